@@ -1,0 +1,52 @@
+# Shared target helpers: compile options, one static library per source folder,
+# and one GoogleTest executable per library.
+
+function(tesk_compile_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(TESK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(TESK_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+if(TESK_SANITIZE)
+  # Static libraries pass the flags on to whatever links them.
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# tesk_library(NAME folder [DEPENDS libs...])
+# Builds every .cpp below the folder (recursively) into the static library tesk_<folder>.
+function(tesk_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.h")
+  list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/main\\.cpp$")
+  set(target tesk_${folder})
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+  tesk_compile_options(${target})
+endfunction()
+
+# tesk_test(folder [DEPENDS libs...]): tests/<folder>/*.cpp into tesk_<folder>_tests.
+# Every test case runs through the isolating launcher, in its own temporary homes.
+function(tesk_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target tesk_${folder}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} tesk_test_main tesk_test_support GTest::gtest GTest::gmock)
+  tesk_compile_options(${target})
+  target_compile_definitions(${target} PRIVATE TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+  set_target_properties(${target} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/isolated-run")
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,27 @@
+#include "platform/PathIdentity.h"
+
+#include <QDir>
+
+namespace tesk::platform {
+
+Qt::CaseSensitivity pathCaseSensitivity()
+{
+#ifdef Q_OS_WIN
+    return Qt::CaseInsensitive;
+#else
+    return Qt::CaseSensitive;
+#endif
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), pathCaseSensitivity()) == 0;
+}
+
+QString pathKey(const QString& path)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    return pathCaseSensitivity() == Qt::CaseInsensitive ? cleaned.toLower() : cleaned;
+}
+
+} // namespace tesk::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace tesk::platform {
+
+// How this platform's file system compares names: Windows ignores letter case,
+// Linux does not. Every comparison of two file paths goes through here.
+Qt::CaseSensitivity pathCaseSensitivity();
+
+// True when the two paths name the same file on this platform. Both paths are
+// compared after cleaning; neither is resolved against the disk.
+bool samePath(const QString& a, const QString& b);
+
+// A key for hashing paths so that paths equal under samePath get equal keys.
+QString pathKey(const QString& path);
+
+} // namespace tesk::platform

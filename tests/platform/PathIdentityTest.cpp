@@ -1,0 +1,29 @@
+#include "platform/PathIdentity.h"
+#include "platform/PlatformInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesk::platform;
+
+TEST(PathIdentity, ComparesCleanedPathsWithThePlatformsCaseRule)
+{
+    EXPECT_TRUE(samePath("/a/b/../c/file.mp4", "/a/c/file.mp4"));
+    EXPECT_TRUE(samePath("/a//c/./file.mp4", "/a/c/file.mp4"));
+    EXPECT_FALSE(samePath("/a/c/file.mp4", "/a/c/other.mp4"));
+#ifdef Q_OS_WIN
+    EXPECT_TRUE(samePath("C:/Media/Clip.MP4", "c:/media/clip.mp4"));
+    EXPECT_EQ(pathKey("C:/Media/Clip.MP4"), pathKey("c:/media/clip.mp4"));
+#else
+    EXPECT_FALSE(samePath("/Media/clip.mp4", "/media/clip.mp4"));
+    EXPECT_NE(pathKey("/Media/clip.mp4"), pathKey("/media/clip.mp4"));
+#endif
+}
+
+TEST(PlatformInfo, NamesThisPlatformForReleases)
+{
+#ifdef Q_OS_WIN
+    EXPECT_EQ(releasePlatformName(), "windows");
+#else
+    EXPECT_EQ(releasePlatformName(), "linux");
+#endif
+}
