@@ -1,0 +1,33 @@
+#include "app/CacheFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tesk {
+
+bool adoptCacheFolder(const QString& text, QString* storedPath)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    const QString parent = QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+    const QString root = parent + QLatin1Char('/') + QLatin1String(cacheFolderName);
+    if (!QDir().mkpath(root))
+        return false;
+    const QString marker = root + QLatin1Char('/') + QLatin1String(cacheMarkerName);
+    // A folder that already holds other things is never taken over unless it is ours.
+    if (!QFileInfo::exists(marker)
+        && !QDir(root).entryList(QDir::AllEntries | QDir::Drives | QDir::NoDotAndDotDot).isEmpty())
+        return false;
+    QSaveFile file(marker);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray content(cacheMarkerContent);
+    if (file.write(content) != content.size() || !file.commit())
+        return false;
+    if (storedPath)
+        *storedPath = parent;
+    return true;
+}
+
+} // namespace tesk

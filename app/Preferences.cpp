@@ -1,0 +1,238 @@
+#include "app/Preferences.h"
+
+#include "app/CacheFolder.h"
+#include "app/PopupHover.h"
+#include "app/PreferenceKeys.h"
+#include "app/SettingHelp.h"
+#include "app/Themes.h"
+#include "app/UiLanguage.h"
+#include "model/settings/InspectorSections.h"
+
+#include <QAudioDevice>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMediaDevices>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace tesk {
+
+namespace {
+
+const QStringList& hardwareEncoders()
+{
+    static const QStringList encoders
+        = {QStringLiteral("h264_nvenc"), QStringLiteral("h264_qsv"), QStringLiteral("h264_amf")};
+    return encoders;
+}
+
+QVariantList deviceList(bool input)
+{
+    const UiLanguage* language = UiLanguage::instance();
+    const QString systemDefault = QStringLiteral("跟随系统默认");
+    QVariantList list{QVariantMap{{QStringLiteral("id"), QString()},
+        {QStringLiteral("name"), language ? language->text(systemDefault) : systemDefault}}};
+    const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+    for (const QAudioDevice& device : devices) {
+        list.append(QVariantMap{{QStringLiteral("id"), QString::fromLatin1(device.id().toBase64())},
+            {QStringLiteral("name"), device.description()}});
+    }
+    return list;
+}
+
+bool listsDevice(const QVariantList& devices, const QVariant& id)
+{
+    return std::any_of(devices.cbegin(), devices.cend(),
+        [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")) == id; });
+}
+
+// A number for a numeric key, or nothing when the value must be refused.
+std::optional<QVariant> acceptedNumber(const PreferenceKey& key, const QVariant& value)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || !std::isfinite(number) || number < key.minimum || number > key.maximum)
+        return std::nullopt;
+    if (key.defaultValue.typeId() == QMetaType::Double)
+        return QVariant(number);
+    if (number != std::floor(number))
+        return std::nullopt;
+    const int whole = int(number);
+    if (key.name == QLatin1String("defaultProxyHeight") && whole != 360 && whole != 540 && whole != 720
+        && whole != 1080)
+        return std::nullopt;
+    return QVariant(whole);
+}
+
+} // namespace
+
+Preferences::Preferences(QObject* parent)
+    : QObject(parent)
+{
+    QSettings settings;
+    fontPercent
+        = std::clamp(settings.value(preferenceSettingsKey(QStringLiteral("fontPercent")), 100).toInt(), 80, 130);
+    const QString storedTheme = settings.value(preferenceSettingsKey(QStringLiteral("theme")), m_theme).toString();
+    if (isThemeId(storedTheme))
+        m_theme = storedTheme;
+
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, &Preferences::devicesChanged);
+        connect(language, &UiLanguage::languageChanged, this, &Preferences::changed);
+    }
+    m_mediaDevices = new QMediaDevices(this);
+    connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, [this] {
+        emit devicesChanged();
+        emit audioDeviceChanged();
+    });
+    connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &Preferences::devicesChanged);
+
+    QTimer::singleShot(0, this, &Preferences::startUp);
+}
+
+Preferences::~Preferences() = default;
+
+void Preferences::startUp()
+{
+    if (values().value(QStringLiteral("hardwareEncoding")).toBool())
+        m_encoderCandidates = hardwareEncoders();
+}
+
+QVariantMap Preferences::values() const
+{
+    QSettings settings;
+    QVariantMap map;
+    for (const PreferenceKey& key : preferenceKeys()) {
+        const QVariant stored = settings.value(preferenceSettingsKey(key.name), key.defaultValue);
+        map.insert(key.name, storedPreferenceValue(key, stored));
+    }
+    map.insert(QStringLiteral("fontPercent"), fontPercent);
+    map.insert(QStringLiteral("cacheBytes"), m_cacheBytes);
+    map.insert(QStringLiteral("encoder"), m_encoder);
+    map.insert(QStringLiteral("encoderProbing"), m_encoderProbing);
+    const QVariant gpuUiActive
+        = QCoreApplication::instance() ? QCoreApplication::instance()->property("gpuUiActive") : QVariant();
+    map.insert(QStringLiteral("gpuUiActive"), gpuUiActive.isValid() ? gpuUiActive.toBool() : true);
+    return map;
+}
+
+QVariantList Preferences::outputs() const
+{
+    return deviceList(false);
+}
+
+QVariantList Preferences::inputs() const
+{
+    return deviceList(true);
+}
+
+bool Preferences::setValue(const QString& key, const QVariant& value)
+{
+    const PreferenceKey* spec = findPreferenceKey(key);
+    if (!spec)
+        return false;
+
+    QVariant stored;
+    if (key == QLatin1String("theme")) {
+        const QString id = value.toString();
+        if (!isThemeId(id))
+            return false;
+        stored = id;
+        m_theme = id;
+    } else if (key == QLatin1String("audioOutput") || key == QLatin1String("audioInput")) {
+        if (!listsDevice(key == QLatin1String("audioInput") ? inputs() : outputs(), value))
+            return false;
+        stored = value;
+    } else if (key == QLatin1String("cacheDirectory")) {
+        QString folder;
+        if (!adoptCacheFolder(value.toString(), &folder))
+            return false;
+        stored = folder;
+    } else if (spec->defaultValue.typeId() == QMetaType::Bool) {
+        stored = value.toBool();
+    } else {
+        const std::optional<QVariant> number = acceptedNumber(*spec, value);
+        if (!number)
+            return false;
+        stored = *number;
+    }
+
+    QSettings().setValue(preferenceSettingsKey(key), stored);
+
+    if (key == QLatin1String("fontPercent")) {
+        if (fontPercent != stored.toInt()) {
+            fontPercent = stored.toInt();
+            emit fontScaleChanged();
+        }
+    } else if (key == QLatin1String("audioOutput")) {
+        emit audioDeviceChanged();
+    } else if (key == QLatin1String("cacheDirectory")) {
+        m_cacheBytes = 0;
+        emit cacheDirectoryChanged();
+    } else if (key == QLatin1String("hardwareEncoding") && stored.toBool()) {
+        m_encoderCandidates = hardwareEncoders();
+    }
+    emit changed();
+    return true;
+}
+
+QString Preferences::help(const QString& key, const QString& label) const
+{
+    return settingHelp(key, label);
+}
+
+QString Preferences::help(const QString& key) const
+{
+    return settingHelp(key);
+}
+
+QVariantList Preferences::themes() const
+{
+    return themeList();
+}
+
+QVariantMap Preferences::timelineColors() const
+{
+    return storedTimelineColors();
+}
+
+bool Preferences::setTimelineColor(const QString& kind, const QString& color)
+{
+    if (!storeTimelineColor(kind, color))
+        return false;
+    emit changed();
+    return true;
+}
+
+QColor Preferences::themedColor(const QString& color, const QString& theme) const
+{
+    return tesk::themedColor(color, theme);
+}
+
+QColor Preferences::timelineColor(const QString& kind, const QString& label, bool selected, const QString& theme) const
+{
+    return tesk::timelineColor(kind, label, selected, theme);
+}
+
+bool Preferences::popupContainsPointer(QObject* popup, QObject* anchor) const
+{
+    return tesk::popupContainsPointer(popup, anchor);
+}
+
+bool Preferences::sectionModified(const QString& group, const QJSValue& values) const
+{
+    // toVariant turns nested JavaScript arrays and objects into lists and maps,
+    // which then convert to JSON as a whole.
+    return tesk::sectionModified(group, QJsonValue::fromVariant(values.toVariant()).toObject());
+}
+
+bool Preferences::sectionModified(const QString& group, const QVariantMap& values) const
+{
+    return tesk::sectionModified(group, QJsonObject::fromVariantMap(values));
+}
+
+} // namespace tesk

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QColor>
+#include <QJSValue>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+class QMediaDevices;
+
+namespace tesk {
+
+// The user's application preferences (the "preferences/" group of the settings
+// store), each key checked on every write, plus what the settings panel shows
+// beside them: help texts, themes, timeline colours and the popup hover test.
+// One object, owned by the editor controller; GUI thread only.
+class Preferences : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(double fontScale READ fontScale NOTIFY fontScaleChanged)
+    Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
+    Q_PROPERTY(QVariantList outputs READ outputs NOTIFY devicesChanged)
+    Q_PROPERTY(QVariantList inputs READ inputs NOTIFY devicesChanged)
+    Q_PROPERTY(QVariantList availableThemes READ themes NOTIFY changed)
+    Q_PROPERTY(QString theme READ theme NOTIFY changed)
+    Q_PROPERTY(QVariantMap timelineColors READ timelineColors NOTIFY changed)
+    Q_PROPERTY(bool cacheBusy READ cacheBusy NOTIFY changed)
+
+public:
+    explicit Preferences(QObject* parent = nullptr);
+    ~Preferences() override;
+
+    double fontScale() const { return fontPercent / 100.0; }
+    QVariantMap values() const;
+    QString theme() const { return m_theme; }
+    bool cacheBusy() const { return m_cacheBusy; }
+
+    // Audio devices as {id, name} maps, the system default (empty id) first.
+    QVariantList outputs() const;
+    QVariantList inputs() const;
+
+    Q_INVOKABLE bool setValue(const QString& key, const QVariant& value);
+
+    Q_INVOKABLE QString help(const QString& key, const QString& label) const;
+    Q_INVOKABLE QString help(const QString& key) const;
+
+    Q_INVOKABLE QVariantList themes() const;
+    Q_INVOKABLE QVariantMap timelineColors() const;
+    Q_INVOKABLE bool setTimelineColor(const QString& kind, const QString& color);
+    Q_INVOKABLE QColor themedColor(const QString& color, const QString& theme) const;
+    Q_INVOKABLE QColor timelineColor(
+        const QString& kind, const QString& label, bool selected, const QString& theme) const;
+
+    Q_INVOKABLE bool popupContainsPointer(QObject* popup, QObject* anchor = nullptr) const;
+
+    // Whether an inspector section's values differ from their defaults. QML
+    // passes plain JavaScript objects, nested arrays and objects included.
+    Q_INVOKABLE bool sectionModified(const QString& group, const QJSValue& values) const;
+    bool sectionModified(const QString& group, const QVariantMap& values) const;
+
+    // Cache files that sweeps must keep; the controller replaces the list whole.
+    QStringList protectedCachePaths;
+
+signals:
+    void fontScaleChanged();
+    void changed();
+    void devicesChanged();
+    void audioDeviceChanged();
+    void cacheDirectoryChanged();
+    void error(const QString& message);
+    void cacheCleared();
+
+private:
+    void startUp();
+
+    int fontPercent = 100;
+    QString m_theme = QStringLiteral("tesk");
+    bool m_cacheBusy = false;
+    qint64 m_cacheBytes = 0;
+    QStringList m_encoderCandidates;
+    QString m_encoder = QStringLiteral("libx264");
+    bool m_encoderProbing = false;
+    QMediaDevices* m_mediaDevices = nullptr;
+};
+
+} // namespace tesk

@@ -1,0 +1,222 @@
+#include "app/Themes.h"
+
+#include "app/UiLanguage.h"
+
+#include <QHash>
+#include <QSettings>
+#include <algorithm>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+struct ThemeRow {
+    const char* id;
+    const char* name;
+};
+
+const ThemeRow themeRows[] = {
+    {"tesk", "经典深色"},
+    {"softblack", "浅黑色"},
+    {"midnight", "午夜紫"},
+    {"ocean", "深海蓝"},
+    {"graphite", "石墨灰"},
+    {"warm", "暖沙棕"},
+    {"light", "明亮灰"},
+    {"ice", "冰川蓝"},
+    {"cream", "奶油白"},
+};
+
+// Tint of near-greys (hue, saturation) and hue of green accents in the dark themes.
+struct DarkTint {
+    double greyHue;
+    double greySaturation;
+    double accentHue;
+};
+
+DarkTint darkTint(const QString& theme)
+{
+    if (theme == QLatin1String("midnight"))
+        return {0.68, 0.25, 0.72};
+    if (theme == QLatin1String("ocean"))
+        return {0.55, 0.28, 0.53};
+    if (theme == QLatin1String("warm"))
+        return {0.075, 0.12, 0.09};
+    if (theme == QLatin1String("graphite"))
+        return {0, 0.025, 0.39};
+    return {0, 0.28, 0.39};
+}
+
+QColor hsl(double h, double s, double l, double a)
+{
+    return QColor::fromHslF(float(h), float(s), float(l), float(a));
+}
+
+QColor themed(const QColor& color, const QString& theme)
+{
+    const double h = color.hslHueF();
+    const double s = color.hslSaturationF();
+    const double l = color.lightnessF();
+    const double a = color.alphaF();
+    if (isLightTheme(theme)) {
+        const double mirrored = std::clamp(1.04 - 0.96 * l, 0.08, 0.98);
+        if (s < 0.34) {
+            const double greyHue = theme == QLatin1String("light") ? 0.6 : theme == QLatin1String("ice") ? 0.56 : 0.1;
+            const double greySaturation = theme == QLatin1String("light") ? 0.04 : 0.14;
+            return hsl(greyHue, greySaturation, mirrored, a);
+        }
+        return hsl(h, s, mirrored, a);
+    }
+    if (theme == QLatin1String("softblack"))
+        return hsl(std::max(h, 0.0), 0.65 * s, std::min(l + 0.045, 0.95), a);
+    const DarkTint tint = darkTint(theme);
+    if (l > 0.025 && l < 0.975 && s < 0.34)
+        return hsl(tint.greyHue, tint.greySaturation, l, a);
+    if (h >= 0.36 && h <= 0.49 && s > 0.32)
+        return hsl(tint.accentHue, s, l, a);
+    return color;
+}
+
+QHash<QString, QColor>& themedCache()
+{
+    thread_local QHash<QString, QColor> cache;
+    return cache;
+}
+
+double kindHue(const QString& kind)
+{
+    static const QHash<QString, double> hues = {
+        {QStringLiteral("video"), 0.43},
+        {QStringLiteral("audio"), 0.76},
+        {QStringLiteral("text"), 0.12},
+        {QStringLiteral("graphic"), 0.58},
+        {QStringLiteral("adjustment"), 0.94},
+        {QStringLiteral("filter"), 0.51},
+        {QStringLiteral("codeAnimation"), 0.65},
+    };
+    return hues.value(kind, 0.43);
+}
+
+double themeHueShift(const QString& theme)
+{
+    static const QHash<QString, double> shifts = {
+        {QStringLiteral("midnight"), 0.035},
+        {QStringLiteral("ocean"), -0.025},
+        {QStringLiteral("warm"), 0.02},
+        {QStringLiteral("graphite"), -0.015},
+        {QStringLiteral("ice"), 0.015},
+        {QStringLiteral("cream"), -0.015},
+    };
+    return shifts.value(theme, 0);
+}
+
+QString timelineKey(const QString& kind)
+{
+    return QStringLiteral("appearance/timeline/") + kind;
+}
+
+} // namespace
+
+QStringList themeIds()
+{
+    QStringList ids;
+    for (const ThemeRow& row : themeRows)
+        ids.append(QString::fromUtf8(row.id));
+    return ids;
+}
+
+bool isThemeId(const QString& id)
+{
+    return themeIds().contains(id);
+}
+
+bool isLightTheme(const QString& id)
+{
+    return id == QLatin1String("light") || id == QLatin1String("ice") || id == QLatin1String("cream");
+}
+
+QVariantList themeList()
+{
+    const UiLanguage* language = UiLanguage::instance();
+    QVariantList list;
+    for (const ThemeRow& row : themeRows) {
+        const QString name = QString::fromUtf8(row.name);
+        list.append(QVariantMap{{QStringLiteral("id"), QString::fromUtf8(row.id)},
+            {QStringLiteral("name"), language ? language->text(name) : name}});
+    }
+    return list;
+}
+
+QColor themedColor(const QString& color, const QString& theme)
+{
+    const QColor parsed = QColor::fromString(color);
+    if (theme == QLatin1String("tesk") || !parsed.isValid())
+        return parsed;
+    QHash<QString, QColor>& cache = themedCache();
+    const QString key = theme + color;
+    const auto hit = cache.constFind(key);
+    if (hit != cache.constEnd())
+        return *hit;
+    const QColor result = themed(parsed, theme);
+    cache.insert(key, result);
+    return result;
+}
+
+std::size_t themedColorCacheSize()
+{
+    return std::size_t(themedCache().size());
+}
+
+QStringList timelineKinds()
+{
+    return {QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("text"), QStringLiteral("graphic"),
+        QStringLiteral("adjustment"), QStringLiteral("filter"), QStringLiteral("codeAnimation")};
+}
+
+QColor timelineColor(const QString& kind, const QString& label, bool selected, const QString& theme)
+{
+    const bool light = isLightTheme(theme);
+    const QColor labelColor = QColor::fromString(label);
+    double h = 0;
+    double s = 0;
+    double l = 0;
+    if (labelColor.isValid()) {
+        h = std::max(double(labelColor.hslHueF()), 0.0);
+        s = labelColor.hslSaturationF();
+        l = light ? 0.78 : std::clamp(double(labelColor.lightnessF()), 0.24, 0.42);
+    } else {
+        h = std::fmod(kindHue(kind) + themeHueShift(theme) + 1.0, 1.0);
+        s = 0.36;
+        l = light ? 0.79 : theme == QLatin1String("softblack") ? 0.29 : 0.25;
+    }
+    if (selected)
+        l = std::clamp(light ? l - 0.09 : l + 0.09, 0.08, 0.92);
+    return hsl(h, s, l, 1.0);
+}
+
+QVariantMap storedTimelineColors()
+{
+    QSettings settings;
+    QVariantMap colors;
+    for (const QString& kind : timelineKinds())
+        colors.insert(kind, settings.value(timelineKey(kind), QString()).toString());
+    return colors;
+}
+
+bool storeTimelineColor(const QString& kind, const QString& color)
+{
+    if (!timelineKinds().contains(kind))
+        return false;
+    QString stored;
+    if (!color.isEmpty()) {
+        const QColor parsed = QColor::fromString(color);
+        if (!parsed.isValid())
+            return false;
+        stored = parsed.name(QColor::HexRgb);
+    }
+    QSettings().setValue(timelineKey(kind), stored);
+    return true;
+}
+
+} // namespace tesk

@@ -1,0 +1,241 @@
+#include "app/UiLanguage.h"
+
+#include "app/TextPatterns.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QJsonDocument>
+#include <QMap>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSettings>
+#include <optional>
+
+namespace tesk {
+
+namespace {
+
+const char* const languageKey = "ui/language";
+
+struct LanguageRow {
+    const char* code;
+    const char* name;
+    const char* flag;
+};
+
+const LanguageRow languageRows[] = {
+    {"zh", "简体中文", "qrc:/flags/cn.svg"},
+    {"zh-TW", "繁體中文", "qrc:/flags/hk.svg"},
+    {"en", "English", "qrc:/flags/us.svg"},
+    {"ja", "日本語", "qrc:/flags/jp.svg"},
+    {"ko", "한국어", "qrc:/flags/kr.svg"},
+    {"fr", "Français", "qrc:/flags/fr.svg"},
+    {"de", "Deutsch", "qrc:/flags/de.svg"},
+    {"es", "Español", "qrc:/flags/es.svg"},
+    {"pt", "Português", "qrc:/flags/pt.svg"},
+    {"ru", "Русский", "qrc:/flags/ru.svg"},
+    {"ar", "العربية", "qrc:/flags/sa.svg"},
+    {"hi", "हिन्दी", "qrc:/flags/in.svg"},
+    {"id", "Bahasa Indonesia", "qrc:/flags/id.svg"},
+    {"it", "Italiano", "qrc:/flags/it.svg"},
+    {"tr", "Türkçe", "qrc:/flags/tr.svg"},
+    {"vi", "Tiếng Việt", "qrc:/flags/vn.svg"},
+};
+
+bool isGuiApplication()
+{
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool hasIdeograph(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+            return true;
+    }
+    return false;
+}
+
+QString stringValue(const QJsonObject& catalog, const QString& key)
+{
+    return catalog.value(key).toString();
+}
+
+// Qt's own dialog buttons, by their English label without mnemonics.
+const QHash<QString, QString>& qtButtonLabels()
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("Yes"), QStringLiteral("是")},
+        {QStringLiteral("No"), QStringLiteral("否")},
+        {QStringLiteral("OK"), QStringLiteral("确定")},
+        {QStringLiteral("Cancel"), QStringLiteral("取消")},
+        {QStringLiteral("Close"), QStringLiteral("关闭")},
+        {QStringLiteral("Apply"), QStringLiteral("应用")},
+        {QStringLiteral("Reset"), QStringLiteral("重置")},
+        {QStringLiteral("Help"), QStringLiteral("帮助")},
+    };
+    return labels;
+}
+
+QPointer<UiLanguage>& sharedInstance()
+{
+    static QPointer<UiLanguage> object;
+    return object;
+}
+
+} // namespace
+
+QStringList languageCodes()
+{
+    QStringList codes;
+    for (const LanguageRow& row : languageRows)
+        codes.append(QString::fromUtf8(row.code));
+    return codes;
+}
+
+QJsonObject loadCatalog(const QString& code, const QString& folder)
+{
+    QFile file(folder + code + QStringLiteral(".json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+UiLanguage* UiLanguage::instance()
+{
+    QPointer<UiLanguage>& object = sharedInstance();
+    if (!object) {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (!application)
+            return nullptr;
+        object = new UiLanguage(QStringLiteral(":/i18n/"), application);
+    }
+    return object.data();
+}
+
+UiLanguage::UiLanguage(const QString& catalogFolder, QObject* parent)
+    : QTranslator(parent)
+    , m_catalogFolder(catalogFolder)
+{
+    if (isGuiApplication())
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSansDevanagari.ttf"));
+    m_english = loadCatalog(QStringLiteral("en"), m_catalogFolder);
+    setLanguage(QSettings().value(QLatin1String(languageKey), QStringLiteral("zh")).toString());
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installTranslator(this);
+}
+
+UiLanguage::~UiLanguage() = default;
+
+void UiLanguage::attach(QQmlEngine* engine)
+{
+    engine->rootContext()->setContextProperty(QStringLiteral("i18n"), this);
+    connect(this, &UiLanguage::languageChanged, engine, &QQmlEngine::retranslate);
+}
+
+QVariantList UiLanguage::languages() const
+{
+    QVariantList list;
+    for (const LanguageRow& row : languageRows) {
+        list.append(QVariantMap{{QStringLiteral("code"), QString::fromUtf8(row.code)},
+            {QStringLiteral("name"), QString::fromUtf8(row.name)},
+            {QStringLiteral("flag"), QString::fromUtf8(row.flag)}});
+    }
+    return list;
+}
+
+void UiLanguage::setLanguage(const QString& code)
+{
+    const QString chosen = languageCodes().contains(code) ? code : QStringLiteral("zh");
+    if (chosen == m_language)
+        return;
+    const QString previous = m_language;
+    m_language = chosen;
+    m_catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
+    QSettings().setValue(QLatin1String(languageKey), chosen);
+    applyFont(previous);
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        // Re-installing makes Qt send every window a language-change event.
+        if (application->removeTranslator(this))
+            application->installTranslator(this);
+    }
+    emit languageChanged();
+}
+
+void UiLanguage::applyFont(const QString& previous)
+{
+    const QString hindi = QStringLiteral("hi");
+    if ((m_language != hindi && previous != hindi) || !isGuiApplication())
+        return;
+    static const QFont baseFont = QGuiApplication::font();
+    if (m_language == hindi) {
+        QFont font = baseFont;
+        font.setFamilies({QStringLiteral("Noto Sans Devanagari"), QStringLiteral("Nirmala UI"), baseFont.family()});
+        QGuiApplication::setFont(font);
+    } else {
+        QGuiApplication::setFont(baseFont);
+    }
+}
+
+QString UiLanguage::text(const QString& source) const
+{
+    if (m_language == QLatin1String("zh") || source.isEmpty())
+        return source;
+    const QString own = stringValue(m_catalog, source);
+    if (!own.isEmpty()) {
+        if (own != source)
+            return own;
+        // These languages write some texts exactly as Chinese does.
+        if (m_language == QLatin1String("zh-TW") || m_language == QLatin1String("ja"))
+            return own;
+    }
+    const QString english = stringValue(m_english, source);
+    if (!english.isEmpty() && english != source)
+        return english;
+    if (!hasIdeograph(source))
+        return source;
+
+    QMap<QString, QString> merged;
+    for (auto it = m_english.constBegin(); it != m_english.constEnd(); ++it)
+        merged.insert(it.key(), it.value().toString());
+    for (auto it = m_catalog.constBegin(); it != m_catalog.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        if (value != it.key())
+            merged.insert(it.key(), value);
+    }
+    return translateByTemplate(merged, source).value_or(source);
+}
+
+QString UiLanguage::timelineName(const QString& name, bool defaultName) const
+{
+    if (!defaultName)
+        return name;
+    const QString main = QStringLiteral("主时间线");
+    if (name == main)
+        return text(main);
+    static const QRegularExpression numbered(
+        QRegularExpression::anchoredPattern(QStringLiteral("时间线 ([1-9][0-9]*)")));
+    const QRegularExpressionMatch match = numbered.match(name);
+    if (match.hasMatch())
+        return text(QStringLiteral("时间线 %1")).arg(match.captured(1));
+    return name;
+}
+
+QString UiLanguage::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    const QString source = sourceText ? QString::fromUtf8(sourceText) : QString();
+    if (context && context[0] == 'Q') {
+        const auto label = qtButtonLabels().constFind(QString(source).remove(QLatin1Char('&')));
+        if (label != qtButtonLabels().constEnd())
+            return text(*label);
+    }
+    return text(source);
+}
+
+} // namespace tesk

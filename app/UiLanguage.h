@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QTranslator>
+#include <QVariantList>
+
+class QQmlEngine;
+
+namespace tesk {
+
+// Reads the language table ":/i18n/<code>.json" (or <folder><code>.json); a
+// missing or damaged table gives an empty object.
+QJsonObject loadCatalog(const QString& code, const QString& folder = QStringLiteral(":/i18n/"));
+
+// Shows the Chinese source texts of the interface in the language the user
+// picked. One process-wide object: the application's translator (qsTr and Qt's
+// own button labels), the QML context property `i18n`, and the lookup that the
+// compiled code calls for its messages.
+class UiLanguage : public QTranslator {
+    Q_OBJECT
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
+    Q_PROPERTY(QVariantList languages READ languages CONSTANT)
+    Q_PROPERTY(bool rightToLeft READ rightToLeft NOTIFY languageChanged)
+
+public:
+    // The one object, created on first use as a child of the application;
+    // null when there is no application (any more).
+    static UiLanguage* instance();
+
+    // Reads its tables from `catalogFolder` (the resources for the program,
+    // fixture folders in tests), applies the stored language and installs itself.
+    explicit UiLanguage(const QString& catalogFolder, QObject* parent = nullptr);
+    ~UiLanguage() override;
+
+    // Sets `i18n` on the engine and retranslates it on every change of language.
+    void attach(QQmlEngine* engine);
+
+    QString language() const { return m_language; }
+    void setLanguage(const QString& code);
+    QVariantList languages() const;
+    bool rightToLeft() const { return m_language == QLatin1String("ar"); }
+
+    Q_INVOKABLE QString text(const QString& source) const;
+    QString timelineName(const QString& name, bool defaultName) const;
+
+    QString translate(
+        const char* context, const char* sourceText, const char* disambiguation = nullptr, int n = -1) const override;
+    bool isEmpty() const override { return false; }
+
+signals:
+    void languageChanged();
+
+private:
+    void applyFont(const QString& previous);
+
+    QString m_catalogFolder;
+    QString m_language; // empty until the first setLanguage, so the first start writes it back
+    QJsonObject m_catalog;
+    QJsonObject m_english;
+};
+
+// The codes of the language table, in table order.
+QStringList languageCodes();
+
+} // namespace tesk

@@ -1,0 +1,319 @@
+#include "model/ProjectLibrary.h"
+
+#include "platform/PathIdentity.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QVariantMap>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tesk {
+
+namespace {
+
+const QString listFileName = QStringLiteral("history.json");
+const QString projectSuffix = QStringLiteral(".tesk");
+constexpr qint64 maxProjectFileBytes = 8 * 1024 * 1024;
+constexpr int maxNameBase = 120;
+
+QString damagedListError()
+{
+    return QStringLiteral("工程列表无法读取或已经损坏，请保留 history.json 后检查存储目录。");
+}
+
+bool isProjectPath(const QString& path)
+{
+    return path.endsWith(projectSuffix, Qt::CaseInsensitive);
+}
+
+// Collects paths in order, dropping any that name a path already collected.
+class PathList {
+public:
+    void add(const QString& path)
+    {
+        const QString key = platform::pathKey(path);
+        if (m_keys.contains(key))
+            return;
+        m_keys.insert(key);
+        m_paths.append(path);
+    }
+    void addProjectFilesIn(const QDir& folder)
+    {
+        const QFileInfoList files = folder.entryInfoList({"*" + projectSuffix}, QDir::Files, QDir::NoSort);
+        for (const QFileInfo& file : files)
+            add(file.absoluteFilePath());
+    }
+    const QStringList& paths() const { return m_paths; }
+
+private:
+    QSet<QString> m_keys;
+    QStringList m_paths;
+};
+
+bool nameTaken(const QDir& home, const QString& name)
+{
+    const QFileInfo info(home, name);
+    return info.exists() || info.isSymLink();
+}
+
+QString defaultProjectName()
+{
+    const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const QString random = QUuid::createUuid().toString(QUuid::Id128).left(6);
+    return QStringLiteral("新建工程 %1-%2").arg(stamp, random);
+}
+
+// Makes a user-given name usable as a folder and file name on every platform.
+QString cleanProjectName(const QString& given)
+{
+    QString name = given.trimmed();
+    if (name.isEmpty())
+        name = defaultProjectName();
+    static const QString unsafe = QStringLiteral("<>:\"/\\|?*");
+    for (QChar& c : name) {
+        if (c.unicode() < 0x20 || unsafe.contains(c))
+            c = QLatin1Char('_');
+    }
+    while (name.endsWith('.') || name.endsWith(' '))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("未命名工程");
+    static const QRegularExpression reserved("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])$");
+    if (reserved.match(name.section('.', 0, 0).toUpper()).hasMatch())
+        name.prepend('_');
+    return name;
+}
+
+// A whole JSON number that fits an int, else the fallback.
+int wholeInt(const QJsonValue& value, int fallback)
+{
+    if (!value.isDouble())
+        return fallback;
+    const double v = value.toDouble();
+    if (!std::isfinite(v) || v != std::floor(v) || v < std::numeric_limits<int>::min()
+        || v > std::numeric_limits<int>::max())
+        return fallback;
+    return static_cast<int>(v);
+}
+
+QJsonObject readProjectObject(const QFileInfo& info)
+{
+    if (!info.isFile() || info.size() > maxProjectFileBytes)
+        return {};
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.read(maxProjectFileBytes + 1);
+    if (text.size() > maxProjectFileBytes)
+        return {};
+    return QJsonDocument::fromJson(text).object();
+}
+
+qint64 clipsDuration(const QJsonArray& clips)
+{
+    constexpr double maxClipMs = 9.0e15;
+    qint64 total = 0;
+    for (const QJsonValue& entry : clips) {
+        const QJsonObject clip = entry.toObject();
+        const double length = clip.value("outMs").toDouble(0) - clip.value("inMs").toDouble(0);
+        if (!(length >= 0) || length > maxClipMs)
+            continue;
+        const qint64 whole = static_cast<qint64>(length);
+        total = total > std::numeric_limits<qint64>::max() - whole ? std::numeric_limits<qint64>::max() : total + whole;
+    }
+    return total;
+}
+
+QVariantMap projectCard(const QString& path)
+{
+    const QFileInfo info(path);
+    const bool exists = info.isFile();
+    const QJsonObject project = readProjectObject(info);
+    const QJsonValue clips = project.value("clips");
+    const QJsonObject canvas = project.value("canvas").toObject();
+
+    QString name = project.value("name").toString().trimmed();
+    if (name.isEmpty())
+        name = info.completeBaseName();
+    const qint64 modifiedMs = exists ? info.lastModified().toMSecsSinceEpoch() : 0;
+
+    QVariantMap card;
+    card.insert("path", path);
+    card.insert("name", name);
+    card.insert("thumbnail", projectCoverUrl(path, modifiedMs));
+    card.insert("exists", exists);
+    card.insert("modified", exists ? info.lastModified().toString("yyyy/MM/dd HH:mm") : QString());
+    card.insert("duration", clipsDuration(clips.toArray()));
+    card.insert("width", wholeInt(canvas.value("width"), 1920));
+    card.insert("height", wholeInt(canvas.value("height"), 1080));
+    card.insert("clipCount", static_cast<qint64>(clips.toArray().size()));
+    return card;
+}
+
+} // namespace
+
+QString projectCoverUrl(const QString& path, qint64 modifiedMs)
+{
+    const QByteArray id = path.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return "image://projectcovers/" + QString::fromLatin1(id) + "/" + QString::number(modifiedMs);
+}
+
+ProjectLibrary::ProjectLibrary(const QString& root)
+    : m_root(root)
+{
+    if (!m_root.isEmpty())
+        return;
+    m_root = qEnvironmentVariable("TESK_PROJECT_HOME");
+    if (m_root.isEmpty())
+        m_root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Projects";
+}
+
+QString ProjectLibrary::newPath(const QString& given) const
+{
+    const QDir home(m_root);
+    const QString name = cleanProjectName(given);
+    const QString base = name.size() > maxNameBase ? name.left(maxNameBase) : name;
+    QString candidate = name;
+    for (int n = 2; nameTaken(home, candidate); ++n)
+        candidate = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return QFileInfo(home, candidate + "/" + candidate + projectSuffix).absoluteFilePath();
+}
+
+QStringList ProjectLibrary::paths() const
+{
+    PathList list;
+    const QDir home(m_root);
+    QFile listFile(home.filePath(listFileName));
+    if (listFile.open(QIODevice::ReadOnly)) {
+        const QJsonArray listed = QJsonDocument::fromJson(listFile.readAll()).array();
+        for (const QJsonValue& entry : listed) {
+            const QString text = entry.toString();
+            if (text.isEmpty())
+                continue;
+            const QString path = QFileInfo(text).absoluteFilePath();
+            if (isProjectPath(path))
+                list.add(path);
+        }
+    }
+    list.addProjectFilesIn(home);
+    const QFileInfoList folders = home.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    for (const QFileInfo& folder : folders)
+        list.addProjectFilesIn(QDir(folder.absoluteFilePath()));
+    return list.paths();
+}
+
+QVariantList ProjectLibrary::entries() const
+{
+    struct Dated {
+        QString path;
+        bool exists;
+        qint64 modifiedMs;
+    };
+    QList<Dated> dated;
+    for (const QString& path : paths()) {
+        const QFileInfo info(path);
+        dated.append({path, info.exists(), info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0});
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
+        if (a.exists != b.exists)
+            return a.exists;
+        return a.modifiedMs > b.modifiedMs;
+    });
+    QVariantList cards;
+    for (const Dated& entry : dated)
+        cards.append(projectCard(entry.path));
+    return cards;
+}
+
+bool ProjectLibrary::write(const QStringList& paths, QString& error) const
+{
+    if (!QDir().mkpath(m_root)) {
+        error = QStringLiteral("无法创建工程库目录：") + m_root;
+        return false;
+    }
+    const QString target = QDir(m_root).filePath(listFileName);
+    const QFileInfo existing(target);
+    if (existing.exists() || existing.isSymLink()) {
+        // Whatever the user's list holds, a damaged one is theirs to repair: never replace it.
+        QFile current(target);
+        if (!current.open(QIODevice::ReadOnly)) {
+            error = damagedListError();
+            return false;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(current.readAll(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
+            error = damagedListError();
+            return false;
+        }
+    }
+    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Indented);
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("无法保存工程列表：") + file.errorString();
+        return false;
+    }
+    if (file.write(text) < text.size()) {
+        error = QStringLiteral("无法保存工程列表：") + file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("无法保存工程列表：") + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool ProjectLibrary::remember(const QString& path, QString& error)
+{
+    QStringList list = paths();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool listed
+        = std::any_of(list.cbegin(), list.cend(), [&](const QString& p) { return platform::samePath(p, absolute); });
+    if (!listed)
+        list.append(absolute);
+    return write(list, error);
+}
+
+bool ProjectLibrary::forget(const QString& path, QString& error)
+{
+    QStringList list = paths();
+    list.removeAll(path);
+    return write(list, error);
+}
+
+bool ProjectLibrary::remove(const QString& path, QString& error)
+{
+    QStringList list = paths();
+    if (!list.contains(path) || !isProjectPath(path)) {
+        error = QStringLiteral("工程不在列表中。");
+        return false;
+    }
+    const QFileInfo info(path);
+    if ((info.exists() || info.isSymLink()) && !QFile::remove(path)) {
+        error = QStringLiteral("无法删除工程文件，请检查文件权限。");
+        return false;
+    }
+    // A project folder made by newPath goes too once nothing else is left in it.
+    const QDir folder = info.absoluteDir();
+    if (folder.dirName() == info.completeBaseName())
+        QDir().rmdir(folder.absolutePath());
+    list.removeAll(path);
+    return write(list, error);
+}
+
+} // namespace tesk

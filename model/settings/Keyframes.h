@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+#include <QtGlobal>
+
+#include "model/Project.h"
+
+namespace tesk {
+
+// True when keyframes of this property switch at each key instead of blending:
+// style codes by suffix and every key whose validator accepts only whole-number choices.
+bool keyframeHeldProperty(const QString& property);
+
+// The value of one keyframed property at `timeMs` (keyframe clock). `keys` holds
+// {time, value} entries with increasing times; an empty array gives an undefined value.
+QJsonValue keyframeValue(const QString& property, const QJsonArray& keys, qint64 timeMs);
+
+// The transform at `timeMs` on the clip's keyframe clock: keyframes, beat pulse, mask
+// tracking, clip effects and text motion applied in that order. `width` and `height`
+// are the canvas size in pixels (1920 x 1080 when there is no canvas).
+ClipTransform evaluatedTransform(const ClipTransform& transform, qint64 timeMs, double width, double height);
+
+} // namespace tesk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+namespace tesk {
+
+// One piece of a clip's speed map. Source times are milliseconds inside the
+// remapped media range; output times are milliseconds on the retimed timeline.
+// The rate runs linearly in source time from rateStart to rateEnd.
+struct SpeedSegment {
+    double sourceStart = 0;
+    double sourceEnd = 0;
+    double rateStart = 1;
+    double rateEnd = 1;
+    double outputStart = 0;
+    double outputEnd = 0;
+};
+
+// Rounds half away from zero, the rule for every time derived from a speed map.
+int64_t roundSpeedTime(double value);
+
+// A fresh default speed settings document (the `timing` object of a clip).
+QJsonObject speedDefaults();
+
+// The node array of a curve preset; unknown names give the flat curve.
+QJsonArray speedPreset(const QString& name);
+
+bool validSpeedSettings(const QJsonObject& timing);
+
+// True when the document's speed map is applied to the clip's media.
+bool liveSpeed(const QJsonObject& timing);
+
+// The speed map of a source range of `durationMs`. The last 8 maps are cached
+// per thread, so this is cheap to call per frame.
+QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing);
+
+// Output length of a source range of `durationMs`, at least 1.
+int64_t speedDuration(int64_t durationMs, const QJsonObject& timing);
+
+// The media length as a clip sees it: for a live document its remapped range's
+// output length, otherwise `durationMs` unchanged.
+int64_t speedLimit(const QJsonObject& timing, int64_t durationMs);
+
+double speedOutputTime(int64_t durationMs, const QJsonObject& timing, double sourceMs);
+double speedSourceTime(int64_t durationMs, const QJsonObject& timing, double outputMs);
+
+// Media-file time -> output time on the remapped timeline (rounded).
+int64_t speedCacheTime(const QJsonObject& timing, int64_t mediaMs);
+
+// Output time on the remapped timeline -> media-file time (rounded).
+int64_t speedMediaTime(const QJsonObject& timing, int64_t outputMs);
+
+// Playback rate at an output time; 1 for a document that is not live.
+double speedRateAt(const QJsonObject& timing, int64_t outputMs);
+
+} // namespace tesk

@@ -1,0 +1,243 @@
+#include "model/settings/VisualSettings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <array>
+#include <cmath>
+
+#include "model/settings/ClipEffects.h"
+#include "model/settings/ColorGrade.h"
+#include "model/settings/Matte.h"
+#include "model/settings/TextMotion.h"
+#include "model/settings/TextStyle.h"
+
+namespace tesk {
+
+namespace {
+
+constexpr double kMaxTime = 9007199254740991.0; // 2^53 - 1
+constexpr int kMaxKeysPerProperty = 512;
+constexpr qsizetype kMaxSeamBytes = 4096;
+
+bool whole(double v)
+{
+    return v == std::floor(v);
+}
+
+bool within(double v, double low, double high)
+{
+    return v >= low && v <= high;
+}
+
+// The plain numeric keys of the effects family and the transform's own keyframe names.
+bool validPlainNumber(const QString& key, const QJsonValue& value)
+{
+    if (!value.isDouble())
+        return false;
+    const double v = value.toDouble();
+    if (!std::isfinite(v))
+        return false;
+    if (key == QLatin1String("opacity"))
+        return within(v, 0, 100);
+    if (key.startsWith(QLatin1String("deform")))
+        return within(v, -8192, 8192);
+    if (key.endsWith(QLatin1String("Color")))
+        return whole(v) && within(v, 0, 16777215);
+    if (key.endsWith(QLatin1String("Opacity")) || key == QLatin1String("motionAmount")
+        || key == QLatin1String("motionFusion"))
+        return within(v, 0, 100);
+    if (key == QLatin1String("strokeType"))
+        return whole(v) && within(v, 0, 4);
+    if (key == QLatin1String("stabilizeMode") || key == QLatin1String("motionDirection"))
+        return whole(v) && within(v, 0, 2);
+    if (key == QLatin1String("motionSamples"))
+        return v == 1 || v == 2 || v == 4 || v == 6;
+    if (key == QLatin1String("strokeSize"))
+        return within(v, 0, 400);
+    if (key == QLatin1String("shadowBlur"))
+        return within(v, 0, 200);
+    if (key == QLatin1String("shadowDistance"))
+        return within(v, 0, 2000);
+    if (key == QLatin1String("shadowAngle"))
+        return within(v, -360, 360);
+    if (key.startsWith(QLatin1String("radius")))
+        return within(v, 0, 4096);
+    if (key.startsWith(QLatin1String("scale")))
+        return within(v, 0.01, 10);
+    if (key == QLatin1String("rotation"))
+        return within(v, -360, 360);
+    if (key == QLatin1String("x") || key == QLatin1String("y"))
+        return within(v, -32768, 32768);
+    return false;
+}
+
+bool validBlendMode(const QJsonValue& value)
+{
+    static const std::array<QLatin1String, 12> modes = {QLatin1String("normal"), QLatin1String("multiply"),
+        QLatin1String("screen"), QLatin1String("overlay"), QLatin1String("darken"), QLatin1String("lighten"),
+        QLatin1String("add"), QLatin1String("hardlight"), QLatin1String("softlight"), QLatin1String("colorburn"),
+        QLatin1String("linearburn"), QLatin1String("colordodge")};
+    if (!value.isString())
+        return false;
+    const QString mode = value.toString();
+    for (const QLatin1String name : modes) {
+        if (mode == name)
+            return true;
+    }
+    return false;
+}
+
+bool validSeamTransition(const QJsonValue& value)
+{
+    const QJsonObject seam = value.toObject();
+    const QJsonValue id = seam.value(QLatin1String("id"));
+    const QJsonValue left = seam.value(QLatin1String("left"));
+    if (!id.isString() || id.toString().isEmpty() || !left.isString() || left.toString().isEmpty())
+        return false;
+    const QJsonValue duration = seam.value(QLatin1String("duration"));
+    if (!duration.isDouble())
+        return false;
+    const double ms = duration.toDouble();
+    if (!std::isfinite(ms) || !whole(ms) || !within(ms, 2, 60000))
+        return false;
+    return QJsonDocument(seam).toJson(QJsonDocument::Compact).size() <= kMaxSeamBytes;
+}
+
+bool validKeyframeValue(const QString& property, const QJsonValue& value)
+{
+    if (textStyleProperty(property))
+        return value.isDouble() && validTextStyleValue(property, value);
+    if (colorProperty(property))
+        return value.isDouble() && validColorValue(property, value);
+    if (matteProperty(property)) {
+        // Mask shape parameters may keyframe strings; the matte check alone judges them.
+        return validMatteValue(property, value) && (value.isDouble() || property.startsWith(QLatin1String("mask:")));
+    }
+    return validPlainNumber(property, value);
+}
+
+bool validKeyframeMap(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return false;
+    const QJsonObject map = value.toObject();
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        if (!it.value().isArray())
+            return false;
+        const QJsonArray entries = it.value().toArray();
+        if (entries.size() > kMaxKeysPerProperty)
+            return false;
+        const QString property = it.key();
+        double previous = -1.0;
+        for (const QJsonValue& item : entries) {
+            if (!item.isObject())
+                return false;
+            const QJsonObject entry = item.toObject();
+            const double time = entry.value(QLatin1String("time")).toDouble(-1.0);
+            if (!std::isfinite(time) || time < 0.0 || time > kMaxTime || !whole(time) || time <= previous)
+                return false;
+            previous = time;
+            if (!validKeyframeValue(property, entry.value(QLatin1String("value"))))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool validVisualKey(const QString& key, const QJsonValue& value)
+{
+    if (key == QLatin1String("textAnimations") || key == QLatin1String("textTrackData"))
+        return validTextMotion(key, value);
+    if (textStyleProperty(key))
+        return validTextStyleValue(key, value);
+    if (key == QLatin1String("seamTransition"))
+        return validSeamTransition(value);
+    if (key == QLatin1String("clipEffects"))
+        return validClipEffects(value);
+    if (colorProperty(key))
+        return validColorValue(key, value);
+    if (matteProperty(key))
+        return validMatteValue(key, value);
+    if (key == QLatin1String("blendMode"))
+        return validBlendMode(value);
+    if (key.endsWith(QLatin1String("Enabled")))
+        return value.isBool();
+    if (key == QLatin1String("keys"))
+        return validKeyframeMap(value);
+    return validPlainNumber(key, value);
+}
+
+} // namespace
+
+QJsonObject visualEffectDefaults()
+{
+    static const QJsonObject defaults = [] {
+        QJsonObject d = matteDefaults();
+        d.insert(QLatin1String("deformEnabled"), false);
+        for (const char* corner :
+            {"deformTLX", "deformTLY", "deformTRX", "deformTRY", "deformBLX", "deformBLY", "deformBRX", "deformBRY"}) {
+            d.insert(QLatin1String(corner), 0);
+        }
+        d.insert(QLatin1String("strokeEnabled"), false);
+        d.insert(QLatin1String("strokeType"), 0);
+        d.insert(QLatin1String("strokeColor"), 16777215);
+        d.insert(QLatin1String("strokeSize"), 4);
+        d.insert(QLatin1String("strokeOpacity"), 100);
+        d.insert(QLatin1String("shadowEnabled"), false);
+        d.insert(QLatin1String("shadowColor"), 0);
+        d.insert(QLatin1String("shadowOpacity"), 50);
+        d.insert(QLatin1String("shadowBlur"), 12);
+        d.insert(QLatin1String("shadowDistance"), 10);
+        d.insert(QLatin1String("shadowAngle"), 45);
+        d.insert(QLatin1String("stabilizeEnabled"), false);
+        d.insert(QLatin1String("stabilizeMode"), 0);
+        d.insert(QLatin1String("motionEnabled"), false);
+        d.insert(QLatin1String("motionAmount"), 50);
+        d.insert(QLatin1String("motionFusion"), 50);
+        d.insert(QLatin1String("motionDirection"), 0);
+        d.insert(QLatin1String("motionSamples"), 4);
+        return d;
+    }();
+    return defaults;
+}
+
+QJsonObject transformJson(const ClipTransform& transform)
+{
+    QJsonObject json = visualEffectDefaults();
+    for (auto it = transform.visual.constBegin(); it != transform.visual.constEnd(); ++it) {
+        json.insert(it.key(), it.value());
+    }
+    json.insert(QLatin1String("scaleX"), transform.scaleX);
+    json.insert(QLatin1String("scaleY"), transform.scaleY);
+    json.insert(QLatin1String("x"), transform.x);
+    json.insert(QLatin1String("y"), transform.y);
+    json.insert(QLatin1String("rotation"), transform.rotation);
+    json.insert(QLatin1String("radius"), transform.radius);
+    json.insert(QLatin1String("uniform"), transform.uniform);
+    json.insert(QLatin1String("mirror"), transform.mirror);
+    if (!json.contains(QLatin1String("opacity")))
+        json.insert(QLatin1String("opacity"), 100);
+    if (!json.contains(QLatin1String("blendEnabled")))
+        json.insert(QLatin1String("blendEnabled"), true);
+    if (!json.contains(QLatin1String("blendMode")))
+        json.insert(QLatin1String("blendMode"), QStringLiteral("normal"));
+    return json;
+}
+
+bool validVisual(const QJsonObject& visual)
+{
+    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
+        if (!validVisualKey(it.key(), it.value()))
+            return false;
+    }
+    return true;
+}
+
+bool visualEffectChoiceKey(const QString& key)
+{
+    return key == QLatin1String("strokeType") || key == QLatin1String("stabilizeMode")
+        || key == QLatin1String("motionDirection") || key == QLatin1String("motionSamples");
+}
+
+} // namespace tesk

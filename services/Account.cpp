@@ -1,0 +1,155 @@
+#include "services/Account.h"
+
+#include "app/UiLanguage.h"
+#include "platform/DataProtection.h"
+#include "services/AccountSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace tesk {
+
+using account::nowSeconds;
+
+namespace {
+
+QString translated(const QString& source)
+{
+    const UiLanguage* language = UiLanguage::instance();
+    return language ? language->text(source) : source;
+}
+
+} // namespace
+
+Account* Account::instance()
+{
+    static QPointer<Account> shared;
+    if (!shared)
+        shared = new Account(QCoreApplication::instance());
+    return shared.data();
+}
+
+Account::Account(QObject* parent)
+    : QObject(parent)
+    , m_protection(platform::userDataProtection(QStringLiteral("TESK account")))
+{
+    m_serverUrl = configuredServerUrl(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+    if (UiLanguage* language = UiLanguage::instance())
+        connect(language, &UiLanguage::languageChanged, this, &Account::changed);
+    m_cooldownTicker.setInterval(1000);
+    connect(&m_cooldownTicker, &QTimer::timeout, this, &Account::cooldownTick);
+    restore();
+    if (sessionRuleHolds())
+        QTimer::singleShot(0, this, &Account::refresh);
+}
+
+Account::~Account() = default;
+
+QString Account::configuredServerUrl(const QString& programFolder)
+{
+    QString fileUrl;
+    if (!programFolder.isEmpty()) {
+        QFile file(QDir(programFolder).filePath(QStringLiteral("account.json")));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+            const QJsonValue url = document.object().value(QLatin1String("url"));
+            if (document.isObject() && url.isString())
+                fileUrl = url.toString();
+        }
+    }
+    QString url = QStringLiteral("http://127.0.0.1:8765");
+    if (qEnvironmentVariableIsSet("TESK_ACCOUNT_URL"))
+        url = qEnvironmentVariable("TESK_ACCOUNT_URL");
+    else if (!fileUrl.isNull())
+        url = fileUrl;
+    return account::withoutTrailingSlashes(url);
+}
+
+bool Account::trustedUrl(const QString& text)
+{
+    const QUrl url(text);
+    if (text.isEmpty() || !url.isValid())
+        return false;
+    const QString host = url.host(QUrl::FullyDecoded);
+    if (host.isEmpty() || !url.userInfo().isEmpty() || url.authority().contains(QLatin1Char('@')) || url.hasQuery()
+        || url.hasFragment())
+        return false;
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http")
+        && (host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1"));
+}
+
+bool Account::sessionRuleHolds() const
+{
+    return !m_accessToken.isEmpty() && !m_serviceToken.isEmpty() && m_expiresAt > double(nowSeconds());
+}
+
+bool Account::loggedIn() const
+{
+    return sessionRuleHolds();
+}
+
+QString Account::notice() const
+{
+    return translated(m_notice);
+}
+
+QString Account::feedbackNotice() const
+{
+    return translated(m_feedbackNotice);
+}
+
+bool Account::requireLogin()
+{
+    if (sessionRuleHolds())
+        return true;
+    if (!m_accessToken.isEmpty())
+        clear();
+    m_notice = QStringLiteral("请先登录");
+    Q_EMIT changed();
+    Q_EMIT loginRequested();
+    return false;
+}
+
+void Account::expireServiceToken(const QString& token)
+{
+    if (token != m_serviceToken)
+        return;
+    clear();
+    m_notice = QStringLiteral("登录已过期，请先登录");
+    Q_EMIT changed();
+    Q_EMIT loginRequested();
+}
+
+int Account::cooldown() const
+{
+    if (!m_cooldownClock.isValid())
+        return 0;
+    return int(qMax<qint64>(0, m_cooldownSeconds - m_cooldownClock.elapsed() / 1000));
+}
+
+bool Account::cooldownRunning() const
+{
+    return m_cooldownClock.isValid() && m_cooldownClock.elapsed() / 1000 < m_cooldownSeconds;
+}
+
+void Account::setCooldown(int seconds)
+{
+    m_cooldownSeconds = qBound(0, seconds, 3600);
+    m_cooldownClock.restart();
+    m_cooldownTicker.start();
+}
+
+void Account::cooldownTick()
+{
+    if (!cooldownRunning())
+        m_cooldownTicker.stop();
+    Q_EMIT changed();
+}
+
+} // namespace tesk

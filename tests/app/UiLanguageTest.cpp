@@ -1,0 +1,280 @@
+#include "app/UiLanguage.h"
+
+#include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tesk;
+
+namespace {
+
+const QString fixtures = QStringLiteral(TESK_TEST_DATA "/i18n/");
+
+std::unique_ptr<UiLanguage> languageIn(const QString& code)
+{
+    auto language = std::make_unique<UiLanguage>(fixtures);
+    language->setLanguage(code);
+    return language;
+}
+
+QString storedLanguage()
+{
+    return QSettings().value(QStringLiteral("ui/language")).toString();
+}
+
+// Each test starts from an empty settings store, also when the tests share a process.
+class UiLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override { QSettings().clear(); }
+};
+
+struct LookupCase {
+    const char* language;
+    const char* source;
+    const char* expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const LookupCase& c)
+{
+    return out << c.language << " "
+               << QString::fromUtf8(c.source).replace(QLatin1Char('\n'), QLatin1String("\\n")).toStdString();
+}
+
+class Lookup : public ::testing::TestWithParam<LookupCase> {
+protected:
+    void SetUp() override { QSettings().clear(); }
+};
+
+TEST_P(Lookup, FindsTheTextToShow)
+{
+    const LookupCase& c = GetParam();
+    const auto language = languageIn(QString::fromUtf8(c.language));
+    EXPECT_EQ(language->text(QString::fromUtf8(c.source)).toStdString(), std::string(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallbacks, Lookup,
+    ::testing::Values(
+        // Chinese is the source itself, even where other tables have entries.
+        LookupCase{"zh", "确定", "确定"}, LookupCase{"fr", "确定", "D'accord"},
+        // An entry equal to its key counts as untranslated, except in zh-TW and ja.
+        LookupCase{"fr", "保存", "Save"}, LookupCase{"zh-TW", "保存", "保存"}, LookupCase{"ja", "保存", "保存"},
+        LookupCase{"zh-TW", "导出", "匯出"},
+        // An empty value counts as missing.
+        LookupCase{"fr", "空值", "空值"},
+        // A missing key falls back to English, then to the source.
+        LookupCase{"de", "保存", "Save"}, LookupCase{"de", "没有条目", "没有条目"},
+        // Languages whose table is missing, damaged or not an object fall back to English.
+        LookupCase{"ko", "导出", "Export"}, LookupCase{"es", "保存", "Save"}, LookupCase{"it", "保存", "Save"},
+        // A code outside the table is Chinese.
+        LookupCase{"xx", "保存", "保存"},
+        // Texts without ideographs are names or numbers and stay as they are.
+        LookupCase{"de", "clip-01.mp4", "clip-01.mp4"}, LookupCase{"fr", "42", "42"}, LookupCase{"de", "", ""},
+        // Texts built from a template match its pattern.
+        LookupCase{"de", "已生成 12 条字幕", "12 Untertitel erstellt"},
+        LookupCase{"fr", "已生成 7 条字幕", "7 sous-titres générés"},
+        LookupCase{"de", "第 3 段，共 10 段", "Teil 3 von 10"}, LookupCase{"de", "10 中的 3", "3 in 10"},
+        // Only English has the template: its value is used.
+        LookupCase{"ko", "第 1 段，共 2 段", "Part 1 of 2"},
+        // An identity entry of the current language does not hide the English template.
+        LookupCase{"fr", "已导入 5 个文件", "Imported 5 files"},
+        // Inserted text is never substituted again, and %1 is not the start of %10.
+        LookupCase{"de", "已将 %2 改为 50%", "%2 wurde zu 50%"},
+        LookupCase{"de", "已将 a%1b 改为 %2%1", "a%1b wurde zu %2%1"},
+        LookupCase{"de", "已选择 4 项", "4 ausgewählt (höchstens %10)"},
+        // A placeholder used twice must stand for the same text both times.
+        LookupCase{"de", "甲 与 甲 相同", "甲 gleich 甲"}, LookupCase{"de", "甲 与 乙 相同", "甲 与 乙 相同"},
+        // Line breaks are matched inside placeholders.
+        LookupCase{"de", "已生成 1\n2 条字幕", "1\n2 Untertitel erstellt"},
+        // A text that merely contains a template's text is no match.
+        LookupCase{"de", "注意：已生成 12 条字幕", "注意：已生成 12 条字幕"}));
+
+TEST_F(UiLanguageTest, FirstStartWritesTheChosenLanguageBack)
+{
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("xx"));
+    UiLanguage language(fixtures);
+    EXPECT_EQ(language.language(), QStringLiteral("zh"));
+    EXPECT_EQ(storedLanguage(), QStringLiteral("zh"));
+}
+
+TEST_F(UiLanguageTest, FirstStartWithoutStoredLanguageWritesChinese)
+{
+    UiLanguage language(fixtures);
+    EXPECT_EQ(language.language(), QStringLiteral("zh"));
+    EXPECT_EQ(storedLanguage(), QStringLiteral("zh"));
+}
+
+TEST_F(UiLanguageTest, StartsInTheStoredLanguage)
+{
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("de"));
+    UiLanguage language(fixtures);
+    EXPECT_EQ(language.language(), QStringLiteral("de"));
+    EXPECT_EQ(language.text(QStringLiteral("确定")), QStringLiteral("Okay"));
+}
+
+TEST_F(UiLanguageTest, ChangesAreWrittenAndSignalledOnce)
+{
+    UiLanguage language(fixtures);
+    QSignalSpy spy(&language, &UiLanguage::languageChanged);
+
+    language.setLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(storedLanguage(), QStringLiteral("fr"));
+
+    // The current code again: nothing written, nothing emitted.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("marker"));
+    language.setLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(storedLanguage(), QStringLiteral("marker"));
+
+    // An unknown code switches to Chinese.
+    language.setLanguage(QStringLiteral("klingon"));
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(language.language(), QStringLiteral("zh"));
+    EXPECT_EQ(storedLanguage(), QStringLiteral("zh"));
+
+    // While Chinese is active an unknown code does nothing.
+    QSettings().setValue(QStringLiteral("ui/language"), QStringLiteral("marker"));
+    language.setLanguage(QString());
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(storedLanguage(), QStringLiteral("marker"));
+}
+
+TEST_F(UiLanguageTest, OnlyArabicIsRightToLeft)
+{
+    UiLanguage language(fixtures);
+    const QVariantList table = language.languages();
+    ASSERT_EQ(table.size(), 16);
+    EXPECT_EQ(table.first().toMap().value(QStringLiteral("code")).toString(), QStringLiteral("zh"));
+    EXPECT_EQ(table.first().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("简体中文"));
+    EXPECT_EQ(table.last().toMap().value(QStringLiteral("flag")).toString(), QStringLiteral("qrc:/flags/vn.svg"));
+    for (const QVariant& row : table) {
+        const QString code = row.toMap().value(QStringLiteral("code")).toString();
+        if (code == QStringLiteral("hi"))
+            continue; // would capture the base font that the Hindi test checks
+        language.setLanguage(code);
+        EXPECT_EQ(language.language(), code);
+        EXPECT_EQ(language.rightToLeft(), code == QStringLiteral("ar")) << code.toStdString();
+    }
+}
+
+TEST_F(UiLanguageTest, HindiSwapsTheApplicationFontAndLeavingRestoresIt)
+{
+    QFont base = QGuiApplication::font();
+    base.setFamilies({QStringLiteral("Base Family")});
+    QGuiApplication::setFont(base);
+
+    UiLanguage language(fixtures);
+    language.setLanguage(QStringLiteral("hi"));
+    EXPECT_FALSE(language.rightToLeft());
+    const QStringList families = QGuiApplication::font().families();
+    ASSERT_GE(families.size(), 3);
+    EXPECT_EQ(families[0], QStringLiteral("Noto Sans Devanagari"));
+    EXPECT_EQ(families[1], QStringLiteral("Nirmala UI"));
+    EXPECT_EQ(families[2], QStringLiteral("Base Family"));
+
+    language.setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(QGuiApplication::font().families(), QStringList{QStringLiteral("Base Family")});
+}
+
+TEST_F(UiLanguageTest, QtButtonLabelsAndQsTrGoThroughTheTables)
+{
+    UiLanguage language(fixtures);
+    QCoreApplication::installTranslator(&language);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&OK"), QStringLiteral("确定"));
+
+    language.setLanguage(QStringLiteral("fr"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&OK"), QStringLiteral("D'accord"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    // Outside Qt's own contexts the English label is looked up as it is.
+    EXPECT_EQ(language.translate("Main", "OK"), QStringLiteral("OK"));
+    EXPECT_EQ(language.translate("Main", "导出"), QStringLiteral("Exporter"));
+    EXPECT_EQ(language.translate("Main", "仅英文"), QStringLiteral("English only"));
+    EXPECT_EQ(language.translate(nullptr, nullptr), QString());
+    EXPECT_FALSE(language.isEmpty());
+}
+
+TEST_F(UiLanguageTest, AttachedEnginesRetranslateTheirBindings)
+{
+    UiLanguage language(fixtures);
+    QQmlEngine engine;
+    language.attach(&engine);
+    EXPECT_EQ(engine.rootContext()->contextProperty(QStringLiteral("i18n")).value<QObject*>(), &language);
+
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\n"
+                      "QtObject {\n"
+                      "    property string label: qsTr(\"确定\")\n"
+                      "    property bool rtl: i18n.rightToLeft\n"
+                      "    property int count: i18n.languages.length\n"
+                      "    function choose(code) { i18n.language = code }\n"
+                      "}\n",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("label").toString(), QStringLiteral("确定"));
+    EXPECT_EQ(object->property("count").toInt(), 16);
+
+    QMetaObject::invokeMethod(object.get(), "choose", Q_ARG(QVariant, QStringLiteral("de")));
+    EXPECT_EQ(language.language(), QStringLiteral("de"));
+    EXPECT_EQ(object->property("label").toString(), QStringLiteral("Okay"));
+    QMetaObject::invokeMethod(object.get(), "choose", Q_ARG(QVariant, QStringLiteral("ar")));
+    EXPECT_TRUE(object->property("rtl").toBool());
+    // No Arabic table among the fixtures: English it is.
+    EXPECT_EQ(object->property("label").toString(), QStringLiteral("OK"));
+}
+
+TEST_F(UiLanguageTest, TimelineNames)
+{
+    const auto language = languageIn(QStringLiteral("de"));
+    struct Case {
+        const char* name;
+        bool defaultName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"主时间线", true, "Hauptzeitleiste"},
+        {"主时间线", false, "主时间线"},
+        {"时间线 12", true, "Zeitleiste 12"},
+        {"时间线 12", false, "时间线 12"},
+        {"时间线 012", true, "时间线 012"},
+        {"时间线 0", true, "时间线 0"},
+        {"时间线 12 ", true, "时间线 12 "},
+        {"时间线12", true, "时间线12"},
+        {"时间线 12\n", true, "时间线 12\n"},
+        {"我的剪辑", true, "我的剪辑"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            language->timelineName(QString::fromUtf8(c.name), c.defaultName).toStdString(), std::string(c.expected))
+            << c.name;
+    }
+}
+
+TEST_F(UiLanguageTest, MissingCatalogIsEmpty)
+{
+    EXPECT_TRUE(loadCatalog(QStringLiteral("ko"), fixtures).isEmpty());
+    EXPECT_TRUE(loadCatalog(QStringLiteral("es"), fixtures).isEmpty());
+    EXPECT_TRUE(loadCatalog(QStringLiteral("it"), fixtures).isEmpty());
+    EXPECT_EQ(
+        loadCatalog(QStringLiteral("de"), fixtures).value(QStringLiteral("确定")).toString(), QStringLiteral("Okay"));
+}
+
+TEST_F(UiLanguageTest, SharedInstanceUsesTheProgramResources)
+{
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language, UiLanguage::instance());
+    EXPECT_EQ(language->parent(), QCoreApplication::instance());
+    const QJsonObject transitions = loadCatalog(QStringLiteral("transition-labels"));
+    EXPECT_EQ(transitions.size(), 16);
+    EXPECT_TRUE(transitions.value(QStringLiteral("zh")).isObject());
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+#include "model/ProjectLibrary.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+const char damaged[] = "工程列表无法读取或已经损坏，请保留 history.json 后检查存储目录。";
+
+class ProjectLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = QDir(qEnvironmentVariable("TESK_TEST_TMP")).filePath("home");
+        ASSERT_TRUE(QDir().mkpath(home));
+    }
+
+    QString at(const QString& relative) const { return QDir(home).filePath(relative); }
+
+    // Writes a file (and its folders) below the projects home; returns its absolute path.
+    QString put(const QString& relative, const QByteArray& content = "{}") const
+    {
+        const QString path = at(relative);
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return QFileInfo(path).absoluteFilePath();
+    }
+
+    QString project(const QString& relative, const QJsonObject& json) const
+    {
+        return put(relative, QJsonDocument(json).toJson(QJsonDocument::Compact));
+    }
+
+    QByteArray listBytes() const
+    {
+        QFile file(at("history.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void touch(const QString& path, qint64 secondsAgo)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    }
+
+    QString home;
+};
+
+TEST_F(ProjectLibraryTest, RootComesFromArgumentEnvironmentOrAppData)
+{
+    EXPECT_EQ(ProjectLibrary("relative/root").root(), "relative/root");
+    const QByteArray saved = qgetenv("TESK_PROJECT_HOME");
+    qputenv("TESK_PROJECT_HOME", home.toUtf8());
+    EXPECT_EQ(ProjectLibrary().root(), home);
+    qputenv("TESK_PROJECT_HOME", "");
+    EXPECT_EQ(ProjectLibrary().root(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Projects");
+    qputenv("TESK_PROJECT_HOME", saved);
+}
+
+struct NameCase {
+    const char* given;
+    const char* folder;
+};
+
+class ProjectLibraryNames : public ProjectLibraryTest, public ::testing::WithParamInterface<NameCase> { };
+
+TEST_P(ProjectLibraryNames, CleansTheName)
+{
+    const QString folder = QString::fromUtf8(GetParam().folder);
+    const QString expected = QFileInfo(at(folder + "/" + folder + ".tesk")).absoluteFilePath();
+    EXPECT_EQ(ProjectLibrary(home).newPath(QString::fromUtf8(GetParam().given)), expected) << GetParam().given;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProjectLibraryNames,
+    ::testing::Values(NameCase{"a:b?c", "a_b_c"}, NameCase{"report. ", "report"}, NameCase{"  trip  ", "trip"},
+        NameCase{"con", "_con"}, NameCase{"Lpt3.old", "_Lpt3.old"}, NameCase{"COM0", "COM0"},
+        NameCase{"nul.tar.gz", "_nul.tar.gz"}, NameCase{"AUX", "_AUX"}, NameCase{"com10", "com10"},
+        NameCase{"console", "console"}, NameCase{". . ..", "未命名工程"}, NameCase{"<>:\"/\\|?*", "_________"},
+        NameCase{"../../etc/passwd", ".._.._etc_passwd"}, NameCase{"..", "未命名工程"},
+        NameCase{"a\tb\x01"
+                 "c\x1f",
+            "a_b_c_"},
+        NameCase{"旅行 vlog", "旅行 vlog"}));
+
+TEST_F(ProjectLibraryTest, EmptyNameGetsADatedDefault)
+{
+    const ProjectLibrary library(home);
+    static const QRegularExpression pattern(QString::fromUtf8("^新建工程 \\d{8}-\\d{6}-[0-9a-f]{6}$"));
+    for (const QString& given : {QString(), QString(" \t ")}) {
+        const QFileInfo path(library.newPath(given));
+        EXPECT_TRUE(pattern.match(path.completeBaseName()).hasMatch()) << path.fileName().toStdString();
+        EXPECT_EQ(path.dir().dirName(), path.completeBaseName());
+    }
+    EXPECT_FALSE(QFileInfo::exists(at("history.json"))); // creates nothing
+}
+
+TEST_F(ProjectLibraryTest, CollisionsGetANumber)
+{
+    const ProjectLibrary library(home);
+    ASSERT_TRUE(QDir(home).mkdir("x"));
+    EXPECT_EQ(library.newPath("x"), at("x (2)/x (2).tesk"));
+    ASSERT_TRUE(QDir(home).mkdir("x (2)"));
+    EXPECT_EQ(library.newPath("x"), at("x (3)/x (3).tesk"));
+    put("plain"); // a file counts as much as a folder
+    EXPECT_EQ(library.newPath("plain"), at("plain (2)/plain (2).tesk"));
+
+    const QString longName(130, QChar(u'长'));
+    EXPECT_EQ(library.newPath(longName), at(longName + "/" + longName + ".tesk"));
+    ASSERT_TRUE(QDir(home).mkdir(longName));
+    const QString shortened = longName.left(120) + " (2)";
+    EXPECT_EQ(library.newPath(longName), at(shortened + "/" + shortened + ".tesk"));
+}
+
+TEST_F(ProjectLibraryTest, PathsListThenDiscoverWithoutDuplicates)
+{
+    const QString top = put("top.tesk");
+    const QString nested = put("trip/trip.tesk");
+    put("trip/notes.txt");
+    put(".hidden.tesk");
+    put(".hiddenFolder/inside.tesk");
+    put("deep/er/deeper.tesk");
+    const QString outside = QDir(qEnvironmentVariable("TESK_TEST_TMP")).filePath("elsewhere/outside.tesk");
+    QJsonArray listed{outside, nested, 42, "notes.txt", nested};
+    put("history.json", QJsonDocument(listed).toJson());
+
+    const QStringList paths = ProjectLibrary(home).paths();
+    ASSERT_EQ(paths.size(), 3) << paths.join(", ").toStdString();
+    EXPECT_EQ(paths[0], outside); // listed, kept although missing
+    EXPECT_EQ(paths[1], nested);
+    EXPECT_EQ(paths[2], top);
+
+    EXPECT_TRUE(ProjectLibrary(at("missing")).paths().isEmpty());
+}
+
+TEST_F(ProjectLibraryTest, RememberWritesAnIndentedList)
+{
+    ProjectLibrary library(home);
+    const QString discovered = put("a/a.tesk");
+    QString error;
+    const QString relative = "outside.tesk";
+    ASSERT_TRUE(library.remember(relative, error)) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    const QString absolute = QFileInfo(relative).absoluteFilePath();
+    const QJsonDocument document = QJsonDocument::fromJson(listBytes());
+    ASSERT_TRUE(document.isArray());
+    EXPECT_EQ(document.array(), (QJsonArray{discovered, absolute}));
+    EXPECT_EQ(listBytes(), QJsonDocument(QJsonArray{discovered, absolute}).toJson(QJsonDocument::Indented));
+
+    ASSERT_TRUE(library.remember(absolute, error)); // no duplicate
+    EXPECT_EQ(library.paths(), (QStringList{discovered, absolute}));
+
+    ASSERT_TRUE(library.forget(absolute, error));
+    EXPECT_EQ(library.paths(), QStringList{discovered});
+    ASSERT_TRUE(library.forget(discovered, error));
+    EXPECT_EQ(library.paths(), QStringList{discovered}); // found again by the scan
+}
+
+class ProjectLibraryDamage : public ProjectLibraryTest, public ::testing::WithParamInterface<QByteArray> { };
+
+TEST_P(ProjectLibraryDamage, DamagedListIsNeverOverwritten)
+{
+    const QString project = put("p/p.tesk");
+    put("history.json", GetParam());
+    ProjectLibrary library(home);
+    EXPECT_EQ(library.paths(), QStringList{project});
+
+    QString error;
+    EXPECT_FALSE(library.remember(project, error));
+    EXPECT_EQ(error, QString::fromUtf8(damaged));
+    error.clear();
+    EXPECT_FALSE(library.forget(project, error));
+    EXPECT_EQ(error, QString::fromUtf8(damaged));
+    error.clear();
+    EXPECT_FALSE(library.write({project}, error));
+    EXPECT_EQ(error, QString::fromUtf8(damaged));
+    EXPECT_EQ(listBytes(), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, ProjectLibraryDamage,
+    ::testing::Values(
+        QByteArray("{}"), QByteArray("not json ["), QByteArray(), QByteArray("[\"a.tesk\""), QByteArray("\"text\"")));
+
+TEST_F(ProjectLibraryTest, ListThatIsAFolderIsLeftAlone)
+{
+    ASSERT_TRUE(QDir(home).mkdir("history.json"));
+    QString error;
+    EXPECT_FALSE(ProjectLibrary(home).write({}, error));
+    EXPECT_EQ(error, QString::fromUtf8(damaged));
+    EXPECT_TRUE(QFileInfo(at("history.json")).isDir());
+}
+
+TEST_F(ProjectLibraryTest, AnyArrayMayBeReplaced)
+{
+    put("history.json", "[1, {\"x\": 2}]");
+    QString error;
+    ASSERT_TRUE(ProjectLibrary(home).write({"/p/a.tesk"}, error)) << error.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(listBytes()).array(), QJsonArray{"/p/a.tesk"});
+}
+
+TEST_F(ProjectLibraryTest, HomeThatCannotBeCreated)
+{
+    put("blocker");
+    const QString root = at("blocker/projects");
+    QString error = "untouched";
+    EXPECT_FALSE(ProjectLibrary(root).write({}, error));
+    EXPECT_EQ(error, QString::fromUtf8("无法创建工程库目录：") + root);
+}
+
+TEST_F(ProjectLibraryTest, RemoveDeletesTheFileAndAnEmptyProjectFolder)
+{
+    ProjectLibrary library(home);
+    const QString lone = put("lone/lone.tesk");
+    const QString kept = put("kept/kept.tesk");
+    put("kept/Media/clip.mp4", "data");
+    QString error;
+
+    ASSERT_TRUE(library.remove(lone, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(lone));
+    EXPECT_FALSE(QFileInfo::exists(at("lone")));
+
+    ASSERT_TRUE(library.remove(kept, error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(at("kept/Media/clip.mp4")));
+    EXPECT_TRUE(library.paths().isEmpty());
+}
+
+TEST_F(ProjectLibraryTest, RemoveRefusals)
+{
+    ProjectLibrary library(home);
+    QString error;
+    const QString gone = QDir(qEnvironmentVariable("TESK_TEST_TMP")).filePath("gone/gone.tesk");
+    ASSERT_TRUE(library.remember(gone, error));
+    ASSERT_TRUE(library.remove(gone, error)) << error.toStdString(); // already gone: just dropped
+    EXPECT_TRUE(library.paths().isEmpty());
+
+    const QString unlisted = put("elsewhere.txt");
+    EXPECT_FALSE(library.remove(unlisted, error));
+    EXPECT_EQ(error, QString::fromUtf8("工程不在列表中。"));
+    EXPECT_TRUE(QFileInfo::exists(unlisted));
+
+    // A listed path that names a folder cannot be deleted as a project file.
+    const QString folder = at("folder.tesk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(library.remember(folder, error));
+    error.clear();
+    EXPECT_FALSE(library.remove(folder, error));
+    EXPECT_EQ(error, QString::fromUtf8("无法删除工程文件，请检查文件权限。"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(library.paths().contains(folder));
+}
+
+TEST_F(ProjectLibraryTest, CardsNewestFirstWithTheirFields)
+{
+    const QString older = project("older/older.tesk",
+        {{"name", "  旧工程  "}, {"canvas", QJsonObject{{"width", 1280}, {"height", 720}}},
+            {"clips",
+                QJsonArray{QJsonObject{{"inMs", 0}, {"outMs", 999.9}}, QJsonObject{{"inMs", 700}, {"outMs", 500}},
+                    QJsonObject{{"outMs", 1000}}, 5}}});
+    const QString newer = project("newer.tesk", {{"name", "   "}, {"canvas", QJsonObject{{"width", 1280.5}}}});
+    touch(older, 3600);
+    touch(newer, 60);
+    const QString missing = QDir(qEnvironmentVariable("TESK_TEST_TMP")).filePath("missing.tesk");
+    QString error;
+    ASSERT_TRUE(ProjectLibrary(home).remember(missing, error));
+
+    const QVariantList cards = ProjectLibrary(home).entries();
+    ASSERT_EQ(cards.size(), 3);
+    const QVariantMap first = cards[0].toMap();
+    const QVariantMap second = cards[1].toMap();
+    const QVariantMap last = cards[2].toMap();
+    EXPECT_EQ(first.size(), 9);
+
+    EXPECT_EQ(first["path"].toString(), newer);
+    EXPECT_EQ(first["name"].toString(), "newer");
+    EXPECT_EQ(first["width"].toInt(), 1920);
+    EXPECT_EQ(first["height"].toInt(), 1080);
+    EXPECT_EQ(first["clipCount"].toLongLong(), 0);
+
+    EXPECT_EQ(second["path"].toString(), older);
+    EXPECT_EQ(second["name"].toString(), QString::fromUtf8("旧工程"));
+    EXPECT_TRUE(second["exists"].toBool());
+    EXPECT_EQ(second["modified"].toString(), QFileInfo(older).lastModified().toString("yyyy/MM/dd HH:mm"));
+    EXPECT_EQ(second["duration"].toLongLong(), 999 + 0 + 1000);
+    EXPECT_EQ(second["width"].toInt(), 1280);
+    EXPECT_EQ(second["height"].toInt(), 720);
+    EXPECT_EQ(second["clipCount"].toLongLong(), 4);
+
+    EXPECT_EQ(last["path"].toString(), missing);
+    EXPECT_FALSE(last["exists"].toBool());
+    EXPECT_EQ(last["modified"].toString(), "");
+    EXPECT_EQ(last["name"].toString(), "missing");
+    EXPECT_EQ(last["duration"].toLongLong(), 0);
+    EXPECT_EQ(last["width"].toInt(), 1920);
+    EXPECT_EQ(last["height"].toInt(), 1080);
+    EXPECT_EQ(last["clipCount"].toLongLong(), 0);
+}
+
+TEST_F(ProjectLibraryTest, CoverUrlCarriesThePathAndTime)
+{
+    const QString path = project("封面/封面.tesk", {{"name", "x"}});
+    const QVariantMap card = ProjectLibrary(home).entries().value(0).toMap();
+    const QString url = card["thumbnail"].toString();
+    const QString prefix = "image://projectcovers/";
+    ASSERT_TRUE(url.startsWith(prefix));
+    const QString id = url.mid(prefix.size());
+    const QString encoded = id.section('/', 0, 0);
+    EXPECT_FALSE(encoded.contains('=') || encoded.contains('+'));
+    EXPECT_EQ(QString::fromUtf8(QByteArray::fromBase64(encoded.toLatin1(), QByteArray::Base64UrlEncoding)), path);
+    EXPECT_EQ(id.section('/', 1).toLongLong(), QFileInfo(path).lastModified().toMSecsSinceEpoch());
+    EXPECT_EQ(projectCoverUrl("/a?b>", 12), "image://projectcovers/L2E_Yj4/12");
+}
+
+// A project file padded with white space to exactly `size` bytes.
+QByteArray paddedProject(qsizetype size)
+{
+    QByteArray text = QJsonDocument(QJsonObject{{"name", "inside"}, {"clips", QJsonArray{QJsonObject{{"outMs", 5}}}}})
+                          .toJson(QJsonDocument::Compact);
+    text.insert(text.size() - 1, QByteArray(size - text.size(), ' '));
+    return text;
+}
+
+TEST_F(ProjectLibraryTest, ProjectFilesAboveEightMebibytesAreNotRead)
+{
+    const QString atLimit = put("limit/limit.tesk", paddedProject(8388608));
+    const QString above = put("big/big.tesk", paddedProject(8388609));
+    ASSERT_EQ(QFileInfo(above).size(), 8388609);
+    touch(above, 10);
+    touch(atLimit, 20);
+    const QVariantList cards = ProjectLibrary(home).entries();
+    ASSERT_EQ(cards.size(), 2);
+
+    const QVariantMap big = cards[0].toMap();
+    EXPECT_EQ(big["path"].toString(), above);
+    EXPECT_TRUE(big["exists"].toBool());
+    EXPECT_FALSE(big["modified"].toString().isEmpty());
+    EXPECT_EQ(big["name"].toString(), "big");
+    EXPECT_EQ(big["clipCount"].toLongLong(), 0);
+    EXPECT_EQ(big["duration"].toLongLong(), 0);
+
+    const QVariantMap limit = cards[1].toMap();
+    EXPECT_EQ(limit["name"].toString(), "inside");
+    EXPECT_EQ(limit["clipCount"].toLongLong(), 1);
+    EXPECT_EQ(limit["duration"].toLongLong(), 5);
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+#include "model/settings/Speed.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace tesk;
+
+namespace {
+
+QJsonObject curveTiming(const QString& preset, double rate = 1)
+{
+    return {{"rate", rate}, {"preset", preset}, {"nodes", speedPreset(preset)}};
+}
+
+QJsonObject liveTiming(QJsonObject timing, int64_t in, int64_t out, bool reversed = false)
+{
+    timing["live"] = true;
+    timing["sourceIn"] = double(in);
+    timing["sourceOut"] = double(out);
+    timing["sourceReversed"] = reversed;
+    return timing;
+}
+
+TEST(SpeedMap, EmptyDocumentIsTheIdentity)
+{
+    const QList<SpeedSegment> map = speedSegments(4000, {});
+    ASSERT_EQ(map.size(), 1);
+    EXPECT_EQ(map[0].sourceStart, 0);
+    EXPECT_EQ(map[0].sourceEnd, 4000);
+    EXPECT_EQ(map[0].rateStart, 1);
+    EXPECT_EQ(map[0].rateEnd, 1);
+    EXPECT_EQ(map[0].outputEnd, 4000);
+    EXPECT_EQ(speedDuration(4000, {}), 4000);
+    EXPECT_FALSE(liveSpeed({}));
+    EXPECT_EQ(speedRateAt({}, 100), 1.0);
+    EXPECT_EQ(speedCacheTime({}, 1234), 1234);
+    EXPECT_EQ(speedMediaTime({}, 1234), 1234);
+}
+
+TEST(SpeedMap, ConstantRateAndClamping)
+{
+    const QList<SpeedSegment> doubled = speedSegments(10000, {{"rate", 2}, {"preset", "none"}});
+    ASSERT_EQ(doubled.size(), 1);
+    EXPECT_DOUBLE_EQ(doubled[0].outputEnd, 5000);
+    EXPECT_EQ(speedDuration(10000, {{"rate", 2}}), 5000);
+
+    EXPECT_EQ(speedSegments(1000, {{"rate", 20}})[0].rateStart, 10);
+    EXPECT_EQ(speedDuration(1000, {{"rate", 20}}), 100);
+    EXPECT_EQ(speedSegments(1000, {{"rate", 0.01}})[0].rateEnd, 0.1);
+    EXPECT_EQ(speedDuration(1000, {{"rate", 0.01}}), 10000);
+
+    // A wrongly typed rate reads as its default.
+    EXPECT_EQ(speedDuration(1000, {{"rate", "2"}}), 1000);
+    EXPECT_EQ(speedDuration(0, {}), 1);
+}
+
+TEST(SpeedMap, CurveNodesOnlyApplyWithACurvePreset)
+{
+    const QJsonArray hero = speedPreset("hero");
+    EXPECT_EQ(speedSegments(1000, {{"preset", "none"}, {"nodes", hero}, {"rate", 2}}).size(), 1);
+    EXPECT_EQ(speedDuration(1000, {{"preset", "none"}, {"nodes", hero}, {"rate", 2}}), 500);
+    const QJsonObject oneNode{{"preset", "custom"}, {"nodes", QJsonArray{hero.first()}}, {"rate", 0.5}};
+    EXPECT_EQ(speedSegments(1000, oneNode).size(), 1);
+    EXPECT_EQ(speedDuration(1000, oneNode), 2000);
+    EXPECT_EQ(speedSegments(1000, curveTiming("hero")).size(), 5);
+}
+
+TEST(SpeedMap, FlashOutSegments)
+{
+    const QList<SpeedSegment> map = speedSegments(1000, curveTiming("flashOut"));
+    ASSERT_EQ(map.size(), 3);
+    EXPECT_DOUBLE_EQ(map[0].sourceEnd, 450);
+    EXPECT_DOUBLE_EQ(map[0].outputEnd, 450);
+    EXPECT_DOUBLE_EQ(map[1].rateStart, 1);
+    EXPECT_DOUBLE_EQ(map[1].rateEnd, 3);
+    EXPECT_NEAR(map[1].outputEnd - map[1].outputStart, 250 * std::log(3.0) / 2, 1e-9);
+    EXPECT_NEAR(map[2].outputEnd - map[2].outputStart, 300 * std::log(2.0) / 3, 1e-9);
+    EXPECT_DOUBLE_EQ(map[1].outputStart, map[0].outputEnd);
+    EXPECT_DOUBLE_EQ(map[2].outputStart, map[1].outputEnd);
+    EXPECT_NEAR(map[2].outputEnd, 656.64, 0.01);
+    EXPECT_EQ(speedDuration(1000, curveTiming("flashOut")), 657);
+}
+
+struct CurveCase {
+    const char* name;
+    QJsonObject timing;
+    int64_t duration;
+};
+
+class SpeedRoundTrip : public ::testing::TestWithParam<CurveCase> { };
+
+TEST_P(SpeedRoundTrip, ForwardThenInverseGivesTheSourceTimeBack)
+{
+    const CurveCase& c = GetParam();
+    const double last = speedSegments(c.duration, c.timing).last().outputEnd;
+    double previous = -1;
+    for (double s = 0; s <= c.duration; s += c.duration / 997.0) {
+        const double t = speedOutputTime(c.duration, c.timing, s);
+        EXPECT_GT(t, previous) << c.name << " s=" << s; // strictly increasing
+        EXPECT_LE(t, last + 1e-9) << c.name;
+        EXPECT_NEAR(speedSourceTime(c.duration, c.timing, t), s, 1e-6) << c.name << " s=" << s;
+        previous = t;
+    }
+    EXPECT_NEAR(speedSourceTime(c.duration, c.timing, speedOutputTime(c.duration, c.timing, c.duration)),
+        double(c.duration), 1e-6);
+}
+
+QJsonObject steppedCurve()
+{
+    // Rate steps at the inner nodes (left != right), plus a ramp down.
+    return {{"preset", "custom"},
+        {"nodes",
+            QJsonArray{QJsonObject{{"time", 0}, {"left", 1}, {"right", 0.5}},
+                QJsonObject{{"time", 0.3}, {"left", 2}, {"right", 8}},
+                QJsonObject{{"time", 0.6}, {"left", 0.2}, {"right", 3}},
+                QJsonObject{{"time", 1}, {"left", 0.7}, {"right", 0.7}}}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, SpeedRoundTrip,
+    ::testing::Values(CurveCase{"flat", {}, 10000}, CurveCase{"rate3", {{"rate", 3}}, 7777},
+        CurveCase{"montage", curveTiming("montage"), 10000}, CurveCase{"hero", curveTiming("hero", 0.5), 12345},
+        CurveCase{"bullet", curveTiming("bullet"), 60000}, CurveCase{"jump", curveTiming("jump", 1.5), 3000},
+        CurveCase{"flashIn", curveTiming("flashIn"), 1000}, CurveCase{"flashOut", curveTiming("flashOut"), 987654},
+        CurveCase{"stepped", steppedCurve(), 20000}));
+
+TEST(SpeedMap, LookupsClampOutsideTheRange)
+{
+    const QJsonObject timing = curveTiming("flashOut");
+    const double length = speedSegments(1000, timing).last().outputEnd;
+    EXPECT_EQ(speedOutputTime(1000, timing, -50), 0);
+    EXPECT_DOUBLE_EQ(speedOutputTime(1000, timing, 5000), length);
+    EXPECT_EQ(speedSourceTime(1000, timing, length + 10), 1000);
+    EXPECT_EQ(speedSourceTime(1000, timing, -10), 0);
+}
+
+TEST(SpeedMap, RoundsHalvesAwayFromZero)
+{
+    EXPECT_EQ(roundSpeedTime(2.5), 3);
+    EXPECT_EQ(roundSpeedTime(-2.5), -3);
+    EXPECT_EQ(roundSpeedTime(2.4999), 2);
+    EXPECT_EQ(roundSpeedTime(-0.5), -1);
+    EXPECT_EQ(roundSpeedTime(-0.49), 0);
+    // 5 ms at double speed last 2.5 ms.
+    EXPECT_EQ(speedDuration(5, {{"rate", 2}}), 3);
+    EXPECT_EQ(speedCacheTime(liveTiming({{"rate", 2}}, 0, 100), 5), 3);
+}
+
+TEST(SpeedMap, ReversedSourceRange)
+{
+    const QJsonObject timing = liveTiming({}, 1000, 3000, true);
+    EXPECT_EQ(speedMediaTime(timing, 0), 2999);
+    EXPECT_EQ(speedMediaTime(timing, 1999), 1000);
+    EXPECT_EQ(speedMediaTime(timing, 5000), 1000);
+    EXPECT_EQ(speedCacheTime(timing, 2999), 0);
+    EXPECT_EQ(speedCacheTime(timing, 1000), 1999);
+}
+
+TEST(SpeedMap, MediaAndCacheTimesAreInverse)
+{
+    const QJsonObject timing = liveTiming(curveTiming("bullet"), 5000, 25000);
+    for (int64_t media = 5000; media < 25000; media += 701) {
+        const int64_t output = speedCacheTime(timing, media);
+        EXPECT_NEAR(double(speedMediaTime(timing, output)), double(media), 10) << media;
+    }
+}
+
+TEST(SpeedMap, LiveFlagIsHonouredOnlyWhereItShouldBe)
+{
+    QJsonObject timing{{"rate", 2}, {"sourceIn", 1000}, {"sourceOut", 3000}};
+    // Not live: media and cache times still map, rate and limit do not.
+    EXPECT_EQ(speedMediaTime(timing, 500), 2000);
+    EXPECT_EQ(speedCacheTime(timing, 2000), 500);
+    EXPECT_EQ(speedRateAt(timing, 500), 1.0);
+    EXPECT_EQ(speedLimit(timing, 9000), 9000);
+
+    timing["live"] = true;
+    EXPECT_TRUE(liveSpeed(timing));
+    EXPECT_EQ(speedRateAt(timing, 500), 2.0);
+    EXPECT_EQ(speedLimit(timing, 9000), 1000);
+
+    timing["sourceOut"] = 1000;
+    EXPECT_FALSE(liveSpeed(timing));
+    EXPECT_EQ(speedLimit(timing, 9000), 9000);
+}
+
+TEST(SpeedMap, DocumentWithoutSourceRangeLeavesTimesAlone)
+{
+    // A timing document with no remapped range must not collapse every time to 0.
+    const QList<QJsonObject> documents{{{"rate", 2}}, {{"rate", 2}, {"sourceIn", 3000}, {"sourceOut", 3000}},
+        {{"rate", 0.5}, {"sourceIn", 4000}, {"sourceOut", 1000}, {"live", true}}, curveTiming("hero")};
+    for (const QJsonObject& timing : documents) {
+        for (int64_t t : {0, 1, 999, 123456}) {
+            EXPECT_EQ(speedMediaTime(timing, t), t);
+            EXPECT_EQ(speedCacheTime(timing, t), t);
+        }
+    }
+}
+
+TEST(SpeedMap, RateAtFollowsTheCurve)
+{
+    const QJsonObject timing = liveTiming(curveTiming("flashOut"), 0, 1000);
+    EXPECT_DOUBLE_EQ(speedRateAt(timing, 0), 1);
+    EXPECT_DOUBLE_EQ(speedRateAt(timing, 200), 1);
+    const double s = speedSourceTime(1000, timing, 500);
+    ASSERT_GT(s, 450);
+    ASSERT_LT(s, 700);
+    EXPECT_NEAR(speedRateAt(timing, 500), 1 + 2 * (s - 450) / 250, 1e-9);
+    EXPECT_NEAR(speedRateAt(timing, speedDuration(1000, timing)), 6, 1e-9);
+}
+
+TEST(SpeedMapCache, KeepsTheLastEightMapsPerThread)
+{
+    // A duration no other test uses, so earlier entries cannot interfere.
+    constexpr int64_t d = 777001;
+    auto timing = [](int i) { return QJsonObject{{"rate", 1 + i * 0.25}}; };
+    std::vector<QList<SpeedSegment>> first;
+    for (int i = 0; i < 8; ++i)
+        first.push_back(speedSegments(d, timing(i)));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(speedSegments(d, timing(i)).constData(), first[i].constData()) << i;
+
+    // Using the oldest again does not protect it: the ninth map evicts it.
+    EXPECT_EQ(speedSegments(d, timing(0)).constData(), first[0].constData());
+    EXPECT_EQ(speedSegments(d, timing(8)).size(), 1);
+    EXPECT_EQ(speedSegments(d, timing(7)).constData(), first[7].constData());
+    EXPECT_EQ(speedSegments(d, timing(1)).constData(), first[1].constData());
+    EXPECT_NE(speedSegments(d, timing(0)).constData(), first[0].constData());
+}
+
+TEST(SpeedMapCache, KeyCoversDurationRatePresetAndNodes)
+{
+    const QJsonObject hero = curveTiming("hero");
+    const QList<SpeedSegment> map = speedSegments(1000, hero);
+    EXPECT_NE(speedSegments(1001, hero).constData(), map.constData());
+    QJsonObject relabelled = hero;
+    relabelled["preset"] = "custom";
+    EXPECT_NE(speedSegments(1000, relabelled).constData(), map.constData());
+    QJsonObject otherNodes = hero;
+    otherNodes["nodes"] = speedPreset("jump");
+    EXPECT_EQ(speedSegments(1000, otherNodes).size(), 5);
+    EXPECT_NE(speedDuration(1000, otherNodes), speedDuration(1000, hero));
+    // Keys outside the map do not matter.
+    QJsonObject live = hero;
+    live["live"] = true;
+    live["beatStrength"] = 10;
+    EXPECT_EQ(speedSegments(1000, live).constData(), speedSegments(1000, hero).constData());
+}
+
+} // namespace
