@@ -132,8 +132,8 @@ QVariantList Preferences::inputs() const
 
 bool Preferences::setValue(const QString& key, const QVariant& value)
 {
-    const PreferenceKey* spec = findPreferenceKey(key);
-    if (!spec)
+    const PreferenceKey* known = findPreferenceKey(key);
+    if (!known)
         return false;
 
     QVariant stored;
@@ -152,10 +152,10 @@ bool Preferences::setValue(const QString& key, const QVariant& value)
         if (!adoptCacheFolder(value.toString(), &folder))
             return false;
         stored = folder;
-    } else if (spec->defaultValue.typeId() == QMetaType::Bool) {
+    } else if (known->defaultValue.typeId() == QMetaType::Bool) {
         stored = value.toBool();
     } else {
-        const std::optional<QVariant> number = acceptedNumber(*spec, value);
+        const std::optional<QVariant> number = acceptedNumber(*known, value);
         if (!number)
             return false;
         stored = *number;

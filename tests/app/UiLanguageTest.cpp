@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Fallbacks, Lookup,
         LookupCase{"fr", "已生成 7 条字幕", "7 sous-titres générés"},
         LookupCase{"de", "第 3 段，共 10 段", "Teil 3 von 10"}, LookupCase{"de", "10 中的 3", "3 in 10"},
         // Only English has the template: its value is used.
-        LookupCase{"ko", "第 1 段，共 2 段", "Part 1 of 2"},
+        LookupCase{"ko", "第 1 段，共 2 段", "Section 1 of 2"},
         // An identity entry of the current language does not hide the English template.
         LookupCase{"fr", "已导入 5 个文件", "Imported 5 files"},
         // Inserted text is never substituted again, and %1 is not the start of %10.

@@ -13,6 +13,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace tesk;
 
@@ -56,6 +57,12 @@ struct SectionCase {
     QVariantMap values;
     bool modified;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const SectionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SectionModified : public ::testing::TestWithParam<SectionCase> { };
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace tesk;
 
@@ -46,6 +47,12 @@ struct PlainCase {
     int64_t in, out;
     bool reversed;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const PlainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MediaRangePlain : public ::testing::TestWithParam<PlainCase> { };
 
@@ -135,7 +142,8 @@ TEST(MediaRange, PitchFollowDoublesTheCommands)
     EXPECT_EQ(commands[1], "0 rubberband@speed pitch 1.99");
     EXPECT_TRUE(range.audioFilter.endsWith("rubberband@speed=tempo=2:pitch=2:formant=preserved,"));
     // A falling rate gives a negative slope inside the logarithm.
-    EXPECT_TRUE(range.videoFilter.contains("log(max(.000001,2+-1*(clip(T-0,0,1)))/2)/-1")) << range.videoFilter.toStdString();
+    EXPECT_TRUE(range.videoFilter.contains("log(max(.000001,2+-1*(clip(T-0,0,1)))/2)/-1"))
+        << range.videoFilter.toStdString();
 }
 
 TEST(MediaRange, CurveTermsAndCommandsFollowPlayOrder)

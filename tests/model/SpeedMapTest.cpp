@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 using namespace tesk;
@@ -89,6 +90,12 @@ struct CurveCase {
     QJsonObject timing;
     int64_t duration;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const CurveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SpeedRoundTrip : public ::testing::TestWithParam<CurveCase> { };
 

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 
 using namespace tesk;
 
@@ -35,6 +36,12 @@ struct ValidityCase {
     QJsonObject timing;
     bool valid;
 };
+
+// Names the case in test listings (the default would print its bytes).
+void PrintTo(const ValidityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SpeedValidity : public ::testing::TestWithParam<ValidityCase> { };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+
+namespace tesk {
+
+// The editor side of code-animation clips. Until it is built it holds no
+// draft.
+class CodeAnimations : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CodeAnimations(QObject* parent = nullptr);
+    ~CodeAnimations() override;
+
+    // Commits a pending source edit of the current clip; nothing without one.
+    void flushDraft();
+};
+
+} // namespace tesk

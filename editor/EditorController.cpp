@@ -1,0 +1,551 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Agent/EditorAgent.h"
+#include "editor/CodeAnimation/CodeAnimations.h"
+#include "editor/Media/MediaItems.h"
+#include "services/Account.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QQmlEngine>
+
+namespace tesk {
+
+namespace {
+
+// Item types are registered once per process, whatever the number of controllers.
+void registerMediaTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    const char* module = "Tesk.Media";
+    qmlRegisterType<CodeHighlight>(module, 1, 0, "CodeHighlight");
+    qmlRegisterType<TimelineClipVisual>(module, 1, 0, "TimelineClipVisual");
+    qmlRegisterType<ScrubPreviewVisual>(module, 1, 0, "ScrubPreviewVisual");
+    qmlRegisterType<VisualMixer>(module, 1, 0, "VisualMixer");
+    qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
+}
+
+QString translated(const QString& source)
+{
+    UiLanguage* language = UiLanguage::instance();
+    return language ? language->text(source) : source;
+}
+
+// A recording that holds no more than a bare WAV header has no sound.
+constexpr qint64 kWavHeaderBytes = 44;
+
+} // namespace
+
+EditorController::EditorController(QObject* parent, const QString& projectsRoot)
+    : QObject(parent)
+    , projectLibrary(projectsRoot)
+{
+    // 1-2
+    connect(this, &EditorController::projectEntered, this, &EditorController::cancelExportVerification);
+    setupResources();
+
+    // 3
+    codeAnimations = new CodeAnimations(this);
+    agent.reset(new EditorAgent(this));
+
+    connectCore();
+
+    // 5
+    setupSeparation();
+
+    // 6: work that runs under the signed-in session stops before it ends.
+    if (Account* account = Account::instance()) {
+        connect(account, &Account::aboutToLogout, this, [this] {
+            cancelSeparation();
+            cancelAllSubtitles();
+            cancelMusicGeneration();
+        });
+    }
+
+    // 7
+    if (QCoreApplication::applicationName() == QLatin1String("Tesk"))
+        QTimer::singleShot(750, this, [this] { warmPortraitWorker(); });
+
+    // 8
+    connect(this, &EditorController::selectionChanged, this, &EditorController::audioSettingsChanged);
+    connect(this, &EditorController::playheadChanged, this, &EditorController::audioSettingsChanged);
+    connect(this, &EditorController::clipFadesChanged, this, &EditorController::audioSettingsChanged);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::speedSettingsChanged);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::checkSelectedEffect);
+    connect(this, &EditorController::playheadChanged, this, &EditorController::speedSettingsChanged);
+    connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
+
+    // 9
+    speedApplyTimer.setSingleShot(true);
+    speedApplyTimer.setInterval(500);
+    speedApplyTimer.setTimerType(Qt::CoarseTimer);
+    connect(&speedApplyTimer, &QTimer::timeout, this, [this] { applySpeedSettings(); });
+
+    // 10
+    connect(this, &EditorController::changed, this, &EditorController::refreshTextModels);
+    connect(this, &EditorController::changed, this, &EditorController::subtitleTasksChanged);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::subtitleTasksChanged);
+    connect(this, &EditorController::clipOperationsChanged, this, &EditorController::subtitleTasksChanged);
+    connect(this, &EditorController::changed, this, &EditorController::updateTextVisibility);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::textStyleChanged);
+    connect(this, &EditorController::playheadChanged, this, &EditorController::textStyleChanged);
+    connect(this, &EditorController::changed, this, &EditorController::textStyleChanged);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::clipTransformChanged);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::clearSeamTransitionSelection);
+    connect(this, &EditorController::previewPositionChanged, this, &EditorController::playerSelectionChanged);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
+    connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
+    connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
+    connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
+    connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
+    connect(this, &EditorController::changed, this, &EditorController::selectionChanged);
+    connect(this, &EditorController::changed, this, &EditorController::timelineSettingsChanged);
+    connect(this, &EditorController::changed, this, &EditorController::toolModeChanged);
+    connect(this, &EditorController::changed, this, &EditorController::historyChanged);
+    connect(this, &EditorController::changed, this, &EditorController::playbackStateChanged);
+    connect(this, &EditorController::changed, this, &EditorController::clipFadesChanged);
+    connect(this, &EditorController::changed, this, &EditorController::statusChanged);
+    connect(this, &EditorController::changed, this, &EditorController::transportChanged);
+    connect(this, &EditorController::changed, this, &EditorController::taskChanged);
+    connect(this, &EditorController::changed, this, &EditorController::previewChanged);
+    connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::previewChanged);
+
+    // 11
+    connect(&exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
+    connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
+    connect(&audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
+    connect(this, &EditorController::changed, this,
+        [this] { timelineMedia.setAnimations(editing ? &project : nullptr); });
+    connect(&timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
+    connect(&windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
+    connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
+    connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
+
+    // 12
+    captureSession.setRecorder(&recorder);
+    connect(&recorder, &QMediaRecorder::recorderStateChanged, this, &EditorController::onRecorderStateChanged);
+    connect(&recorder, &QMediaRecorder::errorOccurred, this, &EditorController::onRecorderError);
+
+    // 13-14
+    registerQmlTypes();
+    connect(this, &EditorController::changed, this, &EditorController::refreshLists);
+
+    // 15: Qt 6.4 players hand out no buffers, so the asset preview's feed
+    // stays silent until a decoding back end fills sourceBufferOutput.
+    connect(&levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
+    connect(&sourceBufferOutput, &AudioBufferOutput::audioBufferReceived, this,
+        [this](const QAudioBuffer& buffer) { levelMeter.accept(buffer); });
+    connect(&audioPreview, &AudioPreview::audioBufferReceived, this,
+        [this](const QAudioBuffer& buffer) { levelMeter.accept(buffer); });
+
+    // 16
+    sourceOutput.setVolume(1.0f);
+    sourceOutput.setMuted(false);
+    sourcePlayer.setAudioOutput(&sourceOutput);
+
+    // 17
+    autosaveTimer.setParent(this);
+    autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
+    updateAutosaveInterval();
+
+    // 18
+    connect(&preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
+    connect(&preferences, &Preferences::error, this, &EditorController::error);
+    connect(&preferences, &Preferences::cacheCleared, this,
+        [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
+    connect(&preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
+
+    // 19
+    sourceOutput.setDevice(QMediaDevices::defaultAudioOutput());
+
+    // 20
+    setupProxy();
+
+    // 21
+    autosaveTimer.setTimerType(Qt::PreciseTimer);
+    connect(&autosaveTimer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
+    connect(this, &EditorController::projectEntered, &autosaveTimer, qOverload<>(&QTimer::start));
+
+    // 22
+    recentProjects = projectLibrary.entries();
+
+    // 23
+    connect(this, &EditorController::projectEntered, &scrubPreview, &ScrubPreview::clearCache);
+
+    // 24
+    auditionTimer.setSingleShot(true);
+    auditionTimer.setInterval(32);
+    auditionTimer.setTimerType(Qt::PreciseTimer);
+    seekSettleTimer.setSingleShot(true);
+    seekSettleTimer.setTimerType(Qt::PreciseTimer);
+    mixRefreshTimer.setSingleShot(true);
+    mixRefreshTimer.setInterval(120);
+    mixRefreshTimer.setTimerType(Qt::CoarseTimer);
+    connect(this, &EditorController::changed, &mixRefreshTimer, qOverload<>(&QTimer::start));
+    playbackTick.setInterval(16);
+    playbackTick.setTimerType(Qt::PreciseTimer);
+
+    // 25: timeline sound comes from the audio mix only.
+    firstTimelinePlayer.setAudioOutput(nullptr);
+    secondTimelinePlayer.setAudioOutput(nullptr);
+
+    // 26
+    warmPlayer->setVideoSink(&warmSink);
+
+    // 27
+    connect(&audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
+
+    // 28
+    previewLoadTimeout.setSingleShot(true);
+    previewLoadTimeout.setTimerType(Qt::CoarseTimer);
+
+    // 30
+    connect(&exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
+    connect(&exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
+    connect(&exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
+}
+
+void EditorController::connectCore()
+{
+    // 4.1
+    connect(agent.get(), &EditorAgent::requestCompleted, this,
+        [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
+    // 4.2
+    if (Account* account = Account::instance()) {
+        connect(account, &Account::feedbackSent, this,
+            [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
+    }
+    // 4.3
+    connect(this, &EditorController::textTrackingChanged, this, &EditorController::clipOperationsChanged);
+    // 4.4-4.5
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, &EditorController::statusChanged);
+        connect(language, &UiLanguage::languageChanged, this, &EditorController::projectInfoChanged);
+    }
+    connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);
+    // 4.6
+    connect(this, &EditorController::historyChanged, this, [this] { ++revision; });
+    // 4.7
+    connect(this, &EditorController::projectEntered, this, [this] { agentState.automationRequests.clear(); });
+    // 4.8-4.9
+    connect(this, &EditorController::presentationChanged, this, [this] { canvas.presentationValid = false; });
+    connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::presentationChanged);
+    connect(this, &EditorController::changed, this, &EditorController::presentationChanged);
+    // 4.10: the cached inspector transform is stale before anyone re-reads it.
+    const auto clipTransformStale = [this] { selection.clipTransformValid = false; };
+    connect(this, &EditorController::clipTransformChanged, this, clipTransformStale);
+    connect(this, &EditorController::selectionChanged, this, clipTransformStale);
+    connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
+    connect(this, &EditorController::changed, this, clipTransformStale);
+    // 4.11
+    connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
+    // 4.12
+    connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
+    connect(this, &EditorController::changed, this, [this] { snapCandidates.clear(); });
+    // 4.13
+    connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
+    connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
+    // 4.14
+    connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::timelineSelectionChanged);
+}
+
+void EditorController::registerQmlTypes()
+{
+    registerMediaTypes();
+}
+
+EditorController::~EditorController()
+{
+    // Children that reach into the project and the players go before them.
+    delete codeAnimations;
+    codeAnimations = nullptr;
+    agent.reset();
+
+    cancelTextTracking();
+
+    cancelProxy();
+    stopWorkerProcess(people.portraitWorker.data());
+    stopWorkerProcess(people.peopleWorker.data());
+    cancelClipOperations();
+
+    disconnect(&recorder, nullptr, this, nullptr);
+    recorder.stop();
+    captureSession.setAudioInput(nullptr);
+
+    if (mediaProcess) {
+        stopWorkerProcess(mediaProcess);
+    }
+
+    autosaveTimer.stop();
+    playbackTick.stop();
+
+    disconnect(&sourceBufferOutput, nullptr, this, nullptr);
+    disconnect(&audioPreview, nullptr, this, nullptr);
+    disconnect(&sourcePlayer, nullptr, this, nullptr);
+    disconnect(&firstTimelinePlayer, nullptr, this, nullptr);
+    disconnect(&secondTimelinePlayer, nullptr, this, nullptr);
+    disconnect(&warmSink, nullptr, this, nullptr);
+
+    sourcePlayer.stop();
+    audioPreview.pause();
+    firstTimelinePlayer.stop();
+    secondTimelinePlayer.stop();
+}
+
+void EditorController::stopWorkerProcess(QProcess* process)
+{
+    if (!process)
+        return;
+    disconnect(process, nullptr, this, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
+}
+
+QObject* EditorController::codeAnimationsObject() const
+{
+    return codeAnimations;
+}
+
+QObject* EditorController::agentObject() const
+{
+    return agent.get();
+}
+
+QObject* EditorController::accountObject() const
+{
+    return Account::instance();
+}
+
+bool EditorController::eventFilter(QObject* watched, QEvent* event)
+{
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Core handlers ----
+
+void EditorController::onExportFailed(const QString& message)
+{
+    if (exportState.clipExportActive)
+        return;
+    statusSource = QStringLiteral("导出失败");
+    emit changed();
+    emit error(message);
+}
+
+void EditorController::onExportCompleted(const QString& path)
+{
+    lastExportPath = path;
+    if (!exportState.clipExportActive)
+        statusSource = QStringLiteral("导出完成：") + path;
+    emit changed();
+    emit taskCompleted(translated(QStringLiteral("导出完成")));
+}
+
+void EditorController::onExportCancelled()
+{
+    statusSource = QStringLiteral("已取消导出");
+    emit changed();
+}
+
+void EditorController::onAudioPreviewFailed(const QString& message)
+{
+    if (!transport.playing && !transport.axisAuditionRequested)
+        return;
+    stopPlayback();
+    statusSource = QStringLiteral("音频预览失败");
+    emit changed();
+    emit error(message);
+}
+
+void EditorController::onRecorderStateChanged(QMediaRecorder::RecorderState state)
+{
+    if (state != QMediaRecorder::StoppedState || !recording)
+        return;
+    recording = false;
+    captureSession.setAudioInput(nullptr);
+    if (audioInput) {
+        audioInput->deleteLater();
+        audioInput = nullptr;
+    }
+    const QString path = recorder.actualLocation().toLocalFile();
+    if (QFileInfo(path).size() > kWavHeaderBytes) {
+        importState.pendingMediaKind = QStringLiteral("record");
+        importState.pendingMediaPath = path;
+        dropFiles({QUrl::fromLocalFile(path)}, false, -1, -1);
+    } else if (closeAfterRecording) {
+        closeAfterRecording = false;
+        closeEditor();
+    }
+    emit changed();
+}
+
+void EditorController::onRecorderError(QMediaRecorder::Error, const QString& message)
+{
+    recording = false;
+    closeAfterRecording = false;
+    captureSession.setAudioInput(nullptr);
+    if (audioInput) {
+        audioInput->deleteLater();
+        audioInput = nullptr;
+    }
+    emit error(QStringLiteral("录音失败：") + message);
+    emit changed();
+}
+
+void EditorController::onInteractiveMove(QWindow* window, bool moving)
+{
+    if (!window || window->objectName() != QLatin1String("editorWindow"))
+        return;
+    setWindowMoving(moving);
+}
+
+void EditorController::updateMediaActivity()
+{
+    timelineMedia.setPlaybackActive(
+        transport.playing || mediaSuspended || transport.axisPreviewActive || transport.scrubbing);
+}
+
+void EditorController::refreshTextModels()
+{
+    timelineTextModel.setClips(project.texts);
+    subtitleListModel.setClips(project.texts, project.textTracks);
+}
+
+void EditorController::syncTextSelection()
+{
+    emit textTrackingChanged();
+    text.selectedTextSet = QSet<QString>(selectedTextIds.begin(), selectedTextIds.end());
+    timelineTextModel.setSelection(text.selectedTextSet);
+}
+
+void EditorController::clearSeamTransitionSelection()
+{
+    if (resourceState.selectedTransition.isEmpty())
+        return;
+    resourceState.selectedTransition.clear();
+    emit transitionSelectionChanged();
+}
+
+void EditorController::debounceClipEffects()
+{
+    const int generation = ++effectsGeneration;
+    QTimer::singleShot(250, Qt::PreciseTimer, this, [this, generation] {
+        if (generation == effectsGeneration)
+            processVisualEffects();
+    });
+}
+
+void EditorController::checkSelectedEffect()
+{
+    if (!selectedEffect.isEmpty()) {
+        const auto holdsEffect = [this](const QJsonObject& visual) {
+            const QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
+            for (const QJsonValue& effect : effects) {
+                if (effect.toObject().value(QStringLiteral("id")).toString() == selectedEffect)
+                    return true;
+            }
+            return false;
+        };
+        bool found = inspectedClip >= 0 && inspectedClip < project.clips.size()
+            && holdsEffect(project.clips.at(inspectedClip).transform.visual);
+        for (const TextClip& clip : project.texts) {
+            if (found)
+                break;
+            if (selectedTextIds.contains(clip.id) && holdsEffect(clip.transform.visual))
+                found = true;
+        }
+        if (!found)
+            selectedEffect.clear();
+    }
+    emit clipEffectsChanged();
+}
+
+void EditorController::updateTextVisibility()
+{
+    const QStringList visible = visibleTextIds();
+    if (visible != text.lastVisibleTextIds) {
+        text.lastVisibleTextIds = visible;
+        emit textVisibilityChanged();
+    }
+    emit textPreviewChanged();
+}
+
+void EditorController::refreshMovingText()
+{
+    const QStringList visible = visibleTextIds();
+    if (visible != text.lastVisibleTextIds) {
+        text.lastVisibleTextIds = visible;
+        emit textVisibilityChanged();
+        emit textPreviewChanged();
+        return;
+    }
+    if (visible.isEmpty())
+        return;
+    // Only text that changes with time needs a redraw while the time moves.
+    const Project& shown = visualProject();
+    for (const TextClip& clip : shown.texts) {
+        if (!visible.contains(clip.id))
+            continue;
+        const QJsonObject& visual = clip.transform.visual;
+        const bool moving = !visual.value(QStringLiteral("keys")).toObject().isEmpty()
+            || visual.contains(QStringLiteral("textAnimations")) || visual.contains(QStringLiteral("clipEffects"))
+            || (visual.value(QStringLiteral("textTrackingEnabled")).toBool()
+                && visual.contains(QStringLiteral("textTrackData")));
+        if (moving) {
+            emit textPreviewChanged();
+            return;
+        }
+    }
+}
+
+void EditorController::refreshMovingClip()
+{
+    if (transport.axisPreviewActive)
+        return;
+    if (transport.playing) {
+        if (transport.movingClipPace.isValid() && transport.movingClipPace.elapsed() < 50)
+            return;
+        transport.movingClipPace.start();
+    }
+    for (int index : selectedClipIndices) {
+        if (index < 0 || index >= project.clips.size())
+            continue;
+        const QJsonObject& visual = project.clips.at(index).transform.visual;
+        if (visual.contains(QStringLiteral("keys")) || visual.contains(QStringLiteral("cutoutTracking"))
+            || visual.contains(QStringLiteral("maskTracking"))
+            || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()) {
+            emit clipTransformChanged();
+            return;
+        }
+    }
+}
+
+void EditorController::refreshLists()
+{
+    const QVariantList clipList = clips();
+    if (clipList != lastClips) {
+        lastClips = clipList;
+        emit clipsChanged();
+    }
+    const QVariantList assetList = assets();
+    if (assetList != lastAssets) {
+        lastAssets = assetList;
+        emit assetsChanged();
+    }
+}
+
+void EditorController::updateAutosaveInterval()
+{
+    const int minutes = preferences.values().value(QStringLiteral("autosaveMinutes")).toInt();
+    autosaveTimer.setInterval(qMax(1, minutes) * 60000);
+}
+
+} // namespace tesk

@@ -1,0 +1,509 @@
+#pragma once
+
+#include "app/Preferences.h"
+#include "app/WindowAppearance.h"
+#include "editor/ClipOperation.h"
+#include "editor/HistoryEntry.h"
+#include "editor/Media/AudioBufferOutput.h"
+#include "editor/Media/AudioLevelMeter.h"
+#include "editor/Media/AudioPreview.h"
+#include "editor/Media/MediaProbe.h"
+#include "editor/Media/ScrubPreview.h"
+#include "editor/Media/TimelineMedia.h"
+#include "editor/Resources/ResourceClient.h"
+#include "editor/Text/TextListModels.h"
+#include "export/ExportJob.h"
+#include "model/Project.h"
+#include "model/ProjectLibrary.h"
+
+#include "editor/Agent/AgentState.h"
+#include "editor/Canvas/CanvasState.h"
+#include "editor/Export/ExportState.h"
+#include "editor/Import/ImportState.h"
+#include "editor/People/PeopleState.h"
+#include "editor/Resources/ResourceState.h"
+#include "editor/Selection/SelectionState.h"
+#include "editor/Text/TextState.h"
+#include "editor/Transport/TransportState.h"
+
+#include <QAudioInput>
+#include <QAudioOutput>
+#include <QCache>
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QMediaCaptureSession>
+#include <QMediaPlayer>
+#include <QMediaRecorder>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVideoSink>
+#include <memory>
+
+namespace tesk {
+
+class Account;
+class CodeAnimations;
+class EditorAgent;
+
+// The identity key of a file: its canonical path, case-folded; empty when the
+// file does not exist.
+QString pathKey(const QString& path);
+
+// The one object through which the QML interface drives the editor. Its
+// feature subsystems add their members in blocks of their own below; their
+// bodies live in the feature folders.
+class EditorController : public QObject {
+    Q_OBJECT
+
+    // ---- Owned objects the interface reaches ----
+    Q_PROPERTY(QObject* codeAnimations READ codeAnimationsObject CONSTANT)
+    Q_PROPERTY(tesk::Preferences* preferences READ preferencesObject CONSTANT)
+    Q_PROPERTY(tesk::ResourceClient* resources READ resourcesObject CONSTANT)
+    Q_PROPERTY(QObject* agent READ agentObject CONSTANT)
+    Q_PROPERTY(tesk::TimelineMedia* timelineMedia READ timelineMediaObject CONSTANT)
+    Q_PROPERTY(tesk::WindowAppearance* windowAppearance READ windowAppearanceObject CONSTANT)
+    Q_PROPERTY(QMediaPlayer* sourcePlayer READ sourcePlayerObject CONSTANT)
+    Q_PROPERTY(tesk::ScrubPreview* scrubPreview READ scrubPreviewObject CONSTANT)
+    Q_PROPERTY(tesk::ExportJob* exportJob READ exportJobObject CONSTANT)
+    Q_PROPERTY(tesk::TimelineTextModel* timelineTextModel READ timelineTextModelObject CONSTANT)
+    Q_PROPERTY(tesk::SubtitleListModel* subtitleListModel READ subtitleListModelObject CONSTANT)
+    Q_PROPERTY(QObject* account READ accountObject CONSTANT)
+
+    // ---- Core state ----
+    Q_PROPERTY(bool editing READ isEditing NOTIFY changed)
+    Q_PROPERTY(bool busy READ isBusy NOTIFY changed)
+    Q_PROPERTY(bool ready READ isReady NOTIFY changed)
+    Q_PROPERTY(bool recording READ isRecording NOTIFY changed)
+    Q_PROPERTY(bool dirty READ isDirty NOTIFY historyChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY historyChanged)
+    Q_PROPERTY(bool canRedo READ canRedo NOTIFY historyChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(QString autoSaveTime READ autoSaveTime NOTIFY changed)
+    Q_PROPERTY(QVariantList recentProjects READ recentProjectList NOTIFY changed)
+    Q_PROPERTY(int inspectedClip READ inspectedClipIndex NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedClip READ selectedClipIndex NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedMusic READ selectedMusicIndex NOTIFY selectionChanged)
+    Q_PROPERTY(int selectedAsset READ selectedAssetIndex NOTIFY selectionChanged)
+    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
+    Q_PROPERTY(qint64 inPoint READ inPoint NOTIFY selectionChanged)
+    Q_PROPERTY(qint64 outPoint READ outPoint NOTIFY selectionChanged)
+    Q_PROPERTY(QList<int> selectedClipIndices READ selectedClipIndexList NOTIFY timelineSelectionChanged)
+    Q_PROPERTY(QList<int> selectedAudioIndices READ selectedAudioIndexList NOTIFY timelineSelectionChanged)
+    Q_PROPERTY(QStringList selectedTextIds READ selectedTextIdList NOTIFY timelineSelectionChanged)
+    Q_PROPERTY(qint64 timelinePosition READ playhead NOTIFY playheadChanged)
+    Q_PROPERTY(qint64 previewPosition READ previewPosition NOTIFY previewPositionChanged)
+    Q_PROPERTY(bool playing READ isPlaying NOTIFY playheadChanged)
+    Q_PROPERTY(bool previewReady READ isPreviewReady NOTIFY previewChanged)
+    Q_PROPERTY(bool axisPreviewActive READ isAxisPreviewActive NOTIFY previewChanged)
+    Q_PROPERTY(bool libraryPreviewActive READ isLibraryPreviewActive NOTIFY previewChanged)
+    Q_PROPERTY(bool assetPreviewActive READ isAssetPreviewActive NOTIFY previewChanged)
+    Q_PROPERTY(bool scrubPreviewActive READ isScrubPreviewActive NOTIFY previewChanged)
+    Q_PROPERTY(bool audioPreparing READ isAudioPreparing NOTIFY transportChanged)
+    Q_PROPERTY(QMediaPlayer* player READ player NOTIFY videoPlayerChanged)
+    Q_PROPERTY(qint64 timelineDuration READ timelineDuration NOTIFY changed)
+    Q_PROPERTY(int canvasWidth READ canvasWidth NOTIFY changed)
+    Q_PROPERTY(int canvasHeight READ canvasHeight NOTIFY changed)
+    Q_PROPERTY(double frameRate READ frameRate NOTIFY changed)
+    Q_PROPERTY(double originalVolume READ originalVolume NOTIFY changed)
+    Q_PROPERTY(QString activeTimelineId READ activeTimelineId NOTIFY changed)
+    Q_PROPERTY(int primaryVideoLane READ primaryVideoLane NOTIFY changed)
+    Q_PROPERTY(QVariantMap mainTrack READ mainTrack NOTIFY changed)
+    Q_PROPERTY(bool primaryTrackAudio READ primaryTrackAudio NOTIFY changed)
+    Q_PROPERTY(QString toolMode READ currentToolMode NOTIFY toolModeChanged)
+    Q_PROPERTY(bool canPasteClips READ canPasteClips NOTIFY changed)
+    Q_PROPERTY(double audioLevelLeft READ audioLevelLeft NOTIFY audioLevelChanged)
+    Q_PROPERTY(double audioLevelRight READ audioLevelRight NOTIFY audioLevelChanged)
+    Q_PROPERTY(double audioLevelDb READ audioLevelDb NOTIFY audioLevelChanged)
+    Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
+
+    // ---- Small queries ----
+    Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
+    Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
+    Q_PROPERTY(qint64 timelineLimit READ timelineLimit NOTIFY changed)
+
+    // ---- Clip operations ----
+    Q_PROPERTY(QVariantMap clipOperations READ clipOperations NOTIFY clipOperationsChanged)
+
+    // ---- Canvas editing and looks ----
+    Q_PROPERTY(QString selectedEffect READ selectedEffectId NOTIFY clipEffectsChanged)
+    Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
+    Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
+
+    // ---- Import and context actions ----
+    Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
+
+public:
+    using HistoryEntry = tesk::HistoryEntry;
+    using ClipOperation = tesk::ClipOperation;
+
+    // The undo list and the redo list together never hold more than this.
+    static constexpr int kHistoryLimit = 100;
+    // How far the playhead may go past the end of the timeline.
+    static constexpr qint64 kTimelineSlackMs = 600000;
+
+    explicit EditorController(QObject* parent, const QString& projectsRoot);
+    ~EditorController() override;
+
+    EditorController(const EditorController&) = delete;
+    EditorController& operator=(const EditorController&) = delete;
+
+    // ---- Owned objects ----
+    QObject* codeAnimationsObject() const;
+    Preferences* preferencesObject() { return &preferences; }
+    ResourceClient* resourcesObject() { return &resources; }
+    QObject* agentObject() const;
+    TimelineMedia* timelineMediaObject() { return &timelineMedia; }
+    WindowAppearance* windowAppearanceObject() { return &windowAppearance; }
+    QMediaPlayer* sourcePlayerObject() { return &sourcePlayer; }
+    ScrubPreview* scrubPreviewObject() { return &scrubPreview; }
+    ExportJob* exportJobObject() { return &exportJob; }
+    TimelineTextModel* timelineTextModelObject() { return &timelineTextModel; }
+    SubtitleListModel* subtitleListModelObject() { return &subtitleListModel; }
+    QObject* accountObject() const;
+
+    // ---- Core state ----
+    bool isEditing() const { return editing; }
+    bool isBusy() const { return busy; }
+    bool isReady() const;
+    bool isRecording() const { return recording; }
+    bool isDirty() const;
+    QString status() const;
+    QString autoSaveTime() const;
+    QVariantList recentProjectList() const { return recentProjects; }
+    int inspectedClipIndex() const { return inspectedClip; }
+    int selectedClipIndex() const { return selectedClip; }
+    int selectedMusicIndex() const { return selectedMusic; }
+    int selectedAssetIndex() const { return selectedAsset; }
+    bool hasSelection() const;
+    qint64 inPoint() const;
+    qint64 outPoint() const;
+    QList<int> selectedClipIndexList() const { return selectedClipIndices; }
+    QList<int> selectedAudioIndexList() const { return selectedAudioIndices; }
+    QStringList selectedTextIdList() const;
+    qint64 playhead() const { return timelinePosition; }
+    qint64 previewPosition() const;
+    bool isPlaying() const;
+    bool isPreviewReady() const { return transport.previewReady; }
+    bool isAxisPreviewActive() const { return transport.axisPreviewActive; }
+    bool isLibraryPreviewActive() const { return libraryPreviewActive; }
+    bool isAssetPreviewActive() const { return transport.assetPreviewActive; }
+    bool isScrubPreviewActive() const { return transport.axisPreviewActive || transport.scrubbing; }
+    bool isAudioPreparing() const { return transport.audioPreparing; }
+    QMediaPlayer* player() const { return activePlayer; }
+    qint64 timelineDuration() const { return project.length(); }
+    int canvasWidth() const { return project.canvasWidth; }
+    int canvasHeight() const { return project.canvasHeight; }
+    double frameRate() const { return project.canvasFrameRate; }
+    double originalVolume() const { return project.originalVolume; }
+    QString activeTimelineId() const { return project.timelineId; }
+    int primaryVideoLane() const { return project.primaryLane(); }
+    QVariantMap mainTrack() const;
+    bool primaryTrackAudio() const;
+    QString currentToolMode() const { return toolMode; }
+    bool canPasteClips() const;
+    double audioLevelLeft() const { return levelMeter.left(); }
+    double audioLevelRight() const { return levelMeter.right(); }
+    double audioLevelDb() const { return qMax(levelMeter.left(), levelMeter.right()); }
+    bool isExportVerifying() const { return exportState.exportVerifying; }
+
+    // Sets the status line from its Chinese source text; it is translated
+    // whenever `status` is read.
+    void setStatus(const QString& source);
+    const QString& statusText() const { return statusSource; }
+    // Re-derives the selection and the playhead after the clip lists changed.
+    void restoreSelection();
+
+    // ---- Undo and redo ----
+    bool canUndo() const;
+    bool canRedo() const;
+    HistoryEntry captureHistory() const;
+    // Stops playback, then records the present state.
+    void remember();
+    // Records an entry without touching playback.
+    void pushHistory(const HistoryEntry& entry);
+    void restoreHistory(const HistoryEntry& entry);
+    Q_INVOKABLE void undo();
+    Q_INVOKABLE void redo();
+
+    // ---- Small queries and drag grouping ----
+    const Asset* selectedSource() const;
+    int assetIndex(const QString& id) const;
+    qint64 duration() const;
+    QString projectName() const;
+    qint64 timelineLimit() const;
+    Q_INVOKABLE void selectAsset(int index);
+    Q_INVOKABLE void beginClipTransform();
+    Q_INVOKABLE void endClipTransform();
+    Q_INVOKABLE void setWindowMoving(bool moving);
+    Q_INVOKABLE void revealExport();
+
+    // ---- Clip operation registry and scheduler ----
+    std::shared_ptr<ClipOperation> beginClipOperation(
+        const QString& clipId, bool music, const QString& kind, const QString& name);
+    void updateClipOperation(const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress);
+    void finishClipOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keepOutputs);
+    void completeClipOperation(const std::shared_ptr<ClipOperation>& op, bool keepOutputs);
+    Q_INVOKABLE bool clipBusy(const QString& id) const;
+    bool selectionBusy() const;
+    bool preservesBusyClips(const Project& candidate, const QString& exemptKey) const;
+    QVariantMap clipOperations() const;
+    void pumpSeparationQueue();
+    void cancelClipOperations();
+    Q_INVOKABLE void cancelSelectedOperations();
+
+    // ---- Preview project ----
+    const Project& visualProject() const;
+
+    // ---- Playback transport ----
+    void stopPlayback();
+    void refreshPlayhead();
+    void endAssetPreview();
+
+    // ---- Text and subtitles ----
+    void cancelTextTracking();
+    void cancelAllSubtitles();
+    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
+    QStringList visibleTextIds() const;
+
+    // ---- Canvas editing and looks ----
+    QString selectedEffectId() const { return selectedEffect; }
+    bool canPasteKeyframes() const { return !keyframeClipboard.isEmpty(); }
+    bool isDeformationEditing() const { return canvas.deformationEditing; }
+    void processVisualEffects();
+
+    // ---- Clip audio and speed ----
+    bool applySpeedSettings();
+
+    // ---- People, mattes and tracking ----
+    void warmPortraitWorker();
+
+    // ---- Speech and music services ----
+    void setupSeparation();
+    void startSeparation(const std::shared_ptr<ClipOperation>& op);
+    void cancelSeparation();
+    void cancelMusicGeneration();
+
+    // ---- Timeline tools ----
+    void setupClipExports();
+
+    // ---- Timeline media and proxies ----
+    void setupProxy();
+    void cancelProxy();
+
+    // ---- Resource library ----
+    void setupResources();
+
+    // ---- Export ----
+    void cancelExportVerification();
+
+    // ---- Import, drop and context actions ----
+    bool canPasteProperties() const { return importState.propertiesCopied; }
+    Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position, int lane);
+
+    // ---- Project lifecycle and autosave ----
+    Q_INVOKABLE void closeEditor();
+    void autoSaveIfChanged();
+
+    // ---- Lists for the interface ----
+    QVariantList clips() const;
+    QVariantList assets() const;
+
+signals:
+    void proxyChanged();
+    void clipEffectsChanged();
+    void audioSettingsChanged();
+    void speedSettingsChanged();
+    void subtitleTasksChanged();
+    void textVisibilityChanged();
+    void textTrackingChanged();
+    void textCatalogFavoritesChanged();
+    void textStyleChanged();
+    void fontCatalogChanged();
+    void textPreviewChanged();
+    void visualPropertiesChanged();
+    void presentationChanged();
+    void deformationEditingChanged();
+    void customColorsChanged();
+    void screenColorPicked(const QColor& color);
+    void clipOperationsChanged();
+    void videoPlayerChanged();
+    void previewChanged();
+    void taskChanged();
+    void musicGenerationChanged();
+    void exportVerificationChanged();
+    void timelineExportStarted();
+    void audioLevelChanged();
+    void projectEntered();
+    void editorPointerMoved(double x, double y);
+    void editorPointerPressed(double x, double y);
+    void selectionChanged();
+    void transitionSelectionChanged();
+    void seamTransitionsChanged();
+    void timelineSelectionChanged();
+    void timelineSettingsChanged();
+    void toolModeChanged();
+    void historyChanged();
+    void playbackStateChanged();
+    void clipFadesChanged();
+    void statusChanged();
+    void transportChanged();
+    void projectInfoChanged();
+    void clipColorsChanged();
+    void changed();
+    void clipsChanged();
+    void assetsChanged();
+    void playheadChanged();
+    void previewPositionChanged();
+    void clipTransformChanged();
+    void beautyPresetsChanged();
+    void playerSelectionChanged();
+    void error(const QString& message);
+    void taskCompleted(const QString& message);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct EditorControllerAccess;
+
+    // ---- Construction and core handlers ----
+    void registerQmlTypes();
+    void connectCore();
+    void onExportFailed(const QString& message);
+    void onExportCompleted(const QString& path);
+    void onExportCancelled();
+    void onAudioPreviewFailed(const QString& message);
+    void onRecorderStateChanged(QMediaRecorder::RecorderState state);
+    void onRecorderError(QMediaRecorder::Error code, const QString& message);
+    void onInteractiveMove(QWindow* window, bool moving);
+    void updateMediaActivity();
+    void refreshTextModels();
+    void syncTextSelection();
+    void clearSeamTransitionSelection();
+    void debounceClipEffects();
+    void checkSelectedEffect();
+    void updateTextVisibility();
+    void refreshMovingText();
+    void refreshMovingClip();
+    void refreshLists();
+    void updateAutosaveInterval();
+    void onOutputDeviceChanged();
+    void stopWorkerProcess(QProcess* process);
+    static bool fromTimeline(const Project& candidate, const QString& timelineId, const QString& array,
+        const QString& clipId, const QJsonObject& expected);
+    qint64 limitOf(const Project& target) const;
+
+    // ---- Owned members, in construction order ----
+    ResourceClient resources;
+    Project libraryPreviewProject;
+    bool libraryPreviewActive = false;
+    Preferences preferences;
+    QCache<QString, QImage> layerPictureCache {16384};
+    QCache<QString, QImage> framePictureCache {131072};
+    QList<qint64> snapCandidates;
+    QTimer speedApplyTimer;
+    Project compoundSource;
+    QString selectedEffect;
+    int effectsGeneration = 0;
+    QJsonObject keyframeClipboard;
+    QProcess proxyProcess;
+    int proxyHeight = 720;
+    QTimer autosaveTimer;
+    QDateTime lastAutoSave;
+    TimelineMedia timelineMedia;
+    WindowAppearance windowAppearance;
+    ProjectLibrary projectLibrary;
+    QVariantList recentProjects;
+    QVariantList lastClips;
+    QVariantList lastAssets;
+    QList<int> selectedClipIndices;
+    QList<int> selectedAudioIndices;
+    QStringList selectedTextIds;
+    SubtitleListModel subtitleListModel;
+    TimelineTextModel timelineTextModel;
+    QCache<QString, QString> textPictureCache {33554432};
+    bool editing = false;
+    Project previewSource;
+    Project previewProject;
+    QString projectPath;
+    std::unique_ptr<EditorAgent> agent;
+    Project project;
+    Project savedProject;
+    Project batchProject;
+    Project clipboardProject;
+    QList<HistoryEntry> undoStack;
+    QList<HistoryEntry> redoStack;
+    QMediaCaptureSession captureSession;
+    QMediaRecorder recorder;
+    bool recording = false;
+    bool closeAfterRecording = false;
+    QAudioInput* audioInput = nullptr;
+    QProcess* mediaProcess = nullptr;
+    QString toolMode = QStringLiteral("select");
+    AudioPreview audioPreview;
+    ScrubPreview scrubPreview;
+    QTimer auditionTimer;
+    int selectedMusic = -1;
+    QMediaPlayer firstTimelinePlayer;
+    QMediaPlayer secondTimelinePlayer;
+    QMediaPlayer* activePlayer = &firstTimelinePlayer;
+    QMediaPlayer* warmPlayer = &secondTimelinePlayer;
+    QVideoSink warmSink;
+    QAudioOutput spareOutput;
+    QMediaPlayer sourcePlayer;
+    QAudioOutput sourceOutput;
+    AudioBufferOutput sourceBufferOutput;
+    AudioLevelMeter levelMeter;
+    ExportJob exportJob;
+    MediaProbe mediaProbe;
+    QTimer previewLoadTimeout;
+    QTimer playbackTick;
+    QTimer seekSettleTimer;
+    QTimer mixRefreshTimer;
+    int inspectedClip = -1;
+    int selectedClip = -1;
+    int selectedAsset = -1;
+    qint64 timelinePosition = 0;
+    QString statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
+
+    // ---- Core fields ----
+    bool busy = false;
+    bool hasSavedState = false;
+    qint64 revision = 0;
+    CodeAnimations* codeAnimations = nullptr;
+
+    // ---- Drag grouping and small queries ----
+    bool transformDragActive = false;
+    bool transformDragRecorded = false;
+    bool textDragActive = false;
+    bool mediaSuspended = false;
+    QString lastExportPath;
+
+    // ---- Clip operation registry ----
+    QMap<QString, std::shared_ptr<ClipOperation>> operations;
+    QMap<QString, QVariantMap> failedOperations;
+    QMap<QString, QString> operationPreviews;
+
+    // ---- Feature state ----
+    TransportState transport;
+    TextState text;
+    PeopleState people;
+    CanvasState canvas;
+    SelectionState selection;
+    ImportState importState;
+    ExportState exportState;
+    AgentState agentState;
+    ResourceState resourceState;
+};
+
+} // namespace tesk

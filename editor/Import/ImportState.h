@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace tesk {
+
+// Drops, generated media and the properties clipboard.
+struct ImportState {
+    bool dropBatch = false;
+    QString pendingMediaKind;
+    QString pendingMediaPath;
+    QString mediaProcessKind;
+    QStringList deletedMediaPaths;
+    bool propertiesCopied = false;
+};
+
+} // namespace tesk

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+namespace tesk {
+
+// The online resource catalogue, its downloads and the user's imports. Until
+// the client is built it knows no resource and fetches nothing.
+class ResourceClient : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+public:
+    explicit ResourceClient(QObject* parent = nullptr);
+    ~ResourceClient() override;
+
+    bool busy() const { return false; }
+
+    // The catalogue item of a resource; empty when unknown.
+    QJsonObject entry(const QString& resourceId) const;
+    void download(const QString& resourceId);
+    void sync();
+
+signals:
+    void changed();
+    void ready(const QString& resourceId);
+    void failed(const QString& resourceId, const QString& message);
+    void mediaReady();
+};
+
+} // namespace tesk

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace tesk {
+
+// Selection transform, marquee and the cached inspector transform.
+struct SelectionState {
+    QList<QVariantMap> groupTransformSnapshots;
+    bool marqueeActive = false;
+    QStringList marqueeTextIds;
+    QVariantMap clipTransformCache;
+    bool clipTransformValid = false;
+};
+
+} // namespace tesk
