@@ -1,8 +1,12 @@
 #include "app/CacheFolder.h"
 
+#include "app/PreferenceKeys.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
+#include <QStandardPaths>
 
 namespace tesk {
 
@@ -28,6 +32,27 @@ bool adoptCacheFolder(const QString& text, QString* storedPath)
     if (storedPath)
         *storedPath = parent;
     return true;
+}
+
+QString cacheRootPath()
+{
+    const QString folder = QSettings()
+                               .value(preferenceSettingsKey(QStringLiteral("cacheDirectory")),
+                                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation))
+                               .toString();
+    return QDir::cleanPath(QFileInfo(QDir(folder), QLatin1String(cacheFolderName)).absoluteFilePath());
+}
+
+void prepareCacheRoot(const QString& root)
+{
+    QDir().mkpath(root);
+    if (!QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+        return;
+    QSaveFile file(root + QLatin1Char('/') + QLatin1String(cacheMarkerName));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(cacheMarkerContent);
+        file.commit();
+    }
 }
 
 } // namespace tesk

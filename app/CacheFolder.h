@@ -14,4 +14,12 @@ inline constexpr char cacheFolderName[] = "TeskMediaCache";
 // writes the marker. On success `storedPath` is the absolute, cleaned parent.
 bool adoptCacheFolder(const QString& text, QString* storedPath);
 
+// The media cache root: TeskMediaCache inside the stored cacheDirectory, as an
+// absolute path. Reads the settings store on every call; creates nothing.
+QString cacheRootPath();
+
+// Creates the cache root and, when it holds no file yet, marks it as ours.
+// A marker that cannot be written is left for a later writer.
+void prepareCacheRoot(const QString& root);
+
 } // namespace tesk

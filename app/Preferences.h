@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QAudioDevice>
 #include <QColor>
 #include <QJSValue>
 #include <QObject>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,9 +16,12 @@ class QMediaDevices;
 
 namespace tesk {
 
+struct CacheSweepResult;
+
 // The user's application preferences (the "preferences/" group of the settings
 // store), each key checked on every write, plus what the settings panel shows
-// beside them: help texts, themes, timeline colours and the popup hover test.
+// beside them: the media cache and its sweep, audio devices, the hardware
+// encoder probe, help texts, themes, timeline colours and the popup hover test.
 // One object, owned by the editor controller; GUI thread only.
 class Preferences : public QObject {
     Q_OBJECT
@@ -42,6 +48,26 @@ public:
     QVariantList inputs() const;
 
     Q_INVOKABLE bool setValue(const QString& key, const QVariant& value);
+
+    // The media cache root (TeskMediaCache inside cacheDirectory), read anew
+    // from the settings store on every call.
+    static QString cacheRoot();
+    Q_INVOKABLE bool setCacheDirectory(const QUrl& directory);
+    // Sweeps without / with deleting every unprotected file; dropped while a
+    // sweep runs.
+    Q_INVOKABLE void refreshCache();
+    Q_INVOKABLE void clearCache();
+
+    // The audio devices stored in audioOutput / audioInput, or the platform
+    // default when they are absent. Safe on any thread.
+    static QAudioDevice outputDevice();
+    static QAudioDevice inputDevice();
+
+    // Tests the next hardware encoder candidate, or settles on the result.
+    void probeEncoder();
+    QStringList encoderCandidates() const { return m_encoderCandidates; }
+    // How long one test encode may run before it is killed (8000 ms).
+    void setEncoderProbeTimeout(int milliseconds) { m_probeTimeoutMs = milliseconds; }
 
     Q_INVOKABLE QString help(const QString& key, const QString& label) const;
     Q_INVOKABLE QString help(const QString& key) const;
@@ -74,6 +100,12 @@ signals:
 
 private:
     void startUp();
+    void sweep(bool clearAll);
+    void receiveSweep(const CacheSweepResult& result);
+    void startEncoderProbe(const QStringList& candidates);
+    void probeFinished(int exitCode, QProcess::ExitStatus status);
+    void probeFailedToStart(QProcess::ProcessError error);
+    void settleEncoder(const QString& encoder);
 
     int fontPercent = 100;
     QString m_theme = QStringLiteral("tesk");
@@ -83,6 +115,9 @@ private:
     QString m_encoder = QStringLiteral("libx264");
     bool m_encoderProbing = false;
     QMediaDevices* m_mediaDevices = nullptr;
+    QProcess* m_probeProcess = nullptr;
+    int m_probeTimeoutMs = 8000;
+    quint64 m_probeSerial = 0; // identifies the running test for its kill timer
 };
 
 } // namespace tesk

@@ -36,6 +36,7 @@
 #include <QList>
 #include <QMap>
 #include <QMediaCaptureSession>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QMediaRecorder>
 #include <QObject>

@@ -1,6 +1,8 @@
 #include "platform/DataProtection.h"
 #include "platform/DataProtectionSodium.h"
 
+#if !defined(_WIN32) // the Windows build has a back end of its own
+
 namespace tesk::platform {
 
 std::unique_ptr<DataProtection> userDataProtection(const QString& purpose)
@@ -15,3 +17,5 @@ std::unique_ptr<DataProtection> userDataProtection(const QString& purpose)
 }
 
 } // namespace tesk::platform
+
+#endif

@@ -1,3 +1,5 @@
+#if !defined(_WIN32) // the Windows build has a back end of its own
+
 #include "platform/DataProtectionKeys.h"
 
 #include <QFileInfo>
@@ -35,8 +37,7 @@ struct PendingCall {
 
 // Runs one asynchronous libsecret call on a private main context and gives up
 // (cancels it) after timeoutMs, so a silent or absent service never hangs the caller.
-template <typename Start>
-PendingCall runBounded(int timeoutMs, Start start)
+template <typename Start> PendingCall runBounded(int timeoutMs, Start start)
 {
     static std::mutex mutex;
     static GMainContext* context = g_main_context_new(); // kept: libsecret's shared proxy stays bound to it
@@ -133,3 +134,5 @@ bool DataProtectionSecretService::store(const QByteArray& key)
 }
 
 } // namespace tesk::platform
+
+#endif

@@ -1,3 +1,5 @@
+#if !defined(_WIN32) // the Windows build has a back end of its own
+
 #include "platform/DataProtectionSodium.h"
 
 #include <sodium.h>
@@ -85,8 +87,8 @@ std::optional<QByteArray> SodiumDataProtection::protect(const QByteArray& plain)
     memcpy(sealed.data(), sealMagic, sealMagicSize);
     unsigned char* nonce = bytes(sealed) + sealMagicSize;
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    if (crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, bytes(plain), size_t(plain.size()), nonce,
-            bytes(m_key))
+    if (crypto_secretbox_easy(
+            nonce + crypto_secretbox_NONCEBYTES, bytes(plain), size_t(plain.size()), nonce, bytes(m_key))
         != 0)
         return std::nullopt;
     return sealed;
@@ -110,3 +112,5 @@ std::optional<QByteArray> SodiumDataProtection::unprotect(const QByteArray& seal
 }
 
 } // namespace tesk::platform
+
+#endif

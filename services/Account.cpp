@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkReply>
 #include <QUrl>
 
 namespace tesk {
@@ -36,7 +37,8 @@ Account::Account(QObject* parent)
     : QObject(parent)
     , m_protection(platform::userDataProtection(QStringLiteral("TESK account")))
 {
-    m_serverUrl = configuredServerUrl(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
+    m_serverUrl
+        = configuredServerUrl(QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString());
     if (UiLanguage* language = UiLanguage::instance())
         connect(language, &UiLanguage::languageChanged, this, &Account::changed);
     m_cooldownTicker.setInterval(1000);
@@ -46,7 +48,12 @@ Account::Account(QObject* parent)
         QTimer::singleShot(0, this, &Account::refresh);
 }
 
-Account::~Account() = default;
+Account::~Account()
+{
+    // Replies still in flight die with the network manager; none may reach a half-destroyed account.
+    for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>())
+        disconnect(reply, nullptr, this, nullptr);
+}
 
 QString Account::configuredServerUrl(const QString& programFolder)
 {

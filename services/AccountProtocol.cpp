@@ -63,7 +63,8 @@ void Account::whenFinished(QNetworkReply* reply, BusyFlag flag, std::function<vo
         Answer answer;
         answer.ok = reply->error() == QNetworkReply::NoError;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.body = QJsonDocument::fromJson(reply->readAll()).object();
+        if (reply->isOpen())
+            answer.body = QJsonDocument::fromJson(reply->readAll()).object();
         handler(answer);
     });
 }
@@ -203,7 +204,8 @@ void Account::refresh()
     m_refreshReply = reply;
     whenFinished(reply, BusyFlag::None, [this](const Answer& answer) {
         const QJsonObject profile = answer.body.value(QLatin1String("user")).toObject();
-        if (!answer.ok || profile.isEmpty() || profile.value(QLatin1String("id")) != m_user.value(QLatin1String("id"))) {
+        if (!answer.ok || profile.isEmpty()
+            || profile.value(QLatin1String("id")) != m_user.value(QLatin1String("id"))) {
             clear();
             return;
         }
@@ -264,7 +266,7 @@ void Account::identityPost(const QString& path, const QJsonObject& body)
             updateUser(answer.body.value(QLatin1String("user")).toObject());
             m_bindingChallengeId.clear();
             m_notice = path == QLatin1String("/auth/profile") ? QStringLiteral("账户资料已更新")
-                                                               : QStringLiteral("邮箱绑定成功");
+                                                              : QStringLiteral("邮箱绑定成功");
         }
         Q_EMIT changed();
     });

@@ -62,8 +62,8 @@ void Account::verifySession(QObject* context, std::function<void(SessionCheck)> 
                     callback(LoginRequired);
                 return;
             }
-            const QJsonObject user
-                = QJsonDocument::fromJson(reply->readAll()).object().value(QLatin1String("user")).toObject();
+            const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+            const QJsonObject user = QJsonDocument::fromJson(body).object().value(QLatin1String("user")).toObject();
             const bool confirmed = status == 200 && reply->error() == QNetworkReply::NoError && !userId.isEmpty()
                 && stringId(user) == userId && stringId(m_user) == userId;
             callback(confirmed ? Confirmed : Unconfirmed);

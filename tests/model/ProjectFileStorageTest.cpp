@@ -185,3 +185,14 @@ TEST(ProjectFileStorage, SaveLeavesNoTemporaryFilesBehind)
     ASSERT_TRUE(saveProject(folder + QStringLiteral("/p.tesk"), Project()));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.tesk")});
 }
+
+TEST(ProjectFileStorage, LoadOfAFolderFailsWithoutTouchingIt)
+{
+    const QString folder = scratchFolder();
+    Project project = sentinelProject();
+    QString error;
+    EXPECT_FALSE(loadProject(folder, project, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(project.name, QStringLiteral("调用方的工程"));
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}

@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
-#include <iostream>
 
 using namespace tesk;
 using namespace tesk::renderingtest;
@@ -214,16 +213,3 @@ TEST(TimelineSnapshot, StoredSnapshotsMustRestoreForTheProjectToBeValid)
 }
 
 } // namespace
-namespace {
-TEST(TmpDebug, Which)
-{
-    Project p = busyProject();
-    std::cerr << "full " << p.valid() << "\n";
-    Project a = p; a.texts.clear(); a.textTracks.clear(); std::cerr << "notext " << a.valid() << "\n";
-    Project b = p; b.music.clear(); std::cerr << "nomusic " << b.valid() << "\n";
-    Project c = p; c.clips[0].transform.visual = {}; std::cerr << "novision " << c.valid() << "\n";
-    Project d = p; d.clips.removeLast(); std::cerr << "nostill " << d.valid() << "\n";
-    Project e = p; e.clips.clear(); std::cerr << "noclips " << e.valid() << "\n";
-    Project f = p; f.markers.clear(); std::cerr << "nomark " << f.valid() << "\n";
-}
-}

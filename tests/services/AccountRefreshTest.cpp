@@ -31,8 +31,8 @@ protected:
 
 TEST_F(RefreshTest, SameUserUpdatesTheProfileAndSavesIt)
 {
-    server.on("GET", "/auth/me",
-        FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","name":"Ada L.","teskId":"ada"}})"));
+    server.on(
+        "GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","name":"Ada L.","teskId":"ada"}})"));
     QSignalSpy changed(account.get(), &Account::changed);
     const QByteArray before = readFile(Account::sessionFile());
     account->refresh();
@@ -90,7 +90,9 @@ TEST_F(RefreshTest, OneRefreshAtATimeAndNoneWithoutASession)
     EXPECT_EQ(server.requestsTo(QStringLiteral("/auth/me")).size(), 1);
     EXPECT_TRUE(account->loggedIn());
 
+    server.on("POST", "/auth/logout", FakeHttpServer::Reply::json("{}"));
     account->logout();
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(QStringLiteral("/auth/logout")).isEmpty(); }));
     server.clearRequests();
     account->refresh();
     settle();
@@ -255,7 +257,9 @@ TEST_F(RefreshTest, FeedbackKeepsItsRequestIdUntilItIsAccepted)
 
 TEST_F(RefreshTest, FeedbackNeedsASession)
 {
+    server.on("POST", "/auth/logout", FakeHttpServer::Reply::json("{}"));
     account->logout();
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(QStringLiteral("/auth/logout")).isEmpty(); }));
     server.clearRequests();
     QSignalSpy asked(account.get(), &Account::loginRequested);
     account->sendFeedback(QStringLiteral("hello"));

@@ -117,7 +117,9 @@ TEST_F(SessionCheckTest, UnauthorisedClearsTheSession)
 
 TEST_F(SessionCheckTest, SignedOutOrExpiredAnswersAtOnceWithoutARequest)
 {
+    server.on("POST", "/auth/logout", FakeHttpServer::Reply::json("{}"));
     account->logout();
+    ASSERT_TRUE(waitUntil([&] { return !server.requestsTo(QStringLiteral("/auth/logout")).isEmpty(); }));
     server.clearRequests();
     std::optional<Account::SessionCheck> outcome;
     account->verifySession(&context, [&](Account::SessionCheck result) { outcome = result; });
@@ -189,15 +191,32 @@ TEST_F(SessionCheckTest, NoCallbackWhenTheContextIsGone)
 
 TEST_F(SessionCheckTest, UntrustedServerIsUnconfirmedWithoutARequest)
 {
-    // A session held for a server address that is no longer trusted.
-    const QByteArray sealedSession = tesk::test::readFile(Account::sessionFile());
-    useServer(server.url().toString() + QStringLiteral("/?x=1"));
+    // A session saved for a server address that is not trusted: it is held, but the
+    // bearer is never sent there.
+    const QString untrusted = QStringLiteral("http://ada@127.0.0.1:%1").arg(server.port());
+    QJsonObject session{
+        {QStringLiteral("server"), untrusted},
+        {QStringLiteral("accessToken"), QStringLiteral("a")},
+        {QStringLiteral("serviceToken"), QStringLiteral("s")},
+        {QStringLiteral("serviceUrl"), QStringLiteral("https://models.example.com")},
+        {QStringLiteral("expiresAt"), inOneHour()},
+        {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u-1")}}},
+    };
+    QFile file(Account::sessionFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(tesk::test::sealedSession(session));
+    file.close();
+    useServer(untrusted);
+    server.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1"}})"));
     auto other = makeAccount();
-    ASSERT_FALSE(other->loggedIn());
+    ASSERT_TRUE(other->loggedIn());
     std::optional<Account::SessionCheck> outcome;
     other->verifySession(&context, [&](Account::SessionCheck result) { outcome = result; });
-    EXPECT_EQ(outcome, Account::LoginRequired) << "no session for that server";
-    EXPECT_FALSE(sealedSession.isEmpty());
+    EXPECT_EQ(outcome, Account::Unconfirmed) << "called back before verifySession returns";
+    other->refresh();
+    settle(300);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(other->loggedIn());
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "AccountTestSupport.h"
-#include "platform/DataProtection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,14 +40,7 @@ QJsonObject sessionObject(const QString& server, double expiresAt)
     };
 }
 
-// Seals a session the way the program does, for files the tests need to shape by hand.
-QByteArray sealed(const QJsonObject& session)
-{
-    auto protection = tesk::platform::userDataProtection(QStringLiteral("TESK account"));
-    return protection->protect(compact(session)).value_or(QByteArray());
-}
-
-class SessionTest : public AccountTest {};
+class SessionTest : public AccountTest { };
 
 TEST(AccountUrl, EnvironmentThenProgramFileThenLoopback)
 {
@@ -66,7 +58,8 @@ TEST(AccountUrl, EnvironmentThenProgramFileThenLoopback)
 
     for (const QByteArray& broken : {QByteArray("{ nope"), QByteArray(R"({"url":42})"), QByteArray(R"(["x"])")}) {
         writeFile(folder.filePath(QStringLiteral("account.json")), broken);
-        EXPECT_EQ(Account::configuredServerUrl(folder.path()), QStringLiteral("http://127.0.0.1:8765")) << broken.data();
+        EXPECT_EQ(Account::configuredServerUrl(folder.path()), QStringLiteral("http://127.0.0.1:8765"))
+            << broken.data();
     }
 }
 
@@ -133,12 +126,7 @@ TEST_F(SessionTest, DamagedSessionFilesStartSignedOutWithoutHarm)
     QByteArray lastFlipped = good;
     lastFlipped[lastFlipped.size() - 1] = char(lastFlipped.back() ^ 0x01);
     const QByteArray damaged[] = {
-        flipped,
-        lastFlipped,
-        good.left(good.size() - 1),
-        good.left(10),
-        QByteArray(),
-        QByteArray("{\"server\":\"x\"}"),
+        flipped, lastFlipped, good.left(good.size() - 1), good.left(10), QByteArray(), QByteArray("{\"server\":\"x\"}"),
         compact(sessionObject(server.url().toString(), inOneHour())), // plain JSON is not accepted either
     };
     answerProfile();
@@ -186,7 +174,7 @@ TEST_F(SessionTest, ExpiredOrIncompleteSessionIsDeletedAtStart)
     QJsonObject incomplete = sessionObject(serverUrl, inOneHour());
     incomplete.remove(QStringLiteral("serviceToken"));
     for (const QJsonObject& session : {sessionObject(serverUrl, inOneHour() - 7200), incomplete}) {
-        writeFile(Account::sessionFile(), sealed(session));
+        writeFile(Account::sessionFile(), tesk::test::sealedSession(session));
         auto account = makeAccount();
         EXPECT_FALSE(account->loggedIn());
         EXPECT_TRUE(account->user().isEmpty());
@@ -195,7 +183,7 @@ TEST_F(SessionTest, ExpiredOrIncompleteSessionIsDeletedAtStart)
     // A restored session with an untrusted service address is ignored and kept.
     QJsonObject untrusted = sessionObject(serverUrl, inOneHour());
     untrusted[QStringLiteral("serviceUrl")] = QStringLiteral("http://10.0.0.1");
-    writeFile(Account::sessionFile(), sealed(untrusted));
+    writeFile(Account::sessionFile(), tesk::test::sealedSession(untrusted));
     auto account = makeAccount();
     EXPECT_FALSE(account->loggedIn());
     EXPECT_TRUE(QFileInfo::exists(Account::sessionFile()));
@@ -210,10 +198,10 @@ TEST_F(SessionTest, SessionFileSizeLimit)
         user[QStringLiteral("pad")] = QString();
         QJsonObject probe = session;
         probe[QStringLiteral("user")] = user;
-        const qsizetype base = sealed(probe).size();
+        const qsizetype base = tesk::test::sealedSession(probe).size();
         user[QStringLiteral("pad")] = QString(targetSize - base, QLatin1Char('p'));
         probe[QStringLiteral("user")] = user;
-        return sealed(probe);
+        return tesk::test::sealedSession(probe);
     };
     answerProfile();
     const QByteArray limit = padded(65536);

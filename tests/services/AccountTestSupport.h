@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "platform/DataProtection.h"
 #include "services/Account.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace tesk::test {
@@ -53,17 +54,26 @@ inline constexpr char testAccessToken[] = "access-7f3a9c-secret";
 inline constexpr char testServiceToken[] = "service-51b2e0-secret";
 
 // A login reply as the account service sends it.
-inline QJsonObject loginReply(double expiresAt, const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9/models/"),
+inline QJsonObject loginReply(double expiresAt,
+    const QString& serviceUrl = QStringLiteral("http://127.0.0.1:9/models/"),
     const QJsonValue& userId = QStringLiteral("u-1"))
 {
     return QJsonObject{
         {QStringLiteral("accessToken"), QString::fromLatin1(testAccessToken)},
         {QStringLiteral("expiresAt"), expiresAt},
-        {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), userId}, {QStringLiteral("name"), QStringLiteral("Ada")}}},
+        {QStringLiteral("user"),
+            QJsonObject{{QStringLiteral("id"), userId}, {QStringLiteral("name"), QStringLiteral("Ada")}}},
         {QStringLiteral("modelService"),
-            QJsonObject{{QStringLiteral("token"), QString::fromLatin1(testServiceToken)},
-                {QStringLiteral("url"), serviceUrl}}},
+            QJsonObject{
+                {QStringLiteral("token"), QString::fromLatin1(testServiceToken)}, {QStringLiteral("url"), serviceUrl}}},
     };
+}
+
+// Seals a session the way the program does, for files a test shapes by hand.
+inline QByteArray sealedSession(const QJsonObject& session)
+{
+    auto protection = tesk::platform::userDataProtection(QStringLiteral("TESK account"));
+    return protection->protect(compact(session)).value_or(QByteArray());
 }
 
 inline double inOneHour()

@@ -1,0 +1,50 @@
+#include "app/AudioDevices.h"
+
+#include "app/PreferenceKeys.h"
+#include "app/UiLanguage.h"
+
+#include <QMediaDevices>
+#include <QSettings>
+#include <QVariantMap>
+
+namespace tesk {
+
+QString audioDeviceIdText(const QByteArray& id)
+{
+    return QString::fromLatin1(id.toBase64());
+}
+
+QByteArray audioDeviceIdBytes(const QByteArray& text)
+{
+    return QByteArray::fromBase64(text);
+}
+
+QVariantList audioDeviceList(bool input)
+{
+    const QString systemDefault = QStringLiteral("跟随系统默认");
+    const UiLanguage* language = UiLanguage::instance();
+    QVariantList list{QVariantMap{{QStringLiteral("id"), QString()},
+        {QStringLiteral("name"), language ? language->text(systemDefault) : systemDefault}}};
+    const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+    for (const QAudioDevice& device : devices) {
+        list.append(QVariantMap{
+            {QStringLiteral("id"), audioDeviceIdText(device.id())}, {QStringLiteral("name"), device.description()}});
+    }
+    return list;
+}
+
+QAudioDevice chosenAudioDevice(bool input)
+{
+    const QString key = preferenceSettingsKey(input ? QStringLiteral("audioInput") : QStringLiteral("audioOutput"));
+    const QByteArray stored = audioDeviceIdBytes(QSettings().value(key).toByteArray());
+    if (!stored.isEmpty()) {
+        const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
+        for (const QAudioDevice& device : devices) {
+            if (device.id() == stored)
+                return device;
+        }
+    }
+    return input ? QMediaDevices::defaultAudioInput() : QMediaDevices::defaultAudioOutput();
+}
+
+} // namespace tesk

@@ -1,0 +1,14 @@
+#include "editor/EditorController.h"
+
+namespace tesk {
+
+void EditorController::cancelExportVerification()
+{
+    if (!exportState.exportVerifying)
+        return;
+    ++exportState.verificationGeneration;
+    exportState.exportVerifying = false;
+    emit exportVerificationChanged();
+}
+
+} // namespace tesk

@@ -1,0 +1,33 @@
+#include "editor/EditorController.h"
+
+#include "editor/Speech/SpeechClients.h"
+
+namespace tesk {
+
+void EditorController::setupSeparation()
+{
+    setupClipExports();
+}
+
+// Gives the operation its speech-service client. The client sends its
+// request once the speech service is built.
+void EditorController::startSeparation(const std::shared_ptr<ClipOperation>& op)
+{
+    if (!op || operations.value(op->key) != op || op->separation)
+        return;
+    op->separation = new SeparationClient(this);
+}
+
+void EditorController::cancelSeparation()
+{
+    const QList<std::shared_ptr<ClipOperation>> all = operations.values();
+    for (const std::shared_ptr<ClipOperation>& op : all) {
+        if (op->kind == QLatin1String("vocals") || op->kind == QLatin1String("instrumental"))
+            finishClipOperation(op, {}, false);
+    }
+}
+
+// No music generation runs before the music form exists.
+void EditorController::cancelMusicGeneration() { }
+
+} // namespace tesk

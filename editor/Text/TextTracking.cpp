@@ -1,0 +1,40 @@
+#include "editor/EditorController.h"
+
+namespace tesk {
+
+void EditorController::cancelTextTracking()
+{
+    QThread* thread = text.textTrackingThread.data();
+    text.textTrackingThread.clear();
+    if (thread) {
+        disconnect(thread, nullptr, this, nullptr);
+        thread->requestInterruption();
+        thread->wait();
+        thread->deleteLater();
+    }
+    const bool changedState = thread || !text.trackedTextId.isEmpty();
+    text.trackedTextId.clear();
+    text.textTrackingProgress = 0.0;
+    if (changedState)
+        emit textTrackingChanged();
+}
+
+// Subtitle recognition tasks arrive with the subtitle recognition page; until
+// then there is none to cancel.
+void EditorController::cancelAllSubtitles() { }
+
+void EditorController::cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>&) { }
+
+QStringList EditorController::visibleTextIds() const
+{
+    const Project& shown = visualProject();
+    const qint64 time = previewPosition();
+    QStringList ids;
+    for (const TextClip& clip : shown.texts) {
+        if (time >= clip.startMs && time < clip.startMs + clip.durationMs)
+            ids.append(clip.id);
+    }
+    return ids;
+}
+
+} // namespace tesk
