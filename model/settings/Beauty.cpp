@@ -1,4 +1,5 @@
 #include "model/settings/Beauty.h"
+#include "model/settings/JsonChecks.h"
 
 #include "model/settings/Speed.h"
 
@@ -14,6 +15,9 @@
 namespace tesk {
 
 namespace {
+
+using settings::finiteNumber;
+using settings::integerIn;
 
 // The face and body fields the inspector offers, with their slider ranges.
 const char catalogText[]
@@ -128,11 +132,6 @@ const QSet<QString>& beautyKeys()
     return keys;
 }
 
-bool finiteNumber(const QJsonValue& value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble());
-}
-
 bool withinMagnitude(const QJsonValue& value, double limit)
 {
     return finiteNumber(value) && std::fabs(value.toDouble()) <= limit;
@@ -183,11 +182,6 @@ bool validBeautyObjects(const QJsonValue& value)
         }
     }
     return true;
-}
-
-bool integerIn(double v, double low, double high)
-{
-    return v >= low && v <= high && v == std::floor(v);
 }
 
 bool validBeautyNumber(const QString& key, const QJsonValue& value)

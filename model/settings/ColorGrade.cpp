@@ -1,4 +1,5 @@
 #include "model/settings/ColorGrade.h"
+#include "model/settings/JsonChecks.h"
 
 #include "model/settings/Matte.h"
 
@@ -9,6 +10,9 @@
 namespace tesk {
 
 namespace {
+
+using settings::finiteNumber;
+using settings::integerIn;
 
 QJsonArray curve(double y0, double y1)
 {
@@ -100,16 +104,6 @@ QString matteForm(const QString& key)
         rest[0] = rest.at(0).toLower();
     }
     return rest;
-}
-
-bool finiteNumber(const QJsonValue& value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble());
-}
-
-bool integerIn(double v, double low, double high)
-{
-    return v >= low && v <= high && v == std::floor(v);
 }
 
 bool validGradeNumber(const QString& key, double v)

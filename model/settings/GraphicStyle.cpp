@@ -1,4 +1,5 @@
 #include "model/settings/GraphicStyle.h"
+#include "model/settings/JsonChecks.h"
 
 #include "model/Project.h"
 
@@ -9,17 +10,14 @@ namespace tesk {
 
 namespace {
 
+using settings::finiteNumber;
+
 const QString groupPrefix = QStringLiteral("text:");
 
 const QJsonObject& cachedGraphicDefaults()
 {
     static const QJsonObject defaults = graphicStyleDefaults();
     return defaults;
-}
-
-bool finiteNumber(const QJsonValue& value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble());
 }
 
 bool validPoint(const QJsonValue& point)

@@ -1,4 +1,5 @@
 #include "model/settings/Speed.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -15,6 +16,8 @@ namespace tesk {
 
 namespace {
 
+using settings::finiteNumber;
+
 constexpr double maxWholeMs = 9007199254740991.0; // 2^53 - 1
 constexpr double minRate = 0.1;
 constexpr double maxRate = 10.0;
@@ -29,11 +32,6 @@ QJsonArray curve(std::initializer_list<std::pair<double, double>> points)
     for (const auto& [time, rate] : points)
         nodes.append(QJsonObject{{"time", time}, {"left", rate}, {"right", rate}});
     return nodes;
-}
-
-bool finiteNumber(const QJsonValue& value)
-{
-    return value.isDouble() && std::isfinite(value.toDouble());
 }
 
 bool numberIn(const QJsonValue& value, double low, double high)
