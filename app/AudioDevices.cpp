@@ -1,6 +1,7 @@
 #include "app/AudioDevices.h"
 
 #include "app/PreferenceKeys.h"
+#include "app/Preferences.h"
 #include "app/UiLanguage.h"
 
 #include <QMediaDevices>
@@ -45,6 +46,16 @@ QAudioDevice chosenAudioDevice(bool input)
         }
     }
     return input ? QMediaDevices::defaultAudioInput() : QMediaDevices::defaultAudioOutput();
+}
+
+QAudioDevice Preferences::outputDevice()
+{
+    return chosenAudioDevice(false);
+}
+
+QAudioDevice Preferences::inputDevice()
+{
+    return chosenAudioDevice(true);
 }
 
 } // namespace tesk

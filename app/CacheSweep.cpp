@@ -97,8 +97,8 @@ CacheSweepResult sweepCache(const CacheSweepJob& job, const std::function<bool()
         files.append(file);
     }
 
-    std::sort(files.begin(), files.end(),
-        [](const CachedFile& a, const CachedFile& b) { return a.modified < b.modified; });
+    std::sort(
+        files.begin(), files.end(), [](const CachedFile& a, const CachedFile& b) { return a.modified < b.modified; });
 
     const QSet<QString> keep = protectedKeys(job.protectedPaths);
     const bool autoClear = job.values.value(QStringLiteral("autoClear"), true).toBool();

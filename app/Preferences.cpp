@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "app/AudioDevices.h"
 #include "app/CacheFolder.h"
 #include "app/PopupHover.h"
 #include "app/PreferenceKeys.h"
@@ -8,12 +9,12 @@
 #include "app/UiLanguage.h"
 #include "model/settings/InspectorSections.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMediaDevices>
 #include <QSettings>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -22,27 +23,6 @@
 namespace tesk {
 
 namespace {
-
-const QStringList& hardwareEncoders()
-{
-    static const QStringList encoders
-        = {QStringLiteral("h264_nvenc"), QStringLiteral("h264_qsv"), QStringLiteral("h264_amf")};
-    return encoders;
-}
-
-QVariantList deviceList(bool input)
-{
-    const UiLanguage* language = UiLanguage::instance();
-    const QString systemDefault = QStringLiteral("跟随系统默认");
-    QVariantList list{QVariantMap{{QStringLiteral("id"), QString()},
-        {QStringLiteral("name"), language ? language->text(systemDefault) : systemDefault}}};
-    const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
-    for (const QAudioDevice& device : devices) {
-        list.append(QVariantMap{{QStringLiteral("id"), QString::fromLatin1(device.id().toBase64())},
-            {QStringLiteral("name"), device.description()}});
-    }
-    return list;
-}
 
 bool listsDevice(const QVariantList& devices, const QVariant& id)
 {
@@ -91,15 +71,34 @@ Preferences::Preferences(QObject* parent)
     });
     connect(m_mediaDevices, &QMediaDevices::audioInputsChanged, this, &Preferences::devicesChanged);
 
+    m_probeProcess = new QProcess(this);
+    connect(m_probeProcess, &QProcess::finished, this, &Preferences::probeFinished);
+    connect(m_probeProcess, &QProcess::errorOccurred, this, &Preferences::probeFailedToStart);
+
     QTimer::singleShot(0, this, &Preferences::startUp);
 }
 
-Preferences::~Preferences() = default;
+Preferences::~Preferences()
+{
+    m_probeProcess->disconnect(this);
+    if (m_probeProcess->state() != QProcess::NotRunning) {
+        m_probeProcess->kill();
+        m_probeProcess->waitForFinished(1000);
+    }
+    // Sweeps stop between two files, so teardown does not wait for a whole walk.
+    const QList<QThread*> threads = findChildren<QThread*>();
+    for (QThread* thread : threads)
+        thread->requestInterruption();
+    for (QThread* thread : threads)
+        thread->wait();
+}
 
 void Preferences::startUp()
 {
+    prepareCacheRoot(cacheRoot());
+    sweep(false);
     if (values().value(QStringLiteral("hardwareEncoding")).toBool())
-        m_encoderCandidates = hardwareEncoders();
+        startHardwareEncoderProbe();
 }
 
 QVariantMap Preferences::values() const
@@ -111,6 +110,7 @@ QVariantMap Preferences::values() const
         map.insert(key.name, storedPreferenceValue(key, stored));
     }
     map.insert(QStringLiteral("fontPercent"), fontPercent);
+    map.insert(QStringLiteral("cachePath"), cacheRoot());
     map.insert(QStringLiteral("cacheBytes"), m_cacheBytes);
     map.insert(QStringLiteral("encoder"), m_encoder);
     map.insert(QStringLiteral("encoderProbing"), m_encoderProbing);
@@ -122,12 +122,12 @@ QVariantMap Preferences::values() const
 
 QVariantList Preferences::outputs() const
 {
-    return deviceList(false);
+    return audioDeviceList(false);
 }
 
 QVariantList Preferences::inputs() const
 {
-    return deviceList(true);
+    return audioDeviceList(true);
 }
 
 bool Preferences::setValue(const QString& key, const QVariant& value)
@@ -173,8 +173,9 @@ bool Preferences::setValue(const QString& key, const QVariant& value)
     } else if (key == QLatin1String("cacheDirectory")) {
         m_cacheBytes = 0;
         emit cacheDirectoryChanged();
+        sweep(false);
     } else if (key == QLatin1String("hardwareEncoding") && stored.toBool()) {
-        m_encoderCandidates = hardwareEncoders();
+        startHardwareEncoderProbe();
     }
     emit changed();
     return true;

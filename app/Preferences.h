@@ -102,7 +102,7 @@ private:
     void startUp();
     void sweep(bool clearAll);
     void receiveSweep(const CacheSweepResult& result);
-    void startEncoderProbe(const QStringList& candidates);
+    void startHardwareEncoderProbe();
     void probeFinished(int exitCode, QProcess::ExitStatus status);
     void probeFailedToStart(QProcess::ProcessError error);
     void settleEncoder(const QString& encoder);

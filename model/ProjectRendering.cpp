@@ -40,8 +40,8 @@ std::vector<qsizetype> laneOrder(const QList<Clip>& clips)
 {
     std::vector<qsizetype> order(size_t(clips.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(),
-        [&](qsizetype a, qsizetype b) { return clips.at(a).lane < clips.at(b).lane; });
+    std::stable_sort(
+        order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return clips.at(a).lane < clips.at(b).lane; });
     return order;
 }
 
@@ -141,7 +141,8 @@ struct Flattening {
         if (depth <= 0 || output.clips.size() > kMaxExpandedItems || output.music.size() > kMaxExpandedItems) {
             return;
         }
-        const QJsonValue draft = base.library.value(compound.assetId).toObject().value(QStringLiteral("compoundTimeline"));
+        const QJsonValue draft
+            = base.library.value(compound.assetId).toObject().value(QStringLiteral("compoundTimeline"));
         if ((draft.isString() ? draft.toString() : QString()) == base.timelineId) {
             return;
         }
@@ -153,8 +154,7 @@ struct Flattening {
             return;
         }
         const Project& inner = *content;
-        const double gain
-            = compound.volume * (base.audible(false, compound.lane) ? base.originalVolume : 0.0);
+        const double gain = compound.volume * (base.audible(false, compound.lane) ? base.originalVolume : 0.0);
         takeClips(compound, inner, gain);
         takeTexts(compound, inner);
         takeMusic(compound, inner, gain);

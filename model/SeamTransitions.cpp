@@ -96,7 +96,8 @@ QList<Seam> listSeams(const Project& project)
         entry.insert(QStringLiteral("target"), target.id);
         entry.insert(QStringLiteral("time"), time);
         entry.insert(QStringLiteral("lane"), target.lane);
-        entry.insert(QStringLiteral("duration"), std::min(maximum, wholeDuration(stored.value(QStringLiteral("duration")))));
+        entry.insert(
+            QStringLiteral("duration"), std::min(maximum, wholeDuration(stored.value(QStringLiteral("duration")))));
         entry.insert(QStringLiteral("maximum"), maximum);
         seams.append(Seam{entry, l, t});
     }

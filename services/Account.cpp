@@ -42,6 +42,7 @@ Account::Account(QObject* parent)
     if (UiLanguage* language = UiLanguage::instance())
         connect(language, &UiLanguage::languageChanged, this, &Account::changed);
     m_cooldownTicker.setInterval(1000);
+    m_cooldownTicker.setTimerType(Qt::PreciseTimer); // a coarse tick may come early and miss the end
     connect(&m_cooldownTicker, &QTimer::timeout, this, &Account::cooldownTick);
     restore();
     if (sessionRuleHolds())

@@ -1,5 +1,5 @@
-#include "model/Project.h"
 #include "RenderingTestSupport.h"
+#include "model/Project.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -86,7 +86,8 @@ TEST(CompoundClips, StatePrefersTheSnapshotThenTheChildDraft)
 Project savedInsideDraft()
 {
     Project project = mediaProject();
-    Project parent = timelineOf(project, QStringLiteral("main"), {clipOn(QStringLiteral("c"), 0, 0, 0, 1000, kCompound)});
+    Project parent
+        = timelineOf(project, QStringLiteral("main"), {clipOn(QStringLiteral("c"), 0, 0, 0, 1000, kCompound)});
     Project draft = timelineOf(project, QStringLiteral("draft"), {clipOn(QStringLiteral("x"), 0, 0, 0, 1500)});
     draft.timelineName = QStringLiteral("复合片段");
     addCompound(project, kCompound, draft);

@@ -37,8 +37,8 @@ inline Asset songAsset(const QString& id, qint64 durationMs)
     return asset;
 }
 
-inline Clip clipOn(const QString& id, int lane, qint64 start, qint64 in, qint64 out,
-    const QString& asset = QStringLiteral("video"))
+inline Clip clipOn(
+    const QString& id, int lane, qint64 start, qint64 in, qint64 out, const QString& asset = QStringLiteral("video"))
 {
     Clip clip = makeClip(asset, in, out);
     clip.id = id;
@@ -47,8 +47,8 @@ inline Clip clipOn(const QString& id, int lane, qint64 start, qint64 in, qint64 
     return clip;
 }
 
-inline MusicClip musicOn(const QString& id, int lane, qint64 start, qint64 in, qint64 out,
-    const QString& asset = QStringLiteral("song"))
+inline MusicClip musicOn(
+    const QString& id, int lane, qint64 start, qint64 in, qint64 out, const QString& asset = QStringLiteral("song"))
 {
     MusicClip clip;
     clip.id = id;

@@ -1,6 +1,6 @@
-#include "model/Project.h"
 #include "model/SeamTransitions.h"
 #include "RenderingTestSupport.h"
+#include "model/Project.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -19,9 +19,8 @@ void addSeam(Clip& target, const QString& left, qint64 duration, const QString& 
     const QString& id = QStringLiteral("s1"))
 {
     target.transform.visual.insert(kSeam,
-        QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("left"), left},
-            {QStringLiteral("duration"), duration}, {QStringLiteral("style"), style},
-            {QStringLiteral("name"), QStringLiteral("叠化")}});
+        QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("left"), left}, {QStringLiteral("duration"), duration},
+            {QStringLiteral("style"), style}, {QStringLiteral("name"), QStringLiteral("叠化")}});
 }
 
 QJsonArray effectsOf(const Clip& clip)
@@ -260,12 +259,14 @@ TEST(SeamRendering, ClipsWithoutPlainMediaNeverOverlap)
     const Case cases[] = {
         {"reversed left", [](Project& p) { p.clips[0].reversed = true; }},
         {"reversed target", [](Project& p) { p.clips[1].reversed = true; }},
-        {"speed settings", [](Project& p) {
-             p.clips[1].timing = QJsonObject{{QStringLiteral("mode"), QStringLiteral("curve")}};
-         }},
-        {"code animation", [](Project& p) {
-             p.clips[0].codeAnimation = QJsonObject{{QStringLiteral("source"), QStringLiteral("x")}};
-         }},
+        {"speed settings",
+            [](Project& p) {
+                p.clips[1].timing = QJsonObject{{QStringLiteral("mode"), QStringLiteral("curve")}};
+            }},
+        {"code animation",
+            [](Project& p) {
+                p.clips[0].codeAnimation = QJsonObject{{QStringLiteral("source"), QStringLiteral("x")}};
+            }},
     };
     for (const Case& c : cases) {
         Project project = seamProject();

@@ -1,5 +1,5 @@
-#include "model/Project.h"
 #include "RenderingTestSupport.h"
+#include "model/Project.h"
 
 #include <QDir>
 #include <QJsonArray>

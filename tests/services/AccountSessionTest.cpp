@@ -274,9 +274,11 @@ TEST_F(SessionTest, CooldownCountsDownAndStopsTicking)
     account->setCooldown(1);
     EXPECT_EQ(account->cooldown(), 1);
     ASSERT_TRUE(waitUntil([&] { return account->cooldown() == 0; }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return changed.count() >= 1; }, 3000));
-    const int ticks = int(changed.count());
-    settle(2300);
+    settle(1300); // the tick that finds it run out
+    const qsizetype ticks = changed.count();
+    EXPECT_GE(ticks, 1);
+    EXPECT_LE(ticks, 2);
+    settle(1200);
     EXPECT_EQ(changed.count(), ticks) << "the ticker stops once the cooldown has run out";
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QQuickImageProvider>
+
+namespace tesk {
+
+// Pictures of the resource galleries and of styled captions. They stand as flat placeholders
+// of their final sizes until the layer renderers that draw them exist.
+
+// "image://transitions/<kind>/<frame>": a 144 x 144 sample; synchronous.
+class TransitionProvider : public QQuickImageProvider {
+public:
+    TransitionProvider();
+    ~TransitionProvider() override;
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+// "image://effectsamples/<type>/<frame>": a 112 x 112 sample; null for types outside 0..273.
+class EffectSampleProvider : public QQuickImageProvider {
+public:
+    EffectSampleProvider();
+    ~EffectSampleProvider() override;
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+// "image://captions/<url-safe base64 JSON>": the rendered caption, or a 210-pixel strip.
+class CaptionImageProvider : public QQuickImageProvider {
+public:
+    CaptionImageProvider();
+    ~CaptionImageProvider() override;
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+} // namespace tesk

@@ -1,0 +1,233 @@
+#include "app/SelfTest.h"
+
+#include "app/StartupOptions.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QVariant>
+#include <cstdio>
+
+namespace tesk {
+
+namespace {
+
+// Exit codes of the self-test.
+enum SelfTestExit {
+    kPassed = 0,
+    kScreenshotFailed = 2,
+    kQmlWarnings = 3,
+    kWindowState = 4,
+    kNoTimelineFrames = 5,
+    kNoPlaybackOutput = 6,
+    kAgentNotConnected = 7,
+};
+
+QObject* mainRoot(QQmlApplicationEngine* engine)
+{
+    const QList<QObject*> roots = engine->rootObjects();
+    return roots.isEmpty() ? nullptr : roots.first();
+}
+
+QQuickWindow* window(QQmlApplicationEngine* engine, const char* name)
+{
+    QObject* root = mainRoot(engine);
+    return root ? qobject_cast<QQuickWindow*>(root->property(name).value<QObject*>()) : nullptr;
+}
+
+QObject* findNamed(QQuickItem* item, const QString& name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    if (QObject* found = item->findChild<QObject*>(name))
+        return found;
+    for (QQuickItem* child : item->childItems()) {
+        if (QObject* found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A timeline clip item answers how many thumbnail frames and waveforms it has ready.
+int readyCount(QQuickItem* item, const char* method)
+{
+    int count = 0;
+    if (QMetaObject::invokeMethod(item, method, Qt::DirectConnection, Q_RETURN_ARG(int, count)))
+        return count;
+    return 0;
+}
+
+void countTimelineSamples(QQuickItem* item, int& frames, int& waveforms)
+{
+    if (!item)
+        return;
+    if (item->inherits("tesk::TimelineClipVisual")) {
+        frames += readyCount(item, "readyFrames");
+        waveforms += readyCount(item, "readyWaveforms");
+    }
+    for (QQuickItem* child : item->childItems())
+        countTimelineSamples(child, frames, waveforms);
+}
+
+void report(const SelfTestContext& c)
+{
+    auto fail = [](int code) { QCoreApplication::exit(code); };
+    const QStringList& args = c.arguments;
+    const EditorHooks& editor = *c.editor;
+    QQuickWindow* projectWindow = window(c.engine, "projectWindow");
+    QQuickWindow* editorWindow = window(c.engine, "editorWindow");
+    const bool editing = editor.editing();
+
+    if (!projectWindow || !editorWindow || projectWindow->isVisible() == editing
+        || editorWindow->isVisible() != editing || (hasOption(args, QStringLiteral("--close-editor")) && editing)
+        || hasOption(args, QStringLiteral("--close-browser")))
+        return fail(kWindowState);
+
+    if (hasOption(args, QStringLiteral("--show-agent"))) {
+        const bool connected = editor.agentConnected();
+        std::fprintf(stderr, "Codex auto connection: %s\n", connected ? "ready" : "not ready");
+        if (!connected)
+            return fail(kAgentNotConnected);
+    }
+
+    if (hasOption(args, QStringLiteral("--wait-timeline"))) {
+        int frames = 0;
+        int waveforms = 0;
+        countTimelineSamples(editorWindow->contentItem(), frames, waveforms);
+        std::fprintf(stderr, "Timeline samples: %d frames, %d waveforms\n", frames, waveforms);
+        if (editor.clipCount() > 0 && frames == 0)
+            return fail(kNoTimelineFrames);
+    }
+
+    if (hasOption(args, QStringLiteral("--play-timeline"))) {
+        const long long bytes = editor.audioBytesWritten();
+        std::fprintf(stderr, "Playback output: %lld bytes, %d starts, position %lld\n", bytes, editor.audioStarts(),
+            static_cast<long long>(editor.position()));
+        if (editor.waitingForAudio() || bytes == 0)
+            return fail(kNoPlaybackOutput);
+    }
+
+    const double scale = editorWindow->property("pixelsPerSecond").toDouble();
+    std::fprintf(stderr, "Subtitle viewport: %lld source captions, %d displayed items, scale %.3f\n",
+        static_cast<long long>(editor.textCount()), editor.textModelRows(), scale);
+    std::fflush(stderr);
+
+    if (const auto path = optionValue(args, QStringLiteral("--screenshot"))) {
+        QQuickWindow* shown = editing ? editorWindow : projectWindow;
+        if (!shown || !shown->grabWindow().save(*path))
+            return fail(kScreenshotFailed);
+    }
+
+    fail(*c.warnings != 0 ? kQmlWarnings : kPassed);
+}
+
+} // namespace
+
+void armSelfTest(const SelfTestContext& c)
+{
+    const QStringList& args = c.arguments;
+    const EditorHooks* editor = c.editor;
+    QObject* app = c.app;
+    QQmlApplicationEngine* engine = c.engine;
+
+    if (hasOption(args, QStringLiteral("--show-agent"))) {
+        QTimer::singleShot(100, app, [editor, engine] {
+            if (!editor->editing())
+                editor->newProject();
+            QQuickWindow* editorWindow = window(engine, "editorWindow");
+            if (!editorWindow)
+                return;
+            QObject* panel = editorWindow->findChild<QObject*>(QStringLiteral("agentPanel"));
+            if (!panel)
+                panel = findNamed(editorWindow->contentItem(), QStringLiteral("agentPanel"));
+            if (panel)
+                panel->setProperty("expanded", true);
+        });
+    }
+
+    if (hasOption(args, QStringLiteral("--play-timeline"))) {
+        auto play = [editor] {
+            if (editor->editing() && !editor->busy())
+                editor->togglePlayback();
+        };
+        editor->onProjectEntered(play);
+        if (editor->editing() && !editor->busy())
+            QTimer::singleShot(0, app, play);
+    }
+
+    // Renders the editor window's scene now and then, as a shown window would.
+    auto* grabTimer = new QTimer(app);
+    grabTimer->setInterval(200);
+    QObject::connect(grabTimer, &QTimer::timeout, grabTimer, [engine] {
+        QQuickWindow* editorWindow = window(engine, "editorWindow");
+        if (editorWindow && editorWindow->isVisible())
+            (void)editorWindow->grabWindow();
+    });
+    grabTimer->start();
+
+    if (hasOption(args, QStringLiteral("--close-editor"))) {
+        QTimer::singleShot(1800, app, [editor, engine] {
+            QQuickWindow* editorWindow = window(engine, "editorWindow");
+            if (!editor->editing() || editor->busy() || !editorWindow || !editorWindow->close())
+                QCoreApplication::exit(kWindowState);
+        });
+    }
+
+    if (hasOption(args, QStringLiteral("--close-browser"))) {
+        QTimer::singleShot(1000, app, [editor, engine] {
+            QQuickWindow* projectWindow = window(engine, "projectWindow");
+            if (editor->editing() || !projectWindow || !projectWindow->close())
+                QCoreApplication::exit(kWindowState);
+        });
+    }
+
+    if (hasOption(args, QStringLiteral("--select-clip"))) {
+        const bool all = hasOption(args, QStringLiteral("--select-all-clips"));
+        const bool demo = hasOption(args, QStringLiteral("--demo-transform"));
+        QTimer::singleShot(1800, c.controller, [editor, all, demo] {
+            const int count = editor->clipCount();
+            if (editor->busy() || count == 0)
+                return;
+            if (all) {
+                QList<int> indices;
+                for (int i = 0; i < count; ++i)
+                    indices.append(i);
+                editor->selectIndices(indices, {}, {});
+            } else {
+                editor->selectClip(0, false);
+            }
+            if (demo) {
+                editor->setClipTransform(QVariantMap {
+                    {QStringLiteral("scaleX"), 0.65},
+                    {QStringLiteral("x"), 80},
+                    {QStringLiteral("y"), 30},
+                    {QStringLiteral("rotation"), 15},
+                    {QStringLiteral("radius"), 60},
+                });
+            }
+        });
+    }
+
+    if (hasOption(args, QStringLiteral("--select-music"))) {
+        QTimer::singleShot(1600, c.controller, [editor] {
+            if (!editor->busy() && editor->musicCount() > 0)
+                editor->selectMusic(0, false);
+        });
+    }
+
+    int delay = 2500;
+    if (hasOption(args, QStringLiteral("--wait-timeline")))
+        delay = 10000;
+    else if (hasOption(args, QStringLiteral("--play-timeline")))
+        delay = 8000;
+    const SelfTestContext context = c;
+    QTimer::singleShot(delay, app, [context] { report(context); });
+}
+
+} // namespace tesk

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/StartupEditor.h"
+
+#include <functional>
+
+class QGuiApplication;
+
+namespace tesk {
+
+// Process-wide settings that must be in place before the first window exists: renderer
+// choice, window icon, controls style, quitting, and the vision service folder.
+void prepareApplication(QGuiApplication& app);
+
+// The rest of the start: forwarding to an installed newer version, the controller (made by
+// `makeEditor`), the two QML engines, the start-up window, then the main window. Returns the
+// process exit code.
+int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEditor);
+
+} // namespace tesk

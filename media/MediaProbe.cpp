@@ -1,0 +1,411 @@
+#include "media/MediaProbe.h"
+
+#include "platform/FfmpegLocator.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+constexpr int kThumbnailWidth = 320;
+constexpr int kThumbnailHeight = 180;
+constexpr int kCoverSide = 640;
+constexpr int kImageSideLimit = 32768;
+
+const QStringList& audioExtensions()
+{
+    static const QStringList extensions {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aac"),
+        QStringLiteral("flac"), QStringLiteral("m4a"), QStringLiteral("ogg"), QStringLiteral("opus"),
+        QStringLiteral("wma")};
+    return extensions;
+}
+
+// Size and modification time make the key change with the file.
+QString cacheKeyName(const QString& keyPath, const QFileInfo& info, const QString& suffix)
+{
+    const QString key = keyPath + QString::number(info.size())
+        + QString::number(info.lastModified().toMSecsSinceEpoch()) + suffix;
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString canonicalOrAbsolute(const QFileInfo& info)
+{
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Only existing regular local files go to the player or to ffmpeg.
+bool regularLocalFile(const QFileInfo& info) { return info.exists() && info.isFile(); }
+
+void stopProcess(QProcess* child, QObject* owner)
+{
+    QObject::disconnect(child, nullptr, owner, nullptr);
+    if (child->state() != QProcess::NotRunning) {
+        child->kill();
+        child->waitForFinished(1000);
+    }
+}
+
+} // namespace
+
+MediaProbe::MediaProbe(QObject* parent)
+    : QObject(parent)
+{
+    asset.frameRate = 30.0;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [this] {
+        if (settled)
+            return;
+        fail(QStringLiteral("读取素材超时：") + asset.path, generation);
+    });
+}
+
+MediaProbe::~MediaProbe()
+{
+    const QList<QProcess*> children = findChildren<QProcess*>();
+    for (QProcess* child : children)
+        stopProcess(child, this);
+}
+
+QString MediaProbe::thumbnailFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbnails");
+}
+
+QString MediaProbe::audioPreviewPath(const QString& mediaPath)
+{
+    const QFileInfo info(mediaPath);
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/audio-preview/")
+        + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":audio-only-v1"))
+        + QStringLiteral(".mka");
+}
+
+void MediaProbe::abandon()
+{
+    ++generation;
+    settled = true;
+    timer.stop();
+    dropProcess();
+    if (QMediaPlayer* old = player.data()) {
+        disconnect(old, nullptr, this, nullptr);
+        if (QVideoSink* sink = old->videoSink())
+            disconnect(sink, nullptr, this, nullptr);
+        old->stop();
+        old->deleteLater();
+    }
+    player.clear();
+}
+
+void MediaProbe::dropProcess()
+{
+    if (QProcess* old = process.data()) {
+        stopProcess(old, this);
+        old->deleteLater();
+    }
+    process.clear();
+    coverOutput.clear();
+}
+
+void MediaProbe::cancel() { abandon(); }
+
+void MediaProbe::start(const QString& path, const QString& assetId)
+{
+    abandon();
+    settled = false;
+    loaded = false;
+    asset = Asset {};
+    asset.id = assetId;
+    asset.path = path;
+    asset.frameRate = 30.0;
+
+    QImageReader reader(path);
+    reader.setAutoDetectImageFormat(true);
+    reader.setAutoTransform(true);
+    if (regularLocalFile(QFileInfo(path)) && reader.canRead())
+        probeImage(path);
+    else
+        probeMedia(path);
+}
+
+void MediaProbe::probeImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoDetectImageFormat(true);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    if (stored.width() < 0 || stored.width() > kImageSideLimit || stored.height() < 0
+        || stored.height() > kImageSideLimit) {
+        settled = true;
+        emit failed(QStringLiteral("图片尺寸不受支持。"));
+        return;
+    }
+    const bool rotated = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const QSize oriented = rotated ? stored.transposed() : stored;
+    asset.durationMs = 5000;
+    asset.stillImage = true;
+    asset.width = oriented.width();
+    asset.height = oriented.height();
+    if (oriented.width() > kThumbnailWidth || oriented.height() > kThumbnailHeight) {
+        // The reader scales before it orients.
+        QSize reduced = oriented.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio);
+        reduced = reduced.expandedTo(QSize(1, 1));
+        reader.setScaledSize(rotated ? reduced.transposed() : reduced);
+    }
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        settled = true;
+        emit failed(QStringLiteral("无法读取图片。"));
+        return;
+    }
+    const QFileInfo info(path);
+    const QString folder = thumbnailFolder();
+    const QString thumbnail = folder + QLatin1Char('/')
+        + cacheKeyName(info.absoluteFilePath(), info, QStringLiteral(":oriented-v2")) + QStringLiteral(".png");
+    if (QDir().mkpath(folder))
+        image.save(thumbnail, "PNG");
+    settled = true;
+    queueCompleted(thumbnail);
+}
+
+void MediaProbe::probeMedia(const QString& path)
+{
+    const quint64 current = generation;
+    const QFileInfo info(path);
+    if (!regularLocalFile(info)) {
+        fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + QStringLiteral("文件不存在或不是普通文件。"),
+            current);
+        return;
+    }
+    auto* mediaPlayer = new QMediaPlayer(this);
+    auto* sink = new QVideoSink(mediaPlayer);
+    mediaPlayer->setVideoSink(sink);
+    player = mediaPlayer;
+    connect(mediaPlayer, &QMediaPlayer::errorOccurred, this,
+        [this, current, path, mediaPlayer](QMediaPlayer::Error, const QString& text) {
+            const QString detail = text.isEmpty() ? mediaPlayer->errorString() : text;
+            fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + detail, current);
+        });
+    connect(mediaPlayer, &QMediaPlayer::mediaStatusChanged, this,
+        [this, current](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+                onMediaStatus(current);
+        });
+    connect(sink, &QVideoSink::videoFrameChanged, this,
+        [this, current](const QVideoFrame& frame) { onVideoFrame(current, frame); });
+    timer.start(kTimeoutMs);
+    mediaPlayer->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+}
+
+void MediaProbe::onMediaStatus(quint64 current)
+{
+    QMediaPlayer* mediaPlayer = player.data();
+    if (current != generation || settled || loaded || mediaPlayer == nullptr)
+        return;
+    const bool picture = mediaPlayer->hasVideo();
+    const bool sound = mediaPlayer->hasAudio();
+    if ((!picture && !sound) || !mediaPlayer->isSeekable() || mediaPlayer->duration() <= 0) {
+        fail(QStringLiteral("请选择可定位的本地音视频：") + asset.path, current);
+        return;
+    }
+    asset.durationMs = mediaPlayer->duration();
+    asset.hasAudio = sound;
+    const QString suffix = QFileInfo(asset.path).suffix().toLower();
+    // The picture of an audio file with both streams is its cover art.
+    const bool audio = !picture || (sound && audioExtensions().contains(suffix, Qt::CaseInsensitive));
+    if (audio) {
+        asset.audioOnly = true;
+        loaded = true;
+        asset.width = 0;
+        asset.height = 0;
+        readAudioCover(mediaPlayer, current);
+        return;
+    }
+    asset.audioOnly = false;
+    bool ok = false;
+    const double rate = mediaPlayer->metaData().value(QMediaMetaData::VideoFrameRate).toDouble(&ok);
+    if (ok && std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
+        asset.frameRate = rate;
+    loaded = true;
+    // Pausing makes the player decode and present the first frame; nothing is played.
+    mediaPlayer->pause();
+}
+
+void MediaProbe::onVideoFrame(quint64 current, const QVideoFrame& frame)
+{
+    if (current != generation || settled || !loaded || asset.audioOnly || !frame.isValid())
+        return;
+    const QImage image = frame.toImage();
+    if (image.isNull())
+        return;
+    asset.width = image.width();
+    asset.height = image.height();
+    settled = true;
+    timer.stop();
+    const QFileInfo info(asset.path);
+    const QString folder = thumbnailFolder();
+    QString thumbnail;
+    if (QDir().mkpath(folder)) {
+        const QString target = folder + QLatin1Char('/') + cacheKeyName(canonicalOrAbsolute(info), info, {})
+            + QStringLiteral(".png");
+        const QImage scaled
+            = image.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (scaled.save(target, "PNG"))
+            thumbnail = target;
+    }
+    queueCompleted(thumbnail);
+}
+
+void MediaProbe::fail(const QString& message, quint64 current)
+{
+    if (current != generation || settled)
+        return;
+    settled = true;
+    timer.stop();
+    emit failed(message);
+}
+
+void MediaProbe::queueCompleted(const QString& thumbnail)
+{
+    const quint64 current = generation;
+    const Asset result = asset;
+    QTimer::singleShot(0, this, [this, current, result, thumbnail] {
+        if (current == generation)
+            emit completed(result, thumbnail);
+    });
+}
+
+void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
+{
+    const QMediaMetaData meta = mediaPlayer->metaData();
+    for (const QMediaMetaData::Key key : {QMediaMetaData::CoverArtImage, QMediaMetaData::ThumbnailImage}) {
+        const QImage cover = meta.value(key).value<QImage>();
+        if (!cover.isNull()) {
+            finishAudio(current, cover, false);
+            return;
+        }
+    }
+    const QString ffmpeg = platform::ffmpegExecutable();
+    if (ffmpeg.isEmpty()) {
+        finishAudio(current, {}, false);
+        return;
+    }
+    dropProcess();
+    auto* child = new QProcess(this);
+    process = child;
+    connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
+        coverOutput += child->readAllStandardOutput();
+        if (coverOutput.size() > kCoverOutputLimit)
+            child->kill();
+    });
+    connect(child, &QProcess::readyReadStandardError, this, [child] { child->readAllStandardError(); });
+    connect(child, &QProcess::finished, this, [this, child, current](int code, QProcess::ExitStatus status) {
+        coverOutput += child->readAllStandardOutput();
+        QImage cover;
+        if (code == 0 && status == QProcess::NormalExit && coverOutput.size() <= kCoverOutputLimit)
+            cover = QImage::fromData(coverOutput);
+        coverOutput.clear();
+        finishAudio(current, cover, false);
+    });
+    connect(child, &QProcess::errorOccurred, this, [this, current](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            finishAudio(current, {}, false);
+    });
+    const QString source = QFileInfo(asset.path).absoluteFilePath();
+    child->start(ffmpeg,
+        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+            QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), source, QStringLiteral("-map"),
+            QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-frames:v"), QStringLiteral("1"),
+            QStringLiteral("-vf"), QStringLiteral("scale=640:640:force_original_aspect_ratio=decrease"),
+            QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"),
+            QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("pipe:1")});
+    QTimer::singleShot(kAudioStepMs, child, [this, child, current] {
+        if (current != generation || settled)
+            return;
+        disconnect(child, nullptr, this, nullptr);
+        child->kill();
+        finishAudio(current, {}, false);
+    });
+}
+
+void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewDone)
+{
+    if (current != generation || settled)
+        return;
+    const QString preview = audioPreviewPath(asset.path);
+    const QString ffmpeg = platform::ffmpegExecutable();
+    if (!previewDone && !cover.isNull() && !ffmpeg.isEmpty() && !QFileInfo::exists(preview)
+        && QDir().mkpath(QFileInfo(preview).absolutePath())) {
+        if (QProcess* old = process.data()) {
+            disconnect(old, nullptr, this, nullptr);
+            old->deleteLater();
+        }
+        auto* child = new QProcess(this);
+        process = child;
+        const QString part = preview + QStringLiteral(".part");
+        connect(child, &QProcess::readyReadStandardError, this, [child] { child->readAllStandardError(); });
+        connect(child, &QProcess::finished, this,
+            [this, current, cover, part, preview](int code, QProcess::ExitStatus status) {
+                if (code == 0 && status == QProcess::NormalExit && QFileInfo(part).size() > 0)
+                    QFile::rename(part, preview);
+                finishAudio(current, cover, true);
+            });
+        // Bound to the process, so an abandoned remux still leaves no partial file.
+        connect(child, &QProcess::finished, child, [part] { QFile::remove(part); });
+        connect(child, &QProcess::errorOccurred, this, [this, current, cover](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                finishAudio(current, cover, true);
+        });
+        child->start(ffmpeg,
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                QStringLiteral("-y"), QStringLiteral("-i"), QFileInfo(asset.path).absoluteFilePath(),
+                QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"),
+                QStringLiteral("-dn"), QStringLiteral("-c:a"), QStringLiteral("copy"),
+                QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-f"),
+                QStringLiteral("matroska"), part});
+        QTimer::singleShot(kAudioStepMs, child, [this, child, current, cover] {
+            if (current != generation || settled)
+                return;
+            disconnect(child, nullptr, this, nullptr);
+            child->kill();
+            finishAudio(current, cover, true);
+        });
+        return;
+    }
+    QString thumbnail;
+    if (!cover.isNull()) {
+        const QString folder = thumbnailFolder();
+        if (QDir().mkpath(folder)) {
+            const QFileInfo info(asset.path);
+            const QString target = folder + QLatin1Char('/')
+                + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":cover-v1"))
+                + QStringLiteral(".png");
+            const QImage scaled = cover.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            if (scaled.save(target, "PNG"))
+                thumbnail = target;
+        }
+        asset.width = cover.width();
+        asset.height = cover.height();
+    }
+    settled = true;
+    timer.stop();
+    queueCompleted(thumbnail);
+}
+
+} // namespace tesk

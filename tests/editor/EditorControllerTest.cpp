@@ -1,0 +1,298 @@
+#include "EditorTestSupport.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Agent/EditorAgent.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QQmlEngine>
+#include <QResource>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+TEST(EditorControllerConstruction, StartsClosedWithItsOwnObjects)
+{
+    EditorFixture editor;
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_FALSE(editor->isBusy());
+    EXPECT_FALSE(editor->isReady());
+    EXPECT_FALSE(editor->isDirty());
+    EXPECT_EQ(editor->statusText(), QStringLiteral("选择工程继续编辑，或新建工程开始创作。"));
+    EXPECT_EQ(editor->currentToolMode(), QStringLiteral("select"));
+    EXPECT_EQ(editor->selectedClipIndex(), -1);
+    EXPECT_EQ(editor->selectedMusicIndex(), -1);
+    EXPECT_EQ(editor->selectedAssetIndex(), -1);
+    EXPECT_EQ(editor->playhead(), 0);
+    EXPECT_EQ(editor->projectName(), QStringLiteral("未命名作品"));
+    EXPECT_EQ(editor->timelineLimit(), 600000);
+
+    // The constant objects the interface reaches are the controller's own.
+    const QMetaObject* meta = editor->metaObject();
+    for (const char* name : {"codeAnimations", "preferences", "resources", "agent", "timelineMedia",
+             "windowAppearance", "sourcePlayer", "scrubPreview", "exportJob", "timelineTextModel",
+             "subtitleListModel", "account"}) {
+        const QMetaProperty property = meta->property(meta->indexOfProperty(name));
+        ASSERT_TRUE(property.isValid()) << name;
+        EXPECT_TRUE(property.isConstant()) << name;
+        EXPECT_NE(property.read(editor.editor.get()).value<QObject*>(), nullptr) << name;
+    }
+    EXPECT_EQ(editor->agentObject()->parent(), editor.editor.get());
+    EXPECT_EQ(editor->codeAnimationsObject()->parent(), editor.editor.get());
+}
+
+TEST(EditorControllerConstruction, AutosaveTimerFollowsThePreference)
+{
+    QSettings().remove(QStringLiteral("preferences/autosaveMinutes"));
+    EditorFixture editor;
+    QTimer* timer = editor->findChild<QTimer*>(QStringLiteral("projectAutoSaveTimer"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->parent(), editor.editor.get());
+    EXPECT_EQ(timer->timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(timer->isActive());
+    const int minutes = editor->preferencesObject()->values().value(QStringLiteral("autosaveMinutes")).toInt();
+    EXPECT_EQ(timer->interval(), minutes * 60000);
+
+    ASSERT_TRUE(editor->preferencesObject()->setValue(QStringLiteral("autosaveMinutes"), 5));
+    EXPECT_EQ(timer->interval(), 300000);
+
+    // Entering a project starts it.
+    emit editor->projectEntered();
+    EXPECT_TRUE(timer->isActive());
+}
+
+TEST(EditorControllerConstruction, RegistersTheMediaItemsOncePerProcess)
+{
+    EditorFixture first;
+    const int mixer = qmlTypeId("Tesk.Media", 1, 0, "VisualMixer");
+    EXPECT_GE(mixer, 0);
+    for (const char* type : {"CodeHighlight", "TimelineClipVisual", "ScrubPreviewVisual", "PreviewCornerMask"})
+        EXPECT_GE(qmlTypeId("Tesk.Media", 1, 0, type), 0) << type;
+    EditorFixture second;
+    EXPECT_EQ(qmlTypeId("Tesk.Media", 1, 0, "VisualMixer"), mixer);
+}
+
+TEST(EditorControllerConstruction, DestroysTheAgentBeforeTheProject)
+{
+    auto editor = std::make_unique<EditorFixture>();
+    QPointer<QObject> agent = (*editor)->agentObject();
+    QPointer<QObject> animations = (*editor)->codeAnimationsObject();
+    bool projectAliveWhenAgentWent = false;
+    EditorController* controller = editor->editor.get();
+    QObject::connect(agent.data(), &QObject::destroyed, [&] {
+        // The project is still readable while the agent goes.
+        projectAliveWhenAgentWent = Access::project(*controller).timelineId == QStringLiteral("main");
+    });
+    editor.reset();
+    EXPECT_TRUE(agent.isNull());
+    EXPECT_TRUE(animations.isNull());
+    EXPECT_TRUE(projectAliveWhenAgentWent);
+}
+
+TEST(EditorControllerSignals, AreDeclaredInTheirFixedOrder)
+{
+    EditorFixture editor;
+    const QStringList expected {"proxyChanged", "clipEffectsChanged", "audioSettingsChanged", "speedSettingsChanged",
+        "subtitleTasksChanged", "textVisibilityChanged", "textTrackingChanged", "textCatalogFavoritesChanged",
+        "textStyleChanged", "fontCatalogChanged", "textPreviewChanged", "visualPropertiesChanged",
+        "presentationChanged", "deformationEditingChanged", "customColorsChanged", "screenColorPicked",
+        "clipOperationsChanged", "videoPlayerChanged", "previewChanged", "taskChanged", "musicGenerationChanged",
+        "exportVerificationChanged", "timelineExportStarted", "audioLevelChanged", "projectEntered",
+        "editorPointerMoved", "editorPointerPressed", "selectionChanged", "transitionSelectionChanged",
+        "seamTransitionsChanged", "timelineSelectionChanged", "timelineSettingsChanged", "toolModeChanged",
+        "historyChanged", "playbackStateChanged", "clipFadesChanged", "statusChanged", "transportChanged",
+        "projectInfoChanged", "clipColorsChanged", "changed", "clipsChanged", "assetsChanged", "playheadChanged",
+        "previewPositionChanged", "clipTransformChanged", "beautyPresetsChanged", "playerSelectionChanged", "error",
+        "taskCompleted"};
+    QStringList declared;
+    const QMetaObject* meta = editor->metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        if (meta->method(i).methodType() == QMetaMethod::Signal)
+            declared.append(QString::fromLatin1(meta->method(i).name()));
+    }
+    EXPECT_EQ(declared, expected);
+}
+
+struct CascadeCase {
+    const char* signal;
+    int count; // how often one `changed` emits it
+};
+
+std::ostream& operator<<(std::ostream& out, const CascadeCase& c)
+{
+    return out << c.signal;
+}
+
+class ChangedCascade : public ::testing::TestWithParam<CascadeCase> { };
+
+TEST_P(ChangedCascade, ReNotifiesWhatDependsOnTheProject)
+{
+    EditorFixture editor;
+    SignalRecorder signals(editor.editor.get());
+    ASSERT_TRUE(signals.knows(GetParam().signal));
+    emit editor->changed();
+    EXPECT_EQ(signals.count(GetParam().signal), GetParam().count);
+}
+
+INSTANTIATE_TEST_SUITE_P(OneChanged, ChangedCascade,
+    ::testing::Values(
+        // Forwarded straight from `changed`.
+        CascadeCase{"changed", 1}, CascadeCase{"timelineSettingsChanged", 1}, CascadeCase{"toolModeChanged", 1},
+        CascadeCase{"historyChanged", 1}, CascadeCase{"playbackStateChanged", 1}, CascadeCase{"statusChanged", 1},
+        CascadeCase{"transportChanged", 1}, CascadeCase{"taskChanged", 1}, CascadeCase{"projectInfoChanged", 1},
+        CascadeCase{"clipColorsChanged", 1}, CascadeCase{"selectionChanged", 1}, CascadeCase{"previewChanged", 1},
+        CascadeCase{"clipFadesChanged", 1},
+        // From `changed`, `selectionChanged` and the operations notice that the text selection sends.
+        CascadeCase{"subtitleTasksChanged", 3},
+        // Reached twice: from `changed` and again through `selectionChanged` or `clipFadesChanged`.
+        CascadeCase{"textStyleChanged", 2},
+        CascadeCase{"audioSettingsChanged", 2},
+        // From `changed` directly and through `previewChanged`.
+        CascadeCase{"presentationChanged", 2},
+        // Through `selectionChanged`.
+        CascadeCase{"speedSettingsChanged", 1}, CascadeCase{"timelineSelectionChanged", 1},
+        CascadeCase{"clipTransformChanged", 1}, CascadeCase{"playerSelectionChanged", 1},
+        CascadeCase{"clipEffectsChanged", 1}, CascadeCase{"textTrackingChanged", 1},
+        CascadeCase{"clipOperationsChanged", 1},
+        // Text images are redrawn after every change.
+        CascadeCase{"textPreviewChanged", 1},
+        // Never part of the cascade.
+        CascadeCase{"proxyChanged", 0}, CascadeCase{"textCatalogFavoritesChanged", 0},
+        CascadeCase{"fontCatalogChanged", 0}, CascadeCase{"deformationEditingChanged", 0},
+        CascadeCase{"customColorsChanged", 0}, CascadeCase{"videoPlayerChanged", 0},
+        CascadeCase{"musicGenerationChanged", 0}, CascadeCase{"exportVerificationChanged", 0},
+        CascadeCase{"audioLevelChanged", 0}, CascadeCase{"playheadChanged", 0},
+        CascadeCase{"previewPositionChanged", 0}, CascadeCase{"beautyPresetsChanged", 0},
+        CascadeCase{"projectEntered", 0}, CascadeCase{"error", 0}, CascadeCase{"taskCompleted", 0},
+        // Only when their content changed, which an empty controller's does not.
+        CascadeCase{"clipsChanged", 0}, CascadeCase{"assetsChanged", 0}, CascadeCase{"textVisibilityChanged", 0},
+        CascadeCase{"transitionSelectionChanged", 0}));
+
+TEST(EditorControllerSignals, RevisionGrowsWithEveryHistoryChange)
+{
+    EditorFixture editor;
+    const qint64 before = Access::revision(*editor);
+    emit editor->changed();
+    EXPECT_EQ(Access::revision(*editor), before + 1);
+    emit editor->historyChanged();
+    EXPECT_EQ(Access::revision(*editor), before + 2);
+}
+
+TEST(EditorControllerSignals, PlayheadMovesNotifyThePreviewPositionOnly)
+{
+    EditorFixture editor;
+    SignalRecorder signals(editor.editor.get());
+    emit editor->playheadChanged();
+    EXPECT_EQ(signals.count("previewPositionChanged"), 1);
+    EXPECT_EQ(signals.count("audioSettingsChanged"), 1);
+    EXPECT_EQ(signals.count("speedSettingsChanged"), 1);
+    EXPECT_EQ(signals.count("textStyleChanged"), 1);
+    EXPECT_EQ(signals.count("changed"), 0);
+    EXPECT_EQ(signals.count("selectionChanged"), 0);
+}
+
+TEST(EditorControllerStatus, SetStatusStoresTheSourceAndNotifies)
+{
+    EditorFixture editor;
+    SignalRecorder signals(editor.editor.get());
+    editor->setStatus(QStringLiteral("已保存"));
+    EXPECT_EQ(editor->statusText(), QStringLiteral("已保存"));
+    EXPECT_EQ(signals.count("changed"), 1);
+    EXPECT_EQ(signals.count("statusChanged"), 1);
+}
+
+TEST(EditorControllerStatus, ExportOutcomesSetTheStatusUnlessASelectionExportRuns)
+{
+    EditorFixture editor;
+    SignalRecorder signals(editor.editor.get());
+    emit editor->exportJobObject()->completed(QStringLiteral("/out/a.mp4"));
+    EXPECT_EQ(editor->statusText(), QStringLiteral("导出完成：/out/a.mp4"));
+    EXPECT_EQ(signals.count("taskCompleted"), 1);
+
+    emit editor->exportJobObject()->failed(QStringLiteral("磁盘已满"));
+    EXPECT_EQ(editor->statusText(), QStringLiteral("导出失败"));
+    EXPECT_EQ(signals.count("error"), 1);
+
+    emit editor->exportJobObject()->cancelled();
+    EXPECT_EQ(editor->statusText(), QStringLiteral("已取消导出"));
+
+    Access::exportState(*editor).clipExportActive = true;
+    editor->setStatus(QStringLiteral("正在导出片段"));
+    emit editor->exportJobObject()->failed(QStringLiteral("磁盘已满"));
+    emit editor->exportJobObject()->completed(QStringLiteral("/out/b.mp4"));
+    EXPECT_EQ(editor->statusText(), QStringLiteral("正在导出片段"));
+    EXPECT_EQ(signals.count("error"), 1);
+    EXPECT_EQ(signals.count("taskCompleted"), 2);
+}
+
+// Installs a tiny English table where the program keeps its language tables.
+bool installFixtureTable(const QString& folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/i18n"));
+    QFile table(folder + QStringLiteral("/i18n/en.json"));
+    if (!table.open(QIODevice::WriteOnly))
+        return false;
+    table.write(R"({"编辑器测试状态": "Editor test status", "共 %1 个片段": "%1 clips"})");
+    table.close();
+    QFile collection(folder + QStringLiteral("/tables.qrc"));
+    if (!collection.open(QIODevice::WriteOnly))
+        return false;
+    collection.write("<RCC><qresource prefix=\"/\"><file>i18n/en.json</file></qresource></RCC>");
+    collection.close();
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+    QProcess compiler;
+    compiler.setWorkingDirectory(folder);
+    compiler.start(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("tables.rcc"),
+                            QStringLiteral("tables.qrc")});
+    if (!compiler.waitForFinished(30000) || compiler.exitCode() != 0)
+        return false;
+    return QResource::registerResource(folder + QStringLiteral("/tables.rcc"));
+}
+
+TEST(EditorControllerStatus, IsTranslatedAtEveryReadAfterALanguageSwitch)
+{
+    const QString scratch = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath()) + QStringLiteral("/tables");
+    ASSERT_TRUE(installFixtureTable(scratch));
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("zh"));
+
+    EditorFixture editor;
+    editor->setStatus(QStringLiteral("编辑器测试状态"));
+    EXPECT_EQ(editor->status(), QStringLiteral("编辑器测试状态"));
+
+    SignalRecorder signals(editor.editor.get());
+    language->setLanguage(QStringLiteral("en"));
+    EXPECT_EQ(signals.count("statusChanged"), 1);
+    EXPECT_EQ(signals.count("projectInfoChanged"), 1);
+    EXPECT_EQ(signals.count("changed"), 0);
+    EXPECT_EQ(editor->status(), QStringLiteral("Editor test status"));
+    // The stored text stays in its source form.
+    EXPECT_EQ(editor->statusText(), QStringLiteral("编辑器测试状态"));
+
+    // Texts filled into a template are matched against it.
+    editor->setStatus(QStringLiteral("共 %1 个片段").arg(3));
+    EXPECT_EQ(editor->status(), QStringLiteral("3 clips"));
+
+    language->setLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(editor->status(), QStringLiteral("共 3 个片段"));
+}
+
+TEST(EditorControllerStatus, CompletionNoticesAreTranslated)
+{
+    EditorFixture editor;
+    QSignalSpy completed(editor.editor.get(), &EditorController::taskCompleted);
+    emit static_cast<EditorAgent*>(editor->agentObject())->requestCompleted();
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(completed.at(0).at(0).toString(), UiLanguage::instance()->text(QStringLiteral("剪辑助手任务完成")));
+    emit editor->preferencesObject()->cacheCleared();
+    ASSERT_EQ(completed.count(), 2);
+    EXPECT_EQ(completed.at(1).at(0).toString(), UiLanguage::instance()->text(QStringLiteral("闲置缓存清理完成")));
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "editor/EditorController.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace tesk {
+
+// Reaches the controller's state the way its feature code does.
+struct EditorControllerAccess {
+    static Project& project(EditorController& c) { return c.project; }
+    static Project& savedProject(EditorController& c) { return c.savedProject; }
+    static bool& editing(EditorController& c) { return c.editing; }
+    static bool& busy(EditorController& c) { return c.busy; }
+    static bool& recording(EditorController& c) { return c.recording; }
+    static bool& hasSavedState(EditorController& c) { return c.hasSavedState; }
+    static qint64 revision(EditorController& c) { return c.revision; }
+    static qint64& playhead(EditorController& c) { return c.timelinePosition; }
+    static int& selectedClip(EditorController& c) { return c.selectedClip; }
+    static int& selectedAsset(EditorController& c) { return c.selectedAsset; }
+    static QList<int>& selectedClipIndices(EditorController& c) { return c.selectedClipIndices; }
+    static QList<int>& selectedAudioIndices(EditorController& c) { return c.selectedAudioIndices; }
+    static QStringList& selectedTextIds(EditorController& c) { return c.selectedTextIds; }
+    static QList<EditorController::HistoryEntry>& undoStack(EditorController& c) { return c.undoStack; }
+    static QList<EditorController::HistoryEntry>& redoStack(EditorController& c) { return c.redoStack; }
+    static QTimer& autosaveTimer(EditorController& c) { return c.autosaveTimer; }
+    static QPointer<QThread>& textTrackingThread(EditorController& c) { return c.text.textTrackingThread; }
+    static QString& trackedTextId(EditorController& c) { return c.text.trackedTextId; }
+    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c)
+    {
+        return c.operations;
+    }
+    static bool& transformDragActive(EditorController& c) { return c.transformDragActive; }
+    static bool& transformDragRecorded(EditorController& c) { return c.transformDragRecorded; }
+    static QMap<QString, QVariantMap>& failedOperations(EditorController& c) { return c.failedOperations; }
+    static QString& timelineId(EditorController& c) { return c.project.timelineId; }
+    static ExportState& exportState(EditorController& c) { return c.exportState; }
+    static PeopleState& people(EditorController& c) { return c.people; }
+};
+
+using Access = EditorControllerAccess;
+
+// A controller on a projects home of its own.
+struct EditorFixture {
+    QTemporaryDir home;
+    std::unique_ptr<EditorController> editor;
+
+    EditorFixture()
+        : editor(std::make_unique<EditorController>(nullptr, home.path()))
+    {
+    }
+    EditorController& operator*() { return *editor; }
+    EditorController* operator->() { return editor.get(); }
+};
+
+// Spies on every signal of the controller, by name.
+class SignalRecorder {
+public:
+    explicit SignalRecorder(QObject* object)
+    {
+        const QMetaObject* meta = object->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() != QMetaMethod::Signal)
+                continue;
+            const QByteArray signature = QByteArray("2") + method.methodSignature();
+            m_spies.emplace(method.name().toStdString(), std::make_unique<QSignalSpy>(object, signature.constData()));
+        }
+    }
+
+    qsizetype count(const std::string& name) const { return m_spies.at(name)->count(); }
+    bool knows(const std::string& name) const { return m_spies.count(name) > 0; }
+    void clear()
+    {
+        for (auto& entry : m_spies)
+            entry.second->clear();
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<QSignalSpy>> m_spies;
+};
+
+// A project with `count` assets of 10 s each and one clip per asset on the main track.
+inline Project projectWithClips(int count)
+{
+    Project project;
+    for (int i = 0; i < count; ++i) {
+        Asset asset;
+        asset.id = QStringLiteral("asset-%1").arg(i);
+        asset.path = QStringLiteral("/media/clip-%1.mp4").arg(i);
+        asset.durationMs = 10000;
+        asset.width = 1920;
+        asset.height = 1080;
+        asset.frameRate = 30;
+        asset.hasAudio = true;
+        project.assets.append(asset);
+        Clip clip = makeClip(asset.id, 0, 4000);
+        clip.id = QStringLiteral("clip-%1").arg(i);
+        project.clips.append(clip);
+    }
+    return project;
+}
+
+inline MusicClip musicClip(const QString& id, const QString& assetId, qint64 start, qint64 length)
+{
+    MusicClip clip;
+    clip.id = id;
+    clip.assetId = assetId;
+    clip.startMs = start;
+    clip.inMs = 0;
+    clip.outMs = length;
+    clip.volume = 1.0;
+    clip.lane = 1;
+    return clip;
+}
+
+} // namespace tesk
