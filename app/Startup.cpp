@@ -14,7 +14,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlError>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QSettings>
@@ -77,7 +76,6 @@ void prepareApplication(QGuiApplication& app)
     app.setProperty("gpuUiActive", gpu);
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/tesk.png")));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
     // The project and editor windows take turns; the interface quits explicitly.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 

@@ -9,7 +9,8 @@ class QGuiApplication;
 namespace tesk {
 
 // Process-wide settings that must be in place before the first window exists: renderer
-// choice, window icon, controls style, quitting, and the vision service folder.
+// choice, window icon, quitting, and the vision service folder. (The controls style is set
+// by the program, which links the controls.)
 void prepareApplication(QGuiApplication& app);
 
 // The rest of the start: forwarding to an installed newer version, the controller (made by

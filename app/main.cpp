@@ -1,8 +1,9 @@
+#include "app/Startup.h"
+#include "app/StartupEditorBinding.h"
+
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
-#include <QUrl>
 
 Q_IMPORT_QML_PLUGIN(TeskPlugin)
 
@@ -16,12 +17,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.163.0"));
     QGuiApplication app(argc, argv);
+    tesk::prepareApplication(app);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-
-    QQmlApplicationEngine engine;
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
-        Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
-    return app.exec();
+    return tesk::runStartup(app, &tesk::startup_binding::makeEditor);
 }

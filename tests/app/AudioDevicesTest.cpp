@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, AudioDeviceIds,
         IdCase{QByteArray("\xfb\xef\xbe", 3), "++++"}, IdCase{QByteArray("a", 1), "YQ=="},
         IdCase{QByteArray("alsa_output.pci-0000_00_1f.3.analog-stereo"),
             "YWxzYV9vdXRwdXQucGNpLTAwMDBfMDBfMWYuMy5hbmFsb2ctc3RlcmVv"},
-        IdCase{QByteArray("{0.0.0.00000000}.{6f2c-\x00-x}", 24), "ezAuMC4wLjAwMDAwMDAwfS57NmYyYy0ALXh9"}));
+        IdCase{QByteArray("{0.0.0.00000000}.{6f2c-\x00-x}", 27), "ezAuMC4wLjAwMDAwMDAwfS57NmYyYy0ALXh9"}));
 
 void expectListMatches(const QVariantList& list, const QList<QAudioDevice>& devices)
 {

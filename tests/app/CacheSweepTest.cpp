@@ -55,13 +55,13 @@ QString freshRoot(const QString& name, bool marked)
 
 struct SweepCase {
     const char* name;
-    std::vector<CacheFile> files;
+    std::vector<CacheFile> files = {};
     bool clearAll = false;
     bool autoClear = true;
     int cacheDays = 30;
     int cacheLimitGB = 20;
-    QStringList protectedPaths; // relative to the cache root, joined as written
-    QSet<QString> survivors;
+    QStringList protectedPaths = {}; // relative to the cache root, joined as written
+    QSet<QString> survivors = {};
     qint64 remainingBytes = 0;
 };
 

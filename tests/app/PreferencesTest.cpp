@@ -72,7 +72,9 @@ TEST_P(SetValue, AcceptsOrRefusesWithoutSideEffects)
 
     EXPECT_EQ(preferences.setValue(key, c.value), c.accepted);
     if (c.accepted) {
-        EXPECT_EQ(changed.count(), 1);
+        // Switching hardware encoding on also starts the encoder probe, which reports its start.
+        const bool probes = key == QLatin1String("hardwareEncoding") && c.stored.toBool();
+        EXPECT_EQ(changed.count(), probes ? 2 : 1);
         const QVariant reported = preferences.values().value(key);
         EXPECT_EQ(reported, c.stored) << reported.toString().toStdString();
         EXPECT_EQ(reported.typeId(), c.stored.typeId());
@@ -308,6 +310,7 @@ TEST_F(PreferencesTest, ValuesSurviveARoundTripThroughTheStore)
         for (auto it = changes.constBegin(); it != changes.constEnd(); ++it)
             ASSERT_TRUE(preferences.setValue(it.key(), it.value())) << it.key().toStdString();
         written = preferences.values();
+        written.remove(QStringLiteral("encoderProbing")); // the probe started above is still running
         QSettings().sync();
     }
     // Touch the file so that the store reads it back as text, as a new process would.

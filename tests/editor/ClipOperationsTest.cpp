@@ -52,7 +52,7 @@ TEST(ClipOperationRegistry, BeginRecordsTheClipAsItWas)
 {
     OperationFixture editor;
     editor.project().positioned = false;
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     const OperationPtr op = editor.begin(QStringLiteral("clip-2"));
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(op->key, QStringLiteral("main:clip-2"));
@@ -69,8 +69,8 @@ TEST(ClipOperationRegistry, BeginRecordsTheClipAsItWas)
     EXPECT_EQ(op->token.size(), 36);
     EXPECT_TRUE(editor->clipBusy(QStringLiteral("clip-2")));
     EXPECT_FALSE(editor->clipBusy(QStringLiteral("clip-1")));
-    EXPECT_EQ(signals.count("clipOperationsChanged"), 1);
-    EXPECT_EQ(signals.count("historyChanged"), 1);
+    EXPECT_EQ(spy.count("clipOperationsChanged"), 1);
+    EXPECT_EQ(spy.count("historyChanged"), 1);
 
     const OperationPtr song = editor->beginClipOperation(QStringLiteral("song"), true, QStringLiteral("vocals"), {});
     ASSERT_NE(song, nullptr);
@@ -83,15 +83,15 @@ TEST(ClipOperationRegistry, RefusesBusyClipsAndMissingAssets)
     OperationFixture editor;
     const OperationPtr first = editor.begin(QStringLiteral("clip-0"));
     ASSERT_NE(first, nullptr);
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     EXPECT_EQ(editor.begin(QStringLiteral("clip-0")), nullptr);
     EXPECT_EQ(Access::operations(*editor).value(QStringLiteral("main:clip-0")), first);
 
     editor.project().assets.removeAt(1);
     EXPECT_EQ(editor.begin(QStringLiteral("clip-1")), nullptr);
     EXPECT_EQ(editor.begin(QStringLiteral("no-such-clip")), nullptr);
-    EXPECT_EQ(signals.count("clipOperationsChanged"), 0);
-    EXPECT_EQ(signals.count("historyChanged"), 0);
+    EXPECT_EQ(spy.count("clipOperationsChanged"), 0);
+    EXPECT_EQ(spy.count("historyChanged"), 0);
 
     // The same clip id on another timeline holds an operation of its own.
     Access::timelineId(*editor) = QStringLiteral("second");
@@ -178,13 +178,13 @@ TEST(ClipOperationRegistry, IgnoresRecordsThatAreNoLongerRegistered)
     OperationFixture editor;
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
     editor->finishClipOperation(op, {}, false);
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     editor->updateClipOperation(op, QStringLiteral("下载"), 0.5);
     editor->finishClipOperation(op, QStringLiteral("失败了"), false);
     editor->completeClipOperation(op, false);
     EXPECT_EQ(op->stage, QStringLiteral("等待处理"));
-    EXPECT_EQ(signals.count("clipOperationsChanged"), 0);
-    EXPECT_EQ(signals.count("taskCompleted"), 0);
+    EXPECT_EQ(spy.count("clipOperationsChanged"), 0);
+    EXPECT_EQ(spy.count("taskCompleted"), 0);
     EXPECT_TRUE(Access::failedOperations(*editor).isEmpty());
 }
 

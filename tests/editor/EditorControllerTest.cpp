@@ -133,10 +133,10 @@ class ChangedCascade : public ::testing::TestWithParam<CascadeCase> { };
 TEST_P(ChangedCascade, ReNotifiesWhatDependsOnTheProject)
 {
     EditorFixture editor;
-    SignalRecorder signals(editor.editor.get());
-    ASSERT_TRUE(signals.knows(GetParam().signal));
+    SignalRecorder spy(editor.editor.get());
+    ASSERT_TRUE(spy.knows(GetParam().signal));
     emit editor->changed();
-    EXPECT_EQ(signals.count(GetParam().signal), GetParam().count);
+    EXPECT_EQ(spy.count(GetParam().signal), GetParam().count);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneChanged, ChangedCascade,
@@ -186,37 +186,37 @@ TEST(EditorControllerSignals, RevisionGrowsWithEveryHistoryChange)
 TEST(EditorControllerSignals, PlayheadMovesNotifyThePreviewPositionOnly)
 {
     EditorFixture editor;
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     emit editor->playheadChanged();
-    EXPECT_EQ(signals.count("previewPositionChanged"), 1);
-    EXPECT_EQ(signals.count("audioSettingsChanged"), 1);
-    EXPECT_EQ(signals.count("speedSettingsChanged"), 1);
-    EXPECT_EQ(signals.count("textStyleChanged"), 1);
-    EXPECT_EQ(signals.count("changed"), 0);
-    EXPECT_EQ(signals.count("selectionChanged"), 0);
+    EXPECT_EQ(spy.count("previewPositionChanged"), 1);
+    EXPECT_EQ(spy.count("audioSettingsChanged"), 1);
+    EXPECT_EQ(spy.count("speedSettingsChanged"), 1);
+    EXPECT_EQ(spy.count("textStyleChanged"), 1);
+    EXPECT_EQ(spy.count("changed"), 0);
+    EXPECT_EQ(spy.count("selectionChanged"), 0);
 }
 
 TEST(EditorControllerStatus, SetStatusStoresTheSourceAndNotifies)
 {
     EditorFixture editor;
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     editor->setStatus(QStringLiteral("已保存"));
     EXPECT_EQ(editor->statusText(), QStringLiteral("已保存"));
-    EXPECT_EQ(signals.count("changed"), 1);
-    EXPECT_EQ(signals.count("statusChanged"), 1);
+    EXPECT_EQ(spy.count("changed"), 1);
+    EXPECT_EQ(spy.count("statusChanged"), 1);
 }
 
 TEST(EditorControllerStatus, ExportOutcomesSetTheStatusUnlessASelectionExportRuns)
 {
     EditorFixture editor;
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     emit editor->exportJobObject()->completed(QStringLiteral("/out/a.mp4"));
     EXPECT_EQ(editor->statusText(), QStringLiteral("导出完成：/out/a.mp4"));
-    EXPECT_EQ(signals.count("taskCompleted"), 1);
+    EXPECT_EQ(spy.count("taskCompleted"), 1);
 
     emit editor->exportJobObject()->failed(QStringLiteral("磁盘已满"));
     EXPECT_EQ(editor->statusText(), QStringLiteral("导出失败"));
-    EXPECT_EQ(signals.count("error"), 1);
+    EXPECT_EQ(spy.count("error"), 1);
 
     emit editor->exportJobObject()->cancelled();
     EXPECT_EQ(editor->statusText(), QStringLiteral("已取消导出"));
@@ -226,8 +226,8 @@ TEST(EditorControllerStatus, ExportOutcomesSetTheStatusUnlessASelectionExportRun
     emit editor->exportJobObject()->failed(QStringLiteral("磁盘已满"));
     emit editor->exportJobObject()->completed(QStringLiteral("/out/b.mp4"));
     EXPECT_EQ(editor->statusText(), QStringLiteral("正在导出片段"));
-    EXPECT_EQ(signals.count("error"), 1);
-    EXPECT_EQ(signals.count("taskCompleted"), 2);
+    EXPECT_EQ(spy.count("error"), 1);
+    EXPECT_EQ(spy.count("taskCompleted"), 2);
 }
 
 // Installs a tiny English table where the program keeps its language tables.
@@ -266,11 +266,11 @@ TEST(EditorControllerStatus, IsTranslatedAtEveryReadAfterALanguageSwitch)
     editor->setStatus(QStringLiteral("编辑器测试状态"));
     EXPECT_EQ(editor->status(), QStringLiteral("编辑器测试状态"));
 
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     language->setLanguage(QStringLiteral("en"));
-    EXPECT_EQ(signals.count("statusChanged"), 1);
-    EXPECT_EQ(signals.count("projectInfoChanged"), 1);
-    EXPECT_EQ(signals.count("changed"), 0);
+    EXPECT_EQ(spy.count("statusChanged"), 1);
+    EXPECT_EQ(spy.count("projectInfoChanged"), 1);
+    EXPECT_EQ(spy.count("changed"), 0);
     EXPECT_EQ(editor->status(), QStringLiteral("Editor test status"));
     // The stored text stays in its source form.
     EXPECT_EQ(editor->statusText(), QStringLiteral("编辑器测试状态"));

@@ -170,12 +170,12 @@ TEST(EditorHistory, UndoAcrossTimelinesEntersTheOtherTimeline)
     editor->remember();
     Access::project(*editor).timelineId = QStringLiteral("second");
     emit editor->changed();
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     editor->undo();
     EXPECT_EQ(editor->activeTimelineId(), QStringLiteral("main"));
     EXPECT_EQ(entered.count(), 1);
-    EXPECT_EQ(signals.count("changed"), 1);
-    EXPECT_EQ(signals.count("playheadChanged"), 1);
+    EXPECT_EQ(spy.count("changed"), 1);
+    EXPECT_EQ(spy.count("playheadChanged"), 1);
 }
 
 struct GuardCase {
@@ -201,13 +201,13 @@ TEST_P(UndoGuard, RefusesSilently)
     editor->undo();
     Access::recording(*editor) = GetParam().recording;
     Access::busy(*editor) = GetParam().busy;
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     EXPECT_FALSE(editor->canUndo());
     EXPECT_FALSE(editor->canRedo());
     editor->undo();
     editor->redo();
     EXPECT_EQ(editor.name(), QStringLiteral("two"));
-    EXPECT_EQ(signals.count("changed"), 0);
+    EXPECT_EQ(spy.count("changed"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,16 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(EditorHistory, DragsLeaveOneUndoPoint)
 {
     HistoryFixture editor;
-    SignalRecorder signals(editor.editor.get());
+    SignalRecorder spy(editor.editor.get());
     editor->endClipTransform();
-    EXPECT_EQ(signals.count("changed"), 0);
+    EXPECT_EQ(spy.count("changed"), 0);
 
     // A drag that changed nothing ends quietly.
     editor->beginClipTransform();
     EXPECT_TRUE(Access::transformDragActive(*editor));
     editor->endClipTransform();
     EXPECT_FALSE(Access::transformDragActive(*editor));
-    EXPECT_EQ(signals.count("changed"), 0);
+    EXPECT_EQ(spy.count("changed"), 0);
 
     // A drag during which a point was taken ends with one more `changed`.
     editor->beginClipTransform();
@@ -233,7 +233,7 @@ TEST(EditorHistory, DragsLeaveOneUndoPoint)
     Access::transformDragRecorded(*editor) = true;
     editor->endClipTransform();
     EXPECT_FALSE(Access::transformDragRecorded(*editor));
-    EXPECT_EQ(signals.count("changed"), 1);
+    EXPECT_EQ(spy.count("changed"), 1);
 }
 
 } // namespace

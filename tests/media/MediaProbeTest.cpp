@@ -1,6 +1,7 @@
 #include "MediaFixtures.h"
 #include "media/MediaProbe.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -41,7 +42,8 @@ Outcome probe(MediaProbe& prober, const QString& path, const QString& id = QStri
         outcome.message = message;
     });
     prober.start(path, id);
-    QTest::qWaitFor([&outcome] { return outcome.completions + outcome.failures > 0; }, 30000);
+    const bool reported = QTest::qWaitFor([&outcome] { return outcome.completions + outcome.failures > 0; }, 30000);
+    Q_UNUSED(reported);
     QTest::qWait(150);
     QObject::disconnect(onCompleted);
     QObject::disconnect(onFailed);
@@ -137,12 +139,25 @@ TEST(MediaProbe, OrientationTagTurnsTheSize)
     const QString path = MediaFixtures::folder() + QStringLiteral("/turned.jpg");
     QImage photo(400, 300, QImage::Format_RGB32);
     photo.fill(Qt::blue);
-    QImageWriter writer(path, "jpeg");
-    writer.setTransformation(QImageIOHandler::TransformationRotate90);
-    ASSERT_TRUE(writer.write(photo));
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(photo.save(&buffer, "JPEG"));
+    }
+    // An EXIF block whose orientation tag (6) turns the picture by 90 degrees.
+    const QByteArray exif = QByteArray::fromHex("ffe10022457869660000"
+                                                "49492a0008000000"
+                                                "0100"
+                                                "120103000100000006000000"
+                                                "00000000");
+    jpeg.insert(2, exif);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(jpeg);
+    file.close();
     QImageReader check(path);
-    if (!check.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-        GTEST_SKIP() << "this JPEG writer stores no orientation";
+    ASSERT_TRUE(check.transformation().testFlag(QImageIOHandler::TransformationRotate90));
     const Outcome outcome = probe(path);
     ASSERT_EQ(outcome.completions, 1);
     EXPECT_EQ(outcome.asset.width, 300);

@@ -1,11 +1,47 @@
 import QtQuick
-import QtQuick.Controls
 
-ApplicationWindow {
+// The main engine's root: keeps exactly one of the project window and the editor window
+// visible, chosen by whether a project is being edited.
+QtObject {
     id: root
-    objectName: "mainWindow"
-    width: 1280
-    height: 800
-    visible: true
-    title: "Tesk"
+
+    property ProjectWindow projectWindow: ProjectWindow {
+        objectName: "projectWindow"
+        visible: false
+    }
+
+    property EditorWindow editorWindow: EditorWindow {
+        objectName: "editorWindow"
+        visible: false
+    }
+
+    // Deferred, so a close that is still being handled finishes first and a burst of
+    // changes syncs once.
+    property Connections editorConnections: Connections {
+        target: editor
+        function onChanged() {
+            Qt.callLater(root.syncWindows)
+        }
+    }
+
+    // The new window is shown before the old one closes, so one is always visible.
+    function syncWindows() {
+        if (editor.editing) {
+            if (!editorWindow.visible) {
+                editorWindow.show()
+                editorWindow.requestActivate()
+            }
+            if (projectWindow.visible)
+                projectWindow.close()
+        } else {
+            if (!projectWindow.visible) {
+                projectWindow.show()
+                projectWindow.requestActivate()
+            }
+            if (editorWindow.visible)
+                editorWindow.close()
+        }
+    }
+
+    Component.onCompleted: syncWindows()
 }

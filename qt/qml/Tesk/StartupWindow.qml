@@ -1,0 +1,157 @@
+import QtQuick
+import QtQuick.Controls
+
+// The start-up splash: shown while the updater checks for a new release.
+Window {
+    id: splash
+    objectName: "startupWindow"
+    title: "TESK"
+    width: 640
+    height: 406
+    x: Screen.virtualX + (Screen.width - width) / 2
+    y: Screen.virtualY + (Screen.height - height) / 2
+    flags: Qt.FramelessWindowHint | Qt.Window
+    color: "transparent"
+    visible: true
+
+    readonly property bool themed: typeof editor !== "undefined" && editor !== null
+    readonly property real fontScale: themed ? editor.preferences.fontScale : 1
+
+    function tone(base) {
+        return themed ? editor.preferences.themedColor(base, editor.preferences.theme) : base
+    }
+
+    onClosing: {
+        startup.cancel()
+        if (!startup.ready)
+            Qt.quit()
+    }
+
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        radius: 14
+        color: splash.tone("#101822")
+        border.color: splash.tone("#476365")
+        clip: true
+
+        Image {
+            x: 0
+            y: 0
+            width: parent.width
+            height: 300
+            source: "qrc:/brand/startup-art.svg"
+            sourceSize: Qt.size(1280, 640)
+            fillMode: Image.PreserveAspectCrop
+        }
+
+        Rectangle {
+            x: 0
+            y: 264
+            width: parent.width
+            height: 70
+            gradient: Gradient {
+                GradientStop { position: 0; color: splash.tone("#00101822") }
+                GradientStop { position: 1; color: splash.tone("#101822") }
+            }
+        }
+
+        Image {
+            x: 237
+            y: 67
+            width: 166
+            height: 166
+            source: "qrc:/brand/tesk.svg"
+            sourceSize: Qt.size(166, 166)
+        }
+
+        Text {
+            x: 26
+            y: 282
+            text: "TESK"
+            font.pixelSize: 24
+            font.bold: true
+            font.letterSpacing: 7
+            color: splash.tone("#e2fff2")
+        }
+
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 26
+            y: 298
+            text: appVersion
+            color: splash.tone("#7e9b9b")
+            font.pixelSize: 11 * splash.fontScale
+        }
+
+        Text {
+            objectName: "startupStatus"
+            x: 26
+            y: 334
+            width: splash.width - 100
+            text: startup.status
+            color: splash.tone("#bdd5d1")
+            font.pixelSize: 12 * splash.fontScale
+            elide: Text.ElideRight
+        }
+
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 26
+            y: 334
+            text: Math.round(startup.progress * 100) + "%"
+            color: splash.tone("#85dbbc")
+            font.pixelSize: 12 * splash.fontScale
+        }
+
+        ProgressBar {
+            id: bar
+            objectName: "startupProgress"
+            x: 26
+            y: 368
+            width: splash.width - 52
+            height: 7
+            from: 0
+            to: 1
+            value: startup.progress
+            padding: 0
+            background: Rectangle {
+                implicitHeight: 7
+                radius: 3.5
+                color: splash.tone("#263944")
+            }
+            contentItem: Item {
+                Rectangle {
+                    width: Math.max(0, bar.visualPosition * parent.width)
+                    height: parent.height
+                    radius: 3.5
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: splash.tone("#41a795") }
+                        GradientStop { position: 1; color: splash.tone("#9dffd8") }
+                    }
+                }
+            }
+        }
+
+        Button {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            width: 32
+            height: 30
+            text: "×"
+            contentItem: Text {
+                text: parent.text
+                color: splash.tone("#bdd5d1")
+                font.pixelSize: 18
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 6
+                color: parent.hovered ? splash.tone("#35434e") : "transparent"
+            }
+            onClicked: splash.close()
+        }
+    }
+}
