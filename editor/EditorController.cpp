@@ -119,8 +119,8 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(&exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
     connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
-    connect(this, &EditorController::changed, this,
-        [this] { timelineMedia.setAnimations(editing ? &project : nullptr); });
+    connect(
+        this, &EditorController::changed, this, [this] { timelineMedia.setAnimations(editing ? &project : nullptr); });
     connect(&timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
     connect(&windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
@@ -161,7 +161,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(&preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
 
     // 19
-    sourceOutput.setDevice(QMediaDevices::defaultAudioOutput());
+    sourceOutput.setDevice(Preferences::outputDevice());
 
     // 20
     setupProxy();
@@ -545,7 +545,7 @@ void EditorController::refreshLists()
 void EditorController::updateAutosaveInterval()
 {
     const int minutes = preferences.values().value(QStringLiteral("autosaveMinutes")).toInt();
-    autosaveTimer.setInterval(qMax(1, minutes) * 60000);
+    autosaveTimer.setInterval(qBound(1, minutes, 30) * 60000);
 }
 
 } // namespace tesk

@@ -319,6 +319,60 @@ public:
     QVariantList clips() const;
     QVariantList assets() const;
 
+    // ---- Import batches ----
+public:
+    Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
+    Q_INVOKABLE void importVideo(const QUrl& url);
+    // Thumbnails of the current project's assets, by asset id.
+    const QMap<QString, QString>& assetThumbnails() const { return importBatch.assetThumbnails; }
+
+private:
+    friend struct ImportTestAccess;
+    void connectBatchProbe();
+    void nextProbe();
+    void scheduleNextProbe();
+    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
+    void onBatchProbeFailed(const QString& message);
+    void finishBatch();
+    void failBatch();
+    void placeImportedMedia();
+    ImportBatchState importBatch;
+
+public:
+    // ---- end ----
+
+    // ---- Project lifecycle ----
+public:
+    Q_INVOKABLE void newProject();
+    Q_INVOKABLE void openProject(const QUrl& url);
+    Q_INVOKABLE void openRecentProject(const QString& path);
+    Q_INVOKABLE void saveProject(const QUrl& url);
+    Q_INVOKABLE bool renameProject(const QString& name);
+    Q_INVOKABLE void deleteProject(const QString& path);
+    Q_INVOKABLE bool returnToProjects();
+    Q_INVOKABLE bool prepareToClose();
+    Q_INVOKABLE bool autoSave();
+    // The whole close: waits for a recording, stops media jobs, finalises.
+    bool closeAndLeave();
+    // The periodic save: writes only when the project changed.
+    bool autoSaveWhenChanged();
+    // Tidies, copies (copy mode), saves and cleans the project folder.
+    bool finalizeProject();
+    const QString& openProjectPath() const { return projectPath; }
+
+private:
+    friend struct LifecycleTestAccess;
+    bool saveTo(const QString& path, bool announce);
+    bool saveCanonical(bool announce, bool followName);
+    void leaveEditor();
+    bool copyProjectMedia(Project* target);
+    void installNewProject(const QString& path);
+    bool copyingMedia = false;
+    double copyProgress = 0.0;
+
+public:
+    // ---- end ----
+
 signals:
     void proxyChanged();
     void clipEffectsChanged();
@@ -409,8 +463,8 @@ private:
     Project libraryPreviewProject;
     bool libraryPreviewActive = false;
     Preferences preferences;
-    QCache<QString, QImage> layerPictureCache {16384};
-    QCache<QString, QImage> framePictureCache {131072};
+    QCache<QString, QImage> layerPictureCache{16384};
+    QCache<QString, QImage> framePictureCache{131072};
     QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
     Project compoundSource;
@@ -432,7 +486,7 @@ private:
     QStringList selectedTextIds;
     SubtitleListModel subtitleListModel;
     TimelineTextModel timelineTextModel;
-    QCache<QString, QString> textPictureCache {33554432};
+    QCache<QString, QString> textPictureCache{33554432};
     bool editing = false;
     Project previewSource;
     Project previewProject;

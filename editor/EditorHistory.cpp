@@ -7,8 +7,7 @@ namespace tesk {
 namespace {
 
 // Ascending indices of the records whose id is listed.
-template<typename Record>
-QList<int> indicesOf(const QList<Record>& records, const QStringList& ids)
+template <typename Record> QList<int> indicesOf(const QList<Record>& records, const QStringList& ids)
 {
     QList<int> indices;
     for (int i = 0; i < records.size(); ++i) {
@@ -123,7 +122,8 @@ void EditorController::restoreHistory(const HistoryEntry& entry)
         }
     }
 
-    selectedMusic = selectedClipIndices.isEmpty() && !selectedAudioIndices.isEmpty() ? selectedAudioIndices.first() : -1;
+    selectedMusic
+        = selectedClipIndices.isEmpty() && !selectedAudioIndices.isEmpty() ? selectedAudioIndices.first() : -1;
     selectedAsset = entry.assetId.isEmpty() ? -1 : assetIndex(entry.assetId);
 
     refreshPlayhead();

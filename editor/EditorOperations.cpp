@@ -45,7 +45,7 @@ void sendCancel(QProcess* worker, const QString& token)
 {
     if (!worker || worker->state() != QProcess::Running)
         return;
-    const QJsonObject line {{QStringLiteral("action"), QStringLiteral("cancel")}, {QStringLiteral("token"), token}};
+    const QJsonObject line{{QStringLiteral("action"), QStringLiteral("cancel")}, {QStringLiteral("token"), token}};
     worker->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
 }
 
@@ -119,7 +119,8 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
     }
 
     const QJsonObject timeline = project.captureTimeline();
-    op->clipJson = objectWithId(timeline.value(music ? QStringLiteral("music") : QStringLiteral("clips")).toArray(), clipId);
+    op->clipJson
+        = objectWithId(timeline.value(music ? QStringLiteral("music") : QStringLiteral("clips")).toArray(), clipId);
 
     operations.insert(op->key, op);
     failedOperations.remove(op->key);
@@ -130,11 +131,12 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
     return op;
 }
 
-void EditorController::updateClipOperation(const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress)
+void EditorController::updateClipOperation(
+    const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress)
 {
     if (!op || operations.value(op->key) != op)
         return;
-    static const QList<QPair<QString, QString>> labels {
+    static const QList<QPair<QString, QString>> labels{
         {QStringLiteral("提取"), QStringLiteral("提取音频")},
         {QStringLiteral("上传"), QStringLiteral("上传")},
         {QStringLiteral("下载"), QStringLiteral("下载")},
@@ -222,7 +224,7 @@ void EditorController::finishClipOperation(
 
     if (!message.isEmpty()) {
         failedOperations.insert(op->key,
-            QVariantMap {{QStringLiteral("busy"), false}, {QStringLiteral("operation"), op->name},
+            QVariantMap{{QStringLiteral("busy"), false}, {QStringLiteral("operation"), op->name},
                 {QStringLiteral("stage"), QStringLiteral("失败")}, {QStringLiteral("progress"), -1},
                 {QStringLiteral("error"), message}, {QStringLiteral("token"), op->token}});
     }
@@ -358,7 +360,7 @@ QVariantMap EditorController::clipOperations() const
     QVariantMap view;
     if (text.textTrackingThread) {
         view.insert(text.trackedTextId,
-            QVariantMap {{QStringLiteral("busy"), true}, {QStringLiteral("operation"), QStringLiteral("文字跟踪")},
+            QVariantMap{{QStringLiteral("busy"), true}, {QStringLiteral("operation"), QStringLiteral("文字跟踪")},
                 {QStringLiteral("stage"), QStringLiteral("跟踪画面")},
                 {QStringLiteral("progress"), text.textTrackingProgress}});
     }
@@ -366,7 +368,7 @@ QVariantMap EditorController::clipOperations() const
         if (op->timelineId != project.timelineId)
             continue;
         view.insert(op->clipId,
-            QVariantMap {{QStringLiteral("busy"), true}, {QStringLiteral("kind"), op->kind},
+            QVariantMap{{QStringLiteral("busy"), true}, {QStringLiteral("kind"), op->kind},
                 {QStringLiteral("operation"), op->name}, {QStringLiteral("stage"), op->stage},
                 {QStringLiteral("progress"), op->progress}});
     }
@@ -390,12 +392,10 @@ void EditorController::pumpSeparationQueue()
         op->start = nullptr;
         start();
     };
-    const auto registered = [this](const std::shared_ptr<ClipOperation>& op) {
-        return operations.value(op->key) == op;
-    };
-    const auto waiting = [&registered](const std::shared_ptr<ClipOperation>& op) {
-        return registered(op) && bool(op->start);
-    };
+    const auto registered
+        = [this](const std::shared_ptr<ClipOperation>& op) { return operations.value(op->key) == op; };
+    const auto waiting
+        = [&registered](const std::shared_ptr<ClipOperation>& op) { return registered(op) && bool(op->start); };
     const auto countIf = [this](const auto& running) {
         int count = 0;
         for (const std::shared_ptr<ClipOperation>& op : std::as_const(operations)) {
@@ -424,10 +424,8 @@ void EditorController::pumpSeparationQueue()
         2);
 
     // 2: narration, limited by the narration clients held.
-    runGroup({QStringLiteral("tts")}, countIf([](const std::shared_ptr<ClipOperation>& op) {
-        return bool(op->narration);
-    }),
-        2);
+    runGroup({QStringLiteral("tts")},
+        countIf([](const std::shared_ptr<ClipOperation>& op) { return bool(op->narration); }), 2);
 
     // 3: beat curves wait for their own timeline.
     {

@@ -95,8 +95,7 @@ bool EditorController::primaryTrackAudio() const
 
 bool EditorController::canPasteClips() const
 {
-    return !clipboardProject.clips.isEmpty() || !clipboardProject.music.isEmpty()
-        || !clipboardProject.texts.isEmpty();
+    return !clipboardProject.clips.isEmpty() || !clipboardProject.music.isEmpty() || !clipboardProject.texts.isEmpty();
 }
 
 void EditorController::setStatus(const QString& source)

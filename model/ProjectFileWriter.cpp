@@ -1,5 +1,6 @@
 #include "model/ProjectFile.h"
 #include "model/ProjectPaths.h"
+#include "model/ProjectTime.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -202,7 +203,8 @@ QJsonObject projectJson(const Project& project, const QDir& projectFolder)
     for (const Clip& clip : project.clips) {
         const qint64 start = project.positioned ? clip.startMs : sequentialStart;
         clips.append(clipJson(clip, start, projectFolder));
-        sequentialStart += clip.outMs - clip.inMs;
+        // Saturating: snapshots are also taken of projects not yet checked.
+        sequentialStart = addTime(sequentialStart, subTime(clip.outMs, clip.inMs));
     }
 
     QJsonArray music;

@@ -224,8 +224,10 @@ QVariantList ProjectLibrary::entries() const
     };
     QList<Dated> dated;
     for (const QString& path : paths()) {
+        // Only a regular file has a time; anything else sorts with the missing ones.
         const QFileInfo info(path);
-        dated.append({path, info.exists(), info.exists() ? info.lastModified().toMSecsSinceEpoch() : 0});
+        const bool isFile = info.isFile();
+        dated.append({path, isFile, isFile ? info.lastModified().toMSecsSinceEpoch() : 0});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
         if (a.exists != b.exists)

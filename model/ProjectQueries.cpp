@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QMap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -311,18 +312,20 @@ QPair<QString, int> Project::mainTrack() const
     if (!primaryTrackAnchors.isEmpty()) {
         // QMap keeps the tracks sorted by kind text, then lane: the tie-break order.
         QMap<QPair<QString, int>, int> counts;
+        // Up to 4096 anchors against 4096 text clips: look them up in a set.
+        const QSet<QString> anchors(primaryTrackAnchors.cbegin(), primaryTrackAnchors.cend());
         for (const Clip& clip : clips) {
-            if (primaryTrackAnchors.contains(clip.id)) {
+            if (anchors.contains(clip.id)) {
                 ++counts[qMakePair(clip.trackKind(), clip.lane)];
             }
         }
         for (const MusicClip& clip : music) {
-            if (primaryTrackAnchors.contains(clip.id)) {
+            if (anchors.contains(clip.id)) {
                 ++counts[qMakePair(QStringLiteral("audio"), clip.lane)];
             }
         }
         for (const TextClip& clip : texts) {
-            if (primaryTrackAnchors.contains(clip.id)) {
+            if (anchors.contains(clip.id)) {
                 ++counts[qMakePair(QStringLiteral("text"), clip.lane)];
             }
         }

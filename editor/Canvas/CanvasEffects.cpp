@@ -4,6 +4,8 @@ namespace tesk {
 
 // Stabilisation and motion blur arrive with the clip effects; until then no
 // clip has effect settings to process.
-void EditorController::processVisualEffects() { }
+void EditorController::processVisualEffects()
+{
+}
 
 } // namespace tesk

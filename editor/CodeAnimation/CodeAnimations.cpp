@@ -9,6 +9,8 @@ CodeAnimations::CodeAnimations(QObject* parent)
 
 CodeAnimations::~CodeAnimations() = default;
 
-void CodeAnimations::flushDraft() { }
+void CodeAnimations::flushDraft()
+{
+}
 
 } // namespace tesk

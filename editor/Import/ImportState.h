@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/Import/ImportBatchState.h"
+
 #include <QString>
 #include <QStringList>
 

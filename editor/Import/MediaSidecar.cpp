@@ -31,7 +31,10 @@ template <typename T> T wholeNumber(const QJsonValue& value, T fallback)
     return static_cast<T>(number);
 }
 
-bool boolean(const QJsonValue& value) { return value.isBool() && value.toBool(); }
+bool boolean(const QJsonValue& value)
+{
+    return value.isBool() && value.toBool();
+}
 
 bool matchesFile(const MediaSidecar& sidecar, const QFileInfo& file)
 {
@@ -46,7 +49,10 @@ QJsonObject parsed(const QByteArray& text)
 
 } // namespace
 
-QString mediaSidecarPath(const QString& mediaPath) { return mediaPath + QStringLiteral(".media.json"); }
+QString mediaSidecarPath(const QString& mediaPath)
+{
+    return mediaPath + QStringLiteral(".media.json");
+}
 
 MediaSidecar mediaSidecarFromJson(const QJsonObject& object)
 {
@@ -69,7 +75,7 @@ MediaSidecar mediaSidecarFromJson(const QJsonObject& object)
 
 QJsonObject mediaSidecarJson(const MediaSidecar& sidecar)
 {
-    return QJsonObject {{QStringLiteral("size"), sidecar.size}, {QStringLiteral("modified"), sidecar.modified},
+    return QJsonObject{{QStringLiteral("size"), sidecar.size}, {QStringLiteral("modified"), sidecar.modified},
         {QStringLiteral("duration"), sidecar.duration}, {QStringLiteral("hasAudio"), sidecar.hasAudio},
         {QStringLiteral("audioOnly"), sidecar.audioOnly}, {QStringLiteral("width"), sidecar.width},
         {QStringLiteral("height"), sidecar.height}, {QStringLiteral("frameRate"), sidecar.frameRate.value_or(0.0)},

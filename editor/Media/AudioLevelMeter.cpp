@@ -9,7 +9,9 @@ AudioLevelMeter::AudioLevelMeter(QObject* parent)
 
 AudioLevelMeter::~AudioLevelMeter() = default;
 
-void AudioLevelMeter::accept(const QAudioBuffer&) { }
+void AudioLevelMeter::accept(const QAudioBuffer&)
+{
+}
 
 void AudioLevelMeter::reset()
 {

@@ -9,7 +9,9 @@ AudioPreview::AudioPreview(QObject* parent)
 
 AudioPreview::~AudioPreview() = default;
 
-void AudioPreview::prepare(const Project&) { }
+void AudioPreview::prepare(const Project&)
+{
+}
 
 bool AudioPreview::matches(const Project&) const
 {
@@ -26,13 +28,17 @@ bool AudioPreview::auditionAt(qint64)
     return false;
 }
 
-void AudioPreview::pause() { }
+void AudioPreview::pause()
+{
+}
 
 void AudioPreview::sync(qint64 timeMs)
 {
     m_position = timeMs;
 }
 
-void AudioPreview::invalidate() { }
+void AudioPreview::invalidate()
+{
+}
 
 } // namespace tesk

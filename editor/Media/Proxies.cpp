@@ -3,7 +3,9 @@
 namespace tesk {
 
 // Proxy generation hooks in here when it is built.
-void EditorController::setupProxy() { }
+void EditorController::setupProxy()
+{
+}
 
 void EditorController::cancelProxy()
 {

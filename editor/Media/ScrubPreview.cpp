@@ -9,7 +9,9 @@ ScrubPreview::ScrubPreview(QObject* parent)
 
 ScrubPreview::~ScrubPreview() = default;
 
-void ScrubPreview::request(const QString&, qint64, double, bool, double) { }
+void ScrubPreview::request(const QString&, qint64, double, bool, double)
+{
+}
 
 void ScrubPreview::cancel()
 {
@@ -19,6 +21,8 @@ void ScrubPreview::cancel()
     emit frameChanged();
 }
 
-void ScrubPreview::clearCache() { }
+void ScrubPreview::clearCache()
+{
+}
 
 } // namespace tesk

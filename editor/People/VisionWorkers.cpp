@@ -3,6 +3,8 @@
 namespace tesk {
 
 // The portrait worker starts with the vision integration.
-void EditorController::warmPortraitWorker() { }
+void EditorController::warmPortraitWorker()
+{
+}
 
 } // namespace tesk

@@ -2,18 +2,10 @@
 
 namespace tesk {
 
-// Leaving the editor drops the open project's transient work and history.
-void EditorController::closeEditor()
-{
-    cancelClipOperations();
-    undoStack.clear();
-    redoStack.clear();
-    busy = false;
-    editing = false;
-    emit changed();
-}
+// Closing finalises the project first; the editor stays open when that fails.
+void EditorController::closeEditor() { closeAndLeave(); }
 
-// Routine saves come with the canonical save.
-void EditorController::autoSaveIfChanged() { }
+// The periodic save writes only when the project changed since the last save.
+void EditorController::autoSaveIfChanged() { autoSaveWhenChanged(); }
 
 } // namespace tesk

@@ -14,8 +14,12 @@ QJsonObject ResourceClient::entry(const QString&) const
     return {};
 }
 
-void ResourceClient::download(const QString&) { }
+void ResourceClient::download(const QString&)
+{
+}
 
-void ResourceClient::sync() { }
+void ResourceClient::sync()
+{
+}
 
 } // namespace tesk

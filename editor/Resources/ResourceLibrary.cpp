@@ -3,6 +3,8 @@
 namespace tesk {
 
 // The resource library hooks in here when it is built.
-void EditorController::setupResources() { }
+void EditorController::setupResources()
+{
+}
 
 } // namespace tesk

@@ -28,6 +28,8 @@ void EditorController::cancelSeparation()
 }
 
 // No music generation runs before the music form exists.
-void EditorController::cancelMusicGeneration() { }
+void EditorController::cancelMusicGeneration()
+{
+}
 
 } // namespace tesk

@@ -21,6 +21,8 @@ NarrationClient::NarrationClient(QObject* parent)
 
 NarrationClient::~NarrationClient() = default;
 
-void NarrationClient::cancel() { }
+void NarrationClient::cancel()
+{
+}
 
 } // namespace tesk

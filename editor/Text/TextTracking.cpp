@@ -21,9 +21,13 @@ void EditorController::cancelTextTracking()
 
 // Subtitle recognition tasks arrive with the subtitle recognition page; until
 // then there is none to cancel.
-void EditorController::cancelAllSubtitles() { }
+void EditorController::cancelAllSubtitles()
+{
+}
 
-void EditorController::cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>&) { }
+void EditorController::cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>&)
+{
+}
 
 QStringList EditorController::visibleTextIds() const
 {

@@ -3,6 +3,8 @@
 namespace tesk {
 
 // Selection exports hook into the shared export job when they are built.
-void EditorController::setupClipExports() { }
+void EditorController::setupClipExports()
+{
+}
 
 } // namespace tesk

@@ -44,7 +44,7 @@ void EditorController::endAssetPreview()
 
 void EditorController::onOutputDeviceChanged()
 {
-    sourceOutput.setDevice(QMediaDevices::defaultAudioOutput());
+    sourceOutput.setDevice(Preferences::outputDevice());
 }
 
 } // namespace tesk

@@ -80,6 +80,14 @@ TEST_F(CacheSweepPreferences, StartUpMarksAnEmptyRoot)
     EXPECT_EQ(cacheBytes(*preferences), 0);
 }
 
+TEST_F(CacheSweepPreferences, StartUpMarksARootWithFilesOnlyInSubfolders)
+{
+    writeFile(root() + QStringLiteral("/proxies/a.mp4"), "123");
+    const auto preferences = started();
+    EXPECT_TRUE(QFile::exists(root() + QStringLiteral("/.owner")));
+    EXPECT_EQ(cacheBytes(*preferences), 3);
+}
+
 TEST_F(CacheSweepPreferences, UnmarkedRootIsMeasuredAsEmptyAndNeverCleared)
 {
     writeFile(root() + QStringLiteral("/photo.jpg"), "12345");

@@ -218,6 +218,23 @@ TEST_F(EncoderProbe, RestartDuringATestCreditsTheTestedEncoder)
     EXPECT_TRUE(preferences.encoderCandidates().isEmpty());
 }
 
+// The kill timer belongs to the test it was armed for, so a hang is ended even
+// after the candidate list was replaced behind it.
+TEST_F(EncoderProbe, RestartDuringAHangStillKillsIt)
+{
+    installFake({{amf}, {qsv}, {}});
+    Preferences preferences;
+    preferences.setEncoderProbeTimeout(300);
+    ASSERT_TRUE(preferences.setValue(QStringLiteral("hardwareEncoding"), true));
+    ASSERT_TRUE(waitUntil([&] { return lines(log()) == QStringList{nvenc, qsv}; }));
+    ASSERT_TRUE(preferences.setValue(QStringLiteral("hardwareEncoding"), true));
+
+    ASSERT_TRUE(waitUntil([&] { return !probing(preferences); }));
+    EXPECT_EQ(lines(log()), (QStringList{nvenc, qsv, nvenc, amf}));
+    EXPECT_EQ(encoder(preferences), amf);
+    EXPECT_EQ(storedEncoder(), QVariant(amf));
+}
+
 TEST_F(EncoderProbe, StartUpProbesWhenHardwareEncodingIsOn)
 {
     installFake({{qsv}, {}, {}});

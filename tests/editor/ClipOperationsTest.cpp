@@ -69,7 +69,9 @@ TEST(ClipOperationRegistry, BeginRecordsTheClipAsItWas)
     EXPECT_EQ(op->token.size(), 36);
     EXPECT_TRUE(editor->clipBusy(QStringLiteral("clip-2")));
     EXPECT_FALSE(editor->clipBusy(QStringLiteral("clip-1")));
-    EXPECT_EQ(spy.count("clipOperationsChanged"), 1);
+    // Once directly and once more through the selection notice.
+    EXPECT_EQ(spy.count("clipOperationsChanged"), 2);
+    EXPECT_EQ(spy.count("selectionChanged"), 1);
     EXPECT_EQ(spy.count("historyChanged"), 1);
 
     const OperationPtr song = editor->beginClipOperation(QStringLiteral("song"), true, QStringLiteral("vocals"), {});
@@ -208,8 +210,8 @@ TEST(ClipOperationRegistry, FailuresLeaveANoteAndDeleteOutputs)
     const OperationPtr retry = editor.begin(QStringLiteral("clip-0"));
     ASSERT_NE(retry, nullptr);
     EXPECT_TRUE(Access::failedOperations(*editor).isEmpty());
-    EXPECT_EQ(editor->clipOperations().value(QStringLiteral("clip-0")).toMap().value(QStringLiteral("busy")),
-        QVariant(true));
+    EXPECT_EQ(
+        editor->clipOperations().value(QStringLiteral("clip-0")).toMap().value(QStringLiteral("busy")), QVariant(true));
 
     // A message that says where the file was kept keeps it.
     const QString kept = editor.output(QStringLiteral("kept.mp4"));
@@ -460,7 +462,8 @@ TEST(OperationScheduler, TheVisionWorkersShareOneSlot)
     Access::people(*editor).peopleOperation = analysis;
     int tracking = 0;
     int cutout = 0;
-    const OperationPtr mask = waitingOperation(editor, QStringLiteral("clip-1"), QStringLiteral("maskTracking"), &tracking);
+    const OperationPtr mask
+        = waitingOperation(editor, QStringLiteral("clip-1"), QStringLiteral("maskTracking"), &tracking);
     waitingOperation(editor, QStringLiteral("clip-0"), QStringLiteral("smartCutout"), &cutout);
     editor->pumpSeparationQueue();
     EXPECT_EQ(tracking + cutout, 0);

@@ -34,9 +34,8 @@ TEST(EditorControllerConstruction, StartsClosedWithItsOwnObjects)
 
     // The constant objects the interface reaches are the controller's own.
     const QMetaObject* meta = editor->metaObject();
-    for (const char* name : {"codeAnimations", "preferences", "resources", "agent", "timelineMedia",
-             "windowAppearance", "sourcePlayer", "scrubPreview", "exportJob", "timelineTextModel",
-             "subtitleListModel", "account"}) {
+    for (const char* name : {"codeAnimations", "preferences", "resources", "agent", "timelineMedia", "windowAppearance",
+             "sourcePlayer", "scrubPreview", "exportJob", "timelineTextModel", "subtitleListModel", "account"}) {
         const QMetaProperty property = meta->property(meta->indexOfProperty(name));
         ASSERT_TRUE(property.isValid()) << name;
         EXPECT_TRUE(property.isConstant()) << name;
@@ -97,7 +96,7 @@ TEST(EditorControllerConstruction, DestroysTheAgentBeforeTheProject)
 TEST(EditorControllerSignals, AreDeclaredInTheirFixedOrder)
 {
     EditorFixture editor;
-    const QStringList expected {"proxyChanged", "clipEffectsChanged", "audioSettingsChanged", "speedSettingsChanged",
+    const QStringList expected{"proxyChanged", "clipEffectsChanged", "audioSettingsChanged", "speedSettingsChanged",
         "subtitleTasksChanged", "textVisibilityChanged", "textTrackingChanged", "textCatalogFavoritesChanged",
         "textStyleChanged", "fontCatalogChanged", "textPreviewChanged", "visualPropertiesChanged",
         "presentationChanged", "deformationEditingChanged", "customColorsChanged", "screenColorPicked",
@@ -150,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(OneChanged, ChangedCascade,
         // From `changed`, `selectionChanged` and the operations notice that the text selection sends.
         CascadeCase{"subtitleTasksChanged", 3},
         // Reached twice: from `changed` and again through `selectionChanged` or `clipFadesChanged`.
-        CascadeCase{"textStyleChanged", 2},
-        CascadeCase{"audioSettingsChanged", 2},
+        CascadeCase{"textStyleChanged", 2}, CascadeCase{"audioSettingsChanged", 2},
         // From `changed` directly and through `previewChanged`.
         CascadeCase{"presentationChanged", 2},
         // Through `selectionChanged`.
@@ -247,8 +245,8 @@ bool installFixtureTable(const QString& folder)
     const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
     QProcess compiler;
     compiler.setWorkingDirectory(folder);
-    compiler.start(rcc, {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("tables.rcc"),
-                            QStringLiteral("tables.qrc")});
+    compiler.start(rcc,
+        {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("tables.rcc"), QStringLiteral("tables.qrc")});
     if (!compiler.waitForFinished(30000) || compiler.exitCode() != 0)
         return false;
     return QResource::registerResource(folder + QStringLiteral("/tables.rcc"));

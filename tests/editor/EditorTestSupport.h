@@ -30,10 +30,7 @@ struct EditorControllerAccess {
     static QTimer& autosaveTimer(EditorController& c) { return c.autosaveTimer; }
     static QPointer<QThread>& textTrackingThread(EditorController& c) { return c.text.textTrackingThread; }
     static QString& trackedTextId(EditorController& c) { return c.text.trackedTextId; }
-    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c)
-    {
-        return c.operations;
-    }
+    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c) { return c.operations; }
     static bool& transformDragActive(EditorController& c) { return c.transformDragActive; }
     static bool& transformDragRecorded(EditorController& c) { return c.transformDragRecorded; }
     static QMap<QString, QVariantMap>& failedOperations(EditorController& c) { return c.failedOperations; }

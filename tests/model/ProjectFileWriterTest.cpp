@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <limits>
+
 using namespace tesk;
 using namespace tesk::projectfiletest;
 
@@ -65,6 +67,18 @@ TEST(ProjectFileWriter, SequentialLayoutWritesComputedStarts)
     for (const Clip& clip : loaded.clips) {
         EXPECT_EQ(clip.startMs, -1);
     }
+}
+
+TEST(ProjectFileWriter, ComputedStartsSaturateOnDamagedRanges)
+{
+    Project project;
+    project.clips = {makeClip(QStringLiteral("a"), std::numeric_limits<qint64>::min(), 1000),
+        makeClip(QStringLiteral("a"), 0, std::numeric_limits<qint64>::max()), makeClip(QStringLiteral("a"), 0, 10)};
+    const QJsonArray clips = projectJson(project, QDir(QStringLiteral("/p"))).value(QStringLiteral("clips")).toArray();
+    ASSERT_EQ(clips.size(), 3);
+    EXPECT_EQ(clips.at(0).toObject().value(QStringLiteral("startMs")).toInteger(), 0);
+    EXPECT_EQ(clips.at(1).toObject().value(QStringLiteral("startMs")).toInteger(), std::numeric_limits<qint64>::max());
+    EXPECT_EQ(clips.at(2).toObject().value(QStringLiteral("startMs")).toInteger(), std::numeric_limits<qint64>::max());
 }
 
 TEST(ProjectFileWriter, LaneArraysFillMissingStatesWithVisibleOnly)

@@ -321,6 +321,25 @@ TEST_F(ProjectLibraryTest, CardsNewestFirstWithTheirFields)
     EXPECT_EQ(last["clipCount"].toLongLong(), 0);
 }
 
+TEST_F(ProjectLibraryTest, ListedFolderSortsAfterEveryProjectFile)
+{
+    const QString file = put("file/file.tesk");
+    touch(file, 3600);
+    // Newer than the file, but a folder is no project file and has no time.
+    const QString folder = outside("folder.tesk");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QString error;
+    ASSERT_TRUE(ProjectLibrary(home).remember(folder, error));
+
+    const QVariantList cards = ProjectLibrary(home).entries();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(cards[0].toMap()["path"].toString(), file);
+    const QVariantMap last = cards[1].toMap();
+    EXPECT_EQ(last["path"].toString(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_FALSE(last["exists"].toBool());
+    EXPECT_EQ(last["modified"].toString(), "");
+}
+
 TEST_F(ProjectLibraryTest, CoverUrlCarriesThePathAndTime)
 {
     const QString path = project("封面/封面.tesk", {{"name", "x"}});

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/Project.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace tesk {
+
+// One import or opening batch: its queue, its results and the thumbnails the
+// asset list shows. Touched on the GUI thread only.
+struct ImportBatchState {
+    bool openingProject = false;
+    bool firstImport = false;
+    QList<Asset> batchAssets;
+    int batchIndex = 0;
+    QStringList batchFailures;
+    QMap<QString, QString> batchThumbnails;
+    // Thumbnails of the current project's assets, kept across batches.
+    QMap<QString, QString> assetThumbnails;
+    bool dropOnTimeline = false;
+    qint64 dropTime = -1;
+    int dropLane = -1;
+    QString restoringAssetId;
+    QString pendingSelectClipId;
+    QString openingPath;
+    bool probeConnected = false;
+};
+
+} // namespace tesk

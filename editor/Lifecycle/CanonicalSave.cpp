@@ -1,0 +1,87 @@
+#include "editor/Agent/EditorAgent.h"
+#include "editor/CodeAnimation/CodeAnimations.h"
+#include "editor/EditorController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace tesk {
+
+namespace {
+
+bool sameFolder(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool EditorController::saveCanonical(bool announce, bool followName)
+{
+    if (!editing)
+        return true;
+    const QString old = projectPath;
+    QString target = old.isEmpty() ? projectLibrary.newPath(projectName()) : old;
+    const QString root = QFileInfo(projectLibrary.root()).absoluteFilePath();
+    const QString folder = QFileInfo(target).absolutePath();
+    const QString parent = QFileInfo(folder).absolutePath();
+    const bool fileInRoot = sameFolder(folder, root);
+    const bool folderInRoot = sameFolder(parent, root);
+    if (fileInRoot)
+        target = projectLibrary.newPath(projectName());
+    else if (followName && folderInRoot && QFileInfo(folder).fileName() != projectName())
+        target = projectLibrary.newPath(projectName());
+
+    const QString oldName = project.name;
+    if (target != old)
+        project.name = QFileInfo(QFileInfo(target).absolutePath()).fileName();
+    if (!saveTo(target, announce)) {
+        project.name = oldName;
+        return false;
+    }
+    if (old.isEmpty() || target == old)
+        return true;
+
+    if (agent && !agent->relocateSessions(QFileInfo(target).absolutePath()))
+        emit error(QStringLiteral("工程已保存，但会话目录暂时无法迁移，请结束助手任务后重试。"));
+    if (old.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive) && (fileInRoot || folderInRoot)) {
+        if (QFile::remove(old)) {
+            QString message;
+            if (!projectLibrary.forget(old, message))
+                emit error(message);
+            const QString oldFolder = QFileInfo(old).absolutePath();
+            // Only an empty project folder goes, never the projects root.
+            if (!sameFolder(oldFolder, root))
+                QDir().rmdir(oldFolder);
+        }
+        recentProjects = projectLibrary.entries();
+        emit changed();
+    }
+    return true;
+}
+
+bool EditorController::autoSave()
+{
+    if (codeAnimations != nullptr)
+        codeAnimations->flushDraft();
+    return saveCanonical(true, false);
+}
+
+bool EditorController::autoSaveWhenChanged()
+{
+    if (codeAnimations != nullptr)
+        codeAnimations->flushDraft();
+    if (!editing || busy || transformDragActive || textDragActive)
+        return false;
+    if (hasSavedState && project == savedProject)
+        return false;
+    const bool ok = saveCanonical(false, false);
+    if (ok) {
+        lastAutoSave = QDateTime::currentDateTime();
+        emit changed();
+    }
+    return ok;
+}
+
+} // namespace tesk

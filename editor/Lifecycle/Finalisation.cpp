@@ -1,0 +1,370 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "model/ProjectFile.h"
+#include "platform/PathIdentity.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+#include <QSet>
+#include <QThread>
+#include <QTimer>
+
+namespace tesk {
+
+namespace {
+
+constexpr qint64 kCopyChunk = 1048576;
+constexpr qint64 kProgressIntervalMs = 40;
+
+const QStringList& reservedLibraryKeys()
+{
+    static const QStringList keys {QStringLiteral("folders"), QStringLiteral("projectSettings"),
+        QStringLiteral("subtitleOptions"), QStringLiteral("audioResources"), QStringLiteral("resources")};
+    return keys;
+}
+
+// Keys name files for the clean-up; each remembers the file it was made from.
+struct CleanupKeys {
+    QMap<QString, QString> files;
+
+    static QString fileOf(const QString& path)
+    {
+        const QFileInfo info(path);
+        const QString canonical = info.canonicalFilePath();
+        return QDir::fromNativeSeparators(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    }
+    static QString keyOf(const QString& path) { return fileOf(path).toCaseFolded(); }
+    void add(const QString& path)
+    {
+        if (!path.isEmpty())
+            files.insert(keyOf(path), fileOf(path));
+    }
+    bool contains(const QString& key) const { return files.contains(key); }
+};
+
+void addMediaKeys(const Project& project, CleanupKeys& keys)
+{
+    for (const Asset& asset : project.assets) {
+        if (!project.virtualAsset(asset.id))
+            keys.add(asset.path);
+        const QJsonObject entry = project.library.value(asset.id).toObject();
+        keys.add(entry.value(QStringLiteral("lut")).toString());
+        keys.add(entry.value(QStringLiteral("lutOriginalPath")).toString());
+    }
+}
+
+void addSnapshotIds(const QJsonObject& snapshot, QSet<QString>& used)
+{
+    for (const QString& array : {QStringLiteral("clips"), QStringLiteral("music")}) {
+        for (const QJsonValue& value : snapshot.value(array).toArray()) {
+            const QJsonObject clip = value.toObject();
+            for (const QString& id : {clip.value(QStringLiteral("assetId")).toString(),
+                     clip.value(QStringLiteral("timing")).toObject().value(QStringLiteral("sourceAsset")).toString(),
+                     clip.value(QStringLiteral("audioSettings"))
+                         .toObject()
+                         .value(QStringLiteral("separationSourceAsset"))
+                         .toString()}) {
+                if (!id.isEmpty())
+                    used.insert(id);
+            }
+        }
+    }
+}
+
+QSet<QString> usedIds(const Project& project)
+{
+    QSet<QString> used;
+    for (const Asset& asset : project.assets) {
+        if (!asset.internalGenerated)
+            used.insert(asset.id);
+    }
+    addSnapshotIds(project.captureTimeline(), used);
+    for (const QJsonObject& snapshot : project.otherTimelines)
+        addSnapshotIds(snapshot, used);
+    const QJsonObject voices = project.library.value(QStringLiteral("audioResources")).toObject();
+    for (auto it = voices.begin(); it != voices.end(); ++it) {
+        const QJsonObject voice = it.value().toObject();
+        if (used.contains(voice.value(QStringLiteral("voiceResult")).toString())) {
+            const QString base = voice.value(QStringLiteral("voiceBase")).toString();
+            if (!base.isEmpty())
+                used.insert(base);
+        }
+    }
+    for (qsizetype before = -1; before != used.size();) {
+        before = used.size();
+        for (const Asset& asset : project.assets) {
+            if (!used.contains(asset.id))
+                continue;
+            addSnapshotIds(project.compoundState(asset.id), used);
+            const QString origin
+                = project.library.value(asset.id).toObject().value(QStringLiteral("lutOriginalAsset")).toString();
+            if (!origin.isEmpty())
+                used.insert(origin);
+        }
+    }
+    return used;
+}
+
+struct CopyJob {
+    QList<QPair<QString, QString>> pairs;
+    QStringList sources;
+    qint64 total = 0;
+    QString error;
+    QStringList completed;
+};
+
+void runCopy(CopyJob& job, const std::function<void(double)>& report)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 done = 0;
+    QByteArray buffer;
+    for (int i = 0; i < job.pairs.size(); ++i) {
+        const QString& source = job.sources.at(i);
+        const QString& target = job.pairs.at(i).second;
+        QFile in(source);
+        QSaveFile out(target);
+        out.setDirectWriteFallback(false);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+            job.error = QStringLiteral("无法读取或创建素材文件：") + source;
+            return;
+        }
+        while (!in.atEnd()) {
+            buffer = in.read(kCopyChunk);
+            if (buffer.isEmpty() || out.write(buffer) < buffer.size()) {
+                job.error = QStringLiteral("复制素材失败：") + source;
+                return;
+            }
+            done += buffer.size();
+            if (clock.elapsed() >= kProgressIntervalMs || done >= job.total) {
+                clock.restart();
+                report(job.total > 1 ? double(done) / double(job.total) : double(done));
+            }
+        }
+        if (!out.commit()) {
+            job.error = QStringLiteral("保存素材副本失败：") + target;
+            return;
+        }
+        job.completed.append(target);
+    }
+}
+
+} // namespace
+
+bool EditorController::copyProjectMedia(Project* target)
+{
+    const QJsonObject settings = target->library.value(QStringLiteral("projectSettings")).toObject();
+    if (settings.value(QStringLiteral("importMode")).toString() != QStringLiteral("copy"))
+        return true;
+    if (busy) {
+        emit error(QStringLiteral("请等待素材导入完成后再关闭工程。"));
+        return false;
+    }
+    if (projectPath.isEmpty() && !autoSave())
+        return false;
+    // Copies go to "Media" only: on a case-blind file system "media" is the same folder.
+    const QString mediaDir = QFileInfo(projectPath).absolutePath() + QStringLiteral("/Media");
+    if (!QDir().mkpath(mediaDir)) {
+        emit error(QStringLiteral("无法创建工程素材目录。"));
+        return false;
+    }
+    const QString mediaPrefix = QFileInfo(mediaDir).canonicalFilePath() + QLatin1Char('/');
+    CopyJob job;
+    QStringList stored;
+    for (const Asset& asset : target->assets) {
+        const QJsonObject entry = target->library.value(asset.id).toObject();
+        if (target->virtualAsset(asset.id) || entry.contains(QStringLiteral("resourceId"))
+            || entry.contains(QStringLiteral("sharedImportId")))
+            continue;
+        const QFileInfo info(asset.path);
+        const QString source = info.isFile() ? info.canonicalFilePath() : QString();
+        if (source.isEmpty()) {
+            emit error(QStringLiteral("素材不存在，无法复制：") + asset.path);
+            return false;
+        }
+        if (source.startsWith(mediaPrefix, Qt::CaseInsensitive) || stored.contains(asset.path))
+            continue;
+        const QString name = QFileInfo(source).fileName();
+        QString copy = mediaDir + QLatin1Char('/') + newId() + QLatin1Char('_') + name;
+        if (QFileInfo::exists(copy))
+            copy = mediaDir + QLatin1Char('/') + newId() + QLatin1Char('_') + name;
+        stored.append(asset.path);
+        job.pairs.append({asset.path, copy});
+        job.sources.append(source);
+        job.total += QFileInfo(source).size();
+    }
+    if (job.pairs.isEmpty())
+        return true;
+
+    stopPlayback();
+    const bool wasBusy = busy;
+    copyingMedia = true;
+    busy = true;
+    copyProgress = 0.0;
+    setStatus(QStringLiteral("正在复制素材到工程目录…"));
+    emit taskChanged();
+    QPointer<EditorController> self(this);
+    QThread* worker = QThread::create([&job, self] {
+        runCopy(job, [self](double progress) {
+            QMetaObject::invokeMethod(
+                self.data(),
+                [self, progress] {
+                    if (!self)
+                        return;
+                    self->copyProgress = progress;
+                    emit self->taskChanged();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+    QEventLoop loop;
+    connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start(QThread::currentThread()->priority());
+    if (!worker->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    copyingMedia = false;
+    busy = wasBusy;
+    emit taskChanged();
+
+    if (!job.error.isEmpty()) {
+        for (const QString& copy : std::as_const(job.completed))
+            QFile::remove(copy);
+        emit error(job.error);
+        emit changed();
+        return false;
+    }
+    QMap<QString, QString> moved;
+    for (const auto& pair : std::as_const(job.pairs))
+        moved.insert(pair.first, pair.second);
+    for (Asset& asset : target->assets) {
+        const auto it = moved.constFind(asset.path);
+        if (it == moved.cend())
+            continue;
+        QJsonObject entry = target->library.value(asset.id).toObject();
+        if (!entry.contains(QStringLiteral("name"))) {
+            entry.insert(QStringLiteral("name"), QFileInfo(asset.path).fileName());
+            target->library.insert(asset.id, entry);
+        }
+        asset.path = it.value();
+    }
+    for (auto it = target->library.begin(); it != target->library.end(); ++it) {
+        if (!it.value().isObject())
+            continue;
+        QJsonObject entry = it.value().toObject();
+        const auto found = moved.constFind(entry.value(QStringLiteral("lutOriginalPath")).toString());
+        if (entry.contains(QStringLiteral("lutOriginalPath")) && found != moved.cend()) {
+            entry.insert(QStringLiteral("lutOriginalPath"), found.value());
+            it.value() = entry;
+        }
+    }
+    return true;
+}
+
+bool EditorController::finalizeProject()
+{
+    if (copyingMedia)
+        return false;
+    if (!editing)
+        return true;
+    cancelClipOperations();
+    const Project before = project;
+    Project working = before;
+
+    const QSet<QString> used = usedIds(working);
+    for (int i = working.assets.size() - 1; i >= 0; --i) {
+        if (!used.contains(working.assets.at(i).id))
+            working.assets.removeAt(i);
+    }
+    QSet<QString> remaining;
+    for (const Asset& asset : working.assets)
+        remaining.insert(asset.id);
+    for (const QString& key : working.library.keys()) {
+        if (!reservedLibraryKeys().contains(key) && !remaining.contains(key))
+            working.library.remove(key);
+    }
+
+    CleanupKeys candidates;
+    for (const QString& path : std::as_const(importState.deletedMediaPaths))
+        candidates.add(path);
+    addMediaKeys(before, candidates);
+    for (const HistoryEntry& entry : std::as_const(undoStack))
+        addMediaKeys(entry.project, candidates);
+    for (const HistoryEntry& entry : std::as_const(redoStack))
+        addMediaKeys(entry.project, candidates);
+    Project onDisk;
+    if (!projectPath.isEmpty() && tesk::loadProject(projectPath, onDisk))
+        addMediaKeys(onDisk, candidates);
+
+    CleanupKeys kept;
+    addMediaKeys(working, kept);
+    bool deleteAllowed = true;
+    const QString ownKey = CleanupKeys::keyOf(projectPath);
+    for (const QVariant& card : projectLibrary.entries()) {
+        const QString other = card.toMap().value(QStringLiteral("path")).toString();
+        if (CleanupKeys::keyOf(other) == ownKey)
+            continue;
+        Project listed;
+        if (tesk::loadProject(other, listed))
+            addMediaKeys(listed, kept);
+        else
+            deleteAllowed = false;
+    }
+
+    if (!copyProjectMedia(&working))
+        return false;
+    bool copied = false;
+    for (const Asset& asset : working.assets) {
+        const Asset* old = before.asset(asset.id);
+        if (old != nullptr && old->path != asset.path)
+            copied = true;
+    }
+    addMediaKeys(working, kept);
+
+    project = working;
+    if (!autoSave()) {
+        project = before;
+        return false;
+    }
+
+    // Only the project's own media folders are cleaned, never the folder that
+    // holds the project file itself, where the user's own files may lie.
+    const QString folder = QFileInfo(projectPath).absolutePath();
+    QStringList mediaFolders;
+    for (const QString& name : {QStringLiteral("Media"), QStringLiteral("media"), QStringLiteral("recordings")}) {
+        const QString canonical = QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
+        if (!canonical.isEmpty() && !mediaFolders.contains(canonical, platform::pathCaseSensitivity()))
+            mediaFolders.append(QDir::fromNativeSeparators(canonical) + QLatin1Char('/'));
+    }
+    if (deleteAllowed) {
+        for (auto it = candidates.files.cbegin(); it != candidates.files.cend(); ++it) {
+            if (kept.contains(it.key()) || it.key().endsWith(QStringLiteral(".tesk")))
+                continue;
+            const QString file = it.value();
+            bool inside = false;
+            for (const QString& prefix : std::as_const(mediaFolders))
+                inside = inside || file.startsWith(prefix, platform::pathCaseSensitivity());
+            const QFileInfo info(file);
+            if (inside && info.isFile() && !info.isSymLink())
+                QFile::remove(file);
+        }
+    }
+    importState.deletedMediaPaths.clear();
+    if (copied) {
+        QTimer::singleShot(0, this, [this] {
+            const UiLanguage* language = UiLanguage::instance();
+            const QString source = QStringLiteral("工程素材复制完成");
+            emit taskCompleted(language ? language->text(source) : source);
+        });
+    }
+    return true;
+}
+
+} // namespace tesk

@@ -1,0 +1,226 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+
+// The program under test, passed on the command line as --program=<path>.
+QString program()
+{
+    for (const QString& argument : QCoreApplication::arguments()) {
+        if (argument.startsWith(QStringLiteral("--program=")))
+            return argument.mid(10);
+    }
+    return {};
+}
+
+struct RunResult {
+    bool finished = false;
+    int exitCode = -1;
+    QString errors;
+};
+
+// One run's own homes, so settings never leak from one run into the next.
+class RunHome {
+public:
+    RunHome()
+        : m_dir(qEnvironmentVariable("TESK_TEST_TMP") + QStringLiteral("/run-XXXXXX"))
+    {
+        for (const char* name : {"config", "cache", "data", "home", "work", "projects", "account", "update"})
+            QDir().mkpath(path(QString::fromLatin1(name)));
+    }
+
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
+        env.insert(QStringLiteral("TESK_PROJECT_HOME"), path(QStringLiteral("projects")));
+        env.insert(QStringLiteral("TESK_ACCOUNT_HOME"), path(QStringLiteral("account")));
+        env.insert(QStringLiteral("TESK_UPDATE_HOME"), path(QStringLiteral("update")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        env.remove(QStringLiteral("TESK_VISION_ROOT"));
+        return env;
+    }
+
+    QString settingsFile() const { return path(QStringLiteral("config/Tesk/Tesk.conf")); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+RunResult run(const QStringList& arguments, const QProcessEnvironment& env, const QString& workDir)
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workDir);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(program(), arguments);
+    RunResult result;
+    result.finished = process.waitForStarted(30000) && process.waitForFinished(60000);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+RunResult run(const QStringList& arguments)
+{
+    RunHome home;
+    return run(arguments, home.environment(), home.path(QStringLiteral("work")));
+}
+
+const QString kEmptyViewport
+    = QStringLiteral("Subtitle viewport: 0 source captions, 0 displayed items, scale 100.000\n");
+
+TEST(ProgramOptions, SelfTestRunsEndWithTheirCodes)
+{
+    ASSERT_TRUE(QFileInfo(program()).isExecutable()) << "run with --program=<path of tesk>";
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+        QStringList present;
+        QStringList absent;
+    };
+    const QList<Case> cases = {
+        {"empty start passes", {}, 0, {kEmptyViewport}, {QStringLiteral("Codex auto connection")}},
+        {"closing the editor without a project", {QStringLiteral("--close-editor")}, 4, {},
+            {QStringLiteral("Subtitle viewport")}},
+        {"closing the project window quits", {QStringLiteral("--close-browser")}, 0, {},
+            {QStringLiteral("Subtitle viewport")}},
+        {"screenshot into a missing folder", {QStringLiteral("--screenshot"), QStringLiteral("/nonexistent/dir/a.png")},
+            2, {kEmptyViewport}, {}},
+        {"hand-off child with an unknown id", {QStringLiteral("--update-child"), QStringLiteral("no-such-id")}, 8, {},
+            {QStringLiteral("Subtitle viewport")}},
+        {"agent without a connection", {QStringLiteral("--show-agent")}, 7,
+            {QStringLiteral("Codex auto connection: not ready\n")}, {QStringLiteral("Subtitle viewport")}},
+        {"self-test options without the self-test are ignored", {QStringLiteral("--close-editor=1")}, 0,
+            {kEmptyViewport}, {}},
+    };
+    for (const Case& c : cases) {
+        const RunResult result = run(QStringList {QStringLiteral("--smoke-test")} + c.arguments);
+        ASSERT_TRUE(result.finished) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.errors.toStdString();
+        for (const QString& text : c.present)
+            EXPECT_TRUE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
+    }
+}
+
+TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)
+{
+    struct Case {
+        QStringList sizes;
+        QSize expected;
+    };
+    const QSize unchanged(1280, 800);
+    const QList<Case> cases = {
+        {{QStringLiteral("480x420")}, QSize(480, 420)},
+        {{QStringLiteral("479x800")}, unchanged},
+        {{QStringLiteral("800X600")}, unchanged},
+        {{QStringLiteral("800x600x2")}, unchanged},
+        {{QStringLiteral("x600")}, unchanged},
+        {{QStringLiteral("900x700"), QStringLiteral("1000x800")}, QSize(900, 700)},
+    };
+    for (const Case& c : cases) {
+        RunHome home;
+        const QString shot = home.path(QStringLiteral("shot.png"));
+        QStringList arguments {QStringLiteral("--smoke-test"), QStringLiteral("--screenshot"), shot};
+        for (const QString& size : c.sizes)
+            arguments << QStringLiteral("--window-size") << size;
+        const RunResult result = run(arguments, home.environment(), home.path(QStringLiteral("work")));
+        const std::string name = c.sizes.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(result.finished) << name;
+        EXPECT_EQ(result.exitCode, 0) << name << "\n" << result.errors.toStdString();
+        EXPECT_EQ(QImage(shot).size(), c.expected) << name;
+    }
+}
+
+TEST(ProgramVisionRoot, FindsStoresOrLeavesTheVisionFolder)
+{
+    struct Case {
+        const char* name;
+        bool workFolderHasService;
+        std::optional<QString> variable; // TESK_VISION_ROOT, when set
+        bool staleStoredValue;
+        bool expectStored;
+    };
+    const QList<Case> cases = {
+        {"found below the working folder", true, std::nullopt, false, true},
+        {"an empty variable counts as unset", true, QString(), true, true},
+        {"a set variable is used as is", true, QStringLiteral("/somewhere/else"), false, false},
+        {"nothing to find", false, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        RunHome home;
+        const QString work = home.path(QStringLiteral("work"));
+        const QString service = work + QStringLiteral("/services/vision");
+        if (c.workFolderHasService) {
+            ASSERT_TRUE(QDir().mkpath(service));
+            QFile script(service + QStringLiteral("/analyze.py"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        }
+        if (c.staleStoredValue) {
+            // A stored folder whose script has gone is skipped.
+            QSettings stored(home.settingsFile(), QSettings::IniFormat);
+            stored.setValue(QStringLiteral("runtime/visionRoot"), home.path(QStringLiteral("data")));
+        }
+        QProcessEnvironment env = home.environment();
+        if (c.variable)
+            env.insert(QStringLiteral("TESK_VISION_ROOT"), *c.variable);
+        const RunResult result = run({QStringLiteral("--smoke-test")}, env, work);
+        ASSERT_TRUE(result.finished) << c.name;
+        EXPECT_EQ(result.exitCode, 0) << c.name << "\n" << result.errors.toStdString();
+        QSettings settings(home.settingsFile(), QSettings::IniFormat);
+        const QString stored = settings.value(QStringLiteral("runtime/visionRoot")).toString();
+        if (c.expectStored)
+            EXPECT_EQ(stored, QDir(service).absolutePath()) << c.name;
+        else
+            EXPECT_TRUE(stored.isEmpty()) << c.name << ": " << stored.toStdString();
+    }
+}
+
+// A normal start shows the splash while the release check runs (against a service that is
+// not there), then goes on to the main window and keeps running.
+TEST(ProgramStartupWindow, ShowsTheSplashAndStaysUp)
+{
+    RunHome home;
+    const QString shot = home.path(QStringLiteral("splash.png"));
+    QProcess process;
+    process.setProcessEnvironment(home.environment());
+    process.setWorkingDirectory(home.path(QStringLiteral("work")));
+    process.start(program(), {QStringLiteral("--startup-screenshot"), shot});
+    ASSERT_TRUE(process.waitForStarted(30000));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(shot) && process.state() == QProcess::Running && waited.elapsed() < 30000)
+        process.waitForFinished(100);
+    // Give the splash time to hand over to the main window before looking at the process.
+    process.waitForFinished(2000);
+    const bool running = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished(5000);
+    EXPECT_TRUE(running) << process.readAllStandardError().constData();
+    EXPECT_EQ(QImage(shot).size(), QSize(640, 406));
+}
+
+} // namespace
