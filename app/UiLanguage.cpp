@@ -201,12 +201,17 @@ QString UiLanguage::text(const QString& source) const
     if (!hasIdeograph(source))
         return source;
 
+    // An empty value is an untranslated entry here too: it must neither hide the
+    // English template nor turn the text into nothing.
     QMap<QString, QString> merged;
-    for (auto it = m_english.constBegin(); it != m_english.constEnd(); ++it)
-        merged.insert(it.key(), it.value().toString());
+    for (auto it = m_english.constBegin(); it != m_english.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        if (!value.isEmpty())
+            merged.insert(it.key(), value);
+    }
     for (auto it = m_catalog.constBegin(); it != m_catalog.constEnd(); ++it) {
         const QString value = it.value().toString();
-        if (value != it.key())
+        if (!value.isEmpty() && value != it.key())
             merged.insert(it.key(), value);
     }
     return translateByTemplate(merged, source).value_or(source);

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Fallbacks, Lookup,
         LookupCase{"de", "已选择 4 项", "4 ausgewählt (höchstens %10)"},
         // A placeholder used twice must stand for the same text both times.
         LookupCase{"de", "甲 与 甲 相同", "甲 gleich 甲"}, LookupCase{"de", "甲 与 乙 相同", "甲 与 乙 相同"},
+        // An empty template value is untranslated: English shows through, or the source stays.
+        LookupCase{"fr", "已保存 3 个片段", "Saved 3 clips"}, LookupCase{"de", "已删除 3 个片段", "已删除 3 个片段"},
         // Line breaks are matched inside placeholders.
         LookupCase{"de", "已生成 1\n2 条字幕", "1\n2 Untertitel erstellt"},
         // A text that merely contains a template's text is no match.

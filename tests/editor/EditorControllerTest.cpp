@@ -76,21 +76,25 @@ TEST(EditorControllerConstruction, RegistersTheMediaItemsOncePerProcess)
     EXPECT_EQ(qmlTypeId("Tesk.Media", 1, 0, "VisualMixer"), mixer);
 }
 
-TEST(EditorControllerConstruction, DestroysTheAgentBeforeTheProject)
+TEST(EditorControllerConstruction, DestroysTheChildrenBeforeTheMembersTheyUse)
 {
     auto editor = std::make_unique<EditorFixture>();
     QPointer<QObject> agent = (*editor)->agentObject();
     QPointer<QObject> animations = (*editor)->codeAnimationsObject();
-    bool projectAliveWhenAgentWent = false;
-    EditorController* controller = editor->editor.get();
-    QObject::connect(agent.data(), &QObject::destroyed, [&] {
-        // The project is still readable while the agent goes.
-        projectAliveWhenAgentWent = Access::project(*controller).timelineId == QStringLiteral("main");
-    });
+    QStringList order;
+    QObject::connect(animations.data(), &QObject::destroyed, [&] { order.append(QStringLiteral("codeAnimations")); });
+    QObject::connect(agent.data(), &QObject::destroyed, [&] { order.append(QStringLiteral("agent")); });
+    // Members built after the agent's pointer, such as the previews and the export job, go after it.
+    QObject::connect(
+        (*editor)->exportJobObject(), &QObject::destroyed, [&] { order.append(QStringLiteral("exportJob")); });
+    QObject::connect(
+        (*editor)->scrubPreviewObject(), &QObject::destroyed, [&] { order.append(QStringLiteral("scrubPreview")); });
     editor.reset();
     EXPECT_TRUE(agent.isNull());
     EXPECT_TRUE(animations.isNull());
-    EXPECT_TRUE(projectAliveWhenAgentWent);
+    EXPECT_EQ(order,
+        (QStringList{QStringLiteral("codeAnimations"), QStringLiteral("agent"), QStringLiteral("exportJob"),
+            QStringLiteral("scrubPreview")}));
 }
 
 TEST(EditorControllerSignals, AreDeclaredInTheirFixedOrder)
