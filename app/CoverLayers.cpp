@@ -7,8 +7,8 @@
 
 namespace tesk {
 
-void paintCoverVisualLayer(QPainter& painter, const QImage& frame, const ClipTransform& transform,
-    const QSizeF& canvas, const QSizeF& sourceSize)
+void paintCoverVisualLayer(QPainter& painter, const QImage& frame, const ClipTransform& transform, const QSizeF& canvas,
+    const QSizeF& sourceSize)
 {
     const QSizeF source = sourceSize.isEmpty() ? QSizeF(frame.size()) : sourceSize;
     if (source.isEmpty())

@@ -84,8 +84,8 @@ void report(const SelfTestContext& c)
     QQuickWindow* editorWindow = window(c.engine, "editorWindow");
     const bool editing = editor.editing();
 
-    if (!projectWindow || !editorWindow || projectWindow->isVisible() == editing
-        || editorWindow->isVisible() != editing || (hasOption(args, QStringLiteral("--close-editor")) && editing)
+    if (!projectWindow || !editorWindow || projectWindow->isVisible() == editing || editorWindow->isVisible() != editing
+        || (hasOption(args, QStringLiteral("--close-editor")) && editing)
         || hasOption(args, QStringLiteral("--close-browser")))
         return fail(kWindowState);
 
@@ -203,7 +203,7 @@ void armSelfTest(const SelfTestContext& c)
                 editor->selectClip(0, false);
             }
             if (demo) {
-                editor->setClipTransform(QVariantMap {
+                editor->setClipTransform(QVariantMap{
                     {QStringLiteral("scaleX"), 0.65},
                     {QStringLiteral("x"), 80},
                     {QStringLiteral("y"), 30},

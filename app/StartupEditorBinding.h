@@ -57,8 +57,7 @@ template <class C> void selectClip(C& c, int index, bool additive)
         c.selectClip(index, additive);
 }
 
-template <class C>
-void selectIndices(C& c, const QList<int>& clips, const QList<int>& music, const QStringList& texts)
+template <class C> void selectIndices(C& c, const QList<int>& clips, const QList<int>& music, const QStringList& texts)
 {
     if constexpr (requires { c.selectIndices(clips, music, texts); })
         c.selectIndices(clips, music, texts);
@@ -143,7 +142,7 @@ inline EditorHandle makeEditor()
         QObject* agent = c->agentObject();
         return agent && agent->property("connected").toBool();
     };
-    return EditorHandle {std::move(owned), std::move(h)};
+    return EditorHandle{std::move(owned), std::move(h)};
 }
 
 } // namespace tesk::startup_binding

@@ -177,7 +177,7 @@ TEST(ProjectCoverTime, CountsOnlyVisibleContent)
         {"hidden text lane",
             [](Project& p, const Asset&) {
                 p.texts.append(textClip(300, 1000));
-                p.textTracks.append(TrackState {false, false, false, false});
+                p.textTracks.append(TrackState{false, false, false, false});
             },
             std::nullopt},
         {"text lane beyond the states is visible",
@@ -253,7 +253,7 @@ TEST(ProjectCover, ATextAtFiveSecondsDrawsOverTheVideoBeneathIt)
     project.clips.append(placedClip(late, 5000, 3000, 0));
     project.texts.append(textClip(5000, 1000));
     project.texts[0].fontSize = 200;
-    project.textTracks.append(TrackState {});
+    project.textTracks.append(TrackState{});
     ASSERT_EQ(coverTime(project), 5000);
     const QImage cover = ProjectCoverProvider::cover(coverId(saved(QStringLiteral("text"), project)));
     ASSERT_EQ(cover.size(), QSize(384, 216));

@@ -137,13 +137,10 @@ TEST(LifecycleSaveAs, NeverReplacesAnotherProject)
     QTemporaryDir exports;
     editor->newProject();
     const QString first = editor->openProjectPath();
-    const QString base = QFileInfo(editor->editor->property("projectName").toString()).fileName();
-    ASSERT_FALSE(base.isEmpty());
-
-    // A folder: the name is made free in the chosen folder as well.
-    const QString taken = QFileInfo(QDir(editor.home.path()).filePath(base)).exists()
-        ? QStringLiteral("%1 (2)").arg(base)
-        : base;
+    const QString name = editor->projectName();
+    ASSERT_FALSE(name.isEmpty());
+    // The base name comes from the projects home, where the project's own folder is taken.
+    const QString taken = QDir(editor.home.path()).exists(name) ? QStringLiteral("%1 (2)").arg(name) : name;
     QDir(exports.path()).mkpath(taken);
     writeFile(exports.filePath(taken + QLatin1Char('/') + taken + QStringLiteral(".tesk")), "someone else's");
     editor->saveProject(QUrl::fromLocalFile(exports.path()));

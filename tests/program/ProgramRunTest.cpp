@@ -8,8 +8,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(ProgramOptions, SelfTestRunsEndWithTheirCodes)
             {kEmptyViewport}, {}},
     };
     for (const Case& c : cases) {
-        const RunResult result = run(QStringList {QStringLiteral("--smoke-test")} + c.arguments);
+        const RunResult result = run(QStringList{QStringLiteral("--smoke-test")} + c.arguments);
         ASSERT_TRUE(result.finished) << c.name;
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.errors.toStdString();
         for (const QString& text : c.present)
@@ -144,7 +144,7 @@ TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)
     for (const Case& c : cases) {
         RunHome home;
         const QString shot = home.path(QStringLiteral("shot.png"));
-        QStringList arguments {QStringLiteral("--smoke-test"), QStringLiteral("--screenshot"), shot};
+        QStringList arguments{QStringLiteral("--smoke-test"), QStringLiteral("--screenshot"), shot};
         for (const QString& size : c.sizes)
             arguments << QStringLiteral("--window-size") << size;
         const RunResult result = run(arguments, home.environment(), home.path(QStringLiteral("work")));
