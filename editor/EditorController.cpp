@@ -544,8 +544,12 @@ void EditorController::refreshLists()
 
 void EditorController::updateAutosaveInterval()
 {
-    const int minutes = preferences.values().value(QStringLiteral("autosaveMinutes")).toInt();
-    autosaveTimer.setInterval(qBound(1, minutes, 30) * 60000);
+    // A value from outside the setter's range must never make the timer spin.
+    const int minutes = qBound(1, preferences.values().value(QStringLiteral("autosaveMinutes")).toInt(), 30);
+    if (minutes == appliedAutosaveMinutes)
+        return;
+    appliedAutosaveMinutes = minutes;
+    autosaveTimer.setInterval(minutes * 60000);
 }
 
 } // namespace tesk

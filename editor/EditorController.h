@@ -369,6 +369,8 @@ private:
     void installNewProject(const QString& path);
     bool copyingMedia = false;
     double copyProgress = 0.0;
+    // The autosave interval last applied, in minutes; 0 before the first.
+    int appliedAutosaveMinutes = 0;
 
 public:
     // ---- end ----

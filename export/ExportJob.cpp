@@ -1,8 +1,6 @@
 #include "export/ExportJob.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include "platform/FfmpegLocator.h"
 
 namespace tesk {
 
@@ -15,20 +13,7 @@ ExportJob::~ExportJob() = default;
 
 QString ExportJob::executable()
 {
-    const QString configured = qEnvironmentVariable("TESK_FFMPEG");
-    if (!configured.isEmpty())
-        return configured;
-#ifdef Q_OS_WIN
-    const QString bundledName = QStringLiteral("/tools/ffmpeg.exe");
-#else
-    const QString bundledName = QStringLiteral("/tools/ffmpeg");
-#endif
-    if (QCoreApplication::instance()) {
-        const QString bundled = QCoreApplication::applicationDirPath() + bundledName;
-        if (QFileInfo(bundled).isFile())
-            return bundled;
-    }
-    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    return platform::ffmpegExecutable();
 }
 
 void ExportJob::cancel()

@@ -12,14 +12,16 @@ QString ffmpegExecutable()
     if (!configured.isEmpty())
         return configured;
 #ifdef Q_OS_WIN
-    const QString bundled = QCoreApplication::applicationDirPath() + QStringLiteral("/tools/ffmpeg.exe");
+    const QLatin1String bundledName("/tools/ffmpeg.exe");
 #else
-    const QString bundled = QCoreApplication::applicationDirPath() + QStringLiteral("/tools/ffmpeg");
+    const QLatin1String bundledName("/tools/ffmpeg");
 #endif
-    if (QFileInfo(bundled).isExecutable())
-        return bundled;
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
-    return found.isEmpty() ? QStringLiteral("ffmpeg") : found;
+    if (QCoreApplication::instance()) {
+        const QString bundled = QCoreApplication::applicationDirPath() + bundledName;
+        if (QFileInfo(bundled).isFile())
+            return bundled;
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
 }
 
 } // namespace tesk::platform

@@ -84,7 +84,7 @@ bool acknowledgeBootAs(const QStringList& arguments, const QString& runningExecu
     if (flag < 0 || flag + 1 >= arguments.size())
         return false;
     const QString id = arguments.at(flag + 1);
-    static const QRegularExpression idPattern(QStringLiteral("^[a-f0-9-]{36}$"));
+    static const QRegularExpression idPattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9-]{36}")));
     if (!idPattern.match(id).hasMatch())
         return false;
     const QString root = StartupUpdater::updateRoot();

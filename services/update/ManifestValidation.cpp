@@ -44,7 +44,9 @@ bool safePiece(const QString& piece)
 
 bool validVersionText(const QString& version)
 {
-    static const QRegularExpression pattern(QStringLiteral("^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$"));
+    // Anchored at the very end: a plain "$" would also let a trailing line feed through.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)")));
     return pattern.match(version).hasMatch();
 }
 
@@ -79,7 +81,7 @@ bool checkManifest(const QJsonObject& manifest)
     if (files.isEmpty() || files.size() > kMaxFiles)
         return false;
 
-    static const QRegularExpression digest(QStringLiteral("^[a-f0-9]{64}$"));
+    static const QRegularExpression digest(QRegularExpression::anchoredPattern(QStringLiteral("[a-f0-9]{64}")));
     QSet<QString> seen;
     qint64 total = 0;
     bool entrypointListed = false;

@@ -76,6 +76,10 @@ QByteArray fetch(QNetworkAccessManager& manager, const QUrl& url, QSaveFile* fil
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Accept-Encoding", "identity");
+    // No credentials of any kind: a cookie set by one answer must not ride along on the next request.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     QNetworkReply* reply = manager.get(request);
 
     QEventLoop loop;

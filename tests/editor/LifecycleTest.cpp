@@ -161,7 +161,7 @@ TEST(LifecycleSaveAs, NeverReplacesAnotherProject)
     const QString occupied = exports.filePath(QStringLiteral("other/other.tesk"));
     writeFile(occupied, "keep me");
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
-    editor->saveProject(QUrl::fromLocalFile(exports.filePath(QStringLiteral("other"))));
+    editor->saveProject(QUrl::fromLocalFile(exports.filePath(QStringLiteral("other.tesk"))));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("目标位置已有同名工程，请换一个名称。"));
     QFile kept(occupied);

@@ -230,6 +230,22 @@ TEST_F(StartupUpdaterTest, StagingReusesVerifiedFilesAndFetchesOnlyWhatIsWrong)
     EXPECT_EQ(updater.status(), QStringLiteral("更新文件已准备完成"));
 }
 
+TEST_F(StartupUpdaterTest, SendsNoCookieSetByAnEarlierAnswer)
+{
+    const QJsonObject manifest = publish({{"tesk.sh", childScript(true)}});
+    FakeHttpServer::Reply release = FakeHttpServer::Reply::json(QJsonDocument(manifest).toJson(QJsonDocument::Compact));
+    release.headers.append({"Set-Cookie", "session=secret; Path=/"});
+    server.on("GET", "/api/v1/releases/latest", release);
+    StartupUpdater updater(nullptr, false);
+    updater.setTiming(fast());
+    updater.setArguments({"tesk"});
+    EXPECT_EQ(run(updater), QString());
+    const QList<FakeHttpServer::Request> downloads = server.requestsTo("/api/files/tesk.sh");
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_TRUE(downloads.first().header("cookie").isEmpty());
+    EXPECT_EQ(downloads.first().header("accept-encoding"), "identity");
+}
+
 TEST_F(StartupUpdaterTest, FileLengthMustMatchExactly)
 {
     const QByteArray script = childScript(true);
@@ -368,6 +384,9 @@ TEST_F(InstalledReleaseTest, AcknowledgesOnlyAMatchingHandoff)
     EXPECT_FALSE(update::acknowledgeBootAs({"tesk", "--update-child", id.toUpper()}, executable, "0.200.0"));
     EXPECT_FALSE(
         update::acknowledgeBootAs({"tesk", "--update-child", "{" + id.mid(1, 34) + "}"}, executable, "0.200.0"));
+    // Exactly 36 characters: a trailing line feed is not part of any identifier we hand out.
+    ASSERT_TRUE(writeHandoff(id + "\n"));
+    EXPECT_FALSE(update::acknowledgeBootAs({"tesk", "--update-child", id + "\n"}, executable, "0.200.0"));
     EXPECT_FALSE(update::acknowledgeBootAs({"tesk", "--update-child", id}, self, "0.200.0"));
     EXPECT_FALSE(update::acknowledgeBootAs({"tesk", "--update-child", id}, executable, "0.201.0"));
     EXPECT_FALSE(QFileInfo::exists(root + "/current.json"));

@@ -87,6 +87,7 @@ TEST(ValidateManifest, JudgesEveryRuleOfTheManifest)
         {"version four groups", with(base, "version", "1.2.3.4"), false},
         {"version suffix", with(base, "version", "1.2.3-beta"), false},
         {"version letter", with(base, "version", "v1.2.3"), false},
+        {"version line feed", with(base, "version", "1.2.3\n"), false},
         {"other platform", with(base, "platform", "windows-x"), false},
         {"arch", with(base, "arch", "sparc"), false},
         {"channel beta", with(base, "channel", "beta"), true},
@@ -103,6 +104,7 @@ TEST(ValidateManifest, JudgesEveryRuleOfTheManifest)
         {"size missing", withFile(base, 1, "size", QJsonValue::Undefined), false},
         {"sha upper", withFile(base, 1, "sha256", QString(64, QLatin1Char('B'))), false},
         {"sha short", withFile(base, 1, "sha256", QString(63, QLatin1Char('b'))), false},
+        {"sha line feed", withFile(base, 1, "sha256", QString(64, QLatin1Char('b')) + "\n"), false},
         {"url missing", withFile(base, 1, "url", QJsonValue::Undefined), false},
         {"url empty", withFile(base, 1, "url", ""), false},
     };
