@@ -41,14 +41,15 @@ void registerImageProviders(QQmlApplicationEngine& engine)
     engine.addImageProvider(QStringLiteral("projectcovers"), new ProjectCoverProvider);
 }
 
-// Counts the main engine's warnings and prints each one once; the engine's own printing is
-// off so nothing is written twice.
-void countWarnings(QQmlApplicationEngine& engine, QObject* context, int* counter)
+// Prints each warning of the engine once (the engine's own printing is off, so nothing is
+// written twice) and counts them when given a counter.
+void printWarnings(QQmlApplicationEngine& engine, QObject* context, int* counter)
 {
     engine.setOutputWarningsToStandardError(false);
     QObject::connect(&engine, &QQmlEngine::warnings, context, [counter](const QList<QQmlError>& warnings) {
         for (const QQmlError& warning : warnings) {
-            ++*counter;
+            if (counter)
+                ++*counter;
             const QByteArray text = warning.toString().toLocal8Bit();
             std::fprintf(stderr, "%s\n", text.constData());
         }
@@ -100,10 +101,11 @@ int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEd
 
     const QStringList options = QCoreApplication::arguments();
     int warnings = 0;
-    countWarnings(mainEngine, &app, &warnings);
+    printWarnings(mainEngine, &app, &warnings);
 
     StartupUpdater updater(nullptr, true);
     QQmlApplicationEngine startupEngine;
+    printWarnings(startupEngine, &app, nullptr);
     if (language)
         language->attach(&startupEngine);
     startupEngine.rootContext()->setContextProperty(QStringLiteral("editor"), editor.controller.get());

@@ -29,7 +29,7 @@ constexpr int kImageSideLimit = 32768;
 
 const QStringList& audioExtensions()
 {
-    static const QStringList extensions {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aac"),
+    static const QStringList extensions{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aac"),
         QStringLiteral("flac"), QStringLiteral("m4a"), QStringLiteral("ogg"), QStringLiteral("opus"),
         QStringLiteral("wma")};
     return extensions;
@@ -38,8 +38,8 @@ const QStringList& audioExtensions()
 // Size and modification time make the key change with the file.
 QString cacheKeyName(const QString& keyPath, const QFileInfo& info, const QString& suffix)
 {
-    const QString key = keyPath + QString::number(info.size())
-        + QString::number(info.lastModified().toMSecsSinceEpoch()) + suffix;
+    const QString key
+        = keyPath + QString::number(info.size()) + QString::number(info.lastModified().toMSecsSinceEpoch()) + suffix;
     return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
@@ -50,7 +50,10 @@ QString canonicalOrAbsolute(const QFileInfo& info)
 }
 
 // Only existing regular local files go to the player or to ffmpeg.
-bool regularLocalFile(const QFileInfo& info) { return info.exists() && info.isFile(); }
+bool regularLocalFile(const QFileInfo& info)
+{
+    return info.exists() && info.isFile();
+}
 
 void stopProcess(QProcess* child, QObject* owner)
 {
@@ -91,8 +94,7 @@ QString MediaProbe::audioPreviewPath(const QString& mediaPath)
 {
     const QFileInfo info(mediaPath);
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/audio-preview/")
-        + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":audio-only-v1"))
-        + QStringLiteral(".mka");
+        + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":audio-only-v1")) + QStringLiteral(".mka");
 }
 
 void MediaProbe::abandon()
@@ -121,14 +123,17 @@ void MediaProbe::dropProcess()
     coverOutput.clear();
 }
 
-void MediaProbe::cancel() { abandon(); }
+void MediaProbe::cancel()
+{
+    abandon();
+}
 
 void MediaProbe::start(const QString& path, const QString& assetId)
 {
     abandon();
     settled = false;
     loaded = false;
-    asset = Asset {};
+    asset = Asset{};
     asset.id = assetId;
     asset.path = path;
     asset.frameRate = 30.0;
@@ -187,7 +192,8 @@ void MediaProbe::probeMedia(const QString& path)
     const quint64 current = generation;
     const QFileInfo info(path);
     if (!regularLocalFile(info)) {
-        fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + QStringLiteral("文件不存在或不是普通文件。"),
+        fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n")
+                + QStringLiteral("文件不存在或不是普通文件。"),
             current);
         return;
     }
@@ -200,11 +206,10 @@ void MediaProbe::probeMedia(const QString& path)
             const QString detail = text.isEmpty() ? mediaPlayer->errorString() : text;
             fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + detail, current);
         });
-    connect(mediaPlayer, &QMediaPlayer::mediaStatusChanged, this,
-        [this, current](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-                onMediaStatus(current);
-        });
+    connect(mediaPlayer, &QMediaPlayer::mediaStatusChanged, this, [this, current](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+            onMediaStatus(current);
+    });
     connect(sink, &QVideoSink::videoFrameChanged, this,
         [this, current](const QVideoFrame& frame) { onVideoFrame(current, frame); });
     timer.start(kTimeoutMs);
@@ -260,8 +265,8 @@ void MediaProbe::onVideoFrame(quint64 current, const QVideoFrame& frame)
     const QString folder = thumbnailFolder();
     QString thumbnail;
     if (QDir().mkpath(folder)) {
-        const QString target = folder + QLatin1Char('/') + cacheKeyName(canonicalOrAbsolute(info), info, {})
-            + QStringLiteral(".png");
+        const QString target
+            = folder + QLatin1Char('/') + cacheKeyName(canonicalOrAbsolute(info), info, {}) + QStringLiteral(".png");
         const QImage scaled
             = image.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         if (scaled.save(target, "PNG"))
@@ -376,9 +381,8 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
                 QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
                 QStringLiteral("-y"), QStringLiteral("-i"), QFileInfo(asset.path).absoluteFilePath(),
                 QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"),
-                QStringLiteral("-dn"), QStringLiteral("-c:a"), QStringLiteral("copy"),
-                QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-f"),
-                QStringLiteral("matroska"), part});
+                QStringLiteral("-dn"), QStringLiteral("-c:a"), QStringLiteral("copy"), QStringLiteral("-map_metadata"),
+                QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("matroska"), part});
         QTimer::singleShot(kAudioStepMs, child, [this, child, current, cover] {
             if (current != generation || settled)
                 return;
@@ -394,8 +398,7 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
         if (QDir().mkpath(folder)) {
             const QFileInfo info(asset.path);
             const QString target = folder + QLatin1Char('/')
-                + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":cover-v1"))
-                + QStringLiteral(".png");
+                + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":cover-v1")) + QStringLiteral(".png");
             const QImage scaled = cover.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             if (scaled.save(target, "PNG"))
                 thumbnail = target;

@@ -38,7 +38,10 @@ void EditorController::connectBatchProbe()
     connect(&mediaProbe, &MediaProbe::failed, this, &EditorController::onBatchProbeFailed);
 }
 
-void EditorController::importVideo(const QUrl& url) { importVideos({url}); }
+void EditorController::importVideo(const QUrl& url)
+{
+    importVideos({url});
+}
 
 void EditorController::importVideos(const QList<QUrl>& urls)
 {
@@ -90,7 +93,10 @@ void EditorController::importVideos(const QList<QUrl>& urls)
     nextProbe();
 }
 
-void EditorController::scheduleNextProbe() { QTimer::singleShot(0, this, &EditorController::nextProbe); }
+void EditorController::scheduleNextProbe()
+{
+    QTimer::singleShot(0, this, &EditorController::nextProbe);
+}
 
 void EditorController::nextProbe()
 {

@@ -24,7 +24,7 @@ constexpr qint64 kProgressIntervalMs = 40;
 
 const QStringList& reservedLibraryKeys()
 {
-    static const QStringList keys {QStringLiteral("folders"), QStringLiteral("projectSettings"),
+    static const QStringList keys{QStringLiteral("folders"), QStringLiteral("projectSettings"),
         QStringLiteral("subtitleOptions"), QStringLiteral("audioResources"), QStringLiteral("resources")};
     return keys;
 }

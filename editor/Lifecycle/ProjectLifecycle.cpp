@@ -14,7 +14,10 @@ namespace {
 
 constexpr int kNameLimit = 120;
 
-bool isTeskFile(const QString& path) { return path.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive); }
+bool isTeskFile(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive);
+}
 
 // "<name>", "<name> (2)", … : the first that names nothing in `parent`.
 QString freeNameIn(const QString& parent, const QString& base)

@@ -1,4 +1,5 @@
 #include "editor/EditorController.h"
+#include "editor/Import/AssetList.h"
 
 namespace tesk {
 
@@ -10,7 +11,7 @@ QVariantList EditorController::clips() const
 
 QVariantList EditorController::assets() const
 {
-    return {};
+    return assetList(project, importBatch.assetThumbnails);
 }
 
 } // namespace tesk

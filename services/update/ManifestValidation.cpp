@@ -45,8 +45,8 @@ bool safePiece(const QString& piece)
 bool validVersionText(const QString& version)
 {
     // Anchored at the very end: a plain "$" would also let a trailing line feed through.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
-        QStringLiteral("(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)")));
     return pattern.match(version).hasMatch();
 }
 

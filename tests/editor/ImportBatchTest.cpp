@@ -11,7 +11,10 @@ namespace {
 using L = LifecycleTestAccess;
 using testing::MediaFixtures;
 
-QUrl fileUrl(const QString& path) { return QUrl::fromLocalFile(path); }
+QUrl fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path);
+}
 
 // Imports and waits for the batch to end.
 void importAndWait(EditorController& editor, const QList<QUrl>& urls)
@@ -52,6 +55,15 @@ TEST(ImportBatch, FirstImportPlacesMediaWithOneUndoPoint)
     EXPECT_EQ(editor->assetThumbnails().size(), 3);
     for (const Asset& asset : project.assets)
         EXPECT_TRUE(project.library.value(asset.id).toObject().value(QStringLiteral("imported")).isDouble());
+
+    // The asset list shows the batch's thumbnails.
+    const QVariantList rows = editor->assets();
+    ASSERT_EQ(rows.size(), 3);
+    for (const QVariant& row : rows) {
+        EXPECT_TRUE(row.toMap().value(QStringLiteral("added")).toBool());
+        EXPECT_EQ(row.toMap().value(QStringLiteral("thumbnail")).toUrl().isEmpty(),
+            row.toMap().value(QStringLiteral("audioOnly")).toBool());
+    }
 
     // The whole batch is one undo point.
     ASSERT_EQ(L::undoStack(*editor).size(), 1);

@@ -81,6 +81,11 @@ struct OpeningCase {
     bool trusted;
 };
 
+void PrintTo(const OpeningCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class SidecarOpeningTrust : public ::testing::TestWithParam<OpeningCase> { };
 
 TEST_P(SidecarOpeningTrust, FollowsTheRecordAndTheFile)

@@ -111,7 +111,7 @@ TEST(LifecycleProjects, OpeningTrustsAMatchingSidecar)
     Project& project = L::project(*editor);
     ASSERT_EQ(project.assets.size(), 1);
     const Asset record = project.assets.at(0);
-    project.library.insert(record.id, QJsonObject {{QStringLiteral("resourceId"), QStringLiteral("r1")}});
+    project.library.insert(record.id, QJsonObject{{QStringLiteral("resourceId"), QStringLiteral("r1")}});
     const QString thumbnail = MediaFixtures::folder() + QStringLiteral("/sidecar-thumb.png");
     writeFile(thumbnail, "png");
     ASSERT_TRUE(writeMediaSidecar(video, mediaSidecarFor(video, record, thumbnail)));
@@ -241,7 +241,7 @@ TEST(LifecycleAutosave, TheTimerSavesOnlyChanges)
 TEST(LifecycleAutosave, IntervalIsKeptWithinOneToThirtyMinutes)
 {
     // Values that reach the settings store around the preference setter.
-    for (const auto& [stored, minutes] : {std::pair {0, 1}, std::pair {-5, 1}, std::pair {45, 30}, std::pair {7, 7}}) {
+    for (const auto& [stored, minutes] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{45, 30}, std::pair{7, 7}}) {
         QSettings().setValue(QStringLiteral("preferences/autosaveMinutes"), stored);
         LifecycleFixture editor;
         EXPECT_EQ(L::autosaveTimer(*editor).interval(), minutes * 60000) << stored;
@@ -319,7 +319,7 @@ TEST(LifecycleFinalise, MissingMediaStopsTheCopy)
     gone.frameRate = 30.0;
     project.assets.append(gone);
     project.library.insert(
-        QStringLiteral("projectSettings"), QJsonObject {{QStringLiteral("importMode"), QStringLiteral("copy")}});
+        QStringLiteral("projectSettings"), QJsonObject{{QStringLiteral("importMode"), QStringLiteral("copy")}});
     const Project before = project;
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->returnToProjects());

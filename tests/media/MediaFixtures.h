@@ -31,8 +31,6 @@ struct MediaFixtures {
     static bool make(const QString& name, const QStringList& arguments);
 };
 
-
-
 inline QString MediaFixtures::folder()
 {
     QString base = qEnvironmentVariable("TESK_TEST_TMP");
@@ -49,8 +47,8 @@ inline bool MediaFixtures::make(const QString& name, const QStringList& argument
     if (QFileInfo(target).size() > 0)
         return true;
     QProcess ffmpeg;
-    QStringList all {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-        QStringLiteral("-y")};
+    QStringList all{
+        QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")};
     all << arguments << target;
     ffmpeg.start(platform::ffmpegExecutable(), all);
     if (!ffmpeg.waitForFinished(120000))

@@ -1,5 +1,5 @@
-#include "MediaFixtures.h"
 #include "media/MediaProbe.h"
+#include "MediaFixtures.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -31,12 +31,12 @@ struct Outcome {
 Outcome probe(MediaProbe& prober, const QString& path, const QString& id = QStringLiteral("asset-1"))
 {
     Outcome outcome;
-    const auto onCompleted = QObject::connect(&prober, &MediaProbe::completed,
-        [&outcome](const Asset& asset, const QString& thumbnail) {
-            ++outcome.completions;
-            outcome.asset = asset;
-            outcome.thumbnail = thumbnail;
-        });
+    const auto onCompleted
+        = QObject::connect(&prober, &MediaProbe::completed, [&outcome](const Asset& asset, const QString& thumbnail) {
+              ++outcome.completions;
+              outcome.asset = asset;
+              outcome.thumbnail = thumbnail;
+          });
     const auto onFailed = QObject::connect(&prober, &MediaProbe::failed, [&outcome](const QString& message) {
         ++outcome.failures;
         outcome.message = message;
@@ -188,6 +188,11 @@ struct Refusal {
     const char* prefix;
 };
 
+void PrintTo(const Refusal& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class MediaProbeRefusal : public ::testing::TestWithParam<Refusal> { };
 
 TEST_P(MediaProbeRefusal, FailsOnceWithTheMessage)
@@ -201,13 +206,19 @@ TEST_P(MediaProbeRefusal, FailsOnceWithTheMessage)
         << outcome.message.toStdString();
 }
 
-QString missingFile() { return MediaFixtures::folder() + QStringLiteral("/nothing-here.mp4"); }
-QString aFolder() { return MediaFixtures::folder(); }
+QString missingFile()
+{
+    return MediaFixtures::folder() + QStringLiteral("/nothing-here.mp4");
+}
+QString aFolder()
+{
+    return MediaFixtures::folder();
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, MediaProbeRefusal,
-    ::testing::Values(Refusal {"truncated", &MediaFixtures::truncated, "无法读取素材："},
-        Refusal {"text", &MediaFixtures::textAsMp4, "无法读取素材："},
-        Refusal {"missing", &missingFile, "无法读取素材："}, Refusal {"folder", &aFolder, "无法读取素材："}),
+    ::testing::Values(Refusal{"truncated", &MediaFixtures::truncated, "无法读取素材："},
+        Refusal{"text", &MediaFixtures::textAsMp4, "无法读取素材："},
+        Refusal{"missing", &missingFile, "无法读取素材："}, Refusal{"folder", &aFolder, "无法读取素材："}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 TEST(MediaProbe, RestartDropsAQueuedCompletion)
@@ -272,4 +283,3 @@ TEST(MediaProbe, AudioPreviewPathFollowsTheFileVersion)
 
 } // namespace
 } // namespace tesk
-

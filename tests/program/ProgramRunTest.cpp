@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -110,8 +111,6 @@ TEST(ProgramOptions, SelfTestRunsEndWithTheirCodes)
             2, {kEmptyViewport}, {}},
         {"hand-off child with an unknown id", {QStringLiteral("--update-child"), QStringLiteral("no-such-id")}, 8, {},
             {QStringLiteral("Subtitle viewport")}},
-        {"agent without a connection", {QStringLiteral("--show-agent")}, 7,
-            {QStringLiteral("Codex auto connection: not ready\n")}, {QStringLiteral("Subtitle viewport")}},
         {"self-test options without the self-test are ignored", {QStringLiteral("--close-editor=1")}, 0,
             {kEmptyViewport}, {}},
     };
@@ -196,6 +195,48 @@ TEST(ProgramVisionRoot, FindsStoresOrLeavesTheVisionFolder)
             EXPECT_EQ(stored, QDir(service).absolutePath()) << c.name;
         else
             EXPECT_TRUE(stored.isEmpty()) << c.name << ": " << stored.toStdString();
+    }
+}
+
+// The windows follow the open project: a new project switches to the editor window, an opened
+// one too, and closing the editor window goes back to the project window.
+TEST(ProgramProjectWindows, FollowTheOpenProject)
+{
+    RunHome home;
+    const QString work = home.path(QStringLiteral("work"));
+    // Showing the agent panel makes a new project first; no agent is connected in tests.
+    const RunResult created
+        = run({QStringLiteral("--smoke-test"), QStringLiteral("--show-agent")}, home.environment(), work);
+    ASSERT_TRUE(created.finished);
+    EXPECT_EQ(created.exitCode, 7) << created.errors.toStdString();
+    EXPECT_TRUE(created.errors.contains(QStringLiteral("Codex auto connection: not ready\n")));
+    EXPECT_FALSE(created.errors.contains(QStringLiteral("Subtitle viewport")));
+
+    QStringList projects;
+    QDirIterator found(
+        home.path(QStringLiteral("projects")), {QStringLiteral("*.tesk")}, QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext())
+        projects << found.next();
+    ASSERT_EQ(projects.size(), 1);
+
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int exitCode;
+    };
+    const QList<Case> cases = {
+        {"an opened project shows the editor window", {QStringLiteral("--project"), projects.first()}, 0},
+        {"closing the editor window returns to the project window",
+            {QStringLiteral("--project"), projects.first(), QStringLiteral("--close-editor")}, 0},
+        {"a project that cannot be opened keeps the project window",
+            {QStringLiteral("--project"), home.path(QStringLiteral("missing.tesk"))}, 0},
+    };
+    for (const Case& c : cases) {
+        const RunResult result
+            = run(QStringList{QStringLiteral("--smoke-test")} + c.arguments, home.environment(), work);
+        ASSERT_TRUE(result.finished) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(kEmptyViewport)) << c.name;
     }
 }
 

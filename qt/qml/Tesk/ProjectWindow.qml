@@ -13,14 +13,26 @@ ApplicationWindow {
     color: "#101822"
 
     readonly property real fontScale: editor.preferences.fontScale
+    property bool quitting: false
+
+    Connections {
+        target: Qt.application
+        function onAboutToQuit() {
+            window.quitting = true
+        }
+    }
 
     function tone(base) {
         return editor.preferences.themedColor(base, editor.preferences.theme)
     }
 
+    // A local path as a file URL, each part escaped so "#" or "?" in a name stay part of it.
+    function fileUrl(path) {
+        return "file://" + path.split("/").map(encodeURIComponent).join("/")
+    }
+
     function openProjectUrl(url) {
-        if (typeof editor.openProject === "function")
-            editor.openProject(url)
+        editor.openProject(url)
     }
 
     // Closing the project window while nothing is edited ends the program.
@@ -57,10 +69,7 @@ ApplicationWindow {
                 objectName: "newProjectButton"
                 text: qsTr("新建工程")
                 font.pixelSize: 14 * window.fontScale
-                onClicked: {
-                    if (typeof editor.newProject === "function")
-                        editor.newProject()
-                }
+                onClicked: editor.newProject()
             }
 
             Button {
@@ -109,13 +118,16 @@ ApplicationWindow {
             }
 
             Image {
+                id: cover
                 x: 6
                 y: 6
                 width: 192
                 height: 108
                 asynchronous: true
-                cache: true
-                source: modelData.thumbnail || ""
+                // Uncached and let go before the windows close: a picture still held when the
+                // scene graph shuts down would keep its texture past the end of the program.
+                cache: false
+                source: window.quitting ? "" : (modelData.thumbnail || "")
                 fillMode: Image.PreserveAspectFit
             }
 
@@ -133,7 +145,7 @@ ApplicationWindow {
                 id: cardArea
                 anchors.fill: parent
                 hoverEnabled: true
-                onClicked: window.openProjectUrl(Qt.resolvedUrl("file://" + modelData.path))
+                onClicked: window.openProjectUrl(window.fileUrl(modelData.path))
             }
         }
     }
