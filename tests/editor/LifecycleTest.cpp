@@ -331,3 +331,47 @@ TEST(LifecycleFinalise, MissingMediaStopsTheCopy)
 
 } // namespace
 } // namespace tesk
+
+namespace tesk {
+namespace {
+
+// A media file of the project's own Media folder that a deleted asset named.
+QString deletedMediaFile(LifecycleFixture& editor, const QString& name)
+{
+    const QString file = QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/Media/") + name;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("media");
+    out.close();
+    LifecycleTestAccess::deletedMediaPaths(*editor).append(file);
+    return file;
+}
+
+TEST(LifecycleFinalise, ReferenceModeDeletesMediaOfDeletedAssets)
+{
+    LifecycleFixture editor;
+    editor->newProject();
+    const QString file = deletedMediaFile(editor, QStringLiteral("old.mp4"));
+    ASSERT_TRUE(editor->returnToProjects());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(LifecycleTestAccess::deletedMediaPaths(*editor).isEmpty());
+}
+
+TEST(LifecycleFinalise, AnUnreadableListedProjectBlocksAllDeletion)
+{
+    LifecycleFixture editor;
+    const QString garbage = QDir(editor.home.path()).filePath(QStringLiteral("broken/broken.tesk"));
+    QDir().mkpath(QFileInfo(garbage).absolutePath());
+    QFile out(garbage);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("{ not a project");
+    out.close();
+    editor->newProject();
+    const QString file = deletedMediaFile(editor, QStringLiteral("old.mp4"));
+    ASSERT_TRUE(editor->returnToProjects());
+    EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
+} // namespace
+} // namespace tesk

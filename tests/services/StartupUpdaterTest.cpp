@@ -234,7 +234,7 @@ TEST_F(StartupUpdaterTest, SendsNoCookieSetByAnEarlierAnswer)
 {
     const QJsonObject manifest = publish({{"tesk.sh", childScript(true)}});
     FakeHttpServer::Reply release = FakeHttpServer::Reply::json(QJsonDocument(manifest).toJson(QJsonDocument::Compact));
-    release.headers.append({"Set-Cookie", "session=secret; Path=/"});
+    release.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=secret; Path=/")));
     server.on("GET", "/api/v1/releases/latest", release);
     StartupUpdater updater(nullptr, false);
     updater.setTiming(fast());

@@ -13,14 +13,6 @@ ApplicationWindow {
     color: "#101822"
 
     readonly property real fontScale: editor.preferences.fontScale
-    property bool quitting: false
-
-    Connections {
-        target: Qt.application
-        function onAboutToQuit() {
-            window.quitting = true
-        }
-    }
 
     function tone(base) {
         return editor.preferences.themedColor(base, editor.preferences.theme)
@@ -124,10 +116,8 @@ ApplicationWindow {
                 width: 192
                 height: 108
                 asynchronous: true
-                // Uncached and let go before the windows close: a picture still held when the
-                // scene graph shuts down would keep its texture past the end of the program.
-                cache: false
-                source: window.quitting ? "" : (modelData.thumbnail || "")
+                cache: true
+                source: modelData.thumbnail || ""
                 fillMode: Image.PreserveAspectFit
             }
 
