@@ -208,7 +208,9 @@ TEST(ProgramProjectWindows, FollowTheOpenProject)
     // keeps that picture's texture past the end of the process; leak checks would fail every
     // run here for that alone.
     QProcessEnvironment env = home.environment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const QString sanitizer = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+        sanitizer.isEmpty() ? QStringLiteral("detect_leaks=0") : sanitizer + QStringLiteral(":detect_leaks=0"));
     // Showing the agent panel makes a new project first; no agent is connected in tests.
     const RunResult created = run({QStringLiteral("--smoke-test"), QStringLiteral("--show-agent")}, env, work);
     ASSERT_TRUE(created.finished);
