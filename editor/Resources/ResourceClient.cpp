@@ -1,5 +1,7 @@
 #include "editor/Resources/ResourceClient.h"
 
+#include <QTimer>
+
 namespace tesk {
 
 ResourceClient::ResourceClient(QObject* parent)
@@ -14,12 +16,25 @@ QJsonObject ResourceClient::entry(const QString&) const
     return {};
 }
 
-void ResourceClient::download(const QString&)
+void ResourceClient::download(const QString& resourceId)
 {
+    QTimer::singleShot(
+        0, this, [this, resourceId] { Q_EMIT failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
 }
 
 void ResourceClient::sync()
 {
+    QTimer::singleShot(0, this, [this] { Q_EMIT changed(); });
+}
+
+QString ResourceClient::deliveredVersion(const QString&) const
+{
+    return {};
+}
+
+QString ResourceClient::localFile(const QString&, const QString&) const
+{
+    return {};
 }
 
 } // namespace tesk

@@ -7,7 +7,7 @@
 namespace tesk {
 
 // The online resource catalogue, its downloads and the user's imports. Until
-// the client is built it knows no resource and fetches nothing.
+// the client is built it knows no resource: a sync ends at once and every download fails.
 class ResourceClient : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
@@ -22,6 +22,10 @@ public:
     QJsonObject entry(const QString& resourceId) const;
     void download(const QString& resourceId);
     void sync();
+    // The version of a resource that the last download delivered; empty when none.
+    QString deliveredVersion(const QString& resourceId) const;
+    // The local file of a downloaded resource's file entry; empty when there is none.
+    QString localFile(const QString& resourceId, const QString& file) const;
 
 signals:
     void changed();

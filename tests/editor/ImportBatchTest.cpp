@@ -72,6 +72,22 @@ TEST(ImportBatch, FirstImportPlacesMediaWithOneUndoPoint)
     EXPECT_TRUE(L::project(*editor).clips.isEmpty());
 }
 
+TEST(ImportBatch, TheNextProbeStartsOnALaterTurn)
+{
+    LifecycleFixture editor;
+    editor->newProject();
+    // Runs inside the prober's own signal, after the controller's handler.
+    QStringList statusesInsideSignal;
+    QObject::connect(&L::probe(*editor), &MediaProbe::completed,
+        [&editor, &statusesInsideSignal] { statusesInsideSignal.append(editor->statusText()); });
+    editor->importVideos({fileUrl(MediaFixtures::png()), fileUrl(MediaFixtures::wav())});
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 30000));
+    ASSERT_EQ(statusesInsideSignal.size(), 2);
+    EXPECT_TRUE(statusesInsideSignal.at(0).startsWith(QStringLiteral("正在读取素材 1 / 2")))
+        << statusesInsideSignal.at(0).toStdString();
+    EXPECT_EQ(L::project(*editor).assets.size(), 2);
+}
+
 TEST(ImportBatch, DuplicatesAreTakenOnce)
 {
     LifecycleFixture editor;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +101,31 @@ TEST(LifecycleProjects, OpeningRefusesAProjectWhoseMediaCannotBeRead)
     editor->openProject(QUrl(QStringLiteral("https://example.com/x.tesk")));
     ASSERT_EQ(errors.count(), 2);
     EXPECT_EQ(errors.at(1).at(0).toString(), QStringLiteral("请选择本地工程。"));
+}
+
+TEST(LifecycleProjects, OpeningWithAMissingResourceDoesNotWaitForever)
+{
+    LifecycleFixture editor;
+    editor->newProject();
+    Asset asset;
+    asset.id = newId();
+    asset.path = QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/gone.mp4");
+    asset.durationMs = 1000;
+    asset.frameRate = 30.0;
+    L::project(*editor).assets.append(asset);
+    L::project(*editor).library.insert(asset.id,
+        QJsonObject{{QStringLiteral("resourceId"), QStringLiteral("r1")},
+            {QStringLiteral("resourceFile"), QStringLiteral("a.mp4")},
+            {QStringLiteral("resourceVersion"), QStringLiteral("1")}});
+    ASSERT_TRUE(editor->autoSave());
+    const QString path = editor->openProjectPath();
+    ASSERT_TRUE(editor->returnToProjects());
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    editor->openProject(QUrl::fromLocalFile(path));
+    // The catalogue knows no resource and the download fails: the batch goes on past the asset.
+    ASSERT_TRUE(waitIdle(*editor));
+    ASSERT_GE(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("在线资源暂不可用。"));
 }
 
 TEST(LifecycleProjects, OpeningTrustsAMatchingSidecar)

@@ -16,6 +16,7 @@ struct LifecycleTestAccess {
     static QStringList& deletedMediaPaths(EditorController& c) { return c.importState.deletedMediaPaths; }
     static const QDateTime& lastAutoSave(EditorController& c) { return c.lastAutoSave; }
     static bool& busy(EditorController& c) { return c.busy; }
+    static MediaProbe& probe(EditorController& c) { return c.mediaProbe; }
 };
 
 // A controller whose projects home is a folder of the test's own.
