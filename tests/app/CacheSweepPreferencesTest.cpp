@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "app/Preferences.h"
 
 #include <QCoreApplication>
@@ -16,17 +17,11 @@ using namespace tesk;
 
 namespace {
 
+using tesk::test::writeFile;
+
 QString scratch(const QString& name)
 {
     return qEnvironmentVariable("TESK_TEST_TMP") + QLatin1Char('/') + name;
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 // Runs the event loop until the condition holds; false when it never does.

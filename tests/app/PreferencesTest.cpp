@@ -1,4 +1,5 @@
 #include "app/Preferences.h"
+#include "TestFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,8 @@ using namespace tesk;
 
 namespace {
 
+using tesk::test::writeFile;
+
 QVariant storedSetting(const QString& key)
 {
     return QSettings().value(QStringLiteral("preferences/") + key);
@@ -28,14 +31,6 @@ QString scratch(const QString& name)
 QString settingsFile()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tesk/Tesk.conf");
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 struct WriteCase {

@@ -1,24 +1,15 @@
 #include "app/WindowAppearance.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using tesk::WindowAppearance;
 using tesk::platform::WindowHit;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return condition();
-}
 
 // An 800 × 600 frameless window with a title bar: drag area, three caption buttons and a name field.
 class FramelessWindow : public ::testing::Test {
@@ -33,7 +24,7 @@ protected:
         close = item(760, 0, 40, 44);
         title = item(300, 0, 200, 44);
         window.show();
-        ASSERT_TRUE(waitFor([&] { return window.isExposed(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.isExposed(); }));
         appearance.setCaptionItems(&window, drag, maximize, minimize, close);
         appearance.setInteractiveTitleItem(&window, title);
     }
@@ -144,19 +135,19 @@ TEST_F(FramelessWindow, MaximizedWindowHasNoBordersAndRestoresUnderTheCursor)
     const QRect normal = window.geometry();
 
     window.showMaximized();
-    ASSERT_TRUE(waitFor([&] { return window.windowStates() & Qt::WindowMaximized; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowStates() & Qt::WindowMaximized; }));
     EXPECT_EQ(appearance.hitTest(&window, {3, 3}), WindowHit::Caption);
 
     const double pressX = window.width() * 0.25;
     ASSERT_TRUE(appearance.restoreForDrag(&window, {pressX, 20}, {1000, 500}));
-    ASSERT_TRUE(waitFor([&] { return window.windowStates() == Qt::WindowNoState; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowStates() == Qt::WindowNoState; }));
     const QRect expected(1000 - normal.width() / 4, 500 - 20, normal.width(), normal.height());
     EXPECT_EQ(window.geometry(), expected);
     EXPECT_EQ(appearance.appearance(&window).normalGeometry, expected);
 
     // A press below the title bar keeps the window at most 43 pixels above the cursor.
     window.showMaximized();
-    ASSERT_TRUE(waitFor([&] { return window.windowStates() & Qt::WindowMaximized; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.windowStates() & Qt::WindowMaximized; }));
     ASSERT_TRUE(appearance.restoreForDrag(&window, {0, 90}, {300, 400}));
     EXPECT_EQ(window.geometry().topLeft(), QPoint(300, 400 - 43));
 }

@@ -1,5 +1,6 @@
 #include "../media/MediaFixtures.h"
 #include "LifecycleTestAccess.h"
+#include "TestFiles.h"
 
 #include "editor/Import/MediaSidecar.h"
 #include "model/ProjectFile.h"
@@ -16,6 +17,8 @@
 namespace tesk {
 namespace {
 
+using tesk::test::writeFile;
+
 using L = LifecycleTestAccess;
 using testing::MediaFixtures;
 
@@ -30,14 +33,6 @@ QStringList recentPaths(EditorController& editor)
     for (const QVariant& card : editor.recentProjectList())
         paths.append(card.toMap().value(QStringLiteral("path")).toString());
     return paths;
-}
-
-void writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
 }
 
 TEST(LifecycleProjects, NewSaveLeaveAndOpenAgain)

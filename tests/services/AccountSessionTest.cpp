@@ -1,4 +1,5 @@
 #include "AccountTestSupport.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,7 @@ using tesk::test::waitUntil;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
+using tesk::test::writeFile;
 
 QJsonObject sessionObject(const QString& server, double expiresAt)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeHttpServer.h"
+#include "TestFiles.h"
 #include "platform/DataProtection.h"
 #include "services/Account.h"
 
@@ -42,12 +43,6 @@ inline QByteArray compact(const QJsonObject& object)
 inline QJsonObject parsed(const QByteArray& body)
 {
     return QJsonDocument::fromJson(body).object();
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline constexpr char testAccessToken[] = "access-7f3a9c-secret";

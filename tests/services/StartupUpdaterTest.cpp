@@ -1,18 +1,19 @@
 #include "services/StartupUpdater.h"
 #include "FakeHttpServer.h"
+#include "TestFiles.h"
 #include "services/update/UpdateFiles.h"
 #include "services/update/UpdateJob.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using tesk::StartupUpdater;
@@ -20,6 +21,9 @@ using tesk::test::FakeHttpServer;
 namespace update = tesk::update;
 
 namespace {
+
+using tesk::test::readFile;
+using tesk::test::writeFile;
 
 // A stand-in for the new program: records its arguments and, when asked to, acknowledges the boot.
 QByteArray childScript(bool acknowledge)
@@ -38,29 +42,6 @@ QByteArray childScript(bool acknowledge)
 QString sha256(const QByteArray& bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-}
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 class StartupUpdaterTest : public ::testing::Test {
@@ -104,7 +85,7 @@ protected:
         QObject::connect(
             &updater, &StartupUpdater::result, [&](const QString&, const QString&, const QString& e) { error = e; });
         updater.begin();
-        EXPECT_TRUE(waitFor([&] { return error != "<no result>"; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return error != "<no result>"; }, 10000));
         return error;
     }
 
@@ -131,7 +112,7 @@ TEST_F(StartupUpdaterTest, AsksForTheLatestReleaseAndFinishesWhenNoneIsOffered)
     updater.setArguments({"tesk"});
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     EXPECT_EQ(run(updater), QString());
-    ASSERT_TRUE(waitFor([&] { return completed.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
     EXPECT_TRUE(updater.ready());
     EXPECT_EQ(updater.progress(), 1.0);
     EXPECT_EQ(updater.status(), QStringLiteral("正在加载工程列表"));
@@ -209,7 +190,7 @@ TEST_F(StartupUpdaterTest, StagingReusesVerifiedFilesAndFetchesOnlyWhatIsWrong)
         updater.setArguments({"tesk"});
         EXPECT_EQ(run(updater), QStringLiteral("更新文件校验失败"));
     }
-    EXPECT_EQ(readAll(folder + "/lib/core.so"), library);
+    EXPECT_EQ(readFile(folder + "/lib/core.so"), library);
     EXPECT_FALSE(QFileInfo::exists(folder + "/_tesk_complete"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/_tesk_release.json"));
 
@@ -222,11 +203,11 @@ TEST_F(StartupUpdaterTest, StagingReusesVerifiedFilesAndFetchesOnlyWhatIsWrong)
     EXPECT_EQ(run(updater), QString());
     EXPECT_TRUE(server.requestsTo("/api/files/lib/core.so").isEmpty());
     EXPECT_EQ(server.requestsTo("/api/files/tesk.sh").size(), 1);
-    EXPECT_EQ(readAll(folder + "/_tesk_complete"), "ready");
+    EXPECT_EQ(readFile(folder + "/_tesk_complete"), "ready");
     EXPECT_EQ(update::readJson(folder + "/_tesk_release.json"), manifest);
     EXPECT_EQ(updater.preparedPath(), folder + "/tesk.sh");
     EXPECT_TRUE(QFileInfo(folder + "/tesk.sh").isExecutable());
-    ASSERT_TRUE(waitFor([&] { return completed.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新文件已准备完成"));
 }
 
@@ -274,7 +255,7 @@ TEST_F(StartupUpdaterTest, AnotherWindowHoldingTheLockMeansNoUpdate)
     updater.setArguments({"tesk"});
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     EXPECT_EQ(run(updater), QStringLiteral("其他窗口正在更新"));
-    ASSERT_TRUE(waitFor([&] { return completed.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新暂不可用，正在使用当前版本"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -296,7 +277,7 @@ TEST_F(StartupUpdaterTest, CancelStopsADownloadInProgress)
         updater.begin();
         ASSERT_TRUE(server.waitForRequests(2));
         updater.cancel();
-        EXPECT_TRUE(waitFor([&] { return !error.isEmpty(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !error.isEmpty(); }, 10000));
     } // the destructor waits for the worker
     EXPECT_EQ(error, QStringLiteral("启动已取消"));
 }
@@ -310,10 +291,10 @@ TEST_F(StartupUpdaterTest, HandsOverToTheNewVersionAndQuitsOnAcknowledgement)
     bool quit = false;
     updater.setQuitFunction([&] { quit = true; });
     EXPECT_EQ(run(updater), QString());
-    ASSERT_TRUE(waitFor([&] { return quit; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 10000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新完成，正在打开新版本"));
     EXPECT_FALSE(updater.ready());
-    const QStringList childArgs = QString::fromUtf8(readAll(root + "/child-args.txt")).split('\n', Qt::SkipEmptyParts);
+    const QStringList childArgs = QString::fromUtf8(readFile(root + "/child-args.txt")).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(childArgs.size(), 4);
     EXPECT_EQ(childArgs.mid(0, 3), QStringList({"--project", "/tmp/a.tesk", "--update-child"}));
     EXPECT_TRUE(QFileInfo::exists(root + "/handoffs/" + childArgs[3] + ".json"));
@@ -329,7 +310,7 @@ TEST_F(StartupUpdaterTest, GivesUpWhenTheNewVersionNeverAcknowledges)
     updater.setQuitFunction([&] { quit = true; });
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     EXPECT_EQ(run(updater), QString());
-    ASSERT_TRUE(waitFor([&] { return completed.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
     EXPECT_FALSE(quit);
     EXPECT_EQ(updater.status(), QStringLiteral("新版本启动未完成，使用当前版本"));
     EXPECT_TRUE(QDir(root + "/handoffs").entryList({"*.json"}, QDir::Files).isEmpty());
@@ -342,7 +323,7 @@ TEST_F(StartupUpdaterTest, UpdateChildFinishesWithoutNetwork)
     updater.setArguments({"tesk", "--update-child", QString(36, 'a')});
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     updater.begin();
-    ASSERT_TRUE(waitFor([&] { return completed.count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
     EXPECT_EQ(updater.status(), QStringLiteral("正在完成更新并加载工程列表"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -392,7 +373,7 @@ TEST_F(InstalledReleaseTest, AcknowledgesOnlyAMatchingHandoff)
     EXPECT_FALSE(QFileInfo::exists(root + "/current.json"));
 
     EXPECT_TRUE(update::acknowledgeBootAs({"tesk", "--update-child", id}, executable, "0.200.0"));
-    EXPECT_EQ(readAll(root + "/handoffs/" + id + ".ack"), "ready");
+    EXPECT_EQ(readFile(root + "/handoffs/" + id + ".ack"), "ready");
     EXPECT_EQ(update::readJson(root + "/current.json").value("version").toString(), "0.200.0");
 
     const QString gone = "0123abcd-0000-4000-8000-00000000ffff";
@@ -409,8 +390,8 @@ TEST_F(InstalledReleaseTest, ForwardsToAVerifiedNewerInstallOnly)
     EXPECT_FALSE(update::forwardInstalledAs({"tesk"}, executable, "0.163.0")); // already the installed one
 
     EXPECT_TRUE(update::forwardInstalledAs({"tesk", "--media", "/tmp/a.mp4"}, self, "0.163.0"));
-    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(root + "/child-args.txt"); }));
-    EXPECT_EQ(readAll(root + "/child-args.txt"), "--media\n/tmp/a.mp4\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(root + "/child-args.txt"); }, 10000));
+    EXPECT_EQ(readFile(root + "/child-args.txt"), "--media\n/tmp/a.mp4\n");
 
     // One changed byte in any staged file, not only the program, stops the forwarding.
     QFile library(folder + "/lib/core.so");
