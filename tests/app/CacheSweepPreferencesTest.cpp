@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,14 +28,7 @@ QString scratch(const QString& name)
 // Runs the event loop until the condition holds; false when it never does.
 bool waitUntil(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(30000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(condition, 30000);
 }
 
 qint64 cacheBytes(const Preferences& preferences)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,16 +20,10 @@ QString scratch(const QString& name)
     return qEnvironmentVariable("TESK_TEST_TMP") + QLatin1Char('/') + name;
 }
 
+// Runs the event loop until the condition holds; false when it never does.
 bool waitUntil(const std::function<bool()>& condition)
 {
-    QDeadlineTimer deadline(30000);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return QTest::qWaitFor(condition, 30000);
 }
 
 QStringList lines(const QString& path)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,11 +20,7 @@ namespace tesk::test {
 
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
+    return QTest::qWaitFor(condition, timeoutMs);
 }
 
 // Lets queued calls and replies already on their way run.
