@@ -312,8 +312,8 @@ public:
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position, int lane);
 
     // ---- Project lifecycle and autosave ----
-    Q_INVOKABLE void closeEditor();
-    void autoSaveIfChanged();
+    Q_INVOKABLE bool closeEditor();
+    Q_INVOKABLE bool autoSaveIfChanged();
 
     // ---- Lists for the interface ----
     QVariantList clips() const;

@@ -1,6 +1,7 @@
 #include "editor/Agent/EditorAgent.h"
 #include "editor/CodeAnimation/CodeAnimations.h"
 #include "editor/EditorController.h"
+#include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,11 @@ namespace tesk {
 
 namespace {
 
+// Letter case counts where the file system counts it: a case variant of the projects
+// root is another folder, and its project files are not ours to move away.
 bool sameFolder(const QString& a, const QString& b)
 {
-    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+    return platform::samePath(QDir::cleanPath(a), QDir::cleanPath(b));
 }
 
 } // namespace

@@ -306,10 +306,14 @@ bool EditorController::finalizeProject()
     CleanupKeys kept;
     addMediaKeys(working, kept);
     bool deleteAllowed = true;
-    const QString ownKey = CleanupKeys::keyOf(projectPath);
+    // Project files are never candidates, whatever they are called.
+    kept.add(projectPath);
+    const QString ownFile = CleanupKeys::fileOf(projectPath);
     for (const QVariant& card : projectLibrary.entries()) {
         const QString other = card.toMap().value(QStringLiteral("path")).toString();
-        if (CleanupKeys::keyOf(other) == ownKey)
+        kept.add(other);
+        // Only the very same file is skipped; a letter-case variant may be another project.
+        if (!projectPath.isEmpty() && platform::samePath(CleanupKeys::fileOf(other), ownFile))
             continue;
         Project listed;
         if (tesk::loadProject(other, listed))
@@ -337,11 +341,19 @@ bool EditorController::finalizeProject()
     // Only the project's own media folders are cleaned, never the folder that
     // holds the project file itself, where the user's own files may lie.
     const QString folder = QFileInfo(projectPath).absolutePath();
+    const QString canonicalFolder = QDir::fromNativeSeparators(QFileInfo(folder).canonicalFilePath());
     QStringList mediaFolders;
     for (const QString& name : {QStringLiteral("Media"), QStringLiteral("media"), QStringLiteral("recordings")}) {
-        const QString canonical = QFileInfo(folder + QLatin1Char('/') + name).canonicalFilePath();
-        if (!canonical.isEmpty() && !mediaFolders.contains(canonical, platform::pathCaseSensitivity()))
-            mediaFolders.append(QDir::fromNativeSeparators(canonical) + QLatin1Char('/'));
+        // A media folder that is a link leads elsewhere, perhaps to the user's footage.
+        const QFileInfo media(folder + QLatin1Char('/') + name);
+        if (canonicalFolder.isEmpty() || !media.isDir() || media.isSymLink() || media.isJunction())
+            continue;
+        const QString canonical = QDir::fromNativeSeparators(media.canonicalFilePath());
+        if (!platform::samePath(QFileInfo(canonical).absolutePath(), canonicalFolder))
+            continue;
+        const QString prefix = canonical + QLatin1Char('/');
+        if (!mediaFolders.contains(prefix, platform::pathCaseSensitivity()))
+            mediaFolders.append(prefix);
     }
     if (deleteAllowed) {
         for (auto it = candidates.files.cbegin(); it != candidates.files.cend(); ++it) {

@@ -3,15 +3,15 @@
 namespace tesk {
 
 // Closing finalises the project first; the editor stays open when that fails.
-void EditorController::closeEditor()
+bool EditorController::closeEditor()
 {
-    closeAndLeave();
+    return closeAndLeave();
 }
 
 // The periodic save writes only when the project changed since the last save.
-void EditorController::autoSaveIfChanged()
+bool EditorController::autoSaveIfChanged()
 {
-    autoSaveWhenChanged();
+    return autoSaveWhenChanged();
 }
 
 } // namespace tesk
