@@ -213,14 +213,15 @@ TEST(LifecycleSave, AProjectInACaseVariantOfTheProjectsRootStaysInPlace)
     editor.openProject(QUrl::fromLocalFile(loose));
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isEditing() && !editor.isBusy(); }, 20000));
     ASSERT_TRUE(editor.autoSave());
-    EXPECT_EQ(editor.openProjectPath(), loose);
+    EXPECT_EQ(editor.openProjectPath().toStdString(), loose.toStdString());
     EXPECT_TRUE(QFileInfo(loose).isFile());
 
     editor.openProject(QUrl::fromLocalFile(trip));
     ASSERT_TRUE(
         QTest::qWaitFor([&editor, &trip] { return editor.openProjectPath() == trip && !editor.isBusy(); }, 20000));
     ASSERT_TRUE(editor.renameProject(QStringLiteral("Holiday")));
-    EXPECT_EQ(editor.openProjectPath(), trip) << "a project outside the root is saved in place";
+    EXPECT_EQ(editor.openProjectPath().toStdString(), trip.toStdString())
+        << "a project outside the root is saved in place";
     EXPECT_TRUE(QFileInfo(trip).isFile());
 }
 

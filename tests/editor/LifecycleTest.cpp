@@ -234,6 +234,8 @@ TEST(LifecycleDelete, OnlyFromTheProjectWindow)
 
 TEST(LifecycleAutosave, TheTimerSavesOnlyChanges)
 {
+    // Start from the default interval, whatever an earlier test in this process chose.
+    QSettings().remove(QStringLiteral("preferences/autosaveMinutes"));
     LifecycleFixture editor;
     editor->newProject();
     QTimer& timer = L::autosaveTimer(*editor);

@@ -131,13 +131,12 @@ TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)
         QStringList sizes;
         QSize expected;
     };
+    // The parsing itself is covered by the unit tests; these runs check that the first value
+    // reaches both windows and that a refused one leaves them alone.
     const QSize unchanged(1280, 800);
     const QList<Case> cases = {
         {{QStringLiteral("480x420")}, QSize(480, 420)},
         {{QStringLiteral("479x800")}, unchanged},
-        {{QStringLiteral("800X600")}, unchanged},
-        {{QStringLiteral("800x600x2")}, unchanged},
-        {{QStringLiteral("x600")}, unchanged},
         {{QStringLiteral("900x700"), QStringLiteral("1000x800")}, QSize(900, 700)},
     };
     for (const Case& c : cases) {
