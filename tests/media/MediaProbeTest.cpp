@@ -243,10 +243,13 @@ TEST(MediaProbe, CancelDropsEverything)
     MediaProbe prober;
     QSignalSpy completed(&prober, &MediaProbe::completed);
     QSignalSpy failed(&prober, &MediaProbe::failed);
-    prober.start(MediaFixtures::png(), QStringLiteral("image"));
+    const QString image = MediaFixtures::png();
+    const QString video = MediaFixtures::videoWithSound();
+    prober.start(image, QStringLiteral("image"));
     prober.cancel();
-    prober.start(MediaFixtures::videoWithSound(), QStringLiteral("video"));
-    QTest::qWait(50);
+    // Cancel while the player is still loading: a small clip can finish loading in a few
+    // milliseconds, so no event-loop turn may pass between the start and the cancel.
+    prober.start(video, QStringLiteral("video"));
     prober.cancel();
     QTest::qWait(1500);
     EXPECT_EQ(completed.count(), 0);
