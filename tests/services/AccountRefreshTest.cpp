@@ -4,30 +4,18 @@
 #include <QSignalSpy>
 
 using tesk::Account;
-using tesk::test::AccountTest;
 using tesk::test::compact;
 using tesk::test::FakeHttpServer;
 using tesk::test::parsed;
 using tesk::test::readFile;
 using tesk::test::settle;
+using tesk::test::SignedInAccountTest;
 using tesk::test::testAccessToken;
 using tesk::test::waitUntil;
 
 namespace {
 
-class RefreshTest : public AccountTest {
-protected:
-    void SetUp() override
-    {
-        AccountTest::SetUp();
-        account = makeAccount();
-        signIn(*account);
-        ASSERT_TRUE(account->loggedIn());
-        server.clearRequests();
-    }
-
-    std::unique_ptr<Account> account;
-};
+using RefreshTest = SignedInAccountTest;
 
 TEST_F(RefreshTest, SameUserUpdatesTheProfileAndSavesIt)
 {

@@ -5,28 +5,19 @@
 #include <optional>
 
 using tesk::Account;
-using tesk::test::AccountTest;
 using tesk::test::compact;
 using tesk::test::FakeHttpServer;
 using tesk::test::inOneHour;
 using tesk::test::loginReply;
 using tesk::test::settle;
+using tesk::test::SignedInAccountTest;
 using tesk::test::testAccessToken;
 using tesk::test::waitUntil;
 
 namespace {
 
-class SessionCheckTest : public AccountTest {
+class SessionCheckTest : public SignedInAccountTest {
 protected:
-    void SetUp() override
-    {
-        AccountTest::SetUp();
-        account = makeAccount();
-        signIn(*account);
-        ASSERT_TRUE(account->loggedIn());
-        server.clearRequests();
-    }
-
     // Runs one check to its callback; counts how often the callback ran.
     std::optional<Account::SessionCheck> check(QObject* context, int* calls = nullptr)
     {
@@ -43,7 +34,6 @@ protected:
         return outcome;
     }
 
-    std::unique_ptr<Account> account;
     QObject context;
 };
 

@@ -121,4 +121,19 @@ protected:
     FakeHttpServer server;
 };
 
+// Starts every test with an account that has just signed in, and a clean request log.
+class SignedInAccountTest : public AccountTest {
+protected:
+    void SetUp() override
+    {
+        AccountTest::SetUp();
+        account = makeAccount();
+        signIn(*account);
+        ASSERT_TRUE(account->loggedIn());
+        server.clearRequests();
+    }
+
+    std::unique_ptr<tesk::Account> account;
+};
+
 } // namespace tesk::test
