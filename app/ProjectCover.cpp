@@ -5,6 +5,7 @@
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 #include "platform/FfmpegLocator.h"
+#include "platform/LocalFiles.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -32,16 +33,7 @@ bool adjustmentLayer(const Clip& clip)
     return clip.transform.visual.value(QStringLiteral("gradeAdjustmentLayer")) == QJsonValue(true);
 }
 
-// Paths in a project file are outside input: only existing regular files go to a reader.
-QString regularFile(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile())
-        return {};
-    return info.absoluteFilePath();
-}
+using platform::regularLocalFile;
 
 QImage stillFrame(const QString& path)
 {
@@ -109,7 +101,7 @@ std::optional<qint64> coverTime(const Project& project)
 
 QImage coverFrame(const Asset& asset, qint64 mediaMs)
 {
-    const QString path = regularFile(asset.path);
+    const QString path = regularLocalFile(asset.path);
     if (path.isEmpty())
         return {};
     return asset.stillImage ? stillFrame(path) : videoFrame(path, mediaMs);

@@ -1,6 +1,7 @@
 #include "media/MediaProbe.h"
 
 #include "platform/FfmpegLocator.h"
+#include "platform/LocalFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -52,7 +53,7 @@ QString canonicalOrAbsolute(const QFileInfo& info)
 // Only existing regular local files go to the player or to ffmpeg.
 bool regularLocalFile(const QFileInfo& info)
 {
-    return info.exists() && info.isFile();
+    return !platform::regularLocalFile(info.filePath()).isEmpty();
 }
 
 void stopProcess(QProcess* child, QObject* owner)

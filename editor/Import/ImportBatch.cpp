@@ -1,5 +1,7 @@
 #include "editor/EditorController.h"
+
 #include "editor/Import/MediaSidecar.h"
+#include "platform/LocalFiles.h"
 
 #include "app/UiLanguage.h"
 
@@ -17,8 +19,7 @@ constexpr int kAssetLimit = 128;
 
 bool regularFile(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() && info.isFile();
+    return !platform::regularLocalFile(path).isEmpty();
 }
 
 QString interfaceText(const QString& source)
