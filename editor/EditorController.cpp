@@ -3,7 +3,11 @@
 #include "app/UiLanguage.h"
 #include "editor/Agent/EditorAgent.h"
 #include "editor/CodeAnimation/CodeAnimations.h"
-#include "editor/Media/MediaItems.h"
+#include "editor/CodeAnimation/CodeHighlight.h"
+#include "media/PreviewCornerMask.h"
+#include "media/ScrubPreviewVisual.h"
+#include "media/TimelineClipVisual.h"
+#include "media/VisualMixer.h"
 #include "services/Account.h"
 
 #include <QCoreApplication>

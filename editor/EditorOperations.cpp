@@ -1,8 +1,8 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
-#include "editor/Media/MediaProbe.h"
 #include "editor/Speech/SpeechClients.h"
+#include "media/MediaProbe.h"
 #include "model/settings/Speed.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "editor/Media/TimelineMedia.h"
+#include "media/TimelineMedia.h"
 
 namespace tesk {
 

@@ -1,4 +1,4 @@
-#include "editor/Media/AudioLevelMeter.h"
+#include "media/AudioLevelMeter.h"
 
 namespace tesk {
 

@@ -1,4 +1,4 @@
-#include "editor/Media/ScrubPreview.h"
+#include "media/ScrubPreview.h"
 
 namespace tesk {
 

@@ -1,4 +1,4 @@
-#include "editor/Media/AudioPreview.h"
+#include "media/AudioPreview.h"
 
 namespace tesk {
 

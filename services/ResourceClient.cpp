@@ -1,4 +1,4 @@
-#include "editor/Resources/ResourceClient.h"
+#include "services/ResourceClient.h"
 
 #include <QTimer>
 

@@ -1,4 +1,0 @@
-#pragma once
-
-// The prober lives with the other timeline media code.
-#include "media/MediaProbe.h"

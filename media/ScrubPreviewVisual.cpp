@@ -1,0 +1,10 @@
+#include "media/ScrubPreviewVisual.h"
+
+namespace tesk {
+
+ScrubPreviewVisual::ScrubPreviewVisual(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+}
+
+} // namespace tesk

@@ -1,0 +1,10 @@
+#include "media/TimelineClipVisual.h"
+
+namespace tesk {
+
+TimelineClipVisual::TimelineClipVisual(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+}
+
+} // namespace tesk

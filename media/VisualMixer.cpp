@@ -1,0 +1,10 @@
+#include "media/VisualMixer.h"
+
+namespace tesk {
+
+VisualMixer::VisualMixer(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+}
+
+} // namespace tesk
