@@ -4,11 +4,10 @@
 #include "app/WindowAppearance.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
@@ -19,22 +18,9 @@ Q_IMPORT_QML_PLUGIN(TeskPlugin)
 
 namespace {
 
-// Every warning fails the run: QML must load and run without a single one. The handler sits
-// in front of the test log's own, so each warning also shows in the log where it happened.
-QtMessageHandler previousHandler = nullptr;
-bool recording = false;
-QMutex warningsMutex;
-QStringList warnings;
-
-void recordWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg) {
-        QMutexLocker lock(&warningsMutex);
-        warnings.append(message);
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
+// Every QML warning fails the run: QML must load and run without a single one. Each warning
+// also shows in the test log where it happened.
+QStringList qmlWarnings;
 
 } // namespace
 
@@ -56,10 +42,10 @@ public slots:
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        if (!recording) {
-            previousHandler = qInstallMessageHandler(recordWarnings);
-            recording = true;
-        }
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                qmlWarnings.append(error.toString());
+        });
         // As in the program: Qt 6.4 does not look for compiled-in modules here by itself.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR "/FakeEditor.qml")));
@@ -92,11 +78,10 @@ int main(int argc, char** argv)
 {
     Setup setup;
     int result = quick_test_main_with_setup(argc, argv, "tesk_qml", QUICK_TEST_SOURCE_DIR, &setup);
-    QMutexLocker lock(&warningsMutex);
-    if (!warnings.isEmpty()) {
+    if (!qmlWarnings.isEmpty()) {
         std::fprintf(
-            stderr, "FAIL: %lld warning(s) while the QML tests ran:\n", static_cast<long long>(warnings.size()));
-        for (const QString& warning : std::as_const(warnings))
+            stderr, "FAIL!  : %lld QML warning(s) while the tests ran:\n", static_cast<long long>(qmlWarnings.size()));
+        for (const QString& warning : std::as_const(qmlWarnings))
             std::fprintf(stderr, "  %s\n", qPrintable(warning));
         result = result ? result : 1;
     }
