@@ -119,8 +119,8 @@ bool Account::requireLogin()
     if (!m_accessToken.isEmpty())
         clear();
     m_notice = QStringLiteral("请先登录");
-    Q_EMIT changed();
-    Q_EMIT loginRequested();
+    emit changed();
+    emit loginRequested();
     return false;
 }
 
@@ -130,8 +130,8 @@ void Account::expireServiceToken(const QString& token)
         return;
     clear();
     m_notice = QStringLiteral("登录已过期，请先登录");
-    Q_EMIT changed();
-    Q_EMIT loginRequested();
+    emit changed();
+    emit loginRequested();
 }
 
 int Account::cooldown() const
@@ -157,7 +157,7 @@ void Account::cooldownTick()
 {
     if (!cooldownRunning())
         m_cooldownTicker.stop();
-    Q_EMIT changed();
+    emit changed();
 }
 
 } // namespace tesk
