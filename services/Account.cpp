@@ -15,16 +15,6 @@ namespace tesk {
 
 using account::nowSeconds;
 
-namespace {
-
-QString translated(const QString& source)
-{
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(source) : source;
-}
-
-} // namespace
-
 Account* Account::instance()
 {
     static QPointer<Account> shared;

@@ -18,8 +18,7 @@ QJsonObject ResourceClient::entry(const QString&) const
 
 void ResourceClient::download(const QString& resourceId)
 {
-    QTimer::singleShot(
-        0, this, [this, resourceId] { emit failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
+    QTimer::singleShot(0, this, [this, resourceId] { emit failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
 }
 
 void ResourceClient::sync()

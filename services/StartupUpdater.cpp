@@ -33,7 +33,7 @@ StartupUpdater::~StartupUpdater()
 
 QString StartupUpdater::status() const
 {
-    return UiLanguage::instance()->text(m_statusSource);
+    return translated(m_statusSource);
 }
 
 QString StartupUpdater::updateRoot()
