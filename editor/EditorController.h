@@ -239,7 +239,7 @@ public:
     QVariantMap selectionInfo() const
     {
         return {{QStringLiteral("count"), 0}, {QStringLiteral("videoCount"), 0}, {QStringLiteral("audioCount"), 0},
-                {QStringLiteral("locked"), false}, {QStringLiteral("grouped"), false}};
+            {QStringLiteral("locked"), false}, {QStringLiteral("grouped"), false}};
     }
     // Task state: no long task.
     bool isTaskActive() const { return false; }
@@ -264,8 +264,8 @@ public:
         return false;
     }
     // Library and hover previews: none runs, so there is nothing to end.
-    Q_INVOKABLE void endLibraryPreview() {}
-    Q_INVOKABLE void endAxisPreview() {}
+    Q_INVOKABLE void endLibraryPreview() { }
+    Q_INVOKABLE void endAxisPreview() { }
 
     // ---- Undo and redo ----
     bool canUndo() const;
@@ -523,7 +523,7 @@ private:
     TimelineMedia timelineMedia;
     WindowAppearance windowAppearance;
     WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
-                                         [this](double x, double y) { emit editorPointerPressed(x, y); }};
+        [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     QVariantList lastClips;

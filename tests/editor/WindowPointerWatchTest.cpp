@@ -21,14 +21,18 @@ protected:
     void send(QWindow& window, QEvent::Type type, QPointF point)
     {
         QMouseEvent event(type, point, window.mapToGlobal(point),
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &event);
     }
 
     std::vector<Report> reports;
-    WindowPointerWatch watch{[this](double x, double y) { reports.push_back({'m', x, y}); },
-                             [this](double x, double y) { reports.push_back({'p', x, y}); }};
+    WindowPointerWatch watch{[this](double x, double y) {
+                                 reports.push_back({'m', x, y});
+                             },
+        [this](double x, double y) {
+            reports.push_back({'p', x, y});
+        }};
 };
 
 TEST_F(WindowPointerWatchTest, ReportsMovesAndPressesInWindowCoordinates)

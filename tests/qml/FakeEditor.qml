@@ -10,14 +10,74 @@ QtObject {
     property QtObject preferences: null
 
     property bool editing: true
+    property bool busy: false
+    property bool dirty: false
     property string status: ""
+    property string autoSaveTime: ""
     property string projectName: ""
     property bool taskActive: false
     property real taskProgress: -1
+    property real timelineDuration: 0
+    property real timelineLimit: 600000
+    property bool canUndo: false
+    property bool canRedo: false
+    property bool canPasteClips: false
+    property bool assetPreviewActive: false
+    property string selectedEffect: ""
+    property var clips: []
+    property var musicClips: []
+    property var textTrackRows: []
+    property var selectionInfo: ({ count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false })
+    property var selectedTransition: ({})
+    property var clipOperations: ({})
+    property var selectedClipIndices: []
+    property var selectedAudioIndices: []
 
     signal changed
+    signal historyChanged
+    signal projectEntered
+    signal editorPointerMoved(real x, real y)
+    signal editorPointerPressed(real x, real y)
     signal error(string message)
     signal taskCompleted(string message)
+
+    // A refused rename or close changes nothing, as in the controller.
+    function renameProject(name) {
+        var accepted = record("renameProject", arguments) === true
+        if (accepted) {
+            projectName = name.trim()
+            changed()
+        }
+        return accepted
+    }
+    function closeEditor() {
+        var closed = record("closeEditor", arguments) === true
+        if (closed) {
+            editing = false
+            changed()
+        }
+        return closed
+    }
+    function watchEditorWindow(window) { return record("watchEditorWindow", arguments) }
+    function endAxisPreview() { return record("endAxisPreview", arguments) }
+    function endLibraryPreview() { return record("endLibraryPreview", arguments) }
+    function endAssetPreview() { return record("endAssetPreview", arguments) }
+    function keyframeAction(clipIndex, sourceTime, action) { return record("keyframeAction", arguments) === true }
+    function selectionAction(verb, value) { return record("selectionAction", arguments) === true }
+    function undo() { return record("undo", arguments) }
+    function redo() { return record("redo", arguments) }
+    function revealExport() { return record("revealExport", arguments) }
+
+    readonly property QtObject exportJob: QtObject {
+        property bool running: false
+        function cancel() { return fake.record("exportJob.cancel", arguments) }
+    }
+
+    readonly property QtObject account: QtObject {
+        property string feedbackNotice: ""
+        property bool feedbackBusy: false
+        function sendFeedback(content) { return fake.record("account.sendFeedback", arguments) }
+    }
 
     // Every recorded call as { name, args }, oldest first.
     property var calls: []
@@ -26,15 +86,36 @@ QtObject {
 
     readonly property var resting: ({
         editing: true,
+        busy: false,
+        dirty: false,
         status: "",
+        autoSaveTime: "",
         projectName: "",
         taskActive: false,
-        taskProgress: -1
+        taskProgress: -1,
+        timelineDuration: 0,
+        timelineLimit: 600000,
+        canUndo: false,
+        canRedo: false,
+        canPasteClips: false,
+        assetPreviewActive: false,
+        selectedEffect: "",
+        clips: [],
+        musicClips: [],
+        textTrackRows: [],
+        selectionInfo: { count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false },
+        selectedTransition: {},
+        clipOperations: {},
+        selectedClipIndices: [],
+        selectedAudioIndices: []
     })
 
     function reset() {
         for (var name in resting)
             fake[name] = resting[name]
+        exportJob.running = false
+        account.feedbackNotice = ""
+        account.feedbackBusy = false
         calls = []
         answers = {}
         windowAppearance = recordingWindowAppearance

@@ -198,6 +198,12 @@ ApplicationWindow {
         bindSlotSizes()
     }
 
+    // Takes the keyboard focus from an item and leaves it with the window.
+    function releaseFocus(item) {
+        item.focus = false
+        contentItem.forceActiveFocus()
+    }
+
     function inside(item, x, y) {
         if (!item || !item.visible)
             return false
@@ -210,14 +216,14 @@ ApplicationWindow {
         selectKey("", -1)
         if (activeFocusItem && (activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit)
                 && !inside(activeFocusItem, x, y))
-            contentItem.forceActiveFocus()
+            releaseFocus(activeFocusItem)
         editor.endLibraryPreview()
         assetBrowser.releaseSearchFocus(contentItem, x, y)
         editor.endAxisPreview()
         if (playerFullscreen)
             return
         if (!inside(libraryPanel, x, y) && libraryPanel.activeFocus)
-            contentItem.forceActiveFocus()
+            releaseFocus(libraryPanel)
         if (!editor.assetPreviewActive || !assetBrowser.isAssetAt(contentItem, Qt.point(x, y)))
             editor.endAssetPreview()
     }
@@ -233,8 +239,15 @@ ApplicationWindow {
         close.accepted = editor.closeEditor()
     }
 
-    onWidthChanged: closeDrawersThatFit()
-    onHeightChanged: closeDrawersThatFit()
+    // A drawer closes once its panel fits into the window again.
+    onNarrowWindowChanged: {
+        if (!narrowWindow)
+            assetsDrawer.close()
+    }
+    onCompactWindowChanged: {
+        if (!compactWindow)
+            settingsDrawer.close()
+    }
     onVisibleChanged: assetBrowser.clearSearchFocus()
     onActiveChanged: {
         if (active)
@@ -243,13 +256,6 @@ ApplicationWindow {
         assetBrowser.clearSearchFocus()
         editor.endAssetPreview()
         editor.endAxisPreview()
-    }
-
-    function closeDrawersThatFit() {
-        if (!narrowWindow)
-            assetsDrawer.close()
-        if (!compactWindow)
-            settingsDrawer.close()
     }
 
     Component.onCompleted: {

@@ -32,7 +32,7 @@ Rectangle {
 
     function releaseNameFocus() {
         if (projectNameField.activeFocus)
-            titleBar.window.contentItem.forceActiveFocus()
+            titleBar.window.releaseFocus(projectNameField)
     }
 
     MouseArea {
