@@ -266,6 +266,13 @@ public:
     // Library and hover previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     Q_INVOKABLE void endAxisPreview() { }
+    // Whether the player fills the window; entering ends the hover preview.
+    Q_INVOKABLE void setPlayerFullscreen(bool on)
+    {
+        playerFullscreen = on;
+        if (on)
+            endAxisPreview();
+    }
 
     // ---- Undo and redo ----
     bool canUndo() const;
@@ -522,6 +529,7 @@ private:
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
     WindowAppearance windowAppearance;
+    bool playerFullscreen = false;
     WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
         [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;

@@ -23,6 +23,13 @@ QtObject {
     property bool canRedo: false
     property bool canPasteClips: false
     property bool assetPreviewActive: false
+    property bool libraryPreviewActive: false
+    property bool playing: false
+    property real previewPosition: 0
+    property int canvasWidth: 1920
+    property int canvasHeight: 1080
+    property real audioLevelLeft: -60
+    property real audioLevelRight: -60
     property string selectedEffect: ""
     property var clips: []
     property var musicClips: []
@@ -62,6 +69,7 @@ QtObject {
     function endAxisPreview() { return record("endAxisPreview", arguments) }
     function endLibraryPreview() { return record("endLibraryPreview", arguments) }
     function endAssetPreview() { return record("endAssetPreview", arguments) }
+    function setPlayerFullscreen(on) { return record("setPlayerFullscreen", arguments) }
     function keyframeAction(clipIndex, sourceTime, action) { return record("keyframeAction", arguments) === true }
     function selectionAction(verb, value) { return record("selectionAction", arguments) === true }
     function undo() { return record("undo", arguments) }
@@ -99,6 +107,13 @@ QtObject {
         canRedo: false,
         canPasteClips: false,
         assetPreviewActive: false,
+        libraryPreviewActive: false,
+        playing: false,
+        previewPosition: 0,
+        canvasWidth: 1920,
+        canvasHeight: 1080,
+        audioLevelLeft: -60,
+        audioLevelRight: -60,
         selectedEffect: "",
         clips: [],
         musicClips: [],

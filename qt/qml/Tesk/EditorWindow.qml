@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Tesk
 import "Editor/EditorLayout.js" as EditorLayout
 import "Editor/EditorText.js" as EditorText
+import "Player/PlayerView.js" as PlayerView
 
 // The editor window of an open project: its own frame and title bar, the four panels in the
 // split view or a custom layout, drawers for small windows, the agent dock and the status bar.
@@ -70,9 +71,15 @@ ApplicationWindow {
                                              || (activeFocusItem !== null
                                                  && activeFocusItem.objectName.indexOf("timelineRename-") === 0)
 
-    // Player view settings; the menu bar copies changed preferences in.
+    // Player view: zoom and pan of the canvas, preview quality (the menu bar copies a changed
+    // preference in), full screen with its auto-hiding controls.
+    property real playerZoom: 1
+    property real playerPanX: 0
+    property real playerPanY: 0
     property int playerQuality: 0
     property bool playerFullscreen: false
+    property bool fullscreenControlsShown: false
+    property int playerPreviousVisibility: Window.Windowed
     // Timeline view settings; the menu bar copies changed preferences in.
     property real pixelsPerSecond: 80
     property real trackHeightScale: 1
@@ -98,6 +105,53 @@ ApplicationWindow {
         var families = { "zh-TW": "Microsoft JhengHei UI", ar: "Segoe UI", ja: "Yu Gothic UI", ko: "Malgun Gothic",
                          zh: "Microsoft YaHei UI" }
         return families[language] || "Segoe UI"
+    }
+
+    function clampPlayerPan() {
+        playerPanel.clampPan()
+    }
+
+    function togglePlayerFullscreen() {
+        if (playerFullscreen) {
+            playerFullscreen = false
+            visibility = playerPreviousVisibility
+        } else {
+            playerPreviousVisibility = visibility
+            playerFullscreen = true
+            showFullScreen()
+        }
+    }
+
+    function showFullscreenControls() {
+        if (!playerFullscreen)
+            return
+        fullscreenControlsShown = true
+        fullscreenHide.restart()
+    }
+
+    // Opens a display menu at its button, or closes it when it is open.
+    function openPlayerMenu(popup, button) {
+        if (popup.visible) {
+            popup.close()
+            return
+        }
+        popup.parent = button
+        popup.modal = false
+        popup.closePolicy = Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        if (popup.hoverAnchor !== undefined)
+            popup.hoverAnchor = button
+        placePlayerMenu(popup, button)
+        popup.open()
+        Qt.callLater(placePlayerMenu, popup, button)
+        showFullscreenControls()
+    }
+
+    function placePlayerMenu(popup, button) {
+        var corner = button.mapToItem(contentItem, 0, 0)
+        var place = PlayerView.menuPlacement(corner.x, corner.y, button.height, popup.width, popup.height, width, height,
+                                             playerFullscreen)
+        popup.x = place.x
+        popup.y = place.y
     }
 
     function time(ms) {
@@ -165,7 +219,8 @@ ApplicationWindow {
     function applyLayout(mode, reset) {
         assetsDrawer.close()
         settingsDrawer.close()
-        playerFullscreen = false
+        if (playerFullscreen)
+            togglePlayerFullscreen()
         layoutMode = mode
         if (mode > 0) {
             customWorkspace.configure(mode, reset)
@@ -281,7 +336,8 @@ ApplicationWindow {
                 toastStack.show(message, true)
         }
         function onProjectEntered() {
-            window.playerFullscreen = false
+            if (window.playerFullscreen)
+                window.togglePlayerFullscreen()
         }
     }
 
@@ -416,18 +472,60 @@ ApplicationWindow {
               : window.narrowWindow ? assetsDrawer.contentItem : assetsSlot
     }
 
-    Rectangle {
+    PlayerPane {
         id: playerPanel
-        objectName: "previewPane"
-        parent: window.layoutMode > 0 ? customWorkspace.playerHost : playerSlot
+        window: window
+        parent: window.playerFullscreen ? fullscreenPlayerLayer : window.layoutMode > 0 ? customWorkspace.playerHost : playerSlot
         anchors.fill: parent
-        color: window.panelBackground
-        radius: window.panelRadius
-        clip: true
+    }
 
-        PlayerPane {
+    // Full screen: the player over the whole window; nothing below it takes presses.
+    Item {
+        id: fullscreenPlayerLayer
+        objectName: "fullscreenPlayerLayer"
+        anchors.fill: parent
+        z: 500
+        visible: window.playerFullscreen
+
+        MouseArea {
             anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
         }
+    }
+
+    Timer {
+        id: fullscreenHide
+        objectName: "fullscreenControlsTimer"
+        interval: 3000
+        onTriggered: {
+            if (playerPanel.fullscreenHudHovered || playerPanel.qualityMenu.visible || playerPanel.playerZoomPopup.visible)
+                restart()
+            else
+                window.fullscreenControlsShown = false
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: window.playerFullscreen
+        onActivated: window.togglePlayerFullscreen()
+    }
+
+    onPlayerFullscreenChanged: {
+        editor.setPlayerFullscreen(playerFullscreen)
+        if (playerFullscreen) {
+            showFullscreenControls()
+        } else {
+            fullscreenHide.stop()
+            fullscreenControlsShown = false
+        }
+    }
+    onPlayerZoomChanged: Qt.callLater(clampPlayerPan)
+    // The decode size follows once the frame decoders take it; the preference is written only
+    // when it differs.
+    onPlayerQualityChanged: {
+        if (editor.preferences.values.previewQuality !== playerQuality)
+            editor.preferences.setValue("previewQuality", playerQuality)
     }
 
     InspectorSlotPanel {
