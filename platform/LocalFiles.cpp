@@ -74,7 +74,7 @@ private:
 FileRead readLocal(const QString& path, qint64 cap)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat before {};
+    struct stat before { };
     if (::stat(name.constData(), &before) != 0)
         return failed(FileReadError::NotRegular, systemReason(errno));
     if (!S_ISREG(before.st_mode))
@@ -85,7 +85,7 @@ FileRead readLocal(const QString& path, qint64 cap)
     const Descriptor file(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.get() < 0)
         return failed(FileReadError::Unreadable, systemReason(errno));
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(file.get(), &opened) != 0)
         return failed(FileReadError::Unreadable, systemReason(errno));
     if (!S_ISREG(opened.st_mode))
@@ -104,7 +104,8 @@ FileRead readLocal(const QString& path, qint64 cap)
                 return failed(FileReadError::TooLarge);
             read.bytes.resize(static_cast<qsizetype>(qMin<qint64>(filled * 2, cap + 1)));
         }
-        const ssize_t got = ::read(file.get(), read.bytes.data() + filled, static_cast<size_t>(read.bytes.size() - filled));
+        const ssize_t got
+            = ::read(file.get(), read.bytes.data() + filled, static_cast<size_t>(read.bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
