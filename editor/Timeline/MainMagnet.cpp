@@ -160,20 +160,21 @@ void packMainTrack(Project* project)
     }
 
     // Linked records follow the last main-track record that started at or
-    // before them; each lane keeps its order, so a record that a larger move
-    // would pull in front of an earlier one stops beside it instead.
+    // before them. Each lane keeps its order and stays free of overlaps: a
+    // record that a larger move would pull onto an earlier one stops at that
+    // one's end instead.
     if (project->linkage && anyMoved) {
         const QList<QList<Record>> lanes = linkedLanes(*project, kind, lane);
         for (QList<Record> laneRecords : lanes) {
             std::stable_sort(laneRecords.begin(), laneRecords.end(),
                 [](const Record& a, const Record& b) { return a.start < b.start; });
-            qint64 floor = 0;
+            qint64 laneEnd = 0;
             for (const Record& record : std::as_const(laneRecords)) {
                 const auto after = std::upper_bound(oldStarts.begin(), oldStarts.end(), record.start);
                 const qint64 move = after == oldStarts.begin() ? 0 : moves.at(std::size_t(after - oldStarts.begin() - 1));
-                const qint64 start = std::max({qint64(0), addTime(record.start, move), floor});
+                const qint64 start = std::max({qint64(0), addTime(record.start, move), laneEnd});
                 startField(project, record) = start;
-                floor = start;
+                laneEnd = addTime(start, lengthOf(*project, record));
             }
         }
     }
