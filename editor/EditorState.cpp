@@ -2,7 +2,6 @@
 
 #include "app/UiLanguage.h"
 #include "editor/Selection/SelectionModel.h"
-#include "platform/PathIdentity.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,15 +9,6 @@
 #include <QUrl>
 
 namespace tesk {
-
-QString pathKey(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    // Letter case folds only where the file system ignores it.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QString() : platform::pathKey(canonical);
-}
 
 // ---- Core state ----
 
@@ -38,8 +28,7 @@ bool EditorController::isDirty() const
 
 QString EditorController::status() const
 {
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(statusSource) : statusSource;
+    return translated(statusSource);
 }
 
 QString EditorController::autoSaveTime() const
