@@ -290,6 +290,19 @@ public:
     QVariantMap selectionInfo() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
 
+    // ---- Placement planners ----
+    QVariantMap planPlacement(
+        Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const;
+    Q_INVOKABLE QVariantMap placementPreview(
+        const QVariantList& assets, bool moving, qlonglong position, int lane) const;
+    Q_INVOKABLE bool placeAssets(const QVariantList& assets, qlonglong position, int lane);
+    Q_INVOKABLE bool moveSelectionTo(qlonglong position, int lane);
+    QVariantMap planSelectionPlacement(
+        Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const;
+    Q_INVOKABLE QVariantMap selectionPlacementPreview(
+        qlonglong position, int row, bool insertion, const QString& anchor) const;
+    Q_INVOKABLE bool moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor);
+
     // ---- Main track and magnet ----
     void applyMainMagnet(Project* target) const;
     Q_INVOKABLE bool setMainTrack(const QString& kind, int lane);

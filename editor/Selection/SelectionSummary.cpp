@@ -48,7 +48,8 @@ bool lockedText(const Project& project, const TextClip& clip)
 
 } // namespace
 
-QVariantMap selectionSummary(const Project& project, const SelectionLists& lists, const SelectionSummaryContext& context)
+QVariantMap selectionSummary(
+    const Project& project, const SelectionLists& lists, const SelectionSummaryContext& context)
 {
     QList<const Clip*> clips;
     for (int index : lists.clips) {
@@ -176,7 +177,8 @@ QVariantMap selectionSummary(const Project& project, const SelectionLists& lists
         {QStringLiteral("hasAdjustment"), hasAdjustment},
         {QStringLiteral("hasFilter"), hasFilter},
         {QStringLiteral("hasCompound"), hasCompound},
-        {QStringLiteral("codeAnimationOnly"), clipsOnly && videoCount == 1 && !clips.constFirst()->codeAnimation.isEmpty()},
+        {QStringLiteral("codeAnimationOnly"),
+            clipsOnly && videoCount == 1 && !clips.constFirst()->codeAnimation.isEmpty()},
         {QStringLiteral("graphicOnly"), graphicOnly},
         {QStringLiteral("hasGraphic"), hasGraphic},
         {QStringLiteral("subtitleOnly"), subtitleOnly},

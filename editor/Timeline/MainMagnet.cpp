@@ -171,7 +171,8 @@ void packMainTrack(Project* project)
             qint64 laneEnd = 0;
             for (const Record& record : std::as_const(laneRecords)) {
                 const auto after = std::upper_bound(oldStarts.begin(), oldStarts.end(), record.start);
-                const qint64 move = after == oldStarts.begin() ? 0 : moves.at(std::size_t(after - oldStarts.begin() - 1));
+                const qint64 move
+                    = after == oldStarts.begin() ? 0 : moves.at(std::size_t(after - oldStarts.begin() - 1));
                 const qint64 start = std::max({qint64(0), addTime(record.start, move), laneEnd});
                 startField(project, record) = start;
                 laneEnd = addTime(start, lengthOf(*project, record));

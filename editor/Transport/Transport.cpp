@@ -74,7 +74,9 @@ void EditorController::seekTimeline(qlonglong position)
 
 // The frame request belongs to the timeline video player, which is not
 // built yet; until then the monitor keeps its picture.
-void EditorController::requestTimelinePreview(qint64, bool) {}
+void EditorController::requestTimelinePreview(qint64, bool)
+{
+}
 
 void EditorController::refreshPlayhead()
 {

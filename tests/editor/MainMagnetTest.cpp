@@ -1,74 +1,12 @@
 #include "editor/Timeline/MainMagnet.h"
 
-#include "EditorTestSupport.h"
+#include "TimelineBuilder.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace tesk {
 namespace {
-
-// A positioned timeline over one long asset, magnet on, nothing else.
-struct Timeline {
-    Project project;
-
-    Timeline()
-    {
-        Asset asset;
-        asset.id = QStringLiteral("asset");
-        asset.path = QStringLiteral("/media/long.mp4");
-        asset.durationMs = 600000;
-        asset.hasAudio = true;
-        asset.width = 1920;
-        asset.height = 1080;
-        asset.frameRate = 30;
-        project.assets = {asset};
-        project.positioned = true;
-        project.mainMagnet = true;
-    }
-    Timeline& clip(const QString& id, int lane, qint64 start, qint64 length)
-    {
-        Clip clip = makeClip(QStringLiteral("asset"), 0, length);
-        clip.id = id;
-        clip.lane = lane;
-        clip.startMs = start;
-        project.clips.append(clip);
-        project.videoLaneCount = std::max(project.videoLaneCount, lane + 1);
-        return *this;
-    }
-    Timeline& audio(const QString& id, int lane, qint64 start, qint64 length)
-    {
-        MusicClip clip = musicClip(id, QStringLiteral("asset"), start, length);
-        clip.lane = lane;
-        project.music.append(clip);
-        project.audioLaneCount = std::max(project.audioLaneCount, lane + 1);
-        return *this;
-    }
-    Timeline& text(const QString& id, int lane, qint64 start, qint64 length)
-    {
-        TextClip clip;
-        clip.id = id;
-        clip.text = id;
-        clip.lane = lane;
-        clip.startMs = start;
-        clip.durationMs = length;
-        clip.fontSize = 48;
-        project.texts.append(clip);
-        while (project.textTracks.size() <= lane)
-            project.textTracks.append(TrackState{});
-        return *this;
-    }
-    Timeline& linked()
-    {
-        project.linkage = true;
-        return *this;
-    }
-    Timeline& main(const QStringList& anchors)
-    {
-        project.primaryTrackAnchors = anchors;
-        return *this;
-    }
-};
 
 // Start of every clip, audio clip and text clip by id.
 QMap<QString, qint64> starts(const Project& project)
