@@ -125,7 +125,6 @@ class EditorController : public QObject {
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    Q_PROPERTY(QVariantMap selectionInfo READ selectionInfo NOTIFY selectionChanged)
     Q_PROPERTY(bool taskActive READ isTaskActive NOTIFY taskChanged)
     Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
     Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
@@ -241,12 +240,6 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    // Selection model and summary: nothing selected.
-    QVariantMap selectionInfo() const
-    {
-        return {{QStringLiteral("count"), 0}, {QStringLiteral("videoCount"), 0}, {QStringLiteral("audioCount"), 0},
-            {QStringLiteral("locked"), false}, {QStringLiteral("grouped"), false}};
-    }
     // Task state: no long task.
     bool isTaskActive() const { return false; }
     double taskProgress() const { return -1.0; }
