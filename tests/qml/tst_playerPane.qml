@@ -179,6 +179,23 @@ Item {
             window.togglePlayerFullscreen()
         }
 
+        function test_assetPreviewSurvivesPressesOnThePlayerControls_data() {
+            return [
+                { tag: "play button keeps it", item: "playerPlayPauseButton", ends: 0 },
+                { tag: "display buttons keep it", item: "playerZoomButton", ends: 0 },
+                { tag: "the timeline panel ends it", item: "timelinePanel", ends: 1 },
+            ]
+        }
+
+        function test_assetPreviewSurvivesPressesOnThePlayerControls(data) {
+            openWindow()
+            editor.assetPreviewActive = true
+            var item = named(data.item)
+            var point = item.mapToItem(window.contentItem, item.width / 2, item.height / 2)
+            editor.editorPointerPressed(point.x, point.y)
+            compare(editor.callsOf("endAssetPreview").length, data.ends)
+        }
+
         function test_layoutChangeLeavesFullScreen() {
             openWindow()
             window.togglePlayerFullscreen()

@@ -138,8 +138,6 @@ ApplicationWindow {
         popup.parent = button
         popup.modal = false
         popup.closePolicy = Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        if (popup.hoverAnchor !== undefined)
-            popup.hoverAnchor = button
         placePlayerMenu(popup, button)
         popup.open()
         Qt.callLater(placePlayerMenu, popup, button)
@@ -279,8 +277,13 @@ ApplicationWindow {
             return
         if (!inside(libraryPanel, x, y) && libraryPanel.activeFocus)
             releaseFocus(libraryPanel)
-        if (!editor.assetPreviewActive || !assetBrowser.isAssetAt(contentItem, Qt.point(x, y)))
+        if (!editor.assetPreviewActive) {
             editor.endAssetPreview()
+            return
+        }
+        if (playerPanel.keepsAssetPreviewAt(contentItem, x, y) || assetBrowser.isAssetAt(contentItem, Qt.point(x, y)))
+            return
+        editor.endAssetPreview()
     }
 
     onClosing: close => {

@@ -28,6 +28,17 @@ Rectangle {
     radius: fullscreen ? 0 : window.panelRadius
     clip: !fullscreen
 
+    // Presses on the player's own controls keep a library asset preview running.
+    function keepsAssetPreviewAt(item, x, y) {
+        var controls = [playerPlayPause, playerDisplayControls, qualityMenu.contentItem, playerZoomPopup.contentItem]
+        for (var i = 0; i < controls.length; ++i) {
+            var control = controls[i]
+            if (control && control.visible && control.contains(control.mapFromItem(item, x, y)))
+                return true
+        }
+        return false
+    }
+
     function clampPan() {
         var pan = PlayerView.clampPan(window.playerPanX, window.playerPanY, window.playerZoom, previewCanvas.width,
                                       previewCanvas.height, previewViewport.width, previewViewport.height,
