@@ -181,6 +181,20 @@ Item {
             compare(menu.itemAt(3).implicitWidth - plainItem.createObject(root, { text: "更多" }).implicitWidth, 16)
         }
 
+        function test_swatchSquareBeforeTheText() {
+            var swatchItem = plainItem.createObject(root, { text: "红", swatch: "#ff0000", width: 160 })
+            var square = Find.children(swatchItem.contentItem, function(object) { return object.radius === 3 })[0]
+            verify(square.visible)
+            compare(square.x, 6)
+            compare(square.width, 13)
+            verify(Qt.colorEqual(square.color, "#ff0000"))
+            var label = Find.children(swatchItem.contentItem, function(object) { return object.text === "红" })[0]
+            compare(label.leftPadding, 26)
+            swatchItem.checkable = true
+            compare(square.x, 22)
+            compare(label.leftPadding, 42)
+        }
+
         function test_checkedLook() {
             checkItem.checked = true
             menu.toggleFrom(firstButton)

@@ -101,6 +101,11 @@ Item {
     SignalSpy { id: acceptedSpy; target: dialog; signalName: "accepted" }
     SignalSpy { id: rejectedSpy; target: dialog; signalName: "rejected" }
 
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
     TextMetrics {
         id: labelMetrics
         font.pixelSize: 10
@@ -205,6 +210,54 @@ Item {
             verify(Qt.colorEqual(plainPanel.border.color, "#87edc4"))
             plainPanel.highlighted = false
             plainPanel.headerColor = "#303842"
+        }
+
+        function test_modifiedMarkerFollowsTheTitle() {
+            namedPanel.title = "视频"
+            namedPanel.modified = false
+            var header = Find.child(namedPanel, "exportVideoHeader")
+            var marker = Find.children(header, function(object) { return object.text === "已更改" })[0]
+            var title = Find.children(header, function(object) { return object.text === "▸  视频" })[0]
+            verify(!marker.visible)
+            var wideTitle = title.width
+            namedPanel.modified = true
+            waitForItemPolished(title.parent)
+            verify(marker.visible)
+            verify(title.width < wideTitle)
+            fuzzyCompare(marker.x, title.x + title.width + 4, 0.5)
+            var deleteButton = Find.child(namedPanel, "exportVideoDelete")
+            fuzzyCompare(deleteButton.x + deleteButton.width, deleteButton.parent.width, 0.5)
+            fuzzyCompare(deleteButton.parent.width, header.width - 12, 0.5)
+            namedPanel.modified = false
+        }
+
+        function test_longTitleIsElided() {
+            namedPanel.title = "一个非常非常非常非常非常非常非常非常非常非常非常非常非常非常长的标题"
+            var header = Find.child(namedPanel, "exportVideoHeader")
+            waitForItemPolished(header.children[1])
+            var title = Find.children(header, function(object) { return object.elide === Text.ElideRight && object.text.indexOf("一个") >= 0 })[0]
+            verify(title.width <= Math.max(60, namedPanel.width - 100))
+            verify(title.truncated)
+            namedPanel.title = ""
+        }
+
+        function test_actionButtonReports() {
+            var clicks = createTemporaryObject(spyComponent, root, { target: namedPanel, signalName: "actionClicked" })
+            var action = Find.children(Find.child(namedPanel, "exportVideoHeader"), function(object) {
+                return object.text === "↺" && object.clicked !== undefined
+            })[0]
+            mouseClick(action)
+            compare(clicks.count, 1)
+        }
+
+        function test_dialogWithoutTitleStartsAtThePadding() {
+            dialog.title = ""
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            compare(dialog.topPadding, 16)
+            compare(dialog.contentItem.mapToItem(dialog.background, 0, 0).y, 16)
+            dialog.close()
+            tryCompare(dialog, "visible", false)
         }
 
         function test_emptyNavigation() {
