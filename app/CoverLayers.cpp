@@ -7,22 +7,6 @@
 
 namespace tesk {
 
-void paintCoverVisualLayer(QPainter& painter, const QImage& frame, const ClipTransform& transform, const QSizeF& canvas,
-    const QSizeF& sourceSize)
-{
-    const QSizeF source = sourceSize.isEmpty() ? QSizeF(frame.size()) : sourceSize;
-    if (source.isEmpty())
-        return;
-    const QSizeF fitted = source.scaled(canvas, Qt::KeepAspectRatio);
-    painter.save();
-    painter.setOpacity(painter.opacity() * transform.visual.value(QStringLiteral("opacity")).toDouble(100) / 100.0);
-    painter.translate(canvas.width() / 2 + transform.x, canvas.height() / 2 + transform.y);
-    painter.rotate(transform.rotation);
-    painter.scale(transform.mirror ? -transform.scaleX : transform.scaleX, transform.scaleY);
-    painter.drawImage(QRectF(QPointF(-fitted.width() / 2, -fitted.height() / 2), fitted), frame);
-    painter.restore();
-}
-
 void paintCoverTextLayer(QPainter& painter, const TextClip& text, qint64 clipTimeMs, const QSizeF& canvas)
 {
     if (text.text.isEmpty())

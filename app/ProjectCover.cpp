@@ -6,6 +6,7 @@
 #include "model/settings/Speed.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
+#include "render/VisualEffects.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -144,7 +145,7 @@ QImage projectCover(const QString& path)
         if (frame.isNull())
             continue;
         const ClipTransform transform = evaluatedTransform(clip.transform, source, canvas.width(), canvas.height());
-        paintCoverVisualLayer(painter, frame, transform, canvas, QSizeF(asset->width, asset->height));
+        paintVisualLayer(&painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, false);
     }
 
     QList<TextClip> texts = project.texts;

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
@@ -239,6 +241,32 @@ TEST(ProjectCover, DrawsStillAndVideoFramesAtTheFirstVisibleMoment)
     project.clips[1].startMs = 200;
     const QImage layered = ProjectCoverProvider::cover(coverId(saved(QStringLiteral("layered"), project)));
     EXPECT_TRUE(near(centre(layered), Qt::blue)) << centre(layered).name().toStdString();
+}
+
+TEST(ProjectCover, StillsTakeTheLayerPainterWithTransformAndStroke)
+{
+    // Red on the left, blue on the right; mirrored at half size with a white outline.
+    QImage halves(320, 180, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    QPainter(&halves).fillRect(160, 0, 160, 180, Qt::blue);
+    const QString file = scratch(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(file));
+    Project project = positionedProject();
+    const Asset picture = mediaAsset(file, true);
+    project.assets = {picture};
+    Clip clip = placedClip(picture, 0, 1000);
+    clip.transform.mirror = true;
+    clip.transform.scaleX = clip.transform.scaleY = 0.5;
+    clip.transform.visual = QJsonObject{{QStringLiteral("strokeEnabled"), true}, {QStringLiteral("strokeType"), 1},
+        {QStringLiteral("strokeColor"), 0xffffff}, {QStringLiteral("strokeSize"), 40}};
+    project.clips.append(clip);
+    const QImage cover = ProjectCoverProvider::cover(coverId(saved(QStringLiteral("transformed"), project)));
+    ASSERT_EQ(cover.size(), QSize(384, 216));
+    // The layer covers x 96..288 and y 54..162 of the cover.
+    EXPECT_TRUE(near(cover.pixelColor(120, 108), Qt::blue)) << cover.pixelColor(120, 108).name().toStdString();
+    EXPECT_TRUE(near(cover.pixelColor(260, 108), Qt::red)) << cover.pixelColor(260, 108).name().toStdString();
+    EXPECT_TRUE(near(cover.pixelColor(96, 108), Qt::white)) << cover.pixelColor(96, 108).name().toStdString();
+    EXPECT_TRUE(near(cover.pixelColor(60, 108), Qt::black)) << cover.pixelColor(60, 108).name().toStdString();
 }
 
 TEST(ProjectCover, ATextAtFiveSecondsDrawsOverTheVideoBeneathIt)
