@@ -132,27 +132,35 @@ void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mo
         : layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int width = std::min(canvas.width(), source.width());
     const int height = std::min(canvas.height(), source.height());
+    // Per-alpha effective strength and unpremultiply factor, so the pixel loop never divides.
+    std::array<int, 256> strength{};
+    std::array<uint, 256> inverse{};
+    for (int alpha = 0; alpha < 256; ++alpha) {
+        strength[size_t(alpha)] = (o * alpha + 127) / 255;
+        inverse[size_t(alpha)] = alpha == 0 ? 0 : 0xff00ffu / uint(alpha);
+    }
     for (int y = 0; y < height; ++y) {
         QRgb* base = reinterpret_cast<QRgb*>(canvas.scanLine(y));
         const QRgb* top = reinterpret_cast<const QRgb*>(source.constScanLine(y));
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = top[x];
             const int alpha = qAlpha(pixel);
-            const int d = (o * alpha + 127) / 255;
+            const int d = strength[size_t(alpha)];
             if (d == 0)
                 continue;
             int red = qRed(pixel);
             int green = qGreen(pixel);
             int blue = qBlue(pixel);
             if (alpha != 255) {
-                const uint inverse = 0xff00ffu / uint(alpha);
+                const uint factor = inverse[size_t(alpha)];
                 // A colour above its alpha (not premultiplied) must not read past the table row.
-                red = std::min(255, int((uint(red) * inverse + 0x8000u) >> 16));
-                green = std::min(255, int((uint(green) * inverse + 0x8000u) >> 16));
-                blue = std::min(255, int((uint(blue) * inverse + 0x8000u) >> 16));
+                red = std::min(255, int((uint(red) * factor + 0x8000u) >> 16));
+                green = std::min(255, int((uint(green) * factor + 0x8000u) >> 16));
+                blue = std::min(255, int((uint(blue) * factor + 0x8000u) >> 16));
             }
             const QRgb under = base[x];
-            auto mix = [&](int a, int b) { return (d * table[a * 256 + b] + a * (255 - d) + 127) / 255; };
+            const int keep = 255 - d;
+            auto mix = [&](int a, int b) { return (d * table[a * 256 + b] + a * keep + 127) / 255; };
             base[x] = qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue), 255);
         }
     }
