@@ -1,5 +1,7 @@
 #include "app/ImageProviders.h"
 
+#include "render/TransitionRenderer.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QJsonDocument>
@@ -32,9 +34,12 @@ TransitionProvider::TransitionProvider()
 
 TransitionProvider::~TransitionProvider() = default;
 
-QImage TransitionProvider::requestImage(const QString&, QSize* size, const QSize&)
+QImage TransitionProvider::requestImage(const QString& id, QSize* size, const QSize&)
 {
-    return answer(flatPicture(144, 144), size);
+    // Parts that are not numbers read as 0.
+    const int kind = id.section(QLatin1Char('/'), 0, 0).toInt(nullptr, 10);
+    const int frame = id.section(QLatin1Char('/'), 1, 1).toInt(nullptr, 10);
+    return answer(transitionSample(kind, frame), size);
 }
 
 EffectSampleProvider::EffectSampleProvider()
