@@ -145,7 +145,8 @@ QImage projectCover(const QString& path)
         if (frame.isNull())
             continue;
         const ClipTransform transform = evaluatedTransform(clip.transform, source, canvas.width(), canvas.height());
-        paintVisualLayer(&painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, false);
+        paintVisualLayer(
+            &painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, false);
     }
 
     QList<TextClip> texts = project.texts;

@@ -87,16 +87,16 @@ void blurMask(QImage& mask, int r)
     }
 }
 
-QImage makeMask(const QImage& picture, const QPainterPath& cornerPath, const QSizeF& layerSize, bool opaque,
-    int margin, int r)
+QImage makeMask(
+    const QImage& picture, const QPainterPath& cornerPath, const QSizeF& layerSize, bool opaque, int margin, int r)
 {
     QImage silhouette(picture.size(), QImage::Format_ARGB32_Premultiplied);
     silhouette.fill(Qt::transparent);
     {
         QPainter painter(&silhouette);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QTransform toPixels = QTransform::fromScale(
-            picture.width() / layerSize.width(), picture.height() / layerSize.height());
+        const QTransform toPixels
+            = QTransform::fromScale(picture.width() / layerSize.width(), picture.height() / layerSize.height());
         painter.setClipPath(toPixels.map(cornerPath), Qt::ReplaceClip);
         if (opaque)
             painter.fillRect(silhouette.rect(), Qt::white);
@@ -185,9 +185,8 @@ QPolygonF convexHull(QPolygonF points)
 {
     if (points.size() < 3)
         return points;
-    std::sort(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) {
-        return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y());
-    });
+    std::sort(points.begin(), points.end(),
+        [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
     points.erase(std::unique(points.begin(), points.end()), points.end());
     QPolygonF chain;
     chain.reserve(points.size() * 2);
@@ -222,8 +221,8 @@ ShadowImage layerShadow(
         + QLatin1Char(':') + QString::number(r) + QLatin1Char(':') + geometryText(cornerPath);
     const int colour = int(qint64(settings.value(QStringLiteral("shadowColor")).toDouble(0)) & 0xffffff);
     const double opacity = settings.value(QStringLiteral("shadowOpacity")).toDouble(0);
-    const QString shadowKey = shapeKey + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':')
-        + QString::number(opacity, 'g', 17);
+    const QString shadowKey
+        = shapeKey + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') + QString::number(opacity, 'g', 17);
 
     ShadowCaches& cache = caches();
     if (const QImage* done = cache.shadows.object(shadowKey))
@@ -260,13 +259,13 @@ QPainterPath directionalShadowSupport(
         QPainterPath hullPath;
         hullPath.addPolygon(hull);
         hullPath.closeSubpath();
-        const QTransform toLayer = QTransform::fromScale(
-            layerSize.width() / picture.width(), layerSize.height() / picture.height());
+        const QTransform toLayer
+            = QTransform::fromScale(layerSize.width() / picture.width(), layerSize.height() / picture.height());
         shape = cornerPath.intersected(toLayer.map(hullPath));
     }
     const double normalised = std::remainder(angle, 360.0);
-    const QString key = geometryText(shape) + QLatin1Char(':') + QString::number(normalised, 'g', 17)
-        + QLatin1Char(':') + QString::number(reach, 'g', 17);
+    const QString key = geometryText(shape) + QLatin1Char(':') + QString::number(normalised, 'g', 17) + QLatin1Char(':')
+        + QString::number(reach, 'g', 17);
     ShadowCaches& cache = caches();
     if (const QPainterPath* known = cache.supports.object(key))
         return *known;

@@ -251,12 +251,10 @@ double threshold(int index, double u, double v, double phase)
     case 207:
         return 0.28 * (tri(8 * v) + tri(12 * u)) + 0.44 * hashAt(cell(8 * v), cell(12 * u));
     case 212:
-        return 0.32 * hashAt(cell(9 * v), cell(14 * (u + v)))
-            + 0.68 * std::max(tri(7 * u - 4 * v), tri(7 * u + 4 * v));
+        return 0.32 * hashAt(cell(9 * v), cell(14 * (u + v))) + 0.68 * std::max(tri(7 * u - 4 * v), tri(7 * u + 4 * v));
     case 229:
         return 0.46 * hashAt(cell(4 * v), cell(6 * u))
-            + 0.54
-            * std::max(tri(0.1 * std::sin(12 * M_PI * u) + 4 * v), tri(0.1 * std::sin(8 * M_PI * v) + 6 * u));
+            + 0.54 * std::max(tri(0.1 * std::sin(12 * M_PI * u) + 4 * v), tri(0.1 * std::sin(8 * M_PI * v) + 6 * u));
     // Noise mixes.
     case 85:
         return 0.4 * hashAt(cell(180 * v), cell(300 * u)) + 0.6 * u;

@@ -71,31 +71,95 @@ double edgeWidth(int index, int width, int height)
     }
 }
 
-// The opaque colour a front of this index paints where |Z| is below its band, or 0.
-bool edgeColour(int index, double z, double b, quint32& colour)
+// The opaque colour the front of this index paints and the factor of the bell that gives the
+// half-width of its band; 0 when the index paints no edge colour.
+double edgeRule(int index, quint32& colour)
 {
-    const double az = std::abs(z);
     if (index >= 235 && index <= 239) {
         colour = 0xFF171520u;
-        return az < 0.04 * b;
+        return 0.04;
     }
     if (index >= 230 && index <= 234) {
         colour = index == 231 ? 0xFF9B72FFu : 0xFF23ECF5u;
-        return az < 0.014 * b;
+        return 0.014;
     }
     if (index == 228 || index == 244 || index == 246) {
         colour = index == 228 ? 0xFFFFF799u : index == 244 ? 0xFFD0BCA0u : 0xFFD4E1FFu;
-        return az < 0.014 * b;
+        return 0.014;
     }
     if (index == 119) {
         colour = 0xFF151825u;
-        return az < 0.13 * b;
+        return 0.13;
     }
     if (index == 91 || index == 105 || index == 110 || index == 114) {
         colour = index == 91 ? 0xFFFF922Du : index == 105 ? 0xFFFFE359u : 0xFF69FAFFu;
-        return az < 0.018 * b;
+        return 0.018;
     }
-    return false;
+    colour = 0;
+    return 0;
+}
+
+// The fields computed inline from column tables t1..t4 and per-row factors, with phase s.
+void inlineRow(int index, double v, double s, const double* us, const double* t1, const double* t2, const double* t3,
+    const double* t4, int width, double* f)
+{
+    switch (index) {
+    case 90: {
+        const double m = 0.1 * std::sin(M_PI * v);
+        for (int x = 0; x < width; ++x)
+            f[x] = (1 - v) + t1[x] * m;
+        break;
+    }
+    case 91:
+        for (int x = 0; x < width; ++x)
+            f[x] = 0.06 * cellHash(toInt(10 * v), toInt(70 * us[x])) + 0.75 * (1 - v) + 0.13 + 0.09 * t1[x];
+        break;
+    case 92: {
+        const double alpha = std::sin(6 * s + 17 * v);
+        const double beta = std::cos(6 * s + 17 * v);
+        const double gamma = std::sin(21 * v);
+        const double delta = std::cos(21 * v);
+        for (int x = 0; x < width; ++x)
+            f[x] = 0.08 * (delta * t3[x] - gamma * t4[x]) + 0.09 * (alpha * t2[x] + beta * t1[x]) + 0.64 * us[x] + 0.18;
+        break;
+    }
+    case 97: {
+        const double alpha = std::sin(40 * v);
+        const double beta = std::cos(40 * v);
+        const double dy = (2 * v - 1) * (2 * v - 1);
+        for (int x = 0; x < width; ++x) {
+            const double dx = 2 * us[x] - 1;
+            f[x] = 0.1 * cellHash(toInt(60 * v), toInt(80 * us[x])) + 0.57 * std::sqrt(dx * dx + dy)
+                + 0.08 * (beta * t1[x] + alpha * t2[x]);
+        }
+        break;
+    }
+    case 149:
+    case 210: {
+        const double m = index == 149 ? 0.11 * std::sin(15 * v - 6 * s) : 0.15 * std::sin(5 * s + 8 * v);
+        for (int x = 0; x < width; ++x)
+            f[x] = us[x] + t1[x] * m;
+        break;
+    }
+    case 204:
+        for (int x = 0; x < width; ++x)
+            f[x] = fract(0.45 * t1[x] + 9 * v);
+        break;
+    case 213: {
+        const double alpha = std::sin(8 * s + 22 * v);
+        const double beta = std::cos(8 * s + 22 * v);
+        const double noise = 0.09 * cellHash(toInt(90 * v), 0);
+        for (int x = 0; x < width; ++x)
+            f[x] = 0.11 * (alpha * t2[x] + beta * t1[x]) + 0.58 * us[x] + 0.2 + noise;
+        break;
+    }
+    default: { // 226
+        const double dotRow = saw(6 * v) * saw(6 * v);
+        for (int x = 0; x < width; ++x)
+            f[x] = 0.42 * (0.5 * t1[x] + 0.5) + 0.37 * std::sqrt(saw(8 * us[x]) * saw(8 * us[x]) + dotRow);
+        break;
+    }
+    }
 }
 
 } // namespace
@@ -160,103 +224,68 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
     }
     const double m = edgeWidth(index, width, height);
     const bool fold = index >= 190 && index <= 194;
+    // The edge colour rule of the index, decided once: its colour and half-width (0: none).
+    quint32 edge = 0;
+    const double edgeBand = fold ? 0 : edgeRule(index, edge) * b;
+    const double foldBand = 0.085 * b;
+    const double front = (m + 1) * s - m / 2;
+    std::vector<double> columnU(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x)
+        columnU[size_t(x)] = (x + 0.5) / width;
+    enum class FieldSource { Inline, Angle, Saw, Stored, PerPixel };
+    const FieldSource fieldSource = inlineField ? FieldSource::Inline
+        : !fromField                            ? FieldSource::PerPixel
+        : index == 118                          ? FieldSource::Angle
+        : index == 239                          ? FieldSource::Saw
+                                                : FieldSource::Stored;
 
     renderRows(layer, [&](int y, quint32* out) {
+        // One row of field values, kept by each thread between rows and calls.
+        thread_local std::vector<double> values;
+        values.resize(size_t(width));
         const double v = (y + 0.5) / height;
-        double rowM = 0;
-        double alpha = 0;
-        double beta = 0;
-        double gamma = 0;
-        double delta = 0;
-        switch (index) {
-        case 90:
-            rowM = 0.1 * std::sin(M_PI * v);
-            break;
-        case 149:
-            rowM = 0.11 * std::sin(15 * v - 6 * s);
-            break;
-        case 210:
-            rowM = 0.15 * std::sin(5 * s + 8 * v);
-            break;
-        case 92:
-            alpha = std::sin(6 * s + 17 * v);
-            beta = std::cos(6 * s + 17 * v);
-            gamma = std::sin(21 * v);
-            delta = std::cos(21 * v);
-            break;
-        case 97:
-            alpha = std::sin(40 * v);
-            beta = std::cos(40 * v);
-            break;
-        case 213:
-            alpha = std::sin(8 * s + 22 * v);
-            beta = std::cos(8 * s + 22 * v);
-            break;
-        default:
+        const double* us = columnU.data();
+        double* f = values.data();
+        switch (fieldSource) {
+        case FieldSource::Stored: {
+            const float* stored = reinterpret_cast<const float*>(field.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                f[x] = stored[x];
             break;
         }
-        const quint32* in = view.row(y);
-        const uchar* fieldRow = fromField ? field.constScanLine(y) : nullptr;
-        for (int x = 0; x < width; ++x) {
-            const double u = (x + 0.5) / width;
-            const size_t c = size_t(x);
-            double f;
-            if (inlineField) {
-                switch (index) {
-                case 90:
-                    f = (1 - v) + t1[c] * rowM;
-                    break;
-                case 91:
-                    f = 0.06 * cellHash(toInt(10 * v), toInt(70 * u)) + 0.75 * (1 - v) + 0.13 + 0.09 * t1[c];
-                    break;
-                case 92:
-                    f = 0.08 * (delta * t3[c] - gamma * t4[c]) + 0.09 * (alpha * t2[c] + beta * t1[c]) + 0.64 * u
-                        + 0.18;
-                    break;
-                case 97:
-                    f = 0.1 * cellHash(toInt(60 * v), toInt(80 * u))
-                        + 0.57 * std::sqrt((2 * u - 1) * (2 * u - 1) + (2 * v - 1) * (2 * v - 1))
-                        + 0.08 * (beta * t1[c] + alpha * t2[c]);
-                    break;
-                case 149:
-                case 210:
-                    f = u + t1[c] * rowM;
-                    break;
-                case 204:
-                    f = fract(0.45 * t1[c] + 9 * v);
-                    break;
-                case 213:
-                    f = 0.11 * (alpha * t2[c] + beta * t1[c]) + 0.58 * u + 0.2
-                        + 0.09 * cellHash(toInt(90 * v), 0);
-                    break;
-                default: // 226
-                    f = 0.42 * (0.5 * t1[c] + 0.5) + 0.37 * std::sqrt(saw(8 * u) * saw(8 * u) + saw(6 * v) * saw(6 * v));
-                    break;
-                }
-            } else if (fromField) {
-                if (index == 118) {
-                    double a;
-                    std::memcpy(&a, fieldRow + 8 * c, sizeof a);
-                    f = (0.06 * tri(a + s) + 0.64) * std::sqrt((2 * u - 1) * (2 * u - 1) + (2 * v - 1) * (2 * v - 1));
-                } else if (index == 239) {
-                    quint32 word;
-                    std::memcpy(&word, fieldRow + 4 * c, sizeof word);
-                    f = (0.15 * fract((word >> 16) / 65535.0 + s) + 0.55) * ((word & 0xFFFFu) / 45000.0);
-                } else {
-                    float stored;
-                    std::memcpy(&stored, fieldRow + 4 * c, sizeof stored);
-                    f = stored;
-                }
-            } else {
-                f = threshold(index, u, v, s);
+        case FieldSource::Angle: {
+            const uchar* row = field.constScanLine(y);
+            const double dy = (2 * v - 1) * (2 * v - 1);
+            for (int x = 0; x < width; ++x) {
+                double a;
+                std::memcpy(&a, row + 8 * size_t(x), sizeof a);
+                const double dx = 2 * us[x] - 1;
+                f[x] = (0.06 * tri(a + s) + 0.64) * std::sqrt(dx * dx + dy);
             }
+            break;
+        }
+        case FieldSource::Saw: {
+            const quint32* row = reinterpret_cast<const quint32*>(field.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                f[x] = (0.15 * fract((row[x] >> 16) / 65535.0 + s) + 0.55) * ((row[x] & 0xFFFFu) / 45000.0);
+            break;
+        }
+        case FieldSource::PerPixel:
+            for (int x = 0; x < width; ++x)
+                f[x] = threshold(index, us[x], v, s);
+            break;
+        case FieldSource::Inline:
+            inlineRow(index, v, s, us, t1.data(), t2.data(), t3.data(), t4.data(), width, f);
+            break;
+        }
 
-            const double z = (m + 1) * s - m / 2 - f;
+        const quint32* in = view.row(y);
+        for (int x = 0; x < width; ++x) {
+            const double z = front - f[x];
             const quint32 pixel = in[x];
             if (fold) {
-                const double band = 0.085 * b;
-                if (z >= 0 && z < band) {
-                    const double t = z / band;
+                if (z >= 0 && z < foldBand) {
+                    const double t = z / foldBand;
                     const int pa = int(alphaOf(pixel));
                     const double g = std::round(pa * (1 - t)) * 0.92;
                     auto channel = [&](int shift) {
@@ -266,12 +295,9 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
                     out[x] = (pixel & 0xFF000000u) | channel(16) | channel(8) | channel(0);
                     continue;
                 }
-            } else {
-                quint32 colour;
-                if (edgeColour(index, z, b, colour)) {
-                    out[x] = colour;
-                    continue;
-                }
+            } else if (std::abs(z) < edgeBand) {
+                out[x] = edge;
+                continue;
             }
             if (z >= m / 2) {
                 out[x] = pixel;

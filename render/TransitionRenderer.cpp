@@ -432,8 +432,8 @@ void PainterRoute::paint(int index)
     case 35: {
         m_painter.setOpacity(s);
         const double q = 1 + 32 * r;
-        const QImage small = m_picture.scaled(std::max(1, toInt(w / q)), std::max(1, toInt(h / q)),
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage small = m_picture.scaled(
+            std::max(1, toInt(w / q)), std::max(1, toInt(h / q)), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         m_painter.drawImage(QRectF(0, 0, w, h), small);
         break;
     }
@@ -757,8 +757,8 @@ QImage landscape(bool night)
         for (int k = 0; k < 36; ++k)
             painter.drawEllipse(QRectF(cellHash(3, k) * 144 - 0.8, cellHash(7, k) * 60 - 0.8, 1.6, 1.6));
     }
-    const char* const hills[3] = {night ? "#95457f" : "#5497a4", night ? "#542864" : "#16617a",
-        night ? "#251b46" : "#103754"};
+    const char* const hills[3]
+        = {night ? "#95457f" : "#5497a4", night ? "#542864" : "#16617a", night ? "#251b46" : "#103754"};
     const double g = night ? 3 : 0;
     for (int layer = 0; layer < 3; ++layer) {
         QPolygonF outline;

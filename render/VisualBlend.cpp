@@ -23,8 +23,9 @@ constexpr std::array<BlendMode, kModeCount> kModes{{
     {"darken", "min(A,B)"},
     {"overlay", "if(lt(A,127.5),2*A*B/255,255-2*(255-A)*(255-B)/255)"},
     {"hardlight", "if(lt(B,127.5),2*A*B/255,255-2*(255-A)*(255-B)/255)"},
-    {"softlight", "if(lte(B,127.5),A-(255-2*B)*A*(255-A)/65025,A+(2*B/255-1)*(if(lte(A,63.75),((16*A/255-12)*A/"
-                  "255+4)*A,sqrt(A*255))-A))"},
+    {"softlight",
+        "if(lte(B,127.5),A-(255-2*B)*A*(255-A)/65025,A+(2*B/255-1)*(if(lte(A,63.75),((16*A/255-12)*A/"
+        "255+4)*A,sqrt(A*255))-A))"},
     {"colorburn", "if(eq(A,255),255,if(eq(B,0),0,255-min(255,255*(255-A)/B)))"},
     {"linearburn", "max(0,A+B-255)"},
     {"colordodge", "if(eq(A,0),0,if(eq(B,255),255,min(255,255*A/(255-B))))"},

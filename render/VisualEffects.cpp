@@ -124,7 +124,8 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
         return;
     }
 
-    const QSizeF source = (sourceSize.width() < 1 || sourceSize.height() < 1) ? QSizeF(image.size()) : QSizeF(sourceSize);
+    const QSizeF source
+        = (sourceSize.width() < 1 || sourceSize.height() < 1) ? QSizeF(image.size()) : QSizeF(sourceSize);
     const double fit = std::min(canvasSize.width() / source.width(), canvasSize.height() / source.height());
     const double w = fit * source.width();
     const double h = fit * source.height();
@@ -172,9 +173,9 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
         painter->save();
         painter->setClipPath(directionalShadowSupport(matted, outline, layerSize, angle, reach), Qt::IntersectClip);
         const double theta = angle * M_PI / 180.0;
-        painter->drawImage(QRectF(std::cos(theta) * distance - shadow.margin * k,
-                               std::sin(theta) * distance - shadow.margin * k, shadow.image.width() * k,
-                               shadow.image.height() * k),
+        painter->drawImage(
+            QRectF(std::cos(theta) * distance - shadow.margin * k, std::sin(theta) * distance - shadow.margin * k,
+                shadow.image.width() * k, shadow.image.height() * k),
             shadow.image);
         painter->restore();
     }

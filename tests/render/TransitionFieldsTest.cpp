@@ -17,7 +17,7 @@ struct FieldCase {
     double expected;
 };
 
-class Threshold : public ::testing::TestWithParam<FieldCase> {};
+class Threshold : public ::testing::TestWithParam<FieldCase> { };
 
 TEST_P(Threshold, HandComputedValue)
 {
@@ -29,22 +29,19 @@ INSTANTIATE_TEST_SUITE_P(Families, Threshold,
     ::testing::Values(FieldCase{"no_formula_is_u", 0, 0.3, 0.7, 0, 0.3},
         FieldCase{"no_formula_4", 4, 0.3, 0.7, 0.5, 0.3}, FieldCase{"no_formula_50", 50, 0.3, 0.7, 0, 0.3},
         FieldCase{"beyond_range_250", 250, 0.3, 0.7, 0, 0.3}, FieldCase{"negative_index", -1, 0.3, 0.7, 0, 0.3},
-        FieldCase{"linear_right_to_left", 25, 0.3, 0.7, 0, 0.7},
-        FieldCase{"linear_weighted", 236, 0.3, 0.7, 0, 0.548},
-        FieldCase{"circle_at_centre", 30, 0.5, 0.5, 0, 0}, FieldCase{"circle_right", 30, 0.75, 0.5, 0, std::sqrt(0.125)},
-        FieldCase{"square", 31, 0.75, 0.25, 0, 0.5}, FieldCase{"hexagon", 150, 0.5, 0.75, 0, 0.5 / 1.3660254},
-        FieldCase{"clock_twelve", 29, 0.5, 0.25, 0, 0}, FieldCase{"clock_three", 29, 0.75, 0.5, 0, 0.25},
-        FieldCase{"clock_six", 29, 0.5, 0.75, 0, 0.5}, FieldCase{"clock_nine", 29, 0.25, 0.5, 0, 0.75},
-        FieldCase{"clock_from_three", 233, 0.5, 0.75, 0, 0.25},
-        FieldCase{"six_lobes_right", 108, 0.75, 0.5, 0, 0.2},
-        FieldCase{"blinds", 80, 0.3, 0.15, 0, 0.5}, FieldCase{"mirrored_blinds", 84, 0.0625, 0.3, 0, 0},
-        FieldCase{"alternating_odd_row", 83, 0.3, 0.15, 0, 0.3},
+        FieldCase{"linear_right_to_left", 25, 0.3, 0.7, 0, 0.7}, FieldCase{"linear_weighted", 236, 0.3, 0.7, 0, 0.548},
+        FieldCase{"circle_at_centre", 30, 0.5, 0.5, 0, 0},
+        FieldCase{"circle_right", 30, 0.75, 0.5, 0, std::sqrt(0.125)}, FieldCase{"square", 31, 0.75, 0.25, 0, 0.5},
+        FieldCase{"hexagon", 150, 0.5, 0.75, 0, 0.5 / 1.3660254}, FieldCase{"clock_twelve", 29, 0.5, 0.25, 0, 0},
+        FieldCase{"clock_three", 29, 0.75, 0.5, 0, 0.25}, FieldCase{"clock_six", 29, 0.5, 0.75, 0, 0.5},
+        FieldCase{"clock_nine", 29, 0.25, 0.5, 0, 0.75}, FieldCase{"clock_from_three", 233, 0.5, 0.75, 0, 0.25},
+        FieldCase{"six_lobes_right", 108, 0.75, 0.5, 0, 0.2}, FieldCase{"blinds", 80, 0.3, 0.15, 0, 0.5},
+        FieldCase{"mirrored_blinds", 84, 0.0625, 0.3, 0, 0}, FieldCase{"alternating_odd_row", 83, 0.3, 0.15, 0, 0.3},
         FieldCase{"alternating_even_row", 83, 0.3, 0.05, 0, 0.7},
         FieldCase{"halves_middle_row_is_lower", 195, 0.3, 0.5, 0, 0.7},
         FieldCase{"halves_middle_column_is_right", 196, 0.5, 0.3, 0, 0.7},
         FieldCase{"staggered_at_centre_column", 244, 0.5, 0.02, 0, 0.0792},
-        FieldCase{"honeycomb", 248, 0.3, 0.7, 0, 0.64},
-        FieldCase{"noise_blocks", 88, 0.3, 0.7, 0, 0.0194091796875},
+        FieldCase{"honeycomb", 248, 0.3, 0.7, 0, 0.64}, FieldCase{"noise_blocks", 88, 0.3, 0.7, 0, 0.0194091796875},
         FieldCase{"wave_curtain_phase", 90, 0.5, 0.5, 0, 0.5 + 0.1 * std::sin(7.5)},
         FieldCase{"wave_curtain_moves", 90, 0.5, 0.5, 0.25, 0.5 + 0.1 * std::sin(10.5)},
         FieldCase{"saw_teeth_centre_is_zero", 239, 0.5, 0.5, 0.7, 0}),

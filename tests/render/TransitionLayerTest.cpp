@@ -53,7 +53,7 @@ struct Family {
     int index;
 };
 
-class TransitionFamilies : public ::testing::TestWithParam<std::tuple<Family, QSize>> {};
+class TransitionFamilies : public ::testing::TestWithParam<std::tuple<Family, QSize>> { };
 
 TEST_P(TransitionFamilies, StartEndAndMiddle)
 {
@@ -71,20 +71,18 @@ TEST_P(TransitionFamilies, StartEndAndMiddle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layer, TransitionFamilies,
-    ::testing::Combine(::testing::Values(Family{"crossfade", 0}, Family{"wipe", 1}, Family{"slide", 2},
-                           Family{"zoom", 3}, Family{"push_left", 5}, Family{"diagonal_push", 9},
-                           Family{"from_left", 10}, Family{"linear", 25}, Family{"clock_cached", 29},
-                           Family{"circle", 30}, Family{"heart_cached", 32}, Family{"soft_focus", 35},
-                           Family{"echo", 36}, Family{"flash", 40}, Family{"beam", 45}, Family{"rgb_split", 50},
-                           Family{"ripples", 56}, Family{"swirl", 57}, Family{"whip", 60}, Family{"cube", 65},
-                           Family{"turn", 72}, Family{"blocks", 88}, Family{"wave_inline", 92},
-                           Family{"film_roll", 101}, Family{"teeth_cached", 118}, Family{"dark_front", 119},
-                           Family{"grey_dissolve", 121}, Family{"offset_push", 125}, Family{"elastic_push", 129},
-                           Family{"echo_zoom", 159}, Family{"negative", 164}, Family{"aurora", 165},
-                           Family{"colour_tear", 170}, Family{"mosaic", 173}, Family{"kaleidoscope", 175},
-                           Family{"vortex", 179}, Family{"crash_zoom", 183}, Family{"perspective", 185},
-                           Family{"fold", 190}, Family{"scratches", 222}, Family{"perforations", 224},
-                           Family{"saw_cached", 239}, Family{"honeycomb_cached", 248}),
+    ::testing::Combine(
+        ::testing::Values(Family{"crossfade", 0}, Family{"wipe", 1}, Family{"slide", 2}, Family{"zoom", 3},
+            Family{"push_left", 5}, Family{"diagonal_push", 9}, Family{"from_left", 10}, Family{"linear", 25},
+            Family{"clock_cached", 29}, Family{"circle", 30}, Family{"heart_cached", 32}, Family{"soft_focus", 35},
+            Family{"echo", 36}, Family{"flash", 40}, Family{"beam", 45}, Family{"rgb_split", 50}, Family{"ripples", 56},
+            Family{"swirl", 57}, Family{"whip", 60}, Family{"cube", 65}, Family{"turn", 72}, Family{"blocks", 88},
+            Family{"wave_inline", 92}, Family{"film_roll", 101}, Family{"teeth_cached", 118}, Family{"dark_front", 119},
+            Family{"grey_dissolve", 121}, Family{"offset_push", 125}, Family{"elastic_push", 129},
+            Family{"echo_zoom", 159}, Family{"negative", 164}, Family{"aurora", 165}, Family{"colour_tear", 170},
+            Family{"mosaic", 173}, Family{"kaleidoscope", 175}, Family{"vortex", 179}, Family{"crash_zoom", 183},
+            Family{"perspective", 185}, Family{"fold", 190}, Family{"scratches", 222}, Family{"perforations", 224},
+            Family{"saw_cached", 239}, Family{"honeycomb_cached", 248}),
         ::testing::Values(QSize(144, 144), QSize(320, 240))),
     [](const auto& info) {
         const QSize size = std::get<1>(info.param);

@@ -33,7 +33,7 @@ struct BlendCase {
     int expected;
 };
 
-class BlendEdges : public ::testing::TestWithParam<BlendCase> {};
+class BlendEdges : public ::testing::TestWithParam<BlendCase> { };
 
 TEST_P(BlendEdges, ChannelResult)
 {
@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, BlendEdges,
         BlendCase{"linearburn_clips_to_black", "linearburn", 100, 100, 1, 0},
         BlendCase{"multiply_full", "multiply", 200, 100, 1, 78},
         BlendCase{"multiply_half_opacity", "multiply", 200, 100, 0.5, 139},
-        BlendCase{"add_clips_to_white", "add", 200, 100, 1, 255},
-        BlendCase{"add_below_white", "add", 100, 50, 1, 150}),
+        BlendCase{"add_clips_to_white", "add", 200, 100, 1, 255}, BlendCase{"add_below_white", "add", 100, 50, 1, 150}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlendModes, UnknownNamesAndZeroOpacityLeaveCanvasUntouched)
@@ -207,8 +206,8 @@ TEST(BlendModes, ExpressionsAgreeWithTheChannelFunctionsEverywhere)
                 const double fromFunction = visualBlendChannel(m, a / 255.0, b / 255.0) * 255.0;
                 if (std::abs(fromExpression - fromFunction) > 1e-7) {
                     ++mismatches;
-                    ADD_FAILURE() << modes.at(m).toStdString() << " A=" << a << " B=" << b << ": "
-                                  << fromExpression << " vs " << fromFunction;
+                    ADD_FAILURE() << modes.at(m).toStdString() << " A=" << a << " B=" << b << ": " << fromExpression
+                                  << " vs " << fromFunction;
                 }
             }
         }

@@ -36,7 +36,7 @@ struct PlacementCase {
     QColor expected;
 };
 
-class Placement : public ::testing::TestWithParam<PlacementCase> {};
+class Placement : public ::testing::TestWithParam<PlacementCase> { };
 
 TEST_P(Placement, PixelLandsWhereTheTransformPutsIt)
 {
@@ -53,15 +53,14 @@ INSTANTIATE_TEST_SUITE_P(Layer, Placement,
         PlacementCase{"no_source_size_uses_picture", [](ClipTransform&) {}, {-1, -1}, {50, 5}, Qt::green},
         PlacementCase{"narrow_source_is_pillarboxed", [](ClipTransform&) {}, {32, 36}, {8, 18}, Qt::transparent},
         PlacementCase{"narrow_source_keeps_its_quarters", [](ClipTransform&) {}, {32, 36}, {20, 5}, Qt::red},
-        PlacementCase{"mirror_swaps_left_and_right", [](ClipTransform& t) { t.mirror = true; }, {}, {10, 5},
-            Qt::green},
+        PlacementCase{"mirror_swaps_left_and_right", [](ClipTransform& t) { t.mirror = true; }, {}, {10, 5}, Qt::green},
         PlacementCase{"rotation_half_turn", [](ClipTransform& t) { t.rotation = 180; }, {}, {10, 5}, Qt::white},
         PlacementCase{"rotation_quarter_turn_leaves_sides_empty", [](ClipTransform& t) { t.rotation = 90; }, {},
             {4, 18}, Qt::transparent},
-        PlacementCase{"scale_shrinks_about_centre", [](ClipTransform& t) { t.scaleX = t.scaleY = 0.5; }, {},
-            {20, 12}, Qt::red},
-        PlacementCase{"scale_leaves_border_empty", [](ClipTransform& t) { t.scaleX = t.scaleY = 0.5; }, {},
-            {5, 5}, Qt::transparent},
+        PlacementCase{
+            "scale_shrinks_about_centre", [](ClipTransform& t) { t.scaleX = t.scaleY = 0.5; }, {}, {20, 12}, Qt::red},
+        PlacementCase{"scale_leaves_border_empty", [](ClipTransform& t) { t.scaleX = t.scaleY = 0.5; }, {}, {5, 5},
+            Qt::transparent},
         PlacementCase{"offset_moves_right", [](ClipTransform& t) { t.x = 20; }, {}, {10, 5}, Qt::transparent},
         PlacementCase{"offset_carries_picture", [](ClipTransform& t) { t.x = 20; }, {}, {25, 5}, Qt::red}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -98,7 +97,7 @@ struct CornerCase {
     bool opaque;
 };
 
-class Corners : public ::testing::TestWithParam<CornerCase> {};
+class Corners : public ::testing::TestWithParam<CornerCase> { };
 
 TEST_P(Corners, EachCornerKeepsItsOwnRadius)
 {
@@ -255,7 +254,7 @@ struct BakeCase {
     bool bake;
 };
 
-class VisualBake : public ::testing::TestWithParam<BakeCase> {};
+class VisualBake : public ::testing::TestWithParam<BakeCase> { };
 
 TEST_P(VisualBake, ReadsTheClipsOwnVisualObject)
 {
@@ -265,8 +264,7 @@ TEST_P(VisualBake, ReadsTheClipsOwnVisualObject)
 INSTANTIATE_TEST_SUITE_P(Layer, VisualBake,
     ::testing::Values(BakeCase{"empty_object_despite_stroke_defaults", {}, false},
         BakeCase{"stroke_settings_without_switch", {{"strokeType", 2}, {"strokeSize", 9}}, false},
-        BakeCase{"deform_on", {{"deformEnabled", true}}, true},
-        BakeCase{"stroke_on", {{"strokeEnabled", true}}, true},
+        BakeCase{"deform_on", {{"deformEnabled", true}}, true}, BakeCase{"stroke_on", {{"strokeEnabled", true}}, true},
         BakeCase{"shadow_on", {{"shadowEnabled", true}}, true},
         BakeCase{"shadow_off", {{"shadowEnabled", false}}, false},
         BakeCase{"matte_chroma_key", {{"chromaEnabled", true}}, true},
