@@ -1,6 +1,6 @@
 #include "render/TransitionFields.h"
 
-#include "render/TransitionMath.h"
+#include "render/PixelMath.h"
 
 #include <QCache>
 #include <QMutex>
@@ -12,7 +12,7 @@
 
 namespace tesk {
 
-using namespace transition;
+using namespace pixel;
 
 namespace {
 

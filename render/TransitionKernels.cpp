@@ -1,7 +1,7 @@
 #include "render/TransitionKernels.h"
 
 #include "render/TransitionFields.h"
-#include "render/TransitionMath.h"
+#include "render/PixelMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,8 @@
 #include <vector>
 
 namespace tesk::transition {
+
+using namespace pixel;
 
 namespace {
 

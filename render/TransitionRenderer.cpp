@@ -2,7 +2,7 @@
 
 #include "render/TransitionFields.h"
 #include "render/TransitionKernels.h"
-#include "render/TransitionMath.h"
+#include "render/PixelMath.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -12,7 +12,7 @@
 
 namespace tesk {
 
-using namespace transition;
+using namespace pixel;
 
 namespace {
 
@@ -714,7 +714,7 @@ QImage transitionLayer(const QImage& picture, int index, double phase, bool push
     const int variant = index % 5;
 
     if (index == 121 || index == 164 || category == 34 || category == 35) {
-        distortLayer(layer, picture, index, phase);
+        transition::distortLayer(layer, picture, index, phase);
         return layer;
     }
     static constexpr int revealCategories[] = {5, 6, 15, 16, 17, 18, 19, 21, 22, 23, 29, 30, 38, 39, 40, 41, 42, 43};
@@ -730,7 +730,7 @@ QImage transitionLayer(const QImage& picture, int index, double phase, bool push
         return layer;
     }
     if (category == 10 || category == 11) {
-        warpLayer(layer, picture, index, phase);
+        transition::warpLayer(layer, picture, index, phase);
         return layer;
     }
     layer.fill(Qt::transparent);

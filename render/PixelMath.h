@@ -1,10 +1,11 @@
 #pragma once
 
+#include <QtGlobal>
 #include <climits>
 #include <cmath>
 
-// Small pieces of arithmetic shared by the transition fields, kernels and layer.
-namespace tesk::transition {
+// Small pieces of arithmetic shared by the pixel passes and the transitions.
+namespace tesk::pixel {
 
 inline double fract(double t)
 {
@@ -45,4 +46,12 @@ inline double smoothstep(double p)
     return p * p * (3 - 2 * p);
 }
 
-} // namespace tesk::transition
+// Maps x to [0, 1) with shift k; all randomness of the effect passes comes from it.
+inline double unitHash(quint32 x, int k)
+{
+    quint32 y = x ^ (x >> k);
+    y *= 0x85EBCA77u;
+    return double(y >> 8) / 16777216.0;
+}
+
+} // namespace tesk::pixel
