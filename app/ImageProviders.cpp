@@ -1,11 +1,15 @@
 #include "app/ImageProviders.h"
 
+#include "model/settings/ClipEffects.h"
+#include "render/ClipEffectPixels.h"
 #include "render/TransitionRenderer.h"
 
 #include <QByteArray>
 #include <QColor>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 
 namespace tesk {
 
@@ -54,7 +58,39 @@ QImage EffectSampleProvider::requestImage(const QString& id, QSize* size, const 
     const int type = id.section(QLatin1Char('/'), 0, 0).toInt(nullptr, 10);
     if (type < 0 || type > 273)
         return answer(QImage(), size);
-    return answer(flatPicture(112, 112), size);
+    static const QImage background = [] {
+        const QImage scaled
+            = transitionSample(0, 0).scaled(112, 112, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return scaled.copy((scaled.width() - 112) / 2, (scaled.height() - 112) / 2, 112, 112)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }();
+
+    ClipTransform transform;
+    transform.visual.insert(QStringLiteral("clipEffects"),
+        QJsonArray{
+            QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("start"), 0}, {QStringLiteral("end"), 42}}});
+    const int frame = id.section(QLatin1Char('/'), 1, 1).toInt(nullptr, 10);
+    evaluateClipEffects(transform, frame, 112, 112);
+
+    // These effects measure in pixels and read better on a larger picture.
+    const bool detour = type == 18 || type == 19 || type == 40 || type == 41 || type == 261 || type == 273;
+    QImage picture = background.copy();
+    if (detour)
+        picture = picture.scaled(336, 336, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = renderClipEffectPixels(picture, transform.visual);
+    if (detour)
+        picture = picture.scaled(112, 112, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    QImage sample = flatPicture(112, 112);
+    QPainter painter(&sample);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.translate(56 + transform.x, 56 + transform.y);
+    painter.rotate(transform.rotation);
+    painter.scale(transform.scaleX, transform.scaleY);
+    painter.setOpacity(transform.visual.value(QStringLiteral("opacity")).toDouble(100) / 100.0);
+    painter.drawImage(QPointF(-56, -56), picture);
+    painter.end();
+    return answer(sample, size);
 }
 
 CaptionImageProvider::CaptionImageProvider()

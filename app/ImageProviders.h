@@ -4,8 +4,8 @@
 
 namespace tesk {
 
-// Pictures of the resource galleries and of styled captions. The effect samples and captions
-// stand as flat placeholders of their final sizes until their renderers exist.
+// Pictures of the resource galleries and of styled captions. Captions stand as flat
+// placeholders of their final sizes until their renderer exists.
 
 // "image://transitions/<kind>/<frame>": a 144 x 144 sample; synchronous.
 class TransitionProvider : public QQuickImageProvider {

@@ -1,7 +1,7 @@
 #include "render/TransitionKernels.h"
 
-#include "render/TransitionFields.h"
 #include "render/PixelMath.h"
+#include "render/TransitionFields.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "render/TransitionRenderer.h"
 
+#include "render/PixelMath.h"
 #include "render/TransitionFields.h"
 #include "render/TransitionKernels.h"
-#include "render/PixelMath.h"
 
 #include <QLinearGradient>
 #include <QPainter>

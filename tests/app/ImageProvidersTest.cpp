@@ -27,3 +27,32 @@ TEST(TransitionProvider, UnreadableNumbersReadAsZero)
 
 } // namespace
 } // namespace tesk
+
+namespace tesk {
+namespace {
+
+TEST(EffectSampleProvider, TypeRangeAndSize)
+{
+    EffectSampleProvider provider;
+    QSize size(-1, -1);
+    EXPECT_TRUE(provider.requestImage(QStringLiteral("274/10"), &size, {}).isNull());
+    EXPECT_TRUE(provider.requestImage(QStringLiteral("-1/10"), nullptr, {}).isNull());
+    const QImage last = provider.requestImage(QStringLiteral("273/10"), &size, {});
+    EXPECT_EQ(last.size(), QSize(112, 112));
+    EXPECT_EQ(size, QSize(112, 112));
+    EXPECT_EQ(last.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST(EffectSampleProvider, FramesDifferOverTheEffectsSpan)
+{
+    EffectSampleProvider provider;
+    for (const int type : {6, 11, 18, 30, 108, 122, 150, 195, 255}) {
+        const QImage early = provider.requestImage(QStringLiteral("%1/8").arg(type), nullptr, {});
+        const QImage middle = provider.requestImage(QStringLiteral("%1/21").arg(type), nullptr, {});
+        EXPECT_NE(early, middle) << type;
+        EXPECT_EQ(middle, provider.requestImage(QStringLiteral("%1/21").arg(type), nullptr, {})) << type;
+    }
+}
+
+} // namespace
+} // namespace tesk
