@@ -2,6 +2,7 @@
 
 #include "model/settings/ClipEffects.h"
 #include "render/ClipEffectPixels.h"
+#include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"
 
 #include <QByteArray>
@@ -15,9 +16,9 @@ namespace tesk {
 
 namespace {
 
-QImage flatPicture(int width, int height)
+QImage samplePicture()
 {
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(112, 112, QImage::Format_ARGB32_Premultiplied);
     image.fill(QColor(QStringLiteral("#172130")));
     return image;
 }
@@ -81,7 +82,7 @@ QImage EffectSampleProvider::requestImage(const QString& id, QSize* size, const 
     if (detour)
         picture = picture.scaled(112, 112, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
-    QImage sample = flatPicture(112, 112);
+    QImage sample = samplePicture();
     QPainter painter(&sample);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.translate(56 + transform.x, 56 + transform.y);
@@ -102,17 +103,33 @@ CaptionImageProvider::~CaptionImageProvider() = default;
 
 QImage CaptionImageProvider::requestImage(const QString& id, QSize* size, const QSize&)
 {
+    // URL-safe Base64 with or without its "=" padding; anything but a JSON object gives defaults.
     const QByteArray json = QByteArray::fromBase64(id.toLatin1(), QByteArray::Base64UrlEncoding);
     const QJsonObject document = QJsonDocument::fromJson(json).object();
+
+    TextClip clip;
+    clip.startMs = 0;
+    clip.durationMs = 3000;
+    clip.lane = 0;
+    clip.enabled = true;
+    clip.text = document.value(QStringLiteral("text")).toString();
+    clip.fontSize = document.value(QStringLiteral("font")).toDouble(56);
+    for (const QJsonValue& word : document.value(QStringLiteral("words")).toArray())
+        clip.highlights.append(word.toString());
+    clip.transform.visual = document.value(QStringLiteral("style")).toObject();
+    // A graphic caption is drawn by the graphic rasteriser, which finds its description in the
+    // clip's subtitle document.
+    const QJsonObject graphic = document.value(QStringLiteral("graphic")).toObject();
+    if (!graphic.isEmpty()) {
+        clip.transform.visual.insert(QStringLiteral("graphic"), graphic);
+        clip.subtitle.insert(QStringLiteral("graphic"), graphic);
+    }
     const int width = document.value(QStringLiteral("w")).toInt(1920);
     const int height = document.value(QStringLiteral("h")).toInt(1080);
-    // Until captions are rendered, a card of the caption's line height on the canvas.
-    const int lineHeight = qBound(1, int(document.value(QStringLiteral("font")).toDouble(56) * 1.5), 4096);
-    const int cardWidth = qBound(1, width / 2, 4096);
-    Q_UNUSED(height);
-    if (document.value(QStringLiteral("swatch")).toBool())
-        return answer(flatPicture(210, lineHeight), size);
-    return answer(flatPicture(cardWidth, lineHeight), size);
+    QImage picture = renderText(clip, width, height);
+    if (document.value(QStringLiteral("swatch")).toBool(false) && !picture.isNull())
+        picture = picture.copy((picture.width() - 210) / 2, 0, 210, picture.height());
+    return answer(picture, size);
 }
 
 } // namespace tesk

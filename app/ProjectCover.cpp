@@ -1,11 +1,11 @@
 #include "app/ProjectCover.h"
 
-#include "app/CoverLayers.h"
 #include "model/ProjectFile.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
+#include "render/TextRenderer.h"
 #include "render/VisualEffects.h"
 
 #include <QFileInfo>
@@ -156,7 +156,7 @@ QImage projectCover(const QString& path)
             continue;
         if (t < text.startMs || t >= text.startMs + text.durationMs)
             continue;
-        paintCoverTextLayer(painter, text, t - text.startMs, canvas);
+        paintTextLayer(painter, text, t - text.startMs, canvas.toSize());
     }
     painter.end();
     return cover;
