@@ -102,26 +102,27 @@ QPainterPath roundedCorners(const QPainterPath& path, double radius)
 }
 
 // The sticker frame for the clip time: animations walk their frame delays once and hold the
-// last frame.
+// last frame. Frames are stepped by reading them, since not every image plugin can jump.
 QImage stickerFrame(const QString& path, qint64 clipTimeMs)
 {
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    if (clipTimeMs > 0 && reader.supportsAnimation()) {
-        qint64 remaining = clipTimeMs;
-        const int frames = std::max(1, reader.imageCount());
-        if (reader.imageCount() > 1) {
-            while (true) {
-                const int delay = std::max(1, reader.nextImageDelay());
-                if (remaining < delay)
-                    break;
-                remaining -= delay;
-                if (!reader.jumpToNextImage() || reader.currentImageNumber() >= frames - 1)
-                    break;
-            }
-        }
+    QImage frame = reader.read();
+    if (clipTimeMs <= 0 || !reader.supportsAnimation() || reader.imageCount() <= 1)
+        return frame;
+    const int frames = std::max(1, reader.imageCount());
+    qint64 remaining = clipTimeMs;
+    for (int index = 0; index < frames - 1; ++index) {
+        const int delay = std::max(1, reader.nextImageDelay());
+        if (remaining < delay)
+            break;
+        remaining -= delay;
+        const QImage next = reader.read();
+        if (next.isNull())
+            break;
+        frame = next;
     }
-    return reader.read();
+    return frame;
 }
 
 void drawSticker(QPainter& painter, const QString& stickerPath, const QRectF& box, qint64 clipTimeMs)

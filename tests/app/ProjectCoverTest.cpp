@@ -286,8 +286,9 @@ TEST(ProjectCover, ATextAtFiveSecondsDrawsOverTheVideoBeneathIt)
     const QImage cover = ProjectCoverProvider::cover(coverId(saved(QStringLiteral("text"), project)));
     ASSERT_EQ(cover.size(), QSize(384, 216));
     EXPECT_TRUE(near(cover.pixelColor(8, 8), Qt::yellow)) << cover.pixelColor(8, 8).name().toStdString();
+    // Texts stand on the subtitle line, 88 % of the way down (y 190 of 216).
     int lettered = 0;
-    for (int y = 78; y < 138; ++y) {
+    for (int y = 172; y < 208; ++y) {
         for (int x = 150; x < 234; ++x)
             lettered += near(cover.pixelColor(x, y), Qt::white) ? 1 : 0;
     }
