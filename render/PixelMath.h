@@ -54,4 +54,14 @@ inline double unitHash(quint32 x, int k)
     return double(y >> 8) / 16777216.0;
 }
 
+// (x * a + y * b) / 255 for the four 8-bit channels of two premultiplied pixels at once.
+inline quint32 interpolate255(quint32 x, quint32 a, quint32 y, quint32 b)
+{
+    quint32 low = (x & 0x00FF00FFu) * a + (y & 0x00FF00FFu) * b;
+    low = ((low + ((low >> 8) & 0x00FF00FFu) + 0x00800080u) >> 8) & 0x00FF00FFu;
+    quint32 high = ((x >> 8) & 0x00FF00FFu) * a + ((y >> 8) & 0x00FF00FFu) * b;
+    high = (high + ((high >> 8) & 0x00FF00FFu) + 0x00800080u) & 0xFF00FF00u;
+    return high | low;
+}
+
 } // namespace tesk::pixel
