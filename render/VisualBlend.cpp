@@ -1,5 +1,7 @@
 #include "render/VisualBlend.h"
 
+#include "render/TransitionFields.h"
+
 #include <QtGlobal>
 #include <algorithm>
 #include <array>
@@ -140,31 +142,36 @@ void compositeVisualLayer(QImage& canvas, const QImage& layer, const QString& mo
         strength[size_t(alpha)] = (o * alpha + 127) / 255;
         inverse[size_t(alpha)] = alpha == 0 ? 0 : 0xff00ffu / uint(alpha);
     }
-    for (int y = 0; y < height; ++y) {
-        QRgb* base = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        const QRgb* top = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const QRgb pixel = top[x];
-            const int alpha = qAlpha(pixel);
-            const int d = strength[size_t(alpha)];
-            if (d == 0)
-                continue;
-            int red = qRed(pixel);
-            int green = qGreen(pixel);
-            int blue = qBlue(pixel);
-            if (alpha != 255) {
-                const uint factor = inverse[size_t(alpha)];
-                // A colour above its alpha (not premultiplied) must not read past the table row.
-                red = std::min(255, int((uint(red) * factor + 0x8000u) >> 16));
-                green = std::min(255, int((uint(green) * factor + 0x8000u) >> 16));
-                blue = std::min(255, int((uint(blue) * factor + 0x8000u) >> 16));
+    uchar* canvasBits = canvas.bits();
+    const qsizetype canvasStride = canvas.bytesPerLine();
+    // Rows are independent: large canvases spread them over the shared pixel pool.
+    parallelBands(canvas, [&](int first, int end) {
+        for (int y = first; y < std::min(end, height); ++y) {
+            QRgb* base = reinterpret_cast<QRgb*>(canvasBits + canvasStride * y);
+            const QRgb* top = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = top[x];
+                const int alpha = qAlpha(pixel);
+                const int d = strength[size_t(alpha)];
+                if (d == 0)
+                    continue;
+                int red = qRed(pixel);
+                int green = qGreen(pixel);
+                int blue = qBlue(pixel);
+                if (alpha != 255) {
+                    const uint factor = inverse[size_t(alpha)];
+                    // A colour above its alpha (not premultiplied) must not read past the table row.
+                    red = std::min(255, int((uint(red) * factor + 0x8000u) >> 16));
+                    green = std::min(255, int((uint(green) * factor + 0x8000u) >> 16));
+                    blue = std::min(255, int((uint(blue) * factor + 0x8000u) >> 16));
+                }
+                const QRgb under = base[x];
+                const int keep = 255 - d;
+                auto mix = [&](int a, int b) { return (d * table[a * 256 + b] + a * keep + 127) / 255; };
+                base[x] = qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue), 255);
             }
-            const QRgb under = base[x];
-            const int keep = 255 - d;
-            auto mix = [&](int a, int b) { return (d * table[a * 256 + b] + a * keep + 127) / 255; };
-            base[x] = qRgba(mix(qRed(under), red), mix(qGreen(under), green), mix(qBlue(under), blue), 255);
         }
-    }
+    });
 }
 
 } // namespace tesk

@@ -316,4 +316,26 @@ TEST(TextLayer, AnchoredAtTheSubtitleLine)
         renderStyledText(textClip(QStringLiteral("Anchor"), plain()), 640, 360));
 }
 
+TEST(TextLayer, GraphicsStandAtTheCentreAndOversizedOnesDrawNothing)
+{
+    TextClip graphic = textClip(QString(), {{"textShapeWidth", 100}, {"textShapeHeight", 40}});
+    graphic.subtitle = {{"graphic", QJsonObject{{"kind", "rectangle"}}}};
+    graphic.transform.x = 30;
+    QImage canvas = transparentCanvas(640, 360);
+    QPainter painter(&canvas);
+    paintTextLayer(painter, graphic, 0, QSize(640, 360));
+    const QRect box = ink(canvas);
+    EXPECT_NEAR(box.center().x(), 320 + 30, 2);
+    EXPECT_NEAR(box.center().y(), 180, 2);
+    EXPECT_NEAR(box.width(), 100, 2);
+
+    QImage empty = transparentCanvas(64, 36);
+    QPainter other(&empty);
+    graphic.transform.visual = {{"textShapeWidth", 8192}, {"textShapeHeight", 8192}};
+    paintTextLayer(other, graphic, 0, QSize(64, 36));
+    other.end();
+    EXPECT_EQ(empty, transparentCanvas(64, 36));
+    EXPECT_TRUE(renderText(graphic, 64, 36).isNull());
+}
+
 } // namespace
