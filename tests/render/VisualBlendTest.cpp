@@ -287,3 +287,24 @@ TEST(BlendModes, FfmpegBlendMatchesWithinOneLevel)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BlendModes, LargeCanvasesBlendEveryRow)
+{
+    // 400 x 300 is split into bands over the pixel pool; a smaller layer leaves the rest alone.
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    canvas.fill(qRgb(200, 200, 200));
+    QImage layer(400, 300, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(qRgba(100, 100, 100, 255));
+    compositeVisualLayer(canvas, layer, QStringLiteral("multiply"), 1.0);
+    for (const QPoint at : {QPoint(0, 0), QPoint(399, 299), QPoint(200, 150), QPoint(13, 271)})
+        EXPECT_EQ(canvas.pixel(at), qRgb(78, 78, 78));
+    QImage wide(400, 300, QImage::Format_RGB32);
+    wide.fill(qRgb(200, 200, 200));
+    compositeVisualLayer(wide, layer.copy(0, 0, 400, 100), QStringLiteral("multiply"), 1.0);
+    EXPECT_EQ(wide.pixel(5, 99), qRgb(78, 78, 78));
+    EXPECT_EQ(wide.pixel(5, 100), qRgb(200, 200, 200));
+}
+
+} // namespace
