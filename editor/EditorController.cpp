@@ -4,6 +4,7 @@
 #include "editor/Agent/EditorAgent.h"
 #include "editor/CodeAnimation/CodeAnimations.h"
 #include "editor/CodeAnimation/CodeHighlight.h"
+#include "editor/Transport/TimelineAudioGraph.h"
 #include "media/PreviewCornerMask.h"
 #include "media/ScrubPreviewVisual.h"
 #include "media/TimelineClipVisual.h"
@@ -121,6 +122,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
 
     // 11
     connect(&exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
+    audioPreview.setGraphSource(std::make_shared<TimelineAudioGraph>());
     connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
     connect(

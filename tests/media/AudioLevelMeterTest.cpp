@@ -44,7 +44,7 @@ TEST(AudioLevelMeter, PeaksPerSampleFormat)
             20 * std::log10(double(0.01f))},
         {"floatNanAndInfinitySkipped", bufferOf<float>(QAudioFormat::Float, 2, {nan, inf, 0.5f, -inf}),
             20 * std::log10(0.5), -60},
-        {"quieterThanTheFloor", bufferOf<float>(QAudioFormat::Float, 2, {0.001f, 0.0001f}), -60, -60},
+        {"quieterThanTheFloor", bufferOf<float>(QAudioFormat::Float, 2, {0.0009f, 0.0001f}), -60, -60},
         {"louderThanFullScaleStopsAtZero", bufferOf<float>(QAudioFormat::Float, 2, {2.0f, 1.0f}), 0, 0},
         {"monoCountsForBoth", bufferOf<qint16>(QAudioFormat::Int16, 1, {8192, -16384}), 20 * std::log10(0.5),
             20 * std::log10(0.5)},
