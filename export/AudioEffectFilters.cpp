@@ -197,9 +197,8 @@ QString audioEffectFilters(
         text += QStringLiteral(",loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000");
 
     // The filter's t counts from the clip's first sample; keys count in source time.
-    const QString time = reversed
-        ? QStringLiteral("(") + generalNumber(rangeEndMs / 1000.0) + QStringLiteral("-t)")
-        : QStringLiteral("(t+") + generalNumber(rangeStartMs / 1000.0) + QStringLiteral(")");
+    const QString time = reversed ? QStringLiteral("(") + generalNumber(rangeEndMs / 1000.0) + QStringLiteral("-t)")
+                                  : QStringLiteral("(t+") + generalNumber(rangeStartMs / 1000.0) + QStringLiteral(")");
     const auto keyed = [&](const QString& property) {
         return QStringLiteral("(") + linearKeyframeExpression(merged, property, time) + QStringLiteral(")");
     };
@@ -212,7 +211,8 @@ QString audioEffectFilters(
             + generalNumber(20 * std::log10(volumeFactor)) + QStringLiteral(")/20)");
     }
     if (keys.contains(QLatin1String("fadeIn")))
-        gain += QStringLiteral("*clip(t/max(.000001,") + keyed(QStringLiteral("fadeIn")) + QStringLiteral("/1000),0,1)");
+        gain
+            += QStringLiteral("*clip(t/max(.000001,") + keyed(QStringLiteral("fadeIn")) + QStringLiteral("/1000),0,1)");
     if (keys.contains(QLatin1String("fadeOut"))) {
         gain += QStringLiteral("*clip((") + generalNumber((rangeEndMs - rangeStartMs) / 1000.0)
             + QStringLiteral("-t)/max(.000001,") + keyed(QStringLiteral("fadeOut")) + QStringLiteral("/1000),0,1)");

@@ -11,8 +11,8 @@ namespace tesk {
 
 namespace {
 
-const QString resampleChain = QStringLiteral(
-    "aresample=48000:async=1:first_pts=0,aformat=sample_fmts=fltp:channel_layouts=stereo,apad");
+const QString resampleChain
+    = QStringLiteral("aresample=48000:async=1:first_pts=0,aformat=sample_fmts=fltp:channel_layouts=stereo,apad");
 
 // One gain for both channels from the fades a clip carries over from a compound clip.
 QString envelopeFilters(const QList<AudioFadeEnvelope>& envelopes)

@@ -56,16 +56,20 @@ void AudioLevelMeter::accept(const QAudioBuffer& buffer)
     double right = 0;
     switch (format.sampleFormat()) {
     case QAudioFormat::UInt8:
-        peaks<quint8>(buffer, channels, [](quint8 s) { return (double(s) - 128.0) / 128.0; }, &left, &right);
+        peaks<quint8>(
+            buffer, channels, [](quint8 s) { return (double(s) - 128.0) / 128.0; }, &left, &right);
         break;
     case QAudioFormat::Int16:
-        peaks<qint16>(buffer, channels, [](qint16 s) { return double(s) / 32768.0; }, &left, &right);
+        peaks<qint16>(
+            buffer, channels, [](qint16 s) { return double(s) / 32768.0; }, &left, &right);
         break;
     case QAudioFormat::Int32:
-        peaks<qint32>(buffer, channels, [](qint32 s) { return double(s) / 2147483648.0; }, &left, &right);
+        peaks<qint32>(
+            buffer, channels, [](qint32 s) { return double(s) / 2147483648.0; }, &left, &right);
         break;
     case QAudioFormat::Float:
-        peaks<float>(buffer, channels, [](float s) { return double(s); }, &left, &right);
+        peaks<float>(
+            buffer, channels, [](float s) { return double(s); }, &left, &right);
         break;
     default:
         return;

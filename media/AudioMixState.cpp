@@ -18,10 +18,9 @@ bool sameSource(const Project& a, const Project& b, const QString& assetA, const
 
 template <typename ClipType> bool sameClipSound(const ClipType& x, const ClipType& y)
 {
-    return x.inMs == y.inMs && x.outMs == y.outMs && x.startMs == y.startMs && x.lane == y.lane
-        && x.volume == y.volume && x.enabled == y.enabled && x.reversed == y.reversed && x.fadeInMs == y.fadeInMs
-        && x.fadeOutMs == y.fadeOutMs && x.audioFades == y.audioFades && x.audioSettings == y.audioSettings
-        && x.timing == y.timing;
+    return x.inMs == y.inMs && x.outMs == y.outMs && x.startMs == y.startMs && x.lane == y.lane && x.volume == y.volume
+        && x.enabled == y.enabled && x.reversed == y.reversed && x.fadeInMs == y.fadeInMs && x.fadeOutMs == y.fadeOutMs
+        && x.audioFades == y.audioFades && x.audioSettings == y.audioSettings && x.timing == y.timing;
 }
 
 bool heardMain(const Project& project, const Clip& clip)
@@ -99,8 +98,8 @@ bool sameEverything(const Project& a, const Project& b)
 bool sameAudioState(const Project& a, const Project& b)
 {
     if (a.length() != b.length() || a.positioned != b.positioned || !(a.originalVolume == b.originalVolume)
-        || a.clips.size() != b.clips.size() || a.music.size() != b.music.size()
-        || a.videoLaneCount != b.videoLaneCount || a.audioLaneCount != b.audioLaneCount)
+        || a.clips.size() != b.clips.size() || a.music.size() != b.music.size() || a.videoLaneCount != b.videoLaneCount
+        || a.audioLaneCount != b.audioLaneCount)
         return false;
     if (!a.hasVirtualAssets() && !b.hasVirtualAssets() && a.positioned)
         return sameHeard(a, b);

@@ -78,7 +78,8 @@ AudioPreview::~AudioPreview()
         m_liveCancel->store(true);
     m_renderPool.waitForDone();
     AudioOutputWorker* worker = m_worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
     m_outputThread.quit();
     m_outputThread.wait();
 }
@@ -201,8 +202,8 @@ void AudioPreview::invalidate()
 
     pause();
     QStringList unused = retainCurrentMix();
-    const bool kept = std::any_of(m_recentMixes.cbegin(), m_recentMixes.cend(),
-        [this](const CachedMix& mix) { return mix.path == m_mixPath; });
+    const bool kept = std::any_of(
+        m_recentMixes.cbegin(), m_recentMixes.cend(), [this](const CachedMix& mix) { return mix.path == m_mixPath; });
     if (!kept)
         unused.append(m_mixPath);
     AudioOutputWorker* worker = m_worker;

@@ -107,7 +107,8 @@ void crossfadePcm(QByteArray& next, QByteArray old, const QAudioFormat& format)
         const double t = double(f + 1) / double(frames);
         for (int c = 0; c < format.channelCount(); ++c) {
             const qsizetype at = f * frameBytes + c * sampleBytes;
-            const double blended = normalised(format, data + at) * t + normalised(format, old.constData() + at) * (1 - t);
+            const double blended
+                = normalised(format, data + at) * t + normalised(format, old.constData() + at) * (1 - t);
             storeNormalised(format, data + at, blended);
         }
     }

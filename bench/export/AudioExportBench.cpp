@@ -1,3 +1,4 @@
+#include "../TenMinuteProject.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 #include "platform/FfmpegLocator.h"
@@ -22,73 +23,6 @@ QCoreApplication& application()
     return app;
 }
 
-QTemporaryDir& folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-bool run(const QStringList& arguments)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(tesk::platform::ffmpegExecutable(), arguments);
-    return ffmpeg.waitForFinished(600000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
-QString source(const QString& name, const QString& lavfi, const QStringList& codec)
-{
-    const QString path = folder().filePath(name);
-    if (QFileInfo(path).size() > 0)
-        return path;
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-        QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), lavfi};
-    run(arguments << codec << path);
-    return path;
-}
-
-// 10 minutes, positioned: 20 main clips of 30 s end to end from a 40 s AAC source and five
-// music clips of 2 min from an MP3, the kind of timeline a short video edit has.
-tesk::Project tenMinutes()
-{
-    const QString clipSource = source(QStringLiteral("voice.m4a"),
-        QStringLiteral("sine=frequency=300:duration=40,aformat=channel_layouts=stereo"),
-        {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("128k")});
-    const QString musicSource = source(QStringLiteral("music.mp3"),
-        QStringLiteral("sine=frequency=500:duration=130,aformat=channel_layouts=stereo"),
-        {QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("192k")});
-    tesk::Project project;
-    project.positioned = true;
-    tesk::Asset voice;
-    voice.id = QStringLiteral("voice");
-    voice.path = clipSource;
-    voice.durationMs = 40000;
-    voice.hasAudio = true;
-    voice.frameRate = 30;
-    tesk::Asset music = voice;
-    music.id = QStringLiteral("music");
-    music.path = musicSource;
-    music.durationMs = 130000;
-    project.assets << voice << music;
-    for (int i = 0; i < 20; ++i) {
-        tesk::Clip clip = tesk::makeClip(QStringLiteral("voice"), 5000, 35000);
-        clip.startMs = i * 30000;
-        clip.fadeInMs = 200;
-        clip.fadeOutMs = 200;
-        project.clips << clip;
-    }
-    for (int i = 0; i < 5; ++i) {
-        tesk::MusicClip clip;
-        clip.id = tesk::newId();
-        clip.assetId = QStringLiteral("music");
-        clip.inMs = 5000;
-        clip.outMs = 125000;
-        clip.startMs = i * 120000;
-        clip.volume = 0.4;
-        project.music << clip;
-    }
-    return project;
-}
-
 QStringList codecArguments(const QString& suffix)
 {
     if (suffix == QLatin1String("m4a"))
@@ -99,13 +33,13 @@ QStringList codecArguments(const QString& suffix)
 QString freshTarget(const QString& suffix)
 {
     static int counter = 0;
-    return folder().filePath(QStringLiteral("out-%1.%2").arg(++counter).arg(suffix));
+    return tesk::bench::scratch().filePath(QStringLiteral("out-%1.%2").arg(++counter).arg(suffix));
 }
 
 void audioExport(benchmark::State& state, const QString& suffix)
 {
     application();
-    const tesk::Project project = tenMinutes();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
     tesk::ExportJob job;
     for (auto _ : state) {
         const QString target = freshTarget(suffix);
@@ -132,7 +66,7 @@ void audioExport(benchmark::State& state, const QString& suffix)
 void bareMix(benchmark::State& state, const QString& suffix)
 {
     application();
-    const tesk::Project project = tenMinutes();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
         QStringLiteral("error")};
     QString graph;
@@ -156,7 +90,7 @@ void bareMix(benchmark::State& state, const QString& suffix)
               << codecArguments(suffix);
     for (auto _ : state) {
         const QString target = freshTarget(suffix);
-        if (!run(QStringList(arguments) << target)) {
+        if (!tesk::bench::runFfmpeg(QStringList(arguments) << target)) {
             state.SkipWithError("the bare command failed");
             break;
         }

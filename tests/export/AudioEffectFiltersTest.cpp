@@ -1,5 +1,5 @@
-#include "AudioTestSupport.h"
 #include "export/AudioEffectFilters.h"
+#include "AudioTestSupport.h"
 
 #include <QJsonDocument>
 #include <cmath>
@@ -24,14 +24,14 @@ void PrintTo(const EffectRow& row, std::ostream* os)
     *os << row.reason;
 }
 
-class AudioEffectFilters : public ::testing::TestWithParam<EffectRow> {};
+class AudioEffectFilters : public ::testing::TestWithParam<EffectRow> { };
 
 TEST_P(AudioEffectFilters, WritesTheFilterText)
 {
     const EffectRow& row = GetParam();
     const QJsonObject settings = QJsonDocument::fromJson(row.settings).object();
-    EXPECT_EQ(audioEffectFilters(settings, row.startMs, row.endMs, row.volume, row.reversed).toStdString(),
-        row.expected);
+    EXPECT_EQ(
+        audioEffectFilters(settings, row.startMs, row.endMs, row.volume, row.reversed).toStdString(), row.expected);
 }
 
 // 2 raised to s/12 in the 12-digit form, as the pitch filter writes it.
@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, AudioEffectFilters,
         EffectRow{"beautifyAtZero", R"({"beautifyEnabled":true,"beautifyAmount":0})", 0, 1000, 1, false,
             ",highpass=f=65,equalizer=f=3000:t=q:w=1:g=0,acompressor=threshold=0.18:ratio=1:attack=10:release="
             "150:makeup=1"},
-        EffectRow{"beautifyAmountNotANumberReadsFifty", R"({"beautifyEnabled":true,"beautifyAmount":"x"})", 0,
-            1000, 1, false,
+        EffectRow{"beautifyAmountNotANumberReadsFifty", R"({"beautifyEnabled":true,"beautifyAmount":"x"})", 0, 1000, 1,
+            false,
             ",highpass=f=65,equalizer=f=3000:t=q:w=1:g=1.5,acompressor=threshold=0.18:ratio=2:attack=10:release="
             "150:makeup=1"},
-        EffectRow{"manualPitchPlusVoiceShift",
-            R"({"pitchEnabled":true,"semitones":2,"cents":50,"voice":"deepMale"})", 0, 1000, 1, false, pitch(-2.5)},
+        EffectRow{"manualPitchPlusVoiceShift", R"({"pitchEnabled":true,"semitones":2,"cents":50,"voice":"deepMale"})",
+            0, 1000, 1, false, pitch(-2.5)},
         EffectRow{"shiftsCancellingGiveNoPitch",
             R"({"pitchEnabled":true,"semitones":3,"cents":200,"voice":"deepMale"})", 0, 1000, 1, false, ""},
         EffectRow{"manualPitchOffIgnoresSemitones", R"({"semitones":5})", 0, 1000, 1, false, ""},
@@ -78,9 +78,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AudioEffectFilters,
         EffectRow{"idsAreCaseSensitive", R"({"effect":"Hall"})", 0, 1000, 1, false, ""},
         EffectRow{"normalise", R"({"normalizeEnabled":true})", 0, 1000, 1, false,
             ",loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000"},
-        EffectRow{"piecesInOrder",
-            R"({"normalizeEnabled":true,"effect":"hall","voice":"radio","denoiseEnabled":true})", 0, 1000, 1,
-            false,
+        EffectRow{"piecesInOrder", R"({"normalizeEnabled":true,"effect":"hall","voice":"radio","denoiseEnabled":true})",
+            0, 1000, 1, false,
             ",afftdn=nr=12:nf=-45:tn=1,highpass=f=250,lowpass=f=4000,acompressor=threshold=.12:ratio=3,aecho=.8:.7:"
             "70|130:.32|.22,loudnorm=I=-16:TP=-1.5:LRA=11,aresample=48000"},
         EffectRow{"volumeKeysRelativeToTheStaticVolume",
@@ -90,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, AudioEffectFilters,
         EffectRow{"volumeKeysOnASilentClipAddNothing",
             R"({"keys":{"volumeDb":[{"time":0,"value":0},{"time":1000,"value":-6}]}})", 0, 1000, 0, false, ""},
         EffectRow{"keyedFadesForwardClip",
-            R"({"keys":{"fadeIn":[{"time":2000,"value":500}],"fadeOut":[{"time":2000,"value":1000}]}})", 2000, 7000,
-            1, false,
+            R"({"keys":{"fadeIn":[{"time":2000,"value":500}],"fadeOut":[{"time":2000,"value":1000}]}})", 2000, 7000, 1,
+            false,
             ",aeval='(val(0))*(1*clip(t/max(.000001,(500)/1000),0,1)*clip((5-t)/max(.000001,(1000)/1000),0,1))|(val("
             "1))*(1*clip(t/max(.000001,(500)/1000),0,1)*clip((5-t)/max(.000001,(1000)/1000),0,1))'"},
         EffectRow{"reversedClipCountsBackFromItsEnd",
@@ -132,11 +131,11 @@ TEST(AudioEffectFiltersInFfmpeg, EveryPresetIsAValidChain)
         "pitchEnabled":true,"semitones":2,"normalizeEnabled":true,"channelsEnabled":true,"panEnabled":true,"pan":40,
         "keys":{"volumeDb":[{"time":0,"value":0},{"time":400,"value":-6}],"fadeIn":[{"time":0,"value":100}],
         "fadeOut":[{"time":0,"value":100}],"channelMode":[{"time":0,"value":0},{"time":500,"value":2}]}})")
-                                      .object(),
+                                     .object(),
         0, 500, 0.5, true);
 
-    QStringList lines{QStringLiteral("aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*330*t):s=48000:d=0.5,asplit=%1")
-                          .arg(chains.size())};
+    QStringList lines{
+        QStringLiteral("aevalsrc=0.3*sin(2*PI*440*t)|0.3*sin(2*PI*330*t):s=48000:d=0.5,asplit=%1").arg(chains.size())};
     QString mixInputs;
     for (qsizetype i = 0; i < chains.size(); ++i) {
         ASSERT_TRUE(chains.at(i).startsWith(QLatin1Char(','))) << i;

@@ -34,7 +34,8 @@ protected:
         Project project;
         project.assets << audioAsset(QStringLiteral("tone"), tone, true, 6000)
                        << audioAsset(QStringLiteral("silent"), silent, false, 1000);
-        project.clips << mainClip(QStringLiteral("tone"), 0, 1000, -1) << mainClip(QStringLiteral("silent"), 0, 1000, -1);
+        project.clips << mainClip(QStringLiteral("tone"), 0, 1000, -1)
+                      << mainClip(QStringLiteral("silent"), 0, 1000, -1);
         return project;
     }
 
@@ -99,8 +100,10 @@ TEST_F(AudioExportTest, EachFormatHasItsCodecRateAndChannels)
                 QStringLiteral("default=nw=1"), target});
         ASSERT_TRUE(probe.waitForFinished(30000));
         const QString report = QString::fromUtf8(probe.readAllStandardOutput());
-        EXPECT_TRUE(report.contains(QStringLiteral("codec_name=%1\n").arg(row.codec))) << row.name << report.toStdString();
-        EXPECT_TRUE(report.contains(QStringLiteral("sample_rate=%1\n").arg(row.rate))) << row.name << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("codec_name=%1\n").arg(row.codec)))
+            << row.name << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("sample_rate=%1\n").arg(row.rate)))
+            << row.name << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("channels=2\n"))) << row.name << report.toStdString();
     }
     EXPECT_EQ(files().size(), 5) << files().join(' ').toStdString();
@@ -176,7 +179,8 @@ TEST_F(AudioExportTest, NoFfmpegIsRefused)
     QTemporaryDir empty;
     ScopedEnvironment ffmpeg("TESK_FFMPEG", "");
     ScopedEnvironment path("PATH", empty.path().toLocal8Bit());
-    EXPECT_EQ(exportTo(twoClips(), in(QStringLiteral("a.wav"))), QStringLiteral("未找到 FFmpeg。请运行 scripts/setup-tools.ps1。"));
+    EXPECT_EQ(exportTo(twoClips(), in(QStringLiteral("a.wav"))),
+        QStringLiteral("未找到 FFmpeg。请运行 scripts/setup-tools.ps1。"));
     EXPECT_TRUE(files().isEmpty());
 }
 

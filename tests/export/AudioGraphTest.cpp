@@ -1,5 +1,5 @@
-#include "AudioTestSupport.h"
 #include "export/AudioGraph.h"
+#include "AudioTestSupport.h"
 #include "model/Project.h"
 
 #include <QDir>
@@ -243,9 +243,9 @@ TEST_F(AudioGraphTest, EnvelopesBecomeOneGainOnBothChannels)
     QByteArray errors;
     const QVector<float> samples = renderGraph(graph, &errors);
     ASSERT_EQ(samples.size(), 4 * 48000 * 2) << errors.toStdString();
-    EXPECT_NEAR(samples.at(2 * 48000 / 2), 0.0f, 1e-6);        // before the envelope's fade
+    EXPECT_NEAR(samples.at(2 * 48000 / 2), 0.0f, 1e-6); // before the envelope's fade
     EXPECT_NEAR(samples.at(2 * (48000 + 12000)), 0.25f, 2e-3); // half way through it
-    EXPECT_NEAR(samples.at(2 * 3 * 48000), 0.5f, 1e-4);        // after it
+    EXPECT_NEAR(samples.at(2 * 3 * 48000), 0.5f, 1e-4); // after it
 }
 
 TEST_F(AudioGraphTest, KeyedFadesAreLeftToTheEffectExpression)
@@ -254,7 +254,8 @@ TEST_F(AudioGraphTest, KeyedFadesAreLeftToTheEffectExpression)
     MusicClip clip = musicClip(QStringLiteral("tone"), 0, 2000, 0);
     clip.fadeInMs = 500;
     clip.fadeOutMs = 500;
-    clip.audioSettings = QJsonObject{{"keys", QJsonObject{{"fadeIn", QJsonArray{QJsonObject{{"time", 0}, {"value", 500}}}}}}};
+    clip.audioSettings
+        = QJsonObject{{"keys", QJsonObject{{"fadeIn", QJsonArray{QJsonObject{{"time", 0}, {"value", 500}}}}}}};
     project.music << clip;
     const QString line = buildAudioGraph(project, false, 0).filters.at(1);
     EXPECT_FALSE(line.contains(QStringLiteral("afade=t=in"))) << line.toStdString();
@@ -270,11 +271,11 @@ TEST_F(AudioGraphTest, SpeedInstancesAreNamedAfterTheirInput)
     project.clips << clip;
     const AudioGraph graph = buildAudioGraph(project, false, 3);
     ASSERT_EQ(graph.filters.size(), 3);
-    EXPECT_TRUE(graph.filters.at(1).contains(QStringLiteral("rubberband@speed3="))) << graph.filters.at(1).toStdString();
+    EXPECT_TRUE(graph.filters.at(1).contains(QStringLiteral("rubberband@speed3=")))
+        << graph.filters.at(1).toStdString();
     EXPECT_FALSE(graph.filters.at(1).contains(QStringLiteral("@speed=")));
     // Two seconds of timeline read four seconds of source.
-    EXPECT_EQ(graph.inputs.mid(0, 6),
-        (QStringList{"-threads", "2", "-ss", "0.000", "-t", "4.000"}));
+    EXPECT_EQ(graph.inputs.mid(0, 6), (QStringList{"-threads", "2", "-ss", "0.000", "-t", "4.000"}));
 }
 
 TEST_F(AudioGraphTest, SequentialLiveSpeedIsBuiltAsItsExplicitCopy)

@@ -1,5 +1,5 @@
-#include "export/ExportJob.h"
 #include "ScopedEnvironment.h"
+#include "export/ExportJob.h"
 
 #include <QCoreApplication>
 #include <QDir>

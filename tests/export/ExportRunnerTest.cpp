@@ -64,8 +64,8 @@ public:
         : m_env("TESK_FFMPEG", QDir(m_dir.path()).filePath(QStringLiteral("ffmpeg")).toLocal8Bit())
     {
         const QString program = QDir(m_dir.path()).filePath(QStringLiteral("ffmpeg"));
-        writeFile(program,
-            "#!/bin/sh\nfor out; do :; done\necho x >> '" + starts().toLocal8Bit() + "'\n" + body + "\n");
+        writeFile(
+            program, "#!/bin/sh\nfor out; do :; done\necho x >> '" + starts().toLocal8Bit() + "'\n" + body + "\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     int startCount() const { return readFile(starts()).count('\n'); }

@@ -48,8 +48,9 @@ TEST(AudioLevelMeter, PeaksPerSampleFormat)
         {"louderThanFullScaleStopsAtZero", bufferOf<float>(QAudioFormat::Float, 2, {2.0f, 1.0f}), 0, 0},
         {"monoCountsForBoth", bufferOf<qint16>(QAudioFormat::Int16, 1, {8192, -16384}), 20 * std::log10(0.5),
             20 * std::log10(0.5)},
-        {"onlyTheFirstTwoOfSixChannels", bufferOf<qint16>(QAudioFormat::Int16, 6, {4096, 8192, 32767, 32767, 32767, 32767}),
-            20 * std::log10(0.125), 20 * std::log10(0.25)},
+        {"onlyTheFirstTwoOfSixChannels",
+            bufferOf<qint16>(QAudioFormat::Int16, 6, {4096, 8192, 32767, 32767, 32767, 32767}), 20 * std::log10(0.125),
+            20 * std::log10(0.25)},
         {"unknownFormat", bufferOf<qint16>(QAudioFormat::Unknown, 2, {32767, 32767}), -60, -60},
         {"invalidBuffer", QAudioBuffer(), -60, -60},
     };

@@ -58,7 +58,11 @@ TEST(SameAudioState, DecidesWhetherAMixStillServes)
             false},
         {"musicVolume", true, [](Project& p) { p.music[0].volume = 0.2; }, false},
         {"musicFades", true, [](Project& p) { p.music[0].fadeInMs = 100; }, false},
-        {"clipAudioSettings", true, [](Project& p) { p.clips[0].audioSettings = {{"denoiseEnabled", true}}; }, false},
+        {"clipAudioSettings", true,
+            [](Project& p) {
+                p.clips[0].audioSettings = {{"denoiseEnabled", true}};
+            },
+            false},
         {"clipCountChanged", true,
             [](Project& p) {
                 p.clips[0].enabled = false;

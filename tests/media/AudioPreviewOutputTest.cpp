@@ -1,5 +1,6 @@
 #include "AudioPreviewTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -180,6 +181,31 @@ TEST_F(AudioPreviewOutput, QuickEditsDuringALiveRenderGiveOneMoreRender)
         << int16Samples(record->bytes()).back();
     QTest::qWait(100);
     EXPECT_EQ(ffmpeg.runs(), 3); // the first mix, the first live render, one for the last edit
+    preview.pause();
+}
+
+qsizetype soundingSamples(const QByteArray& bytes)
+{
+    const std::vector<qint16> samples = int16Samples(bytes);
+    return std::count_if(samples.begin(), samples.end(), [](qint16 s) { return s != 0; });
+}
+
+TEST_F(AudioPreviewOutput, AuditionsPlayAtMost180MsAndKeepNoClock)
+{
+    prepared(levelProject(0.25, 3000));
+    const qsizetype bite = 2 * 180 * 48;
+    preview.auditionAt(1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > leadInBytes + 400 * bytesPerMs; }, 10000));
+    EXPECT_EQ(soundingSamples(record->bytes()), bite);
+    EXPECT_EQ(preview.position(), 1000);
+
+    // A second bite while the first is still auditioning goes on without new silence or fade.
+    const qsizetype before = record->bytes().size();
+    preview.auditionAt(2000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > before + 400 * bytesPerMs; }, 10000));
+    EXPECT_EQ(soundingSamples(record->bytes()), 2 * bite);
+    EXPECT_TRUE(spy.starts.isEmpty());
+    EXPECT_EQ(preview.outputStarts(), 1);
     preview.pause();
 }
 

@@ -62,7 +62,8 @@ public:
     {
         const QString program = QDir(m_dir.path()).filePath(QStringLiteral("ffmpeg"));
         const QByteArray run = body.isEmpty() ? "exec '" + m_real.toLocal8Bit() + "' \"$@\"" : body;
-        writeFile(program, "#!/bin/sh\nfor out; do :; done\necho x >> '" + runsFile().toLocal8Bit() + "'\n" + run + "\n");
+        writeFile(
+            program, "#!/bin/sh\nfor out; do :; done\necho x >> '" + runsFile().toLocal8Bit() + "'\n" + run + "\n");
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
     int runs() const { return readFile(runsFile()).count('\n'); }

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "media/PcmFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -60,18 +60,19 @@ TEST(ReadPcm, FindsTheSamplesOfUsableMixes)
     floatFormat.setSampleFormat(QAudioFormat::Float);
     const Row rows[] = {
         {"plainRiff", "RIFF" + le32(0) + "WAVE" + fmt + chunk("data", samples, 400), stereo16(), true, 44, 400},
-        {"rf64DataRunsToTheEndInWholeFrames", "RF64" + le32(0) + "WAVE" + chunk("ds64", QByteArray(28, 0), 28) + fmt
+        {"rf64DataRunsToTheEndInWholeFrames",
+            "RF64" + le32(0) + "WAVE" + chunk("ds64", QByteArray(28, 0), 28) + fmt
                 + chunk("data", samples + "ab", 0xFFFFFFFFu),
             stereo16(), true, 80, 400},
-        {"oddChunkIsPadded", "RIFF" + le32(0) + "WAVE" + chunk("LIST", "abc", 3) + QByteArray(1, 0) + fmt
-                + chunk("data", samples, 400),
+        {"oddChunkIsPadded",
+            "RIFF" + le32(0) + "WAVE" + chunk("LIST", "abc", 3) + QByteArray(1, 0) + fmt + chunk("data", samples, 400),
             stereo16(), true, 56, 400},
-        {"declaredSizeBeyondTheFileIsCut", "RIFF" + le32(0) + "WAVE" + fmt + chunk("data", samples, 100000),
-            stereo16(), true, 44, 400},
+        {"declaredSizeBeyondTheFileIsCut", "RIFF" + le32(0) + "WAVE" + fmt + chunk("data", samples, 100000), stereo16(),
+            true, 44, 400},
         {"floatTagWithItsDepth", "RIFF" + le32(0) + "WAVE" + fmtChunk(3, 2, 48000, 32) + chunk("data", samples, 400),
             floatFormat, true, 44, 400},
-        {"otherRate", "RIFF" + le32(0) + "WAVE" + fmtChunk(1, 2, 44100, 16) + chunk("data", samples, 400),
-            stereo16(), false, 0, 0},
+        {"otherRate", "RIFF" + le32(0) + "WAVE" + fmtChunk(1, 2, 44100, 16) + chunk("data", samples, 400), stereo16(),
+            false, 0, 0},
         {"otherChannelCount", "RIFF" + le32(0) + "WAVE" + fmtChunk(1, 1, 48000, 16) + chunk("data", samples, 400),
             stereo16(), false, 0, 0},
         {"otherDepth", "RIFF" + le32(0) + "WAVE" + fmtChunk(1, 2, 48000, 24) + chunk("data", samples, 400), stereo16(),
@@ -83,7 +84,8 @@ TEST(ReadPcm, FindsTheSamplesOfUsableMixes)
         {"emptyData", "RIFF" + le32(0) + "WAVE" + fmt + chunk("data", "", 0), stereo16(), false, 0, 0},
         {"notWave", "RIFF" + le32(0) + "AVI " + fmt + chunk("data", samples, 400), stereo16(), false, 0, 0},
         {"tooShort", "RIFF", stereo16(), false, 0, 0},
-        {"chunkLongerThanTheFile", "RIFF" + le32(0) + "WAVE" + chunk("LIST", "ab", 5000) + fmt, stereo16(), false, 0, 0},
+        {"chunkLongerThanTheFile", "RIFF" + le32(0) + "WAVE" + chunk("LIST", "ab", 5000) + fmt, stereo16(), false, 0,
+            0},
     };
     QTemporaryDir dir;
     for (const Row& row : rows) {
