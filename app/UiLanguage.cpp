@@ -1,9 +1,9 @@
 #include "app/UiLanguage.h"
 
 #include "app/TextPatterns.h"
+#include "platform/LocalFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -100,10 +100,12 @@ QStringList languageCodes()
 
 QJsonObject loadCatalog(const QString& code, const QString& folder)
 {
-    QFile file(folder + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly))
+    // A language table is a few hundred KiB at most; a larger file is not one.
+    constexpr qint64 catalogCap = 4 * 1024 * 1024;
+    const platform::FileRead read = platform::readRegularFile(folder + code + QStringLiteral(".json"), catalogCap);
+    if (!read.ok())
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     return document.isObject() ? document.object() : QJsonObject();
 }
 
@@ -241,6 +243,20 @@ QString UiLanguage::translate(const char* context, const char* sourceText, const
             return text(*label);
     }
     return text(source);
+}
+
+QString translated(const QString& source)
+{
+    const UiLanguage* language = UiLanguage::instance();
+    return language ? language->text(source) : source;
+}
+
+QString translated(const QString& pattern, const QStringList& values)
+{
+    QHash<QString, QString> fills;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        fills.insert(QLatin1Char('%') + QString::number(i + 1), values.at(i));
+    return fillPlaceholders(translated(pattern), fills);
 }
 
 } // namespace tesk

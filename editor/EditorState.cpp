@@ -1,7 +1,7 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
-#include "platform/PathIdentity.h"
+#include "editor/Selection/SelectionModel.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,15 +9,6 @@
 #include <QUrl>
 
 namespace tesk {
-
-QString pathKey(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    // Letter case folds only where the file system ignores it.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QString() : platform::pathKey(canonical);
-}
 
 // ---- Core state ----
 
@@ -37,8 +28,7 @@ bool EditorController::isDirty() const
 
 QString EditorController::status() const
 {
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(statusSource) : statusSource;
+    return translated(statusSource);
 }
 
 QString EditorController::autoSaveTime() const
@@ -164,11 +154,7 @@ const Asset* EditorController::selectedSource() const
 
 int EditorController::assetIndex(const QString& id) const
 {
-    for (int i = 0; i < project.assets.size(); ++i) {
-        if (project.assets.at(i).id == id)
-            return i;
-    }
-    return -1;
+    return assetIndexOf(project, id);
 }
 
 qint64 EditorController::duration() const
