@@ -6,6 +6,7 @@
 #include "media/AudioOutputRoute.h"
 #include "media/AudioPreview.h"
 #include "platform/NullAudioStream.h"
+#include "platform/ProcessPriority.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -63,8 +64,9 @@ void fullMixRender(benchmark::State& state)
     }
 }
 
-// The bare run: the same filter script and arguments, ffmpeg started directly.
-void bareMixRender(benchmark::State& state)
+// The bare run: the same filter script and arguments, ffmpeg started directly, at normal or
+// at the mix's own below-normal priority (which alone costs time on a busy machine).
+void bareMixRender(benchmark::State& state, bool belowNormal)
 {
     tesk::bench::application();
     tesk::MixRenderJob job;
@@ -80,7 +82,11 @@ void bareMixRender(benchmark::State& state)
     const QStringList arguments = tesk::mixArguments(job, graph.inputs);
     for (auto _ : state) {
         QFile::remove(job.wavPath);
-        if (!tesk::bench::runFfmpeg(arguments)) {
+        QProcess ffmpeg;
+        if (belowNormal)
+            tesk::platform::applyProcessPriority(ffmpeg, tesk::platform::ProcessPriority::BelowNormal);
+        ffmpeg.start(tesk::platform::ffmpegExecutable(), arguments);
+        if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
             state.SkipWithError("the bare run failed");
             break;
         }
@@ -110,7 +116,8 @@ void timeToFirstSound(benchmark::State& state)
 }
 
 BENCHMARK(fullMixRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(bareMixRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(bareMixRender, normal, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(bareMixRender, belowNormal, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(timeToFirstSound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
