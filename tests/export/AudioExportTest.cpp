@@ -207,13 +207,21 @@ TEST_F(AudioExportTest, TheFilterScriptLiesBesideTheTargetWhileFfmpegRuns)
     QTemporaryDir bin;
     const QString fake = QDir(bin.path()).filePath(QStringLiteral("ffmpeg"));
     const QString copy = QDir(bin.path()).filePath(QStringLiteral("script-copy"));
-    // Copies the script given after -filter_complex_script, then writes a one-byte output.
+    const QString outputName = QDir(bin.path()).filePath(QStringLiteral("output-name"));
+    // Copies the script given after -filter_complex_script and notes where the output goes,
+    // then writes a one-byte output.
     writeFile(fake,
         "#!/bin/sh\nwhile [ $# -gt 1 ]; do [ \"$1\" = -filter_complex_script ] && cp \"$2\" '" + copy.toLocal8Bit()
-            + "'; shift; done\nprintf x > \"$1\"\n");
+            + "'; shift; done\nprintf '%s' \"$1\" > '" + outputName.toLocal8Bit() + "'\nprintf x > \"$1\"\n");
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScopedEnvironment ffmpeg("TESK_FFMPEG", fake.toLocal8Bit());
-    ASSERT_EQ(exportTo(twoClips(), in(QStringLiteral("a.wav"))), QString());
+    ASSERT_EQ(exportTo(twoClips(), in(QStringLiteral("A.WAV"))), QString());
+    // Hidden, beside the target, with the suffix in lower case.
+    const QFileInfo temporary(QString::fromUtf8(readFile(outputName)));
+    EXPECT_EQ(temporary.absolutePath(), QFileInfo(out.path()).absoluteFilePath());
+    EXPECT_TRUE(temporary.fileName().startsWith(QStringLiteral(".tesk-")));
+    EXPECT_TRUE(temporary.fileName().endsWith(QStringLiteral(".wav")));
+    EXPECT_EQ(temporary.fileName().size(), 6 + 36 + 4);
     const AudioGraph graph = buildAudioGraph(
         [&] {
             Project work = twoClips().rendered(8);
@@ -222,7 +230,7 @@ TEST_F(AudioExportTest, TheFilterScriptLiesBesideTheTargetWhileFfmpegRuns)
         }(),
         false, 0);
     EXPECT_EQ(readFile(copy), graph.filters.join(QStringLiteral(";\n")).toUtf8());
-    EXPECT_EQ(files(), QStringList{QStringLiteral("a.wav")});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("A.WAV")});
 }
 
 } // namespace

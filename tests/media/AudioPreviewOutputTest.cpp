@@ -61,15 +61,19 @@ TEST_F(AudioPreviewOutput, TheClockFollowsTheBytesPlayedAndHoldsOnPause)
 
     preview.pause();
     const qint64 held = preview.position();
+    const int buffersAtPause = spy.buffers;
     QTest::qWait(100);
     EXPECT_EQ(preview.position(), held);
     EXPECT_EQ(spy.starts.size(), 1);
+    // Level buffers: at most one per 30 ms of sound, none after the pause.
+    EXPECT_GT(buffersAtPause, 0);
+    EXPECT_LE(buffersAtPause, record->played() / bytesPerMs / 30 + 2);
+    EXPECT_EQ(spy.buffers, buffersAtPause);
 
     preview.playAt(held);
     ASSERT_TRUE(QTest::qWaitFor([&] { return spy.starts.size() == 2; }, 10000));
     EXPECT_EQ(preview.outputStarts(), 2);
     EXPECT_GE(record->flushes(), 1);
-    EXPECT_GT(spy.buffers, 0);
     preview.pause();
 }
 
