@@ -1,9 +1,9 @@
 #include "editor/EditorController.h"
 
+#include "agent/EditorAgent.h"
 #include "app/UiLanguage.h"
-#include "editor/Agent/EditorAgent.h"
-#include "editor/CodeAnimation/CodeAnimations.h"
-#include "editor/CodeAnimation/CodeHighlight.h"
+#include "codeanimation/CodeAnimations.h"
+#include "codeanimation/CodeHighlight.h"
 #include "media/PreviewCornerMask.h"
 #include "media/ScrubPreviewVisual.h"
 #include "media/TimelineClipVisual.h"
@@ -48,8 +48,8 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     setupResources();
 
     // The children that reach back into the controller; connectCore wires them.
-    codeAnimations = new CodeAnimations(this);
-    agent.reset(new EditorAgent(this));
+    codeAnimations = new CodeAnimations(*this, this);
+    agent.reset(new EditorAgent(*this, this));
 
     connectCore();
 

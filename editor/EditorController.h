@@ -1,7 +1,9 @@
 #pragma once
 
+#include "agent/AgentHost.h"
 #include "app/Preferences.h"
 #include "app/WindowAppearance.h"
+#include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
 #include "editor/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
@@ -59,7 +61,7 @@ class EditorAgent;
 // The one object through which the QML interface drives the editor. Its
 // feature subsystems add their members in blocks of their own below; their
 // bodies live in the feature folders.
-class EditorController : public QObject {
+class EditorController : public QObject, private AgentHost, private CodeAnimationHost {
     Q_OBJECT
 
     // ---- Owned objects the interface reaches ----
