@@ -1,5 +1,4 @@
 #include "app/Startup.h"
-#include "app/StartupEditorBinding.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -19,5 +18,5 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     tesk::prepareApplication(app);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    return tesk::runStartup(app, &tesk::startup_binding::makeEditor);
+    return tesk::runStartup(app);
 }

@@ -125,6 +125,45 @@ TEST(ProgramOptions, SelfTestRunsEndWithTheirCodes)
     }
 }
 
+// Options whose feature is not built answer through their "not ready" path, so a run
+// on a project with clips fails where the option says it must.
+TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
+{
+    struct Case {
+        const char* name;
+        const char* fixture;
+        QStringList arguments;
+        int exitCode;
+        QStringList present;
+    };
+    const QList<Case> cases = {
+        {"timeline frames are required once the project has clips", "base.tesk", {QStringLiteral("--wait-timeline")}, 5,
+            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
+        {"a project without clips never fails on frames", "default.tesk", {QStringLiteral("--wait-timeline")}, 0,
+            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
+        {"playback without an audio output fails", "base.tesk", {QStringLiteral("--play-timeline")}, 6,
+            {QStringLiteral("Timeline playback: not ready\n"), QStringLiteral("Playback output: 0 bytes, 0 starts")}},
+        {"selecting clips says it is not ready", "base.tesk",
+            {QStringLiteral("--select-clip"), QStringLiteral("--select-music")}, 0,
+            {QStringLiteral("Clip selection: not ready\n"), QStringLiteral("Music selection: not ready\n")}},
+    };
+    for (const Case& c : cases) {
+        RunHome home;
+        const QString project = home.path(QStringLiteral("work/clips.tesk"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_TEST_DATA "/projects/") + QString::fromLatin1(c.fixture), project));
+        QProcessEnvironment env = home.environment();
+        // The project window keeps the cover picture's texture past the end of the process.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        const RunResult result
+            = run(QStringList{QStringLiteral("--smoke-test"), QStringLiteral("--project"), project} + c.arguments, env,
+                home.path(QStringLiteral("work")));
+        ASSERT_TRUE(result.finished) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.errors.toStdString();
+        for (const QString& text : c.present)
+            EXPECT_TRUE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
+    }
+}
+
 TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)
 {
     struct Case {
