@@ -18,7 +18,6 @@
 #include "model/ProjectLibrary.h"
 #include "services/ResourceClient.h"
 
-#include "editor/Agent/AgentState.h"
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
@@ -30,7 +29,6 @@
 
 #include <QAudioInput>
 #include <QAudioOutput>
-#include <QCache>
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -49,7 +47,6 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QVideoSink>
 #include <memory>
 
 namespace tesk {
@@ -325,7 +322,6 @@ public:
     const QMap<QString, QString>& assetThumbnails() const { return importBatch.assetThumbnails; }
 
 private:
-    friend struct ImportTestAccess;
     void connectBatchProbe();
     void nextProbe();
     void scheduleNextProbe();
@@ -463,16 +459,11 @@ private:
     Project libraryPreviewProject;
     bool libraryPreviewActive = false;
     Preferences preferences;
-    QCache<QString, QImage> layerPictureCache{16384};
-    QCache<QString, QImage> framePictureCache{131072};
-    QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
-    Project compoundSource;
     QString selectedEffect;
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
     QProcess proxyProcess;
-    int proxyHeight = 720;
     QTimer autosaveTimer;
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
@@ -486,10 +477,7 @@ private:
     QStringList selectedTextIds;
     SubtitleListModel subtitleListModel;
     TimelineTextModel timelineTextModel;
-    QCache<QString, QString> textPictureCache{33554432};
     bool editing = false;
-    Project previewSource;
-    Project previewProject;
     QString projectPath;
     std::unique_ptr<EditorAgent> agent;
     Project project;
@@ -507,24 +495,17 @@ private:
     QString toolMode = QStringLiteral("select");
     AudioPreview audioPreview;
     ScrubPreview scrubPreview;
-    QTimer auditionTimer;
     int selectedMusic = -1;
     QMediaPlayer firstTimelinePlayer;
     QMediaPlayer secondTimelinePlayer;
     QMediaPlayer* activePlayer = &firstTimelinePlayer;
     QMediaPlayer* warmPlayer = &secondTimelinePlayer;
-    QVideoSink warmSink;
-    QAudioOutput spareOutput;
     QMediaPlayer sourcePlayer;
     QAudioOutput sourceOutput;
     AudioBufferOutput sourceBufferOutput;
     AudioLevelMeter levelMeter;
     ExportJob exportJob;
     MediaProbe mediaProbe;
-    QTimer previewLoadTimeout;
-    QTimer playbackTick;
-    QTimer seekSettleTimer;
-    QTimer mixRefreshTimer;
     int inspectedClip = -1;
     int selectedClip = -1;
     int selectedAsset = -1;
@@ -547,7 +528,8 @@ private:
     // ---- Clip operation registry ----
     QMap<QString, std::shared_ptr<ClipOperation>> operations;
     QMap<QString, QVariantMap> failedOperations;
-    QMap<QString, QString> operationPreviews;
+    // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
+    bool beatApplyPoll = false;
 
     // ---- Feature state ----
     TransportState transport;
@@ -557,7 +539,6 @@ private:
     SelectionState selection;
     ImportState importState;
     ExportState exportState;
-    AgentState agentState;
     ResourceState resourceState;
 };
 

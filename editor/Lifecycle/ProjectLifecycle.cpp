@@ -122,8 +122,8 @@ void EditorController::openProject(const QUrl& url)
         return;
     importState.dropBatch = false;
     importBatch.restoringAssetId.clear();
-    setProperty("restoreCatalogTried", false);
-    setProperty("restoreCatalogWait", false);
+    importBatch.restoreCatalogTried = false;
+    importBatch.restoreCatalogWait = false;
     if (codeAnimations != nullptr)
         codeAnimations->flushDraft();
     if (!saveCanonical(true, false))
@@ -290,7 +290,6 @@ void EditorController::leaveEditor()
     endAssetPreview();
     stopPlayback();
     audioPreview.invalidate();
-    previewLoadTimeout.stop();
     transport.previewReady = false;
     if (activePlayer != nullptr) {
         activePlayer->stop();

@@ -8,8 +8,6 @@ void EditorController::stopPlayback()
 {
     const bool wasPlaying = transport.playing;
     const bool previewShown = transport.axisPreviewActive || transport.scrubbing || transport.trimPreviewActive;
-    playbackTick.stop();
-    auditionTimer.stop();
     if (wasPlaying)
         audioPreview.pause();
     transport.playing = false;

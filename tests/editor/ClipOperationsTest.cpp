@@ -234,7 +234,7 @@ TEST(ClipOperationRegistry, FinishingStopsAChildProcessAndRemovesItsPartialFile)
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
     auto* process = new QProcess(editor.editor.get());
     const QString partial = editor.output(QStringLiteral("partial.mp4"));
-    process->setProperty("partial", partial);
+    op->partialFiles = {partial};
     process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(process->waitForStarted());
     op->process = process;
