@@ -507,17 +507,17 @@ TEST(OperationScheduler, ABeatCurveWaitsForItsTimeline)
     Access::timelineId(*editor) = QStringLiteral("second");
     editor->pumpSeparationQueue();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(editor->property("beatApplyPoll").toBool());
+    EXPECT_TRUE(Access::beatApplyPoll(*editor));
     QTest::qWait(300);
     EXPECT_EQ(runs, 0);
     // The poll is renewed while the operation waits.
-    EXPECT_TRUE(editor->property("beatApplyPoll").toBool());
+    EXPECT_TRUE(Access::beatApplyPoll(*editor));
 
     Access::timelineId(*editor) = QStringLiteral("main");
     QTest::qWait(300);
     EXPECT_EQ(runs, 1);
     QTest::qWait(300);
-    EXPECT_FALSE(editor->property("beatApplyPoll").toBool());
+    EXPECT_FALSE(Access::beatApplyPoll(*editor));
     EXPECT_EQ(runs, 1);
 }
 
