@@ -27,7 +27,7 @@ namespace tesk {
 namespace {
 
 const QString kMainUrl = QStringLiteral("qrc:/qt/qml/Tesk/Main.qml");
-const QString kStartupUrl = QStringLiteral("qrc:/qt/qml/Tesk/StartupWindow.qml");
+const QString kStartupUrl = QStringLiteral("qrc:/qt/qml/Tesk/Windows/StartupWindow.qml");
 
 QQuickWindow* windowProperty(QObject* root, const char* name)
 {

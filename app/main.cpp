@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "platform/LoggingRules.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
+    tesk::platform::applyLoggingRules();
     QGuiApplication::setOrganizationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.163.0"));

@@ -1,3 +1,5 @@
+#include "../media/MediaFixtures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -162,6 +164,20 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
         for (const QString& text : c.present)
             EXPECT_TRUE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
     }
+}
+
+// Qt Multimedia's ffmpeg back end lists its codecs and searches for a hardware decoder
+// on every probe; none of that reaches the program's standard error.
+TEST(ProgramOptions, PrintsOnlyItsOwnOutputWhileProbingMedia)
+{
+    const QString clip = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(clip.isEmpty());
+    const RunResult result = run({QStringLiteral("--smoke-test"), QStringLiteral("--media"), clip});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport")));
+    for (const char* backEndText : {">>>> listing codecs", "Checking HW", "HW accelerat", "hw context"})
+        EXPECT_FALSE(result.errors.contains(QLatin1String(backEndText))) << backEndText;
 }
 
 TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)

@@ -1,6 +1,7 @@
 #include "TestCursor.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
+#include "platform/LoggingRules.h"
 
 #include <QCoreApplication>
 #include <QQmlContext>
@@ -16,6 +17,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable()
     {
+        tesk::platform::applyLoggingRules();
         QCoreApplication::setOrganizationName(QStringLiteral("Tesk"));
         QCoreApplication::setApplicationName(QStringLiteral("Tesk"));
         m_preferences = std::make_unique<tesk::Preferences>();
