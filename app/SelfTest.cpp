@@ -191,12 +191,12 @@ void armSelfTest(const SelfTestContext& c)
             if (editor->isBusy() || count == 0)
                 return;
             if (all) {
-                QList<int> indices;
+                QVariantList indices;
                 for (int i = 0; i < count; ++i)
                     indices.append(i);
-                not_ready::selectIndices(*editor, indices, {}, {});
+                editor->selectIndices(indices, {}, {});
             } else {
-                not_ready::selectClip(*editor, 0, false);
+                editor->selectClip(0, false);
             }
             if (demo) {
                 not_ready::setClipTransform(*editor,
@@ -214,7 +214,7 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--select-music"))) {
         QTimer::singleShot(1600, editor, [editor] {
             if (!editor->isBusy() && not_ready::musicCount(*editor) > 0)
-                not_ready::selectMusic(*editor, 0, false);
+                editor->selectMusic(0, false);
         });
     }
 

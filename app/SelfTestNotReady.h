@@ -62,19 +62,7 @@ inline bool agentConnected(const EditorController&)
     return false;
 }
 
-// Timeline selection and the clip transform are not built; the run says so.
-inline void selectClip(EditorController&, int, bool)
-{
-    std::fprintf(stderr, "Clip selection: not ready\n");
-}
-inline void selectIndices(EditorController&, const QList<int>&, const QList<int>&, const QStringList&)
-{
-    std::fprintf(stderr, "Clip selection: not ready\n");
-}
-inline void selectMusic(EditorController&, int, bool)
-{
-    std::fprintf(stderr, "Music selection: not ready\n");
-}
+// The clip transform is not built; the run says so.
 inline void setClipTransform(EditorController&, const QVariantMap&)
 {
     std::fprintf(stderr, "Clip transform: not ready\n");

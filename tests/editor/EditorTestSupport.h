@@ -38,6 +38,7 @@ struct EditorControllerAccess {
     static ExportState& exportState(EditorController& c) { return c.exportState; }
     static PeopleState& people(EditorController& c) { return c.people; }
     static bool beatApplyPoll(EditorController& c) { return c.beatApplyPoll; }
+    static TransportState& transport(EditorController& c) { return c.transport; }
 };
 
 using Access = EditorControllerAccess;

@@ -14,6 +14,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // The program under test, passed on the command line as --program=<path>.
@@ -145,9 +149,9 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
             {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
         {"playback without an audio output fails", "base.tesk", {QStringLiteral("--play-timeline")}, 6,
             {QStringLiteral("Timeline playback: not ready\n"), QStringLiteral("Playback output: 0 bytes, 0 starts")}},
-        {"selecting clips says it is not ready", "base.tesk",
-            {QStringLiteral("--select-clip"), QStringLiteral("--select-music")}, 0,
-            {QStringLiteral("Clip selection: not ready\n"), QStringLiteral("Music selection: not ready\n")}},
+        {"the demonstration transform says it is not ready", "base.tesk",
+            {QStringLiteral("--select-clip"), QStringLiteral("--demo-transform")}, 0,
+            {QStringLiteral("Clip transform: not ready\n")}},
     };
     for (const Case& c : cases) {
         RunHome home;
@@ -290,7 +294,14 @@ TEST(ProgramProjectWindows, FollowTheOpenProject)
             {QStringLiteral("--project"), projects.first(), QStringLiteral("--close-editor")}, 0},
         {"a project that cannot be opened keeps the project window",
             {QStringLiteral("--project"), home.path(QStringLiteral("missing.tesk"))}, 0},
+#ifndef Q_OS_WIN
+        {"a named pipe in a project's place neither hangs nor opens",
+            {QStringLiteral("--project"), home.path(QStringLiteral("pipe.tesk"))}, 0},
+#endif
     };
+#ifndef Q_OS_WIN
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.path(QStringLiteral("pipe.tesk"))).constData(), 0600), 0);
+#endif
     for (const Case& c : cases) {
         const RunResult result = run(QStringList{QStringLiteral("--smoke-test")} + c.arguments, env, work);
         ASSERT_TRUE(result.finished) << c.name;
