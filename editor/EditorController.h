@@ -55,9 +55,12 @@ class Account;
 class CodeAnimations;
 class EditorAgent;
 
-// The one object through which the QML interface drives the editor. Its
-// feature subsystems add their members in blocks of their own below; their
-// bodies live in the feature folders.
+// The one object through which the QML interface drives the editor: its calls
+// check, forward and announce; the rules live in the feature folders. One shape
+// for every feature: a section headed `// ---- Feature ----` in each part of the
+// class that it needs, in this order: properties, public calls, private handlers,
+// members. Owned QObjects stay in one list, in construction order, since their
+// order is their destruction order too.
 class EditorController : public QObject, private AgentHost, private CodeAnimationHost {
     Q_OBJECT
 
@@ -362,28 +365,12 @@ public:
     QVariantList assets() const;
 
     // ---- Import batches ----
-public:
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
     Q_INVOKABLE void importVideo(const QUrl& url);
     // Thumbnails of the current project's assets, by asset id.
     const QMap<QString, QString>& assetThumbnails() const { return importBatch.assetThumbnails; }
 
-private:
-    void connectBatchProbe();
-    void nextProbe();
-    void scheduleNextProbe();
-    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
-    void onBatchProbeFailed(const QString& message);
-    void finishBatch();
-    void failBatch();
-    void placeImportedMedia();
-    ImportBatchState importBatch;
-
-public:
-    // ---- end ----
-
     // ---- Project lifecycle ----
-public:
     Q_INVOKABLE void newProject();
     Q_INVOKABLE void openProject(const QUrl& url);
     Q_INVOKABLE void openRecentProject(const QString& path);
@@ -400,21 +387,6 @@ public:
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
     const QString& openProjectPath() const { return projectPath; }
-
-private:
-    friend struct LifecycleTestAccess;
-    bool saveTo(const QString& path, bool announce);
-    bool saveCanonical(bool announce, bool followName);
-    void leaveEditor();
-    bool copyProjectMedia(Project* target);
-    void installNewProject(const QString& path);
-    bool copyingMedia = false;
-    double copyProgress = 0.0;
-    // The autosave interval last applied, in minutes; 0 before the first.
-    int appliedAutosaveMinutes = 0;
-
-public:
-    // ---- end ----
 
 signals:
     void proxyChanged();
@@ -501,6 +473,23 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Import batches ----
+    void connectBatchProbe();
+    void nextProbe();
+    void scheduleNextProbe();
+    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
+    void onBatchProbeFailed(const QString& message);
+    void finishBatch();
+    void failBatch();
+    void placeImportedMedia();
+
+    // ---- Project lifecycle ----
+    bool saveTo(const QString& path, bool announce);
+    bool saveCanonical(bool announce, bool followName);
+    void leaveEditor();
+    bool copyProjectMedia(Project* target);
+    void installNewProject(const QString& path);
+
     // ---- Owned members, in construction order ----
     ResourceClient resources;
     Project libraryPreviewProject;
@@ -578,7 +567,14 @@ private:
     // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
     bool beatApplyPoll = false;
 
+    // ---- Project lifecycle ----
+    bool copyingMedia = false;
+    double copyProgress = 0.0;
+    // The autosave interval last applied, in minutes; 0 before the first.
+    int appliedAutosaveMinutes = 0;
+
     // ---- Feature state ----
+    ImportBatchState importBatch;
     TransportState transport;
     TextState text;
     PeopleState people;
