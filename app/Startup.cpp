@@ -26,6 +26,7 @@ namespace tesk {
 
 namespace {
 
+const QString kModuleImportPath = QStringLiteral("qrc:/qt/qml");
 const QString kMainUrl = QStringLiteral("qrc:/qt/qml/Tesk/Main.qml");
 const QString kStartupUrl = QStringLiteral("qrc:/qt/qml/Tesk/Windows/StartupWindow.qml");
 
@@ -95,6 +96,9 @@ int runStartup(QGuiApplication& app)
     UiLanguage* language = UiLanguage::instance();
 
     QQmlApplicationEngine mainEngine;
+    // Qt 6.4 does not look for compiled-in modules under this prefix by itself; the files in
+    // the module's subfolders reach the rest of it through "import Tesk".
+    mainEngine.addImportPath(kModuleImportPath);
     registerImageProviders(mainEngine);
     if (language)
         language->attach(&mainEngine);
@@ -106,6 +110,7 @@ int runStartup(QGuiApplication& app)
 
     StartupUpdater updater(nullptr, true);
     QQmlApplicationEngine startupEngine;
+    startupEngine.addImportPath(kModuleImportPath);
     printWarnings(startupEngine, &app, nullptr);
     if (language)
         language->attach(&startupEngine);
