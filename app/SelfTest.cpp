@@ -216,7 +216,7 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--player-fullscreen"))) {
         QTimer::singleShot(1500, app, [editor, engine] {
             QQuickWindow* editorWindow = window(engine, "editorWindow");
-            if (editor->editing() && editorWindow)
+            if (editor->isEditing() && editorWindow)
                 QMetaObject::invokeMethod(editorWindow, "togglePlayerFullscreen");
         });
     }
