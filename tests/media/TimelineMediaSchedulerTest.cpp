@@ -1,9 +1,12 @@
 #include "TimelineFixtures.h"
+#include "media/TimelineSampleDiskCache.h"
 #include "media/TimelineMedia.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -192,6 +195,38 @@ TEST(TimelineScheduler, PlaybackCancelsTheRunningBatchAndIsNotBusyWhileWaiting)
     EXPECT_EQ(available.count(), 0) << "the cancelled batch delivered nothing";
     media.setPlaybackActive(false);
     EXPECT_TRUE(media.busy()) << "its sample waits again";
+}
+
+TEST(TimelineScheduler, PrunesTheDiskCacheEverySixtyFourWrittenFiles)
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/timeline-v3");
+    ASSERT_TRUE(QDir().mkpath(root));
+    // A full cache of old files: the pruning at start leaves it whole.
+    for (int i = 0; i < timelineCacheMostFiles; ++i) {
+        QFile file(root + QStringLiteral("/old-%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000 + i), QFileDevice::FileModificationTime));
+    }
+    QList<TimelineMedia::Request> stills;
+    for (int i = 0; i < 70; ++i) {
+        const QString path = MediaFixtures::folder() + QStringLiteral("/still-%1.png").arg(i);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(QColor(i, 0, 0));
+        ASSERT_TRUE(picture.save(path));
+        stills.append(TimelineMedia::request(path, 0, 0, false));
+    }
+    TimelineMedia media;
+    QSignalSpy available(&media, &TimelineMedia::available);
+    QObject strip;
+    media.setRequests(&strip, stills);
+    QTRY_COMPARE_WITH_TIMEOUT(available.count(), 70, patienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!media.busy(), patienceMs);
+    // One pass after the 64th written file trimmed the folder back to the limit; the six
+    // written since wait for the 128th.
+    QTRY_COMPARE_WITH_TIMEOUT(cacheFiles(root), timelineCacheMostFiles + 6, patienceMs);
+    EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("/old-0000.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("/old-0064.jpg")));
 }
 
 } // namespace
