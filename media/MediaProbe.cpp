@@ -1,5 +1,6 @@
 #include "media/MediaProbe.h"
 
+#include "media/LocalMediaSource.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -191,13 +191,6 @@ void MediaProbe::probeImage(const QString& path)
 void MediaProbe::probeMedia(const QString& path)
 {
     const quint64 current = generation;
-    const QFileInfo info(path);
-    if (!regularLocalFile(info)) {
-        fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n")
-                + QStringLiteral("文件不存在或不是普通文件。"),
-            current);
-        return;
-    }
     auto* mediaPlayer = new QMediaPlayer(this);
     auto* sink = new QVideoSink(mediaPlayer);
     mediaPlayer->setVideoSink(sink);
@@ -214,7 +207,9 @@ void MediaProbe::probeMedia(const QString& path)
     connect(sink, &QVideoSink::videoFrameChanged, this,
         [this, current](const QVideoFrame& frame) { onVideoFrame(current, frame); });
     timer.start(kTimeoutMs);
-    mediaPlayer->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+    const LocalMediaOpen opened = openLocalMedia(*mediaPlayer, path);
+    if (!opened.opened)
+        fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + opened.error, current);
 }
 
 void MediaProbe::onMediaStatus(quint64 current)

@@ -27,7 +27,15 @@ struct MediaFixtures {
     static QString truncated();
     // Plain text under an .mp4 name.
     static QString textAsMp4();
-    // Any lavfi source: `ffmpeg <arguments> <folder>/<name>`; false when ffmpeg fails.
+    // A folder named like a new project's media folder: Chinese characters and a space.
+    static QString nonAsciiFolderName() { return QStringLiteral("新建工程 素材"); }
+    // The video with sound, a copy of the still picture and an MP3 with a PNG cover,
+    // all inside the folder of `nonAsciiFolderName`.
+    static QString nonAsciiVideo();
+    static QString nonAsciiPng();
+    static QString nonAsciiMp3WithCover();
+    // Any lavfi source: `ffmpeg <arguments> <folder>/<name>` (the name may hold a
+    // subfolder); false when ffmpeg fails.
     static bool make(const QString& name, const QStringList& arguments);
 };
 
@@ -46,6 +54,7 @@ inline bool MediaFixtures::make(const QString& name, const QStringList& argument
     const QString target = folder() + QLatin1Char('/') + name;
     if (QFileInfo(target).size() > 0)
         return true;
+    QDir().mkpath(QFileInfo(target).absolutePath());
     QProcess ffmpeg;
     QStringList all{
         QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")};
@@ -119,6 +128,37 @@ inline QString MediaFixtures::textAsMp4()
         return {};
     out.write("These are only notes, not a video.\n");
     return target;
+}
+
+inline QString MediaFixtures::nonAsciiVideo()
+{
+    return fixtures_detail::made(nonAsciiFolderName() + QStringLiteral("/片段 一.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=320x240:rate=25:duration=1"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-shortest")});
+}
+
+inline QString MediaFixtures::nonAsciiPng()
+{
+    return fixtures_detail::made(nonAsciiFolderName() + QStringLiteral("/静止 画面.png"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=640x360:rate=1"), QStringLiteral("-frames:v"), QStringLiteral("1")});
+}
+
+inline QString MediaFixtures::nonAsciiMp3WithCover()
+{
+    const QString cover = png();
+    if (cover.isEmpty())
+        return {};
+    return fixtures_detail::made(nonAsciiFolderName() + QStringLiteral("/歌曲 封面.mp3"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=1"), QStringLiteral("-i"), cover, QStringLiteral("-map"),
+            QStringLiteral("0:a"), QStringLiteral("-map"), QStringLiteral("1:v"), QStringLiteral("-c:a"),
+            QStringLiteral("libmp3lame"), QStringLiteral("-c:v"), QStringLiteral("png"),
+            QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"), QStringLiteral("-id3v2_version"),
+            QStringLiteral("3")});
 }
 
 } // namespace tesk::testing

@@ -221,6 +221,50 @@ INSTANTIATE_TEST_SUITE_P(Files, MediaProbeRefusal,
         Refusal{"missing", &missingFile, "无法读取素材："}, Refusal{"folder", &aFolder, "无法读取素材："}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+// New project folders are named in Chinese with a space: the player, the image
+// reader and both ffmpeg steps of an audio file (cover, audio-only copy) get such paths.
+struct NonAsciiFile {
+    const char* name;
+    QString (*file)();
+    bool audioOnly;
+    bool stillImage;
+    QSize size;
+};
+
+void PrintTo(const NonAsciiFile& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class MediaProbeNonAscii : public ::testing::TestWithParam<NonAsciiFile> { };
+
+TEST_P(MediaProbeNonAscii, CompletesWithThumbnail)
+{
+    const NonAsciiFile row = GetParam();
+    const QString path = row.file();
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_TRUE(path.contains(MediaFixtures::nonAsciiFolderName()));
+    const Outcome outcome = probe(path);
+    ASSERT_EQ(outcome.completions, 1) << outcome.message.toStdString();
+    EXPECT_EQ(outcome.failures, 0);
+    EXPECT_EQ(outcome.asset.path, path);
+    EXPECT_EQ(outcome.asset.audioOnly, row.audioOnly);
+    EXPECT_EQ(outcome.asset.stillImage, row.stillImage);
+    EXPECT_EQ(QSize(outcome.asset.width, outcome.asset.height), row.size);
+    EXPECT_GT(outcome.asset.durationMs, 0);
+    ASSERT_FALSE(outcome.thumbnail.isEmpty());
+    EXPECT_FALSE(QImage(outcome.thumbnail).isNull());
+    if (row.audioOnly) {
+        EXPECT_GT(QFileInfo(MediaProbe::audioPreviewPath(path)).size(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MediaProbeNonAscii,
+    ::testing::Values(NonAsciiFile{"video", &MediaFixtures::nonAsciiVideo, false, false, QSize(320, 240)},
+        NonAsciiFile{"image", &MediaFixtures::nonAsciiPng, false, true, QSize(640, 360)},
+        NonAsciiFile{"mp3WithCover", &MediaFixtures::nonAsciiMp3WithCover, true, false, QSize(640, 360)}),
+    [](const ::testing::TestParamInfo<NonAsciiFile>& info) { return std::string(info.param.name); });
+
 TEST(MediaProbe, RestartDropsAQueuedCompletion)
 {
     const QString first = MediaFixtures::png();
