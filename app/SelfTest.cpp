@@ -1,6 +1,7 @@
 #include "app/SelfTest.h"
 
 #include "app/StartupOptions.h"
+#include "media/TimelineClipVisual.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -54,22 +55,13 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// A timeline clip item answers how many thumbnail frames and waveforms it has ready.
-int readyCount(QQuickItem* item, const char* method)
-{
-    int count = 0;
-    if (QMetaObject::invokeMethod(item, method, Qt::DirectConnection, Q_RETURN_ARG(int, count)))
-        return count;
-    return 0;
-}
-
 void countTimelineSamples(QQuickItem* item, int& frames, int& waveforms)
 {
     if (!item)
         return;
-    if (item->inherits("tesk::TimelineClipVisual")) {
-        frames += readyCount(item, "readyFrames");
-        waveforms += readyCount(item, "readyWaveforms");
+    if (const auto* clip = qobject_cast<const TimelineClipVisual*>(item)) {
+        frames += clip->readyFrames();
+        waveforms += clip->readyWaveforms();
     }
     for (QQuickItem* child : item->childItems())
         countTimelineSamples(child, frames, waveforms);

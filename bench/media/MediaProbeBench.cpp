@@ -1,3 +1,4 @@
+#include "BenchApplication.h"
 #include "media/MediaProbe.h"
 #include "platform/FfmpegLocator.h"
 
@@ -12,19 +13,7 @@
 
 namespace {
 
-// The player needs an application object and its event loop.
-QGuiApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    static int argc = 1;
-    static char name[] = "tesk_media_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
+using tesk::bench::application;
 
 // A 1920×1080, 30 fps, 10 s clip with sound, made once.
 QString fullHdClip()

@@ -1,6 +1,6 @@
 #include "TimelineFixtures.h"
-#include "media/TimelineSampleDiskCache.h"
 #include "media/TimelineMedia.h"
+#include "media/TimelineSampleDiskCache.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -199,7 +199,8 @@ TEST(TimelineScheduler, PlaybackCancelsTheRunningBatchAndIsNotBusyWhileWaiting)
 
 TEST(TimelineScheduler, PrunesTheDiskCacheEverySixtyFourWrittenFiles)
 {
-    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/timeline-v3");
+    const QString root
+        = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/timeline-v3");
     ASSERT_TRUE(QDir().mkpath(root));
     // A full cache of old files: the pruning at start leaves it whole.
     for (int i = 0; i < timelineCacheMostFiles; ++i) {
