@@ -50,10 +50,16 @@ QList<tesk::TimelineMedia::Request> wanted(const QString& clip)
     return requests;
 }
 
-// The same select chain for all 100 frames in one ffmpeg run, decoded into a null sink.
+// The same command for all 100 frames in one ffmpeg run, decoded into a null sink. ffmpeg's
+// expressions nest only so deep, so the evenly spaced thresholds are written flat.
 double bareRunMs(const QString& clip)
 {
-    QStringList arguments = tesk::timelineFrameArguments(clip, wanted(clip), false);
+    QStringList arguments = tesk::timelineFrameArguments(clip, wanted(clip).mid(0, 1), false);
+    const qsizetype filter = arguments.indexOf(QStringLiteral("-vf")) + 1;
+    QString& select = arguments[filter];
+    select = QStringLiteral("select='gte(t,selected_n*%1)'").arg(spacingMs / 1000.0)
+        + select.mid(select.indexOf(QStringLiteral("',scale=")) + 1);
+    arguments[arguments.indexOf(QStringLiteral("-frames:v")) + 1] = QString::number(thumbnails);
     arguments.replace(arguments.size() - 2, QStringLiteral("null"));
     arguments.replace(arguments.size() - 1, QStringLiteral("-"));
     QProcess ffmpeg;
