@@ -1,5 +1,6 @@
 #include "media/TimelineClipVisual.h"
 #include "TimelineFixtures.h"
+#include "model/Project.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -97,6 +98,36 @@ TEST(TimelineClipVisual, ReleasesItsWishesWhenDestroyed)
         orphan.setMedia(&gone);
     }
     EXPECT_EQ(orphan.media(), nullptr);
+}
+
+TEST(TimelineClipVisual, CodeAnimationStripsFollowTheirClipsIdentity)
+{
+    TimelineMedia media;
+    media.setSuspended(true);
+    Project project;
+    Clip clip;
+    clip.id = QStringLiteral("anim");
+    clip.outMs = 2000;
+    clip.codeAnimation = QJsonObject{{QStringLiteral("source"), QStringLiteral("<Scene/>")}};
+    project.clips = {clip};
+    media.setAnimations(&project);
+
+    TimelineClipVisual strip;
+    strip.setSize(QSizeF(192, 60));
+    strip.setPixelsPerSecond(96);
+    strip.setClipLength(2000);
+    strip.setAnimationId(QStringLiteral("anim"));
+    strip.setMedia(&media);
+    QTRY_COMPARE_WITH_TIMEOUT(strip.tiles().size(), 2, patienceMs);
+    const QString first = media.animations().value(QStringLiteral("anim")).sourceId;
+    EXPECT_EQ(strip.tiles().first().sourceId, first);
+    EXPECT_FALSE(strip.tiles().first().frameKey.isEmpty());
+
+    // A new canvas gives the clip a new identity; the strip asks again on its own.
+    project.canvasWidth = 1280;
+    media.setAnimations(&project);
+    QTRY_VERIFY_WITH_TIMEOUT(!strip.tiles().isEmpty() && strip.tiles().first().sourceId != first, patienceMs);
+    EXPECT_EQ(strip.tiles().first().sourceId, media.animations().value(QStringLiteral("anim")).sourceId);
 }
 
 } // namespace
