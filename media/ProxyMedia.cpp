@@ -195,6 +195,15 @@ void ProxyMedia::nextProxy()
         return;
     }
     const auto [source, output] = m_queue.takeFirst();
+    if (QFileInfo(output).size() >= 1) {
+        // Two assets of one source: the earlier job of this plan already made the file.
+        m_files.insert(source, output);
+        ++m_done;
+        emit filesInUseChanged();
+        emit changed();
+        scheduleNext(m_generation);
+        return;
+    }
     m_source = source;
     m_output = output;
     m_partial = output + QLatin1Char('.') + newId() + QStringLiteral(".partial.mp4");

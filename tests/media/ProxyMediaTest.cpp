@@ -306,5 +306,19 @@ TEST(ProxyJobs, ARealConversionKeepsSmallVideosAtTheirSize)
     EXPECT_EQ(QImage(frame).size(), QSize(320, 240)) << "never enlarged";
 }
 
+TEST(ProxyJobs, TwoAssetsOfOneSourceShareOneConversion)
+{
+    const FakeConverter converter;
+    ProxyRig rig;
+    const QString source = scratchVideo(QStringLiteral("twice.mp4"));
+    rig.project.assets = {asset(QStringLiteral("a"), source), asset(QStringLiteral("b"), source)};
+    ASSERT_TRUE(rig.plan(true));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.completed.count(), 1, patienceMs);
+    EXPECT_EQ(rig.proxies.total(), 2);
+    EXPECT_EQ(rig.proxies.done(), 2);
+    EXPECT_TRUE(rig.proxies.error().isEmpty()) << "the second asset finds the file the first one made";
+    EXPECT_EQ(rig.proxies.files().size(), 1);
+}
+
 } // namespace
 } // namespace tesk
