@@ -166,7 +166,7 @@ struct Segment {
     bool reversed = false;
 };
 
-QList<Segment> compositionSegments(const QVariantList& composition)
+QList<Segment> compositionSegments(const QVariantList& composition, const TimelineSourceLookup& sourceOf)
 {
     QList<Segment> segments;
     for (const QVariant& entry : composition) {
@@ -177,7 +177,7 @@ QList<Segment> compositionSegments(const QVariantList& composition)
             continue;
         Segment segment;
         segment.part = part;
-        segment.source = TimelineMedia::request(path, 0, 0, false);
+        segment.source = sourceOf(path);
         segment.start = part.value(QStringLiteral("start")).toLongLong();
         segment.length = part.value(QStringLiteral("length")).toLongLong();
         segment.inPoint = part.value(QStringLiteral("inPoint")).toLongLong();
@@ -195,10 +195,11 @@ bool flag(const Segment& segment, const char* key)
 
 } // namespace
 
-TimelineClipPlan planCompositionStrip(const TimelineClipInputs& inputs, const QVariantList& composition)
+TimelineClipPlan planCompositionStrip(
+    const TimelineClipInputs& inputs, const QVariantList& composition, const TimelineSourceLookup& sourceOf)
 {
     TimelineClipPlan plan;
-    const QList<Segment> segments = compositionSegments(composition);
+    const QList<Segment> segments = compositionSegments(composition, sourceOf);
     const TimelineStripScale scale = timelineStripScale(inputs);
     const qreal p = inputs.pixelsPerSecond;
     const qint64 window = scale.windowLength;

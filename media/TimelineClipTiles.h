@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 
 namespace tesk {
 
@@ -91,8 +92,12 @@ struct TimelineClipPlan {
 TimelineClipPlan planMediaStrip(const TimelineClipInputs& inputs, const TimelineSampleRequest& source, bool stillImage);
 // A code-animation clip: a thumbnail per tile at its centre time.
 TimelineClipPlan planAnimationStrip(const TimelineClipInputs& inputs, const TimelineSampleRequest& animation);
+// The source request of a part's file; the strip item answers from what it examined before.
+using TimelineSourceLookup = std::function<TimelineSampleRequest(const QString& path)>;
+
 // A compound clip: each tile shows the winning picture part at its middle and the waveform
 // windows of every audible part that sounds during it.
-TimelineClipPlan planCompositionStrip(const TimelineClipInputs& inputs, const QVariantList& composition);
+TimelineClipPlan planCompositionStrip(
+    const TimelineClipInputs& inputs, const QVariantList& composition, const TimelineSourceLookup& sourceOf);
 
 } // namespace tesk

@@ -83,6 +83,7 @@ void TimelineClipVisual::setComposition(const QVariantList& composition)
     if (composition == m_composition)
         return;
     m_composition = composition;
+    m_compositionSources.clear();
     m_compositionHasVideo = false;
     m_compositionHasAudio = false;
     for (const QVariant& part : composition) {
@@ -230,7 +231,13 @@ void TimelineClipVisual::refresh()
     TimelineClipPlan plan;
     const bool drawable = m_inputs.clipLength > 0 && m_inputs.pixelsPerSecond > 0 && width() > 0;
     if (m_media && drawable && !m_composition.isEmpty()) {
-        plan = planCompositionStrip(m_inputs, m_composition);
+        // Scrolling refreshes often: each part's file is examined only once per composition.
+        plan = planCompositionStrip(m_inputs, m_composition, [this](const QString& path) {
+            auto known = m_compositionSources.constFind(path);
+            if (known == m_compositionSources.cend())
+                known = m_compositionSources.insert(path, TimelineMedia::request(path, 0, 0, false));
+            return *known;
+        });
     } else if (m_media && drawable && !m_animationId.isEmpty()) {
         plan = planAnimationStrip(m_inputs, m_media->animations().value(m_animationId));
     } else if (m_media && drawable && m_source.isLocalFile()) {

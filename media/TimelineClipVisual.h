@@ -118,6 +118,8 @@ private:
     TimelineSampleRequest m_sourceRequest;
     bool m_stillImage = false;
     QString m_mediaSourceId;
+    // Source requests of the composition's files, examined once per composition.
+    QHash<QString, TimelineSampleRequest> m_compositionSources;
     bool m_compositionHasVideo = false;
     bool m_compositionHasAudio = false;
     QTimer m_refreshTimer;

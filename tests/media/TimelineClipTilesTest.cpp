@@ -215,6 +215,11 @@ TEST(TimelineAnimationStrip, AsksForTheTileCentres)
     EXPECT_TRUE(planAnimationStrip(in, TimelineSampleRequest()).tiles.isEmpty()) << "no document, no tiles";
 }
 
+TimelineSampleRequest examine(const QString& path)
+{
+    return TimelineMedia::request(path, 0, 0, false);
+}
+
 QString localSource(const QString& name)
 {
     const QString path = MediaFixtures::folder() + QLatin1Char('/') + name;
@@ -275,7 +280,7 @@ TEST(TimelineCompositionStrip, ChoosesTheWinningPictureAtEachTileMiddle)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const TimelineClipPlan plan = planCompositionStrip(inputs(2000, 96, 192), row.composition);
+        const TimelineClipPlan plan = planCompositionStrip(inputs(2000, 96, 192), row.composition, examine);
         QList<QString> sources;
         for (const TimelineClipTile& tile : plan.tiles) {
             sources.append(tile.sourceId);
@@ -302,7 +307,7 @@ TEST(TimelineCompositionStrip, GivesEveryAudiblePartItsSlices)
         part(a, 0, 2000,
             {{QStringLiteral("audio"), true}, {QStringLiteral("gain"), 1.0}, {QStringLiteral("missing"), true}})};
     TimelineClipInputs in = inputs(2000, 96, 192);
-    const TimelineClipPlan plan = planCompositionStrip(in, composition);
+    const TimelineClipPlan plan = planCompositionStrip(in, composition, examine);
     ASSERT_EQ(plan.tiles.size(), 2);
     // Tile 0 (0-1000): part a's window 0-1000; part b covers 500-1000 of it, reversed, from the
     // end of its source: source 1000-1500 lies past its 1200 ms, so only 1000-1200 is shown.
@@ -319,7 +324,7 @@ TEST(TimelineCompositionStrip, GivesEveryAudiblePartItsSlices)
     EXPECT_EQ(first[1].visibleEnd, 1200);
 
     in.reversed = true;
-    const TimelineClipPlan backwards = planCompositionStrip(in, composition);
+    const TimelineClipPlan backwards = planCompositionStrip(in, composition, examine);
     ASSERT_EQ(backwards.tiles.size(), 2);
     for (const TimelineWaveSlice& slice : backwards.tiles[1].waves)
         EXPECT_EQ(slice.mirrored, slice.gain == 0.5) << "reversing the clip flips every slice";
