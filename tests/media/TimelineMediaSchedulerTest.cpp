@@ -207,6 +207,8 @@ TEST(TimelineScheduler, PrunesTheDiskCacheEverySixtyFourWrittenFiles)
         QFile file(root + QStringLiteral("/old-%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("x");
+        // Written out first: a write at close would set the time to now.
+        ASSERT_TRUE(file.flush());
         ASSERT_TRUE(file.setFileTime(QDateTime::fromSecsSinceEpoch(1600000000 + i), QFileDevice::FileModificationTime));
     }
     QList<TimelineMedia::Request> stills;

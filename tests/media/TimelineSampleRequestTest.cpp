@@ -52,6 +52,8 @@ TEST(TimelineSampleKeys, StayStableAndFollowTheFilesContent)
     const QDateTime kept = QFileInfo(path).lastModified();
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("!");
+    // Written out first: a write at close would set the time to now.
+    ASSERT_TRUE(file.flush());
     ASSERT_TRUE(file.setFileTime(kept, QFileDevice::FileModificationTime));
     file.close();
     const TimelineMedia::Request grown = TimelineMedia::request(path, 1500, 0, false);
