@@ -4,7 +4,7 @@
 
 namespace tesk::bench {
 
-// The one application object of the media benchmarks (players and timers need one).
+// The one application object of the media benchmarks: players need it and its event loop.
 inline QGuiApplication& application()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -5,15 +5,12 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using tesk::bench::application;
 
 // A 1920×1080, 30 fps, 10 s clip with sound, made once.
 QString fullHdClip()
@@ -37,7 +34,7 @@ QString fullHdClip()
 
 void probeFullHdClip(benchmark::State& state)
 {
-    application();
+    tesk::bench::application();
     const QString path = fullHdClip();
     tesk::MediaProbe probe;
     for (auto _ : state) {
