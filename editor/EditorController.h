@@ -266,6 +266,8 @@ public:
     const Project& visualProject() const;
 
     // ---- Playback transport ----
+    // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
+    Q_INVOKABLE void setPreviewQuality(int quality);
     void stopPlayback();
     void refreshPlayhead();
     void endAssetPreview();
