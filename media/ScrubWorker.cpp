@@ -55,12 +55,16 @@ struct ScrubWorker::Decoder : QObject {
     int rotation = 0;
     // Learned on files whose frames are longer than their stated rate says (see seekPosition).
     qint64 extraLeadMs = 0;
+    // How long a seek may stay silent before it is issued again; doubles with every retry,
+    // since Qt 6.4's back end decodes from the key frame and a retry starts that over.
+    qint64 stuckAfterMs = 100;
 };
 
 namespace {
 
 constexpr int kPollMs = 2;
 constexpr qint64 kStuckSeekMs = 100;
+constexpr qint64 kStuckSeekCapMs = 3200;
 constexpr int kPlayAheadFrames = 6;
 constexpr qint64 kMaxExtraLeadMs = 2000;
 
@@ -294,9 +298,10 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
     if (decoder.awaiting) {
         const qint64 elapsed = decoder.seekTimer.elapsed();
         if (target.generation == decoder.generation) {
-            if (elapsed < kStuckSeekMs)
+            if (elapsed < std::max(decoder.stuckAfterMs, static_cast<qint64>(2.0 * decoder.seekCostMs)))
                 return;
             // The player stopped delivering after the seek: kick it again.
+            decoder.stuckAfterMs = std::min(kStuckSeekCapMs, 2 * decoder.stuckAfterMs);
             player.pause();
             player.setPosition(seekPosition(decoder, decoder.seekTargetMs));
             player.play();
@@ -348,6 +353,7 @@ void ScrubWorker::seek(Decoder& decoder, const Target& target, qint64 positionMs
     decoder.seekTargetMs = positionMs;
     decoder.awaiting = true;
     decoder.seekIssued = false;
+    decoder.stuckAfterMs = kStuckSeekMs;
     decoder.generation = target.generation;
     decoder.seekTimer.restart();
     const QVideoFrame current = scrub::newestInputFrame(*decoder.input);
@@ -411,6 +417,7 @@ void ScrubWorker::capture(Decoder& decoder, const QVideoFrame& frame)
         }
         decoder.awaiting = false;
         decoder.seekIssued = false;
+        decoder.stuckAfterMs = kStuckSeekMs;
         decoder.lastFrameMs = span.startMs;
         const bool reverse = target.playback && target.rate < 0.0;
         decoder.playUntilMs = span.startMs + (reverse ? duration : kPlayAheadFrames * duration);
@@ -535,7 +542,8 @@ void ScrubWorker::onStatus(QPointer<Decoder> guarded, int status)
     if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia)
         return;
     decoder->ready = true;
-    decoder->player->setActiveAudioTrack(-1);
+    // No setActiveAudioTrack(-1): Qt 6.4's ffmpeg back end can crash on it, and a player
+    // without an audio output plays no sound anyway.
     decoder->player->pause();
 }
 

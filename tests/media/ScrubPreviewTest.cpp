@@ -313,12 +313,21 @@ TEST(ScrubPreview, APresentedFrameIsShownAndAReplacedOneIsDropped)
     EXPECT_EQ(preview.frameImage().pixel(4, 4), QColor(Qt::red).rgb());
     EXPECT_EQ(counter(preview, "convertedFrames"), 1);
 
-    // Replaced by a request for another file before the worker ran: never converted.
+    // Replaced by a request for another file at once: the worker either converted it
+    // before the request reached the mailbox or drops it unconverted; it is never shown.
     const int stale = counter(preview, "staleDrops");
+    const int converted = counter(preview, "convertedFrames");
     preview.presentFrame(live, videoFrameFromImage(red, 520000));
-    preview.request(MediaFixtures::greyRamp(), 0, 30.0, false, 1.0);
-    ASSERT_TRUE(showsFrameCovering(preview, MediaFixtures::greyRamp(), 0));
-    EXPECT_EQ(counter(preview, "staleDrops"), stale + 1);
+    const QString grey = MediaFixtures::greyRamp();
+    preview.request(grey, 0, 30.0, false, 1.0);
+    bool liveShownAgain = false;
+    const auto watch = QObject::connect(
+        &preview, &ScrubPreview::frameChanged, [&] { liveShownAgain |= preview.frameSource() == live; });
+    ASSERT_TRUE(showsFrameCovering(preview, grey, 0));
+    QObject::disconnect(watch);
+    EXPECT_FALSE(liveShownAgain);
+    EXPECT_LE(counter(preview, "staleDrops") - stale, 1);
+    EXPECT_GT(counter(preview, "convertedFrames"), converted);
 }
 
 TEST(ScrubPreview, TheMirrorSinkCarriesTheFrameOnShow)
