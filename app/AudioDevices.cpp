@@ -23,9 +23,8 @@ QByteArray audioDeviceIdBytes(const QByteArray& text)
 QVariantList audioDeviceList(bool input)
 {
     const QString systemDefault = QStringLiteral("跟随系统默认");
-    const UiLanguage* language = UiLanguage::instance();
-    QVariantList list{QVariantMap{{QStringLiteral("id"), QString()},
-        {QStringLiteral("name"), language ? language->text(systemDefault) : systemDefault}}};
+    QVariantList list{
+        QVariantMap{{QStringLiteral("id"), QString()}, {QStringLiteral("name"), translated(systemDefault)}}};
     const QList<QAudioDevice> devices = input ? QMediaDevices::audioInputs() : QMediaDevices::audioOutputs();
     for (const QAudioDevice& device : devices) {
         list.append(QVariantMap{

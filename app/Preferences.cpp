@@ -8,6 +8,7 @@
 #include "app/Themes.h"
 #include "app/UiLanguage.h"
 #include "model/settings/InspectorSections.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>
@@ -39,7 +40,7 @@ std::optional<QVariant> acceptedNumber(const PreferenceKey& key, const QVariant&
         return std::nullopt;
     if (key.defaultValue.typeId() == QMetaType::Double)
         return QVariant(number);
-    if (number != std::floor(number))
+    if (!settings::wholeNumber(number))
         return std::nullopt;
     const int whole = int(number);
     if (key.name == QLatin1String("defaultProxyHeight") && whole != 360 && whole != 540 && whole != 720

@@ -9,12 +9,6 @@ namespace tesk {
 
 namespace {
 
-QString translated(const QString& source)
-{
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(source) : source;
-}
-
 const QMap<QString, QString>& tips()
 {
     static const QMap<QString, QString> table = {
@@ -119,8 +113,7 @@ const QMap<QString, QString>& parameterTips()
 
 QString filled(const char* templateText, const QString& value)
 {
-    // The template is translated first, so a language table holds it with its placeholder.
-    return fillPlaceholders(translated(QString::fromUtf8(templateText)), {{QStringLiteral("%1"), value}});
+    return translated(QString::fromUtf8(templateText), {value});
 }
 
 } // namespace

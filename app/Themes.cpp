@@ -138,12 +138,11 @@ bool isLightTheme(const QString& id)
 
 QVariantList themeList()
 {
-    const UiLanguage* language = UiLanguage::instance();
     QVariantList list;
     for (const ThemeRow& row : themeRows) {
         const QString name = QString::fromUtf8(row.name);
-        list.append(QVariantMap{{QStringLiteral("id"), QString::fromUtf8(row.id)},
-            {QStringLiteral("name"), language ? language->text(name) : name}});
+        list.append(
+            QVariantMap{{QStringLiteral("id"), QString::fromUtf8(row.id)}, {QStringLiteral("name"), translated(name)}});
     }
     return list;
 }

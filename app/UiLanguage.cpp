@@ -243,4 +243,18 @@ QString UiLanguage::translate(const char* context, const char* sourceText, const
     return text(source);
 }
 
+QString translated(const QString& source)
+{
+    const UiLanguage* language = UiLanguage::instance();
+    return language ? language->text(source) : source;
+}
+
+QString translated(const QString& pattern, const QStringList& values)
+{
+    QHash<QString, QString> fills;
+    for (qsizetype i = 0; i < values.size(); ++i)
+        fills.insert(QLatin1Char('%') + QString::number(i + 1), values.at(i));
+    return fillPlaceholders(translated(pattern), fills);
+}
+
 } // namespace tesk

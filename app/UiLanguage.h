@@ -63,4 +63,13 @@ private:
 // The codes of the language table, in table order.
 QStringList languageCodes();
 
+// The one look-up of compiled code: a Chinese source text in the language the
+// user picked, or the source itself while there is no language object (early
+// start-up, tests).
+QString translated(const QString& source);
+
+// A text with placeholders ("%1", "%2", ...): the template is translated first,
+// so a language table holds it as one entry, then `values` fill it in order.
+QString translated(const QString& pattern, const QStringList& values);
+
 } // namespace tesk

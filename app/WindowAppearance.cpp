@@ -35,7 +35,7 @@ WindowAppearance::WindowAppearance(QObject* parent)
     : QObject(parent)
     , m_frame(
           platform::NativeWindowFrame::create([this](QWindow* window, QPointF point) { return hitTest(window, point); },
-              [this](QWindow* window, bool moving) { Q_EMIT interactiveMoveChanged(window, moving); }))
+              [this](QWindow* window, bool moving) { emit interactiveMoveChanged(window, moving); }))
 {
 }
 

@@ -34,12 +34,6 @@ void registerMediaTypes()
     qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
 }
 
-QString translated(const QString& source)
-{
-    UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(source) : source;
-}
-
 // A recording that holds no more than a bare WAV header has no sound.
 constexpr qint64 kWavHeaderBytes = 44;
 
@@ -49,20 +43,19 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     : QObject(parent)
     , projectLibrary(projectsRoot)
 {
-    // 1-2
+    // A verification of the last export belongs to the project it was made from.
     connect(this, &EditorController::projectEntered, this, &EditorController::cancelExportVerification);
     setupResources();
 
-    // 3
+    // The children that reach back into the controller; connectCore wires them.
     codeAnimations = new CodeAnimations(this);
     agent.reset(new EditorAgent(this));
 
     connectCore();
 
-    // 5
     setupSeparation();
 
-    // 6: work that runs under the signed-in session stops before it ends.
+    // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {
         connect(account, &Account::aboutToLogout, this, [this] {
             cancelSeparation();
@@ -71,11 +64,11 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
         });
     }
 
-    // 7
+    // The program warms the portrait worker soon after start; tests start it when they need it.
     if (QCoreApplication::applicationName() == QLatin1String("Tesk"))
         QTimer::singleShot(750, this, [this] { warmPortraitWorker(); });
 
-    // 8
+    // The inspector's audio, speed and effect panels follow the selection and the playhead.
     connect(this, &EditorController::selectionChanged, this, &EditorController::audioSettingsChanged);
     connect(this, &EditorController::playheadChanged, this, &EditorController::audioSettingsChanged);
     connect(this, &EditorController::clipFadesChanged, this, &EditorController::audioSettingsChanged);
@@ -84,13 +77,14 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(this, &EditorController::playheadChanged, this, &EditorController::speedSettingsChanged);
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 
-    // 9
+    // Speed edits arrive as a drag: apply them once the drag rests.
     speedApplyTimer.setSingleShot(true);
     speedApplyTimer.setInterval(500);
     speedApplyTimer.setTimerType(Qt::CoarseTimer);
     connect(&speedApplyTimer, &QTimer::timeout, this, [this] { applySpeedSettings(); });
 
-    // 10
+    // Text lists, text styles and the player overlay re-read the project on every change;
+    // one `changed` fans out to every narrower signal the interface listens to.
     connect(this, &EditorController::changed, this, &EditorController::refreshTextModels);
     connect(this, &EditorController::changed, this, &EditorController::subtitleTasksChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::subtitleTasksChanged);
@@ -119,7 +113,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(this, &EditorController::changed, this, &EditorController::previewChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::previewChanged);
 
-    // 11
+    // Background work shows in the task indicator; media pause while the window moves.
     connect(&exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
     connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
@@ -130,16 +124,14 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
     connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
 
-    // 12
     captureSession.setRecorder(&recorder);
     connect(&recorder, &QMediaRecorder::recorderStateChanged, this, &EditorController::onRecorderStateChanged);
     connect(&recorder, &QMediaRecorder::errorOccurred, this, &EditorController::onRecorderError);
 
-    // 13-14
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
 
-    // 15: Qt 6.4 players hand out no buffers, so the asset preview's feed
+    // Qt 6.4 players hand out no buffers, so the asset preview's feed
     // stays silent until a decoding back end fills sourceBufferOutput.
     connect(&levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
     connect(&sourceBufferOutput, &AudioBufferOutput::audioBufferReceived, this,
@@ -147,41 +139,38 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(&audioPreview, &AudioPreview::audioBufferReceived, this,
         [this](const QAudioBuffer& buffer) { levelMeter.accept(buffer); });
 
-    // 16
+    // The asset preview plays at full volume through its own output.
     sourceOutput.setVolume(1.0f);
     sourceOutput.setMuted(false);
     sourcePlayer.setAudioOutput(&sourceOutput);
 
-    // 17
     autosaveTimer.setParent(this);
     autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
     updateAutosaveInterval();
 
-    // 18
     connect(&preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
     connect(&preferences, &Preferences::error, this, &EditorController::error);
     connect(&preferences, &Preferences::cacheCleared, this,
         [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
     connect(&preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
 
-    // 19
     sourceOutput.setDevice(Preferences::outputDevice());
 
-    // 20
     setupProxy();
 
-    // 21
+    // A precise timer: a coarse one may fire early and save before the interval.
     autosaveTimer.setTimerType(Qt::PreciseTimer);
     connect(&autosaveTimer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
     connect(this, &EditorController::projectEntered, &autosaveTimer, qOverload<>(&QTimer::start));
 
-    // 22
+    // The start page lists the recent projects before any project opens.
     recentProjects = projectLibrary.entries();
 
-    // 23
+    // Scrub frames of the previous project are no use in the next.
     connect(this, &EditorController::projectEntered, &scrubPreview, &ScrubPreview::clearCache);
 
-    // 24
+    // Audition and seek timers are precise (they pace audible output); the mix refresh
+    // only gathers bursts of edits.
     auditionTimer.setSingleShot(true);
     auditionTimer.setInterval(32);
     auditionTimer.setTimerType(Qt::PreciseTimer);
@@ -194,21 +183,18 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     playbackTick.setInterval(16);
     playbackTick.setTimerType(Qt::PreciseTimer);
 
-    // 25: timeline sound comes from the audio mix only.
+    // Timeline sound comes from the audio mix only.
     firstTimelinePlayer.setAudioOutput(nullptr);
     secondTimelinePlayer.setAudioOutput(nullptr);
 
-    // 26
+    // The warm player decodes the next clip off screen.
     warmPlayer->setVideoSink(&warmSink);
 
-    // 27
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
 
-    // 28
     previewLoadTimeout.setSingleShot(true);
     previewLoadTimeout.setTimerType(Qt::CoarseTimer);
 
-    // 30
     connect(&exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
     connect(&exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
     connect(&exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
@@ -216,45 +202,39 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
 
 void EditorController::connectCore()
 {
-    // 4.1
     connect(agent.get(), &EditorAgent::requestCompleted, this,
         [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
-    // 4.2
     if (Account* account = Account::instance()) {
         connect(account, &Account::feedbackSent, this,
             [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
     }
-    // 4.3
     connect(this, &EditorController::textTrackingChanged, this, &EditorController::clipOperationsChanged);
-    // 4.4-4.5
+    // Translated texts and the project info re-read after a change of language.
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &EditorController::statusChanged);
         connect(language, &UiLanguage::languageChanged, this, &EditorController::projectInfoChanged);
     }
     connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);
-    // 4.6
+    // The revision lets views tell an unchanged history from a changed one.
     connect(this, &EditorController::historyChanged, this, [this] { ++revision; });
-    // 4.7
+    // Automation requests of the agent belong to the project they were made in.
     connect(this, &EditorController::projectEntered, this, [this] { agentState.automationRequests.clear(); });
-    // 4.8-4.9
+    // The cached presentation is stale after any visual change.
     connect(this, &EditorController::presentationChanged, this, [this] { canvas.presentationValid = false; });
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::changed, this, &EditorController::presentationChanged);
-    // 4.10: the cached inspector transform is stale before anyone re-reads it.
+    // The cached inspector transform is stale before anyone re-reads it.
     const auto clipTransformStale = [this] { selection.clipTransformValid = false; };
     connect(this, &EditorController::clipTransformChanged, this, clipTransformStale);
     connect(this, &EditorController::selectionChanged, this, clipTransformStale);
     connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
     connect(this, &EditorController::changed, this, clipTransformStale);
-    // 4.11
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
-    // 4.12
+    // Effects re-run after a pause in edits; snap points are gathered again on demand.
     connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
     connect(this, &EditorController::changed, this, [this] { snapCandidates.clear(); });
-    // 4.13
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
-    // 4.14
     connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);
     connect(this, &EditorController::selectionChanged, this, &EditorController::timelineSelectionChanged);
 }

@@ -56,10 +56,6 @@ class Account;
 class CodeAnimations;
 class EditorAgent;
 
-// The identity key of a file: its canonical path, case-folded; empty when the
-// file does not exist.
-QString pathKey(const QString& path);
-
 // The one object through which the QML interface drives the editor. Its
 // feature subsystems add their members in blocks of their own below; their
 // bodies live in the feature folders.

@@ -241,9 +241,7 @@ void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation
         return;
     const QString name = op->name;
     finishClipOperation(op, {}, keepOutputs);
-    const UiLanguage* language = UiLanguage::instance();
-    const QString pattern = QStringLiteral("%1完成");
-    emit taskCompleted((language ? language->text(pattern.arg(name)) : pattern.arg(name)));
+    emit taskCompleted(translated(QStringLiteral("%1完成"), {name}));
 }
 
 bool EditorController::clipBusy(const QString& id) const

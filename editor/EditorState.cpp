@@ -1,7 +1,6 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
-#include "platform/PathIdentity.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,15 +8,6 @@
 #include <QUrl>
 
 namespace tesk {
-
-QString pathKey(const QString& path)
-{
-    if (path.isEmpty())
-        return {};
-    // Letter case folds only where the file system ignores it.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QString() : platform::pathKey(canonical);
-}
 
 // ---- Core state ----
 
@@ -37,8 +27,7 @@ bool EditorController::isDirty() const
 
 QString EditorController::status() const
 {
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(statusSource) : statusSource;
+    return translated(statusSource);
 }
 
 QString EditorController::autoSaveTime() const

@@ -3,6 +3,7 @@
 #include "model/ProjectPaths.h"
 #include "model/settings/AudioSettings.h"
 #include "model/settings/CodeAnimation.h"
+#include "model/settings/JsonChecks.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
@@ -28,7 +29,7 @@ qint64 integerValue(const QJsonValue& value)
         return -1;
     }
     const double number = value.toDouble();
-    if (!std::isfinite(number) || number < 0.0 || number > kLargestInteger || std::floor(number) != number) {
+    if (!std::isfinite(number) || number < 0.0 || number > kLargestInteger || !settings::wholeNumber(number)) {
         return -1;
     }
     return static_cast<qint64>(number);
@@ -41,8 +42,7 @@ bool wholeSigned(const QJsonValue& value, qint64& result)
         return false;
     }
     const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || number < -9223372036854775808.0
-        || number >= 9223372036854775808.0) {
+    if (!settings::wholeNumber(number) || number < -9223372036854775808.0 || number >= 9223372036854775808.0) {
         return false;
     }
     result = static_cast<qint64>(number);
@@ -96,27 +96,28 @@ bool readFadeEnvelopes(const QJsonObject& object, QList<AudioFadeEnvelope>& enve
 class ProjectReader {
 public:
     ProjectReader(const QJsonObject& json, const QDir& folder, QString* error)
-        : json_(json)
-        , folder_(folder)
-        , error_(error)
+        : m_json(json)
+        , m_folder(folder)
+        , m_error(error)
     {
     }
 
     bool read(Project& output)
     {
-        version_ = versionValue(json_.value(QStringLiteral("version")));
-        if (version_ < 1 || version_ > kProjectFileVersion) {
+        m_version = versionValue(m_json.value(QStringLiteral("version")));
+        if (m_version < 1 || m_version > kProjectFileVersion) {
             return fail(QStringLiteral("不支持的工程格式或版本。"));
         }
-        project_.library = json_.value(QStringLiteral("library")).toObject();
-        project_.name = json_.value(QStringLiteral("name")).toString().trimmed();
-        project_.primaryTrackAudio = json_.value(QStringLiteral("primaryTrack")).toString() == QStringLiteral("audio");
-        clipArray_ = json_.value(QStringLiteral("clips")).toArray();
-        musicArray_ = json_.value(QStringLiteral("music")).toArray();
-        textArray_ = json_.value(QStringLiteral("texts")).toArray();
+        m_project.library = m_json.value(QStringLiteral("library")).toObject();
+        m_project.name = m_json.value(QStringLiteral("name")).toString().trimmed();
+        m_project.primaryTrackAudio
+            = m_json.value(QStringLiteral("primaryTrack")).toString() == QStringLiteral("audio");
+        m_clipArray = m_json.value(QStringLiteral("clips")).toArray();
+        m_musicArray = m_json.value(QStringLiteral("music")).toArray();
+        m_textArray = m_json.value(QStringLiteral("texts")).toArray();
 
-        if (version_ <= 2) {
-            if (!projectmigrations::readSingleMedia(json_, version_, folder_, project_, error_)) {
+        if (m_version <= 2) {
+            if (!projectmigrations::readSingleMedia(m_json, m_version, m_folder, m_project, m_error)) {
                 return false;
             }
             return close(output);
@@ -124,47 +125,47 @@ public:
         if (!readMediaAndClips()) {
             return false;
         }
-        if (version_ == 3) {
+        if (m_version == 3) {
             return close(output);
         }
         if (!readClipTransforms() || !readMusic()) {
             return false;
         }
-        if (version_ == 4) {
+        if (m_version == 4) {
             return close(output);
         }
         if (!readMainTracks()) {
             return false;
         }
-        if (version_ <= 7) {
+        if (m_version <= 7) {
             return close(output);
         }
         if (!readLanes()) {
             return false;
         }
-        if (version_ == 8) {
+        if (m_version == 8) {
             return close(output);
         }
         if (!readTrackOrder()) {
             return false;
         }
-        if (version_ == 9) {
+        if (m_version == 9) {
             return close(output);
         }
         if (!readTimeline()) {
             return false;
         }
-        if (version_ <= 15) {
+        if (m_version <= 15) {
             return close(output);
         }
         readGroups();
-        if (version_ <= 18) {
+        if (m_version <= 18) {
             return close(output);
         }
         if (!readPrimaryVideoLane()) {
             return false;
         }
-        if (version_ == 19) {
+        if (m_version == 19) {
             return close(output);
         }
         if (!readTexts()) {
@@ -176,8 +177,8 @@ public:
 private:
     bool fail(const QString& message)
     {
-        if (error_) {
-            *error_ = message;
+        if (m_error) {
+            *m_error = message;
         }
         return false;
     }
@@ -185,15 +186,15 @@ private:
     // Checks without a message of their own keep the caller's text.
     static bool failQuietly() { return false; }
 
-    QJsonObject clipObject(qsizetype i) const { return clipArray_.at(i).toObject(); }
-    QJsonObject musicObject(qsizetype i) const { return musicArray_.at(i).toObject(); }
+    QJsonObject clipObject(qsizetype i) const { return m_clipArray.at(i).toObject(); }
+    QJsonObject musicObject(qsizetype i) const { return m_musicArray.at(i).toObject(); }
 
     // Assets, canvas and the basic clip fields (version 3 and later).
     bool readMediaAndClips()
     {
-        const QJsonValue assets = json_.value(QStringLiteral("assets"));
-        const QJsonValue canvas = json_.value(QStringLiteral("canvas"));
-        if (!assets.isArray() || !json_.value(QStringLiteral("clips")).isArray() || !canvas.isObject()) {
+        const QJsonValue assets = m_json.value(QStringLiteral("assets"));
+        const QJsonValue canvas = m_json.value(QStringLiteral("canvas"));
+        if (!assets.isArray() || !m_json.value(QStringLiteral("clips")).isArray() || !canvas.isObject()) {
             return fail(QStringLiteral("工程缺少素材、片段或画布设置。"));
         }
 
@@ -203,9 +204,9 @@ private:
         if (width < 2 || width > 8192 || height < 2 || height > 8192) {
             return fail(QStringLiteral("画布尺寸无效。"));
         }
-        project_.canvasWidth = static_cast<int>(width);
-        project_.canvasHeight = static_cast<int>(height);
-        project_.canvasFrameRate = canvasObject.value(QStringLiteral("frameRate")).toDouble(-1.0);
+        m_project.canvasWidth = static_cast<int>(width);
+        m_project.canvasHeight = static_cast<int>(height);
+        m_project.canvasFrameRate = canvasObject.value(QStringLiteral("frameRate")).toDouble(-1.0);
 
         const QJsonArray assetArray = assets.toArray();
         if (assetArray.size() > 128) {
@@ -220,41 +221,41 @@ private:
             }
             Asset asset;
             asset.id = object.value(QStringLiteral("id")).toString();
-            asset.path = resolveProjectPath(object.value(QStringLiteral("path")).toString(), folder_);
+            asset.path = resolveProjectPath(object.value(QStringLiteral("path")).toString(), m_folder);
             asset.durationMs = integer(object, QStringLiteral("durationMs"));
             asset.hasAudio = object.value(QStringLiteral("hasAudio")).toBool(false);
             asset.width = static_cast<int>(assetWidth);
             asset.height = static_cast<int>(assetHeight);
             asset.frameRate = object.value(QStringLiteral("frameRate")).toDouble(-1.0);
-            asset.audioOnly = version_ >= 4 && object.value(QStringLiteral("audioOnly")).toBool(false);
-            asset.stillImage = version_ >= 6 && object.value(QStringLiteral("stillImage")).toBool(false);
+            asset.audioOnly = m_version >= 4 && object.value(QStringLiteral("audioOnly")).toBool(false);
+            asset.stillImage = m_version >= 6 && object.value(QStringLiteral("stillImage")).toBool(false);
             asset.internalGenerated = object.value(QStringLiteral("internalGenerated")).toBool(false);
-            project_.assets.append(asset);
+            m_project.assets.append(asset);
         }
 
-        for (const QJsonValue& element : clipArray_) {
+        for (const QJsonValue& element : m_clipArray) {
             const QJsonObject object = element.toObject();
             Clip clip;
             clip.id = object.value(QStringLiteral("id")).toString();
             clip.inMs = integer(object, QStringLiteral("inMs"));
             clip.outMs = integer(object, QStringLiteral("outMs"));
             clip.assetId = object.value(QStringLiteral("assetId")).toString();
-            project_.clips.append(clip);
+            m_project.clips.append(clip);
         }
 
-        if (version_ >= 34) {
-            for (qsizetype i = 0; i < project_.clips.size(); ++i) {
+        if (m_version >= 34) {
+            for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
                 const QJsonValue document = clipObject(i).value(QStringLiteral("codeAnimation"));
-                const QJsonObject migrated = migrateCodeAnimation(document.toObject(), project_.canvasFrameRate);
+                const QJsonObject migrated = migrateCodeAnimation(document.toObject(), m_project.canvasFrameRate);
                 if (!document.isObject() || !validCodeAnimation(migrated)) {
                     return fail(QStringLiteral("代码动画文档无效"));
                 }
-                project_.clips[i].codeAnimation = migrated;
+                m_project.clips[i].codeAnimation = migrated;
             }
         }
-        if (version_ >= 15) {
-            for (qsizetype i = 0; i < project_.clips.size(); ++i) {
-                project_.clips[i].enabled = clipObject(i).value(QStringLiteral("enabled")).toBool(true);
+        if (m_version >= 15) {
+            for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
+                m_project.clips[i].enabled = clipObject(i).value(QStringLiteral("enabled")).toBool(true);
             }
         }
         return true;
@@ -263,12 +264,12 @@ private:
     // Transform numbers and volume of the main clips (version 6 and later).
     bool readClipTransforms()
     {
-        if (version_ < 6) {
+        if (m_version < 6) {
             return true;
         }
         static const QStringList numberKeys{QStringLiteral("scaleX"), QStringLiteral("scaleY"), QStringLiteral("x"),
             QStringLiteral("y"), QStringLiteral("rotation"), QStringLiteral("radius")};
-        for (qsizetype i = 0; i < project_.clips.size(); ++i) {
+        for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
             const QJsonObject object = clipObject(i);
             const QJsonObject transform = object.value(QStringLiteral("transform")).toObject();
             for (const QString& key : numberKeys) {
@@ -279,8 +280,8 @@ private:
             if (!transform.value(QStringLiteral("uniform")).isBool()) {
                 return fail(QStringLiteral("等比缩放参数错误。"));
             }
-            Clip& clip = project_.clips[i];
-            if (version_ >= 7) {
+            Clip& clip = m_project.clips[i];
+            if (m_version >= 7) {
                 const QJsonValue volume = object.value(QStringLiteral("volume"));
                 if (!volume.isDouble()) {
                     return fail(QStringLiteral("片段音量参数错误。"));
@@ -301,15 +302,15 @@ private:
     // Music clips, clip settings documents and fades (version 4 and later).
     bool readMusic()
     {
-        const QJsonValue music = json_.value(QStringLiteral("music"));
+        const QJsonValue music = m_json.value(QStringLiteral("music"));
         if (!music.isArray()) {
             return fail(QStringLiteral("工程缺少配乐轨道。"));
         }
-        project_.originalVolume = json_.value(QStringLiteral("originalVolume")).toDouble(-1.0);
-        if (musicArray_.size() > 64) {
+        m_project.originalVolume = m_json.value(QStringLiteral("originalVolume")).toDouble(-1.0);
+        if (m_musicArray.size() > 64) {
             return fail(QStringLiteral("最多支持 64 个配乐片段。"));
         }
-        for (const QJsonValue& element : musicArray_) {
+        for (const QJsonValue& element : m_musicArray) {
             const QJsonObject object = element.toObject();
             MusicClip clip;
             clip.id = object.value(QStringLiteral("id")).toString();
@@ -320,36 +321,38 @@ private:
             clip.volume = object.value(QStringLiteral("volume")).toDouble(-1.0);
             clip.fadeInMs = integer(object, QStringLiteral("fadeInMs"));
             clip.fadeOutMs = integer(object, QStringLiteral("fadeOutMs"));
-            project_.music.append(clip);
+            m_project.music.append(clip);
         }
 
-        if (version_ >= 30) {
-            for (qsizetype i = 0; i < project_.clips.size(); ++i) {
-                if (!readSettingsDocuments(clipObject(i), project_.clips[i].audioSettings, project_.clips[i].timing)) {
+        if (m_version >= 30) {
+            for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
+                if (!readSettingsDocuments(
+                        clipObject(i), m_project.clips[i].audioSettings, m_project.clips[i].timing)) {
                     return fail(QStringLiteral("视频音频或变速参数错误"));
                 }
             }
-            for (qsizetype i = 0; i < project_.music.size(); ++i) {
-                if (!readSettingsDocuments(musicObject(i), project_.music[i].audioSettings, project_.music[i].timing)) {
+            for (qsizetype i = 0; i < m_project.music.size(); ++i) {
+                if (!readSettingsDocuments(
+                        musicObject(i), m_project.music[i].audioSettings, m_project.music[i].timing)) {
                     return fail(QStringLiteral("音频或变速参数错误"));
                 }
             }
         }
-        if (version_ >= 18) {
-            for (qsizetype i = 0; i < project_.clips.size(); ++i) {
-                if (!readFades(clipObject(i), project_.clips[i])) {
+        if (m_version >= 18) {
+            for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
+                if (!readFades(clipObject(i), m_project.clips[i])) {
                     return fail(QStringLiteral("视频淡入淡出参数错误。"));
                 }
             }
-            for (qsizetype i = 0; i < project_.music.size(); ++i) {
-                if (!readFades(musicObject(i), project_.music[i])) {
+            for (qsizetype i = 0; i < m_project.music.size(); ++i) {
+                if (!readFades(musicObject(i), m_project.music[i])) {
                     return fail(QStringLiteral("音频淡入淡出参数错误。"));
                 }
             }
         }
-        if (version_ >= 15) {
-            for (qsizetype i = 0; i < project_.music.size(); ++i) {
-                project_.music[i].enabled = musicObject(i).value(QStringLiteral("enabled")).toBool(true);
+        if (m_version >= 15) {
+            for (qsizetype i = 0; i < m_project.music.size(); ++i) {
+                m_project.music[i].enabled = musicObject(i).value(QStringLiteral("enabled")).toBool(true);
             }
         }
         return true;
@@ -369,9 +372,9 @@ private:
 
     bool readMainTracks()
     {
-        const QJsonObject tracks = json_.value(QStringLiteral("tracks")).toObject();
-        if (!readTrackState(tracks.value(QStringLiteral("video")), project_.videoTrack)
-            || !readTrackState(tracks.value(QStringLiteral("audio")), project_.audioTrack)) {
+        const QJsonObject tracks = m_json.value(QStringLiteral("tracks")).toObject();
+        if (!readTrackState(tracks.value(QStringLiteral("video")), m_project.videoTrack)
+            || !readTrackState(tracks.value(QStringLiteral("audio")), m_project.audioTrack)) {
             return fail(QStringLiteral("轨道控制状态无效。"));
         }
         return true;
@@ -398,40 +401,40 @@ private:
     // Layout, extra lanes and clip lanes (version 8 and later).
     bool readLanes()
     {
-        const QJsonValue positioned = json_.value(QStringLiteral("positioned"));
-        const QJsonValue videoLanes = json_.value(QStringLiteral("videoLanes"));
-        const QJsonValue audioLanes = json_.value(QStringLiteral("audioLanes"));
+        const QJsonValue positioned = m_json.value(QStringLiteral("positioned"));
+        const QJsonValue videoLanes = m_json.value(QStringLiteral("videoLanes"));
+        const QJsonValue audioLanes = m_json.value(QStringLiteral("audioLanes"));
         if (!positioned.isBool() || !videoLanes.isArray() || !audioLanes.isArray()) {
             return fail(QStringLiteral("轨道布局参数错误。"));
         }
-        project_.positioned = positioned.toBool();
-        if (!readLaneStates(videoLanes.toArray(), project_.videoLaneCount, project_.videoLaneStates)
-            || !readLaneStates(audioLanes.toArray(), project_.audioLaneCount, project_.audioLaneStates)) {
+        m_project.positioned = positioned.toBool();
+        if (!readLaneStates(videoLanes.toArray(), m_project.videoLaneCount, m_project.videoLaneStates)
+            || !readLaneStates(audioLanes.toArray(), m_project.audioLaneCount, m_project.audioLaneStates)) {
             return false;
         }
-        for (qsizetype i = 0; i < project_.clips.size(); ++i) {
+        for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
             const QJsonObject object = clipObject(i);
-            Clip& clip = project_.clips[i];
-            clip.startMs = project_.positioned ? integer(object, QStringLiteral("startMs")) : -1;
+            Clip& clip = m_project.clips[i];
+            clip.startMs = m_project.positioned ? integer(object, QStringLiteral("startMs")) : -1;
             const qint64 lane = integer(object, QStringLiteral("lane"));
             if (lane < 0 || lane > kMaxLane) {
                 return fail(QStringLiteral("视频轨道编号错误。"));
             }
             clip.lane = static_cast<int>(lane);
         }
-        for (qsizetype i = 0; i < project_.music.size(); ++i) {
+        for (qsizetype i = 0; i < m_project.music.size(); ++i) {
             const qint64 lane = integer(musicObject(i), QStringLiteral("lane"));
             if (lane < 0 || lane > kMaxLane) {
                 return fail(QStringLiteral("音频轨道编号错误。"));
             }
-            project_.music[i].lane = static_cast<int>(lane);
+            m_project.music[i].lane = static_cast<int>(lane);
         }
         return true;
     }
 
     bool readTrackOrder()
     {
-        const QJsonValue order = json_.value(QStringLiteral("trackOrder"));
+        const QJsonValue order = m_json.value(QStringLiteral("trackOrder"));
         const QString message = QStringLiteral("轨道顺序参数错误。");
         if (!order.isArray() || order.toArray().size() > 64) {
             return fail(message);
@@ -443,7 +446,7 @@ private:
             if (!audio.isBool() || lane < 0 || lane > kMaxLane) {
                 return fail(message);
             }
-            project_.trackOrder.append(TrackRef{audio.toBool(), static_cast<int>(lane)});
+            m_project.trackOrder.append(TrackRef{audio.toBool(), static_cast<int>(lane)});
         }
         return true;
     }
@@ -451,61 +454,61 @@ private:
     // Timeline identity, switches, markers and other timelines (version 10 and later).
     bool readTimeline()
     {
-        const QJsonValue id = json_.value(QStringLiteral("timelineId"));
-        const QJsonValue name = json_.value(QStringLiteral("timelineName"));
-        const QJsonValue others = json_.value(QStringLiteral("otherTimelines"));
-        const QJsonValue markers = json_.value(QStringLiteral("markers"));
+        const QJsonValue id = m_json.value(QStringLiteral("timelineId"));
+        const QJsonValue name = m_json.value(QStringLiteral("timelineName"));
+        const QJsonValue others = m_json.value(QStringLiteral("otherTimelines"));
+        const QJsonValue markers = m_json.value(QStringLiteral("markers"));
         if (!id.isString() || !name.isString() || !others.isArray() || !markers.isArray()) {
             return fail(QStringLiteral("时间线参数错误。"));
         }
-        project_.timelinePinned = json_.value(QStringLiteral("timelinePinned")).toBool(false);
-        project_.timelineId = id.toString();
-        project_.timelineName = name.toString();
-        const qint64 ordinal = integer(json_, QStringLiteral("timelineOrdinal"));
-        project_.timelineOrdinal = clampedInt(ordinal);
+        m_project.timelinePinned = m_json.value(QStringLiteral("timelinePinned")).toBool(false);
+        m_project.timelineId = id.toString();
+        m_project.timelineName = name.toString();
+        const qint64 ordinal = integer(m_json, QStringLiteral("timelineOrdinal"));
+        m_project.timelineOrdinal = clampedInt(ordinal);
 
-        const QJsonValue nameDefault = json_.value(QStringLiteral("timelineNameDefault"));
-        if (json_.contains(QStringLiteral("timelineNameDefault")) && !nameDefault.isBool()) {
+        const QJsonValue nameDefault = m_json.value(QStringLiteral("timelineNameDefault"));
+        if (m_json.contains(QStringLiteral("timelineNameDefault")) && !nameDefault.isBool()) {
             return fail(QStringLiteral("时间线参数错误。"));
         }
-        project_.timelineNameDefault
-            = nameDefault.toBool(projectmigrations::generatedTimelineName(project_.timelineName, ordinal));
+        m_project.timelineNameDefault
+            = nameDefault.toBool(projectmigrations::generatedTimelineName(m_project.timelineName, ordinal));
 
         static const QStringList switchKeys{QStringLiteral("mainMagnet"), QStringLiteral("autoSnap"),
             QStringLiteral("linkage"), QStringLiteral("previewAxis")};
         for (const QString& key : switchKeys) {
-            if (!json_.value(key).isBool()) {
+            if (!m_json.value(key).isBool()) {
                 return fail(QStringLiteral("时间线开关参数错误。"));
             }
         }
-        project_.mainMagnet = json_.value(switchKeys.at(0)).toBool(false);
-        project_.autoSnap = json_.value(switchKeys.at(1)).toBool(false);
-        project_.linkage = json_.value(switchKeys.at(2)).toBool(false);
-        project_.previewAxis = json_.value(switchKeys.at(3)).toBool(false);
-        project_.previewAxisAudio = json_.value(QStringLiteral("previewAxisAudio")).toBool(false);
+        m_project.mainMagnet = m_json.value(switchKeys.at(0)).toBool(false);
+        m_project.autoSnap = m_json.value(switchKeys.at(1)).toBool(false);
+        m_project.linkage = m_json.value(switchKeys.at(2)).toBool(false);
+        m_project.previewAxis = m_json.value(switchKeys.at(3)).toBool(false);
+        m_project.previewAxisAudio = m_json.value(QStringLiteral("previewAxisAudio")).toBool(false);
 
         for (const QJsonValue& element : markers.toArray()) {
             const qint64 marker = integerValue(element);
             if (marker < 0) {
                 return failQuietly();
             }
-            project_.markers.append(marker);
+            m_project.markers.append(marker);
         }
 
         for (const QJsonValue& element : others.toArray()) {
             if (!element.isObject()) {
                 return failQuietly();
             }
-            project_.otherTimelines.append(timelineVisionPaths(element.toObject(), folder_, false));
+            m_project.otherTimelines.append(timelineVisionPaths(element.toObject(), m_folder, false));
         }
 
-        for (qsizetype i = 0; i < project_.clips.size(); ++i) {
+        for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
             const QJsonValue mirror
                 = clipObject(i).value(QStringLiteral("transform")).toObject().value(QStringLiteral("mirror"));
             if (!mirror.isBool()) {
                 return failQuietly();
             }
-            project_.clips[i].transform.mirror = mirror.toBool();
+            m_project.clips[i].transform.mirror = mirror.toBool();
         }
         return true;
     }
@@ -513,33 +516,33 @@ private:
     // Reversal and group ids (version 16 and later).
     void readGroups()
     {
-        for (qsizetype i = 0; i < project_.clips.size(); ++i) {
+        for (qsizetype i = 0; i < m_project.clips.size(); ++i) {
             const QJsonObject object = clipObject(i);
-            project_.clips[i].reversed = object.value(QStringLiteral("reversed")).toBool(false);
-            project_.clips[i].groupId = object.value(QStringLiteral("groupId")).toString();
+            m_project.clips[i].reversed = object.value(QStringLiteral("reversed")).toBool(false);
+            m_project.clips[i].groupId = object.value(QStringLiteral("groupId")).toString();
         }
-        for (qsizetype i = 0; i < project_.music.size(); ++i) {
+        for (qsizetype i = 0; i < m_project.music.size(); ++i) {
             const QJsonObject object = musicObject(i);
-            project_.music[i].reversed = object.value(QStringLiteral("reversed")).toBool(false);
-            project_.music[i].groupId = object.value(QStringLiteral("groupId")).toString();
+            m_project.music[i].reversed = object.value(QStringLiteral("reversed")).toBool(false);
+            m_project.music[i].groupId = object.value(QStringLiteral("groupId")).toString();
         }
     }
 
     bool readPrimaryVideoLane()
     {
-        const qint64 lane = integer(json_, QStringLiteral("primaryVideoLane"));
-        if (lane < 0 || lane >= project_.videoLaneCount) {
+        const qint64 lane = integer(m_json, QStringLiteral("primaryVideoLane"));
+        if (lane < 0 || lane >= m_project.videoLaneCount) {
             return fail(QStringLiteral("主轨道编号错误。"));
         }
-        project_.primaryVideoLane = static_cast<int>(lane);
+        m_project.primaryVideoLane = static_cast<int>(lane);
         return true;
     }
 
     // Text lanes and text clips (version 20 and later).
     bool readTexts()
     {
-        const QJsonValue texts = json_.value(QStringLiteral("texts"));
-        const QJsonValue textTracks = json_.value(QStringLiteral("textTracks"));
+        const QJsonValue texts = m_json.value(QStringLiteral("texts"));
+        const QJsonValue textTracks = m_json.value(QStringLiteral("textTracks"));
         if (!texts.isArray() || texts.toArray().size() > 4096 || !textTracks.isArray()
             || textTracks.toArray().size() > 256) {
             return fail(QStringLiteral("文字轨道数据错误。"));
@@ -551,14 +554,14 @@ private:
             if (!locked.isBool() || !visible.isBool()) {
                 return failQuietly();
             }
-            project_.textTracks.append(TrackState{locked.toBool(), visible.toBool(), false, false});
+            m_project.textTracks.append(TrackState{locked.toBool(), visible.toBool(), false, false});
         }
-        for (const QJsonValue& element : textArray_) {
+        for (const QJsonValue& element : m_textArray) {
             TextClip clip;
             if (!readTextClip(element.toObject(), clip)) {
                 return failQuietly();
             }
-            project_.texts.append(clip);
+            m_project.texts.append(clip);
         }
         return true;
     }
@@ -568,7 +571,7 @@ private:
         const qint64 lane = integer(object, QStringLiteral("lane"));
         const QJsonValue enabled = object.value(QStringLiteral("enabled"));
         const QJsonValue text = object.value(QStringLiteral("text"));
-        if (!enabled.isBool() || !text.isString() || lane < 0 || lane >= project_.textTracks.size()) {
+        if (!enabled.isBool() || !text.isString() || lane < 0 || lane >= m_project.textTracks.size()) {
             return false;
         }
         clip.id = object.value(QStringLiteral("id")).toString();
@@ -579,7 +582,7 @@ private:
         clip.enabled = enabled.toBool();
         clip.fontSize = object.value(QStringLiteral("fontSize")).toDouble(-1.0);
 
-        if (version_ >= 21) {
+        if (m_version >= 21) {
             const QJsonValue subtitle = object.value(QStringLiteral("subtitle"));
             const QJsonValue highlights = object.value(QStringLiteral("highlights"));
             if (!subtitle.isObject() || !highlights.isArray()) {
@@ -591,7 +594,7 @@ private:
                 QJsonObject graphic = clip.subtitle.value(graphicKey).toObject();
                 const QString pathKey = QStringLiteral("path");
                 if (graphic.contains(pathKey)) {
-                    graphic.insert(pathKey, resolveProjectPath(graphic.value(pathKey).toString(), folder_));
+                    graphic.insert(pathKey, resolveProjectPath(graphic.value(pathKey).toString(), m_folder));
                 }
                 clip.subtitle.insert(graphicKey, graphic);
             }
@@ -603,7 +606,7 @@ private:
             }
         }
 
-        if (version_ >= 22) {
+        if (m_version >= 22) {
             const QJsonValue transformValue = object.value(QStringLiteral("transform"));
             const QJsonValue groupId = object.value(QStringLiteral("groupId"));
             if (!transformValue.isObject() || !groupId.isString()) {
@@ -642,22 +645,22 @@ private:
     // The steps every version ends with.
     bool close(Project& output)
     {
-        const qsizetype clipCount = qMin(project_.clips.size(), clipArray_.size());
+        const qsizetype clipCount = qMin(m_project.clips.size(), m_clipArray.size());
         for (qsizetype i = 0; i < clipCount; ++i) {
-            if (!readClipMarkers(clipObject(i).value(QStringLiteral("markers")), project_.clips[i].markers)) {
+            if (!readClipMarkers(clipObject(i).value(QStringLiteral("markers")), m_project.clips[i].markers)) {
                 return failQuietly();
             }
         }
-        const qsizetype musicCount = qMin(project_.music.size(), musicArray_.size());
+        const qsizetype musicCount = qMin(m_project.music.size(), m_musicArray.size());
         for (qsizetype i = 0; i < musicCount; ++i) {
-            if (!readClipMarkers(musicObject(i).value(QStringLiteral("markers")), project_.music[i].markers)) {
+            if (!readClipMarkers(musicObject(i).value(QStringLiteral("markers")), m_project.music[i].markers)) {
                 return failQuietly();
             }
         }
-        const qsizetype textCount = qMin(project_.texts.size(), textArray_.size());
+        const qsizetype textCount = qMin(m_project.texts.size(), m_textArray.size());
         for (qsizetype i = 0; i < textCount; ++i) {
-            const QJsonValue markers = textArray_.at(i).toObject().value(QStringLiteral("markers"));
-            if (!readClipMarkers(markers, project_.texts[i].markers)) {
+            const QJsonValue markers = m_textArray.at(i).toObject().value(QStringLiteral("markers"));
+            if (!readClipMarkers(markers, m_project.texts[i].markers)) {
                 return failQuietly();
             }
         }
@@ -674,39 +677,39 @@ private:
             for (const QString& key : pathKeys) {
                 const QString path = visual.value(key).toString();
                 if (!path.isEmpty()) {
-                    visual.insert(key, resolveProjectPath(path, folder_));
+                    visual.insert(key, resolveProjectPath(path, m_folder));
                 }
             }
-            project_.clips[i].transform.visual = visual;
+            m_project.clips[i].transform.visual = visual;
         }
 
-        projectmigrations::markAdjustmentLayers(project_);
+        projectmigrations::markAdjustmentLayers(m_project);
 
-        if (!project_.valid()) {
+        if (!m_project.valid()) {
             return fail(QStringLiteral("工程中的素材引用、片段或画布设置无效。"));
         }
 
-        for (const QJsonValue& anchor : json_.value(QStringLiteral("primaryTrackAnchors")).toArray()) {
-            if (project_.primaryTrackAnchors.size() >= kMaxAnchors) {
+        for (const QJsonValue& anchor : m_json.value(QStringLiteral("primaryTrackAnchors")).toArray()) {
+            if (m_project.primaryTrackAnchors.size() >= kMaxAnchors) {
                 break;
             }
             if (anchor.isString()) {
-                project_.primaryTrackAnchors.append(anchor.toString());
+                m_project.primaryTrackAnchors.append(anchor.toString());
             }
         }
-        project_.primaryVideoLane = project_.primaryLane();
-        output = project_;
+        m_project.primaryVideoLane = m_project.primaryLane();
+        output = m_project;
         return true;
     }
 
-    const QJsonObject& json_;
-    const QDir& folder_;
-    QString* error_;
-    int version_ = -1;
-    Project project_;
-    QJsonArray clipArray_;
-    QJsonArray musicArray_;
-    QJsonArray textArray_;
+    const QJsonObject& m_json;
+    const QDir& m_folder;
+    QString* m_error;
+    int m_version = -1;
+    Project m_project;
+    QJsonArray m_clipArray;
+    QJsonArray m_musicArray;
+    QJsonArray m_textArray;
 };
 
 } // namespace
@@ -731,7 +734,7 @@ bool readClipMarkers(const QJsonValue& value, QList<qint64>& markers)
     double previous = -1.0;
     for (const QJsonValue& element : array) {
         const double marker = element.toDouble(-1.0);
-        if (!(marker > previous) || marker > kLargestInteger || std::floor(marker) != marker) {
+        if (!(marker > previous) || marker > kLargestInteger || !settings::wholeNumber(marker)) {
             return false;
         }
         markers.append(static_cast<qint64>(marker));

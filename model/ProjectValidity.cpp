@@ -4,6 +4,7 @@
 #include "model/settings/AudioSettings.h"
 #include "model/settings/CodeAnimation.h"
 #include "model/settings/GraphicStyle.h"
+#include "model/settings/JsonChecks.h"
 #include "model/settings/Speed.h"
 #include "model/settings/VisualSettings.h"
 
@@ -47,7 +48,7 @@ qint64 integralValue(const QJsonValue& value)
         return 0;
     }
     const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::floor(number)) {
+    if (!settings::wholeNumber(number)) {
         return 0;
     }
     if (number >= 9223372036854775807.0) {

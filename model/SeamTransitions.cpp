@@ -1,6 +1,7 @@
 #include "model/SeamTransitions.h"
 
 #include "model/ProjectTime.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -48,7 +49,7 @@ qint64 wholeDuration(const QJsonValue& value)
         return 0;
     }
     const double number = value.toDouble();
-    if (!std::isfinite(number) || number != std::floor(number) || number < 0 || number > double(kMaxProjectTimeMs)) {
+    if (!settings::wholeNumber(number) || number < 0 || number > double(kMaxProjectTimeMs)) {
         return 0;
     }
     return qint64(number);

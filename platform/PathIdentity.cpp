@@ -1,6 +1,7 @@
 #include "platform/PathIdentity.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace tesk::platform {
 
@@ -22,6 +23,14 @@ QString pathKey(const QString& path)
 {
     const QString cleaned = QDir::cleanPath(path);
     return pathCaseSensitivity() == Qt::CaseInsensitive ? cleaned.toLower() : cleaned;
+}
+
+QString fileKey(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QString() : pathKey(canonical);
 }
 
 } // namespace tesk::platform

@@ -15,4 +15,8 @@ bool samePath(const QString& a, const QString& b);
 // A key for hashing paths so that paths equal under samePath get equal keys.
 QString pathKey(const QString& path);
 
+// The key of the file a path names on disk, with links and ".." resolved, so two
+// paths that reach one file get one key; empty when no file is there.
+QString fileKey(const QString& path);
+
 } // namespace tesk::platform

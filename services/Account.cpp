@@ -15,16 +15,6 @@ namespace tesk {
 
 using account::nowSeconds;
 
-namespace {
-
-QString translated(const QString& source)
-{
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(source) : source;
-}
-
-} // namespace
-
 Account* Account::instance()
 {
     static QPointer<Account> shared;
@@ -119,8 +109,8 @@ bool Account::requireLogin()
     if (!m_accessToken.isEmpty())
         clear();
     m_notice = QStringLiteral("请先登录");
-    Q_EMIT changed();
-    Q_EMIT loginRequested();
+    emit changed();
+    emit loginRequested();
     return false;
 }
 
@@ -130,8 +120,8 @@ void Account::expireServiceToken(const QString& token)
         return;
     clear();
     m_notice = QStringLiteral("登录已过期，请先登录");
-    Q_EMIT changed();
-    Q_EMIT loginRequested();
+    emit changed();
+    emit loginRequested();
 }
 
 int Account::cooldown() const
@@ -157,7 +147,7 @@ void Account::cooldownTick()
 {
     if (!cooldownRunning())
         m_cooldownTicker.stop();
-    Q_EMIT changed();
+    emit changed();
 }
 
 } // namespace tesk

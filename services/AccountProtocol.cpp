@@ -99,17 +99,17 @@ void Account::requestCode(const QString& email)
     const QString address = normalisedEmail(email);
     if (!trustedUrl(m_serverUrl)) {
         m_notice = QStringLiteral("登录服务器地址无效，请联系管理员");
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     if (address.isEmpty() || !address.contains(QLatin1Char('@')) || address.size() > maxEmailLength) {
         m_notice = QStringLiteral("请输入有效邮箱");
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     m_busy = true;
     m_notice.clear();
-    Q_EMIT changed();
+    emit changed();
     QNetworkReply* reply = post(QStringLiteral("/auth/request-code"), {{QStringLiteral("email"), address}}, false);
     m_accountReply = reply;
     whenFinished(reply, BusyFlag::Account, [this, address](const Answer& answer) {
@@ -128,7 +128,7 @@ void Account::requestCode(const QString& email)
                     qMax(1, integerMember(answer.body, QStringLiteral("expiresIn"), defaultExpiresIn)));
             }
         }
-        Q_EMIT changed();
+        emit changed();
     });
 }
 
@@ -139,17 +139,17 @@ void Account::login(const QString& email, const QString& code)
     const QString address = normalisedEmail(email);
     if (m_challengeId.isEmpty() || address != m_challengeEmail) {
         m_notice = QStringLiteral("请先获取该邮箱的验证码");
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     if (code.size() != 6) {
         m_notice = QStringLiteral("请输入 6 位验证码");
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     m_busy = true;
     m_notice.clear();
-    Q_EMIT changed();
+    emit changed();
     const QJsonObject body{
         {QStringLiteral("challengeId"), m_challengeId},
         {QStringLiteral("code"), code},
@@ -163,7 +163,7 @@ void Account::login(const QString& email, const QString& code)
             return;
         }
         m_notice = responseMessage(answer.body, QStringLiteral("登录失败，请稍后重试"));
-        Q_EMIT changed();
+        emit changed();
     });
 }
 
@@ -177,7 +177,7 @@ bool Account::acceptSession(const QJsonObject& reply)
     if (accessToken.isEmpty() || serviceToken.isEmpty() || !trustedUrl(serviceUrl)
         || !(expiresAt > double(nowSeconds()))) {
         m_notice = QStringLiteral("登录响应不完整，请联系管理员");
-        Q_EMIT changed();
+        emit changed();
         return false;
     }
     m_accessToken = accessToken;
@@ -188,7 +188,7 @@ bool Account::acceptSession(const QJsonObject& reply)
     m_challengeId.clear();
     m_notice.clear();
     save();
-    Q_EMIT changed();
+    emit changed();
     return true;
 }
 
@@ -220,7 +220,7 @@ void Account::updateUser(const QJsonObject& profile)
         return;
     m_user = profile;
     save();
-    Q_EMIT changed();
+    emit changed();
 }
 
 void Account::logout()
@@ -240,13 +240,13 @@ void Account::identityPost(const QString& path, const QJsonObject& body)
         if (!m_accessToken.isEmpty())
             clear();
         m_notice = QStringLiteral("请先登录");
-        Q_EMIT changed();
-        Q_EMIT loginRequested();
+        emit changed();
+        emit loginRequested();
         return;
     }
     m_busy = true;
     m_notice.clear();
-    Q_EMIT changed();
+    emit changed();
     QNetworkReply* reply = post(path, body, true);
     m_accountReply = reply;
     whenFinished(reply, BusyFlag::Account, [this, path, body](const Answer& answer) {
@@ -268,7 +268,7 @@ void Account::identityPost(const QString& path, const QJsonObject& body)
             m_notice = path == QLatin1String("/auth/profile") ? QStringLiteral("账户资料已更新")
                                                               : QStringLiteral("邮箱绑定成功");
         }
-        Q_EMIT changed();
+        emit changed();
     });
 }
 
@@ -290,7 +290,7 @@ void Account::verifyBindingEmail(const QString& email, const QString& code)
 {
     if (m_bindingChallengeId.isEmpty() || normalisedEmail(email) != m_bindingChallengeEmail) {
         m_notice = QStringLiteral("请先获取该邮箱的验证码");
-        Q_EMIT changed();
+        emit changed();
         return;
     }
     identityPost(QStringLiteral("/auth/bind/email/verify"),
@@ -308,7 +308,7 @@ void Account::sendFeedback(const QString& content)
     const QString text = content.trimmed();
     if (text.isEmpty() || text.size() > maxFeedbackLength) {
         m_feedbackNotice = QStringLiteral("请输入 1–4000 字的反馈内容");
-        Q_EMIT feedbackChanged();
+        emit feedbackChanged();
         return;
     }
     if (text != m_feedbackContent || m_feedbackRequestId.isEmpty()) {
@@ -317,12 +317,12 @@ void Account::sendFeedback(const QString& content)
     }
     if (!trustedUrl(m_serverUrl)) {
         m_feedbackNotice = QStringLiteral("反馈发送失败，请稍后重试");
-        Q_EMIT feedbackChanged();
+        emit feedbackChanged();
         return; // the bearer goes to trusted addresses only
     }
     m_feedbackBusy = true;
     m_feedbackNotice.clear();
-    Q_EMIT feedbackChanged();
+    emit feedbackChanged();
     const UiLanguage* language = UiLanguage::instance();
     const QJsonObject body{
         {QStringLiteral("content"), text},
@@ -336,12 +336,12 @@ void Account::sendFeedback(const QString& content)
             m_feedbackNotice = QStringLiteral("反馈已发送，感谢你的建议");
             m_feedbackRequestId.clear();
             m_feedbackContent.clear();
-            Q_EMIT feedbackSent();
-            Q_EMIT feedbackChanged();
+            emit feedbackSent();
+            emit feedbackChanged();
             return;
         }
         m_feedbackNotice = responseMessage(answer.body, QStringLiteral("反馈发送失败，请稍后重试"));
-        Q_EMIT feedbackChanged();
+        emit feedbackChanged();
     });
 }
 

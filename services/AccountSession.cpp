@@ -112,14 +112,14 @@ void Account::restore()
 
 void Account::clear()
 {
-    Q_EMIT aboutToLogout();
+    emit aboutToLogout();
 
     m_feedbackBusy = false;
     ++m_generation;
     m_feedbackRequestId.clear();
     m_feedbackContent.clear();
     m_feedbackNotice.clear();
-    Q_EMIT feedbackChanged();
+    emit feedbackChanged();
 
     if (QNetworkReply* reply = m_accountReply.data())
         reply->abort();
@@ -140,7 +140,7 @@ void Account::clear()
     m_notice.clear();
 
     QFile::remove(sessionFile());
-    Q_EMIT changed();
+    emit changed();
 }
 
 } // namespace tesk

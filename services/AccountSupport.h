@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings/JsonChecks.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -34,7 +36,7 @@ inline int integerMember(const QJsonObject& object, const QString& key, int fall
     if (!value.isDouble())
         return fallback;
     const double number = value.toDouble();
-    if (!std::isfinite(number) || std::floor(number) != number || number < std::numeric_limits<qint32>::min()
+    if (!settings::wholeNumber(number) || number < std::numeric_limits<qint32>::min()
         || number > std::numeric_limits<qint32>::max())
         return fallback;
     return int(number);

@@ -18,13 +18,12 @@ QJsonObject ResourceClient::entry(const QString&) const
 
 void ResourceClient::download(const QString& resourceId)
 {
-    QTimer::singleShot(
-        0, this, [this, resourceId] { Q_EMIT failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
+    QTimer::singleShot(0, this, [this, resourceId] { emit failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
 }
 
 void ResourceClient::sync()
 {
-    QTimer::singleShot(0, this, [this] { Q_EMIT changed(); });
+    QTimer::singleShot(0, this, [this] { emit changed(); });
 }
 
 QString ResourceClient::deliveredVersion(const QString&) const

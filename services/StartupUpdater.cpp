@@ -33,7 +33,7 @@ StartupUpdater::~StartupUpdater()
 
 QString StartupUpdater::status() const
 {
-    return UiLanguage::instance()->text(m_statusSource);
+    return translated(m_statusSource);
 }
 
 QString StartupUpdater::updateRoot()
@@ -89,7 +89,7 @@ void StartupUpdater::finish(const QString& text)
         return;
     m_statusSource = text;
     m_progress = 1;
-    Q_EMIT changed();
+    emit changed();
     // Only the first finish arms the timer; later ones just replace the text.
     if (m_finishArmed)
         return;
@@ -101,8 +101,8 @@ void StartupUpdater::finish(const QString& text)
         if (m_ready)
             return;
         m_ready = true;
-        Q_EMIT changed();
-        Q_EMIT completed();
+        emit changed();
+        emit completed();
     });
     timer->start(m_timing.finishDelayMs);
 }
@@ -111,14 +111,14 @@ void StartupUpdater::onReport(const QString& status, double progress)
 {
     m_statusSource = status;
     m_progress = progress;
-    Q_EMIT changed();
+    emit changed();
 }
 
 void StartupUpdater::onResult(const QString& directory, const QString& executable, const QString& error)
 {
     if (!executable.isEmpty()) {
         m_preparedPath = executable;
-        Q_EMIT changed();
+        emit changed();
         if (m_autoHandoff)
             handoff(directory, executable);
         else

@@ -2,6 +2,7 @@
 
 #include "editor/Import/MediaSidecar.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
 
 #include "app/UiLanguage.h"
 
@@ -20,12 +21,6 @@ constexpr int kAssetLimit = 128;
 bool regularFile(const QString& path)
 {
     return !platform::regularLocalFile(path).isEmpty();
-}
-
-QString interfaceText(const QString& source)
-{
-    const UiLanguage* language = UiLanguage::instance();
-    return language ? language->text(source) : source;
 }
 
 } // namespace
@@ -55,7 +50,7 @@ void EditorController::importVideos(const QList<QUrl>& urls)
     }
     QSet<QString> keys;
     for (const Asset& asset : project.assets)
-        keys.insert(pathKey(asset.path));
+        keys.insert(platform::fileKey(asset.path));
     QList<Asset> queue;
     for (const QUrl& url : urls) {
         const QString local = url.isLocalFile() ? url.toLocalFile() : QString();
@@ -63,7 +58,7 @@ void EditorController::importVideos(const QList<QUrl>& urls)
             emit error(QStringLiteral("请选择存在的本地视频文件。"));
             return;
         }
-        const QString key = pathKey(local);
+        const QString key = platform::fileKey(local);
         if (keys.contains(key))
             continue;
         keys.insert(key);
@@ -358,7 +353,7 @@ void EditorController::finishBatch()
     if (opening)
         emit projectEntered();
     if (importBatch.batchFailures.isEmpty()) {
-        emit taskCompleted(interfaceText(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
+        emit taskCompleted(translated(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
     } else {
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
             + importBatch.batchFailures.join(QStringLiteral("\n\n")));

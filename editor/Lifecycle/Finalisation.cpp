@@ -370,11 +370,7 @@ bool EditorController::finalizeProject()
     }
     importState.deletedMediaPaths.clear();
     if (copied) {
-        QTimer::singleShot(0, this, [this] {
-            const UiLanguage* language = UiLanguage::instance();
-            const QString source = QStringLiteral("工程素材复制完成");
-            emit taskCompleted(language ? language->text(source) : source);
-        });
+        QTimer::singleShot(0, this, [this] { emit taskCompleted(translated(QStringLiteral("工程素材复制完成"))); });
     }
     return true;
 }

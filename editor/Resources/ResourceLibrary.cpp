@@ -23,7 +23,7 @@ void EditorController::setupResources()
         importBatch.restoringAssetId.clear();
         ++importBatch.batchIndex;
         scheduleNextProbe();
-        Q_EMIT error(message);
+        emit error(message);
     });
     connect(&resources, &ResourceClient::ready, this, [this](const QString& resourceId) {
         if (!importBatch.openingProject || importBatch.restoringAssetId.isEmpty()

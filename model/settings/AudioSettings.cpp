@@ -1,4 +1,5 @@
 #include "model/settings/AudioSettings.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,7 +79,8 @@ bool validKeyframes(const QString& property, const QJsonValue& value)
     for (const QJsonValue& entry : keyframes) {
         const QJsonObject keyframe = entry.toObject();
         const double time = keyframe.value(QStringLiteral("time")).toDouble(-1);
-        if (!std::isfinite(time) || time < 0 || time != std::floor(time) || time > maxKeyframeTime || time <= previous)
+        if (!std::isfinite(time) || time < 0 || !settings::wholeNumber(time) || time > maxKeyframeTime
+            || time <= previous)
             return false;
         if (!numberWithin(keyframe.value(QStringLiteral("value")), range))
             return false;

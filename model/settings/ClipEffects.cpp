@@ -1,4 +1,5 @@
 #include "model/settings/ClipEffects.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -537,7 +538,7 @@ void applyEffect(EffectState& s, qint64 type, double d, double e)
 
 bool validTime(double v)
 {
-    return std::isfinite(v) && v == std::floor(v) && v >= 0.0 && v <= kMaxTime;
+    return settings::wholeNumber(v) && v >= 0.0 && v <= kMaxTime;
 }
 
 } // namespace
@@ -585,8 +586,7 @@ bool validClipEffects(const QJsonValue& effects)
         if (!type.isDouble())
             return false;
         const double typeNumber = type.toDouble();
-        if (!std::isfinite(typeNumber) || typeNumber != std::floor(typeNumber) || typeNumber < 0.0
-            || typeNumber > kMaxType)
+        if (!settings::wholeNumber(typeNumber) || typeNumber < 0.0 || typeNumber > kMaxType)
             return false;
         if (entry.contains(QLatin1String("enabled")) && !entry.value(QLatin1String("enabled")).isBool())
             return false;

@@ -12,9 +12,15 @@ inline bool finiteNumber(const QJsonValue& value)
     return value.isDouble() && std::isfinite(value.toDouble());
 }
 
+// The one test of "a whole number": finite, with no fractional part.
+inline bool wholeNumber(double v)
+{
+    return std::isfinite(v) && v == std::floor(v);
+}
+
 inline bool integerIn(double v, double low, double high)
 {
-    return v >= low && v <= high && v == std::floor(v);
+    return v >= low && v <= high && wholeNumber(v);
 }
 
 } // namespace tesk::settings

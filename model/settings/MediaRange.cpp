@@ -1,5 +1,6 @@
 #include "model/settings/MediaRange.h"
 
+#include "model/settings/JsonChecks.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonValue>
@@ -19,7 +20,7 @@ QString number(double value)
 int64_t wholeMs(const QJsonValue& value)
 {
     const double v = value.toDouble(0);
-    if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 4.0e18)
+    if (!settings::wholeNumber(v) || std::fabs(v) > 4.0e18)
         return 0;
     return static_cast<int64_t>(v);
 }

@@ -52,7 +52,7 @@ bool shortText(const QJsonValue& value)
 int64_t wholeMs(const QJsonValue& value)
 {
     const double v = value.toDouble(0);
-    if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 4.0e18)
+    if (!settings::wholeNumber(v) || std::fabs(v) > 4.0e18)
         return 0;
     return static_cast<int64_t>(v);
 }
@@ -133,7 +133,7 @@ bool validSpeedKey(const QString& key, const QJsonValue& value)
     if (key == "live" || key == "pitchFollow" || key == "sourceReversed")
         return value.isBool();
     if (key == "sourceIn" || key == "sourceOut")
-        return numberIn(value, 0, maxWholeMs) && value.toDouble() == std::floor(value.toDouble());
+        return numberIn(value, 0, maxWholeMs) && settings::wholeNumber(value.toDouble());
     if (key == "rate")
         return numberIn(value, minRate, maxRate);
     if (key == "beatFrequency" || key == "beatSpeed")

@@ -1,4 +1,5 @@
 #include "model/settings/TextMotion.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -152,7 +153,7 @@ bool validAnimations(const QJsonObject& animations)
             return false;
         const QJsonObject entry = it.value().toObject();
         const double type = entry.value(QLatin1String("type")).toDouble(-1.0);
-        if (!std::isfinite(type) || type != std::floor(type) || type < 0.0 || type > 5.0)
+        if (!settings::wholeNumber(type) || type < 0.0 || type > 5.0)
             return false;
         const double duration = entry.value(QLatin1String("duration")).toDouble(-1.0);
         if (!std::isfinite(duration) || duration < 1.0 || duration > 3600000.0)
@@ -186,7 +187,7 @@ bool validTrack(const QJsonObject& track)
                 return false;
         }
         const double t = sample.at(0).toDouble();
-        if (t < 0.0 || t <= previous || t != std::floor(t) || t > kMaxTime)
+        if (t < 0.0 || t <= previous || !settings::wholeNumber(t) || t > kMaxTime)
             return false;
         if (std::abs(sample.at(1).toDouble()) > 32768.0 || std::abs(sample.at(2).toDouble()) > 32768.0)
             return false;

@@ -1,6 +1,7 @@
 #include "model/settings/TextStyle.h"
 
 #include "model/settings/GraphicStyle.h"
+#include "model/settings/JsonChecks.h"
 
 #include <QSet>
 #include <cmath>
@@ -27,7 +28,7 @@ bool validTextFont(const QJsonValue& value)
 
 bool validTextNumber(const QString& key, double v)
 {
-    const bool integer = v == std::floor(v);
+    const bool integer = settings::wholeNumber(v);
     if (key == QLatin1String("textFontSize"))
         return v >= 8 && v <= 400;
     if (key.endsWith(QLatin1String("Color")))

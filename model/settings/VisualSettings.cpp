@@ -8,6 +8,7 @@
 
 #include "model/settings/ClipEffects.h"
 #include "model/settings/ColorGrade.h"
+#include "model/settings/JsonChecks.h"
 #include "model/settings/Matte.h"
 #include "model/settings/TextMotion.h"
 #include "model/settings/TextStyle.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr double kMaxTime = 9007199254740991.0; // 2^53 - 1
 constexpr int kMaxKeysPerProperty = 512;
 constexpr qsizetype kMaxSeamBytes = 4096;
-
-bool whole(double v)
-{
-    return v == std::floor(v);
-}
 
 bool within(double v, double low, double high)
 {
@@ -43,14 +39,14 @@ bool validPlainNumber(const QString& key, const QJsonValue& value)
     if (key.startsWith(QLatin1String("deform")))
         return within(v, -8192, 8192);
     if (key.endsWith(QLatin1String("Color")))
-        return whole(v) && within(v, 0, 16777215);
+        return settings::wholeNumber(v) && within(v, 0, 16777215);
     if (key.endsWith(QLatin1String("Opacity")) || key == QLatin1String("motionAmount")
         || key == QLatin1String("motionFusion"))
         return within(v, 0, 100);
     if (key == QLatin1String("strokeType"))
-        return whole(v) && within(v, 0, 4);
+        return settings::wholeNumber(v) && within(v, 0, 4);
     if (key == QLatin1String("stabilizeMode") || key == QLatin1String("motionDirection"))
-        return whole(v) && within(v, 0, 2);
+        return settings::wholeNumber(v) && within(v, 0, 2);
     if (key == QLatin1String("motionSamples"))
         return v == 1 || v == 2 || v == 4 || v == 6;
     if (key == QLatin1String("strokeSize"))
@@ -99,7 +95,7 @@ bool validSeamTransition(const QJsonValue& value)
     if (!duration.isDouble())
         return false;
     const double ms = duration.toDouble();
-    if (!std::isfinite(ms) || !whole(ms) || !within(ms, 2, 60000))
+    if (!settings::wholeNumber(ms) || !within(ms, 2, 60000))
         return false;
     return QJsonDocument(seam).toJson(QJsonDocument::Compact).size() <= kMaxSeamBytes;
 }
@@ -135,7 +131,8 @@ bool validKeyframeMap(const QJsonValue& value)
                 return false;
             const QJsonObject entry = item.toObject();
             const double time = entry.value(QLatin1String("time")).toDouble(-1.0);
-            if (!std::isfinite(time) || time < 0.0 || time > kMaxTime || !whole(time) || time <= previous)
+            if (!std::isfinite(time) || time < 0.0 || time > kMaxTime || !settings::wholeNumber(time)
+                || time <= previous)
                 return false;
             previous = time;
             if (!validKeyframeValue(property, entry.value(QLatin1String("value"))))

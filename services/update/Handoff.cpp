@@ -54,7 +54,7 @@ void StartupUpdater::handoff(const QString& directory, const QString& executable
     }
     m_statusSource = QStringLiteral("更新完成，正在打开新版本");
     m_progress = 1;
-    Q_EMIT changed();
+    emit changed();
 
     auto* timer = new QTimer(this);
     auto ticks = std::make_shared<int>(0);

@@ -1,3 +1,4 @@
+#include "model/settings/JsonChecks.h"
 #include "platform/PlatformInfo.h"
 #include "services/StartupUpdater.h"
 #include "services/update/UpdateFiles.h"
@@ -53,7 +54,7 @@ bool validVersionText(const QString& version)
 qint64 integralOrZero(const QJsonValue& value)
 {
     const double number = value.toDouble(0);
-    if (!value.isDouble() || std::floor(number) != number || std::abs(number) > 9007199254740991.0)
+    if (!value.isDouble() || !settings::wholeNumber(number) || std::abs(number) > 9007199254740991.0)
         return 0;
     return qint64(number);
 }
@@ -95,7 +96,7 @@ bool checkManifest(const QJsonObject& manifest)
             return false;
         const QJsonValue sizeValue = entry.value(QLatin1String("size"));
         const double size = sizeValue.isDouble() ? sizeValue.toDouble() : -1;
-        if (size < 0 || size > double(kMaxFileSize) || std::floor(size) != size)
+        if (size < 0 || size > double(kMaxFileSize) || !settings::wholeNumber(size))
             return false;
         if (!digest.match(entry.value(QLatin1String("sha256")).toString()).hasMatch())
             return false;

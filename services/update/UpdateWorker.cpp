@@ -125,11 +125,11 @@ public:
         }
         lock.reset();
         manager.reset();
-        Q_EMIT m_job.updater->result(directory, executable, error);
+        emit m_job.updater->result(directory, executable, error);
     }
 
 private:
-    void report(const QString& status, double progress) { Q_EMIT m_job.updater->report(status, progress); }
+    void report(const QString& status, double progress) { emit m_job.updater->report(status, progress); }
 
     void stage(QNetworkAccessManager& manager, QString& directory, QString& executable)
     {

@@ -67,22 +67,6 @@ TEST(EditorQueries, AssetIndexMatchesIdsExactly)
     EXPECT_EQ(editor->assetIndex(QString()), -1);
 }
 
-TEST(EditorQueries, PathKeyIdentifiesExistingFiles)
-{
-    const QString scratch = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath());
-    QDir(scratch).mkpath(QStringLiteral("keys/inner"));
-    const QString file = scratch + QStringLiteral("/keys/clip.mp4");
-    QFile media(file);
-    ASSERT_TRUE(media.open(QIODevice::WriteOnly));
-    media.close();
-    EXPECT_FALSE(pathKey(file).isEmpty());
-    EXPECT_EQ(pathKey(scratch + QStringLiteral("/keys/inner/../clip.mp4")), pathKey(file));
-    EXPECT_EQ(pathKey(scratch + QStringLiteral("/keys/missing.mp4")), QString());
-    EXPECT_EQ(pathKey(QString()), QString());
-    ASSERT_TRUE(QFile::link(file, scratch + QStringLiteral("/keys/link.mp4")));
-    EXPECT_EQ(pathKey(scratch + QStringLiteral("/keys/link.mp4")), pathKey(file));
-}
-
 TEST(EditorQueries, RevealExportWithoutAnExportDoesNothing)
 {
     EditorFixture editor;

@@ -1,6 +1,8 @@
 #include "platform/PathIdentity.h"
 #include "platform/PlatformInfo.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace tesk::platform;
@@ -17,6 +19,22 @@ TEST(PathIdentity, ComparesCleanedPathsWithThePlatformsCaseRule)
     EXPECT_FALSE(samePath("/Media/clip.mp4", "/media/clip.mp4"));
     EXPECT_NE(pathKey("/Media/clip.mp4"), pathKey("/media/clip.mp4"));
 #endif
+}
+
+TEST(PathIdentity, FileKeyResolvesLinksAndDotsOfExistingFiles)
+{
+    const QString scratch = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath());
+    QDir(scratch).mkpath(QStringLiteral("keys/inner"));
+    const QString file = scratch + QStringLiteral("/keys/clip.mp4");
+    QFile media(file);
+    ASSERT_TRUE(media.open(QIODevice::WriteOnly));
+    media.close();
+    EXPECT_FALSE(fileKey(file).isEmpty());
+    EXPECT_EQ(fileKey(scratch + QStringLiteral("/keys/inner/../clip.mp4")), fileKey(file));
+    EXPECT_EQ(fileKey(scratch + QStringLiteral("/keys/missing.mp4")), QString());
+    EXPECT_EQ(fileKey(QString()), QString());
+    ASSERT_TRUE(QFile::link(file, scratch + QStringLiteral("/keys/link.mp4")));
+    EXPECT_EQ(fileKey(scratch + QStringLiteral("/keys/link.mp4")), fileKey(file));
 }
 
 TEST(PlatformInfo, NamesThisPlatformForReleases)

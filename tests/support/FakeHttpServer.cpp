@@ -176,7 +176,7 @@ void FakeHttpServer::serve(QTcpSocket* socket)
     if (!parseRequest(buffer, request))
         return;
     m_requests.append(request);
-    Q_EMIT requestReceived();
+    emit requestReceived();
     answer(socket, request);
 }
 
