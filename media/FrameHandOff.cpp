@@ -45,9 +45,8 @@ qsizetype resultVictim(const QList<FrameResult>& results, const Target& target)
         if (results[index].path != target.path || results[index].quality != target.quality)
             return index;
     }
-    return farthest(results.size(), [&](qsizetype index) {
-        return distanceTo(results[index].startMs, results[index].endMs, target.timeMs);
-    });
+    return farthest(results.size(),
+        [&](qsizetype index) { return distanceTo(results[index].startMs, results[index].endMs, target.timeMs); });
 }
 
 qint64 inputFrameEndMs(const QVideoFrame& frame)

@@ -173,7 +173,8 @@ void ScrubPreview::postWake()
     if (state->mailbox->wakePosted.exchange(true))
         return;
     ScrubWorker* worker = state->worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
 }
 
 void ScrubPreview::cancel()
@@ -331,8 +332,7 @@ void ScrubPreview::drainFrames()
         const qint64 distance = result.startMs <= target.timeMs && target.timeMs < result.endMs
             ? 0
             : std::abs(result.startMs - target.timeMs) + 1;
-        if (wanted < 0 || distance < best
-            || (distance == best && result.generation > results[wanted].generation)) {
+        if (wanted < 0 || distance < best || (distance == best && result.generation > results[wanted].generation)) {
             wanted = index;
             best = distance;
         }
@@ -349,8 +349,8 @@ void ScrubPreview::drainFrames()
     }
 }
 
-void ScrubPreview::receive(const QString& path, qint64 startMs, qint64 endMs, const QImage& image,
-    quint64 generation, int quality, bool wanted)
+void ScrubPreview::receive(const QString& path, qint64 startMs, qint64 endMs, const QImage& image, quint64 generation,
+    int quality, bool wanted)
 {
     ++state->decodedFrames;
     const QString source = scrub::sourceKey(path, quality);
@@ -481,8 +481,8 @@ QVariantMap ScrubPreview::diagnostics() const
         queuedFrames = mailbox.results.size();
         queuedKiB = mailbox.queuedKiB;
     }
-    const bool sameFile = !state->frameSource.isEmpty() && state->frameSource == state->target.path
-        && state->framePosition >= 0;
+    const bool sameFile
+        = !state->frameSource.isEmpty() && state->frameSource == state->target.path && state->framePosition >= 0;
     return {
         {QStringLiteral("requests"), state->requests},
         {QStringLiteral("guiDeliveries"), state->guiDeliveries},

@@ -105,8 +105,7 @@ bool wantedFor(const Target& target, const QString& path, int quality, quint64 e
 void raiseMax(std::atomic<qint64>& slot, qint64 value)
 {
     qint64 seen = slot.load();
-    while (value > seen && !slot.compare_exchange_weak(seen, value)) {
-    }
+    while (value > seen && !slot.compare_exchange_weak(seen, value)) { }
 }
 
 } // namespace
@@ -317,14 +316,20 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
     if (std::abs(player.playbackRate() - rate) > 0.01)
         player.setPlaybackRate(rate);
     const qint64 tolerance = scrub::playbackTolerance(target);
-    if (target.playback && target.rate > 0.0 && decoder.playing && decoder.quality == target.quality
-        && std::abs(decoder.lastFrameMs - target.timeMs) <= tolerance) {
+    // Forward playback seeks ahead by what a seek costs, or the clock would run away from
+    // every landing; Qt 6.4's back end takes a few hundred milliseconds into a long group
+    // of pictures. A player that runs that far ahead fills the cache for the coming times.
+    const bool forward = target.playback && target.rate > 0.0;
+    const qint64 lead = forward ? static_cast<qint64>(decoder.seekCostMs * std::abs(target.rate)) : 0;
+    if (forward && decoder.playing && decoder.quality == target.quality
+        && decoder.lastFrameMs >= target.timeMs - tolerance
+        && decoder.lastFrameMs <= target.timeMs + tolerance + lead) {
         decoder.generation = target.generation;
         if (player.playbackState() != QMediaPlayer::PlayingState)
             player.play();
         return;
     }
-    const qint64 position = std::clamp<qint64>(target.timeMs, 0, std::max<qint64>(0, duration - 1));
+    const qint64 position = std::clamp<qint64>(target.timeMs + lead, 0, std::max<qint64>(0, duration - 1));
     if (decoder.playing) {
         if (decoder.quality == target.quality) {
             const QVideoFrame current = scrub::newestInputFrame(*decoder.input);
@@ -333,7 +338,8 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
                 const qint64 gap = position - shown;
                 const qint64 scrubGap = std::max<qint64>(
                     80, static_cast<qint64>(std::trunc(2.0 * static_cast<double>(frameDurationMs(decoder.fps)) + 0.5)));
-                const bool close = target.playback ? gap <= tolerance : gap <= scrubGap && position < decoder.playUntilMs;
+                const bool close
+                    = target.playback ? gap <= tolerance : gap <= scrubGap && position < decoder.playUntilMs;
                 if (shown <= position && close) {
                     decoder.generation = target.generation;
                     capture(decoder, current);
@@ -412,8 +418,7 @@ void ScrubWorker::capture(Decoder& decoder, const QVideoFrame& frame)
     if (decoder.awaiting) {
         if (decoder.seekIssued) {
             const double measured = static_cast<double>(decoder.seekTimer.nsecsElapsed()) / 1.0e6;
-            decoder.seekCostMs
-                = decoder.seekCostMs == 0.0 ? measured : 0.75 * decoder.seekCostMs + 0.25 * measured;
+            decoder.seekCostMs = decoder.seekCostMs == 0.0 ? measured : 0.75 * decoder.seekCostMs + 0.25 * measured;
         }
         decoder.awaiting = false;
         decoder.seekIssued = false;
@@ -430,8 +435,8 @@ void ScrubWorker::capture(Decoder& decoder, const QVideoFrame& frame)
     QImage image = convert(frame, decoder.quality, decoder.rotation);
     if (image.isNull())
         return;
-    publish({decoder.path, span.startMs, span.endMs, std::move(image), decoder.generation, decoder.quality,
-        decoder.epoch});
+    publish(
+        {decoder.path, span.startMs, span.endMs, std::move(image), decoder.generation, decoder.quality, decoder.epoch});
     if ((!target.playback || target.rate < 0.0) && span.endMs >= decoder.playUntilMs) {
         pauseDecoder(decoder);
     } else if (decoder.playing && decoder.player->playbackState() != QMediaPlayer::PlayingState) {
@@ -466,7 +471,8 @@ void ScrubWorker::publish(FrameResult result)
 {
     if (scrub::publishResult(*mailbox, std::move(result))) {
         ScrubPreview* preview = owner;
-        QMetaObject::invokeMethod(preview, [preview] { preview->drainFrames(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            preview, [preview] { preview->drainFrames(); }, Qt::QueuedConnection);
     }
 }
 
@@ -499,7 +505,8 @@ void ScrubWorker::drainInput(QPointer<Decoder> guarded, std::shared_ptr<InputFra
     }
     // One frame per turn, so polls and new requests interleave with frame handling.
     if (more)
-        QMetaObject::invokeMethod(this, [this, guarded, queue] { drainInput(guarded, queue); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, guarded, queue] { drainInput(guarded, queue); }, Qt::QueuedConnection);
 }
 
 void ScrubWorker::readStill(const Target& target)
@@ -531,7 +538,8 @@ void ScrubWorker::readStill(const Target& target)
             mailbox->target.active = false;
     }
     if (!image.isNull())
-        publish({target.path, 0, scrub::kStillEndMs, std::move(image), target.generation, target.quality, target.epoch});
+        publish(
+            {target.path, 0, scrub::kStillEndMs, std::move(image), target.generation, target.quality, target.epoch});
 }
 
 void ScrubWorker::onStatus(QPointer<Decoder> guarded, int status)

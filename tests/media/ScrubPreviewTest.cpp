@@ -1,16 +1,17 @@
 #include "media/ScrubPreview.h"
-#include "media/VideoFrameImage.h"
 #include "MediaFixtures.h"
+#include "media/VideoFrameImage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QVideoSink>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace tesk {
@@ -63,8 +64,8 @@ TEST(ScrubPreview, ScrubsForwardAndBackwardToTheFrameCoveringEachTime)
     QSignalSpy failures(&preview, &ScrubPreview::failed);
     for (const qint64 timeMs : {100, 450, 820, 1210, 1650, 1990, 1400, 990, 610, 250, 0}) {
         preview.request(path, timeMs, 30.0, false, 1.0);
-        ASSERT_TRUE(showsFrameCovering(preview, path, timeMs)) << "time " << timeMs << " shows "
-                                                               << preview.framePosition();
+        ASSERT_TRUE(showsFrameCovering(preview, path, timeMs))
+            << "time " << timeMs << " shows " << preview.framePosition();
         EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), expectedFrame(timeMs)) << "time " << timeMs;
         EXPECT_EQ(preview.frameSize(), QSize(64, 48));
         EXPECT_LT(counter(preview, "frameErrorMs"), kFrameMs);
@@ -174,6 +175,53 @@ TEST(ScrubPreview, FourFilesLeaveThreeDecodersDroppingTheOldest)
     ASSERT_TRUE(showsFrameCovering(preview, files[0], 800));
     EXPECT_EQ(preview.decoderLoads(), 5);
 }
+
+// A request that repeats the current one changes nothing; one that differs looks the
+// cache up again. Rates and times are clamped before they are compared.
+struct RepeatCase {
+    const char* name;
+    qint64 firstMs;
+    double firstRate;
+    qint64 secondMs;
+    double secondRate;
+    bool still;
+    bool repeated;
+};
+
+void PrintTo(const RepeatCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
+class ScrubPreviewRepeat : public ::testing::TestWithParam<RepeatCase> { };
+
+TEST_P(ScrubPreviewRepeat, RepeatsChangeNothing)
+{
+    const RepeatCase& row = GetParam();
+    const QString path = row.still ? MediaFixtures::png() : MediaFixtures::greyRamp();
+    ScrubPreview preview;
+    preview.request(path, 10, 30.0, row.still, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == path; }, 15000));
+    ASSERT_TRUE(showsFrameCovering(preview, path, 10) || row.still);
+    preview.request(path, row.firstMs, 30.0, row.still, row.firstRate);
+    const int hits = preview.cacheHits();
+    const int requests = counter(preview, "requests");
+    preview.request(path, row.secondMs, 30.0, row.still, row.secondRate);
+    EXPECT_EQ(preview.cacheHits(), row.repeated ? hits : hits + 1);
+    EXPECT_EQ(counter(preview, "requests"), requests + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScrubPreviewRepeat,
+    ::testing::Values(RepeatCase{"sameRequest", 20, 1.0, 20, 1.0, false, true},
+        RepeatCase{"otherTime", 20, 1.0, 21, 1.0, false, false},
+        RepeatCase{"otherRate", 20, 2.0, 20, 3.0, false, false},
+        RepeatCase{"zeroRateIsATenth", 20, 0.0, 20, 0.1, false, true},
+        RepeatCase{"smallReverseRateIsMinusATenth", 20, -0.05, 20, -0.1, false, true},
+        RepeatCase{"notANumberIsOne", 20, std::nan(""), 20, 1.0, false, true},
+        RepeatCase{"fastRateStopsAtTen", 20, 25.0, 20, 10.0, false, true},
+        RepeatCase{"negativeTimeIsZero", -5, 1.0, 0, 1.0, false, true},
+        RepeatCase{"stillImageTimeIsZero", 5000, 1.0, 300, 1.0, true, true}),
+    [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
 
 TEST(ScrubPreview, AnotherFileClearsTheFrameAtOnce)
 {

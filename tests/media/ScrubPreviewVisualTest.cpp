@@ -1,6 +1,6 @@
-#include "media/ScrubPreview.h"
 #include "media/ScrubPreviewVisual.h"
 #include "MediaFixtures.h"
+#include "media/ScrubPreview.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
