@@ -396,10 +396,15 @@ void ScrubWorker::capture(Decoder& decoder, const QVideoFrame& frame)
     if (decoder.awaiting) {
         if (span.startMs > decoder.seekTargetMs && decoder.seekIssued) {
             // The covering frame was dropped: its frames are longer than the lead assumed.
+            // Only a seek that starts earlier can help (not at 0, nor past the largest lead).
+            const qint64 before = seekPosition(decoder, decoder.seekTargetMs);
             decoder.extraLeadMs = std::min(kMaxExtraLeadMs, 2 * decoder.extraLeadMs + frameDurationMs(decoder.fps));
-            mailbox->inputCoalescedFrames += scrub::clearInputFrames(*decoder.input);
-            decoder.player->setPosition(seekPosition(decoder, decoder.seekTargetMs));
-            decoder.seekTimer.restart();
+            const qint64 earlier = seekPosition(decoder, decoder.seekTargetMs);
+            if (earlier < before) {
+                mailbox->inputCoalescedFrames += scrub::clearInputFrames(*decoder.input);
+                decoder.player->setPosition(earlier);
+                decoder.seekTimer.restart();
+            }
             return;
         }
         if (span.startMs > decoder.seekTargetMs || decoder.seekTargetMs >= span.endMs)
