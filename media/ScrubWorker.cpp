@@ -67,6 +67,13 @@ constexpr qint64 kStuckSeekMs = 100;
 constexpr qint64 kStuckSeekCapMs = 3200;
 constexpr int kPlayAheadFrames = 6;
 constexpr qint64 kMaxExtraLeadMs = 2000;
+// A newer request abandons a running seek only after 1.8 times the learned seek cost.
+// Seeks of Qt 6.4's back end into a long group of pictures take several hundred
+// milliseconds; with a window capped at 120 ms every seek of a continuous scrub or of
+// playback would be abandoned before it lands, so the window follows the cost, and an
+// abandoned seek raises the cost, until seeks land again.
+constexpr double kSeekWindowCapMs = 1800.0;
+constexpr double kAbandonedSeekCostCapMs = 1000.0;
 
 qint64 frameDurationMs(double fps)
 {
@@ -291,13 +298,13 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
 {
     QMediaPlayer& player = *decoder.player;
     const double window = target.fps > 1.0 && decoder.seekCostMs > 0.0
-        ? std::clamp(std::max(1.8 * decoder.seekCostMs, 1000.0 / target.fps), 32.0, 120.0)
+        ? std::clamp(std::max(1.8 * decoder.seekCostMs, 1000.0 / target.fps), 32.0, kSeekWindowCapMs)
         : 120.0;
     const qint64 duration = player.duration();
     if (decoder.awaiting) {
         const qint64 elapsed = decoder.seekTimer.elapsed();
         if (target.generation == decoder.generation) {
-            if (elapsed < std::max(decoder.stuckAfterMs, static_cast<qint64>(2.0 * decoder.seekCostMs)))
+            if (elapsed < std::max(decoder.stuckAfterMs, static_cast<qint64>(4.0 * decoder.seekCostMs)))
                 return;
             // The player stopped delivering after the seek: kick it again.
             decoder.stuckAfterMs = std::min(kStuckSeekCapMs, 2 * decoder.stuckAfterMs);
@@ -310,7 +317,8 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
         if (static_cast<double>(elapsed) < window)
             return;
         ++mailbox->supersededSeeks;
-        decoder.seekCostMs = std::min(100.0, std::max(1.2 * static_cast<double>(elapsed), decoder.seekCostMs));
+        decoder.seekCostMs
+            = std::min(kAbandonedSeekCostCapMs, std::max(1.2 * static_cast<double>(elapsed), decoder.seekCostMs));
     }
     const double rate = target.playback ? std::clamp(std::abs(target.rate), 0.1, 10.0) : 2.0;
     if (std::abs(player.playbackRate() - rate) > 0.01)
