@@ -94,8 +94,8 @@ class EditorController : public QObject {
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(qint64 inPoint READ inPoint NOTIFY selectionChanged)
     Q_PROPERTY(qint64 outPoint READ outPoint NOTIFY selectionChanged)
-    Q_PROPERTY(QList<int> selectedClipIndices READ selectedClipIndexList NOTIFY timelineSelectionChanged)
-    Q_PROPERTY(QList<int> selectedAudioIndices READ selectedAudioIndexList NOTIFY timelineSelectionChanged)
+    Q_PROPERTY(QVariantList selectedClipIndices READ selectedClipVariants NOTIFY timelineSelectionChanged)
+    Q_PROPERTY(QVariantList selectedAudioIndices READ selectedAudioVariants NOTIFY timelineSelectionChanged)
     Q_PROPERTY(QStringList selectedTextIds READ selectedTextIdList NOTIFY timelineSelectionChanged)
     Q_PROPERTY(qint64 timelinePosition READ playhead NOTIFY playheadChanged)
     Q_PROPERTY(qint64 previewPosition READ previewPosition NOTIFY previewPositionChanged)
@@ -135,6 +135,12 @@ class EditorController : public QObject {
     Q_PROPERTY(QString selectedEffect READ selectedEffectId NOTIFY clipEffectsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
+
+    // ---- Selection and main track ----
+    Q_PROPERTY(QVariantMap selectionInfo READ selectionInfo NOTIFY selectionChanged)
+    Q_PROPERTY(qlonglong contentDuration READ contentDuration NOTIFY changed)
+    Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -184,8 +190,8 @@ public:
     bool hasSelection() const;
     qint64 inPoint() const;
     qint64 outPoint() const;
-    QList<int> selectedClipIndexList() const { return selectedClipIndices; }
-    QList<int> selectedAudioIndexList() const { return selectedAudioIndices; }
+    QList<int> selectedClipIndexList() const;
+    QList<int> selectedAudioIndexList() const;
     QStringList selectedTextIdList() const;
     qint64 playhead() const { return timelinePosition; }
     qint64 previewPosition() const;
@@ -265,8 +271,46 @@ public:
     // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
     Q_INVOKABLE void setPreviewQuality(int quality);
     void stopPlayback();
+    // Moves the playhead; with nothing selected the clip under it becomes current.
+    Q_INVOKABLE void seekTimeline(qlonglong position);
+    // Shows the timeline frame at `time`; comes with the timeline player.
+    void requestTimelinePreview(qint64 time, bool playing);
     void refreshPlayhead();
     void endAssetPreview();
+
+    // ---- Selection ----
+    Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts);
+    Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio);
+    Q_INVOKABLE void selectClip(int index, bool additive);
+    Q_INVOKABLE void selectClip(int index);
+    Q_INVOKABLE void selectMusic(int index, bool additive);
+    Q_INVOKABLE void selectMusic(int index);
+    Q_INVOKABLE void clearClipSelection();
+    QVariantList selectedClipVariants() const;
+    QVariantList selectedAudioVariants() const;
+    qint64 contentDuration() const;
+    QVariantMap selectionInfo() const;
+    Q_INVOKABLE bool setSelectionVolume(double volume);
+
+    // ---- Placement planners ----
+    QVariantMap planPlacement(
+        Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const;
+    Q_INVOKABLE QVariantMap placementPreview(
+        const QVariantList& assets, bool moving, qlonglong position, int lane) const;
+    Q_INVOKABLE bool placeAssets(const QVariantList& assets, qlonglong position, int lane);
+    Q_INVOKABLE bool moveSelectionTo(qlonglong position, int lane);
+    QVariantMap planSelectionPlacement(
+        Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const;
+    Q_INVOKABLE QVariantMap selectionPlacementPreview(
+        qlonglong position, int row, bool insertion, const QString& anchor) const;
+    Q_INVOKABLE bool moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor);
+
+    // ---- Main track and magnet ----
+    void applyMainMagnet(Project* target) const;
+    Q_INVOKABLE bool setMainTrack(const QString& kind, int lane);
+    Q_INVOKABLE bool setPrimaryVideoTrack(int lane);
+    QVariantList timelineTracks() const;
+    Q_INVOKABLE QVariantList liftedMainPreview() const;
 
     // ---- Text and subtitles ----
     void cancelTextTracking();
@@ -278,6 +322,9 @@ public:
     QString selectedEffectId() const { return selectedEffect; }
     bool canPasteKeyframes() const { return !keyframeClipboard.isEmpty(); }
     bool isDeformationEditing() const { return canvas.deformationEditing; }
+    bool gradingMask() const { return canvas.gradingMask; }
+    void setGradingMask(bool on);
+    Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
     void processVisualEffects();
 
     // ---- Clip audio and speed ----

@@ -1,6 +1,7 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
+#include "editor/Selection/SelectionModel.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -153,11 +154,7 @@ const Asset* EditorController::selectedSource() const
 
 int EditorController::assetIndex(const QString& id) const
 {
-    for (int i = 0; i < project.assets.size(); ++i) {
-        if (project.assets.at(i).id == id)
-            return i;
-    }
-    return -1;
+    return assetIndexOf(project, id);
 }
 
 qint64 EditorController::duration() const

@@ -7,6 +7,8 @@ struct CanvasState {
     bool deformationEditing = false;
     bool presentationValid = false;
     bool presentationActive = false;
+    // Mask editing addresses the colour grade's own mask.
+    bool gradingMask = false;
 };
 
 } // namespace tesk

@@ -10,6 +10,8 @@ namespace tesk {
 struct SelectionState {
     QList<QVariantMap> groupTransformSnapshots;
     bool marqueeActive = false;
+    QList<int> marqueeClipIndices;
+    QList<int> marqueeAudioIndices;
     QStringList marqueeTextIds;
     QVariantMap clipTransformCache;
     bool clipTransformValid = false;

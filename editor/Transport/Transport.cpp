@@ -31,9 +31,61 @@ void EditorController::stopPlayback()
     }
 }
 
+void EditorController::seekTimeline(qlonglong position)
+{
+    if (transport.assetPreviewActive || libraryPreviewActive) {
+        // Leaves the asset preview without announcing it: the seek announces.
+        ++transport.libraryPreviewGeneration;
+        transport.assetPreviewActive = false;
+        libraryPreviewActive = false;
+        sourcePlayer.stop();
+        sourcePlayer.setSource(QUrl());
+    }
+    if (!editing || busy)
+        return;
+    if (transport.playing || transport.axisPreviewActive || transport.trimPreviewActive || transport.audioPreparing)
+        stopPlayback();
+
+    const qint64 time = qBound<qint64>(0, position, timelineLimit());
+    const int clip = project.clips.isEmpty() || time >= project.length() ? -1 : project.clipAt(time);
+    if (clip < 0) {
+        transport.currentClipIndex = -1;
+        transport.previewReady = false;
+        previewLoadTimeout.stop();
+        seekSettleTimer.stop();
+        timelinePosition = time;
+        activePlayer->pause();
+        emit previewChanged();
+        emit playheadChanged();
+        return;
+    }
+    if (project.assets.isEmpty() && project.textTracks.isEmpty())
+        return;
+
+    timelinePosition = time;
+    transport.currentClipIndex = clip;
+    if (selectedClipIndices.isEmpty() && selectedAudioIndices.isEmpty() && selectedTextIds.isEmpty()) {
+        const int asset = assetIndex(project.clips.at(clip).assetId);
+        if (selectedClip != clip || selectedAsset != asset) {
+            selectedClip = clip;
+            selectedAsset = asset;
+            // The current clip is a selection property; its readers must hear of it.
+            emit selectionChanged();
+        }
+    }
+    emit clipTransformChanged();
+    requestTimelinePreview(timelinePosition, false);
+}
+
+// The frame request belongs to the timeline video player, which is not
+// built yet; until then the monitor keeps its picture.
+void EditorController::requestTimelinePreview(qint64, bool)
+{
+}
+
 void EditorController::refreshPlayhead()
 {
-    timelinePosition = qBound<qint64>(0, timelinePosition, timelineLimit());
+    seekTimeline(timelinePosition);
 }
 
 void EditorController::endAssetPreview()

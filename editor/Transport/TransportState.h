@@ -9,6 +9,8 @@ namespace tesk {
 // Playback, hover-axis, scrub and trim-preview state of the monitor.
 struct TransportState {
     bool playing = false;
+    // Main clip under the playhead; -1 in a gap or past the end.
+    int currentClipIndex = -1;
     bool audioPreparing = false;
     bool previewReady = false;
     bool axisPreviewActive = false;

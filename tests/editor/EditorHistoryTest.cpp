@@ -134,8 +134,10 @@ TEST(EditorHistory, RestoresTheSelectionByIds)
     editor->restoreHistory(stale);
     EXPECT_EQ(editor->selectedClipIndexList(), (QList<int>{0}));
 
+    // Past the clips, where the playhead picks no clip of its own.
     stale.clipIds.clear();
     stale.clipId = QStringLiteral("clip-2");
+    stale.playhead = 20000;
     editor->restoreHistory(stale);
     EXPECT_EQ(editor->selectedClipIndex(), 2);
     EXPECT_EQ(editor->inspectedClipIndex(), -1);

@@ -37,6 +37,7 @@ struct EditorControllerAccess {
     static QString& timelineId(EditorController& c) { return c.project.timelineId; }
     static ExportState& exportState(EditorController& c) { return c.exportState; }
     static PeopleState& people(EditorController& c) { return c.people; }
+    static TransportState& transport(EditorController& c) { return c.transport; }
 };
 
 using Access = EditorControllerAccess;

@@ -1,0 +1,122 @@
+#include "editor/EditorController.h"
+
+#include "editor/Selection/PlacementPlanner.h"
+#include "editor/Selection/SelectionMovePlanner.h"
+
+namespace tesk {
+
+namespace {
+
+bool validPlan(const QVariantMap& plan)
+{
+    return plan.value(QStringLiteral("valid")).toBool();
+}
+
+QVariantMap busyPlan()
+{
+    return {{QStringLiteral("valid"), false}};
+}
+
+} // namespace
+
+QVariantMap EditorController::planPlacement(
+    Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const
+{
+    PlacementContext context;
+    context.selectedClips = selectedClipIndices;
+    context.selectedAudio = selectedAudioIndices;
+    context.textsSelected = !selectedTextIds.isEmpty();
+    context.selectionBusy = moving && selectionBusy();
+    context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
+    return tesk::planPlacement(target, assets, moving, position, lane, commit, context);
+}
+
+QVariantMap EditorController::placementPreview(
+    const QVariantList& assets, bool moving, qlonglong position, int lane) const
+{
+    if (busy)
+        return busyPlan();
+    Project trial = project;
+    return planPlacement(&trial, assets, moving, position, lane, false);
+}
+
+bool EditorController::placeAssets(const QVariantList& assets, qlonglong position, int lane)
+{
+    if (busy || !editing)
+        return false;
+    Project planned = project;
+    const QVariantMap plan = planPlacement(&planned, assets, false, position, lane, true);
+    if (!validPlan(plan)) {
+        emit error(plan.value(QStringLiteral("error")).toString());
+        return false;
+    }
+    remember();
+    project = planned;
+    clearClipSelection();
+    refreshPlayhead();
+    setStatus(QStringLiteral("素材已放入时间线"));
+    return true;
+}
+
+bool EditorController::moveSelectionTo(qlonglong position, int lane)
+{
+    if (busy || !editing)
+        return false;
+    Project planned = project;
+    const QVariantMap plan = planPlacement(&planned, {}, true, position, lane, true);
+    if (!validPlan(plan)) {
+        emit error(plan.value(QStringLiteral("error")).toString());
+        return false;
+    }
+    if (planned == project)
+        return true;
+    remember();
+    project = planned;
+    refreshPlayhead();
+    setStatus(QStringLiteral("已移动所选素材"));
+    return true;
+}
+
+QVariantMap EditorController::planSelectionPlacement(
+    Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const
+{
+    SelectionMoveContext context;
+    context.selection = {selectedClipIndices, selectedAudioIndices, selectedTextIds};
+    context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
+    context.current = &project;
+    context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
+    context.planPlacement = [this](Project* candidate, qint64 start, int lane, bool commitPlan) {
+        return planPlacement(candidate, {}, true, start, lane, commitPlan);
+    };
+    return tesk::planSelectionPlacement(target, position, row, insertion, anchor, commit, context);
+}
+
+QVariantMap EditorController::selectionPlacementPreview(
+    qlonglong position, int row, bool insertion, const QString& anchor) const
+{
+    if (!editing || busy)
+        return busyPlan();
+    Project trial = project;
+    return planSelectionPlacement(&trial, position, row, insertion, anchor, false);
+}
+
+bool EditorController::moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor)
+{
+    if (!editing || busy)
+        return false;
+    Project planned = project;
+    const QVariantMap plan = planSelectionPlacement(&planned, position, row, insertion, anchor, true);
+    if (!validPlan(plan)) {
+        emit error(plan.value(QStringLiteral("error")).toString());
+        return false;
+    }
+    if (planned == project)
+        return true;
+    remember();
+    project = planned;
+    refreshPlayhead();
+    emit changed();
+    return true;
+}
+
+} // namespace tesk

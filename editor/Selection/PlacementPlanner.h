@@ -1,0 +1,37 @@
+#pragma once
+
+#include "model/Project.h"
+
+#include <QList>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+
+namespace tesk {
+
+// What the planner reads of the editor besides the working copy.
+struct PlacementContext {
+    // The present selection; a move carries these items.
+    QList<int> selectedClips;
+    QList<int> selectedAudio;
+    bool textsSelected = false;
+    // A selected item has a background operation.
+    bool selectionBusy = false;
+    // False when the planned project would drop or alter a busy item.
+    std::function<bool(const Project&)> preservesBusyClips;
+};
+
+// The lane code of a request for new lanes inserted at display row `row`
+// of the video and audio rows.
+inline constexpr int kInsertLaneBase = 200;
+
+// Plans dropping assets (indices into the asset list) or moving the present
+// selection to `position` on the lane code `lane`, changing `project` into
+// the result whether or not the plan holds. The plan map holds `valid`,
+// `start`, `segments`, `shifted`, `layout`, `magneticInsert` and
+// `displaced`, or `valid` false with the refusal as `error`. `commit` also
+// demands a project that passes Project::valid.
+QVariantMap planPlacement(Project* project, const QVariantList& assets, bool moving, qint64 position, int lane,
+    bool commit, const PlacementContext& context);
+
+} // namespace tesk

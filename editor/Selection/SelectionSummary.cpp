@@ -1,0 +1,217 @@
+#include "editor/Selection/SelectionSummary.h"
+
+#include "model/settings/GraphicStyle.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+bool flagSet(const QJsonObject& document, const QString& key)
+{
+    const QJsonValue value = document.value(key);
+    return value.isBool() && value.toBool();
+}
+
+bool adjustmentLayer(const Clip& clip)
+{
+    return flagSet(clip.transform.visual, QStringLiteral("gradeAdjustmentLayer"));
+}
+
+bool detachedSound(const QJsonObject& audioSettings)
+{
+    return flagSet(audioSettings, QStringLiteral("detached"));
+}
+
+// The mask shapes of a clip as (id, type) pairs, the part that must agree.
+QList<QPair<QString, QString>> maskShapes(const Clip& clip, const QString& key)
+{
+    QList<QPair<QString, QString>> shapes;
+    const QJsonArray list = clip.transform.visual.value(key).toArray();
+    for (const QJsonValue& entry : list) {
+        const QJsonObject shape = entry.toObject();
+        shapes.append(
+            {shape.value(QStringLiteral("id")).toVariant().toString(), shape.value(QStringLiteral("type")).toString()});
+    }
+    return shapes;
+}
+
+bool lockedText(const Project& project, const TextClip& clip)
+{
+    return clip.lane >= 0 && clip.lane < project.textTracks.size() && project.textTracks.at(clip.lane).locked;
+}
+
+} // namespace
+
+QVariantMap selectionSummary(
+    const Project& project, const SelectionLists& lists, const SelectionSummaryContext& context)
+{
+    QList<const Clip*> clips;
+    for (int index : lists.clips) {
+        if (index >= 0 && index < project.clips.size())
+            clips.append(&project.clips.at(index));
+    }
+    QList<const MusicClip*> audio;
+    for (int index : lists.audio) {
+        if (index >= 0 && index < project.music.size())
+            audio.append(&project.music.at(index));
+    }
+    QList<const TextClip*> texts;
+    if (!lists.texts.isEmpty()) {
+        const QSet<QString> ids(lists.texts.cbegin(), lists.texts.cend());
+        for (const TextClip& clip : project.texts) {
+            if (ids.contains(clip.id))
+                texts.append(&clip);
+        }
+    }
+
+    const int videoCount = int(clips.size());
+    const int audioCount = int(audio.size());
+    const int textCount = int(lists.texts.size());
+    const bool clipsOnly = videoCount > 0 && audioCount == 0 && textCount == 0;
+    const bool textsOnly = textCount > 0 && videoCount == 0 && audioCount == 0;
+
+    bool videoOnly = clipsOnly;
+    bool adjustmentOnly = clipsOnly;
+    bool filterOnly = clipsOnly;
+    bool hasAdjustment = false;
+    bool hasFilter = false;
+    bool hasCompound = false;
+    bool grouped = false;
+    bool locked = context.busy;
+    bool clipOnLockedTrack = false;
+    bool onlyVisualProcessing = true;
+    bool maskCompatible = videoCount > 0;
+    bool volumeSupported = videoCount > 0 || audioCount > 0;
+    bool audioParameters = volumeSupported && textCount == 0;
+    const QList<QPair<QString, QString>> firstShapes
+        = clips.isEmpty() ? QList<QPair<QString, QString>>() : maskShapes(*clips.constFirst(), context.maskKey);
+
+    for (const Clip* clip : clips) {
+        const Asset* asset = project.asset(clip->assetId);
+        const bool compound = project.virtualAsset(clip->assetId);
+        const bool adjustment = adjustmentLayer(*clip);
+        const bool filter = clip->trackKind() == QLatin1String("filter");
+        if (!asset || asset->stillImage || asset->audioOnly || !clip->codeAnimation.isEmpty())
+            videoOnly = false;
+        adjustmentOnly = adjustmentOnly && adjustment;
+        filterOnly = filterOnly && filter;
+        hasAdjustment = hasAdjustment || adjustment;
+        hasFilter = hasFilter || filter;
+        hasCompound = hasCompound || compound;
+        grouped = grouped || !clip->groupId.isEmpty();
+        if (project.track(false, clip->lane).locked)
+            clipOnLockedTrack = true;
+        const QString kind = context.operationKinds.value(clip->id);
+        if (context.operationKinds.contains(clip->id) && kind != QLatin1String("visualProcessing"))
+            onlyVisualProcessing = false;
+        if (maskCompatible && maskShapes(*clip, context.maskKey) != firstShapes)
+            maskCompatible = false;
+        if (!asset || !asset->hasAudio || asset->stillImage || detachedSound(clip->audioSettings)) {
+            volumeSupported = false;
+            audioParameters = false;
+        } else if (compound) {
+            audioParameters = false;
+        }
+    }
+    filterOnly = filterOnly && adjustmentOnly;
+
+    bool audioLocked = false;
+    for (const MusicClip* clip : audio) {
+        const Asset* asset = project.asset(clip->assetId);
+        grouped = grouped || !clip->groupId.isEmpty();
+        if (project.track(true, clip->lane).locked)
+            audioLocked = true;
+        if (!asset || !asset->hasAudio || detachedSound(clip->audioSettings)) {
+            volumeSupported = false;
+            audioParameters = false;
+        } else if (asset->stillImage || project.virtualAsset(clip->assetId)) {
+            audioParameters = false;
+        }
+    }
+
+    bool graphicOnly = textsOnly;
+    bool subtitleOnly = textsOnly;
+    bool hasGraphic = false;
+    bool textLocked = false;
+    for (const TextClip* clip : texts) {
+        const bool graphic = isGraphic(*clip);
+        hasGraphic = hasGraphic || graphic;
+        graphicOnly = graphicOnly && graphic;
+        const bool subtitle
+            = flagSet(clip->subtitle, QStringLiteral("auto")) || flagSet(clip->subtitle, QStringLiteral("imported"));
+        subtitleOnly = subtitleOnly && !graphic && subtitle;
+        grouped = grouped || !clip->groupId.isEmpty();
+        if (lockedText(project, *clip))
+            textLocked = true;
+    }
+    if (textCount > 0)
+        volumeSupported = false;
+    locked = locked || clipOnLockedTrack || audioLocked || textLocked;
+
+    double volume = 1.0;
+    if (!clips.isEmpty())
+        volume = clips.constFirst()->volume;
+    else if (!audio.isEmpty())
+        volume = audio.constFirst()->volume;
+    bool mixedVolume = false;
+    for (const Clip* clip : clips)
+        mixedVolume = mixedVolume || std::abs(clip->volume - volume) > kVolumeTolerance;
+    for (const MusicClip* clip : audio)
+        mixedVolume = mixedVolume || std::abs(clip->volume - volume) > kVolumeTolerance;
+
+    return {
+        {QStringLiteral("videoCount"), videoCount},
+        {QStringLiteral("audioCount"), audioCount},
+        {QStringLiteral("textCount"), textCount},
+        {QStringLiteral("count"), videoCount + audioCount + textCount},
+        {QStringLiteral("transformSupported"), clipsOnly},
+        {QStringLiteral("videoOnly"), videoOnly},
+        {QStringLiteral("adjustmentOnly"), adjustmentOnly},
+        {QStringLiteral("filterOnly"), filterOnly},
+        {QStringLiteral("hasAdjustment"), hasAdjustment},
+        {QStringLiteral("hasFilter"), hasFilter},
+        {QStringLiteral("hasCompound"), hasCompound},
+        {QStringLiteral("codeAnimationOnly"),
+            clipsOnly && videoCount == 1 && !clips.constFirst()->codeAnimation.isEmpty()},
+        {QStringLiteral("graphicOnly"), graphicOnly},
+        {QStringLiteral("hasGraphic"), hasGraphic},
+        {QStringLiteral("subtitleOnly"), subtitleOnly},
+        {QStringLiteral("maskCompatible"), maskCompatible},
+        {QStringLiteral("grouped"), grouped},
+        {QStringLiteral("volumeSupported"), volumeSupported},
+        {QStringLiteral("audioParameters"), audioParameters},
+        {QStringLiteral("locked"), locked},
+        {QStringLiteral("processing"), context.busy},
+        {QStringLiteral("visualProcessingOnly"),
+            context.busy && audioCount == 0 && !clipOnLockedTrack && onlyVisualProcessing},
+        {QStringLiteral("volume"), volume},
+        {QStringLiteral("mixedVolume"), mixedVolume},
+    };
+}
+
+bool acceptableVolume(double volume)
+{
+    return std::isfinite(volume) && volume >= 0.0 && volume <= kMaxSelectionVolume;
+}
+
+Project withSelectionVolume(const Project& project, const SelectionLists& lists, double volume)
+{
+    Project result = project;
+    for (int index : lists.clips) {
+        if (index >= 0 && index < result.clips.size() && result.clips.at(index).volume != volume)
+            result.clips[index].volume = volume;
+    }
+    for (int index : lists.audio) {
+        if (index >= 0 && index < result.music.size() && result.music.at(index).volume != volume)
+            result.music[index].volume = volume;
+    }
+    return result;
+}
+
+} // namespace tesk
