@@ -58,6 +58,8 @@ struct ScrubWorker::Decoder : QObject {
     // How long a seek may stay silent before it is issued again; doubles with every retry,
     // since Qt 6.4's back end decodes from the key frame and a retry starts that over.
     qint64 stuckAfterMs = 100;
+    // The time of the last request this decoder served: a jump back always seeks.
+    qint64 servedMs = -1;
 };
 
 namespace {
@@ -67,6 +69,8 @@ constexpr qint64 kStuckSeekMs = 100;
 constexpr qint64 kStuckSeekCapMs = 3200;
 constexpr int kPlayAheadFrames = 6;
 constexpr qint64 kMaxExtraLeadMs = 2000;
+// As the preview's rule for playback: a request this far behind the last one is a jump.
+constexpr qint64 kJumpBackMs = 250;
 // A newer request abandons a running seek only after 1.8 times the learned seek cost.
 // Seeks of Qt 6.4's back end into a long group of pictures take several hundred
 // milliseconds; with a window capped at 120 ms every seek of a continuous scrub or of
@@ -329,7 +333,9 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
     // of pictures. A player that runs that far ahead fills the cache for the coming times.
     const bool forward = target.playback && target.rate > 0.0;
     const qint64 lead = forward ? static_cast<qint64>(decoder.seekCostMs * std::abs(target.rate)) : 0;
-    if (forward && decoder.playing && decoder.quality == target.quality
+    const bool jumpedBack = decoder.servedMs >= 0 && target.timeMs + kJumpBackMs < decoder.servedMs;
+    decoder.servedMs = target.timeMs;
+    if (forward && !jumpedBack && decoder.playing && decoder.quality == target.quality
         && decoder.lastFrameMs >= target.timeMs - tolerance
         && decoder.lastFrameMs <= target.timeMs + tolerance + lead) {
         decoder.generation = target.generation;

@@ -11,6 +11,7 @@
 #include <QVideoSink>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -222,6 +223,39 @@ INSTANTIATE_TEST_SUITE_P(Table, ScrubPreviewRepeat,
         RepeatCase{"negativeTimeIsZero", -5, 1.0, 0, 1.0, false, true},
         RepeatCase{"stillImageTimeIsZero", 5000, 1.0, 300, 1.0, true, true}),
     [](const ::testing::TestParamInfo<RepeatCase>& info) { return std::string(info.param.name); });
+
+TEST(ScrubPreview, PlaybackOnlyMovesForwardUntilTheClockJumpsBack)
+{
+    const QString path = MediaFixtures::greyRamp();
+    ScrubPreview preview;
+    preview.setPlaybackActive(true);
+    std::vector<qint64> shown;
+    const auto record = QObject::connect(&preview, &ScrubPreview::frameChanged, [&] {
+        if (preview.framePosition() >= 0)
+            shown.push_back(preview.framePosition());
+    });
+    for (qint64 clockMs = 0; clockMs <= 1200; clockMs += 33) {
+        preview.request(path, clockMs, 30.0, false, 1.0);
+        QTest::qWait(33);
+    }
+    ASSERT_GE(shown.size(), 5u);
+    ASSERT_GT(shown.back(), 400);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    const qint64 reached = shown.back();
+    // The picture on show is the frame its position names.
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()),
+        static_cast<int>(std::lround(static_cast<double>(reached) * 30.0 / 1000.0)));
+    // More than 250 ms back: earlier frames show again as the clock runs on from there.
+    for (qint64 clockMs = 200; clockMs <= 800; clockMs += 33) {
+        preview.request(path, clockMs, 30.0, false, 1.0);
+        QTest::qWait(33);
+        if (preview.framePosition() >= 0 && preview.framePosition() + 250 < reached)
+            break;
+    }
+    EXPECT_GE(preview.framePosition(), 0);
+    EXPECT_LT(preview.framePosition() + 250, reached) << "reached " << reached;
+    QObject::disconnect(record);
+}
 
 TEST(ScrubPreview, AnotherFileClearsTheFrameAtOnce)
 {
