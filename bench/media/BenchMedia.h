@@ -1,28 +1,14 @@
 #pragma once
 
+#include "BenchApplication.h"
 #include "platform/FfmpegLocator.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 namespace tesk::bench {
-
-// The one application object of a media benchmark run: players need it and its event loop.
-inline QGuiApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    static int argc = 1;
-    static char name[] = "tesk_media_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 // A 1920×1080, 30 fps, 10 s clip with sound, made once.
 inline QString fullHdClip()
