@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BenchApplication.h"
+#include "../BenchApplication.h"
 #include "platform/FfmpegLocator.h"
 
 #include <QFileInfo>
