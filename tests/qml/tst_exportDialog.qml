@@ -173,6 +173,7 @@ Item {
         }
 
         function test_formatSwitchCorrectsTheRate() {
+            dialog.set("audio", true)
             dialog.set("audioFormat", "wav")
             dialog.set("audioRate", 192000)
             openDialog()
@@ -183,6 +184,8 @@ Item {
             dialog.set("audioFormat", "mp3")
             compare(dialog.settings.audioRate, 48000)
             verify(named("exportAudioBitrate").enabled)
+            dialog.set("audio", false)
+            verify(!named("exportAudioBitrate").enabled, "a section that is off disables its rows")
         }
     }
 }

@@ -23,8 +23,8 @@ DarkDialog {
     property bool submitted: false
     // Kept between openings: the dialog lives as long as its window.
     property var settings: ExportOptions.defaults()
-    // Asked only while shown: closed, nobody reads it.
-    readonly property var estimate: visible ? editor.exportEstimate(settings) : ({})
+    // Asked again whenever `settings` is replaced while shown, and at each opening.
+    property var estimate: ({})
     readonly property bool canStart: !editor.exportVerifying && !editor.exportJob.running
                                      && outputName.trim().length > 0 && ExportOptions.anySection(settings)
 
@@ -33,6 +33,7 @@ DarkDialog {
     function formatTime(milliseconds) { return ExportOptions.formatTime(milliseconds) }
     function sizeText(bytes) { return ExportOptions.sizeText(bytes) }
     function set(key, value) { settings = ExportOptions.set(settings, key, value) }
+    function refreshEstimate() { estimate = editor.exportEstimate(settings) }
 
     function capture() {
         if (!opened || capturing || !previewItem)
@@ -72,8 +73,13 @@ DarkDialog {
         folder = details.folder
         outputName = details.name
         set("frameRate", details.fps)
+        refreshEstimate()
         notice = ""
         previewTimer.restart()
+    }
+    onSettingsChanged: {
+        if (visible)
+            refreshEstimate()
     }
     onClosed: {
         previewTimer.stop()
@@ -578,11 +584,15 @@ DarkDialog {
 
                 InspectorActionButton {
                     objectName: "cancelTimelineExport"
+                    Layout.preferredWidth: Math.max(96, implicitWidth)
+                    Layout.preferredHeight: 34
                     text: qsTr("取消")
                     onClicked: dialog.close()
                 }
                 InspectorActionButton {
                     objectName: "startTimelineExport"
+                    Layout.preferredWidth: Math.max(96, implicitWidth)
+                    Layout.preferredHeight: 34
                     text: editor.exportVerifying ? qsTr("正在验证登录…") : qsTr("导出")
                     enabled: dialog.canStart
                     onClicked: dialog.start()
