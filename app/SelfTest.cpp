@@ -221,6 +221,16 @@ void armSelfTest(const SelfTestContext& c)
         });
     }
 
+    // Opens the export dialog, for a picture of it, through the window's own export button path.
+    if (hasOption(args, QStringLiteral("--export-dialog"))) {
+        QTimer::singleShot(1500, app, [editor, engine] {
+            QQuickWindow* editorWindow = window(engine, "editorWindow");
+            auto* dialog = editorWindow ? editorWindow->property("exportDialog").value<QObject*>() : nullptr;
+            if (editor->isEditing() && dialog)
+                QMetaObject::invokeMethod(dialog, "open");
+        });
+    }
+
     if (hasOption(args, QStringLiteral("--select-music"))) {
         QTimer::singleShot(1600, editor, [editor] {
             if (!editor->isBusy() && not_ready::musicCount(*editor) > 0)

@@ -39,6 +39,8 @@ QtObject {
     property var clipOperations: ({})
     property var selectedClipIndices: []
     property var selectedAudioIndices: []
+    property real timelinePosition: 0
+    property bool exportVerifying: false
 
     signal changed
     signal historyChanged
@@ -47,6 +49,9 @@ QtObject {
     signal editorPointerPressed(real x, real y)
     signal error(string message)
     signal taskCompleted(string message)
+    signal previewChanged
+    signal timelineExportStarted
+    signal exportVerificationChanged
 
     // A refused rename or close changes nothing, as in the controller.
     function renameProject(name) {
@@ -75,6 +80,33 @@ QtObject {
     function undo() { return record("undo", arguments) }
     function redo() { return record("redo", arguments) }
     function revealExport() { return record("revealExport", arguments) }
+    function seekTimeline(position) { return record("seekTimeline", arguments) }
+
+    // Export: answers fall back to a small project; an accepted request starts a pending check.
+    function exportDetails() {
+        var details = record("exportDetails", arguments)
+        return details !== undefined ? details : { timeline: "时间线 1", name: "作品", folder: "file:///tmp/TESK/作品",
+                                                   duration: 5000, width: 1920, height: 1080, fps: 30, subtitles: false }
+    }
+    function exportEstimate(options) {
+        var estimate = record("exportEstimate", arguments)
+        return estimate !== undefined ? estimate : {}
+    }
+    function exportTimeline(folder, name, options) {
+        var accepted = record("exportTimeline", arguments) === true
+        if (accepted) {
+            exportVerifying = true
+            exportVerificationChanged()
+        }
+        return accepted
+    }
+    function cancelExportVerification() {
+        record("cancelExportVerification", arguments)
+        if (exportVerifying) {
+            exportVerifying = false
+            exportVerificationChanged()
+        }
+    }
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false
@@ -122,7 +154,9 @@ QtObject {
         selectedTransition: {},
         clipOperations: {},
         selectedClipIndices: [],
-        selectedAudioIndices: []
+        selectedAudioIndices: [],
+        timelinePosition: 0,
+        exportVerifying: false
     })
 
     function reset() {

@@ -310,10 +310,24 @@ Item {
             compare(named("projectNameField").visible, data.name)
         }
 
-        function test_exportButtonWaitsForItsDialog() {
+        function test_exportButtonOpensTheDialog() {
             openWindow()
+            var button = named("exportVideoButton")
+            verify(!button.enabled, "an empty timeline")
             editor.timelineDuration = 5000
-            verify(!named("exportVideoButton").enabled)
+            verify(button.enabled)
+            editor.busy = true
+            verify(!button.enabled, "busy")
+            editor.busy = false
+            editor.exportJob.running = true
+            verify(!button.enabled, "an export runs")
+            editor.exportJob.running = false
+            mouseClick(button)
+            tryCompare(window.exportDialog, "opened", true)
+            compare(editor.callsOf("endAxisPreview").length, 1)
+            compare(window.exportDialog.previewItem.objectName, "previewCanvas")
+            window.exportDialog.close()
+            tryCompare(window.exportDialog, "visible", false)
         }
 
         function test_menusSwitchOnHover() {

@@ -142,7 +142,7 @@ Rectangle {
                 objectName: "exportVideoButton"
                 text: qsTr("导出  ↗")
                 font.pixelSize: Tone.px(12)
-                enabled: titleBar.window.exportDialog !== null && editor.editing && !editor.busy
+                enabled: editor.editing && !editor.busy
                          && editor.timelineDuration > 0 && !editor.exportJob.running
                 Layout.preferredHeight: 30
                 Layout.preferredWidth: EditorLayout.exportButtonWidth(exportMetrics.advanceWidth, titleBar.window.width)

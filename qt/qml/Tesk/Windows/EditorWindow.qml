@@ -87,8 +87,7 @@ ApplicationWindow {
     property real horizontalScrollSpeed: 10
     property real verticalScrollSpeed: 1
 
-    // Set by the export dialog once it exists; the export button stays disabled until then.
-    property var exportDialog: null
+    readonly property alias exportDialog: timelineExportDialog
 
     readonly property alias assetBrowser: libraryPanel.browser
     readonly property alias inspector: inspectorPanel.inspector
@@ -473,6 +472,13 @@ ApplicationWindow {
         window: window
         parent: window.layoutMode > 0 ? customWorkspace.assetsHost
               : window.narrowWindow ? assetsDrawer.contentItem : assetsSlot
+    }
+
+    TimelineExportDialog {
+        id: timelineExportDialog
+        host: window
+        previewItem: playerPanel.previewCanvas
+        onAboutToShow: editor.endAxisPreview()
     }
 
     PlayerPane {

@@ -1,0 +1,603 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import Tesk
+import "ExportOptions.js" as ExportOptions
+
+// Exports the current timeline to up to four files that share one name and one folder. The
+// controller checks the sign-in and validates; the dialog builds the option map, keeps the
+// audio options consistent and waits for the check.
+DarkDialog {
+    id: dialog
+
+    required property var host
+    required property Item previewItem
+
+    property var details: ({})
+    property url folder
+    property string outputName: ""
+    property url previewSource
+    property string notice: ""
+    property bool capturing: false
+    property bool submitted: false
+    // Kept between openings: the dialog lives as long as its window.
+    property var settings: ExportOptions.defaults()
+    // Asked again whenever `settings` is replaced while shown, and at each opening.
+    property var estimate: ({})
+    readonly property bool canStart: !editor.exportVerifying && !editor.exportJob.running
+                                     && outputName.trim().length > 0 && ExportOptions.anySection(settings)
+
+    function audioRates(format) { return ExportOptions.audioRates(format) }
+    function audioBits(format, rate) { return ExportOptions.audioBits(format, rate) }
+    function formatTime(milliseconds) { return ExportOptions.formatTime(milliseconds) }
+    function sizeText(bytes) { return ExportOptions.sizeText(bytes) }
+    function set(key, value) { settings = ExportOptions.set(settings, key, value) }
+    function refreshEstimate() { estimate = editor.exportEstimate(settings) }
+
+    function capture() {
+        if (!opened || capturing || !previewItem)
+            return
+        capturing = true
+        host.exportPreviewCapturing = true
+        grabTurn.start()
+    }
+
+    function finishCapture() {
+        capturing = false
+        host.exportPreviewCapturing = false
+    }
+
+    function start() {
+        notice = ""
+        submitted = editor.exportTimeline(folder, outputName, settings) && editor.exportVerifying
+    }
+
+    objectName: "timelineExportDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    title: qsTr("导出")
+    padding: 0
+    topInset: 0
+    bottomInset: 0
+    leftInset: 0
+    rightInset: 0
+    spacing: 0
+    width: Math.min(1080, host.width - 32)
+    height: Math.min(760, host.height - 32)
+    footer: Item { implicitHeight: 0 }
+
+    onAboutToShow: {
+        details = editor.exportDetails()
+        folder = details.folder
+        outputName = details.name
+        set("frameRate", details.fps)
+        refreshEstimate()
+        notice = ""
+        previewTimer.restart()
+    }
+    onSettingsChanged: {
+        if (visible)
+            refreshEstimate()
+    }
+    onClosed: {
+        previewTimer.stop()
+        if (submitted) {
+            submitted = false
+            editor.cancelExportVerification()
+        }
+    }
+
+    Timer {
+        id: previewTimer
+        interval: 100
+        onTriggered: dialog.capture()
+    }
+
+    // One event-loop turn later, so the host has hidden its overlays before the grab.
+    Timer {
+        id: grabTurn
+        interval: 0
+        onTriggered: {
+            var started = dialog.previewItem && dialog.previewItem.grabToImage(function(result) {
+                dialog.previewSource = result.url
+                dialog.finishCapture()
+            })
+            if (!started)
+                dialog.finishCapture()
+        }
+    }
+
+    Connections {
+        target: editor
+        function onPreviewChanged() {
+            if (dialog.opened && !previewTimer.running)
+                previewTimer.start()
+        }
+        function onError(message) {
+            if (dialog.opened)
+                dialog.notice = message
+        }
+        function onTimelineExportStarted() {
+            if (dialog.submitted) {
+                dialog.submitted = false
+                dialog.close()
+            }
+        }
+        function onExportVerificationChanged() {
+            if (!editor.exportVerifying)
+                dialog.submitted = false
+        }
+    }
+
+    FolderDialog {
+        id: folderPicker
+        title: qsTr("导出位置")
+        currentFolder: dialog.folder
+        onAccepted: dialog.folder = selectedFolder
+    }
+
+    component Setting: RowLayout {
+        property string label: ""
+        spacing: 8
+        Layout.fillWidth: true
+
+        Text {
+            text: parent.label
+            textFormat: Text.PlainText
+            color: Tone.color("#aebbc8")
+            font.pixelSize: Tone.px(12)
+            elide: Text.ElideRight
+            Layout.preferredWidth: 100
+        }
+    }
+
+    component Field: TextField {
+        implicitHeight: 30
+        Layout.fillWidth: true
+        color: Tone.color("#dce4ed")
+        selectByMouse: true
+        background: Rectangle {
+            radius: 6
+            color: Tone.color("#171e26")
+            border.color: parent.activeFocus ? Tone.color("#87edc4") : Tone.color("#485461")
+        }
+    }
+
+    component Choice: ComboBox {
+        id: choice
+
+        property string field: ""
+        property var items: []
+
+        implicitHeight: 30
+        Layout.fillWidth: true
+        model: items
+        textRole: "label"
+        valueRole: "value"
+        currentIndex: ExportOptions.choiceIndex(items, dialog.settings[field])
+        font.pixelSize: Tone.px(12)
+        leftPadding: 9
+        rightPadding: 22
+        onActivated: index => dialog.set(field, items[index].value)
+
+        contentItem: Text {
+            text: choice.displayText
+            textFormat: Text.PlainText
+            font: choice.font
+            color: choice.enabled ? Tone.color("#dce4ed") : Tone.color("#697580")
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        indicator: Text {
+            x: choice.width - width - 9
+            anchors.verticalCenter: parent.verticalCenter
+            text: choice.popup.visible ? "▴" : "▾"
+            color: Tone.color("#a8b8c6")
+        }
+        background: Rectangle {
+            radius: 6
+            color: Tone.color("#29323b")
+            border.color: choice.activeFocus ? Tone.color("#87edc4") : Tone.color("#485461")
+        }
+        delegate: ItemDelegate {
+            required property var modelData
+            required property int index
+
+            width: choice.width - 10
+            height: 30
+            highlighted: choice.highlightedIndex === index
+            contentItem: Text {
+                text: (index === choice.currentIndex ? "✓  " : "    ") + modelData.label
+                textFormat: Text.PlainText
+                font.pixelSize: Tone.px(12)
+                color: Tone.color("#dce4ed")
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 4
+                color: parent.highlighted ? Tone.color("#42574f") : "transparent"
+            }
+        }
+        popup: Popup {
+            y: choice.height + 3
+            width: choice.width
+            padding: 5
+            height: Math.min(300, listView.contentHeight + 10)
+
+            contentItem: ListView {
+                id: listView
+                clip: true
+                implicitHeight: contentHeight
+                model: choice.popup.visible ? choice.delegateModel : null
+                currentIndex: choice.highlightedIndex
+                ScrollIndicator.vertical: ScrollIndicator {}
+            }
+            background: Rectangle {
+                radius: 7
+                color: Tone.color("#2b333d")
+                border.color: Tone.color("#53616f")
+            }
+
+            PopupHoverGuard {
+                popup: choice.popup
+                anchor: choice
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.margins: 16
+            spacing: 18
+
+            Rectangle {
+                objectName: "exportPreviewPane"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 430
+                color: Tone.color("#14191f")
+                radius: 8
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    spacing: 10
+
+                    Text {
+                        text: qsTr("时间线预览")
+                        color: Tone.color("#dce4ed")
+                        font.pixelSize: Tone.px(12)
+                    }
+
+                    Image {
+                        objectName: "exportTimelinePreview"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        source: dialog.previewSource
+                        fillMode: Image.PreserveAspectFit
+                        cache: false
+                    }
+
+                    Slider {
+                        id: seekSlider
+                        objectName: "exportPreviewSeek"
+                        Layout.fillWidth: true
+                        from: 0
+                        to: Math.max(1, Number(dialog.details.duration) || 1)
+                        value: editor.timelinePosition
+                        onMoved: {
+                            editor.seekTimeline(Math.round(value))
+                            previewTimer.restart()
+                        }
+
+                        background: Rectangle {
+                            x: seekSlider.leftPadding
+                            y: seekSlider.topPadding + seekSlider.availableHeight / 2 - height / 2
+                            width: seekSlider.availableWidth
+                            height: 4
+                            radius: 2
+                            color: Tone.color("#424e5b")
+
+                            Rectangle {
+                                width: seekSlider.visualPosition * parent.width
+                                height: parent.height
+                                radius: 2
+                                color: Tone.color("#87edc4")
+                            }
+                        }
+                        handle: Rectangle {
+                            x: seekSlider.leftPadding + seekSlider.visualPosition * (seekSlider.availableWidth - width)
+                            y: seekSlider.topPadding + seekSlider.availableHeight / 2 - height / 2
+                            width: 12
+                            height: 12
+                            radius: 6
+                            color: seekSlider.pressed ? Tone.color("#c0ffe6") : Tone.color("#87edc4")
+                        }
+                    }
+
+                    Text {
+                        objectName: "exportPreviewTime"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: dialog.formatTime(editor.timelinePosition) + " / "
+                              + dialog.formatTime(Number(dialog.details.duration) || 0)
+                        color: Tone.color("#9aaabc")
+                        font.pixelSize: Tone.px(12)
+                    }
+                }
+            }
+
+            ScrollView {
+                id: optionsView
+                objectName: "exportOptionsPane"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredWidth: 510
+                clip: true
+                contentWidth: availableWidth
+
+                ColumnLayout {
+                    width: optionsView.availableWidth
+                    spacing: 10
+
+                    Setting {
+                        label: qsTr("时间线名称")
+                        Text {
+                            objectName: "exportTimelineName"
+                            Layout.fillWidth: true
+                            text: String(dialog.details.timeline || "")
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            color: Tone.color("#dce4ed")
+                            font.pixelSize: Tone.px(12)
+                        }
+                    }
+
+                    Setting {
+                        label: qsTr("导出文件名称")
+                        Field {
+                            objectName: "exportOutputName"
+                            text: dialog.outputName
+                            onTextEdited: dialog.outputName = text
+                        }
+                    }
+
+                    Setting {
+                        label: qsTr("导出位置")
+                        InspectorActionButton {
+                            objectName: "exportFolderButton"
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 32
+                            text: ExportOptions.folderText(dialog.folder)
+                            onClicked: folderPicker.open()
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 1
+                        color: Tone.color("#414b57")
+                    }
+
+                    FoldPanel {
+                        id: videoSection
+                        objectName: "exportVideoSection"
+                        title: qsTr("视频导出")
+                        expanded: true
+                        showSwitch: true
+                        sectionEnabled: dialog.settings.video
+                        onHeaderClicked: expanded = !expanded
+                        onToggled: value => dialog.set("video", value)
+
+                        Setting {
+                            label: qsTr("分辨率")
+                            Choice {
+                                field: "videoHeight"
+                                items: [{ label: qsTr("原始"), value: 0 }, { label: "720p", value: 720 },
+                                    { label: "1080p", value: 1080 }, { label: "1440p", value: 1440 },
+                                    { label: "2160p", value: 2160 }]
+                            }
+                        }
+                        Setting {
+                            label: qsTr("视频格式")
+                            Choice {
+                                field: "videoFormat"
+                                items: [{ label: "MP4", value: "mp4" }, { label: "MOV", value: "mov" },
+                                    { label: "MKV", value: "mkv" }]
+                            }
+                        }
+                        Setting {
+                            label: qsTr("帧率")
+                            Choice {
+                                objectName: "exportFrameRate"
+                                field: "frameRate"
+                                items: ExportOptions.frameRateItems(dialog.details.fps)
+                            }
+                        }
+                        Setting {
+                            label: qsTr("视频码率")
+                            Choice {
+                                field: "videoBitrate"
+                                items: ExportOptions.videoBitrateItems(qsTr("自动（高质量）"))
+                            }
+                        }
+                        Setting {
+                            label: qsTr("视频编码")
+                            Choice {
+                                field: "videoCodec"
+                                items: [{ label: "H.264", value: "h264" }, { label: "H.265 / HEVC", value: "hevc" }]
+                            }
+                        }
+                        Setting {
+                            label: qsTr("音频质量")
+                            Choice {
+                                field: "videoAudioBitrate"
+                                items: ExportOptions.bitItems("aac", dialog.settings.videoAudioRate)
+                            }
+                        }
+                        Setting {
+                            label: qsTr("音频采样率")
+                            Choice {
+                                field: "videoAudioRate"
+                                items: ExportOptions.rateItems("aac")
+                            }
+                        }
+                    }
+
+                    FoldPanel {
+                        id: audioSection
+                        objectName: "exportAudioSection"
+                        title: qsTr("音频导出")
+                        showSwitch: true
+                        sectionEnabled: dialog.settings.audio
+                        onHeaderClicked: expanded = !expanded
+                        onToggled: value => dialog.set("audio", value)
+
+                        Setting {
+                            label: qsTr("格式")
+                            Choice {
+                                objectName: "exportAudioFormat"
+                                field: "audioFormat"
+                                items: [{ label: "MP3", value: "mp3" }, { label: "WAV", value: "wav" },
+                                    { label: "AAC / M4A", value: "m4a" }, { label: "FLAC", value: "flac" }]
+                            }
+                        }
+                        Setting {
+                            label: qsTr("比特率")
+                            Choice {
+                                objectName: "exportAudioBitrate"
+                                field: "audioBitrate"
+                                enabled: dialog.settings.audioFormat !== "wav" && dialog.settings.audioFormat !== "flac"
+                                items: ExportOptions.bitItems(dialog.settings.audioFormat, dialog.settings.audioRate)
+                            }
+                        }
+                        Setting {
+                            label: qsTr("采样率")
+                            Choice {
+                                field: "audioRate"
+                                items: ExportOptions.rateItems(dialog.settings.audioFormat)
+                            }
+                        }
+                    }
+
+                    FoldPanel {
+                        id: gifSection
+                        objectName: "exportGifSection"
+                        title: qsTr("GIF 导出")
+                        showSwitch: true
+                        sectionEnabled: dialog.settings.gif
+                        onHeaderClicked: expanded = !expanded
+                        onToggled: value => dialog.set("gif", value)
+
+                        Setting {
+                            label: qsTr("分辨率")
+                            Choice {
+                                field: "gifHeight"
+                                items: [{ label: qsTr("原始"), value: 0 }, { label: "360p", value: 360 },
+                                    { label: "480p", value: 480 }, { label: "720p", value: 720 },
+                                    { label: "1080p", value: 1080 }]
+                            }
+                        }
+                        Setting {
+                            label: qsTr("帧数")
+                            Choice {
+                                field: "gifFps"
+                                items: [5, 10, 15, 24, 30].map(value => ({ label: value + " fps", value: value }))
+                            }
+                        }
+                    }
+
+                    FoldPanel {
+                        id: subtitleSection
+                        objectName: "exportSubtitleSection"
+                        title: qsTr("字幕导出")
+                        showSwitch: true
+                        sectionEnabled: dialog.settings.subtitle
+                        onHeaderClicked: expanded = !expanded
+                        onToggled: value => dialog.set("subtitle", value)
+
+                        Setting {
+                            label: qsTr("格式")
+                            Choice {
+                                field: "subtitleFormat"
+                                items: [{ label: "SRT", value: "srt" }, { label: "ASS", value: "ass" },
+                                    { label: "WebVTT", value: "vtt" }]
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "exportBottomBar"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 88
+            radius: 10
+            color: Tone.color("#20262e")
+
+            // Square top corners: only the bottom of the bar is rounded.
+            Rectangle {
+                width: parent.width
+                height: parent.radius
+                color: parent.color
+            }
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 14
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 5
+
+                    Text {
+                        objectName: "exportEstimate"
+                        Layout.fillWidth: true
+                        text: qsTr("时长 %1 · 预计大小 %2 · 预计耗时 %3 秒")
+                              .arg(dialog.formatTime(dialog.estimate.durationMs || 0))
+                              .arg(dialog.sizeText(dialog.estimate.bytes || 0))
+                              .arg(dialog.estimate.seconds || 0)
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: Tone.color("#dce4ed")
+                        font.pixelSize: Tone.px(12)
+                    }
+                    Text {
+                        objectName: "exportNotice"
+                        Layout.fillWidth: true
+                        text: dialog.notice.length > 0 ? dialog.notice
+                            : qsTr("估算会随内容、编码和硬件变化；自动码率和 GIF 的实际大小可能不同。")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        color: dialog.notice.length > 0 ? Tone.color("#f2b896") : Tone.color("#8b9aab")
+                        font.pixelSize: Tone.px(11)
+                    }
+                }
+
+                InspectorActionButton {
+                    objectName: "cancelTimelineExport"
+                    Layout.preferredWidth: Math.max(96, implicitWidth)
+                    Layout.preferredHeight: 34
+                    text: qsTr("取消")
+                    onClicked: dialog.close()
+                }
+                InspectorActionButton {
+                    objectName: "startTimelineExport"
+                    Layout.preferredWidth: Math.max(96, implicitWidth)
+                    Layout.preferredHeight: 34
+                    text: editor.exportVerifying ? qsTr("正在验证登录…") : qsTr("导出")
+                    enabled: dialog.canStart
+                    onClicked: dialog.start()
+                }
+            }
+        }
+    }
+}
