@@ -24,6 +24,7 @@
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
+#include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/TransportState.h"
 
 #include <QAudioInput>
@@ -141,6 +142,11 @@ class EditorController : public QObject {
     Q_PROPERTY(qlonglong contentDuration READ contentDuration NOTIFY changed)
     Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
+
+    // ---- Timeline tools ----
+    Q_PROPERTY(QVariantMap playbackStates READ playbackStates NOTIFY playbackStateChanged)
+    Q_PROPERTY(QVariantMap clipFades READ clipFades NOTIFY clipFadesChanged)
+    Q_PROPERTY(QVariantList markers READ markers NOTIFY changed)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -323,6 +329,8 @@ public:
     bool gradingMask() const { return canvas.gradingMask; }
     void setGradingMask(bool on);
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
+    // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
+    Q_INVOKABLE QVariantList clipKeyframes(int index) const;
     void processVisualEffects();
 
     // ---- Clip audio and speed ----
@@ -339,6 +347,31 @@ public:
 
     // ---- Timeline tools ----
     void setupClipExports();
+    // Loads the clip after the playhead into the idle timeline player; comes with that player.
+    void warmFollowingVideo();
+    // Playback states, gain and fades.
+    QVariantMap playbackStates() const;
+    QVariantMap clipFades() const;
+    Q_INVOKABLE bool setClipGain(const QString& id, bool audio, double decibels);
+    Q_INVOKABLE bool setClipFades(const QString& id, bool audio, qlonglong fadeIn, qlonglong fadeOut);
+    // After a change of track flags, clip flags or fades: brings the sounding
+    // mix and the monitor up to date (what was heard, what was seen).
+    void applyPlaybackStateChange(bool audio, bool visual);
+    // Timeline markers and the task bar.
+    QVariantList markers() const;
+    Q_INVOKABLE bool removeMarker(qlonglong time);
+    Q_INVOKABLE bool removeAllMarkers();
+    Q_INVOKABLE bool moveMarker(qlonglong from, qlonglong to);
+    Q_INVOKABLE QString markerDescription(qlonglong time) const;
+    // Snapping.
+    Q_INVOKABLE qlonglong snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const;
+    Q_INVOKABLE qlonglong snapPointerPosition(qlonglong time, double scale) const;
+    Q_INVOKABLE QVariantMap snapPlacement(const QVariantList& assets, bool moving, qlonglong time, double scale) const;
+    // Clip markers.
+    Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action, qlonglong offset, qlonglong target);
+    Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action, qlonglong offset);
+    Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action);
+    bool markSelectedClips(qint64 time);
 
     // ---- Timeline media and proxies ----
     void setupProxy();
@@ -503,6 +536,9 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Timeline tools ----
+    void refreshPlaybackFrame();
+
     // ---- Owned members, in construction order ----
     ResourceClient resources;
     Project libraryPreviewProject;
@@ -510,7 +546,9 @@ private:
     Preferences preferences;
     QCache<QString, QImage> layerPictureCache{16384};
     QCache<QString, QImage> framePictureCache{131072};
-    QList<qint64> snapCandidates;
+    // Pointer snap times, sorted without repeats; built on the first pointer
+    // snap, emptied by every `changed`.
+    mutable QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
     Project compoundSource;
     QString selectedEffect;
@@ -604,6 +642,7 @@ private:
     ExportState exportState;
     AgentState agentState;
     ResourceState resourceState;
+    TimelineToolsState timelineTools;
 };
 
 } // namespace tesk

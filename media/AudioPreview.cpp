@@ -37,6 +37,10 @@ void AudioPreview::sync(qint64 timeMs)
     m_position = timeMs;
 }
 
+void AudioPreview::updateLive(const Project&)
+{
+}
+
 void AudioPreview::invalidate()
 {
 }

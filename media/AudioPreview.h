@@ -24,6 +24,9 @@ public:
     void pause();
     void sync(qint64 timeMs);
     qint64 position() const { return m_position; }
+    // While the timeline plays: switches the sounding mix to one that matches
+    // `project` (a recent one or a new one) without stopping playback.
+    void updateLive(const Project& project);
     // Marks the prepared mix stale so the next playback mixes the current project.
     void invalidate();
 

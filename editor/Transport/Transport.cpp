@@ -15,6 +15,7 @@ void EditorController::stopPlayback()
     transport.playing = false;
     transport.axisPreviewActive = false;
     transport.axisAuditionRequested = false;
+    transport.liveAudio = false;
     transport.scrubbing = false;
     transport.trimPreviewActive = false;
     transport.trimPreviewPlan.clear();
