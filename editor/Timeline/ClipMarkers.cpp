@@ -1,5 +1,6 @@
 #include "editor/Timeline/ClipMarkers.h"
 
+#include "editor/Timeline/TimelineMarkers.h"
 #include "model/ProjectTime.h"
 
 #include <algorithm>
@@ -30,14 +31,19 @@ bool editMarker(QList<qint64>& markers, const QString& action, qint64 offset, qi
     if (action == QLatin1String("clear")) {
         if (markers.isEmpty())
             return false;
-        markers.clear();
+        markers = QList<qint64>();
         return true;
     }
-    if (action == QLatin1String("remove"))
-        return markers.removeOne(offset);
+    if (action == QLatin1String("remove")) {
+        const bool removed = markers.removeOne(offset);
+        releaseIfEmpty(markers);
+        return removed;
+    }
     if (action == QLatin1String("toggle")) {
-        if (markers.removeOne(offset))
+        if (markers.removeOne(offset)) {
+            releaseIfEmpty(markers);
             return true;
+        }
         if (markers.size() >= kClipMarkerLimit)
             return false;
         insertSorted(markers, target);

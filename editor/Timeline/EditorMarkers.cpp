@@ -29,7 +29,8 @@ bool EditorController::removeAllMarkers()
     if (busy || !editing || project.markers.isEmpty())
         return false;
     pushHistory(captureHistory());
-    project.markers.clear();
+    // Null, not emptied: see releaseIfEmpty.
+    project.markers = QList<qint64>();
     emit changed();
     return true;
 }

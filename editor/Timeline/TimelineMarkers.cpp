@@ -25,7 +25,9 @@ bool covers(qint64 start, qint64 length, qint64 time)
 
 bool removeMarkerTimes(QList<qint64>& markers, qint64 time)
 {
-    return markers.removeAll(time) > 0;
+    const bool removed = markers.removeAll(time) > 0;
+    releaseIfEmpty(markers);
+    return removed;
 }
 
 bool moveMarkerTime(QList<qint64>& markers, qint64 from, qint64 to, qint64 limit)

@@ -7,6 +7,14 @@
 
 namespace tesk {
 
+// An emptied list becomes a null one again: Qt 6.4 compares an emptied list
+// with a null one by handing memcmp a null pointer, which the sanitizer rejects.
+inline void releaseIfEmpty(QList<qint64>& markers)
+{
+    if (markers.isEmpty())
+        markers = QList<qint64>();
+}
+
 // Removes every marker at `time`; false when there is none.
 bool removeMarkerTimes(QList<qint64>& markers, qint64 time);
 
