@@ -281,6 +281,8 @@ public:
     void requestTimelinePreview(qint64 time, bool playing);
     void refreshPlayhead();
     void endAssetPreview();
+    // Tells the monitor and the playhead readers to look again.
+    void publishPreview();
 
     // ---- Selection ----
     Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts);
@@ -292,6 +294,11 @@ public:
     Q_INVOKABLE void clearClipSelection();
     QVariantList selectedClipVariants() const;
     QVariantList selectedAudioVariants() const;
+    // The rubber band over the timeline; while it runs the selection lists
+    // report what it selects.
+    Q_INVOKABLE void beginTimelineMarquee(bool additive);
+    Q_INVOKABLE void updateTimelineMarquee(qlonglong first, qlonglong last, const QVariantList& rows);
+    Q_INVOKABLE void endTimelineMarquee(bool commit);
     qint64 contentDuration() const;
     QVariantMap selectionInfo() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
@@ -372,6 +379,13 @@ public:
     Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action, qlonglong offset);
     Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action);
     bool markSelectedClips(qint64 time);
+    // Split and trim to the playhead, edge trim.
+    Q_INVOKABLE bool splitSelection(qlonglong time, int index, bool audio);
+    Q_INVOKABLE bool trimSelection(bool left);
+    Q_INVOKABLE QVariantMap previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const;
+    Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan);
+    Q_INVOKABLE void endClipTrimFrame();
+    Q_INVOKABLE bool trimClip(const QString& id, bool audio, bool left, qlonglong edge);
 
     // ---- Timeline media and proxies ----
     void setupProxy();

@@ -84,6 +84,12 @@ void EditorController::refreshPlayhead()
     seekTimeline(timelinePosition);
 }
 
+void EditorController::publishPreview()
+{
+    emit previewChanged();
+    emit playheadChanged();
+}
+
 void EditorController::endAssetPreview()
 {
     ++transport.libraryPreviewGeneration;
