@@ -26,6 +26,7 @@
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/TransportState.h"
+#include "editor/Window/WindowPointerWatch.h"
 
 #include <QAudioInput>
 #include <QAudioOutput>
@@ -56,6 +57,7 @@ namespace tesk {
 class Account;
 class CodeAnimations;
 class EditorAgent;
+struct TaskState;
 
 // The one object through which the QML interface drives the editor. Its
 // feature subsystems add their members in blocks of their own below; their
@@ -124,6 +126,14 @@ class EditorController : public QObject {
     Q_PROPERTY(double audioLevelDb READ audioLevelDb NOTIFY audioLevelChanged)
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
+    // ---- Members of features still to come, at their resting values until each lands ----
+    Q_PROPERTY(bool taskActive READ isTaskActive NOTIFY taskChanged)
+    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
+    Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
+    Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
+    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
+
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
     Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
@@ -147,6 +157,8 @@ class EditorController : public QObject {
     Q_PROPERTY(QVariantMap playbackStates READ playbackStates NOTIFY playbackStateChanged)
     Q_PROPERTY(QVariantMap clipFades READ clipFades NOTIFY clipFadesChanged)
     Q_PROPERTY(QVariantList markers READ markers NOTIFY changed)
+    Q_PROPERTY(bool taskActive READ taskActive NOTIFY taskChanged)
+    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -232,6 +244,44 @@ public:
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
 
+    // ---- Editor window ----
+    // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
+    Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
+
+    // ---- Members of features still to come, at their resting values until each lands ----
+    // Task state: no long task.
+    bool isTaskActive() const { return false; }
+    double taskProgress() const { return -1.0; }
+    // Clip and music lists, text lanes, seam transitions: none listed, none selected.
+    QVariantList clipList() const { return {}; }
+    QVariantList musicClipList() const { return {}; }
+    QVariantList textTrackRows() const { return {}; }
+    QVariantMap selectedTransition() const { return {}; }
+    // Timeline selection actions and keyframe actions: nothing applies.
+    Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
+    {
+        Q_UNUSED(verb);
+        Q_UNUSED(value);
+        return false;
+    }
+    Q_INVOKABLE bool keyframeAction(int clipIndex, double sourceTime, const QString& action)
+    {
+        Q_UNUSED(clipIndex);
+        Q_UNUSED(sourceTime);
+        Q_UNUSED(action);
+        return false;
+    }
+    // Library and hover previews: none runs, so there is nothing to end.
+    Q_INVOKABLE void endLibraryPreview() { }
+    Q_INVOKABLE void endAxisPreview() { }
+    // Whether the player fills the window; entering ends the hover preview.
+    Q_INVOKABLE void setPlayerFullscreen(bool on)
+    {
+        playerFullscreen = on;
+        if (on)
+            endAxisPreview();
+    }
+
     // ---- Undo and redo ----
     bool canUndo() const;
     bool canRedo() const;
@@ -280,7 +330,7 @@ public:
     // Shows the timeline frame at `time`; comes with the timeline player.
     void requestTimelinePreview(qint64 time, bool playing);
     void refreshPlayhead();
-    void endAssetPreview();
+    Q_INVOKABLE void endAssetPreview();
     // Tells the monitor and the playhead readers to look again.
     void publishPreview();
 
@@ -370,6 +420,8 @@ public:
     Q_INVOKABLE bool removeAllMarkers();
     Q_INVOKABLE bool moveMarker(qlonglong from, qlonglong to);
     Q_INVOKABLE QString markerDescription(qlonglong time) const;
+    bool taskActive() const;
+    double taskProgress() const;
     // Snapping.
     Q_INVOKABLE qlonglong snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const;
     Q_INVOKABLE qlonglong snapPointerPosition(qlonglong time, double scale) const;
@@ -552,6 +604,7 @@ private:
 
     // ---- Timeline tools ----
     void refreshPlaybackFrame();
+    TaskState currentTaskState() const;
 
     // ---- Owned members, in construction order ----
     ResourceClient resources;
@@ -574,6 +627,9 @@ private:
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
     WindowAppearance windowAppearance;
+    bool playerFullscreen = false;
+    WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
+        [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     QVariantList lastClips;

@@ -61,7 +61,7 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
         return;
     }
     const PlaybackFollowUp followUp = playbackFollowUp(
-        audio, visual, {transport.playing, transport.liveAudio, audioPreview.ready(), timelineTools.refreshPending});
+        audio, visual, {transport.playing, transport.liveAudio, audioPreview.isReady(), timelineTools.refreshPending});
     if (followUp.restartMixTimer)
         mixRefreshTimer.start();
     if (followUp.updateLiveMix)

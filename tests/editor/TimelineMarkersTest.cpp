@@ -1,3 +1,4 @@
+#include "editor/Timeline/TaskState.h"
 #include "editor/Timeline/TimelineMarkers.h"
 
 #include "TimelineBuilder.h"
@@ -81,6 +82,88 @@ TEST(TimelineMarkers, DescriptionOfASequentialProject)
     EXPECT_EQ(markerDescriptionAt(project, 3999), QStringLiteral("clip-0.mp4"));
 }
 
+TEST(TaskState, ActiveAndProgress)
+{
+    const auto state = [](auto change) {
+        TaskState s;
+        change(s);
+        return s;
+    };
+    const struct {
+        const char* name;
+        TaskState state;
+        bool active;
+        double progress;
+    } rows[] = {
+        {"idle", {}, false, -1},
+        {"busyWithoutABatch", state([](TaskState& s) { s.busy = true; }), true, -1},
+        {"recording", state([](TaskState& s) { s.recording = true; }), true, -1},
+        {"mediaCopyGoesFirst", state([](TaskState& s) {
+            s.busy = true;
+            s.copyingMedia = true;
+            s.copyProgress = 0.25;
+            s.exportRunning = true;
+            s.exportProgress = 0.9;
+        }),
+            true, 0.25},
+        {"timelineExport", state([](TaskState& s) {
+            s.exportRunning = true;
+            s.exportProgress = 0.4;
+        }),
+            true, 0.4},
+        {"batchExportHalfwayThroughTheSecondOfThree", state([](TaskState& s) {
+            s.exportRunning = true;
+            s.exportProgress = 0.5;
+            s.exportBatch = true;
+            s.exportFinishedOutputs = 1;
+            s.exportTotalOutputs = 3;
+        }),
+            true, 0.5},
+        {"batchWithoutACountCountsOne", state([](TaskState& s) {
+            s.exportRunning = true;
+            s.exportProgress = 0.3;
+            s.exportBatch = true;
+            s.exportTotalOutputs = 0;
+        }),
+            true, 0.3},
+        {"clipExportShowsOnTheClips", state([](TaskState& s) {
+            s.exportRunning = true;
+            s.exportProgress = 0.3;
+            s.clipExportActive = true;
+        }),
+            false, 0.3},
+        {"clipExportWhileBusy", state([](TaskState& s) {
+            s.busy = true;
+            s.exportRunning = true;
+            s.clipExportActive = true;
+        }),
+            true, 0.0},
+        {"importBatch", state([](TaskState& s) {
+            s.busy = true;
+            s.importBatchSize = 4;
+            s.importBatchProbed = 1;
+        }),
+            true, 0.25},
+        {"mediaGenerationHasNoFraction", state([](TaskState& s) {
+            s.busy = true;
+            s.mediaProcessAttached = true;
+            s.importBatchSize = 4;
+            s.importBatchProbed = 1;
+        }),
+            true, -1},
+        {"aFinishedBatchWithoutBusyIsIdle", state([](TaskState& s) {
+            s.importBatchSize = 4;
+            s.importBatchProbed = 4;
+        }),
+            false, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(taskActive(row.state), row.active);
+        EXPECT_DOUBLE_EQ(taskProgress(row.state), row.progress);
+    }
+}
+
 // An open project: one clip of 10 s at 0, markers at 1 s, 2 s and 2 s again.
 struct MarkerFixture : EditorFixture {
     MarkerFixture()
@@ -137,6 +220,15 @@ TEST(TimelineMarkerCommands, PlaybackGoesOnAndHeldEditorsRefuse)
     EXPECT_FALSE(editor->removeMarker(1500));
     EXPECT_EQ(Access::undoStack(*editor).size(), 1);
     EXPECT_EQ(editor.markers(), (QList<qint64>{1500, 2000, 2000}));
+}
+
+TEST(TimelineMarkerCommands, TaskStateFollowsTheEditor)
+{
+    MarkerFixture editor;
+    EXPECT_FALSE(editor->taskActive());
+    EXPECT_DOUBLE_EQ(editor->taskProgress(), -1);
+    Access::recording(*editor) = true;
+    EXPECT_TRUE(editor->taskActive());
 }
 
 } // namespace
