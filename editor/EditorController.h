@@ -127,8 +127,6 @@ class EditorController : public QObject {
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    Q_PROPERTY(bool taskActive READ isTaskActive NOTIFY taskChanged)
-    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
     Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
     Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
@@ -249,9 +247,6 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    // Task state: no long task.
-    bool isTaskActive() const { return false; }
-    double taskProgress() const { return -1.0; }
     // Clip and music lists, text lanes, seam transitions: none listed, none selected.
     QVariantList clipList() const { return {}; }
     QVariantList musicClipList() const { return {}; }

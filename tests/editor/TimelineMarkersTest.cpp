@@ -1,5 +1,5 @@
-#include "editor/Timeline/TaskState.h"
 #include "editor/Timeline/TimelineMarkers.h"
+#include "editor/Timeline/TaskState.h"
 
 #include "TimelineBuilder.h"
 
@@ -99,62 +99,62 @@ TEST(TaskState, ActiveAndProgress)
         {"busyWithoutABatch", state([](TaskState& s) { s.busy = true; }), true, -1},
         {"recording", state([](TaskState& s) { s.recording = true; }), true, -1},
         {"mediaCopyGoesFirst", state([](TaskState& s) {
-            s.busy = true;
-            s.copyingMedia = true;
-            s.copyProgress = 0.25;
-            s.exportRunning = true;
-            s.exportProgress = 0.9;
-        }),
+             s.busy = true;
+             s.copyingMedia = true;
+             s.copyProgress = 0.25;
+             s.exportRunning = true;
+             s.exportProgress = 0.9;
+         }),
             true, 0.25},
         {"timelineExport", state([](TaskState& s) {
-            s.exportRunning = true;
-            s.exportProgress = 0.4;
-        }),
+             s.exportRunning = true;
+             s.exportProgress = 0.4;
+         }),
             true, 0.4},
         {"batchExportHalfwayThroughTheSecondOfThree", state([](TaskState& s) {
-            s.exportRunning = true;
-            s.exportProgress = 0.5;
-            s.exportBatch = true;
-            s.exportFinishedOutputs = 1;
-            s.exportTotalOutputs = 3;
-        }),
+             s.exportRunning = true;
+             s.exportProgress = 0.5;
+             s.exportBatch = true;
+             s.exportFinishedOutputs = 1;
+             s.exportTotalOutputs = 3;
+         }),
             true, 0.5},
         {"batchWithoutACountCountsOne", state([](TaskState& s) {
-            s.exportRunning = true;
-            s.exportProgress = 0.3;
-            s.exportBatch = true;
-            s.exportTotalOutputs = 0;
-        }),
+             s.exportRunning = true;
+             s.exportProgress = 0.3;
+             s.exportBatch = true;
+             s.exportTotalOutputs = 0;
+         }),
             true, 0.3},
         {"clipExportShowsOnTheClips", state([](TaskState& s) {
-            s.exportRunning = true;
-            s.exportProgress = 0.3;
-            s.clipExportActive = true;
-        }),
+             s.exportRunning = true;
+             s.exportProgress = 0.3;
+             s.clipExportActive = true;
+         }),
             false, 0.3},
         {"clipExportWhileBusy", state([](TaskState& s) {
-            s.busy = true;
-            s.exportRunning = true;
-            s.clipExportActive = true;
-        }),
+             s.busy = true;
+             s.exportRunning = true;
+             s.clipExportActive = true;
+         }),
             true, 0.0},
         {"importBatch", state([](TaskState& s) {
-            s.busy = true;
-            s.importBatchSize = 4;
-            s.importBatchProbed = 1;
-        }),
+             s.busy = true;
+             s.importBatchSize = 4;
+             s.importBatchProbed = 1;
+         }),
             true, 0.25},
         {"mediaGenerationHasNoFraction", state([](TaskState& s) {
-            s.busy = true;
-            s.mediaProcessAttached = true;
-            s.importBatchSize = 4;
-            s.importBatchProbed = 1;
-        }),
+             s.busy = true;
+             s.mediaProcessAttached = true;
+             s.importBatchSize = 4;
+             s.importBatchProbed = 1;
+         }),
             true, -1},
         {"aFinishedBatchWithoutBusyIsIdle", state([](TaskState& s) {
-            s.importBatchSize = 4;
-            s.importBatchProbed = 4;
-        }),
+             s.importBatchSize = 4;
+             s.importBatchProbed = 4;
+         }),
             false, -1},
     };
     for (const auto& row : rows) {
