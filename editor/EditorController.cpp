@@ -79,6 +79,9 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 
     // Speed edits arrive as a drag: apply them once the drag rests.
+    mixRefreshTimer.setSingleShot(true);
+    mixRefreshTimer.setInterval(120);
+    mixRefreshTimer.setTimerType(Qt::CoarseTimer);
     speedApplyTimer.setSingleShot(true);
     speedApplyTimer.setInterval(500);
     speedApplyTimer.setTimerType(Qt::CoarseTimer);

@@ -610,6 +610,9 @@ private:
     // snap, emptied by every `changed`.
     mutable QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
+    // Gathers a burst of sound-changing edits before the mix is rebuilt; the
+    // rebuild itself joins it with the playback transport.
+    QTimer mixRefreshTimer;
     QString selectedEffect;
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;

@@ -98,7 +98,6 @@ void EditorController::previewClipTrimFrame(const QVariantMap& plan)
     }
     // Nothing to show there: the monitor goes blank.
     transport.previewReady = false;
-    previewLoadTimeout.stop();
     activePlayer->pause();
     publishPreview();
 }
