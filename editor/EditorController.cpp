@@ -79,6 +79,9 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 
     // Speed edits arrive as a drag: apply them once the drag rests.
+    mixRefreshTimer.setSingleShot(true);
+    mixRefreshTimer.setInterval(120);
+    mixRefreshTimer.setTimerType(Qt::CoarseTimer);
     speedApplyTimer.setSingleShot(true);
     speedApplyTimer.setInterval(500);
     speedApplyTimer.setTimerType(Qt::CoarseTimer);
@@ -209,8 +212,9 @@ void EditorController::connectCore()
     connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
     connect(this, &EditorController::changed, this, clipTransformStale);
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
-    // Effects re-run after a pause in edits.
+    // Effects re-run after a pause in edits; snap points are gathered again on demand.
     connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
+    connect(this, &EditorController::changed, this, [this] { snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);

@@ -26,6 +26,7 @@
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
+#include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/TransportState.h"
 #include "editor/Window/WindowPointerWatch.h"
 
@@ -56,6 +57,7 @@ namespace tesk {
 class Account;
 class CodeAnimations;
 class EditorAgent;
+struct TaskState;
 
 // The one object through which the QML interface drives the editor: its calls
 // check, forward and announce; the rules live in the feature folders. One shape
@@ -128,8 +130,6 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    Q_PROPERTY(bool taskActive READ isTaskActive NOTIFY taskChanged)
-    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
     Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
     Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
@@ -153,6 +153,13 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(qlonglong contentDuration READ contentDuration NOTIFY changed)
     Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
+
+    // ---- Timeline tools ----
+    Q_PROPERTY(QVariantMap playbackStates READ playbackStates NOTIFY playbackStateChanged)
+    Q_PROPERTY(QVariantMap clipFades READ clipFades NOTIFY clipFadesChanged)
+    Q_PROPERTY(QVariantList markers READ markers NOTIFY changed)
+    Q_PROPERTY(bool taskActive READ taskActive NOTIFY taskChanged)
+    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -246,9 +253,6 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    // Task state: no long task.
-    bool isTaskActive() const { return false; }
-    double taskProgress() const { return -1.0; }
     // Clip and music lists, text lanes, seam transitions: none listed, none selected.
     QVariantList clipList() const { return {}; }
     QVariantList musicClipList() const { return {}; }
@@ -330,6 +334,8 @@ public:
     void requestTimelinePreview(qint64 time, bool playing);
     void refreshPlayhead();
     Q_INVOKABLE void endAssetPreview();
+    // Tells the monitor and the playhead readers to look again.
+    void publishPreview();
 
     // ---- Selection ----
     Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts);
@@ -341,6 +347,11 @@ public:
     Q_INVOKABLE void clearClipSelection();
     QVariantList selectedClipVariants() const;
     QVariantList selectedAudioVariants() const;
+    // The rubber band over the timeline; while it runs the selection lists
+    // report what it selects.
+    Q_INVOKABLE void beginTimelineMarquee(bool additive);
+    Q_INVOKABLE void updateTimelineMarquee(qlonglong first, qlonglong last, const QVariantList& rows);
+    Q_INVOKABLE void endTimelineMarquee(bool commit);
     qint64 contentDuration() const;
     QVariantMap selectionInfo() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
@@ -378,6 +389,8 @@ public:
     bool gradingMask() const { return canvas.gradingMask; }
     void setGradingMask(bool on);
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
+    // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
+    Q_INVOKABLE QVariantList clipKeyframes(int index) const;
     void processVisualEffects();
 
     // ---- Clip audio and speed ----
@@ -394,6 +407,40 @@ public:
 
     // ---- Timeline tools ----
     void setupClipExports();
+    // Loads the clip after the playhead into the idle timeline player; comes with that player.
+    void warmFollowingVideo();
+    // Playback states, gain and fades.
+    QVariantMap playbackStates() const;
+    QVariantMap clipFades() const;
+    Q_INVOKABLE bool setClipGain(const QString& id, bool audio, double decibels);
+    Q_INVOKABLE bool setClipFades(const QString& id, bool audio, qlonglong fadeIn, qlonglong fadeOut);
+    // After a change of track flags, clip flags or fades: brings the sounding
+    // mix and the monitor up to date (what was heard, what was seen).
+    void applyPlaybackStateChange(bool audio, bool visual);
+    // Timeline markers and the task bar.
+    QVariantList markers() const;
+    Q_INVOKABLE bool removeMarker(qlonglong time);
+    Q_INVOKABLE bool removeAllMarkers();
+    Q_INVOKABLE bool moveMarker(qlonglong from, qlonglong to);
+    Q_INVOKABLE QString markerDescription(qlonglong time) const;
+    bool taskActive() const;
+    double taskProgress() const;
+    // Snapping.
+    Q_INVOKABLE qlonglong snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const;
+    Q_INVOKABLE qlonglong snapPointerPosition(qlonglong time, double scale) const;
+    Q_INVOKABLE QVariantMap snapPlacement(const QVariantList& assets, bool moving, qlonglong time, double scale) const;
+    // Clip markers.
+    Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action, qlonglong offset, qlonglong target);
+    Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action, qlonglong offset);
+    Q_INVOKABLE bool editClipMarker(const QString& id, const QString& action);
+    bool markSelectedClips(qint64 time);
+    // Split and trim to the playhead, edge trim.
+    Q_INVOKABLE bool splitSelection(qlonglong time, int index, bool audio);
+    Q_INVOKABLE bool trimSelection(bool left);
+    Q_INVOKABLE QVariantMap previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const;
+    Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan);
+    Q_INVOKABLE void endClipTrimFrame();
+    Q_INVOKABLE bool trimClip(const QString& id, bool audio, bool left, qlonglong edge);
 
     // ---- Timeline media and proxies ----
     void setupProxy();
@@ -535,6 +582,10 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Timeline tools ----
+    void refreshPlaybackFrame();
+    TaskState currentTaskState() const;
+
     // ---- Import batches ----
     void connectBatchProbe();
     void nextProbe();
@@ -557,7 +608,13 @@ private:
     Project libraryPreviewProject;
     bool libraryPreviewActive = false;
     Preferences preferences;
+    // Pointer snap times, sorted without repeats; built on the first pointer
+    // snap, emptied by every `changed`.
+    mutable QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
+    // Gathers a burst of sound-changing edits before the mix is rebuilt; the
+    // rebuild itself joins it with the playback transport.
+    QTimer mixRefreshTimer;
     QString selectedEffect;
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
@@ -649,6 +706,7 @@ private:
     ImportState importState;
     ExportState exportState;
     ResourceState resourceState;
+    TimelineToolsState timelineTools;
 };
 
 } // namespace tesk

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -10,6 +12,12 @@ namespace tesk {
 struct SelectionState {
     QList<QVariantMap> groupTransformSnapshots;
     bool marqueeActive = false;
+    // What the band adds to: the committed selection of an additive gesture.
+    QList<int> marqueeBaseClipIndices;
+    QList<int> marqueeBaseAudioIndices;
+    QStringList marqueeBaseTextIds;
+    // The live text ids as the text lanes are told them.
+    QSet<QString> marqueeTextSet;
     QList<int> marqueeClipIndices;
     QList<int> marqueeAudioIndices;
     QStringList marqueeTextIds;

@@ -18,6 +18,7 @@ void EditorController::stopPlayback()
     transport.playing = false;
     transport.axisPreviewActive = false;
     transport.axisAuditionRequested = false;
+    transport.liveAudio = false;
     transport.scrubbing = false;
     transport.trimPreviewActive = false;
     transport.trimPreviewPlan.clear();
@@ -82,6 +83,12 @@ void EditorController::requestTimelinePreview(qint64, bool)
 void EditorController::refreshPlayhead()
 {
     seekTimeline(timelinePosition);
+}
+
+void EditorController::publishPreview()
+{
+    emit previewChanged();
+    emit playheadChanged();
 }
 
 void EditorController::endAssetPreview()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QVariantMap>
 #include <QtGlobal>
 
@@ -16,6 +17,10 @@ struct TransportState {
     bool axisPreviewActive = false;
     qint64 axisTime = 0;
     bool axisAuditionRequested = false;
+    // Timeline playback or an axis audition sounds through the audio mix.
+    bool liveAudio = false;
+    // The shown clip's id and asset id joined by ":" at the last frame request.
+    QString lastPreviewKey;
     bool scrubbing = false;
     bool assetPreviewActive = false;
     int libraryPreviewGeneration = 0;

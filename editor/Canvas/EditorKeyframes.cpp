@@ -1,0 +1,19 @@
+#include "editor/EditorController.h"
+
+#include "editor/Canvas/KeyframeSections.h"
+
+namespace tesk {
+
+QVariantList EditorController::clipKeyframes(int index) const
+{
+    QVariantList list;
+    if (index < 0 || index >= project.clips.size())
+        return list;
+    for (const ClipKeyframe& keyframe : clipKeyframeTimes(project.clips.at(index))) {
+        list.append(QVariantMap{{QStringLiteral("sourceTime"), qlonglong(keyframe.sourceTime)},
+            {QStringLiteral("offset"), qlonglong(keyframe.offset)}});
+    }
+    return list;
+}
+
+} // namespace tesk

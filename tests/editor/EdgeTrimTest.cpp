@@ -1,0 +1,239 @@
+#include "editor/Timeline/EdgeTrim.h"
+
+#include "TimelineBuilder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+struct PlanRow {
+    const char* name;
+    std::function<void(Project&)> setup;
+    bool audio;
+    bool left;
+    qint64 edge;
+    bool valid;
+    // edge, start, length, inPoint, outPoint
+    QList<qint64> expected;
+};
+
+// Clip "c" starts at 1000 with source 0-2000 of the 5000 ms asset "five"; audio clip "m"
+// 1000-3000 of the same asset.
+Project trimProject()
+{
+    Timeline timeline = Timeline().withAsset("five", 5000).clip("c", 0, 1000, 2000).audio("m", 0, 1000, 2000);
+    timeline.project.clips[0].assetId = QStringLiteral("five");
+    timeline.project.music[0].assetId = QStringLiteral("five");
+    return timeline.project;
+}
+
+void source(Project& p, qint64 start, qint64 in, qint64 out, bool reversed = false)
+{
+    p.clips[0].startMs = start;
+    p.clips[0].inMs = in;
+    p.clips[0].outMs = out;
+    p.clips[0].reversed = reversed;
+}
+
+Clip neighbour(const QString& id, qint64 start, qint64 length)
+{
+    Clip clip = makeClip(QStringLiteral("five"), 0, length);
+    clip.id = id;
+    clip.startMs = start;
+    return clip;
+}
+
+TEST(EdgeTrim, Plans)
+{
+    const QList<PlanRow> rows = {
+        {"rightClampsToTheSource", [](Project&) {}, false, false, 9000, true, {6000, 1000, 5000, 0, 5000}},
+        {"rightInside", [](Project&) {}, false, false, 2500, true, {2500, 1000, 1500, 0, 1500}},
+        {"leftClampsToTheTimelineStart", [](Project& p) { source(p, 1000, 3000, 5000); }, false, true, -500, true,
+            {0, 0, 3000, 2000, 5000}},
+        {"leftClampsToTheSourceStart", [](Project& p) { source(p, 3000, 1000, 3000); }, false, true, 0, true,
+            {2000, 2000, 3000, 0, 3000}},
+        {"reversedRightLowersIn", [](Project& p) { source(p, 1000, 1000, 3000, true); }, false, false, 9000, true,
+            {4000, 1000, 3000, 0, 3000}},
+        {"reversedLeftRaisesOut", [](Project& p) { source(p, 3000, 1000, 3000, true); }, false, true, 0, true,
+            {1000, 1000, 4000, 1000, 5000}},
+        {"stillImageGrowsWithoutLimit", [](Project& p) { p.assets[1].stillImage = true; }, false, false, 100000, true,
+            {100000, 1000, 99000, 0, 99000}},
+        {"stillImageLeftStartsAtZero",
+            [](Project& p) {
+                p.assets[1].stillImage = true;
+                source(p, 1000, 700, 2700);
+            },
+            false, true, -50, true, {0, 0, 3000, 0, 3000}},
+        {"mainClipKeepsOneFrame", [](Project&) {}, false, false, 1001, true, {1034, 1000, 34, 0, 34}},
+        {"mainClipKeepsOneFrameAt25", [](Project& p) { p.canvasFrameRate = 25; }, false, true, 5000, true,
+            {2960, 2960, 40, 1960, 2000}},
+        {"audioShrinksToOneMillisecond", [](Project&) {}, true, false, 0, true, {1001, 1000, 1, 0, 1}},
+        {"neighbourAtTheEndStopsTheEdge", [](Project& p) { p.clips.append(neighbour("n", 3000, 500)); }, false, false,
+            9000, true, {3000, 1000, 2000, 0, 2000}},
+        {"laterNeighbourBoundsTheEdge", [](Project& p) { p.clips.append(neighbour("n", 4000, 500)); }, false, false,
+            9000, true, {4000, 1000, 3000, 0, 3000}},
+        {"overlappingNeighbourIsNoBound", [](Project& p) { p.clips.append(neighbour("n", 2500, 5000)); }, false, false,
+            9000, true, {6000, 1000, 5000, 0, 5000}},
+        {"neighbourOnAnotherLaneIsNoBound",
+            [](Project& p) {
+                p.clips.append(neighbour("n", 4000, 500));
+                p.clips.last().lane = 1;
+                p.videoLaneCount = 2;
+            },
+            false, false, 9000, true, {6000, 1000, 5000, 0, 5000}},
+        {"leftNeighbourBoundsTheEdge",
+            [](Project& p) {
+                source(p, 3000, 2000, 4000);
+                p.clips.append(neighbour("n", 0, 2500));
+            },
+            false, true, 0, true, {2500, 2500, 2500, 1500, 4000}},
+        {"boundsThatCrossRefuse",
+            [](Project& p) {
+                source(p, 1000, 0, 20);
+                p.clips.append(neighbour("n", 1020, 500));
+            },
+            false, false, 2000, false, {}},
+        {"lockedLaneRefuses", [](Project& p) { p.track(false, 0).locked = true; }, false, false, 2500, false, {}},
+        {"missingAssetRefuses", [](Project& p) { p.clips[0].assetId = QStringLiteral("gone"); }, false, false, 2500,
+            false, {}},
+        {"unknownClipRefuses", [](Project& p) { p.clips[0].id = QStringLiteral("other"); }, false, false, 2500, false,
+            {}},
+    };
+    for (const PlanRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project project = trimProject();
+        row.setup(project);
+        const QString id = row.audio ? QStringLiteral("m") : QStringLiteral("c");
+        const QVariantMap plan = planClipTrim(project, id, row.audio, row.left, row.edge);
+        ASSERT_EQ(plan.value("valid").toBool(), row.valid);
+        if (!row.valid) {
+            EXPECT_EQ(plan.size(), 1);
+            continue;
+        }
+        EXPECT_EQ(plan.size(), 10);
+        EXPECT_EQ(plan.value("id").toString(), id);
+        EXPECT_EQ(plan.value("audio").toBool(), row.audio);
+        EXPECT_EQ(plan.value("left").toBool(), row.left);
+        EXPECT_EQ(plan.value("lane").toInt(), 0);
+        EXPECT_EQ((QList<qint64>{plan.value("edge").toLongLong(), plan.value("start").toLongLong(),
+                      plan.value("length").toLongLong(), plan.value("inPoint").toLongLong(),
+                      plan.value("outPoint").toLongLong()}),
+            row.expected);
+    }
+}
+
+TEST(EdgeTrim, ApplyMovesEnvelopesAndShortensTheFadeOutFirst)
+{
+    Project project = trimProject();
+    source(project, 1000, 0, 2000);
+    project.clips[0].audioFades = {{300, 200, 50, 50}};
+    project.clips[0].fadeInMs = 600;
+    project.clips[0].fadeOutMs = 900;
+    const QVariantMap plan = planClipTrim(project, QStringLiteral("c"), false, true, 2000);
+    ASSERT_EQ(applyClipTrim(project, plan), 0);
+    const Clip& clip = project.clips[0];
+    EXPECT_EQ(clip.startMs, 2000);
+    EXPECT_EQ(clip.inMs, 1000);
+    // The envelope stays where it was in the content.
+    EXPECT_EQ(clip.audioFades.first().offset, -700);
+    EXPECT_EQ(clip.fadeInMs, 600);
+    EXPECT_EQ(clip.fadeOutMs, 399);
+
+    EXPECT_EQ(trimFrameTime(plan), 2000);
+    QVariantMap right = planClipTrim(project, QStringLiteral("c"), false, false, 2500);
+    EXPECT_EQ(trimFrameTime(right), 2499);
+}
+
+struct TrimFixture : EditorFixture {
+    TrimFixture()
+    {
+        Access::project(**this) = trimProject();
+        Access::editing(**this) = true;
+    }
+    Project& project() { return Access::project(**this); }
+};
+
+TEST(EdgeTrimCommands, CommitSelectsTheClipAndReplansTheSame)
+{
+    TrimFixture editor;
+    const QVariantMap plan = editor->previewClipTrim(QStringLiteral("m"), true, false, 9000);
+    ASSERT_TRUE(plan.value("valid").toBool());
+    ASSERT_TRUE(editor->trimClip(QStringLiteral("m"), true, false, 9000));
+    EXPECT_EQ(editor.project().music[0].outMs, plan.value("outPoint").toLongLong());
+    EXPECT_EQ(editor->selectedAudioIndexList(), QList<int>{0});
+    EXPECT_EQ(editor->statusText(), QStringLiteral("已调整片段边界"));
+    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+
+    // The same edge again changes nothing in an explicit project.
+    EXPECT_FALSE(editor->trimClip(QStringLiteral("m"), true, false, 9000));
+    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+}
+
+TEST(EdgeTrimCommands, NoChangeTrimLaysOutAnImplicitProject)
+{
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(2);
+    Access::editing(*editor) = true;
+    ASSERT_FALSE(Access::project(*editor).positioned);
+    ASSERT_TRUE(editor->trimClip(QStringLiteral("clip-1"), false, false, 8000));
+    EXPECT_TRUE(Access::project(*editor).positioned);
+    EXPECT_EQ(Access::project(*editor).clips[1].startMs, 4000);
+    EXPECT_EQ(editor->selectedClipIndexList(), QList<int>{1});
+}
+
+TEST(EdgeTrimCommands, RefusalsWhileHeld)
+{
+    const struct {
+        const char* name;
+        std::function<void(TrimFixture&)> hold;
+    } rows[] = {
+        {"busy", [](TrimFixture& e) { Access::busy(*e) = true; }},
+        {"playing", [](TrimFixture& e) { Access::transport(*e).playing = true; }},
+        {"recording", [](TrimFixture& e) { Access::recording(*e) = true; }},
+        {"notEditing", [](TrimFixture& e) { Access::editing(*e) = false; }},
+        {"busyClip",
+            [](TrimFixture& e) { ASSERT_TRUE(e->beginClipOperation(QStringLiteral("c"), false, "test", "test")); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TrimFixture editor;
+        row.hold(editor);
+        EXPECT_FALSE(editor->previewClipTrim(QStringLiteral("c"), false, false, 2500).value("valid").toBool());
+        EXPECT_FALSE(editor->trimClip(QStringLiteral("c"), false, false, 2500));
+        EXPECT_EQ(editor.project().clips[0].outMs, 2000);
+        EXPECT_TRUE(Access::undoStack(*editor).isEmpty());
+    }
+}
+
+TEST(EdgeTrimCommands, TrimFrameFollowsTheEdgeUntilItEnds)
+{
+    TrimFixture editor;
+    const QVariantMap plan = editor->previewClipTrim(QStringLiteral("c"), false, false, 2500);
+    editor->previewClipTrimFrame(plan);
+    EXPECT_TRUE(Access::transport(*editor).trimPreviewActive);
+    EXPECT_EQ(editor->previewPosition(), 2499);
+    EXPECT_EQ(Access::transport(*editor).currentClipIndex, 0);
+
+    // An audio edge past every main clip blanks the monitor.
+    SignalRecorder recorder(editor.editor.get());
+    const QVariantMap audioPlan = editor->previewClipTrim(QStringLiteral("m"), true, false, 9000);
+    editor->previewClipTrimFrame(audioPlan);
+    EXPECT_EQ(editor->previewPosition(), 5999);
+    EXPECT_EQ(Access::transport(*editor).currentClipIndex, -1);
+    EXPECT_FALSE(editor->isPreviewReady());
+    EXPECT_GE(recorder.count("previewChanged"), 1);
+
+    editor->endClipTrimFrame();
+    EXPECT_FALSE(Access::transport(*editor).trimPreviewActive);
+    EXPECT_TRUE(Access::transport(*editor).trimPreviewPlan.isEmpty());
+    EXPECT_EQ(editor->previewPosition(), editor->playhead());
+
+    // A refused plan shows nothing.
+    editor->previewClipTrimFrame({{"valid", false}});
+    EXPECT_FALSE(Access::transport(*editor).trimPreviewActive);
+}
+
+} // namespace
+} // namespace tesk
