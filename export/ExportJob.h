@@ -52,6 +52,10 @@ public:
     // runs already (no message) or on a refusal, reported through `failed`.
     bool startAudio(const Project& project, const QString& target, const QVariantMap& options);
 
+    // Exports the project's picture and sound to an mp4, mov, mkv or gif file. False when an
+    // export runs already (no message) or on a refusal, reported through `failed`.
+    bool start(const Project& project, const QString& target, const QVariantMap& options);
+
     // Drops queued outputs and stops a running export; `cancelled` follows once ffmpeg ended.
     Q_INVOKABLE void cancel();
 
@@ -72,6 +76,8 @@ private:
     // The end of the launch contract, once paths, duration and flags are set.
     void launch(const QStringList& arguments);
     void removeFile(const QString& path);
+    // The video export's second half, once no layer waits for a pre-render.
+    bool launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph);
 
     bool m_batchActive = false;
     qint32 m_finishedOutputs = 0;
