@@ -14,6 +14,7 @@ class QTemporaryDir;
 namespace tesk {
 
 struct Project;
+class VisualBakeJob;
 
 // Runs every file export of the editor through one ffmpeg child process at a time: follows
 // ffmpeg's progress lines, keeps the tail of its error output for the failure message, lets
@@ -77,8 +78,14 @@ private:
     void launch(const QStringList& arguments);
     void removeFile(const QString& path);
     // The video export's second half, once no layer waits for a pre-render.
+    // Hands the project to a new pre-render; its completion starts the export again.
+    void preRender(const Project& work, const QString& target, const QVariantMap& options);
     bool launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph);
 
+    // The pre-render whose files the running export reads; kept until the next one.
+    std::unique_ptr<VisualBakeJob> m_bakeJob;
+    // Raised by every pre-render and every cancel: a late completion of an older one is ignored.
+    quint64 m_bakeGeneration = 0;
     bool m_batchActive = false;
     qint32 m_finishedOutputs = 0;
     qint32 m_totalOutputs = 0;

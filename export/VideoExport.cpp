@@ -2,6 +2,7 @@
 #include "export/ExportJob.h"
 #include "export/FilterNumbers.h"
 #include "export/VideoFilterScript.h"
+#include "export/VisualBakeJob.h"
 #include "model/Project.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
@@ -140,11 +141,44 @@ bool ExportJob::start(const Project& project, const QString& target, const QVari
     }
 
     if (needsPreRender(work)) {
-        // The layer pre-render is not part of this build yet; exporting without it would drop
-        // the layers' styling silently.
-        return refuse(QStringLiteral("该项目含有需要预渲染的图层，暂不支持导出。"));
+        preRender(work, finalPath, options);
+        return true;
     }
     return launchVideo(work, finalPath, options, visualGraph);
+}
+
+void ExportJob::preRender(const Project& work, const QString& target, const QVariantMap& options)
+{
+    // Deleted later: this may run inside the previous job's own completion.
+    if (m_bakeJob)
+        m_bakeJob.release()->deleteLater();
+    m_bakeJob = std::make_unique<VisualBakeJob>();
+    const quint64 generation = ++m_bakeGeneration;
+    m_progress = 0;
+    m_running = true;
+    m_cancelRequested = false;
+    emit changed();
+    connect(m_bakeJob.get(), &VisualBakeJob::progress, this, [this, generation](double fraction) {
+        if (generation != m_bakeGeneration)
+            return;
+        m_progress = 0.4 * fraction;
+        emit changed();
+    });
+    connect(m_bakeJob.get(), &VisualBakeJob::failed, this, [this, generation](const QString& message) {
+        if (generation != m_bakeGeneration)
+            return;
+        m_running = false;
+        emit changed();
+        emit failed(message);
+    });
+    connect(
+        m_bakeJob.get(), &VisualBakeJob::completed, this, [this, generation, target, options](const Project& baked) {
+            if (m_cancelRequested || generation != m_bakeGeneration)
+                return;
+            m_running = false;
+            start(baked, target, options);
+        });
+    m_bakeJob->start(work);
 }
 
 bool ExportJob::launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph)
