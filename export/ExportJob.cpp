@@ -125,6 +125,7 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
             m_progress = 1.0;
             if (m_batchActive) {
                 ++m_finishedOutputs;
+                nextOutput();
                 return;
             }
             emit changed();

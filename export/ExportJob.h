@@ -9,11 +9,12 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "model/Project.h"
+
 class QTemporaryDir;
 
 namespace tesk {
 
-struct Project;
 class VisualBakeJob;
 
 // Runs every file export of the editor through one ffmpeg child process at a time: follows
@@ -57,6 +58,10 @@ public:
     // export runs already (no message) or on a refusal, reported through `failed`.
     bool start(const Project& project, const QString& target, const QVariantMap& options);
 
+    // Exports one timeline into up to four outputs sharing `baseName` in `folder`, one after
+    // another. True while the batch runs, or when it already wrote everything.
+    bool startBatch(const Project& project, const QString& folder, const QString& baseName, const QVariantMap& options);
+
     // Drops queued outputs and stops a running export; `cancelled` follows once ffmpeg ended.
     Q_INVOKABLE void cancel();
 
@@ -74,6 +79,9 @@ private:
     void keepErrorTail();
     void startFailed(QProcess::ProcessError error);
     void stopBatch();
+    // Starts the next queued output of a batch, or ends the batch.
+    void nextOutput();
+    void writeSubtitleOutput(const QString& path);
     // The end of the launch contract, once paths, duration and flags are set.
     void launch(const QStringList& arguments);
     void removeFile(const QString& path);
@@ -86,6 +94,9 @@ private:
     std::unique_ptr<VisualBakeJob> m_bakeJob;
     // Raised by every pre-render and every cancel: a late completion of an older one is ignored.
     quint64 m_bakeGeneration = 0;
+    // The batch's own copy of the project and its options.
+    Project m_project;
+    QVariantMap m_batchOptions;
     bool m_batchActive = false;
     qint32 m_finishedOutputs = 0;
     qint32 m_totalOutputs = 0;
