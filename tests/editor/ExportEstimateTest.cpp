@@ -34,7 +34,8 @@ TEST(ExportEstimate, FollowsTheTableForEachSection)
     const Row rows[] = {
         {"nothingChosen", {}, 0, 0},
         {"videoAtDefaults", {{QStringLiteral("video"), true}}, qint64((192 + video) * 125 * 60 * 1.02), 30},
-        {"hevcTakesTwiceAsLong", {{QStringLiteral("video"), true}, {QStringLiteral("videoCodec"), QStringLiteral("hevc")}},
+        {"hevcTakesTwiceAsLong",
+            {{QStringLiteral("video"), true}, {QStringLiteral("videoCodec"), QStringLiteral("hevc")}},
             qint64((192 + video) * 125 * 60 * 1.02), 60},
         {"givenBitrate", {{QStringLiteral("video"), true}, {QStringLiteral("videoBitrate"), 8000}},
             qint64((192 + 8000) * 125 * 60 * 1.02), 30},
@@ -45,8 +46,7 @@ TEST(ExportEstimate, FollowsTheTableForEachSection)
             qint64(192 * 125 * 60 * 1.02), 3},
         {"flac", {{QStringLiteral("audio"), true}, {QStringLiteral("audioFormat"), QStringLiteral("flac")}},
             qint64(2.5 * 48000 * 60 * 1.02), 3},
-        {"gifAtDefaults", {{QStringLiteral("gif"), true}},
-            qint64(15 * (480.0 * 480 * 1920 / 1080) * 0.35 * 60 * 1.02),
+        {"gifAtDefaults", {{QStringLiteral("gif"), true}}, qint64(15 * (480.0 * 480 * 1920 / 1080) * 0.35 * 60 * 1.02),
             int(std::ceil((480.0 * 480 * 1920 / 1080) * 15 * 60 / (640.0 * 480 * 30)))},
         {"gifHeightZeroIsTheCanvas", {{QStringLiteral("gif"), true}, {QStringLiteral("gifHeight"), 0}},
             qint64(15 * (1080.0 * 1080 * 1920 / 1080) * 0.35 * 60 * 1.02),
@@ -97,8 +97,7 @@ TEST(ExportDetails, TheFolderKeyIsTheDigestOfTheExactPath)
     const QString key = exportFolderKey(QStringLiteral("/p/Project.tesk"));
     EXPECT_EQ(key,
         QStringLiteral("export/projectFolders/")
-            + QString::fromLatin1(
-                QCryptographicHash::hash("/p/Project.tesk", QCryptographicHash::Sha256).toHex()));
+            + QString::fromLatin1(QCryptographicHash::hash("/p/Project.tesk", QCryptographicHash::Sha256).toHex()));
     EXPECT_EQ(key.size(), 22 + 64);
     EXPECT_NE(key, exportFolderKey(QStringLiteral("/p/project.tesk")));
 }
