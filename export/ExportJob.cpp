@@ -1,6 +1,7 @@
 #include "export/ExportJob.h"
 
 #include "export/ExportProgress.h"
+#include "export/VisualBakeJob.h"
 #include "platform/FfmpegLocator.h"
 
 #include <QFile>
@@ -124,6 +125,7 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
             m_progress = 1.0;
             if (m_batchActive) {
                 ++m_finishedOutputs;
+                nextOutput();
                 return;
             }
             emit changed();
@@ -171,6 +173,9 @@ void ExportJob::cancel()
     if (!m_running)
         return;
     m_cancelRequested = true;
+    ++m_bakeGeneration;
+    if (m_bakeJob)
+        m_bakeJob->stop();
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();
         return;

@@ -9,11 +9,13 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "model/Project.h"
+
 class QTemporaryDir;
 
 namespace tesk {
 
-struct Project;
+class VisualBakeJob;
 
 // Runs every file export of the editor through one ffmpeg child process at a time: follows
 // ffmpeg's progress lines, keeps the tail of its error output for the failure message, lets
@@ -52,6 +54,14 @@ public:
     // runs already (no message) or on a refusal, reported through `failed`.
     bool startAudio(const Project& project, const QString& target, const QVariantMap& options);
 
+    // Exports the project's picture and sound to an mp4, mov, mkv or gif file. False when an
+    // export runs already (no message) or on a refusal, reported through `failed`.
+    bool start(const Project& project, const QString& target, const QVariantMap& options);
+
+    // Exports one timeline into up to four outputs sharing `baseName` in `folder`, one after
+    // another. True while the batch runs, or when it already wrote everything.
+    bool startBatch(const Project& project, const QString& folder, const QString& baseName, const QVariantMap& options);
+
     // Drops queued outputs and stops a running export; `cancelled` follows once ffmpeg ended.
     Q_INVOKABLE void cancel();
 
@@ -69,10 +79,24 @@ private:
     void keepErrorTail();
     void startFailed(QProcess::ProcessError error);
     void stopBatch();
+    // Starts the next queued output of a batch, or ends the batch.
+    void nextOutput();
+    void writeSubtitleOutput(const QString& path);
     // The end of the launch contract, once paths, duration and flags are set.
     void launch(const QStringList& arguments);
     void removeFile(const QString& path);
+    // The video export's second half, once no layer waits for a pre-render.
+    // Hands the project to a new pre-render; its completion starts the export again.
+    void preRender(const Project& work, const QString& target, const QVariantMap& options);
+    bool launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph);
 
+    // The pre-render whose files the running export reads; kept until the next one.
+    std::unique_ptr<VisualBakeJob> m_bakeJob;
+    // Raised by every pre-render and every cancel: a late completion of an older one is ignored.
+    quint64 m_bakeGeneration = 0;
+    // The batch's own copy of the project and its options.
+    Project m_project;
+    QVariantMap m_batchOptions;
     bool m_batchActive = false;
     qint32 m_finishedOutputs = 0;
     qint32 m_totalOutputs = 0;

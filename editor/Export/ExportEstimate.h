@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+namespace tesk {
+
+struct Project;
+
+// What the export dialog shows for its settings: duration, predicted bytes and seconds of
+// work. Pure arithmetic over the project in memory, cheap enough for every settings change.
+QVariantMap exportEstimate(const Project& project, const QVariantMap& settings);
+
+// The settings-store key of a project's last export folder: the digest of its exact path.
+QString exportFolderKey(const QString& projectPath);
+
+// A project name made safe as a folder name on every platform ("TESK" when nothing is left).
+QString exportOutputName(const QString& projectName);
+
+} // namespace tesk

@@ -1,0 +1,392 @@
+#include "export/BakedLayers.h"
+
+#include "export/ExportJob.h"
+#include "model/settings/Keyframes.h"
+#include "model/settings/MediaRange.h"
+#include "platform/LocalFiles.h"
+#include "render/TextRenderer.h"
+#include "render/VisualEffects.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace tesk {
+
+namespace {
+
+constexpr int startWaitMs = 5000;
+constexpr int pollMs = 100;
+constexpr int killWaitMs = 3000;
+constexpr int readerAfterWriterFailedMs = 30000;
+
+// Thrown nowhere: a stage answers one of these to end the run.
+struct Outcome {
+    bool stopped = false;
+    QString failure;
+    bool ok() const { return !stopped && failure.isNull(); }
+};
+
+Outcome stoppedRun()
+{
+    return {true, {}};
+}
+
+Outcome failedRun(const QString& message)
+{
+    return {false, message.isNull() ? QStringLiteral("") : message};
+}
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 3);
+}
+
+QString rateText(double rate)
+{
+    return QString::number(rate, 'g', 6);
+}
+
+qint64 frameCount(qint64 ms, double rate)
+{
+    return std::max<qint64>(1, qint64(std::ceil(double(ms) * rate / 1000.0)));
+}
+
+qint64 frameTime(qint64 n, double rate)
+{
+    return qint64(std::round(double(n) * 1000.0 / rate));
+}
+
+bool textLaneVisible(const Project& project, int lane)
+{
+    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
+}
+
+void end(QProcess& process, int waitMs)
+{
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(waitMs);
+    }
+}
+
+bool started(QProcess& process, const QStringList& arguments)
+{
+    process.setProgram(ExportJob::executable());
+    process.setArguments(arguments);
+    process.start(QIODevice::ReadWrite);
+    return process.waitForStarted(startWaitMs);
+}
+
+// A raw bgra frame source: a source frame reader.
+class FrameReader {
+public:
+    FrameReader(int width, int height)
+        : m_width(width)
+        , m_height(height)
+    {
+    }
+    ~FrameReader() { end(process, killWaitMs); }
+
+    // The next frame, or a null image when the reader ended (or the stop flag rose) first.
+    QImage next(const std::atomic_bool& stop)
+    {
+        const qsizetype bytes = qsizetype(m_width) * m_height * 4;
+        while (m_buffer.size() < bytes) {
+            if (stop)
+                break;
+            m_buffer += process.readAllStandardOutput();
+            if (m_buffer.size() >= bytes)
+                break;
+            if (process.state() == QProcess::NotRunning)
+                break;
+            process.waitForReadyRead(pollMs);
+        }
+        if (m_buffer.size() < bytes)
+            return {};
+        QImage frame
+            = QImage(reinterpret_cast<const uchar*>(m_buffer.constData()), m_width, m_height, QImage::Format_ARGB32)
+                  .copy();
+        m_buffer.remove(0, bytes);
+        return frame;
+    }
+
+    QProcess process;
+
+private:
+    int m_width;
+    int m_height;
+    QByteArray m_buffer;
+};
+
+// A lossless layer writer fed with canvas-sized frames, at most two frames behind.
+class LayerWriter {
+public:
+    ~LayerWriter() { end(process, killWaitMs); }
+
+    Outcome write(const QImage& canvas, const std::atomic_bool& stop)
+    {
+        const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
+        const qsizetype bytes = straight.sizeInBytes();
+        process.write(reinterpret_cast<const char*>(straight.constBits()), bytes);
+        while (process.bytesToWrite() > 2 * bytes && !stop) {
+            if (!process.waitForBytesWritten(pollMs) && process.state() == QProcess::NotRunning)
+                return stop ? stoppedRun() : failedRun(QString::fromUtf8(process.readAllStandardError()));
+        }
+        return stop ? stoppedRun() : Outcome{};
+    }
+
+    Outcome finish(const std::atomic_bool& stop)
+    {
+        while (process.bytesToWrite() > 0 && process.state() != QProcess::NotRunning && !stop)
+            process.waitForBytesWritten(pollMs);
+        process.closeWriteChannel();
+        while (process.state() != QProcess::NotRunning && !stop)
+            process.waitForFinished(pollMs);
+        if (stop) {
+            end(process, killWaitMs);
+            return stoppedRun();
+        }
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return failedRun(QString::fromUtf8(process.readAllStandardError()));
+        return {};
+    }
+
+    QProcess process;
+};
+
+QStringList writerArguments(const Project& project, const QString& path)
+{
+    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("2"),
+        QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pixel_format"), QStringLiteral("bgra"),
+        QStringLiteral("-video_size"), QStringLiteral("%1x%2").arg(project.canvasWidth).arg(project.canvasHeight),
+        QStringLiteral("-framerate"), rateText(project.canvasFrameRate), QStringLiteral("-i"), QStringLiteral("pipe:0"),
+        QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-level"),
+        QStringLiteral("3"), QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-y"), path};
+}
+
+class BakeRun {
+public:
+    BakeRun(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)
+        : m_project(project)
+        , m_folder(folder)
+        , m_stop(stop)
+        , m_reports(reports)
+    {
+    }
+
+    void run()
+    {
+        const BakePlan plan = bakePlan(m_project);
+        m_total = plan.frameTotal;
+        QJsonObject visual;
+        QJsonObject text;
+        for (int index : plan.clips) {
+            const QString path = m_folder + QLatin1Char('/') + QString::number(index) + QStringLiteral(".mkv");
+            const Outcome outcome = bakeClip(m_project.clips.at(index), path);
+            if (!report(outcome))
+                return;
+            visual.insert(m_project.clips.at(index).id, path);
+        }
+        for (int index : plan.texts) {
+            const QString path = m_folder + QStringLiteral("/text-") + QString::number(index) + QStringLiteral(".mkv");
+            const Outcome outcome = bakeText(m_project.texts.at(index), path);
+            if (!report(outcome))
+                return;
+            text.insert(m_project.texts.at(index).id, path);
+        }
+        Project baked = m_project;
+        baked.library.insert(QStringLiteral("__textBake"), text);
+        baked.library.insert(QStringLiteral("__visualBake"), visual);
+        m_reports.completed(baked);
+    }
+
+private:
+    bool report(const Outcome& outcome)
+    {
+        if (outcome.ok())
+            return true;
+        if (!outcome.stopped && !m_stop)
+            m_reports.failed(outcome.failure);
+        return false;
+    }
+
+    void counted(qint64 n)
+    {
+        ++m_done;
+        if (n % 4 == 0)
+            m_reports.progress(m_done / std::max(1.0, m_total));
+    }
+
+    Outcome startWriter(LayerWriter& writer, const QString& path)
+    {
+        if (!started(writer.process, writerArguments(m_project, path)))
+            return failedRun(writer.process.errorString());
+        return {};
+    }
+
+    Outcome bakeClip(const Clip& clip, const QString& path)
+    {
+        const Asset* asset = m_project.asset(clip.assetId);
+        if (!asset)
+            return failedRun(QStringLiteral("Missing effect source"));
+        const double rate = m_project.canvasFrameRate;
+        const qint64 frames = frameCount(clip.outMs - clip.inMs, rate);
+        const bool codeAnimation = !clip.codeAnimation.isEmpty();
+        QImage still;
+        std::unique_ptr<FrameReader> reader;
+        if (codeAnimation) {
+            // Code animations draw nothing until their renderer exists: a transparent layer.
+        } else if (asset->stillImage) {
+            QImageReader imageReader(platform::regularLocalFile(asset->path));
+            imageReader.setAutoTransform(true);
+            still = imageReader.read();
+            if (still.isNull())
+                return failedRun(QStringLiteral("Cannot read effect image"));
+        } else {
+            const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
+            const int width = std::max(1, asset->width);
+            const int height = std::max(1, asset->height);
+            reader = std::make_unique<FrameReader>(width, height);
+            const QString filter = (range.reversed ? QStringLiteral("reverse,") : QString()) + range.videoFilter
+                + QStringLiteral("scale=%1:%2:flags=bicubic,fps=%3").arg(width).arg(height).arg(rateText(rate));
+            const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
+                QStringLiteral("2"), QStringLiteral("-ss"), seconds(range.startMs), QStringLiteral("-t"),
+                seconds(range.durationMs), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
+                QStringLiteral("-i"), platform::regularLocalFile(asset->path), QStringLiteral("-t"),
+                seconds(clip.outMs - clip.inMs), QStringLiteral("-vf"), filter, QStringLiteral("-an"),
+                QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                QStringLiteral("pipe:1")};
+            if (!started(reader->process, arguments))
+                return failedRun(reader->process.errorString());
+        }
+
+        LayerWriter writer;
+        if (Outcome outcome = startWriter(writer, path); !outcome.ok()) {
+            if (reader)
+                end(reader->process, readerAfterWriterFailedMs);
+            return outcome;
+        }
+        const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
+        MatteRenderCache cache;
+        QImage previous;
+        for (qint64 n = 0; n < frames; ++n) {
+            if (m_stop)
+                return stoppedRun();
+            const qint64 t = frameTime(n, rate);
+            QImage picture = still;
+            if (reader) {
+                QImage frame = reader->next(m_stop);
+                if (m_stop)
+                    return stoppedRun();
+                if (!frame.isNull())
+                    previous = frame;
+                else if (previous.isNull())
+                    return failedRun(QString::fromUtf8(reader->process.readAllStandardError()));
+                picture = previous;
+            }
+            QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            if (!picture.isNull()) {
+                QPainter painter(&canvas);
+                ClipTransform transform
+                    = evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height());
+                transform.visual.insert(
+                    QStringLiteral("cutoutFrameTime"), double(clip.reversed ? clip.outMs - t - 1 : clip.inMs + t));
+                const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
+                if (!effects.isEmpty()) {
+                    ClipTransform neutral;
+                    neutral.visual.insert(QStringLiteral("clipEffects"), effects);
+                    const ClipTransform evaluated = evaluatedTransform(neutral, clip.inMs + t, 1920, 1080);
+                    painter.setOpacity(evaluated.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0);
+                }
+                paintVisualLayer(&painter, picture, transform, canvasSize, QSize(), &cache, false);
+            }
+            if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
+                return outcome;
+            counted(n);
+        }
+        if (reader)
+            end(reader->process, killWaitMs);
+        return writer.finish(m_stop);
+    }
+
+    Outcome bakeText(const TextClip& text, const QString& path)
+    {
+        LayerWriter writer;
+        if (Outcome outcome = startWriter(writer, path); !outcome.ok())
+            return outcome;
+        const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
+        const qint64 frames = frameCount(text.durationMs, m_project.canvasFrameRate);
+        for (qint64 n = 0; n < frames; ++n) {
+            if (m_stop)
+                return stoppedRun();
+            QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            {
+                QPainter painter(&canvas);
+                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize);
+            }
+            if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
+                return outcome;
+            counted(n);
+        }
+        return writer.finish(m_stop);
+    }
+
+    const Project& m_project;
+    QString m_folder;
+    const std::atomic_bool& m_stop;
+    const BakeReports& m_reports;
+    double m_total = 0;
+    double m_done = 0;
+};
+
+} // namespace
+
+BakePlan bakePlan(const Project& project)
+{
+    BakePlan plan;
+    const double rate = project.canvasFrameRate;
+    bool textNeedsBake = false;
+    for (const TextClip& text : project.texts) {
+        if (!text.enabled || !textLaneVisible(project, text.lane))
+            continue;
+        if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
+            || text.subtitle.contains(QLatin1String("graphic")))
+            textNeedsBake = true;
+    }
+    if (textNeedsBake) {
+        for (int j = 0; j < project.texts.size(); ++j) {
+            const TextClip& text = project.texts.at(j);
+            if (!text.enabled || !textLaneVisible(project, text.lane))
+                continue;
+            plan.texts << j;
+            plan.frameTotal += std::ceil(double(text.durationMs) * rate / 1000.0);
+        }
+    }
+    for (int i = 0; i < project.clips.size(); ++i) {
+        const Clip& clip = project.clips.at(i);
+        if (!clip.enabled || !project.track(false, clip.lane).visible)
+            continue;
+        if (clip.codeAnimation.isEmpty() && !needsVisualBake(clip.transform))
+            continue;
+        plan.clips << i;
+        // Only the clips drawn count, so the bar reaches its end.
+        plan.frameTotal += std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0);
+    }
+    return plan;
+}
+
+void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)
+{
+    BakeRun(project, folder, stop, reports).run();
+}
+
+} // namespace tesk

@@ -1,0 +1,155 @@
+#include "export/ExportJob.h"
+#include "export/SubtitleWriters.h"
+#include "platform/PathIdentity.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUuid>
+
+namespace tesk {
+
+namespace {
+
+bool validBaseName(const QString& name)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[<>:\"/\\\\|?*\\x{0000}-\\x{001F}]"));
+    return !name.trimmed().isEmpty() && name.size() <= 160 && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.endsWith(QLatin1Char('.')) && !name.endsWith(QLatin1Char(' ')) && !name.contains(forbidden);
+}
+
+} // namespace
+
+bool ExportJob::startBatch(
+    const Project& project, const QString& folder, const QString& baseName, const QVariantMap& options)
+{
+    if (m_running || m_batchActive)
+        return false;
+    const auto refuse = [this](const QString& message) {
+        emit failed(message);
+        return false;
+    };
+    const QDir dir(folder);
+    if (!project.valid() || project.length() <= 0 || folder.isEmpty() || !dir.exists() || !validBaseName(baseName))
+        return refuse(QStringLiteral("请检查导出文件名称和保存位置"));
+
+    struct Kind {
+        const char* name;
+        const char* formatKey;
+        const char* defaultFormat;
+        QStringList formats;
+    };
+    const Kind kinds[] = {
+        {"video", "videoFormat", "mp4", {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv")}},
+        {"audio", "audioFormat", "mp3",
+            {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"), QStringLiteral("flac")}},
+        {"gif", "gifFormat", "gif", {QStringLiteral("gif")}},
+        {"subtitle", "subtitleFormat", "srt", {QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("vtt")}},
+    };
+    QList<PendingOutput> queue;
+    for (const Kind& kind : kinds) {
+        if (!options.value(QLatin1String(kind.name), false).toBool())
+            continue;
+        const QString format
+            = options.value(QLatin1String(kind.formatKey), QLatin1String(kind.defaultFormat)).toString();
+        if (!kind.formats.contains(format))
+            return refuse(QStringLiteral("请选择有效的导出类型和格式"));
+        queue.append({QLatin1String(kind.name), dir.absoluteFilePath(baseName + QLatin1Char('.') + format)});
+    }
+    if (queue.isEmpty())
+        return refuse(QStringLiteral("请选择有效的导出类型和格式"));
+    if (options.value(QStringLiteral("subtitle"), false).toBool() && subtitleCues(project).isEmpty())
+        return refuse(QStringLiteral("时间线中没有可导出的字幕"));
+    for (const PendingOutput& output : queue) {
+        const QFileInfo info(output.path);
+        if (info.exists() || info.isSymLink())
+            return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
+        for (const Asset& asset : project.assets) {
+            if (platform::samePath(output.path, QFileInfo(asset.path).absoluteFilePath()))
+                return refuse(QStringLiteral("导出文件不能覆盖原素材。"));
+        }
+    }
+
+    m_cancelRequested = false;
+    m_progress = 0;
+    m_project = project;
+    m_batchOptions = options;
+    m_pendingOutputs = queue;
+    m_finishedOutputs = 0;
+    m_batchActive = true;
+    m_totalOutputs = qint32(queue.size());
+    nextOutput();
+    return m_batchActive || m_progress == 1.0;
+}
+
+void ExportJob::nextOutput()
+{
+    if (m_pendingOutputs.isEmpty()) {
+        m_batchActive = false;
+        m_progress = 1.0;
+        emit changed();
+        emit completed(m_finalPath);
+        return;
+    }
+    const PendingOutput output = m_pendingOutputs.takeFirst();
+    m_finalPath = output.path;
+    m_progress = 0;
+    if (output.kind == QLatin1String("subtitle")) {
+        m_running = true;
+        emit changed();
+        QTimer::singleShot(0, this, [this, path = output.path] { writeSubtitleOutput(path); });
+        return;
+    }
+    QVariantMap options = m_batchOptions;
+    if (output.kind == QLatin1String("gif")) {
+        options.insert(QStringLiteral("videoHeight"), m_batchOptions.value(QStringLiteral("gifHeight"), 480));
+        options.insert(QStringLiteral("frameRate"), m_batchOptions.value(QStringLiteral("gifFps"), 15));
+    }
+    // A refusal has emitted `failed`, which ended the batch.
+    if (output.kind == QLatin1String("audio"))
+        startAudio(m_project, output.path, options);
+    else
+        start(m_project, output.path, options);
+}
+
+void ExportJob::writeSubtitleOutput(const QString& path)
+{
+    if (!m_running || m_cancelRequested)
+        return;
+    const QString suffix = QFileInfo(path).suffix();
+    const QString document = suffix == QLatin1String("ass") ? assSubtitles(m_project)
+        : suffix == QLatin1String("vtt")                    ? webVttSubtitles(m_project)
+                                                            : srtSubtitles(m_project);
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        m_running = false;
+        emit changed();
+        emit failed(QStringLiteral("目标文件已存在，请选择新的文件名。"));
+        return;
+    }
+    const QString temporary = info.absoluteDir().filePath(QStringLiteral(".tesk-subtitles-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
+    const QByteArray bytes = document.toUtf8();
+    QSaveFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        m_running = false;
+        emit changed();
+        emit failed(QStringLiteral("字幕导出失败。"));
+        return;
+    }
+    if (!QFile::rename(temporary, path)) {
+        QFile::remove(temporary);
+        m_running = false;
+        emit changed();
+        emit failed(QStringLiteral("目标文件已存在或无法写入，请选择新的文件名。"));
+        return;
+    }
+    ++m_finishedOutputs;
+    m_running = false;
+    nextOutput();
+}
+
+} // namespace tesk

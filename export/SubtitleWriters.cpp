@@ -1,0 +1,178 @@
+#include "export/SubtitleWriters.h"
+
+#include "model/Project.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QStringList>
+#include <algorithm>
+
+namespace tesk {
+
+namespace {
+
+QString padded(qint64 value, int width)
+{
+    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+}
+
+QString clockTime(qint64 ms, QChar separator)
+{
+    const qint64 hours = ms / 3600000;
+    const qint64 minutes = ms / 60000 - hours * 60;
+    const qint64 seconds = ms / 1000 - (ms / 60000) * 60;
+    return padded(hours, 2) + QLatin1Char(':') + padded(minutes, 2) + QLatin1Char(':') + padded(seconds, 2) + separator
+        + padded(ms % 1000, 3);
+}
+
+// An empty line ends a cue early in both formats, so cue texts keep only their non-empty lines.
+QString cueText(const QString& text, bool webVtt)
+{
+    QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    QString joined = lines.join(QLatin1Char('\n'));
+    if (webVtt) {
+        // "-->" and markup break a WebVTT cue; entities keep them as text.
+        joined.replace(QLatin1Char('&'), QLatin1String("&amp;"))
+            .replace(QLatin1Char('<'), QLatin1String("&lt;"))
+            .replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    }
+    return joined;
+}
+
+QString cueBlocks(const Project& project, bool webVtt)
+{
+    QList<TextClip> cues = subtitleCues(project);
+    std::stable_sort(
+        cues.begin(), cues.end(), [](const TextClip& a, const TextClip& b) { return a.startMs < b.startMs; });
+    QString text;
+    for (qsizetype i = 0; i < cues.size(); ++i) {
+        const TextClip& cue = cues.at(i);
+        const qint64 end = cue.startMs + cue.durationMs;
+        text += QString::number(i + 1) + QLatin1Char('\n');
+        text += (webVtt ? webVttTime(cue.startMs) : srtTime(cue.startMs)) + QStringLiteral(" --> ")
+            + (webVtt ? webVttTime(end) : srtTime(end)) + QLatin1Char('\n');
+        text += cueText(cue.text, webVtt) + QStringLiteral("\n\n");
+    }
+    return text;
+}
+
+QString assNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString assText(const TextClip& cue)
+{
+    const QString& text = cue.text;
+    QList<bool> marked(text.size(), false);
+    for (const QString& word : cue.highlights) {
+        if (word.isEmpty())
+            continue;
+        qsizetype from = 0;
+        while (true) {
+            const qsizetype at = text.indexOf(word, from, Qt::CaseInsensitive);
+            if (at < 0)
+                break;
+            for (qsizetype i = at; i < at + word.size(); ++i)
+                marked[i] = true;
+            from = at + word.size();
+        }
+    }
+    QString out;
+    bool state = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (marked.at(i) != state) {
+            state = marked.at(i);
+            out += state ? QStringLiteral("{\\c&H83E0FF&}") : QStringLiteral("{\\c&HFFFFFF&}");
+        }
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\N");
+        else if (c == QLatin1Char('\r'))
+            continue;
+        else if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\") + QChar(0x2060);
+        else if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+            out += QLatin1Char('\\') + c;
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QList<TextClip> subtitleCues(const Project& project)
+{
+    QList<TextClip> cues;
+    for (const TextClip& clip : project.texts) {
+        const bool visible
+            = clip.lane < 0 || clip.lane >= project.textTracks.size() || project.textTracks.at(clip.lane).visible;
+        if (clip.enabled && visible)
+            cues.append(clip);
+    }
+    return cues;
+}
+
+QString srtTime(qint64 ms)
+{
+    return clockTime(ms, QLatin1Char(','));
+}
+
+QString webVttTime(qint64 ms)
+{
+    return clockTime(ms, QLatin1Char('.'));
+}
+
+QString assTime(qint64 ms)
+{
+    if (ms < 5)
+        return QStringLiteral("0:00:00.00");
+    const qint64 c = (ms + 5) / 10;
+    return QString::number((ms + 5) / 3600000) + QLatin1Char(':') + padded((c / 6000) % 60, 2) + QLatin1Char(':')
+        + padded((c / 100) % 60, 2) + QLatin1Char('.') + padded(c % 100, 2);
+}
+
+QString srtSubtitles(const Project& project)
+{
+    return cueBlocks(project, false);
+}
+
+QString webVttSubtitles(const Project& project)
+{
+    return QStringLiteral("WEBVTT\n\n") + cueBlocks(project, true);
+}
+
+QString assSubtitles(const Project& project)
+{
+    QString family = QFontInfo(QFont()).family();
+    family.remove(QLatin1Char(',')).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
+    const int width = project.canvasWidth;
+    const int height = project.canvasHeight;
+    const QString margin = QString::number(int(width * 0.05));
+    QString text = QStringLiteral("[Script Info]\nScriptType: v4.00+\nPlayResX: ") + QString::number(width)
+        + QStringLiteral("\nPlayResY: ") + QString::number(height)
+        + QStringLiteral("\nWrapStyle: 0\nScaledBorderAndShadow: yes\n[V4+ Styles]\nFormat: Name, Fontname, "
+                         "Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
+                         "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                         "Alignment, MarginL, MarginR, MarginV, Encoding\nStyle: Default,")
+        + family + QStringLiteral(",56,&H00FFFFFF,&H00FFFFFF,&H00000000,&H00000000,-1,0,0,0,100,100,0,0,1,2,0,5,")
+        + margin + QLatin1Char(',') + margin
+        + QStringLiteral(",0,1\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+                         "Effect, Text\n");
+    for (const TextClip& cue : subtitleCues(project)) {
+        const ClipTransform& t = cue.transform;
+        // Concatenated, not arg()-filled: the cue text may hold "%1".
+        text += QStringLiteral("Dialogue: ") + QString::number(255 - cue.lane) + QLatin1Char(',') + assTime(cue.startMs)
+            + QLatin1Char(',') + assTime(cue.startMs + std::max<qint64>(cue.durationMs, 10))
+            + QStringLiteral(",Default,,0,0,0,,{\\an5\\pos(") + assNumber(width / 2 + t.x) + QLatin1Char(',')
+            + assNumber(height * 0.88 + t.y) + QStringLiteral(")\\fs")
+            + assNumber(std::max(8.0, width * cue.fontSize / 1920.0)) + QStringLiteral("\\fscx")
+            + assNumber(t.scaleX * 100) + QStringLiteral("\\fscy") + assNumber(t.scaleY * 100) + QStringLiteral("\\frz")
+            + assNumber(0.0 - t.rotation) + QLatin1Char('}') + assText(cue) + QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace tesk

@@ -1,0 +1,307 @@
+#include "app/PreferenceKeys.h"
+#include "export/ExportJob.h"
+#include "export/FilterNumbers.h"
+#include "export/VideoFilterScript.h"
+#include "export/VisualBakeJob.h"
+#include "model/Project.h"
+#include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
+#include "render/VisualEffects.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <array>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+constexpr qsizetype maxCommandLength = 28000;
+
+constexpr std::array<int, 7> videoHeights{0, 360, 480, 720, 1080, 1440, 2160};
+constexpr std::array<int, 8> audioRates{22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
+constexpr std::array<int, 13> audioBitrates{64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512};
+
+template <std::size_t N> bool listed(const std::array<int, N>& values, int value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+bool textLaneVisible(const Project& project, int lane)
+{
+    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
+}
+
+// Layers ffmpeg cannot draw that have no pre-rendered file yet.
+bool needsPreRender(const Project& work)
+{
+    if (!work.library.value(QLatin1String("__compositeBake")).toString().isEmpty())
+        return false;
+    const QJsonObject visualBakes = work.library.value(QLatin1String("__visualBake")).toObject();
+    for (const Clip& clip : work.clips) {
+        if (!clip.enabled || !work.track(false, clip.lane).visible || visualBakes.contains(clip.id))
+            continue;
+        if (!clip.codeAnimation.isEmpty() || needsVisualBake(clip.transform))
+            return true;
+    }
+    const QJsonObject textBakes = work.library.value(QLatin1String("__textBake")).toObject();
+    for (const TextClip& text : work.texts) {
+        if (!text.enabled || !textLaneVisible(work, text.lane) || textBakes.contains(text.id))
+            continue;
+        if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
+            || text.subtitle.contains(QLatin1String("graphic")))
+            return true;
+    }
+    return false;
+}
+
+// Replaces the video-codec options of a software command by a hardware encoder's.
+QStringList hardwareArguments(const QStringList& software, const QString& encoder, int bitrate)
+{
+    const qsizetype from = software.indexOf(QStringLiteral("-c:v"));
+    qsizetype to = software.indexOf(QStringLiteral("-c:a"), from);
+    if (to < 0)
+        to = software.indexOf(QStringLiteral("-movflags"), from);
+    if (to < 0)
+        to = software.size() - 1;
+    QStringList codec{QStringLiteral("-c:v"), encoder};
+    if (encoder == QLatin1String("h264_nvenc"))
+        codec << QStringLiteral("-preset") << QStringLiteral("p6") << QStringLiteral("-cq") << QStringLiteral("18");
+    else if (encoder == QLatin1String("h264_qsv"))
+        codec << QStringLiteral("-global_quality") << QStringLiteral("18");
+    else
+        codec << QStringLiteral("-quality") << QStringLiteral("quality") << QStringLiteral("-qp_i")
+              << QStringLiteral("18") << QStringLiteral("-qp_p") << QStringLiteral("20");
+    if (bitrate > 0)
+        codec << QStringLiteral("-b:v") << QString::number(bitrate) + QLatin1Char('k');
+    return software.mid(0, from) + codec + software.mid(to);
+}
+
+} // namespace
+
+bool ExportJob::start(const Project& project, const QString& target, const QVariantMap& options)
+{
+    if (m_running)
+        return false;
+    const auto refuse = [this](const QString& message) {
+        emit failed(message);
+        return false;
+    };
+
+    Project work = project.rendered(8);
+    bool visualGraph = false;
+    if (!work.texts.isEmpty())
+        work.makeExplicit();
+    for (const Clip& clip : work.clips) {
+        if (!clip.codeAnimation.isEmpty() || !clip.transform.visual.isEmpty())
+            visualGraph = true;
+    }
+    if (visualGraph)
+        work.makeExplicit();
+    if (!project.valid() || work.length() <= 0)
+        return refuse(QStringLiteral("请先加载有效视频，并在时间线上保留至少一个片段。"));
+    for (const Asset& asset : work.assets) {
+        if (!work.virtualAsset(asset.id) && platform::regularLocalFile(asset.path).isEmpty())
+            return refuse(QStringLiteral("找不到素材：") + asset.path);
+    }
+
+    bool rateNumber = true;
+    const double rate = options.contains(QStringLiteral("frameRate"))
+        ? options.value(QStringLiteral("frameRate")).toDouble(&rateNumber)
+        : work.canvasFrameRate;
+    const int height = options.value(QStringLiteral("videoHeight"), 0).toInt();
+    const int audioRate = options.value(QStringLiteral("videoAudioRate"), 48000).toInt();
+    const int audioBitrate = options.value(QStringLiteral("videoAudioBitrate"), 192).toInt();
+    const int videoBitrate = options.value(QStringLiteral("videoBitrate"), 0).toInt();
+    const QString codec = options.value(QStringLiteral("videoCodec"), QStringLiteral("h264")).toString();
+    if (!rateNumber || !std::isfinite(rate) || rate < 1 || rate > 120 || !listed(videoHeights, height)
+        || qint64(audioBitrate) * 1000 > qint64(audioRate) * 12 || quint32(videoBitrate) > 200000
+        || (codec != QLatin1String("h264") && codec != QLatin1String("hevc")) || !listed(audioRates, audioRate)
+        || !listed(audioBitrates, audioBitrate))
+        return refuse(QStringLiteral("导出配置无效"));
+    work.canvasFrameRate = rate;
+
+    const QFileInfo targetInfo(target);
+    const QString suffix = targetInfo.suffix().toLower();
+    static const QStringList formats{
+        QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"), QStringLiteral("gif")};
+    if (!formats.contains(suffix) || !targetInfo.absoluteDir().exists())
+        return refuse(QStringLiteral("请选择有效的导出目录和格式。"));
+    if (targetInfo.exists() || targetInfo.isSymLink())
+        return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
+    const QString finalPath = targetInfo.absoluteFilePath();
+    for (const Asset& asset : work.assets) {
+        if (platform::samePath(finalPath, QFileInfo(asset.path).absoluteFilePath()))
+            return refuse(QStringLiteral("导出文件不能覆盖原素材。"));
+    }
+
+    if (needsPreRender(work)) {
+        preRender(work, finalPath, options);
+        return true;
+    }
+    return launchVideo(work, finalPath, options, visualGraph);
+}
+
+void ExportJob::preRender(const Project& work, const QString& target, const QVariantMap& options)
+{
+    // Deleted later: this may run inside the previous job's own completion.
+    if (m_bakeJob)
+        m_bakeJob.release()->deleteLater();
+    m_bakeJob = std::make_unique<VisualBakeJob>();
+    const quint64 generation = ++m_bakeGeneration;
+    m_progress = 0;
+    m_running = true;
+    m_cancelRequested = false;
+    emit changed();
+    connect(m_bakeJob.get(), &VisualBakeJob::progress, this, [this, generation](double fraction) {
+        if (generation != m_bakeGeneration)
+            return;
+        m_progress = 0.4 * fraction;
+        emit changed();
+    });
+    connect(m_bakeJob.get(), &VisualBakeJob::failed, this, [this, generation](const QString& message) {
+        if (generation != m_bakeGeneration)
+            return;
+        m_running = false;
+        emit changed();
+        emit failed(message);
+    });
+    connect(
+        m_bakeJob.get(), &VisualBakeJob::completed, this, [this, generation, target, options](const Project& baked) {
+            if (m_cancelRequested || generation != m_bakeGeneration)
+                return;
+            m_running = false;
+            start(baked, target, options);
+        });
+    m_bakeJob->start(work);
+}
+
+bool ExportJob::launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph)
+{
+    const auto refuse = [this](const QString& message) {
+        emit failed(message);
+        return false;
+    };
+    if (executable().isEmpty())
+        return refuse(QStringLiteral("未找到 FFmpeg。请运行 scripts/setup-tools.ps1。"));
+
+    const QFileInfo targetInfo(target);
+    const QString suffix = targetInfo.suffix().toLower();
+    const bool gif = suffix == QLatin1String("gif");
+    const QString tempPath = targetInfo.absoluteDir().filePath(
+        QStringLiteral(".tesk-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + suffix);
+    const QString scriptPath = tempPath + QStringLiteral(".filters");
+    const bool baked = !work.library.value(QLatin1String("__visualBake")).toObject().isEmpty()
+        || !work.library.value(QLatin1String("__textBake")).toObject().isEmpty();
+
+    const int height = options.value(QStringLiteral("videoHeight"), 0).toInt();
+    const int audioRate = options.value(QStringLiteral("videoAudioRate"), 48000).toInt();
+    const int audioBitrate = options.value(QStringLiteral("videoAudioBitrate"), 192).toInt();
+    const int videoBitrate = options.value(QStringLiteral("videoBitrate"), 0).toInt();
+    const QString codec = options.value(QStringLiteral("videoCodec"), QStringLiteral("h264")).toString();
+
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-n"),
+        QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-progress"), QStringLiteral("pipe:1")};
+    const VideoFilterScript script = buildVideoFilterScript(work, visualGraph, gif, height, arguments);
+
+    m_captionDir.reset();
+    if (!script.captions.isEmpty()) {
+        m_captionDir = std::make_unique<QTemporaryDir>();
+        const QByteArray bytes = script.captions.toUtf8();
+        QFile file(m_captionDir->isValid() ? m_captionDir->filePath(QStringLiteral("captions.ass")) : QString());
+        if (!m_captionDir->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || file.write(bytes) != bytes.size()) {
+            file.close();
+            m_captionDir.reset();
+            return refuse(QStringLiteral("无法创建字幕导出缓存。"));
+        }
+    }
+
+    const QByteArray filterText = script.filters.join(QStringLiteral(";\n")).toUtf8();
+    {
+        QFile file(scriptPath);
+        // NewOnly: the name is fresh, so anything already there is not ours to replace.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            m_captionDir.reset();
+            return refuse(QStringLiteral("无法创建导出临时文件。"));
+        }
+        if (file.write(filterText) != filterText.size()) {
+            file.close();
+            file.remove();
+            m_captionDir.reset();
+            return refuse(QStringLiteral("无法创建导出临时文件。"));
+        }
+    }
+
+    arguments << QStringLiteral("-filter_complex_threads") << QStringLiteral("2")
+              << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel;
+    if (script.audible)
+        arguments << QStringLiteral("-map") << QStringLiteral("[aout]");
+    arguments << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-metadata:s:v:0")
+              << QStringLiteral("rotate=0") << QStringLiteral("-r") << generalNumber(work.canvasFrameRate)
+              << QStringLiteral("-fps_mode") << QStringLiteral("cfr");
+    if (gif) {
+        arguments << QStringLiteral("-c:v") << QStringLiteral("gif") << QStringLiteral("-loop") << QStringLiteral("0");
+    } else {
+        const bool hevc = codec == QLatin1String("hevc");
+        arguments << QStringLiteral("-c:v") << (hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))
+                  << QStringLiteral("-threads") << QStringLiteral("4") << QStringLiteral("-preset")
+                  << QStringLiteral("veryfast");
+        if (hevc)
+            arguments << QStringLiteral("-x265-params") << QStringLiteral("pools=4:frame-threads=2");
+        if (videoBitrate > 0)
+            arguments << QStringLiteral("-b:v") << QString::number(videoBitrate) + QLatin1Char('k');
+        else
+            arguments << QStringLiteral("-crf") << QStringLiteral("20");
+        if (script.audible)
+            arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
+                      << QString::number(audioBitrate) + QLatin1Char('k') << QStringLiteral("-ar")
+                      << QString::number(audioRate);
+        if (suffix == QLatin1String("mp4") || suffix == QLatin1String("mov"))
+            arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
+    }
+    arguments << tempPath;
+
+    m_softwareArguments = arguments;
+    m_hardwareFallback = false;
+    QStringList run = arguments;
+    if (!gif && codec == QLatin1String("h264")) {
+        QSettings settings;
+        const bool hardware = settings.value(preferenceSettingsKey(QStringLiteral("hardwareEncoding")), false).toBool();
+        const QString encoder
+            = settings.value(preferenceSettingsKey(QStringLiteral("availableEncoder")), QStringLiteral("libx264"))
+                  .toString();
+        static const QStringList hardwareEncoders{
+            QStringLiteral("h264_nvenc"), QStringLiteral("h264_qsv"), QStringLiteral("h264_amf")};
+        if (hardware && hardwareEncoders.contains(encoder)) {
+            run = hardwareArguments(arguments, encoder, videoBitrate);
+            m_hardwareFallback = true;
+        }
+    }
+
+    if (run.join(QLatin1Char(' ')).size() > maxCommandLength) {
+        QFile::remove(scriptPath);
+        m_captionDir.reset();
+        m_hardwareFallback = false;
+        return refuse(QStringLiteral("路径过长或片段过多，请缩短素材路径或减少片段数量。"));
+    }
+
+    m_finalPath = target;
+    m_tempPath = tempPath;
+    m_filterScriptPath = scriptPath;
+    m_durationMs = work.length();
+    m_baked = baked;
+    m_cancelRequested = false;
+    m_progress = baked ? 0.4 : 0.0;
+    m_stdoutBuffer.clear();
+    m_stderrTail.clear();
+    launch(run);
+    return true;
+}
+
+} // namespace tesk

@@ -1,0 +1,233 @@
+#include "export/VideoFilterScript.h"
+
+#include "export/AudioGraph.h"
+#include "export/FilterNumbers.h"
+#include "export/SubtitleWriters.h"
+#include "export/VisualGraph.h"
+#include "model/Project.h"
+#include "platform/LocalFiles.h"
+
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 3);
+}
+
+struct Segment {
+    Clip clip;
+    // False for a gap: drawn as black.
+    bool shown = false;
+};
+
+QList<Segment> segmentsOf(const Project& project)
+{
+    QList<Segment> segments;
+    if (!project.positioned) {
+        for (const Clip& clip : project.clips)
+            segments.append({clip, true});
+        return segments;
+    }
+    QList<qint64> bounds{0, project.length()};
+    for (int i = 0; i < project.clips.size(); ++i) {
+        const Clip& clip = project.clips.at(i);
+        const qint64 start = project.startOf(i);
+        bounds << start << start + clip.outMs - clip.inMs;
+    }
+    std::sort(bounds.begin(), bounds.end());
+    bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+    for (qsizetype b = 0; b + 1 < bounds.size(); ++b) {
+        const qint64 s = bounds.at(b);
+        const qint64 e = bounds.at(b + 1);
+        if (s < 0 || e > project.length())
+            continue;
+        const int index = project.clipAt(s);
+        if (index < 0) {
+            Clip gap;
+            gap.inMs = 0;
+            gap.outMs = e - s;
+            segments.append({gap, false});
+            continue;
+        }
+        Clip clip = project.clips.at(index);
+        const qint64 clipStart = project.startOf(index);
+        const qint64 in = clip.inMs;
+        const qint64 out = clip.outMs;
+        if (clip.reversed) {
+            clip.inMs = out - (e - clipStart);
+            clip.outMs = out - (s - clipStart);
+        } else {
+            clip.inMs = in + (s - clipStart);
+            clip.outMs = in + (e - clipStart);
+        }
+        segments.append({clip, true});
+    }
+    return segments;
+}
+
+QString fitScale(const QString& w, const QString& h)
+{
+    return QStringLiteral("scale=w='max(2,trunc(min(%1,%2*dar)/2)*2)':h='max(2,trunc(min(%2,%1/dar)/2)*2)',setsar=1")
+        .arg(w, h);
+}
+
+// Draws the segments one after another and joins them; the picture of a project whose clips
+// need no graph.
+void segmentChain(const Project& project, QStringList& arguments, QStringList& filters)
+{
+    const QString W = QString::number(project.canvasWidth);
+    const QString H = QString::number(project.canvasHeight);
+    const QString R = generalNumber(project.canvasFrameRate);
+    const QList<Segment> segments = segmentsOf(project);
+    const bool mainHidden = !project.positioned && !project.track(false, project.primaryLane()).visible;
+    QString joined;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const Clip& clip = segments.at(i).clip;
+        const QString index = QString::number(i);
+        const QString D = seconds(clip.outMs - clip.inMs);
+        const Asset* asset = segments.at(i).shown ? project.asset(clip.assetId) : nullptr;
+        const QString path = asset ? platform::regularLocalFile(asset->path) : QString();
+        QString statement;
+        if (clip.enabled && !path.isEmpty()) {
+            if (asset->stillImage) {
+                arguments << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << R
+                          << QStringLiteral("-t") << D;
+            } else {
+                arguments << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                          << seconds(clip.inMs) << QStringLiteral("-t") << D;
+            }
+            arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
+                      << path;
+            const QString head = QStringLiteral("[%1:v:0]setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=1,"
+                                                "fps=%2,trim=duration=%3,settb=AVTB,setpts=PTS-STARTPTS,")
+                                     .arg(index, R, D)
+                + fitScale(W, H);
+            const ClipTransform& t = clip.transform;
+            if (t == ClipTransform{}) {
+                statement = head
+                    + QStringLiteral(",pad=%1:%2:(ow-iw)/2:(oh-ih)/2:black,format=yuv420p[v%3]").arg(W, H, index);
+            } else {
+                statement = head + QStringLiteral(",format=rgba");
+                if (t.mirror)
+                    statement += QStringLiteral(",hflip");
+                if (t.radius > 0) {
+                    const QString c = QStringLiteral("min(%1,min(W,H)/2)").arg(generalNumber(t.radius));
+                    statement += QStringLiteral(",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*lte("
+                                                "pow(max(abs(X-W/2)-(W/2-(%1)),0),2)+pow(max(abs(Y-H/2)-(H/2-(%1)),0)"
+                                                ",2),pow((%1),2))'")
+                                     .arg(c);
+                }
+                statement += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
+                                 .arg(generalNumber(t.scaleX), generalNumber(t.scaleY));
+                if (std::abs(t.rotation) > 0.00001) {
+                    statement += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=none")
+                                     .arg(generalNumber(M_PI * t.rotation / 180.0));
+                }
+                statement += QStringLiteral("[fg%1];color=c=black:s=%2x%3:r=%4:d=%5[bg%1];[bg%1][fg%1]overlay=x='(W-w)/"
+                                            "2+%6':y='(H-h)/2+%7':shortest=1:format=auto,format=yuv420p[v%1]")
+                                 .arg(index, W, H, R, D, generalNumber(t.x), generalNumber(t.y));
+            }
+            if (clip.reversed)
+                statement.replace(
+                    QLatin1String("setpts=PTS-STARTPTS,tpad"), QLatin1String("reverse,setpts=PTS-STARTPTS,tpad"));
+            if (mainHidden)
+                statement.replace(QLatin1String("format=yuv420p"),
+                    QLatin1String("format=yuv420p,drawbox=x=0:y=0:w=iw:h=ih:color=black:t=fill"));
+        } else {
+            arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                      << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4")
+                             .arg(W, H, QString::number(project.canvasFrameRate, 'g', 6), D);
+            statement = QStringLiteral("[%1:v]settb=AVTB,setpts=PTS-STARTPTS,format=yuv420p[v%1]").arg(index);
+        }
+        filters << statement;
+        joined += QStringLiteral("[v%1]").arg(index);
+    }
+    filters << joined
+            + QStringLiteral("concat=n=%1:v=1:a=0,sidedata=mode=delete:type=DISPLAYMATRIX[vout]").arg(segments.size());
+}
+
+bool textLaneVisible(const Project& project, int lane)
+{
+    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
+}
+
+} // namespace
+
+VideoFilterScript buildVideoFilterScript(
+    const Project& project, bool visualGraph, bool gif, int videoHeight, QStringList& arguments)
+{
+    VideoFilterScript script;
+    int audioInput = 0;
+    bool reuse = false;
+    if (visualGraph) {
+        const VisualGraph graph = buildVisualGraph(project);
+        arguments << graph.args;
+        script.filters << graph.filters;
+        audioInput = graph.inputs;
+    } else {
+        const qsizetype before = arguments.count(QStringLiteral("-i"));
+        segmentChain(project, arguments, script.filters);
+        reuse = !project.positioned;
+        audioInput = reuse ? 0 : int(arguments.count(QStringLiteral("-i")) - before);
+    }
+    if (!gif) {
+        const AudioGraph sound = buildAudioGraph(project, reuse, audioInput);
+        arguments << sound.inputs;
+        script.filters << sound.filters;
+        script.audible = sound.audible;
+    }
+
+    QString label = QStringLiteral("[vout]");
+    Project captions = project;
+    captions.texts.clear();
+    QList<TextClip> texts = project.texts;
+    std::stable_sort(texts.begin(), texts.end(), [](const TextClip& a, const TextClip& b) { return a.lane > b.lane; });
+    const QJsonObject textBakes = project.library.value(QLatin1String("__textBake")).toObject();
+    int n = 0;
+    for (const TextClip& text : texts) {
+        if (!text.enabled || !textLaneVisible(project, text.lane))
+            continue;
+        const QString baked = platform::regularLocalFile(textBakes.value(text.id).toString());
+        if (baked.isEmpty()) {
+            captions.texts.append(text);
+            continue;
+        }
+        const QString input = QString::number(arguments.count(QStringLiteral("-i")));
+        arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i") << baked;
+        const QString styled = QStringLiteral("[styledText%1]").arg(n);
+        const QString composed = QStringLiteral("[textComposed%1]").arg(n + 1);
+        script.filters << QStringLiteral("[%1:v]setpts=PTS-STARTPTS+%2/TB,format=rgba%3;%4%3overlay=x=0:y=0:eof_action="
+                                         "pass:repeatlast=0:format=auto:enable='gte(t,%2)*lt(t,%5)'%6")
+                              .arg(input, seconds(text.startMs), styled, label, seconds(text.startMs + text.durationMs),
+                                  composed);
+        label = composed;
+        ++n;
+    }
+    if (!captions.texts.isEmpty()) {
+        script.captions = assSubtitles(captions);
+        script.filters << label + QStringLiteral("ass=filename=captions.ass[textout]");
+        label = QStringLiteral("[textout]");
+    }
+    if (videoHeight > 0) {
+        const double half = double(project.canvasWidth) * videoHeight / project.canvasHeight / 2.0;
+        const qint64 width = std::max<qint64>(2, 2 * qint64(std::round(half)));
+        script.filters << label + QStringLiteral("scale=%1:%2:flags=lanczos[scaledout]").arg(width).arg(videoHeight);
+        label = QStringLiteral("[scaledout]");
+    }
+    if (gif) {
+        script.filters << label
+                + QStringLiteral("split[gifbase][gifpalette];[gifpalette]palettegen=stats_mode=diff[palette];[gifbase]"
+                                 "[palette]paletteuse=dither=sierra2_4a[gifout]");
+        label = QStringLiteral("[gifout]");
+    }
+    script.videoLabel = label;
+    return script;
+}
+
+} // namespace tesk

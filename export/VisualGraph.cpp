@@ -1,0 +1,261 @@
+#include "export/VisualGraph.h"
+
+#include "export/FilterNumbers.h"
+#include "export/KeyframeExpression.h"
+#include "model/Project.h"
+#include "model/settings/MediaRange.h"
+#include "model/settings/VisualSettings.h"
+#include "platform/LocalFiles.h"
+#include "render/VisualBlend.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace tesk {
+
+namespace {
+
+const QLatin1String keysKey("keys");
+
+bool keyed(const QJsonObject& document, const QString& property)
+{
+    return !document.value(keysKey).toObject().value(property).toArray().isEmpty();
+}
+
+// Largest magnitude a keyframed or plain property reaches (keys hold the extremes of a
+// linear track).
+double largest(const QJsonObject& document, const QString& property)
+{
+    double value = std::abs(document.value(property).toDouble(0));
+    const QJsonArray keys = document.value(keysKey).toObject().value(property).toArray();
+    if (!keys.isEmpty())
+        value = 0;
+    for (const QJsonValue& key : keys)
+        value = std::max(value, std::abs(key.toObject().value(QLatin1String("value")).toDouble(0)));
+    return value;
+}
+
+// A baked clip keeps its place, length, opacity and blend mode; the rest is in its picture.
+void neutralise(Clip& clip)
+{
+    const QJsonObject old = clip.transform.visual;
+    QJsonObject visual;
+    for (const char* key : {"blendEnabled", "blendMode", "opacity"}) {
+        if (old.contains(QLatin1String(key)))
+            visual.insert(QLatin1String(key), old.value(QLatin1String(key)));
+    }
+    const QJsonObject keys = old.value(keysKey).toObject();
+    if (keys.contains(QLatin1String("opacity")))
+        visual.insert(keysKey, QJsonObject{{QStringLiteral("opacity"), keys.value(QLatin1String("opacity"))}});
+    clip.transform = ClipTransform{};
+    clip.transform.visual = visual;
+    clip.reversed = false;
+    clip.timing = {};
+}
+
+QString roundedCornerRadius(const QJsonObject& document, const QString& time)
+{
+    const auto corner = [&](const char* name) {
+        const QString property = QLatin1String(name);
+        const bool own = document.contains(property) || keyed(document, property);
+        return linearKeyframeExpression(document, own ? property : QStringLiteral("radius"), time);
+    };
+    return QStringLiteral("min(if(lt(X,W/2),if(lt(Y,H/2),(%1),(%2)),if(lt(Y,H/2),(%3),(%4))),min(W,H)/2)")
+        .arg(corner("radiusTL"), corner("radiusBL"), corner("radiusTR"), corner("radiusBR"));
+}
+
+bool hasCorners(const QJsonObject& document)
+{
+    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
+        if (largest(document, QLatin1String(name)) > 0)
+            return true;
+    }
+    return false;
+}
+
+struct Layer {
+    Clip clip;
+    Asset asset;
+    QString path;
+    bool baked = false;
+};
+
+} // namespace
+
+VisualGraph buildVisualGraph(const Project& project)
+{
+    VisualGraph graph;
+    const QString composite = project.library.value(QLatin1String("__compositeBake")).toString();
+    if (!composite.isEmpty()) {
+        graph.args << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
+                   << platform::regularLocalFile(composite);
+        graph.filters << QStringLiteral("[0:v]setpts=PTS-STARTPTS,format=yuv420p[vout]");
+        graph.inputs = 1;
+        return graph;
+    }
+
+    const double rate = project.canvasFrameRate;
+    const QString F = generalNumber(rate);
+    const QString W = QString::number(project.canvasWidth);
+    const QString H = QString::number(project.canvasHeight);
+    const qint64 length = project.length();
+    const QString L = generalNumber(double(length) / 1000.0);
+    const qint64 frames = qint64(std::ceil(double(length) * rate / 1000.0));
+    graph.filters << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=rgba[pbase0]").arg(W, H, F, L);
+
+    QList<int> order(project.clips.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(
+        order.begin(), order.end(), [&](int a, int b) { return project.clips.at(a).lane < project.clips.at(b).lane; });
+
+    const QJsonObject visualBakes = project.library.value(QLatin1String("__visualBake")).toObject();
+    int k = 0;
+    for (int index : order) {
+        const Clip& original = project.clips.at(index);
+        const Asset* asset = project.asset(original.assetId);
+        if (!asset)
+            continue;
+        Layer layer{original, *asset, {}, false};
+        const QString bakedPath = visualBakes.value(original.id).toString();
+        if (!bakedPath.isEmpty()) {
+            layer.baked = true;
+            layer.asset.path = bakedPath;
+            layer.asset.width = project.canvasWidth;
+            layer.asset.height = project.canvasHeight;
+            layer.asset.stillImage = false;
+            neutralise(layer.clip);
+        }
+        if (!layer.clip.enabled || !project.track(false, layer.clip.lane).visible)
+            continue;
+        layer.path = platform::regularLocalFile(layer.asset.path);
+        if (layer.path.isEmpty())
+            continue;
+
+        const Clip& clip = layer.clip;
+        const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
+        const QString duration = generalNumber(double(clip.outMs - clip.inMs) / 1000.0);
+        if (layer.asset.stillImage) {
+            graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
+                       << QStringLiteral("-t") << duration;
+        } else {
+            graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                       << (layer.baked ? QStringLiteral("0") : generalNumber(double(range.startMs) / 1000.0))
+                       << QStringLiteral("-t") << generalNumber(double(range.durationMs) / 1000.0);
+        }
+        graph.args << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
+                   << layer.path;
+        ++graph.inputs;
+
+        const QJsonObject document = transformJson(clip.transform);
+        const QString in = generalNumber(double(clip.inMs) / 1000.0);
+        // Per-pixel filters count T from the clip's first frame, as do scale and rotate (t).
+        const auto perPixel = [&](const QString& property) {
+            return linearKeyframeExpression(document, property, QStringLiteral("(T+") + in + QLatin1Char(')'));
+        };
+        const auto perFrame = [&](const QString& property) {
+            return linearKeyframeExpression(document, property, QStringLiteral("(t+") + in + QLatin1Char(')'));
+        };
+        const qint64 startFrame = qint64(std::round(double(project.startOf(index)) * rate / 1000.0));
+        const QString start = generalNumber(double(startFrame) / rate);
+        // The overlay's t is timeline time; the layer's own clock starts at its first frame.
+        const auto onTimeline = [&](const QString& property) {
+            return linearKeyframeExpression(
+                document, property, QStringLiteral("(t-") + start + QLatin1Char('+') + in + QLatin1Char(')'));
+        };
+
+        const QString pv = QStringLiteral("[pv%1]").arg(k);
+        QString chain = QStringLiteral("[%1:v]setpts=PTS-STARTPTS,").arg(k);
+        if (range.reversed)
+            chain += QStringLiteral("reverse,setpts=PTS-STARTPTS,");
+        chain += range.videoFilter;
+        chain += QStringLiteral("tpad=stop_mode=clone:stop_duration=1,fps=") + F + QStringLiteral(",trim=duration=")
+            + duration;
+        chain += QStringLiteral(",setpts=PTS-STARTPTS,scale=w='max(2,trunc(min(%1,%2*dar)/2)*2)'"
+                                ":h='max(2,trunc(min(%2,%1/dar)/2)*2)',setsar=1,format=rgba")
+                     .arg(W, H);
+        if (hasCorners(document)) {
+            const QString c = roundedCornerRadius(document, QStringLiteral("(T+") + in + QLatin1Char(')'));
+            chain += QStringLiteral(",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*lte(pow(max("
+                                    "abs(X-W/2)-(W/2-(%1)),0),2)+pow(max(abs(Y-H/2)-(H/2-(%1)),0),2),pow((%1),2))'"
+                                    ",format=rgba")
+                         .arg(c);
+        }
+        if (clip.transform.mirror)
+            chain += QStringLiteral(",hflip");
+
+        const bool scaleKeyed = keyed(document, QStringLiteral("scaleX")) || keyed(document, QStringLiteral("scaleY"));
+        if (scaleKeyed) {
+            chain += QStringLiteral(",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame")
+                         .arg(perFrame(QStringLiteral("scaleX")), perFrame(QStringLiteral("scaleY")));
+        } else if (clip.transform.scaleX != 1.0 || clip.transform.scaleY != 1.0) {
+            chain += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
+                         .arg(generalNumber(clip.transform.scaleX), generalNumber(clip.transform.scaleY));
+        }
+
+        const bool rotationKeyed = keyed(document, QStringLiteral("rotation"));
+        if (rotationKeyed) {
+            // A fixed frame that holds the picture at any angle and at its largest scale.
+            const QString side = scaleKeyed
+                ? QString::number(2
+                    * qint64(std::ceil(std::hypot(project.canvasWidth * largest(document, QStringLiteral("scaleX")),
+                                           project.canvasHeight * largest(document, QStringLiteral("scaleY")))
+                        / 2)))
+                : QStringLiteral("ceil(hypot(iw,ih)/2)*2");
+            chain += QStringLiteral(",rotate=a='(%1)*PI/180':ow='%2':oh='%2':c=none")
+                         .arg(perFrame(QStringLiteral("rotation")), side);
+        } else if (std::abs(clip.transform.rotation) > 0.00001) {
+            const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
+            chain += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=none").arg(angle);
+        }
+
+        const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));
+        const bool blending = !blendEnabled.isBool() || blendEnabled.toBool();
+        if (blending && keyed(document, QStringLiteral("opacity"))) {
+            chain += QStringLiteral(
+                ",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*clip((%1)/100,0,1)',format=rgba")
+                         .arg(perPixel(QStringLiteral("opacity")));
+        } else if (blending) {
+            const double opacity = document.value(QLatin1String("opacity")).toDouble(100);
+            if (opacity < 100)
+                chain += QStringLiteral(",colorchannelmixer=aa=") + generalNumber(std::max(0.0, opacity) / 100.0);
+        }
+        chain += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB") + pv;
+        graph.filters << chain;
+
+        const bool moving = scaleKeyed || rotationKeyed || keyed(document, QStringLiteral("x"))
+            || keyed(document, QStringLiteral("y"));
+        const QString place = QStringLiteral("overlay=x='(W-w)/2+(%1)':y='(H-h)/2+(%2)'%3:eof_action=pass:"
+                                             "repeatlast=0:format=auto")
+                                  .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
+                                      moving ? QStringLiteral(":eval=frame") : QString());
+        const QString mode = blending ? document.value(QLatin1String("blendMode")).toString(QStringLiteral("normal"))
+                                      : QStringLiteral("normal");
+        const QString blend = visualBlendExpression(mode);
+        const QString base = QStringLiteral("[pbase%1]").arg(k);
+        const QString next = QStringLiteral("[pbase%1]").arg(k + 1);
+        if (blend.isEmpty()) {
+            graph.filters << base + pv + place + next;
+        } else {
+            // The blend reads whole canvases: lay the layer on a clear canvas of the timeline's length.
+            const QString n = QString::number(k);
+            graph.filters << QStringLiteral("color=c=black@0:s=%1x%2:r=%3:d=%4,format=rgba[pclear%5];[pclear%5]")
+                                 .arg(W, H, F, L, n)
+                    + pv + place
+                    + QStringLiteral(
+                        ",trim=end_frame=%6[pfull%5];%7split[pkeep%5][pmix%5];[pfull%5]format=gbrap,split[pcolor%5]"
+                        "[palpha%5];[palpha%5]alphaextract[pmask%5];[pcolor%5]format=gbrp[pfront%5];[pmix%5]"
+                        "format=gbrp[pback%5];[pback%5][pfront%5]blend=all_expr='%8',format=rgb24[pblended%5];"
+                        "[pblended%5][pmask%5]alphamerge[pover%5];[pkeep%5][pover%5]overlay=shortest=1:format=auto")
+                          .arg(n, QString::number(frames), base, blend)
+                    + next;
+        }
+        ++k;
+    }
+    graph.filters << QStringLiteral("[pbase%1]format=yuv420p[vout]").arg(k);
+    return graph;
+}
+
+} // namespace tesk

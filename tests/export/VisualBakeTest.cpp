@@ -1,0 +1,187 @@
+#include "ExportJobSpy.h"
+#include "VideoTestSupport.h"
+#include "export/BakedLayers.h"
+#include "export/ExportJob.h"
+#include "export/VisualBakeJob.h"
+#include "render/VisualEffects.h"
+
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+using namespace tesk::test;
+
+namespace {
+
+QJsonObject stroke()
+{
+    return QJsonObject{{QStringLiteral("strokeEnabled"), true}, {QStringLiteral("strokeType"), 1},
+        {QStringLiteral("strokeColor"), 0x00ff00}, {QStringLiteral("strokeOpacity"), 100},
+        {QStringLiteral("strokeSize"), 10}};
+}
+
+class VisualBakeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        red = colourVideo(QStringLiteral("red"), 2);
+        ASSERT_TRUE(QFileInfo(red).size() > 0);
+        project.canvasWidth = 320;
+        project.canvasHeight = 240;
+        project.canvasFrameRate = 30;
+        project.assets << videoAsset(QStringLiteral("red"), red, 2000);
+        project.clips << mainClip(QStringLiteral("red"), 0, 1000, -1);
+        project.clips[0].transform.scaleX = 0.5;
+        project.clips[0].transform.scaleY = 0.5;
+        project.clips[0].transform.visual = stroke();
+        ASSERT_TRUE(needsVisualBake(project.clips[0].transform));
+    }
+
+    QString in(const QString& name) const { return QDir(out.path()).filePath(name); }
+    QStringList files() const { return QDir(out.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    QString red;
+    Project project;
+    QTemporaryDir out;
+};
+
+TEST_F(VisualBakeTest, AStrokedClipIsPreRenderedAndExportedAsTheLayerPainterDrawsIt)
+{
+    const QString target = in(QStringLiteral("stroke.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {}))
+        << spy.failures.size() << spy.failures.join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(job.running());
+    ASSERT_TRUE(spy.waitForEnd(120000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    // The pre-render fills the first 40 % of the bar, ffmpeg the rest.
+    ASSERT_GE(spy.progressSeen.size(), 3);
+    EXPECT_DOUBLE_EQ(spy.progressSeen.first(), 0.0);
+    for (qsizetype i = 1; i < spy.progressSeen.size(); ++i)
+        EXPECT_GE(spy.progressSeen.at(i), spy.progressSeen.at(i - 1)) << i;
+    EXPECT_TRUE(
+        std::any_of(spy.progressSeen.begin(), spy.progressSeen.end(), [](double p) { return p > 0 && p <= 0.4; }));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("stroke.mp4")});
+
+    QImage source(320, 240, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::red);
+    QImage expected(320, 240, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        paintVisualLayer(&painter, source, project.clips[0].transform, QSize(320, 240), QSize(), nullptr, false);
+    }
+    const QImage actual = videoFrame(target, 15, 320, 240);
+    ASSERT_FALSE(actual.isNull());
+    int wrong = 0;
+    int green = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const QColor a = actual.pixelColor(x, y);
+            const QColor e = expected.pixelColor(x, y);
+            if (std::abs(a.red() - e.red()) > 64 || std::abs(a.green() - e.green()) > 64
+                || std::abs(a.blue() - e.blue()) > 64)
+                ++wrong;
+            if (e.green() > 200 && e.red() < 50)
+                ++green;
+        }
+    }
+    EXPECT_GT(green, 500);
+    EXPECT_LT(wrong, 320 * 240 / 50);
+}
+
+TEST_F(VisualBakeTest, ACancelDuringThePreRenderEndsItAndALateCompletionIsIgnored)
+{
+    project.clips[0].outMs = 2000;
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, in(QStringLiteral("cancelled.mp4")), {}));
+    job.cancel();
+    EXPECT_EQ(spy.cancellations, 1);
+    EXPECT_FALSE(job.running());
+    // Whatever the worker still posts must not start ffmpeg.
+    QTest::qWait(1500);
+    EXPECT_TRUE(spy.completedPaths.isEmpty());
+    EXPECT_TRUE(spy.failures.isEmpty());
+    EXPECT_FALSE(job.running());
+    EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_F(VisualBakeTest, ACompletionOfAnOlderBakeNeverRestartsTheExport)
+{
+    // The first bake completes while its export is cancelled and a second one has begun.
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, in(QStringLiteral("first.mp4")), {}));
+    job.cancel();
+    ASSERT_TRUE(job.start(project, in(QStringLiteral("second.mp4")), {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.completedPaths.isEmpty() || !spy.failures.isEmpty(); }, 120000));
+    QTest::qWait(500);
+    EXPECT_EQ(spy.completedPaths, QStringList{in(QStringLiteral("second.mp4"))});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("second.mp4")});
+}
+
+TEST_F(VisualBakeTest, TheFrameTotalCountsOnlyTheClipsDrawn)
+{
+    Clip hidden = project.clips[0];
+    hidden.enabled = false;
+    project.clips << hidden;
+    TextClip plain;
+    plain.id = QStringLiteral("plain");
+    plain.enabled = true;
+    plain.durationMs = 500;
+    project.texts << plain;
+    BakePlan plan = bakePlan(project);
+    EXPECT_EQ(plan.clips, QList<int>{0});
+    EXPECT_TRUE(plan.texts.isEmpty());
+    EXPECT_DOUBLE_EQ(plan.frameTotal, 30);
+
+    TextClip bilingual = plain;
+    bilingual.id = QStringLiteral("two");
+    bilingual.subtitle = QJsonObject{{QStringLiteral("bilingual"), true}};
+    TextClip off = plain;
+    off.enabled = false;
+    project.texts << bilingual << off;
+    plan = bakePlan(project);
+    // One bilingual text bakes every enabled text on a visible lane.
+    EXPECT_EQ(plan.texts, (QList<int>{0, 1}));
+    EXPECT_DOUBLE_EQ(plan.frameTotal, 30 + 15 + 15);
+}
+
+TEST_F(VisualBakeTest, TheJobWritesCanvasSizedLosslessLayersAndItsMarkers)
+{
+    VisualBakeJob job;
+    QSignalSpy completed(&job, &VisualBakeJob::completed);
+    QSignalSpy progress(&job, &VisualBakeJob::progress);
+    job.start(project);
+    ASSERT_TRUE(completed.wait(60000));
+    const Project baked = completed.first().first().value<Project>();
+    const QString path
+        = baked.library.value(QLatin1String("__visualBake")).toObject().value(project.clips[0].id).toString();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(path.endsWith(QStringLiteral("/0.mkv")));
+    EXPECT_TRUE(baked.library.value(QLatin1String("__textBake")).toObject().isEmpty());
+    const QJsonObject stream = probe(path).value(QLatin1String("streams")).toArray().at(0).toObject();
+    EXPECT_EQ(stream.value(QLatin1String("codec_name")).toString(), QStringLiteral("ffv1"));
+    EXPECT_EQ(stream.value(QLatin1String("pix_fmt")).toString(), QStringLiteral("bgra"));
+    EXPECT_EQ(stream.value(QLatin1String("width")).toInt(), 320);
+    EXPECT_EQ(progress.size(), 8); // frames 0, 4, …, 28 of 30
+}
+
+TEST_F(VisualBakeTest, DestroyingARunningJobStopsItWithoutASignal)
+{
+    project.clips[0].outMs = 2000;
+    auto job = std::make_unique<VisualBakeJob>();
+    bool signalled = false;
+    QObject::connect(job.get(), &VisualBakeJob::completed, [&] { signalled = true; });
+    QObject::connect(job.get(), &VisualBakeJob::failed, [&] { signalled = true; });
+    job->start(project);
+    job.reset();
+    QTest::qWait(200);
+    EXPECT_FALSE(signalled);
+}
+
+} // namespace
