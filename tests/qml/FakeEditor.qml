@@ -39,6 +39,17 @@ QtObject {
     property var clipOperations: ({})
     property var selectedClipIndices: []
     property var selectedAudioIndices: []
+    property var timelineTracks: []
+    property var mainTrack: ({ kind: "video", lane: 0 })
+    property int primaryVideoLane: 0
+    property real contentDuration: 0
+    property var assets: []
+    property var textClips: []
+    property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
+    property var playbackStates: ({})
+    property var clipLabelColors: ({})
+    property string toolMode: "select"
+    property real timelinePosition: 0
 
     signal changed
     signal historyChanged
@@ -75,6 +86,13 @@ QtObject {
     function undo() { return record("undo", arguments) }
     function redo() { return record("redo", arguments) }
     function revealExport() { return record("revealExport", arguments) }
+    function setTextViewport(start, end, scale, firstLane, lastLane) { return record("setTextViewport", arguments) }
+    function timelineClipHit(time, audio, lane) { return record("timelineClipHit", arguments) === true }
+    function liftedMainPreview() { return record("liftedMainPreview", arguments) || [] }
+
+    readonly property QtObject timelineMedia: QtObject {
+        property bool interacting: false
+    }
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false
@@ -122,13 +140,25 @@ QtObject {
         selectedTransition: {},
         clipOperations: {},
         selectedClipIndices: [],
-        selectedAudioIndices: []
+        selectedAudioIndices: [],
+        timelineTracks: [],
+        mainTrack: { kind: "video", lane: 0 },
+        primaryVideoLane: 0,
+        contentDuration: 0,
+        assets: [],
+        textClips: [],
+        timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
+        playbackStates: {},
+        clipLabelColors: {},
+        toolMode: "select",
+        timelinePosition: 0
     })
 
     function reset() {
         for (var name in resting)
             fake[name] = resting[name]
         exportJob.running = false
+        timelineMedia.interacting = false
         account.feedbackNotice = ""
         account.feedbackBusy = false
         calls = []
