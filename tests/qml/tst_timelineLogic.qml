@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/qt/qml/Tesk/Timeline/TimelineGeometry.js" as Geometry
 import "qrc:/qt/qml/Tesk/Timeline/TimelineRows.js" as Rows
+import "qrc:/qt/qml/Tesk/Timeline/TimelineClips.js" as Clips
 
 // The timeline's pure rules, one row per case.
 TestCase {
@@ -380,5 +381,115 @@ TestCase {
     function test_centredScrollY() {
         compare(Rows.centredScrollY(63, 84, 100, 210), 55)
         compare(Rows.centredScrollY(63, 84, 300, 300), 0)
+    }
+
+    function test_visibleSpan_data() {
+        return [
+            { tag: "clip starting in view", contentX: 0, itemX: 100, itemWidth: 500, viewWidth: 800, start: 0, width: 500 },
+            { tag: "clip scrolled half out on the left", contentX: 300, itemX: 100, itemWidth: 500, viewWidth: 800, start: 200, width: 300 },
+            { tag: "clip past the right edge", contentX: 0, itemX: 600, itemWidth: 500, viewWidth: 800, start: 0, width: 200 },
+            { tag: "clip wholly left of the view", contentX: 2000, itemX: 100, itemWidth: 500, viewWidth: 800, start: 500, width: 0 },
+            { tag: "clip wider than the view", contentX: 1000, itemX: 0, itemWidth: 5000, viewWidth: 800, start: 1000, width: 800 },
+        ]
+    }
+
+    function test_visibleSpan(data) {
+        var start = Clips.visibleStart(data.contentX, data.itemX, data.itemWidth)
+        compare(start, data.start)
+        compare(Clips.visibleWidth(true, data.itemX, data.itemWidth, start, data.contentX, data.viewWidth), data.width)
+        compare(Clips.visibleWidth(false, data.itemX, data.itemWidth, start, data.contentX, data.viewWidth), 0)
+    }
+
+    function test_tiles_data() {
+        return [
+            { tag: "start of the clip has no spare tile before", start: 0, width: 500, itemWidth: 5000, x: 0, span: 672 },
+            { tag: "inside a tile snaps down with one spare", start: 250, width: 300, itemWidth: 5000, x: 96, span: 576 },
+            { tag: "a tile boundary", start: 192, width: 96, itemWidth: 5000, x: 96, span: 288 },
+            { tag: "bounded by the clip's end", start: 0, width: 100, itemWidth: 150, x: 0, span: 150 },
+            { tag: "nothing visible", start: 300, width: 0, itemWidth: 5000, x: 192, span: 0 },
+        ]
+    }
+
+    function test_tiles(data) {
+        compare(Clips.tileX(data.start), data.x)
+        compare(Clips.tileSpan(data.start, data.width, data.itemWidth), data.span)
+    }
+
+    function test_nearViewport_data() {
+        return [
+            { tag: "inside the view", top: 100, height: 60, near: true },
+            { tag: "72 px below the view", top: 300 + 72, height: 60, near: true },
+            { tag: "73 px below the view", top: 300 + 73, height: 60, near: false },
+            { tag: "ending 72 px above", top: -132, height: 60, near: true },
+            { tag: "ending 73 px above", top: -133, height: 60, near: false },
+        ]
+    }
+
+    function test_nearViewport(data) {
+        compare(Clips.nearViewport(data.top, data.height, 0, 300), data.near)
+    }
+
+    function test_opacity_data() {
+        return [
+            { tag: "selected while a move is dragged", moving: true, selected: true, enabled: true, opacity: 0 },
+            { tag: "unselected while a move is dragged", moving: true, selected: false, enabled: true, opacity: 1 },
+            { tag: "disabled", moving: false, selected: true, enabled: false, opacity: 0.35 },
+            { tag: "disabled and moved is hidden", moving: true, selected: true, enabled: false, opacity: 0 },
+            { tag: "plain", moving: false, selected: false, enabled: true, opacity: 1 },
+        ]
+    }
+
+    function test_opacity(data) {
+        compare(Clips.opacity(data.moving, data.selected, data.enabled), data.opacity)
+    }
+
+    function test_colourKind_data() {
+        return [
+            { tag: "code animation first", clip: { codeAnimation: true, filter: true, adjustment: true }, kind: "codeAnimation" },
+            { tag: "filter before adjustment", clip: { filter: true, adjustment: true }, kind: "filter" },
+            { tag: "adjustment", clip: { adjustment: true }, kind: "adjustment" },
+            { tag: "plain video", clip: {}, kind: "video" },
+        ]
+    }
+
+    function test_colourKind(data) {
+        compare(Clips.videoKind(data.clip), data.kind)
+    }
+
+    function test_labelColor() {
+        compare(Clips.labelColor({ c1: "#ff0000" }, { video: "#00ff00" }, "c1", "video"), "#ff0000")
+        compare(Clips.labelColor({}, { video: "#00ff00" }, "c1", "video"), "#00ff00")
+        compare(Clips.labelColor(undefined, undefined, "c1", "video"), "")
+    }
+
+    function test_labels() {
+        compare(Clips.videoLabel("[转码 · 1] ", { name: "a.mp4", reversed: true, missing: true }), "[转码 · 1] ↶ [媒体丢失] a.mp4")
+        compare(Clips.videoLabel("", { name: "a.mp4" }), "a.mp4")
+        compare(Clips.musicLabel("", { name: "s.mp3" }), "♫ s.mp3")
+        compare(Clips.musicLabel("", { name: "s.mp3", missing: true }), "[媒体丢失] s.mp3")
+    }
+
+    function test_visualSource() {
+        compare(Clips.videoSource({ source: "/m/a.mp4" }, true), "/m/a.mp4")
+        compare(Clips.videoSource({ source: "/m/a.mp4" }, false), "")
+        compare(Clips.videoSource({ source: "/m/a.mp4", missing: true }, true), "")
+        compare(Clips.videoSource({ source: "/m/a.mp4", virtualCompound: true }, true), "")
+        compare(Clips.sourceDuration({ sourceDuration: 5000, timing: { live: true, sourceOut: 9000 } }), 9000)
+        compare(Clips.sourceDuration({ sourceDuration: 5000, timing: {} }), 5000)
+        verify(Clips.audioCompound([{ video: false, audio: true }]))
+        verify(!Clips.audioCompound([{ video: false, audio: true }, { video: true }]))
+        verify(!Clips.audioCompound([]))
+    }
+
+    function test_keyframeClamp_data() {
+        return [
+            { tag: "inside moves by the dragged time", time: 2000, offset: 40, target: 2500 },
+            { tag: "past the end stops at the last millisecond", time: 2000, offset: 8000, target: 1000 + 3000 - 1 },
+            { tag: "before the start stops at the in point", time: 2000, offset: -8000, target: 1000 },
+        ]
+    }
+
+    function test_keyframeClamp(data) {
+        compare(Clips.keyframeTarget(data.time, data.offset, 80, 1000, 3000), data.target)
     }
 }

@@ -151,6 +151,7 @@ Item {
                 { tag: "Shift notch scrolls 800 px across", modifiers: Qt.ShiftModifier, dx: 0, dy: -120, zoom: 80, x: 800, y: 0 },
                 { tag: "Alt notch scrolls across too", modifiers: Qt.AltModifier, dx: 0, dy: -120, zoom: 80, x: 800, y: 0 },
                 { tag: "plain notch scrolls 80 px down", modifiers: Qt.NoModifier, dx: 0, dy: -120, zoom: 80, x: 0, y: 80 },
+                { tag: "plain notch over the scroll bar scrolls across", modifiers: Qt.NoModifier, dx: 0, dy: -120, zoom: 80, x: 800, y: 0, overBar: true },
             ]
         }
 
@@ -169,7 +170,12 @@ Item {
             view.contentY = 0
             wait(0)
             verify(view.contentHeight > view.height + 80)
-            mouseWheel(canvas, data.at !== undefined ? data.at : 400, 120, data.dx, data.dy, Qt.NoButton, data.modifiers)
+            var at = Qt.point(data.at !== undefined ? data.at : 400, 120)
+            if (data.overBar) {
+                var bar = named("timelineHorizontalScrollBar")
+                at = bar.mapToItem(canvas, bar.width / 2, bar.height / 2)
+            }
+            mouseWheel(canvas, at.x, at.y, data.dx, data.dy, Qt.NoButton, data.modifiers)
             wait(0)
             fuzzyCompare(window.pixelsPerSecond, data.zoom, 1e-9)
             compare(view.contentX, data.x)
@@ -288,6 +294,34 @@ Item {
             verify(!wheel.containsMouse)
             editor.toolMode = "split"
             compare(wheel.cursorShape, Qt.CrossCursor)
+        }
+    
+        function test_clipItems() {
+            editor.timelineTracks = oneTrack.concat([{ audio: true, lane: 0, occupied: true, type: "audio" }])
+            editor.clips = [{ id: "c1", lane: 0, start: 2000, length: 5000, name: "<b>a</b>.mp4", missing: true },
+                            { id: "c2", lane: 0, start: 8000, length: 1000, name: "b.mp4" }]
+            editor.musicClips = [{ id: "m1", lane: 0, start: 0, length: 4000, name: "s.mp3" }]
+            editor.playbackStates = { "clip:c2": false }
+            editor.selectedClipIndices = [0]
+            openWindow()
+            window.pixelsPerSecond = 100
+            wait(0)
+            var canvas = window.timelineCanvas
+            var first = named("videoClip-0")
+            fuzzyCompare(first.x, 200, 1e-6)
+            fuzzyCompare(first.width, 500, 1e-6)
+            compare(first.height, 84)
+            compare(first.border.width, 2)
+            compare(named("videoClip-1").opacity, 0.35)
+            var name = named("videoClipName-0")
+            compare(name.text, "[媒体丢失] <b>a</b>.mp4")
+            compare(name.textFormat, Text.PlainText)
+            compare(named("videoClipDuration-0").text, "00:05.000")
+            var music = named("musicClip-0")
+            compare(music.y + named("audioTrack").y, canvas.rowY(true, 0))
+            compare(named("audioClipName-0").text, "♫ s.mp3")
+            canvas.dropPreview = { valid: true, displaced: [{ audio: false, id: "c2", start: 12000 }] }
+            fuzzyCompare(named("videoClip-1").x, 1200, 1e-6)
         }
     }
 }

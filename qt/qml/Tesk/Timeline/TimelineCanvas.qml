@@ -390,6 +390,50 @@ Item {
                 }
             }
         }
+
+        Item {
+            id: videoTrack
+            objectName: "videoTrack"
+
+            // The clip items' own `canvas` property hides the id inside their declaration.
+            readonly property Item owner: canvas
+            y: canvas.rowY(false, 0)
+            z: 5
+            width: view.contentWidth
+            visible: canvas.window.timelineClips.length > 0
+
+            Repeater {
+                model: canvas.window.timelineClips
+
+                TimelineClipItem {
+                    canvas: videoTrack.owner
+                    audioClip: false
+                    trackY: videoTrack.y
+                }
+            }
+        }
+
+        Item {
+            id: audioTrack
+            objectName: "audioTrack"
+
+            // The clip items' own `canvas` property hides the id inside their declaration.
+            readonly property Item owner: canvas
+            y: canvas.rowY(true, 0)
+            z: 5
+            width: view.contentWidth
+            visible: canvas.window.timelineMusic.length > 0
+
+            Repeater {
+                model: canvas.window.timelineMusic
+
+                TimelineClipItem {
+                    canvas: audioTrack.owner
+                    audioClip: true
+                    trackY: audioTrack.y
+                }
+            }
+        }
     }
 
     Text {
