@@ -181,7 +181,9 @@ ApplicationWindow {
 
     // A project of text clips only gets its fit too.
     function initializeTextOnlyView() {
-        if (!visible || !editor.editing || editor.assets.length > 0 || editor.textClips.length === 0)
+        // The asset list arrives with the library; until then no asset is known.
+        var assets = editor.assets || []
+        if (!visible || !editor.editing || assets.length > 0 || editor.textClips.length === 0)
             return
         initialFitPending = true
         Qt.callLater(applyInitialFit)
