@@ -49,6 +49,7 @@ QtObject {
     property var playbackStates: ({})
     property var clipLabelColors: ({})
     property string toolMode: "select"
+    property var selectedTextIds: []
     property real timelinePosition: 0
 
     signal changed
@@ -88,7 +89,29 @@ QtObject {
     function revealExport() { return record("revealExport", arguments) }
     function setTextViewport(start, end, scale, firstLane, lastLane) { return record("setTextViewport", arguments) }
     function timelineClipHit(time, audio, lane) { return record("timelineClipHit", arguments) === true }
-    function liftedMainPreview() { return record("liftedMainPreview", arguments) || [] }
+    // Selection as the controller keeps it: additive toggles, otherwise the clip alone.
+    function toggled(list, index, additive) {
+        if (!additive)
+            return [index]
+        var at = list.indexOf(index)
+        return at >= 0 ? list.filter(function(value) { return value !== index }) : list.concat([index])
+    }
+    function selectClip(index, additive) {
+        selectedClipIndices = toggled(selectedClipIndices, index, additive === true)
+        if (additive !== true)
+            selectedAudioIndices = []
+        return record("selectClip", arguments)
+    }
+    function selectMusic(index, additive) {
+        selectedAudioIndices = toggled(selectedAudioIndices, index, additive === true)
+        if (additive !== true)
+            selectedClipIndices = []
+        return record("selectMusic", arguments)
+    }
+    function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
+    // Read inside bindings, so it answers without recording.
+    property var liftedMain: []
+    function liftedMainPreview() { return liftedMain }
 
     readonly property QtObject timelineMedia: QtObject {
         property bool interacting: false
@@ -151,6 +174,8 @@ QtObject {
         playbackStates: {},
         clipLabelColors: {},
         toolMode: "select",
+        selectedTextIds: [],
+        liftedMain: [],
         timelinePosition: 0
     })
 

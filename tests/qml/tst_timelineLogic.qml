@@ -3,6 +3,8 @@ import QtTest
 import "qrc:/qt/qml/Tesk/Timeline/TimelineGeometry.js" as Geometry
 import "qrc:/qt/qml/Tesk/Timeline/TimelineRows.js" as Rows
 import "qrc:/qt/qml/Tesk/Timeline/TimelineClips.js" as Clips
+import "qrc:/qt/qml/Tesk/Timeline/ClipDrag.js" as ClipDrag
+import "qrc:/qt/qml/Tesk/Timeline/DragGhost.js" as DragGhost
 
 // The timeline's pure rules, one row per case.
 TestCase {
@@ -491,5 +493,93 @@ TestCase {
 
     function test_keyframeClamp(data) {
         compare(Clips.keyframeTarget(data.time, data.offset, 80, 1000, 3000), data.target)
+    }
+
+    function test_dragThreshold_data() {
+        return [
+            { tag: "5 px is still a click", dx: 3, dy: 2, drag: false },
+            { tag: "6 px across starts", dx: 6, dy: 0, drag: true },
+            { tag: "diagonal counts both axes", dx: -3, dy: 3, drag: true },
+            { tag: "no movement", dx: 0, dy: 0, drag: false },
+        ]
+    }
+
+    function test_dragThreshold(data) {
+        compare(ClipDrag.startsDrag(100, 50, 100 + data.dx, 50 + data.dy), data.drag)
+    }
+
+    function test_collectSegments() {
+        var rows = [{ text: true, audio: false, lane: -100 }, { audio: false, lane: 0 }, { audio: false, lane: 1 },
+                    { audio: true, lane: 0 }]
+        var drag = ClipDrag.collect({
+            clips: [{ id: "v0", lane: 0, start: 5000, length: 1000 }, { id: "v1", lane: 1, start: 3000, length: 500 },
+                    { id: "v2", lane: 0, start: 1000, length: 500, adjustment: true }],
+            music: [{ id: "m0", lane: 0, start: 4000, length: 2000 }],
+            textClips: [{ id: "t0", lane: 0, start: 6000, length: 1000, text: "字幕", graphic: false }],
+            selectedClips: [0, 1], selectedMusic: [0], selectedTexts: ["t0"], rows: rows,
+            geometry: function(audio, lane) {
+                var index = ClipDrag.rowOf(rows, audio, lane)
+                return { y: 100 + index * 70, height: 60 }
+            },
+            trackHeight: 60, trackGap: 3,
+            color: function(kind, segment) { return kind + ":" + segment.id }
+        })
+        compare(drag.segments.map(function(s) { return s.id }), ["v0", "v1", "m0", "t0"])
+        compare(drag.origin, 3000)
+        compare(drag.firstRow, 0)
+        compare(drag.segments.map(function(s) { return s.start }), [2000, 0, 1000, 3000])
+        compare(drag.segments.map(function(s) { return s.row }), [1, 2, 3, 0])
+        compare(drag.pixelOffsets, { v0: 70, v1: 140, m0: 210, t0: 0 })
+        compare(drag.rowOffsets, { v0: 1, v1: 2, m0: 3, t0: 0 })
+        compare(drag.segments[3].name, "字幕")
+        compare(drag.segments[3].lane, -100)
+        compare(drag.segments.map(function(s) { return s.dragColor }), ["video:v0", "video:v1", "audio:m0", "text:t0"])
+    }
+
+    function test_collectWithoutGeometry() {
+        var drag = ClipDrag.collect({
+            clips: [{ id: "v0", lane: 1, start: 500, length: 1000 }], music: [], textClips: [],
+            selectedClips: [0], selectedMusic: [], selectedTexts: [],
+            rows: [{ audio: false, lane: 0 }, { audio: false, lane: 1 }], geometry: null,
+            trackHeight: 60, trackGap: 3, color: function() { return "" }
+        })
+        compare(drag.segments[0].sourceY, 63)
+        compare(drag.segments[0].height, 60)
+        compare(drag.pixelOffsets.v0, 0)
+        compare(drag.rowOffsets.v0, 0)
+    }
+
+    function test_timeAnchor() {
+        compare(ClipDrag.timeAnchor(NaN, 5000, 3000, 40, 80), 2500)
+        compare(ClipDrag.timeAnchor(7000, 5000, 3000, 0, 80), 4000)
+    }
+
+    function test_ghost_data() {
+        var segments = [{ id: "a", start: 0, length: 1000, height: 60 }, { id: "b", start: 500, length: 2000, height: 34 }]
+        return [
+            { tag: "card away from the timeline", onTimeline: false, moving: false, width: 170, height: 34 },
+            { tag: "moved selection in its rows", onTimeline: false, moving: true, width: 200, height: 70 + 34 },
+            { tag: "plan on the timeline in one row", onTimeline: true, moving: false, width: 200, height: 60 },
+        ]
+    }
+
+    function test_ghost(data) {
+        var segments = [{ id: "a", start: 0, length: 1000, height: 60 }, { id: "b", start: 500, length: 2000, height: 34 }]
+        compare(DragGhost.width(data.onTimeline, data.moving, segments, 0, 80), data.width)
+        compare(DragGhost.height(data.onTimeline, data.moving, segments, { a: 0, b: 70 }, 60), data.height)
+    }
+
+    function test_ghostDetails() {
+        compare(DragGhost.dragKey([]), "tesk-asset")
+        compare(DragGhost.dragKey(["f1"]), "tesk-folder")
+        compare(DragGhost.grabOffsetX(true, 2500, 80), 200)
+        compare(DragGhost.grabOffsetX(false, 2500, 80), 12)
+        compare(DragGhost.grabOffsetY(true, 70, 20), 90)
+        compare(DragGhost.grabOffsetY(false, 70, 20), 12)
+        compare(DragGhost.segmentWidth(1, 80), 2)
+        compare(DragGhost.width(false, true, [], 0, 80), 4)
+        compare(DragGhost.shownSegments({ valid: true, segments: [1] }, true, [2]), [1])
+        compare(DragGhost.shownSegments({}, true, [2]), [2])
+        compare(DragGhost.shownSegments({}, false, [2]), [])
     }
 }

@@ -323,5 +323,96 @@ Item {
             canvas.dropPreview = { valid: true, displaced: [{ audio: false, id: "c2", start: 12000 }] }
             fuzzyCompare(named("videoClip-1").x, 1200, 1e-6)
         }
+    
+        function clipWindow() {
+            editor.timelineTracks = oneTrack.concat([{ audio: true, lane: 0, occupied: true, type: "audio" }])
+            editor.clips = [{ id: "c1", lane: 0, start: 2000, length: 5000, name: "a.mp4" },
+                            { id: "c2", lane: 0, start: 8000, length: 3000, name: "b.mp4" }]
+            editor.musicClips = [{ id: "m1", lane: 0, start: 0, length: 4000, name: "s.mp3" }]
+            openWindow()
+            window.pixelsPerSecond = 100
+            wait(0)
+            window.timelineCanvas.view.contentX = 0
+            wait(0)
+        }
+
+        function test_pressSelection_data() {
+            return [
+                { tag: "press selects the clip alone", selected: [], modifiers: Qt.NoModifier, button: Qt.LeftButton, call: [1, false], after: [1] },
+                { tag: "Ctrl press adds to the selection", selected: [0], modifiers: Qt.ControlModifier, button: Qt.LeftButton, call: [1, true], after: [0, 1] },
+                { tag: "Ctrl press on a selected clip takes it out", selected: [0, 1], modifiers: Qt.ControlModifier, button: Qt.LeftButton, call: [1, true], after: [0] },
+                { tag: "press on a selected clip keeps the selection", selected: [0, 1], modifiers: Qt.NoModifier, button: Qt.LeftButton, call: null, after: [0, 1] },
+                { tag: "right press selects an unselected clip", selected: [0], modifiers: Qt.NoModifier, button: Qt.RightButton, call: [1, false], after: [1] },
+                { tag: "right press keeps a selection holding the clip", selected: [0, 1], modifiers: Qt.NoModifier, button: Qt.RightButton, call: null, after: [0, 1] },
+            ]
+        }
+
+        function test_pressSelection(data) {
+            clipWindow()
+            editor.selectedClipIndices = data.selected
+            editor.calls = []
+            var area = named("videoClipDrag-1")
+            mousePress(area, 20, 20, data.button, data.modifiers)
+            var calls = editor.callsOf("selectClip")
+            if (data.call === null)
+                compare(calls.length, 0)
+            else
+                compare(calls[0].args, data.call)
+            compare(editor.selectedClipIndices, data.after)
+            mouseRelease(area, 20, 20, data.button, data.modifiers)
+            verify(!window.clipGhost.dragging)
+        }
+
+        function test_clickLeavesOneSelected() {
+            clipWindow()
+            editor.selectedClipIndices = [0, 1]
+            mouseClick(named("videoClipDrag-1"), 20, 20)
+            compare(editor.selectedClipIndices, [1])
+        }
+
+        function test_dragFillsGhost() {
+            clipWindow()
+            editor.selectedClipIndices = [0]
+            editor.selectedAudioIndices = [0]
+            editor.selectionInfo = { count: 2, videoCount: 1, audioCount: 1, locked: false, grouped: false }
+            var area = named("videoClipDrag-0")
+            var ghost = window.clipGhost
+            mousePress(area, 50, 10)
+            verify(!ghost.dragging)
+            compare(ghost.anchorClipId, "c1")
+            compare(ghost.sourceSegments.length, 2)
+            compare(ghost.label, "移动所选素材 · 2")
+            // The music clip starts first: the grab lies 2 s after it plus 50 px at 100 px/s.
+            compare(ghost.timeAnchor, 2500)
+            mouseMove(area, 52, 11, -1, Qt.LeftButton)
+            verify(!ghost.dragging, "3 px is not a drag yet")
+            mouseMove(area, 60, 14, -1, Qt.LeftButton)
+            verify(ghost.dragging)
+            compare(ghost.Drag.keys, ["tesk-asset"])
+            verify(ghost.visible)
+            compare(named("videoClip-0").opacity, 0)
+            editor.liftedMain = [{ audio: false, id: "c2", start: 6000 }]
+            ghost.dragging = false
+            ghost.dragging = true
+            fuzzyCompare(named("videoClip-1").x, 600, 1e-6)
+            compare(Find.children(ghost, function(o) { return o.objectName === "dragPreviewSegment" }).length, 2)
+            mouseRelease(area, 60, 14)
+            verify(!ghost.dragging)
+            compare(editor.selectedClipIndices, [0])
+            compare(named("videoClip-0").opacity, 1)
+        }
+
+        function test_splitToolClickTime() {
+            clipWindow()
+            editor.toolMode = "split"
+            editor.calls = []
+            mouseClick(named("videoClipDrag-0"), 50, 20)
+            compare(editor.callsOf("selectClip").length, 0)
+            var calls = editor.callsOf("useTimelineTool")
+            compare(calls.length, 1)
+            compare(calls[0].args[0], 0)
+            compare(calls[0].args[1], false)
+            fuzzyCompare(calls[0].args[2], 2500, 1e-6)
+        }
     }
 }

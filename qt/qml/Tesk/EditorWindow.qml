@@ -100,6 +100,7 @@ ApplicationWindow {
     readonly property alias topToasts: toastStack
     readonly property alias timelineCanvas: timelineContent.canvas
     readonly property alias trackOptions: timelineContent.trackOptions
+    readonly property alias clipGhost: clipGhost
 
     function fontFamily(language) {
         if (language === "hi")
@@ -719,6 +720,17 @@ ApplicationWindow {
         y: titleBar.height + 8
         width: Math.max(160, Math.min(window.width - 32, 620))
         x: (window.width - width) / 2
+    }
+
+    // The drag ghost of moved clips; its drop lands on the timeline's drop area.
+    DragPreview {
+        id: clipGhost
+        objectName: "clipDragPreview"
+        parent: window.contentItem
+        moving: true
+        timeScale: window.pixelsPerSecond
+        trackHeight: window.timelineCanvas.videoHeight
+        trackGap: 3
     }
 
     CloseEditorDialog {

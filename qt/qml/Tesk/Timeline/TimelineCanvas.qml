@@ -45,7 +45,9 @@ Item {
     // Written by the drop area while a drag hovers it.
     property var dropPreview: ({})
     property bool dropHovered: false
-    readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || []) : []
+    readonly property bool ghostMoving: window.clipGhost.dragging && window.clipGhost.moving
+    readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
+                                       : ghostMoving ? editor.liftedMainPreview() : []
     readonly property var displacedById: Rows.displacedMap(dragPositions)
 
     property bool autoCenterFirstTrack: false

@@ -28,8 +28,8 @@ Rectangle {
     readonly property string prefix: window.operationPrefix(modelData.id)
     readonly property color edge: audioClip ? (selected ? Tone.color("#ddbcff") : Tone.color("#79618b"))
                                             : (selected ? window.accent : Tone.color("#577268"))
-    // Set while the drag ghost carries the selection; the ghost shows the moved clips then.
-    property bool movingDrag: false
+    // While the drag ghost carries the selection it shows the moved clips instead.
+    readonly property bool movingDrag: canvas.ghostMoving
 
     objectName: (audioClip ? "musicClip-" : "videoClip-") + index
     x: displayData.start / window.timelineExtent * view.contentWidth
@@ -85,6 +85,16 @@ Rectangle {
             font.pixelSize: Tone.px(10)
             color: Tone.color("#b9dbc9")
             text: item.window.time(item.displayData.length)
+        }
+    }
+
+    ClipDragArea {
+        objectName: (item.audioClip ? "musicClipDrag-" : "videoClipDrag-") + item.index
+        ghost: item.window.clipGhost
+        clipIndex: item.index
+        audioClip: item.audioClip
+        rowGeometry: function(audio, lane) {
+            return { y: item.canvas.rowY(audio, lane), height: item.canvas.rowHeight(audio, lane) }
         }
     }
 
