@@ -134,6 +134,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
+    Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -275,6 +276,23 @@ public:
     // Library and hover previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     Q_INVOKABLE void endAxisPreview() { }
+    // Text clips: none, so no text lane has a clip and the visible range changes nothing.
+    QVariantList textClips() const { return {}; }
+    Q_INVOKABLE void setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
+    {
+        Q_UNUSED(start);
+        Q_UNUSED(end);
+        Q_UNUSED(scale);
+        Q_UNUSED(firstLane);
+        Q_UNUSED(lastLane);
+    }
+    Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const
+    {
+        Q_UNUSED(time);
+        Q_UNUSED(audio);
+        Q_UNUSED(lane);
+        return false;
+    }
     // Whether the player fills the window; entering ends the hover preview.
     Q_INVOKABLE void setPlayerFullscreen(bool on)
     {

@@ -41,6 +41,17 @@ QtObject {
     property var selectedAudioIndices: []
     property real timelinePosition: 0
     property bool exportVerifying: false
+    property var timelineTracks: []
+    property var mainTrack: ({ kind: "video", lane: 0 })
+    property int primaryVideoLane: 0
+    property real contentDuration: 0
+    property var assets: []
+    property var textClips: []
+    property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
+    property var playbackStates: ({})
+    property var clipLabelColors: ({})
+    property string toolMode: "select"
+    property var selectedTextIds: []
 
     signal changed
     signal historyChanged
@@ -107,6 +118,35 @@ QtObject {
             exportVerificationChanged()
         }
     }
+    function setTextViewport(start, end, scale, firstLane, lastLane) { return record("setTextViewport", arguments) }
+    function timelineClipHit(time, audio, lane) { return record("timelineClipHit", arguments) === true }
+    // Selection as the controller keeps it: additive toggles, otherwise the clip alone.
+    function toggled(list, index, additive) {
+        if (!additive)
+            return [index]
+        var at = list.indexOf(index)
+        return at >= 0 ? list.filter(function(value) { return value !== index }) : list.concat([index])
+    }
+    function selectClip(index, additive) {
+        selectedClipIndices = toggled(selectedClipIndices, index, additive === true)
+        if (additive !== true)
+            selectedAudioIndices = []
+        return record("selectClip", arguments)
+    }
+    function selectMusic(index, additive) {
+        selectedAudioIndices = toggled(selectedAudioIndices, index, additive === true)
+        if (additive !== true)
+            selectedClipIndices = []
+        return record("selectMusic", arguments)
+    }
+    function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
+    // Read inside bindings, so it answers without recording.
+    property var liftedMain: []
+    function liftedMainPreview() { return liftedMain }
+
+    readonly property QtObject timelineMedia: QtObject {
+        property bool interacting: false
+    }
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false
@@ -157,12 +197,26 @@ QtObject {
         selectedAudioIndices: [],
         timelinePosition: 0,
         exportVerifying: false
+        timelineTracks: [],
+        mainTrack: { kind: "video", lane: 0 },
+        primaryVideoLane: 0,
+        contentDuration: 0,
+        assets: [],
+        textClips: [],
+        timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
+        playbackStates: {},
+        clipLabelColors: {},
+        toolMode: "select",
+        selectedTextIds: [],
+        liftedMain: [],
+        timelinePosition: 0
     })
 
     function reset() {
         for (var name in resting)
             fake[name] = resting[name]
         exportJob.running = false
+        timelineMedia.interacting = false
         account.feedbackNotice = ""
         account.feedbackBusy = false
         calls = []

@@ -1,27 +1,111 @@
 import QtQuick
+import QtQuick.Controls
 import Tesk
 
-// The timeline panel: its header above the empty track area until the timeline itself is built.
+// The timeline panel: the strip of timeline tabs, the header with the tool row, the fit and
+// the display settings buttons, and the canvas with rows and clips.
 Item {
-    PanelHeader {
-        id: header
-        width: parent.width
-        radius: 0
+    id: panel
 
-        Text {
-            x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("时间线")
-            color: Tone.color("#bac4cf")
-            font.pixelSize: Tone.px(12)
+    required property var window
+    readonly property alias canvas: canvas
+    readonly property alias trackOptions: trackOptions
+    readonly property alias tabRow: tabRow
+    readonly property alias toolbarSlot: toolbarSlot
+
+    Column {
+        width: Math.floor(panel.width)
+        height: Math.floor(panel.height)
+        spacing: 0
+
+        Flickable {
+            objectName: "timelineTabs"
+            width: parent.width
+            height: 28
+            clip: true
+            contentWidth: tabRow.width
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AlwaysOff
+            }
+
+            Row {
+                id: tabRow
+                height: parent.height
+                spacing: 4
+            }
+        }
+
+        PanelHeader {
+            id: header
+            objectName: "timelineHeader"
+            width: parent.width
+            height: 40
+            radius: 0
+            color: Tone.color("#2a3038")
+
+            // The tool row's place, from the left edge to the fit button.
+            Item {
+                id: toolbarSlot
+                x: 10
+                width: Math.max(0, fitButton.x - 8 - x)
+                height: header.height
+            }
+
+            Button {
+                id: fitButton
+                objectName: "globalTimelineFit"
+                anchors.right: optionsButton.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: 108
+                height: 28
+                padding: 4
+                text: qsTr("全局缩放预览")
+                font.pixelSize: Tone.px(11)
+                background: Rectangle {
+                    radius: 6
+                    color: fitButton.down ? Tone.color("#3b454f") : Tone.color("#292f37")
+                    border.color: Tone.color("#424b56")
+                }
+                onClicked: canvas.fitAll()
+            }
+
+            Button {
+                id: optionsButton
+                objectName: "trackOptionsButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                width: 34
+                height: 28
+                padding: 0
+                text: "•••"
+                font.pixelSize: Tone.px(15)
+                Accessible.name: qsTr("轨道显示设置")
+                background: Rectangle {
+                    radius: 6
+                    color: optionsButton.down ? Tone.color("#3b454f")
+                                              : optionsButton.hovered ? Tone.color("#303841") : Tone.color("#252a31")
+                    border.color: Tone.color("#424b56")
+                }
+                onClicked: trackOptions.toggleAt(optionsButton)
+            }
+        }
+
+        TimelineCanvas {
+            id: canvas
+            window: panel.window
+            width: parent.width
+            height: Math.max(0, parent.height - 28 - 40)
         }
     }
 
-    Rectangle {
-        anchors.top: header.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        color: Tone.color("#14171b")
+    TrackOptionsPopup {
+        id: trackOptions
+        window: panel.window
+        canvas: canvas
     }
 }

@@ -66,7 +66,7 @@ ApplicationWindow {
     property Item activeEffectStrip: null
     // The text-editing guard of the window-wide shortcuts.
     readonly property bool editingMusicText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
-                                             || assetBrowser.contextDialogOpen || clipTrimming
+                                             || assetBrowser.contextDialogOpen || clipTrimming || trackOptions.visible
                                              || titleBar.projectNameField.activeFocus || inspector.editingText
                                              || (activeFocusItem !== null
                                                  && activeFocusItem.objectName.indexOf("timelineRename-") === 0)
@@ -86,6 +86,8 @@ ApplicationWindow {
     property real waveformRatio: 0.4
     property real horizontalScrollSpeed: 10
     property real verticalScrollSpeed: 1
+    // A fit of the whole content is owed once the timeline view can be measured.
+    property bool initialFitPending: false
 
     readonly property alias exportDialog: timelineExportDialog
 
@@ -95,6 +97,9 @@ ApplicationWindow {
     readonly property alias editorMenus: titleBar.editorMenus
     readonly property alias projectNameField: titleBar.projectNameField
     readonly property alias topToasts: toastStack
+    readonly property alias timelineCanvas: timelineContent.canvas
+    readonly property alias trackOptions: timelineContent.trackOptions
+    readonly property alias clipGhost: clipGhost
 
     function fontFamily(language) {
         if (language === "hi")
@@ -153,6 +158,55 @@ ApplicationWindow {
 
     function time(ms) {
         return EditorText.time(ms)
+    }
+
+    // Holds the thumbnail and waveform scheduler off while the timeline scrolls or zooms.
+    function holdTimelineWork() {
+        editor.timelineMedia.interacting = true
+        settleTimelineWork.restart()
+    }
+
+    function applyInitialFit() {
+        if (!initialFitPending || !visible || editor.busy || timelineCanvas.view.width <= 0)
+            return
+        initialFitPending = false
+        timelineCanvas.fitAll()
+        Qt.callLater(scrollToFirstRow)
+    }
+
+    function scrollToFirstRow() {
+        var view = timelineCanvas.view
+        view.contentY = Math.max(0, Math.min(view.contentHeight - view.height, timelineCanvas.firstOccupiedTop))
+    }
+
+    // A project of text clips only gets its fit too.
+    function initializeTextOnlyView() {
+        // The asset list arrives with the library; until then no asset is known.
+        var assets = editor.assets || []
+        if (!visible || !editor.editing || assets.length > 0 || editor.textClips.length === 0)
+            return
+        initialFitPending = true
+        Qt.callLater(applyInitialFit)
+        timelineCanvas.requestVisibleRange()
+    }
+
+    function enterProjectView() {
+        if (editor.contentDuration <= 0) {
+            initialFitPending = false
+            pixelsPerSecond = 80
+            timelineCanvas.view.contentX = 0
+            timelineCanvas.view.contentY = 0
+        } else {
+            applyInitialFit()
+        }
+        timelineCanvas.requestVisibleRange()
+    }
+
+    // The view settings are stored as preferences; a value the store already holds is not written again.
+    function storePreference(key, value) {
+        var stored = editor.preferences.values[key]
+        if (stored === undefined || Math.abs(stored - value) > 0.0000001)
+            editor.preferences.setValue(key, value)
     }
 
     function showToast(message) {
@@ -272,6 +326,8 @@ ApplicationWindow {
         editor.endLibraryPreview()
         assetBrowser.releaseSearchFocus(contentItem, x, y)
         editor.endAxisPreview()
+        if (inside(timelineCanvas, x, y))
+            timelineCanvas.autoCenterFirstTrack = false
         if (playerFullscreen)
             return
         if (!inside(libraryPanel, x, y) && libraryPanel.activeFocus)
@@ -305,7 +361,37 @@ ApplicationWindow {
         if (!compactWindow)
             settingsDrawer.close()
     }
-    onVisibleChanged: assetBrowser.clearSearchFocus()
+    onVisibleChanged: {
+        assetBrowser.clearSearchFocus()
+        if (visible) {
+            Qt.callLater(applyInitialFit)
+            initializeTextOnlyView()
+        } else {
+            initialFitPending = false
+        }
+    }
+    onPixelsPerSecondChanged: {
+        holdTimelineWork()
+        saveZoom.restart()
+    }
+    onTrackHeightScaleChanged: storePreference("trackHeightScale", trackHeightScale)
+    onWaveformRatioChanged: storePreference("waveformRatio", Math.round(waveformRatio * 100))
+    onHorizontalScrollSpeedChanged: storePreference("horizontalScrollSpeed", horizontalScrollSpeed)
+    onVerticalScrollSpeedChanged: storePreference("verticalScrollSpeed", verticalScrollSpeed)
+
+    Timer {
+        id: saveZoom
+        objectName: "saveTimelineZoom"
+        interval: 160
+        onTriggered: window.storePreference("timelineZoom", window.pixelsPerSecond)
+    }
+
+    Timer {
+        id: settleTimelineWork
+        objectName: "settleTimelineWork"
+        interval: 120
+        onTriggered: editor.timelineMedia.interacting = false
+    }
     onActiveChanged: {
         if (active)
             return
@@ -322,10 +408,14 @@ ApplicationWindow {
         editor.windowAppearance.setInteractiveTitleItem(window, titleBar.projectNameField)
         editor.windowAppearance.setInteractiveMenuItem(window, titleBar.editorMenus)
         bindSlotSizes()
+        Qt.callLater(initializeTextOnlyView)
     }
 
     Connections {
         target: editor
+        function onEditorPointerMoved(x, y) {
+            window.timelineCanvas.trackPointer(x, y)
+        }
         function onEditorPointerPressed(x, y) {
             window.handlePointerPress(x, y)
         }
@@ -340,6 +430,9 @@ ApplicationWindow {
         function onProjectEntered() {
             if (window.playerFullscreen)
                 window.togglePlayerFullscreen()
+            window.initialFitPending = true
+            window.timelineCanvas.autoCenterFirstTrack = false
+            Qt.callLater(window.enterProjectView)
         }
     }
 
@@ -554,6 +647,8 @@ ApplicationWindow {
         clip: true
 
         TimelinePanel {
+            id: timelineContent
+            window: window
             anchors.fill: parent
         }
     }
@@ -631,6 +726,17 @@ ApplicationWindow {
         y: titleBar.height + 8
         width: Math.max(160, Math.min(window.width - 32, 620))
         x: (window.width - width) / 2
+    }
+
+    // The drag ghost of moved clips; its drop lands on the timeline's drop area.
+    DragPreview {
+        id: clipGhost
+        objectName: "clipDragPreview"
+        parent: window.contentItem
+        moving: true
+        timeScale: window.pixelsPerSecond
+        trackHeight: window.timelineCanvas.videoHeight
+        trackGap: 3
     }
 
     CloseEditorDialog {

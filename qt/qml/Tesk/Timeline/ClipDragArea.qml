@@ -1,0 +1,137 @@
+import QtQuick
+import Tesk
+import "ClipDrag.js" as ClipDrag
+import "TimelineClips.js" as Clips
+
+// The pointer area over a clip: selects on press, applies the split and select tools on a
+// click, asks for the clip menu on a right press, and turns a press and move into a drag of
+// the whole selection through the window's drag ghost.
+MouseArea {
+    id: area
+
+    required property Item ghost
+    property int clipIndex: -1
+    property bool audioClip: false
+    property var rowGeometry: null
+    property real contentStart: NaN
+    property bool didDrag: false
+    property point pressPoint: Qt.point(0, 0)
+    property bool prepared: false
+
+    signal contextRequested(real localX, real localY)
+
+    anchors.fill: parent
+    acceptedButtons: Qt.LeftButton | Qt.RightButton
+    preventStealing: true
+
+    function isSelected() {
+        return (audioClip ? editor.selectedAudioIndices : editor.selectedClipIndices).indexOf(clipIndex) >= 0
+    }
+
+    function select(additive) {
+        if (audioClip)
+            editor.selectMusic(clipIndex, additive)
+        else
+            editor.selectClip(clipIndex, additive)
+    }
+
+    function clickedEntry() {
+        var list = audioClip ? editor.musicClips : editor.clips
+        return clipIndex >= 0 && clipIndex < list.length ? list[clipIndex] : null
+    }
+
+    function dragColor(kind, segment) {
+        var colors = editor.clipLabelColors || {}
+        var label = Clips.labelColor(colors, editor.preferences.timelineColors, segment.id, kind)
+        return editor.preferences.timelineColor(kind, label, true, editor.preferences.theme)
+    }
+
+    function prepareGhost(mouse) {
+        ghost.audioSource = audioClip
+        ghost.moving = true
+        ghost.timelinePreview = {}
+        ghost.assetIndices = []
+        ghost.label = qsTr("移动所选素材 · ") + editor.selectionInfo.count
+        var rows = editor.textTrackRows.concat(editor.timelineTracks)
+        var drag = ClipDrag.collect({
+            clips: editor.clips, music: editor.musicClips, textClips: editor.textClips,
+            selectedClips: editor.selectedClipIndices, selectedMusic: editor.selectedAudioIndices,
+            selectedTexts: editor.selectedTextIds || [], rows: rows, geometry: rowGeometry,
+            trackHeight: ghost.trackHeight, trackGap: ghost.trackGap, color: dragColor
+        })
+        var clicked = clickedEntry()
+        if (!clicked)
+            return
+        ghost.anchorClipId = clicked.id
+        var clickedRow = ClipDrag.rowOf(rows, audioClip, clicked.lane)
+        ghost.sourcePixelOffsets = drag.pixelOffsets
+        ghost.anchorPixelOffset = drag.pixelOffsets[clicked.id] || 0
+        ghost.sourceRowOffsets = drag.rowOffsets
+        ghost.sourceSegments = drag.segments
+        ghost.anchorRowOffset = clickedRow - drag.firstRow
+        ghost.localGrabY = mouse.y
+        ghost.timeAnchor = ClipDrag.timeAnchor(contentStart, clicked.start, drag.origin, mouse.x, ghost.timeScale)
+        ghost.anchorLaneOffset = 0
+        placeGhost(mouse.x, mouse.y)
+        prepared = true
+    }
+
+    function placeGhost(x, y) {
+        var point = mapToItem(ghost.parent, x, y)
+        ghost.x = point.x - ghost.grabOffsetX
+        ghost.y = point.y - ghost.grabOffsetY
+    }
+
+    function endDrag(drop) {
+        if (drop && didDrag)
+            ghost.Drag.drop()
+        ghost.dragging = false
+        ghost.timelinePreview = {}
+        prepared = false
+    }
+
+    onPressed: mouse => {
+        didDrag = false
+        prepared = false
+        pressPoint = Qt.point(mouse.x, mouse.y)
+        if (mouse.button === Qt.RightButton) {
+            if (!isSelected())
+                select(false)
+            contextRequested(mouse.x, mouse.y)
+            return
+        }
+        if (editor.toolMode !== "select")
+            return
+        if (mouse.modifiers & Qt.ControlModifier)
+            select(true)
+        else if (!isSelected())
+            select(false)
+        if (editor.selectionInfo.locked === true || !isSelected())
+            return
+        prepareGhost(mouse)
+    }
+    onPositionChanged: mouse => {
+        if (!prepared || editor.toolMode !== "select" || !(mouse.buttons & Qt.LeftButton)
+                || editor.selectionInfo.locked === true)
+            return
+        if (!didDrag && !ClipDrag.startsDrag(pressPoint.x, pressPoint.y, mouse.x, mouse.y))
+            return
+        didDrag = true
+        placeGhost(mouse.x, mouse.y)
+        ghost.dragging = true
+    }
+    onReleased: endDrag(true)
+    onCanceled: endDrag(false)
+    onClicked: mouse => {
+        if (mouse.button !== Qt.LeftButton || didDrag)
+            return
+        if (editor.toolMode !== "select") {
+            var entry = clickedEntry()
+            if (entry)
+                editor.useTimelineTool(clipIndex, audioClip, entry.start + mouse.x / ghost.timeScale * 1000)
+            return
+        }
+        if (!(mouse.modifiers & Qt.ControlModifier))
+            select(false)
+    }
+}

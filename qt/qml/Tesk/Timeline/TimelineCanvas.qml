@@ -1,0 +1,472 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "TimelineGeometry.js" as Geometry
+import "TimelineRows.js" as Rows
+
+// The track area of the timeline: header column, ruler slot, the scrolling view with one row
+// per lane, and the pointer tracker above everything. The geometry of rows and lanes lives
+// here so that clip items, the drop area and the drag ghost all share it.
+Item {
+    id: canvas
+
+    required property var window
+    readonly property var windowRoot: window
+    readonly property bool empty: window.emptyTimeline
+    readonly property real trackOffset: empty ? 0 : 153
+    readonly property bool effectPageActive: window.inspector.effectPageActive
+    readonly property real minimumScale: Geometry.minimumScale(view.width, window.timelineExtent)
+    readonly property alias view: view
+    readonly property alias wheelArea: wheel
+    readonly property alias trackHeaders: headerColumn
+    readonly property alias ruler: rulerSlot
+
+    // Rows: text lanes first, then the tracks without unoccupied ends.
+    readonly property var rows: editor.textTrackRows.concat(occupiedRange(editor.timelineTracks))
+    readonly property var controlStates: editor.playbackStates
+    readonly property var clipColors: editor.clipLabelColors
+    readonly property var defaultClipColors: editor.preferences.timelineColors
+    readonly property string clipTheme: editor.preferences.theme
+    readonly property color captionSelectionEdge: Tone.color("#87edc4")
+    readonly property color captionNormalEdge: Tone.color("#8d7750")
+    readonly property real videoHeight: Rows.videoHeight(window.trackHeightScale)
+    readonly property real trackGap: Rows.trackGap
+    readonly property int reservedTrackCount: 1
+    readonly property real verticalPadding: reservedTrackCount * (videoHeight + trackGap)
+    readonly property var mainRow: editor.mainTrack
+    readonly property var compactLanes: Rows.compactLanes(rows)
+    readonly property var rowHeights: rows.map(function(row) { return rowHeight(row.audio === true, row.lane) })
+    readonly property var rowMetrics: Rows.rowMetrics(rows, rowHeights)
+    readonly property real stackedHeight: rowPrefix(rows.length)
+    readonly property real rowsBase: Rows.rowsBase(verticalPadding, view.height, stackedHeight, rows.length)
+    readonly property real firstOccupiedTop: rows.length > 0 ? rowsBase + rowPrefix(0) : 0
+    readonly property real firstOccupiedHeight: rows.length > 0 ? rowHeights[0] : videoHeight
+
+    // Written by the drop area while a drag hovers it.
+    property var dropPreview: ({})
+    property bool dropHovered: false
+    readonly property bool ghostMoving: window.clipGhost.dragging && window.clipGhost.moving
+    readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
+                                       : ghostMoving ? editor.liftedMainPreview() : []
+    readonly property var displacedById: Rows.displacedMap(dragPositions)
+
+    property bool autoCenterFirstTrack: false
+    property bool hadOccupiedRows: false
+    property real previousRowsBase: 0
+    property bool rowsBaseInitialized: false
+    property var pendingZoom: null
+
+    objectName: "timelineCanvas"
+    clip: true
+
+    function occupiedRange(layout) {
+        return Rows.occupiedRange(layout)
+    }
+
+    function rowHeight(audio, lane) {
+        return Rows.rowHeight(audio, lane, mainRow, compactLanes, window.trackHeightScale)
+    }
+
+    function rowPrefix(index) {
+        return Rows.rowPrefix(rowMetrics.prefix, index)
+    }
+
+    function rowY(audio, lane) {
+        var y = rowMetrics.keys[Rows.rowKey(audio === true && lane > Rows.textBase, lane)]
+        return rowsBase + (y !== undefined ? y : stackedHeight)
+    }
+
+    function trackState(audio, lane) {
+        return Rows.stateOf(controlStates, audio, lane)
+    }
+
+    function clipEnabled(id) {
+        return Rows.clipEnabled(controlStates, id)
+    }
+
+    function localY(y) {
+        return y - 32 + view.contentY
+    }
+
+    function dropRowAt(y) {
+        return Rows.dropRowAt(localY(y), rowsBase, rowMetrics.prefix, rowHeights)
+    }
+
+    function laneAt(y, source, audioHint) {
+        var kind = Rows.wantedKind(source, audioHint, editor.assets)
+        return Rows.laneAt(localY(y), rowsBase, rows, rowMetrics.prefix, rowHeights, kind, editor.timelineTracks.length)
+    }
+
+    function textLaneAt(y) {
+        return Rows.textLaneAt(localY(y), rowsBase, rows, rowMetrics.prefix, rowHeights)
+    }
+
+    // Draws a video drop onto the main lane when it lands near one of the main lane's edit points.
+    function magneticLane(x, y, source, fallback) {
+        if (fallback < 0 || fallback >= Rows.insertBase || !source || source.audioSource === true)
+            return fallback
+        var settings = editor.timelineSettings
+        if (!settings || settings.mainMagnet !== true)
+            return fallback
+        var segments = source.sourceSegments || []
+        for (var s = 0; s < segments.length; ++s) {
+            if (segments[s].text === true)
+                return fallback
+        }
+        var main = editor.primaryVideoLane
+        var index = Rows.rowIndex(rows, false, main)
+        if (index < 0)
+            return fallback
+        var top = rowsBase + rowPrefix(index)
+        var local = localY(y)
+        if (local < top - 12 || local > top + rowHeights[index])
+            return fallback
+        var time = (x - trackOffset + view.contentX) / window.pixelsPerSecond * 1000
+        if (source.moving)
+            time -= source.timeAnchor || 0
+        var selected = editor.selectedClipIndices
+        var skip = source.moving ? function(c, i) { return selected.indexOf(i) >= 0 } : null
+        return Rows.nearMainEdit(time, Rows.magnetThreshold(window.pixelsPerSecond), window.timelineClips, main, skip)
+               ? main : fallback
+    }
+
+    function previewHeight(segment) {
+        if (segment.previewRow !== undefined && segment.previewRow >= 0 && segment.previewRow < rows.length)
+            return rowHeights[segment.previewRow]
+        if (segment.previewLane !== undefined) {
+            var index = Rows.rowIndex(rows, segment.audio, segment.previewLane)
+            if (index >= 0)
+                return rowHeights[index]
+        }
+        return rowHeight(segment.audio === true, segment.lane)
+    }
+
+    function previewY(segment) {
+        if (segment.previewRow !== undefined)
+            return Rows.previewRowY(segment.previewRow, rowsBase, rowMetrics.prefix, rows.length, videoHeight + trackGap)
+        if (segment.previewLane !== undefined) {
+            var index = Rows.rowIndex(rows, segment.audio, segment.previewLane)
+            if (index >= 0)
+                return rowsBase + rowPrefix(index)
+        }
+        var layout = dropPreview.layout !== undefined ? dropPreview.layout : rows
+        var offset = Rows.layoutOffset(layout, segment.audio, segment.lane, function(row) {
+            return rowHeight(row.audio === true, row.lane)
+        })
+        var y = offset === null ? 0 : offset
+        if (rows.length === 0)
+            return view.contentY + Math.max(0, (view.height - rowHeight(segment.audio === true, segment.lane)) / 2) + y
+        return rowsBase + y
+    }
+
+    function displayClip(c, audio) {
+        return Rows.displayClip(c, audio, displacedById, window.clipTrimPreview)
+    }
+
+    function centerFirstTrack() {
+        if (!autoCenterFirstTrack || window.initialFitPending || view.height <= 0)
+            return
+        view.contentY = Rows.centredScrollY(firstOccupiedTop, firstOccupiedHeight, view.height, view.contentHeight)
+    }
+
+    // The anchored scroll runs one turn later, once the content has its new width; a newer zoom
+    // replaces it.
+    function zoomTo(scale, localX) {
+        var fraction = Geometry.anchorFraction(view.contentX, localX, view.contentWidth)
+        var next = Geometry.clampScale(scale, minimumScale)
+        window.pixelsPerSecond = next
+        pendingZoom = { scale: next, fraction: fraction, localX: localX }
+        Qt.callLater(finishZoom)
+    }
+
+    function finishZoom() {
+        var zoom = pendingZoom
+        pendingZoom = null
+        if (!zoom || window.pixelsPerSecond !== zoom.scale)
+            return
+        view.contentX = Geometry.anchoredScrollX(zoom.fraction, view.contentWidth, zoom.localX, view.width)
+    }
+
+    function fitAll() {
+        view.contentX = 0
+        zoomTo(Geometry.fitScale(view.width, editor.contentDuration), 0)
+    }
+
+    function constrainView() {
+        if (window.pixelsPerSecond < minimumScale)
+            window.pixelsPerSecond = minimumScale
+        view.contentX = Geometry.clamp(view.contentX, 0, Math.max(0, view.contentWidth - view.width))
+    }
+
+    function clampVertical() {
+        view.contentY = Geometry.clamp(view.contentY, 0, Math.max(0, view.contentHeight - view.height))
+    }
+
+    // Tells the text-clip model which time range and text lanes are near the visible band.
+    function reportVisibleRange() {
+        if (window.initialFitPending) {
+            window.applyInitialFit()
+            if (window.initialFitPending && window.visible)
+                textViewportUpdate.start()
+        }
+        var first = 256
+        var last = -1
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i].text !== true)
+                continue
+            var top = rowsBase + rowPrefix(i)
+            if (top + rowHeights[i] >= view.contentY - 50 && top <= view.contentY + view.height + 50) {
+                first = Math.min(first, rows[i].textLane)
+                last = Math.max(last, rows[i].textLane)
+            }
+        }
+        var scale = window.pixelsPerSecond
+        editor.setTextViewport(Math.floor(view.contentX / scale * 1000), Math.ceil((view.contentX + view.width) / scale * 1000),
+                               scale, first, last)
+    }
+
+    function requestVisibleRange() {
+        if (!textViewportUpdate.running)
+            textViewportUpdate.start()
+    }
+
+    function trackPointer(x, y) {
+        wheel.trackedPointer = wheel.mapFromItem(window.contentItem, x, y)
+        wheel.hasTrackedPointer = true
+    }
+
+    onRowsChanged: {
+        if (rows.length > 0 && !hadOccupiedRows && !window.initialFitPending) {
+            autoCenterFirstTrack = true
+            Qt.callLater(centerFirstTrack)
+        }
+        if (rows.length !== 1)
+            autoCenterFirstTrack = false
+        hadOccupiedRows = rows.length > 0
+    }
+    onRowsBaseChanged: {
+        var delta = rowsBase - previousRowsBase
+        if (autoCenterFirstTrack)
+            Qt.callLater(centerFirstTrack)
+        else if (rowsBaseInitialized && rows.length > 0)
+            view.contentY = Geometry.clamp(view.contentY + delta, 0, Math.max(0, view.contentHeight - view.height))
+        previousRowsBase = rowsBase
+        rowsBaseInitialized = true
+    }
+    onMinimumScaleChanged: Qt.callLater(constrainView)
+
+    Timer {
+        id: textViewportUpdate
+        objectName: "textViewportUpdate"
+        interval: 16
+        onTriggered: canvas.reportVisibleRange()
+    }
+
+    Connections {
+        target: editor
+        function onChanged() {
+            canvas.requestVisibleRange()
+        }
+    }
+
+    Connections {
+        target: canvas.window
+        function onPixelsPerSecondChanged() {
+            canvas.requestVisibleRange()
+        }
+    }
+
+    // Track headers come per row with the header items; the column keeps its place meanwhile.
+    Item {
+        id: headerColumn
+        objectName: "trackHeaders"
+        y: 32
+        z: 20
+        width: 152
+        height: Math.max(0, canvas.height - 32)
+        visible: !canvas.empty
+    }
+
+    Rectangle {
+        objectName: "trackHeaderDivider"
+        x: 152
+        z: 20
+        width: 1
+        height: canvas.height
+        visible: !canvas.empty
+        color: Tone.color("#3c4651")
+    }
+
+    Item {
+        id: rulerSlot
+        objectName: "timelineRuler"
+        x: canvas.trackOffset
+        z: 10
+        width: Math.max(0, canvas.width - canvas.trackOffset)
+        height: 32
+    }
+
+    Flickable {
+        id: view
+
+        property real lastPlayheadX: 0
+
+        objectName: "timelineView"
+        x: canvas.trackOffset
+        y: 32
+        width: Math.max(0, canvas.width - canvas.trackOffset)
+        height: Math.max(0, canvas.height - 32)
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: Geometry.contentWidth(width, canvas.window.timelineExtent, canvas.window.pixelsPerSecond)
+        contentHeight: canvas.empty ? height
+                                    : Rows.contentHeight(height, canvas.rowsBase, canvas.stackedHeight, canvas.rows.length,
+                                                         canvas.verticalPadding)
+
+        onContentXChanged: {
+            canvas.requestVisibleRange()
+            canvas.window.holdTimelineWork()
+        }
+        onContentYChanged: {
+            canvas.requestVisibleRange()
+            canvas.window.holdTimelineWork()
+        }
+        onWidthChanged: {
+            canvas.requestVisibleRange()
+            if (canvas.window.initialFitPending)
+                Qt.callLater(canvas.window.applyInitialFit)
+        }
+        onContentHeightChanged: {
+            canvas.requestVisibleRange()
+            Qt.callLater(canvas.clampVertical)
+        }
+        onHeightChanged: {
+            Qt.callLater(canvas.clampVertical)
+            Qt.callLater(canvas.centerFirstTrack)
+        }
+        Component.onCompleted: canvas.requestVisibleRange()
+
+        ScrollBar.horizontal: ScrollBar {
+            id: horizontalBar
+            objectName: "timelineHorizontalScrollBar"
+            policy: ScrollBar.AlwaysOn
+            z: 100
+
+            WheelHandler {
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                acceptedModifiers: Qt.KeyboardModifierMask
+                target: null
+                onWheel: event => {
+                    var x = horizontalBar.mapToItem(wheel, event.x, event.y).x
+                    wheel.handleWheel(event, x, true)
+                }
+            }
+        }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "timelineVerticalScrollBar"
+            policy: ScrollBar.AsNeeded
+        }
+
+        Repeater {
+            model: canvas.rows
+
+            Rectangle {
+                required property var modelData
+                required property int index
+                readonly property bool audioRow: modelData.audio === true
+
+                objectName: "trackRowBackground-" + (audioRow ? "audio-" : "video-") + modelData.lane
+                y: canvas.rowsBase + canvas.rowPrefix(index)
+                width: view.contentWidth
+                height: canvas.rowHeights[index] || 0
+                visible: modelData.occupied !== false
+                radius: 4
+                color: Tone.color("#252a31")
+
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 1
+                    color: Tone.color("#303740")
+                }
+            }
+        }
+
+        Item {
+            id: videoTrack
+            objectName: "videoTrack"
+
+            // The clip items' own `canvas` property hides the id inside their declaration.
+            readonly property Item owner: canvas
+            y: canvas.rowY(false, 0)
+            z: 5
+            width: view.contentWidth
+            visible: canvas.window.timelineClips.length > 0
+
+            Repeater {
+                model: canvas.window.timelineClips
+
+                TimelineClipItem {
+                    canvas: videoTrack.owner
+                    audioClip: false
+                    trackY: videoTrack.y
+                }
+            }
+        }
+
+        Item {
+            id: audioTrack
+            objectName: "audioTrack"
+
+            // The clip items' own `canvas` property hides the id inside their declaration.
+            readonly property Item owner: canvas
+            y: canvas.rowY(true, 0)
+            z: 5
+            width: view.contentWidth
+            visible: canvas.window.timelineMusic.length > 0
+
+            Repeater {
+                model: canvas.window.timelineMusic
+
+                TimelineClipItem {
+                    canvas: audioTrack.owner
+                    audioClip: true
+                    trackY: audioTrack.y
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "emptyTimelineHint"
+        y: 32
+        width: canvas.width
+        height: Math.max(0, canvas.height - 32)
+        visible: canvas.empty && !canvas.dropHovered
+        text: qsTr("将素材拖动到时间线")
+        color: Tone.color("#8a95a5")
+        font.pixelSize: Tone.px(14)
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    HoverHandler {
+        id: canvasHover
+    }
+
+    // Shows the tracker's cursor only when it is not the arrow, so items below keep theirs.
+    HoverHandler {
+        enabled: wheel.cursorShape !== Qt.ArrowCursor
+        blocking: false
+        cursorShape: wheel.cursorShape
+    }
+
+    TimelineWheelArea {
+        id: wheel
+        canvas: canvas
+        hover: canvasHover
+        anchors.fill: parent
+        z: 90
+    }
+}

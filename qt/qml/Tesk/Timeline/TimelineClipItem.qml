@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "TimelineClips.js" as Clips
+
+// One clip of a video or audio lane: placed by the canvas's shown position, coloured by its
+// kind and label, with its title over the visible part only.
+Rectangle {
+    id: item
+
+    required property var modelData
+    required property int index
+    required property var canvas
+    required property bool audioClip
+    required property real trackY
+    readonly property var window: canvas.window
+    readonly property var view: canvas.view
+    readonly property var displayData: canvas.displayClip(modelData, audioClip)
+    readonly property var rowState: canvas.trackState(audioClip, modelData.lane)
+    readonly property bool selected: (audioClip ? editor.selectedAudioIndices : editor.selectedClipIndices).indexOf(index) >= 0
+    readonly property string kind: audioClip ? "audio" : Clips.videoKind(modelData)
+    readonly property real visibleStart: Clips.visibleStart(view.contentX, x, width)
+    readonly property bool nearViewport: Clips.nearViewport(trackY + y, height, view.contentY, view.height)
+    readonly property real visibleWidth: Clips.visibleWidth(nearViewport, x, width, visibleStart, view.contentX, view.width)
+    readonly property var compositionParts: !audioClip && modelData.virtualCompound === true
+                                            ? ((editor.compoundPreviews || {})[modelData.id] || []) : []
+    readonly property bool audioCompound: Clips.audioCompound(compositionParts)
+    readonly property string prefix: window.operationPrefix(modelData.id)
+    readonly property color edge: audioClip ? (selected ? Tone.color("#ddbcff") : Tone.color("#79618b"))
+                                            : (selected ? window.accent : Tone.color("#577268"))
+    // While the drag ghost carries the selection it shows the moved clips instead.
+    readonly property bool movingDrag: canvas.ghostMoving
+
+    objectName: (audioClip ? "musicClip-" : "videoClip-") + index
+    x: displayData.start / window.timelineExtent * view.contentWidth
+    y: canvas.rowY(audioClip, modelData.lane) - trackY
+    width: displayData.length / window.timelineExtent * view.contentWidth
+    height: canvas.rowHeight(audioClip, modelData.lane)
+    radius: 5
+    clip: true
+    opacity: Clips.opacity(movingDrag, selected, canvas.clipEnabled(modelData.id))
+    color: editor.preferences.timelineColor(kind, Clips.labelColor(canvas.clipColors, canvas.defaultClipColors,
+                                                                   modelData.id, kind), selected, canvas.clipTheme)
+    border.color: edge
+    border.width: selected ? 2 : 1
+
+    Item {
+        x: item.visibleStart + 6
+        y: 1
+        width: Math.max(0, item.visibleWidth - 12)
+        height: 16
+        clip: true
+
+        Text {
+            id: nameLabel
+            objectName: (item.audioClip ? "audioClipName-" : "videoClipName-") + item.index
+            width: Math.max(0, parent.width - (durationLabel.visible ? durationLabel.implicitWidth + 8 : 0))
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            font.pixelSize: Tone.px(11)
+            color: item.audioClip ? Tone.color("#ead9ff")
+                                  : item.modelData.missing === true ? Tone.color("#f2a09b") : Tone.color("#d2f7e6")
+            text: item.audioClip ? Clips.musicLabel(item.prefix, item.displayData)
+                                 : Clips.videoLabel(item.prefix, item.displayData)
+
+            HoverHandler {
+                id: nameHover
+            }
+
+            ToolTip.visible: nameHover.hovered && item.window.operationDetail(item.modelData.id) !== ""
+            ToolTip.text: item.window.operationDetail(item.modelData.id)
+        }
+
+        Text {
+            id: durationLabel
+            objectName: "videoClipDuration-" + item.index
+            visible: !item.audioClip
+            anchors.right: parent.right
+            height: parent.height
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+            font.family: "Consolas"
+            font.pixelSize: Tone.px(10)
+            color: Tone.color("#b9dbc9")
+            text: item.window.time(item.displayData.length)
+        }
+    }
+
+    ClipDragArea {
+        objectName: (item.audioClip ? "musicClipDrag-" : "videoClipDrag-") + item.index
+        ghost: item.window.clipGhost
+        clipIndex: item.index
+        audioClip: item.audioClip
+        rowGeometry: function(audio, lane) {
+            return { y: item.canvas.rowY(audio, lane), height: item.canvas.rowHeight(audio, lane) }
+        }
+    }
+
+    // The border again, above the thumbnails and waveform.
+    Rectangle {
+        anchors.fill: parent
+        z: 40
+        radius: item.radius
+        color: "transparent"
+        border.color: item.edge
+        border.width: item.border.width
+    }
+}

@@ -1,0 +1,99 @@
+.pragma library
+
+// What each timeline clip item shows of itself: the visible part of the clip, the tiles its
+// visual covers, its opacity, colour kind and label. Positions are content pixels.
+
+var tileWidth = 96
+var nearBand = 72
+var missingPrefix = "[媒体丢失] "
+
+function visibleStart(contentX, itemX, itemWidth) {
+    return Math.max(0, Math.min(itemWidth, contentX - itemX))
+}
+
+// The row lies within 72 px of the visible part of the view.
+function nearViewport(rowTop, rowHeight, contentY, viewHeight) {
+    return rowTop + rowHeight >= contentY - nearBand && rowTop <= contentY + viewHeight + nearBand
+}
+
+function visibleWidth(near, itemX, itemWidth, start, contentX, viewWidth) {
+    if (!near)
+        return 0
+    return Math.max(0, Math.min(itemWidth, contentX + viewWidth - itemX) - start)
+}
+
+// The visual snaps to 96 px tiles with one spare tile on each side, so it moves only when
+// the visible part crosses a tile boundary.
+function tileX(start) {
+    return Math.max(0, Math.floor(start / tileWidth) * tileWidth - tileWidth)
+}
+
+function tileSpan(start, width, itemWidth) {
+    if (width === 0)
+        return 0
+    var x = tileX(start)
+    return Math.max(0, Math.min(itemWidth, Math.ceil((start + width) / tileWidth) * tileWidth + tileWidth) - x)
+}
+
+// Hidden while the ghost shows a moved selection; dimmed when disabled.
+function opacity(movingDrag, selected, enabled) {
+    if (movingDrag && selected)
+        return 0
+    return enabled ? 1 : 0.35
+}
+
+function videoKind(clip) {
+    if (clip.codeAnimation)
+        return "codeAnimation"
+    if (clip.filter)
+        return "filter"
+    if (clip.adjustment)
+        return "adjustment"
+    return "video"
+}
+
+// The label colour of a clip, else its kind's default colour, else none.
+function labelColor(clipColors, defaultColors, id, kind) {
+    var own = clipColors ? clipColors[id] : undefined
+    if (own)
+        return own
+    var fallback = defaultColors ? defaultColors[kind] : undefined
+    return fallback ? fallback : ""
+}
+
+function videoLabel(prefix, clip) {
+    return prefix + (clip.reversed ? "↶ " : "") + (clip.missing ? missingPrefix : "") + (clip.name || "")
+}
+
+function musicLabel(prefix, clip) {
+    return prefix + (clip.missing ? missingPrefix : "♫ ") + (clip.name || "")
+}
+
+// Thumbnails come only for clips that have a file of their own to read.
+function videoSource(clip, editing) {
+    if (!editing || clip.adjustment || clip.codeAnimation || clip.virtualCompound || clip.missing)
+        return ""
+    return clip.source || ""
+}
+
+function sourceDuration(clip) {
+    var timing = clip.timing || {}
+    return timing.live ? timing.sourceOut : clip.sourceDuration
+}
+
+// A compound clip whose parts hold no video shows its sound over the whole strip.
+function audioCompound(parts) {
+    if (!parts || parts.length === 0)
+        return false
+    for (var i = 0; i < parts.length; ++i) {
+        if (parts[i].video === true)
+            return false
+    }
+    return true
+}
+
+// Where a dragged keyframe may land: inside the clip's source span.
+function keyframeTarget(sourceTime, liveOffset, pixelsPerSecond, inPoint, length) {
+    var target = sourceTime + Math.round(liveOffset / pixelsPerSecond * 1000)
+    return Math.max(inPoint, Math.min(inPoint + length - 1, target))
+}

@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "TimelineGeometry.js" as Geometry
+
+// The track display settings: track width (the zoom, on a log scale), track height, both
+// scroll speeds and the waveform share. Opens at its button, right-aligned, below when it fits.
+Popup {
+    id: popup
+
+    required property var window
+    required property var canvas
+    property Item button: null
+
+    objectName: "trackOptionsPopup"
+    width: Math.min(280, window.width - 24)
+    height: Math.min(implicitHeight, window.height - 24)
+    padding: 12
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+    enter: Transition {}
+    exit: Transition {}
+    background: Rectangle {
+        radius: 10
+        color: Tone.color("#242930")
+        border.color: Tone.color("#48525e")
+    }
+
+    function positionAtButton() {
+        if (!button)
+            return
+        var overlay = Overlay.overlay
+        var origin = button.mapToItem(overlay, 0, 0)
+        var end = button.mapToItem(overlay, button.width, button.height)
+        var place = Geometry.popupPlacement(origin, end, width, height, overlay.width, overlay.height)
+        x = place.x - origin.x
+        y = place.y - origin.y
+    }
+
+    function toggleAt(item) {
+        if (visible) {
+            close()
+            return
+        }
+        button = item
+        parent = item
+        positionAtButton()
+        open()
+    }
+
+    function middleOfView() {
+        return canvas.view.width / 2
+    }
+
+    onOpened: positionAtButton()
+    onHeightChanged: {
+        if (visible)
+            positionAtButton()
+    }
+
+    PopupHoverGuard {
+        popup: popup
+        anchor: popup.button
+    }
+
+    contentItem: Flickable {
+        clip: true
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        implicitHeight: column.implicitHeight
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            width: parent.width
+            spacing: 8
+
+            TrackOptionLabel {
+                text: qsTr("轨道显示设置")
+                font.bold: true
+            }
+
+            TrackOptionLabel {
+                text: qsTr("轨道宽度") + "  " + Geometry.trackWidthPercent(popup.window.pixelsPerSecond) + "%"
+            }
+            TrackOptionSlider {
+                objectName: "trackWidthSlider"
+                width: column.width
+                from: 0
+                to: 100
+                value: Geometry.trackWidthValue(popup.window.pixelsPerSecond, popup.canvas.minimumScale)
+                onMoved: popup.canvas.zoomTo(Geometry.trackWidthScale(value, popup.canvas.minimumScale), popup.middleOfView())
+            }
+
+            TrackOptionLabel {
+                text: qsTr("轨道高度") + "  " + Math.round(popup.window.trackHeightScale * 100) + "%"
+            }
+            TrackOptionSlider {
+                objectName: "trackHeightSlider"
+                width: column.width
+                from: 0.75
+                to: 1.8
+                value: popup.window.trackHeightScale
+                onMoved: popup.window.trackHeightScale = value
+            }
+
+            TrackOptionLabel {
+                objectName: "horizontalScrollSpeedValue"
+                text: qsTr("横向移动速度") + "  " + popup.window.horizontalScrollSpeed.toFixed(1) + "×"
+            }
+            TrackOptionSlider {
+                objectName: "horizontalScrollSpeedSlider"
+                width: column.width
+                from: 0.5
+                to: 24
+                stepSize: 0.5
+                snapMode: Slider.SnapAlways
+                value: popup.window.horizontalScrollSpeed
+                onMoved: popup.window.horizontalScrollSpeed = value
+            }
+
+            TrackOptionLabel {
+                text: qsTr("纵向移动速度") + "  " + popup.window.verticalScrollSpeed.toFixed(2) + "×"
+            }
+            TrackOptionSlider {
+                objectName: "verticalScrollSpeedSlider"
+                width: column.width
+                from: 0.25
+                to: 8
+                stepSize: 0.25
+                value: popup.window.verticalScrollSpeed
+                onMoved: popup.window.verticalScrollSpeed = value
+            }
+
+            TrackOptionLabel {
+                text: qsTr("波形占比")
+            }
+            Row {
+                width: column.width
+                spacing: 4
+
+                TrackOptionSlider {
+                    objectName: "waveformRatioSlider"
+                    width: parent.width - 38
+                    from: 0
+                    to: 1
+                    stepSize: 0.01
+                    value: popup.window.waveformRatio
+                    onMoved: popup.window.waveformRatio = value
+                }
+                TrackOptionLabel {
+                    objectName: "waveformRatioValue"
+                    width: 34
+                    height: 24
+                    verticalAlignment: Text.AlignVCenter
+                    text: Math.round(popup.window.waveformRatio * 100) + "%"
+                }
+            }
+
+            TrackOptionLabel {
+                width: column.width
+                wrapMode: Text.Wrap
+                color: Tone.color("#8a95a5")
+                text: qsTr("调整视频轨道中波形占用的比例")
+            }
+
+            TrackOptionButton {
+                objectName: "resetTrackDisplay"
+                width: column.width
+                text: qsTr("恢复默认")
+                background: Rectangle {
+                    radius: 6
+                    color: parent.down ? Tone.color("#3b454f") : Tone.color("#303740")
+                    border.color: Tone.color("#4b5561")
+                }
+                onClicked: {
+                    popup.window.trackHeightScale = 1
+                    popup.window.waveformRatio = 0.4
+                    popup.window.horizontalScrollSpeed = 10
+                    popup.window.verticalScrollSpeed = 1
+                    popup.canvas.zoomTo(80, popup.middleOfView())
+                }
+            }
+        }
+    }
+}
