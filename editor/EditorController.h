@@ -152,6 +152,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(qlonglong contentDuration READ contentDuration NOTIFY changed)
     Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
+    Q_PROPERTY(QVariantMap clipTransform READ clipTransform NOTIFY clipTransformChanged)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -339,6 +340,10 @@ public:
     QVariantMap selectionInfo() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
 
+    // ---- Clip transform editing ----
+    QVariantMap clipTransform() const;
+    Q_INVOKABLE bool setClipTransform(const QVariantMap& values);
+
     // ---- Placement planners ----
     QVariantMap planPlacement(
         Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const;
@@ -511,6 +516,12 @@ private:
     void checkSelectedEffect();
     void updateTextVisibility();
     void refreshMovingText();
+
+    // ---- Clip transform editing ----
+    bool setScopedClipTransform(const QVariantMap& values);
+    bool setCombinedTransform(const QVariantMap& values);
+    // Records the gesture's one undo point, or one per call outside a gesture.
+    void rememberTransformChange();
     void refreshMovingClip();
     void refreshLists();
     void updateAutosaveInterval();

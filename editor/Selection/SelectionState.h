@@ -13,8 +13,9 @@ struct SelectionState {
     QList<int> marqueeClipIndices;
     QList<int> marqueeAudioIndices;
     QStringList marqueeTextIds;
-    QVariantMap clipTransformCache;
-    bool clipTransformValid = false;
+    // Rebuilt on the first read after a change; reads are const.
+    mutable QVariantMap clipTransformCache;
+    mutable bool clipTransformValid = false;
 };
 
 } // namespace tesk
