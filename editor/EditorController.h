@@ -12,6 +12,7 @@
 #include "media/AudioLevelMeter.h"
 #include "media/AudioPreview.h"
 #include "media/MediaProbe.h"
+#include "media/ProxyMedia.h"
 #include "media/ScrubPreview.h"
 #include "media/TimelineMedia.h"
 #include "model/Project.h"
@@ -156,6 +157,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
+
+    // ---- Timeline media and proxies ----
+    Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -397,6 +401,15 @@ public:
     // ---- Timeline media and proxies ----
     void setupProxy();
     void cancelProxy();
+    Q_INVOKABLE bool configureProxy(bool enabled, int height);
+    Q_INVOKABLE bool configureProxy(bool enabled);
+    QVariantMap proxyState() const;
+    // The file preview code opens for an asset: its ready proxy, else its own path.
+    QString previewAssetPath(const Asset& asset) const;
+    // Plans proxies again when anything they depend on changed; runs after every change.
+    void syncProxies();
+    // Recomputes the media-cache files that cache sweeps keep.
+    void protectLibraryCache();
 
     // ---- Resource library ----
     void setupResources();
@@ -558,6 +571,7 @@ private:
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
     QProcess proxyProcess;
+    ProxyMedia proxies{proxyProcess};
     QTimer autosaveTimer;
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
