@@ -154,6 +154,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
     Q_PROPERTY(QVariantMap clipTransform READ clipTransform NOTIFY clipTransformChanged)
+    Q_PROPERTY(QVariantMap selectionBounds READ selectionBounds NOTIFY playerSelectionChanged)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -347,6 +348,12 @@ public:
     // ---- Clip transform editing ----
     QVariantMap clipTransform() const;
     Q_INVOKABLE bool setClipTransform(const QVariantMap& values);
+
+    // ---- Group transform ----
+    QVariantMap selectionBounds() const;
+    Q_INVOKABLE bool beginSelectionTransform();
+    Q_INVOKABLE bool transformSelection(double scale, double rotation, double dx, double dy);
+    Q_INVOKABLE void endSelectionTransform();
 
     // ---- Placement planners ----
     QVariantMap planPlacement(

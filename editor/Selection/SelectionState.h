@@ -1,6 +1,9 @@
 #pragma once
 
+#include "editor/Selection/GroupTransform.h"
+
 #include <QList>
+#include <QPointF>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -8,7 +11,9 @@ namespace tesk {
 
 // Selection transform, marquee and the cached inspector transform.
 struct SelectionState {
-    QList<QVariantMap> groupTransformSnapshots;
+    // Snapshots of a running group gesture and the box centre it turns about.
+    QList<SelectionTransformEntry> groupTransformSnapshots;
+    QPointF groupTransformPivot;
     bool marqueeActive = false;
     QList<int> marqueeClipIndices;
     QList<int> marqueeAudioIndices;
