@@ -199,14 +199,13 @@ void armSelfTest(const SelfTestContext& c)
                 editor->selectClip(0, false);
             }
             if (demo) {
-                not_ready::setClipTransform(*editor,
-                    QVariantMap{
-                        {QStringLiteral("scaleX"), 0.65},
-                        {QStringLiteral("x"), 80},
-                        {QStringLiteral("y"), 30},
-                        {QStringLiteral("rotation"), 15},
-                        {QStringLiteral("radius"), 60},
-                    });
+                editor->setClipTransform(QVariantMap{
+                    {QStringLiteral("scaleX"), 0.65},
+                    {QStringLiteral("x"), 80},
+                    {QStringLiteral("y"), 30},
+                    {QStringLiteral("rotation"), 15},
+                    {QStringLiteral("radius"), 60},
+                });
             }
         });
     }

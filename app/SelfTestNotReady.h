@@ -51,10 +51,4 @@ inline bool agentConnected(const EditorController&)
     return false;
 }
 
-// The clip transform is not built; the run says so.
-inline void setClipTransform(EditorController&, const QVariantMap&)
-{
-    std::fprintf(stderr, "Clip transform: not ready\n");
-}
-
 } // namespace tesk::selftest_not_ready

@@ -154,6 +154,8 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(qlonglong contentDuration READ contentDuration NOTIFY changed)
     Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
+    Q_PROPERTY(QVariantMap clipTransform READ clipTransform NOTIFY clipTransformChanged)
+    Q_PROPERTY(QVariantMap selectionBounds READ selectionBounds NOTIFY playerSelectionChanged)
 
     // ---- Timeline tools ----
     Q_PROPERTY(QVariantMap playbackStates READ playbackStates NOTIFY playbackStateChanged)
@@ -374,6 +376,16 @@ public:
     QVariantMap selectionInfo() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
 
+    // ---- Clip transform editing ----
+    QVariantMap clipTransform() const;
+    Q_INVOKABLE bool setClipTransform(const QVariantMap& values);
+
+    // ---- Group transform ----
+    QVariantMap selectionBounds() const;
+    Q_INVOKABLE bool beginSelectionTransform();
+    Q_INVOKABLE bool transformSelection(double scale, double rotation, double dx, double dy);
+    Q_INVOKABLE void endSelectionTransform();
+
     // ---- Placement planners ----
     QVariantMap planPlacement(
         Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const;
@@ -591,6 +603,12 @@ private:
     void checkSelectedEffect();
     void updateTextVisibility();
     void refreshMovingText();
+
+    // ---- Clip transform editing ----
+    bool setScopedClipTransform(const QVariantMap& values);
+    bool setCombinedTransform(const QVariantMap& values);
+    // Records the gesture's one undo point, or one per call outside a gesture.
+    void rememberTransformChange();
     void refreshMovingClip();
     void refreshLists();
     void updateAutosaveInterval();

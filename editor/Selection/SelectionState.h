@@ -1,6 +1,9 @@
 #pragma once
 
+#include "editor/Selection/GroupTransform.h"
+
 #include <QList>
+#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -10,7 +13,9 @@ namespace tesk {
 
 // Selection transform, marquee and the cached inspector transform.
 struct SelectionState {
-    QList<QVariantMap> groupTransformSnapshots;
+    // Snapshots of a running group gesture and the box centre it turns about.
+    QList<SelectionTransformEntry> groupTransformSnapshots;
+    QPointF groupTransformPivot;
     bool marqueeActive = false;
     // What the band adds to: the committed selection of an additive gesture.
     QList<int> marqueeBaseClipIndices;
@@ -21,8 +26,9 @@ struct SelectionState {
     QList<int> marqueeClipIndices;
     QList<int> marqueeAudioIndices;
     QStringList marqueeTextIds;
-    QVariantMap clipTransformCache;
-    bool clipTransformValid = false;
+    // Rebuilt on the first read after a change; reads are const.
+    mutable QVariantMap clipTransformCache;
+    mutable bool clipTransformValid = false;
 };
 
 } // namespace tesk

@@ -142,17 +142,19 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
         QStringList arguments;
         int exitCode;
         QStringList present;
+        QStringList absent;
     };
     const QList<Case> cases = {
         {"timeline frames are required once the project has clips", "base.tesk", {QStringLiteral("--wait-timeline")}, 5,
-            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
+            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}, {}},
         {"a project without clips never fails on frames", "default.tesk", {QStringLiteral("--wait-timeline")}, 0,
-            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
+            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}, {}},
         {"playback without an audio output fails", "base.tesk", {QStringLiteral("--play-timeline")}, 6,
-            {QStringLiteral("Timeline playback: not ready\n"), QStringLiteral("Playback output: 0 bytes, 0 starts")}},
-        {"the demonstration transform says it is not ready", "base.tesk",
-            {QStringLiteral("--select-clip"), QStringLiteral("--demo-transform")}, 0,
-            {QStringLiteral("Clip transform: not ready\n")}},
+            {QStringLiteral("Timeline playback: not ready\n"), QStringLiteral("Playback output: 0 bytes, 0 starts")},
+            {}},
+        {"the demonstration transform is applied", "base.tesk",
+            {QStringLiteral("--select-clip"), QStringLiteral("--demo-transform")}, 0, {},
+            {QStringLiteral("Clip transform: not ready")}},
     };
     for (const Case& c : cases) {
         RunHome home;
@@ -168,6 +170,8 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
         EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.errors.toStdString();
         for (const QString& text : c.present)
             EXPECT_TRUE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
     }
 }
 
