@@ -21,6 +21,7 @@
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
 #include "editor/People/PeopleState.h"
+#include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
@@ -31,6 +32,7 @@
 #include <QCache>
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -144,6 +146,19 @@ class EditorController : public QObject {
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
+
+    // ---- Preview project ----
+    Q_PROPERTY(QUrl upcomingStillImage READ upcomingStillImage NOTIFY previewChanged)
+    Q_PROPERTY(QVariantMap compoundPreviews READ compoundPreviews NOTIFY changed)
+
+    // ---- Lists and summaries for the interface ----
+    Q_PROPERTY(QVariantList clips READ clips NOTIFY clipsChanged)
+    Q_PROPERTY(QVariantList musicClips READ musicClips NOTIFY changed)
+    Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
+    Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap videoTrack READ videoTrack NOTIFY playbackStateChanged)
+    Q_PROPERTY(QVariantMap audioTrack READ audioTrack NOTIFY playbackStateChanged)
+    Q_PROPERTY(QString sourceName READ sourceName NOTIFY selectionChanged)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -265,7 +280,13 @@ public:
     Q_INVOKABLE void cancelSelectedOperations();
 
     // ---- Preview project ----
+    // The project every preview draws from: the library preview's, the current project, or the
+    // cached flattened copy with the trim preview applied and preview media paths.
     const Project& visualProject() const;
+    QUrl upcomingStillImage() const;
+    QVariantMap compoundPreviews() const;
+    // The file preview code opens for an asset: its ready proxy, else its own path.
+    QString previewAssetPath(const Asset& asset) const;
 
     // ---- Playback transport ----
     void stopPlayback();
@@ -358,9 +379,16 @@ public:
     Q_INVOKABLE bool closeEditor();
     Q_INVOKABLE bool autoSaveIfChanged();
 
-    // ---- Lists for the interface ----
-    QVariantList clips() const;
+    // ---- Lists and summaries for the interface ----
+    // The clip list published after the last `changed`.
+    QVariantList clips() const { return lastClips; }
+    QVariantList musicClips() const { return lastMusicClips; }
     QVariantList assets() const;
+    QVariantMap projectInfo() const;
+    QVariantMap musicSettings() const;
+    QVariantMap videoTrack() const;
+    QVariantMap audioTrack() const;
+    QString sourceName() const;
 
     // ---- Import batches ----
 public:
@@ -512,7 +540,6 @@ private:
     QCache<QString, QImage> framePictureCache{131072};
     QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
-    Project compoundSource;
     QString selectedEffect;
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
@@ -525,6 +552,7 @@ private:
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     QVariantList lastClips;
+    QVariantList lastMusicClips;
     QVariantList lastAssets;
     QList<int> selectedClipIndices;
     QList<int> selectedAudioIndices;
@@ -533,8 +561,9 @@ private:
     TimelineTextModel timelineTextModel;
     QCache<QString, QString> textPictureCache{33554432};
     bool editing = false;
-    Project previewSource;
-    Project previewProject;
+    mutable PreviewCache preview;
+    // Source path -> ready proxy file.
+    QHash<QString, QString> proxyFiles;
     QString projectPath;
     std::unique_ptr<EditorAgent> agent;
     Project project;

@@ -231,9 +231,4 @@ void EditorController::revealExport()
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(lastExportPath).absolutePath()));
 }
 
-const Project& EditorController::visualProject() const
-{
-    return libraryPreviewActive ? libraryPreviewProject : project;
-}
-
 } // namespace tesk
