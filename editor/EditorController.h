@@ -390,6 +390,31 @@ public:
     QVariantMap audioTrack() const;
     QString sourceName() const;
 
+    // ---- Clip range, order and music edits ----
+    Q_INVOKABLE void setRange(qint64 in, qint64 out);
+    Q_INVOKABLE void markIn();
+    Q_INVOKABLE void markOut();
+    Q_INVOKABLE void resetRange();
+    Q_INVOKABLE void moveSelected(int direction);
+    Q_INVOKABLE void setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut);
+    Q_INVOKABLE void moveMusic(int index, qint64 start);
+    Q_INVOKABLE void deleteMusic();
+    Q_INVOKABLE void repeatMusicToEnd();
+
+    // ---- Delete, split and add-asset edits ----
+    Q_INVOKABLE void deleteSelected();
+    Q_INVOKABLE void splitAtPlayhead();
+    Q_INVOKABLE void addSelectedAsset(bool insert);
+    Q_INVOKABLE void appendSource() { addSelectedAsset(false); }
+    Q_INVOKABLE void insertSource() { addSelectedAsset(true); }
+
+    // ---- Canvas, timeline and track settings ----
+    Q_INVOKABLE void setCanvas(int width, int height, double fps);
+    Q_INVOKABLE bool configureTimeline(const QVariantMap& options);
+    Q_INVOKABLE bool setProjectOption(const QString& key, const QVariant& value);
+    Q_INVOKABLE void setOriginalVolume(double volume);
+    Q_INVOKABLE void toggleTrackControl(bool audio, const QString& control, int lane = 0);
+
     // ---- Import batches ----
 public:
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
