@@ -1,7 +1,9 @@
 #pragma once
 
+#include "agent/AgentHost.h"
 #include "app/Preferences.h"
 #include "app/WindowAppearance.h"
+#include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
 #include "editor/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
@@ -16,7 +18,6 @@
 #include "model/ProjectLibrary.h"
 #include "services/ResourceClient.h"
 
-#include "editor/Agent/AgentState.h"
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
@@ -26,10 +27,10 @@
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
 #include "editor/Transport/TransportState.h"
+#include "editor/Window/WindowPointerWatch.h"
 
 #include <QAudioInput>
 #include <QAudioOutput>
-#include <QCache>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -49,7 +50,6 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QVideoSink>
 #include <memory>
 
 namespace tesk {
@@ -58,10 +58,13 @@ class Account;
 class CodeAnimations;
 class EditorAgent;
 
-// The one object through which the QML interface drives the editor. Its
-// feature subsystems add their members in blocks of their own below; their
-// bodies live in the feature folders.
-class EditorController : public QObject {
+// The one object through which the QML interface drives the editor: its calls
+// check, forward and announce; the rules live in the feature folders. One shape
+// for every feature: a section headed `// ---- Feature ----` in each part of the
+// class that it needs, in this order: properties, public calls, private handlers,
+// members. Owned QObjects stay in one list, in construction order, since their
+// order is their destruction order too.
+class EditorController : public QObject, private AgentHost, private CodeAnimationHost {
     Q_OBJECT
 
     // ---- Owned objects the interface reaches ----
@@ -124,6 +127,14 @@ class EditorController : public QObject {
     Q_PROPERTY(double audioLevelRight READ audioLevelRight NOTIFY audioLevelChanged)
     Q_PROPERTY(double audioLevelDb READ audioLevelDb NOTIFY audioLevelChanged)
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
+
+    // ---- Members of features still to come, at their resting values until each lands ----
+    Q_PROPERTY(bool taskActive READ isTaskActive NOTIFY taskChanged)
+    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
+    Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
+    Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
+    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -241,6 +252,44 @@ public:
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
 
+    // ---- Editor window ----
+    // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
+    Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
+
+    // ---- Members of features still to come, at their resting values until each lands ----
+    // Task state: no long task.
+    bool isTaskActive() const { return false; }
+    double taskProgress() const { return -1.0; }
+    // Clip and music lists, text lanes, seam transitions: none listed, none selected.
+    QVariantList clipList() const { return {}; }
+    QVariantList musicClipList() const { return {}; }
+    QVariantList textTrackRows() const { return {}; }
+    QVariantMap selectedTransition() const { return {}; }
+    // Timeline selection actions and keyframe actions: nothing applies.
+    Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
+    {
+        Q_UNUSED(verb);
+        Q_UNUSED(value);
+        return false;
+    }
+    Q_INVOKABLE bool keyframeAction(int clipIndex, double sourceTime, const QString& action)
+    {
+        Q_UNUSED(clipIndex);
+        Q_UNUSED(sourceTime);
+        Q_UNUSED(action);
+        return false;
+    }
+    // Library and hover previews: none runs, so there is nothing to end.
+    Q_INVOKABLE void endLibraryPreview() { }
+    Q_INVOKABLE void endAxisPreview() { }
+    // Whether the player fills the window; entering ends the hover preview.
+    Q_INVOKABLE void setPlayerFullscreen(bool on)
+    {
+        playerFullscreen = on;
+        if (on)
+            endAxisPreview();
+    }
+
     // ---- Undo and redo ----
     bool canUndo() const;
     bool canRedo() const;
@@ -295,7 +344,7 @@ public:
     // Shows the timeline frame at `time`; comes with the timeline player.
     void requestTimelinePreview(qint64 time, bool playing);
     void refreshPlayhead();
-    void endAssetPreview();
+    Q_INVOKABLE void endAssetPreview();
 
     // ---- Selection ----
     Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts);
@@ -416,29 +465,12 @@ public:
     Q_INVOKABLE void toggleTrackControl(bool audio, const QString& control, int lane = 0);
 
     // ---- Import batches ----
-public:
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
     Q_INVOKABLE void importVideo(const QUrl& url);
     // Thumbnails of the current project's assets, by asset id.
     const QMap<QString, QString>& assetThumbnails() const { return importBatch.assetThumbnails; }
 
-private:
-    friend struct ImportTestAccess;
-    void connectBatchProbe();
-    void nextProbe();
-    void scheduleNextProbe();
-    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
-    void onBatchProbeFailed(const QString& message);
-    void finishBatch();
-    void failBatch();
-    void placeImportedMedia();
-    ImportBatchState importBatch;
-
-public:
-    // ---- end ----
-
     // ---- Project lifecycle ----
-public:
     Q_INVOKABLE void newProject();
     Q_INVOKABLE void openProject(const QUrl& url);
     Q_INVOKABLE void openRecentProject(const QString& path);
@@ -455,21 +487,6 @@ public:
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
     const QString& openProjectPath() const { return projectPath; }
-
-private:
-    friend struct LifecycleTestAccess;
-    bool saveTo(const QString& path, bool announce);
-    bool saveCanonical(bool announce, bool followName);
-    void leaveEditor();
-    bool copyProjectMedia(Project* target);
-    void installNewProject(const QString& path);
-    bool copyingMedia = false;
-    double copyProgress = 0.0;
-    // The autosave interval last applied, in minutes; 0 before the first.
-    int appliedAutosaveMinutes = 0;
-
-public:
-    // ---- end ----
 
 signals:
     void proxyChanged();
@@ -556,24 +573,40 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Import batches ----
+    void connectBatchProbe();
+    void nextProbe();
+    void scheduleNextProbe();
+    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
+    void onBatchProbeFailed(const QString& message);
+    void finishBatch();
+    void failBatch();
+    void placeImportedMedia();
+
+    // ---- Project lifecycle ----
+    bool saveTo(const QString& path, bool announce);
+    bool saveCanonical(bool announce, bool followName);
+    void leaveEditor();
+    bool copyProjectMedia(Project* target);
+    void installNewProject(const QString& path);
+
     // ---- Owned members, in construction order ----
     ResourceClient resources;
     Project libraryPreviewProject;
     bool libraryPreviewActive = false;
     Preferences preferences;
-    QCache<QString, QImage> layerPictureCache{16384};
-    QCache<QString, QImage> framePictureCache{131072};
-    QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
     QString selectedEffect;
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
     QProcess proxyProcess;
-    int proxyHeight = 720;
     QTimer autosaveTimer;
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
     WindowAppearance windowAppearance;
+    bool playerFullscreen = false;
+    WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
+        [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     QVariantList lastClips;
@@ -584,7 +617,6 @@ private:
     QStringList selectedTextIds;
     SubtitleListModel subtitleListModel;
     TimelineTextModel timelineTextModel;
-    QCache<QString, QString> textPictureCache{33554432};
     bool editing = false;
     mutable PreviewCache preview;
     // Source path -> ready proxy file.
@@ -606,24 +638,17 @@ private:
     QString toolMode = QStringLiteral("select");
     AudioPreview audioPreview;
     ScrubPreview scrubPreview;
-    QTimer auditionTimer;
     int selectedMusic = -1;
     QMediaPlayer firstTimelinePlayer;
     QMediaPlayer secondTimelinePlayer;
     QMediaPlayer* activePlayer = &firstTimelinePlayer;
     QMediaPlayer* warmPlayer = &secondTimelinePlayer;
-    QVideoSink warmSink;
-    QAudioOutput spareOutput;
     QMediaPlayer sourcePlayer;
     QAudioOutput sourceOutput;
     AudioBufferOutput sourceBufferOutput;
     AudioLevelMeter levelMeter;
     ExportJob exportJob;
     MediaProbe mediaProbe;
-    QTimer previewLoadTimeout;
-    QTimer playbackTick;
-    QTimer seekSettleTimer;
-    QTimer mixRefreshTimer;
     int inspectedClip = -1;
     int selectedClip = -1;
     int selectedAsset = -1;
@@ -646,9 +671,17 @@ private:
     // ---- Clip operation registry ----
     QMap<QString, std::shared_ptr<ClipOperation>> operations;
     QMap<QString, QVariantMap> failedOperations;
-    QMap<QString, QString> operationPreviews;
+    // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
+    bool beatApplyPoll = false;
+
+    // ---- Project lifecycle ----
+    bool copyingMedia = false;
+    double copyProgress = 0.0;
+    // The autosave interval last applied, in minutes; 0 before the first.
+    int appliedAutosaveMinutes = 0;
 
     // ---- Feature state ----
+    ImportBatchState importBatch;
     TransportState transport;
     TextState text;
     PeopleState people;
@@ -656,7 +689,6 @@ private:
     SelectionState selection;
     ImportState importState;
     ExportState exportState;
-    AgentState agentState;
     ResourceState resourceState;
 };
 

@@ -24,6 +24,10 @@ struct ImportBatchState {
     qint64 dropTime = -1;
     int dropLane = -1;
     QString restoringAssetId;
+    // Opening batch only: the catalogue is synchronised at most once per opened
+    // project (tried), and the batch waits while that sync runs (wait).
+    bool restoreCatalogTried = false;
+    bool restoreCatalogWait = false;
     QString pendingSelectClipId;
     QString openingPath;
     bool probeConnected = false;

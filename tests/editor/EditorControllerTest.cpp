@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "agent/EditorAgent.h"
 #include "app/UiLanguage.h"
-#include "editor/Agent/EditorAgent.h"
 
 #include <QDir>
 #include <QFile>

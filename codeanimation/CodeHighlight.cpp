@@ -1,0 +1,10 @@
+#include "codeanimation/CodeHighlight.h"
+
+namespace tesk {
+
+CodeHighlight::CodeHighlight(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+}
+
+} // namespace tesk
