@@ -1,4 +1,4 @@
-#include "editor/CodeAnimation/CodeAnimations.h"
+#include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "editor/Timeline/ClipEdits.h"
 
