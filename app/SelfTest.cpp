@@ -64,8 +64,8 @@ void countTimelineSamples(QQuickItem* item, int& frames, int& waveforms)
     if (!item)
         return;
     if (const auto* clip = qobject_cast<const TimelineClipVisual*>(item)) {
-        frames += not_ready::readyFrames(*clip);
-        waveforms += not_ready::readyWaveforms(*clip);
+        frames += clip->readyFrames();
+        waveforms += clip->readyWaveforms();
     }
     for (QQuickItem* child : item->childItems())
         countTimelineSamples(child, frames, waveforms);

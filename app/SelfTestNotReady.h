@@ -7,7 +7,6 @@
 // replacing its entry here by the direct call; nothing here detects members.
 
 #include "editor/EditorController.h"
-#include "media/TimelineClipVisual.h"
 
 #include <cstdio>
 
@@ -26,16 +25,6 @@ inline int musicCount(const EditorController& editor)
 inline qint64 textCount(const EditorController& editor)
 {
     return qint64(editor.visualProject().texts.size());
-}
-
-// Timeline strips draw no thumbnails or waveforms yet.
-inline int readyFrames(const TimelineClipVisual&)
-{
-    return 0;
-}
-inline int readyWaveforms(const TimelineClipVisual&)
-{
-    return 0;
 }
 
 // There is no timeline transport or audio output yet: nothing starts, nothing is written.

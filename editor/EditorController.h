@@ -12,6 +12,7 @@
 #include "media/AudioLevelMeter.h"
 #include "media/AudioPreview.h"
 #include "media/MediaProbe.h"
+#include "media/ProxyMedia.h"
 #include "media/ScrubPreview.h"
 #include "media/TimelineMedia.h"
 #include "model/Project.h"
@@ -170,6 +171,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantMap videoTrack READ videoTrack NOTIFY playbackStateChanged)
     Q_PROPERTY(QVariantMap audioTrack READ audioTrack NOTIFY playbackStateChanged)
     Q_PROPERTY(QString sourceName READ sourceName NOTIFY selectionChanged)
+
+    // ---- Timeline media and proxies ----
+    Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -334,8 +338,6 @@ public:
     const Project& visualProject() const;
     QUrl upcomingStillImage() const;
     QVariantMap compoundPreviews() const;
-    // The file preview code opens for an asset: its ready proxy, else its own path.
-    QString previewAssetPath(const Asset& asset) const;
 
     // ---- Playback transport ----
     void stopPlayback();
@@ -413,6 +415,15 @@ public:
     // ---- Timeline media and proxies ----
     void setupProxy();
     void cancelProxy();
+    Q_INVOKABLE bool configureProxy(bool enabled, int height);
+    Q_INVOKABLE bool configureProxy(bool enabled);
+    QVariantMap proxyState() const;
+    // The file preview code opens for an asset: its ready proxy, else its own path.
+    QString previewAssetPath(const Asset& asset) const;
+    // Plans proxies again when anything they depend on changed; runs after every change.
+    void syncProxies();
+    // Recomputes the media-cache files that cache sweeps keep.
+    void protectLibraryCache();
 
     // ---- Resource library ----
     void setupResources();
@@ -600,6 +611,7 @@ private:
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
     QProcess proxyProcess;
+    ProxyMedia proxies{proxyProcess};
     QTimer autosaveTimer;
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
@@ -619,8 +631,6 @@ private:
     TimelineTextModel timelineTextModel;
     bool editing = false;
     mutable PreviewCache preview;
-    // Source path -> ready proxy file.
-    QHash<QString, QString> proxyFiles;
     QString projectPath;
     std::unique_ptr<EditorAgent> agent;
     Project project;

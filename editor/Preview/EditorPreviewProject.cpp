@@ -2,17 +2,12 @@
 
 namespace tesk {
 
-QString EditorController::previewAssetPath(const Asset& asset) const
-{
-    return proxyFiles.value(asset.path, asset.path);
-}
-
 const Project& EditorController::visualProject() const
 {
     if (libraryPreviewActive)
         return libraryPreviewProject;
     return previewProjectFor(preview, project, trimPreviewFrom(transport.trimPreviewActive, transport.trimPreviewPlan),
-        proxyFiles.isEmpty(), [this](const Asset& asset) { return previewAssetPath(asset); });
+        proxies.files().isEmpty(), [this](const Asset& asset) { return previewAssetPath(asset); });
 }
 
 QUrl EditorController::upcomingStillImage() const
