@@ -492,20 +492,6 @@ void EditorController::refreshMovingClip()
     }
 }
 
-void EditorController::refreshLists()
-{
-    const QVariantList clipList = clips();
-    if (clipList != lastClips) {
-        lastClips = clipList;
-        emit clipsChanged();
-    }
-    const QVariantList assetList = assets();
-    if (assetList != lastAssets) {
-        lastAssets = assetList;
-        emit assetsChanged();
-    }
-}
-
 void EditorController::updateAutosaveInterval()
 {
     // A value from outside the setter's range must never make the timer spin.

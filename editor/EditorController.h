@@ -23,6 +23,7 @@
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
 #include "editor/People/PeopleState.h"
+#include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
@@ -34,6 +35,7 @@
 #include <QAudioOutput>
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
@@ -166,6 +168,19 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
+
+    // ---- Preview project ----
+    Q_PROPERTY(QUrl upcomingStillImage READ upcomingStillImage NOTIFY previewChanged)
+    Q_PROPERTY(QVariantMap compoundPreviews READ compoundPreviews NOTIFY changed)
+
+    // ---- Lists and summaries for the interface ----
+    Q_PROPERTY(QVariantList clips READ clips NOTIFY clipsChanged)
+    Q_PROPERTY(QVariantList musicClips READ musicClips NOTIFY changed)
+    Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
+    Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap videoTrack READ videoTrack NOTIFY playbackStateChanged)
+    Q_PROPERTY(QVariantMap audioTrack READ audioTrack NOTIFY playbackStateChanged)
+    Q_PROPERTY(QString sourceName READ sourceName NOTIFY selectionChanged)
 
     // ---- Timeline media and proxies ----
     Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
@@ -342,7 +357,11 @@ public:
     Q_INVOKABLE void cancelSelectedOperations();
 
     // ---- Preview project ----
+    // The project every preview draws from: the library preview's, the current project, or the
+    // cached flattened copy with the trim preview applied and preview media paths.
     const Project& visualProject() const;
+    QUrl upcomingStillImage() const;
+    QVariantMap compoundPreviews() const;
 
     // ---- Playback transport ----
     // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
@@ -499,9 +518,41 @@ public:
     Q_INVOKABLE bool closeEditor();
     Q_INVOKABLE bool autoSaveIfChanged();
 
-    // ---- Lists for the interface ----
-    QVariantList clips() const;
+    // ---- Lists and summaries for the interface ----
+    // The clip list published after the last `changed`.
+    QVariantList clips() const { return lastClips; }
+    QVariantList musicClips() const { return lastMusicClips; }
     QVariantList assets() const;
+    QVariantMap projectInfo() const;
+    QVariantMap musicSettings() const;
+    QVariantMap videoTrack() const;
+    QVariantMap audioTrack() const;
+    QString sourceName() const;
+
+    // ---- Clip range, order and music edits ----
+    Q_INVOKABLE void setRange(qint64 in, qint64 out);
+    Q_INVOKABLE void markIn();
+    Q_INVOKABLE void markOut();
+    Q_INVOKABLE void resetRange();
+    Q_INVOKABLE void moveSelected(int direction);
+    Q_INVOKABLE void setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut);
+    Q_INVOKABLE void moveMusic(int index, qint64 start);
+    Q_INVOKABLE void deleteMusic();
+    Q_INVOKABLE void repeatMusicToEnd();
+
+    // ---- Delete, split and add-asset edits ----
+    Q_INVOKABLE void deleteSelected();
+    Q_INVOKABLE void splitAtPlayhead();
+    Q_INVOKABLE void addSelectedAsset(bool insert);
+    Q_INVOKABLE void appendSource() { addSelectedAsset(false); }
+    Q_INVOKABLE void insertSource() { addSelectedAsset(true); }
+
+    // ---- Canvas, timeline and track settings ----
+    Q_INVOKABLE void setCanvas(int width, int height, double fps);
+    Q_INVOKABLE bool configureTimeline(const QVariantMap& options);
+    Q_INVOKABLE bool setProjectOption(const QString& key, const QVariant& value);
+    Q_INVOKABLE void setOriginalVolume(double volume);
+    Q_INVOKABLE void toggleTrackControl(bool audio, const QString& control, int lane = 0);
 
     // ---- Import batches ----
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
@@ -666,6 +717,7 @@ private:
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     QVariantList lastClips;
+    QVariantList lastMusicClips;
     QVariantList lastAssets;
     QList<int> selectedClipIndices;
     QList<int> selectedAudioIndices;
@@ -673,6 +725,7 @@ private:
     SubtitleListModel subtitleListModel;
     TimelineTextModel timelineTextModel;
     bool editing = false;
+    mutable PreviewCache preview;
     QString projectPath;
     std::unique_ptr<EditorAgent> agent;
     Project project;

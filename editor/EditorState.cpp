@@ -230,9 +230,4 @@ void EditorController::revealExport()
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(lastExportPath).absolutePath()));
 }
 
-const Project& EditorController::visualProject() const
-{
-    return libraryPreviewActive ? libraryPreviewProject : project;
-}
-
 } // namespace tesk

@@ -1,5 +1,7 @@
 #include "editor/Import/AssetList.h"
 
+#include "editor/Lists/ClipLists.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QJsonValue>
@@ -49,7 +51,6 @@ QVariantList assetList(const Project& project, const QMap<QString, QString>& thu
         const QJsonObject entry = project.library.value(asset.id).toObject();
         const QFileInfo file(asset.path);
         const bool isVirtual = project.virtualAsset(asset.id);
-        const QJsonValue name = entry.value(QStringLiteral("name"));
         const QJsonValue imported = entry.value(QStringLiteral("imported"));
         const QDateTime born = file.birthTime();
         const QString thumbnail = thumbnails.value(asset.id);
@@ -59,7 +60,7 @@ QVariantList assetList(const Project& project, const QMap<QString, QString>& thu
         row.insert(QStringLiteral("index"), i);
         row.insert(QStringLiteral("id"), asset.id);
         row.insert(QStringLiteral("source"), QUrl::fromLocalFile(asset.path));
-        row.insert(QStringLiteral("name"), name.isString() ? name.toString() : fileName);
+        row.insert(QStringLiteral("name"), assetDisplayName(project, &asset));
         row.insert(QStringLiteral("folder"), stringOf(entry, QStringLiteral("folder")));
         row.insert(QStringLiteral("lut"), stringOf(entry, QStringLiteral("lut")));
         row.insert(QStringLiteral("missing"), !isVirtual && !(file.exists() && file.isFile()));

@@ -1,0 +1,163 @@
+#include "editor/Lists/ClipLists.h"
+
+#include "model/settings/Speed.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace tesk {
+
+namespace {
+
+// What a list row needs of an asset, gathered once per asset and build.
+struct AssetFacts {
+    const Asset* asset = nullptr;
+    QString name;
+    QUrl source;
+    bool missing = false;
+    bool virtualCompound = false;
+    QString effectPrefix;
+};
+
+QString effectPrefix(const QJsonObject& entry)
+{
+    if (!entry.value(QStringLiteral("effectReady")).toBool())
+        return {};
+    QString prefix;
+    if (entry.value(QStringLiteral("effectStabilized")).toBool())
+        prefix += QStringLiteral("[防抖] ");
+    if (entry.value(QStringLiteral("effectMotion")).toBool())
+        prefix += QStringLiteral("[运动模糊] ");
+    return prefix;
+}
+
+class AssetFactsCache {
+public:
+    explicit AssetFactsCache(const Project& project)
+        : m_project(project)
+    {
+    }
+
+    const AssetFacts& of(const QString& assetId)
+    {
+        auto found = m_facts.find(assetId);
+        if (found != m_facts.end())
+            return *found;
+        AssetFacts facts;
+        facts.asset = m_project.asset(assetId);
+        if (facts.asset) {
+            facts.name = assetDisplayName(m_project, facts.asset);
+            facts.source = QUrl::fromLocalFile(facts.asset->path);
+            facts.virtualCompound = m_project.virtualAsset(assetId);
+            if (!facts.virtualCompound) {
+                const QFileInfo file(facts.asset->path);
+                facts.missing = !(file.exists() && file.isFile());
+            }
+            facts.effectPrefix = effectPrefix(m_project.library.value(assetId).toObject());
+        }
+        return *m_facts.insert(assetId, facts);
+    }
+
+private:
+    const Project& m_project;
+    QHash<QString, AssetFacts> m_facts;
+};
+
+// The keys clip and music rows share.
+template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& clip, const AssetFacts& facts)
+{
+    row.insert(QStringLiteral("id"), clip.id);
+    row.insert(QStringLiteral("source"), facts.source);
+    row.insert(QStringLiteral("missing"), facts.missing);
+    row.insert(QStringLiteral("length"), clip.outMs - clip.inMs);
+    row.insert(QStringLiteral("inPoint"), clip.inMs);
+    row.insert(QStringLiteral("outPoint"), clip.outMs);
+    row.insert(QStringLiteral("sourceDuration"),
+        facts.asset ? qint64(speedLimit(clip.timing, facts.asset->durationMs)) : qint64(0));
+    row.insert(QStringLiteral("lane"), clip.lane);
+    row.insert(QStringLiteral("volume"), clip.volume);
+    row.insert(QStringLiteral("enabled"), clip.enabled);
+    row.insert(QStringLiteral("reversed"), clip.reversed);
+    row.insert(QStringLiteral("groupId"), clip.groupId);
+    row.insert(QStringLiteral("timing"), clip.timing.toVariantMap());
+    row.insert(QStringLiteral("markers"), markerOffsets(clip.markers, clip.inMs, clip.outMs, clip.reversed));
+}
+
+} // namespace
+
+QString assetDisplayName(const Project& project, const Asset* asset)
+{
+    if (!asset)
+        return {};
+    const QJsonValue name = project.library.value(asset->id).toObject().value(QStringLiteral("name"));
+    if (name.isString())
+        return name.toString();
+    return QFileInfo(asset->path).fileName();
+}
+
+QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 outMs, bool reversed)
+{
+    QVariantList offsets;
+    const auto add = [&](qint64 time) {
+        if (time >= inMs && time < outMs)
+            offsets.append(reversed ? outMs - time - 1 : time - inMs);
+    };
+    if (reversed) {
+        for (auto it = markers.crbegin(); it != markers.crend(); ++it)
+            add(*it);
+    } else {
+        for (qint64 time : markers)
+            add(time);
+    }
+    return offsets;
+}
+
+QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes)
+{
+    AssetFactsCache facts(project);
+    QVariantList list;
+    list.reserve(project.clips.size());
+    for (int i = 0; i < project.clips.size(); ++i) {
+        const Clip& clip = project.clips.at(i);
+        const AssetFacts& asset = facts.of(clip.assetId);
+        const QJsonObject& visual = clip.transform.visual;
+        QVariantMap row;
+        insertCommon(row, clip, asset);
+        row.insert(QStringLiteral("assetId"), clip.assetId);
+        row.insert(QStringLiteral("name"), asset.asset ? asset.effectPrefix + asset.name : QString());
+        row.insert(QStringLiteral("virtualCompound"), asset.virtualCompound);
+        row.insert(QStringLiteral("hasAudio"), asset.asset && asset.asset->hasAudio);
+        row.insert(QStringLiteral("start"), project.startOf(i));
+        row.insert(QStringLiteral("keyframes"), keyframes ? keyframes(i) : QVariantList());
+        row.insert(QStringLiteral("effects"), visual.value(QStringLiteral("clipEffects")).toArray().toVariantList());
+        row.insert(QStringLiteral("codeAnimation"), !clip.codeAnimation.isEmpty());
+        row.insert(QStringLiteral("filter"), clip.trackKind() == QLatin1String("filter"));
+        row.insert(QStringLiteral("adjustment"), visual.value(QStringLiteral("gradeAdjustmentLayer")).toBool());
+        list.append(row);
+    }
+    return list;
+}
+
+QVariantList musicClipMaps(const Project& project)
+{
+    AssetFactsCache facts(project);
+    QVariantList list;
+    list.reserve(project.music.size());
+    for (const MusicClip& clip : project.music) {
+        const AssetFacts& asset = facts.of(clip.assetId);
+        QVariantMap row;
+        insertCommon(row, clip, asset);
+        row.insert(QStringLiteral("name"), asset.name);
+        row.insert(QStringLiteral("start"), clip.startMs);
+        row.insert(QStringLiteral("fadeIn"), clip.fadeInMs);
+        row.insert(QStringLiteral("fadeOut"), clip.fadeOutMs);
+        list.append(row);
+    }
+    return list;
+}
+
+} // namespace tesk

@@ -1,0 +1,171 @@
+#include "editor/Preview/PreviewProject.h"
+
+#include <QFileInfo>
+#include <QVariantList>
+
+namespace tesk {
+
+namespace {
+
+// A window of 2001 ms after the reference, both ends excluded.
+constexpr qint64 kUpcomingWindowMs = 2001;
+
+QVariantMap partMap(
+    const Asset& asset, qint64 start, qint64 inMs, qint64 outMs, bool reversed, double gain, bool video, int priority)
+{
+    const QFileInfo file(asset.path);
+    return {
+        {QStringLiteral("source"), QUrl::fromLocalFile(asset.path)},
+        {QStringLiteral("start"), start},
+        {QStringLiteral("inPoint"), inMs},
+        {QStringLiteral("length"), outMs - inMs},
+        {QStringLiteral("sourceDuration"), asset.durationMs},
+        {QStringLiteral("reversed"), reversed},
+        {QStringLiteral("gain"), gain},
+        {QStringLiteral("video"), video},
+        {QStringLiteral("audio"), asset.hasAudio},
+        {QStringLiteral("stillImage"), asset.stillImage},
+        {QStringLiteral("priority"), priority},
+        {QStringLiteral("missing"), !file.isFile()},
+    };
+}
+
+// The current project reduced to the compound clip alone, covering the compound's whole content.
+Project compoundAlone(const Project& current, const Clip& compound, qint64 durationMs)
+{
+    Project copy = current;
+    Clip whole = compound;
+    whole.inMs = 0;
+    whole.outMs = durationMs;
+    whole.startMs = current.positioned ? 0 : -1;
+    whole.lane = 0;
+    whole.volume = 1.0;
+    whole.enabled = true;
+    whole.reversed = false;
+    copy.clips = {whole};
+    copy.music.clear();
+    copy.videoLaneCount = 1;
+    copy.audioLaneCount = 1;
+    copy.videoTrack = TrackState{};
+    copy.audioTrack = TrackState{};
+    copy.videoLaneStates.clear();
+    copy.audioLaneStates.clear();
+    copy.trackOrder.clear();
+    copy.originalVolume = 1.0;
+    return copy;
+}
+
+// Flattened parts stand for media only: absent and nested virtual assets are left out.
+const Asset* partAsset(const Project& flat, const QString& assetId)
+{
+    const Asset* asset = flat.asset(assetId);
+    return asset && !flat.virtualAsset(assetId) ? asset : nullptr;
+}
+
+QVariantList compoundParts(const Project& flat)
+{
+    QVariantList parts;
+    for (int i = 0; i < flat.clips.size(); ++i) {
+        const Clip& clip = flat.clips.at(i);
+        if (const Asset* asset = partAsset(flat, clip.assetId)) {
+            parts.append(partMap(*asset, flat.startOf(i), clip.inMs, clip.outMs, clip.reversed,
+                flat.originalVolume * clip.volume, true, clip.lane));
+        }
+    }
+    for (const MusicClip& clip : flat.music) {
+        if (const Asset* asset = partAsset(flat, clip.assetId))
+            parts.append(partMap(*asset, clip.startMs, clip.inMs, clip.outMs, clip.reversed, clip.volume, false, 0));
+    }
+    return parts;
+}
+
+} // namespace
+
+std::optional<TrimPreview> trimPreviewFrom(bool active, const QVariantMap& plan)
+{
+    if (!active || plan.value(QStringLiteral("audio")).toBool())
+        return std::nullopt;
+    TrimPreview trim;
+    trim.clipId = plan.value(QStringLiteral("id")).toString();
+    trim.inMs = plan.value(QStringLiteral("inPoint")).toLongLong();
+    trim.outMs = plan.value(QStringLiteral("outPoint")).toLongLong();
+    trim.startMs = plan.value(QStringLiteral("start")).toLongLong();
+    return trim;
+}
+
+Project flattenedPreview(const Project& source, const PreviewMediaPath& mediaPath)
+{
+    Project flat = source.rendered(kPreviewNestingDepth);
+    for (Asset& asset : flat.assets)
+        asset.path = mediaPath(asset);
+    return flat;
+}
+
+const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPreview>& trim,
+    bool noProxies, const PreviewMediaPath& mediaPath)
+{
+    if (!trim && noProxies && !current.hasVirtualAssets() && !current.hasSeamTransitions())
+        return current;
+    Project copy = current;
+    if (trim) {
+        // Explicit starts keep the clips after the trimmed one where they are.
+        copy.makeExplicit();
+        for (Clip& clip : copy.clips) {
+            if (clip.id != trim->clipId)
+                continue;
+            clip.inMs = trim->inMs;
+            clip.outMs = trim->outMs;
+            clip.startMs = trim->startMs;
+            break;
+        }
+    }
+    if (!cache.previewCacheValid || !(copy == cache.previewSource)) {
+        cache.previewProject = flattenedPreview(copy, mediaPath);
+        cache.previewSource = std::move(copy);
+        cache.previewCacheValid = true;
+    }
+    return cache.previewProject;
+}
+
+QUrl upcomingStill(const Project& shown, qint64 reference)
+{
+    int best = -1;
+    qint64 bestStart = 0;
+    for (int i = 0; i < shown.clips.size(); ++i) {
+        const Clip& clip = shown.clips.at(i);
+        const qint64 start = shown.startOf(i);
+        if (start <= reference || start >= reference + kUpcomingWindowMs)
+            continue;
+        if (best >= 0 && start >= bestStart)
+            continue;
+        const Asset* asset = shown.asset(clip.assetId);
+        if (!asset || !asset->stillImage || shown.clipAt(start) != i)
+            continue;
+        best = i;
+        bestStart = start;
+    }
+    if (best < 0)
+        return {};
+    return QUrl::fromLocalFile(shown.asset(shown.clips.at(best).assetId)->path);
+}
+
+const QVariantMap& compoundPreviewsFor(PreviewCache& cache, const Project& current)
+{
+    if (cache.compoundCacheValid && current == cache.compoundSource)
+        return cache.compoundPreviewMap;
+    cache.compoundSource = current;
+    cache.compoundCacheValid = true;
+    cache.compoundPreviewMap.clear();
+    for (const Clip& clip : current.clips) {
+        if (!current.virtualAsset(clip.assetId))
+            continue;
+        const Asset* compound = current.asset(clip.assetId);
+        if (!compound)
+            continue;
+        const Project flat = compoundAlone(current, clip, compound->durationMs).rendered(kPreviewNestingDepth);
+        cache.compoundPreviewMap.insert(clip.id, compoundParts(flat));
+    }
+    return cache.compoundPreviewMap;
+}
+
+} // namespace tesk

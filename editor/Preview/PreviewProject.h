@@ -1,0 +1,60 @@
+#pragma once
+
+#include "model/Project.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+namespace tesk {
+
+// How deep compound clips nest in every preview flattening.
+inline constexpr int kPreviewNestingDepth = 8;
+
+// The provisional trim of one main-track clip while its handle is dragged.
+struct TrimPreview {
+    QString clipId;
+    qint64 inMs = 0;
+    qint64 outMs = 0;
+    qint64 startMs = 0;
+};
+
+// The trim the monitor shows, from the trim tools' plan; none while no trim preview is active or
+// the plan trims audio.
+std::optional<TrimPreview> trimPreviewFrom(bool active, const QVariantMap& plan);
+
+// The file preview code opens for an asset (a ready proxy, else the asset's own path).
+using PreviewMediaPath = std::function<QString(const Asset&)>;
+
+// The project every preview draws from, cached per value of the (trim-adjusted) project.
+struct PreviewCache {
+    // The trim-adjusted copy previewProject was built from: the cache key.
+    Project previewSource;
+    Project previewProject;
+    bool previewCacheValid = false;
+    // The project compoundPreviewMap was built from.
+    Project compoundSource;
+    bool compoundCacheValid = false;
+    // Compound clip id -> list of part maps.
+    QVariantMap compoundPreviewMap;
+};
+
+// The current project itself when nothing needs flattening (no trim preview, compound clips,
+// seams or proxies); else the cached flattened copy, rebuilt only when the project value changed.
+const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPreview>& trim,
+    bool noProxies, const PreviewMediaPath& mediaPath);
+
+// The flattened preview of `source` with every asset path replaced by its preview media path.
+Project flattenedPreview(const Project& source, const PreviewMediaPath& mediaPath);
+
+// The next still image on the main track of `shown`: the visible clip starting within 2 s after
+// `reference` whose asset is a still image; an empty URL when there is none.
+QUrl upcomingStill(const Project& shown, qint64 reference);
+
+// For every main-track clip whose asset is a compound: the media parts of the compound's whole
+// content (12 keys each), by clip id. Cached per project value.
+const QVariantMap& compoundPreviewsFor(PreviewCache& cache, const Project& current);
+
+} // namespace tesk

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "model/Project.h"
+
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+namespace tesk {
+
+// About one frame of a clip's media: ceil(1000 / f), f the smaller of the canvas rate and the
+// asset's rate, the asset's counting only above 0.
+qint64 oneFrameMs(double canvasFps, const Asset* asset);
+
+// Whether [in, out) lies inside the asset and keeps at least one frame, or the whole asset when
+// it is shorter than a frame.
+bool rangeFits(const Asset& asset, qint64 in, qint64 out, double canvasFps);
+
+// Sets the clip's source range; audio fade envelopes keep their place on the media.
+void setClipRange(Clip& clip, qint64 in, qint64 out);
+
+// Repeating the selected music clip to the timeline's end.
+enum class MusicRepeat { Repeated, NotLast, Covered, TooMany };
+struct MusicRepeatResult {
+    MusicRepeat outcome = MusicRepeat::Repeated;
+    Project project;
+};
+MusicRepeatResult repeatMusicToEnd(const Project& project, int index);
+
+// The items a deletion removes: clip and music indices, text ids.
+struct Deletion {
+    QList<int> clips;
+    QList<int> music;
+    QStringList texts;
+};
+
+// Whether a locked lane holds one of the items.
+bool deletionTouchesLockedLane(const Project& project, const Deletion& deletion);
+
+// Removes the items, last first. The magnet and the clearing of empty lanes are the caller's.
+void removeItems(Project& project, const Deletion& deletion);
+
+// The primary-track flag after a deletion.
+void settlePrimaryTrack(Project& project);
+
+// The split point of clip `index` at `playhead` in its source coordinate; none when either part
+// would keep less than one frame.
+std::optional<qint64> splitPoint(const Project& project, int index, qint64 playhead);
+
+// Cuts clip `index` at source time `point`: the left part stays, the right part follows it with a
+// new id. Fades are left for the caller to fit.
+void splitClip(Project& project, int index, qint64 point);
+
+// An audio-only asset appended after the last music clip, on lane 0.
+MusicClip appendedMusicClip(const Project& project, const Asset& asset);
+
+} // namespace tesk

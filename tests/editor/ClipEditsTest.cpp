@@ -1,0 +1,390 @@
+#include "editor/Timeline/ClipEdits.h"
+#include "EditorTestSupport.h"
+#include "TimelineBuilder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+TEST(ClipEdits, OneFrameUsesTheSlowerRate)
+{
+    struct Row {
+        const char* name;
+        double canvas;
+        double asset;
+        qint64 expected;
+    };
+    const Row rows[] = {{"canvas 30, asset 25", 30, 25, 40}, {"canvas 30, asset 60", 30, 60, 34},
+        {"asset without a rate", 29.97, 0, 34}, {"same rates", 30, 30, 34}};
+    for (const Row& row : rows) {
+        Asset asset;
+        asset.frameRate = row.asset;
+        EXPECT_EQ(oneFrameMs(row.canvas, &asset), row.expected) << row.name;
+    }
+}
+
+TEST(ClipEdits, RangeFitsTheSourceAndKeepsAFrame)
+{
+    Asset asset;
+    asset.durationMs = 10000;
+    asset.frameRate = 25;
+    EXPECT_FALSE(rangeFits(asset, 0, 39, 30)) << "39 ms is under one 25 fps frame";
+    EXPECT_TRUE(rangeFits(asset, 0, 40, 30));
+    EXPECT_FALSE(rangeFits(asset, -1, 5000, 30));
+    EXPECT_FALSE(rangeFits(asset, 0, 10001, 30));
+    asset.frameRate = 0;
+    EXPECT_FALSE(rangeFits(asset, 0, 33, 30)) << "a still in a 30 fps project needs 34 ms";
+    EXPECT_TRUE(rangeFits(asset, 0, 34, 30));
+    asset.durationMs = 20;
+    EXPECT_TRUE(rangeFits(asset, 0, 20, 30)) << "an asset shorter than a frame may be used whole";
+}
+
+TEST(ClipEdits, RangeKeepsEnvelopesOnTheMedia)
+{
+    Clip clip = makeClip(QStringLiteral("a"), 1000, 5000);
+    clip.audioFades = {AudioFadeEnvelope{2000, 500, 100, 100}};
+    Clip moved = clip;
+    setClipRange(moved, 1500, 5000);
+    EXPECT_EQ(moved.audioFades[0].offset, 1500);
+    clip.reversed = true;
+    Clip reversedOut = clip;
+    setClipRange(reversedOut, 1000, 4000);
+    EXPECT_EQ(reversedOut.audioFades[0].offset, 1000) << "a reversed clip's out point moves the envelopes";
+    Clip reversedIn = clip;
+    setClipRange(reversedIn, 2000, 5000);
+    EXPECT_EQ(reversedIn.audioFades[0].offset, 2000);
+}
+
+TEST(ClipEdits, RepeatMusicFillsTheTimelineAndMovesTheFadeOut)
+{
+    Project project = projectWithClips(1);
+    project.clips[0].outMs = 10000;
+    project.assets[0].durationMs = 25000;
+    project.clips[0].outMs = 25000;
+    MusicClip music = musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 10000);
+    music.lane = 0;
+    music.fadeOutMs = 8000;
+    project.music = {music};
+    const MusicRepeatResult result = repeatMusicToEnd(project, 0);
+    ASSERT_EQ(result.outcome, MusicRepeat::Repeated);
+    const QList<MusicClip>& run = result.project.music;
+    ASSERT_EQ(run.size(), 3);
+    EXPECT_EQ(run[0].fadeOutMs, 0);
+    EXPECT_EQ(run[1].startMs, 10000);
+    EXPECT_EQ(run[1].outMs - run[1].inMs, 10000);
+    EXPECT_EQ(run[2].startMs, 20000);
+    EXPECT_EQ(run[2].outMs - run[2].inMs, 5000);
+    EXPECT_EQ(run[2].fadeOutMs, 5000) << "capped at the copy's length";
+    EXPECT_DOUBLE_EQ(run[2].volume, music.volume);
+
+    project.music[0].outMs = 25000;
+    EXPECT_EQ(repeatMusicToEnd(project, 0).outcome, MusicRepeat::Covered);
+    project.music[0].outMs = 1000;
+    project.music.append(musicClip(QStringLiteral("later"), QStringLiteral("asset-0"), 1000, 1));
+    project.music.last().lane = 0;
+    EXPECT_EQ(repeatMusicToEnd(project, 0).outcome, MusicRepeat::NotLast);
+    project.music.removeLast();
+    project.music[0].outMs = 100;
+    EXPECT_EQ(repeatMusicToEnd(project, 0).outcome, MusicRepeat::TooMany) << "250 copies would be needed";
+}
+
+TEST(ClipEdits, SplitKeepsAFrameOnEachSideAndMovesTheRightPart)
+{
+    Project project;
+    project.assets = {Timeline::asset(QStringLiteral("asset"), 60000)};
+    project.positioned = true;
+    Clip clip = makeClip(QStringLiteral("asset"), 2000, 8000);
+    clip.id = QStringLiteral("c");
+    clip.startMs = 10000;
+    clip.fadeInMs = 500;
+    clip.fadeOutMs = 700;
+    clip.audioFades = {AudioFadeEnvelope{3000, 200, 50, 50}};
+    clip.transform.visual.insert(QStringLiteral("seamTransition"), QJsonObject{{QStringLiteral("style"), 1}});
+    project.clips = {clip};
+    EXPECT_FALSE(splitPoint(project, 0, 10000).has_value()) << "first millisecond";
+    EXPECT_FALSE(splitPoint(project, 0, 10033).has_value());
+    EXPECT_TRUE(splitPoint(project, 0, 10034).has_value()) << "34 ms at 30 fps";
+    EXPECT_FALSE(splitPoint(project, 0, 15967).has_value());
+    const std::optional<qint64> point = splitPoint(project, 0, 12500);
+    ASSERT_EQ(point, 4500);
+    splitClip(project, 0, *point);
+    ASSERT_EQ(project.clips.size(), 2);
+    const Clip& left = project.clips[0];
+    const Clip& right = project.clips[1];
+    EXPECT_EQ(left.outMs, 4500);
+    EXPECT_EQ(left.fadeInMs, 500);
+    EXPECT_EQ(left.fadeOutMs, 0);
+    EXPECT_TRUE(left.transform.visual.contains(QStringLiteral("seamTransition")));
+    EXPECT_NE(right.id, left.id);
+    EXPECT_EQ(right.inMs, 4500);
+    EXPECT_EQ(right.outMs, 8000);
+    EXPECT_EQ(right.startMs, 12500);
+    EXPECT_EQ(right.fadeInMs, 0);
+    EXPECT_EQ(right.fadeOutMs, 700);
+    EXPECT_EQ(right.audioFades[0].offset, 500);
+    EXPECT_FALSE(right.transform.visual.contains(QStringLiteral("seamTransition")));
+}
+
+TEST(ClipEdits, PrimaryTrackFollowsWhatADeletionLeaves)
+{
+    struct Row {
+        const char* name;
+        bool clips;
+        bool music;
+        bool before;
+        bool after;
+    };
+    const Row rows[] = {{"music only left", false, true, false, true}, {"nothing left", false, false, true, false},
+        {"clips without music", true, false, true, false}, {"both left keeps it", true, true, true, true}};
+    for (const Row& row : rows) {
+        Project project = row.clips ? projectWithClips(1) : Project{};
+        if (row.music)
+            project.music.append(musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000));
+        project.primaryTrackAudio = row.before;
+        settlePrimaryTrack(project);
+        EXPECT_EQ(project.primaryTrackAudio, row.after) << row.name;
+    }
+}
+
+// ---- Through the controller ----
+
+struct EditFixture {
+    EditorFixture editor;
+    QStringList errors;
+
+    explicit EditFixture(const Project& project)
+    {
+        Access::project(*editor) = project;
+        Access::editing(*editor) = true;
+        QObject::connect(
+            editor.editor.get(), &EditorController::error, [this](const QString& message) { errors.append(message); });
+    }
+    Project& project() { return Access::project(*editor); }
+    qsizetype undoPoints() { return Access::undoStack(*editor).size(); }
+};
+
+TEST(ClipEditsController, SetRangeRowsAndOneUndoPoint)
+{
+    EditFixture f(projectWithClips(2));
+    Access::selectedClip(*f.editor) = 0;
+    SignalRecorder recorder(f.editor.editor.get());
+    f.editor->setRange(0, 4000);
+    EXPECT_EQ(recorder.count("changed"), 0) << "the same range changes nothing";
+    f.editor->setRange(0, 10001);
+    EXPECT_EQ(recorder.count("changed"), 1) << "changed comes before the error";
+    EXPECT_EQ(f.errors, QStringList{QStringLiteral("片段不能超出素材，并需保留至少约一帧。")});
+    EXPECT_EQ(f.undoPoints(), 0);
+    f.editor->setRange(1000, 6000);
+    EXPECT_EQ(f.undoPoints(), 1);
+    EXPECT_EQ(f.project().clips[0].inMs, 1000);
+    EXPECT_EQ(f.project().clips[0].outMs, 6000);
+    f.project().videoTrack.locked = true;
+    f.editor->setRange(0, 2000);
+    EXPECT_EQ(f.undoPoints(), 1);
+}
+
+TEST(ClipEditsController, BusyClipsKeepTheirComputedStart)
+{
+    // Lengthening clip 0 or moving it, or inserting before clip 1, would move busy clip 1.
+    EditFixture f(projectWithClips(3));
+    ASSERT_NE(f.editor->beginClipOperation(QStringLiteral("clip-2"), false, QStringLiteral("lut"), {}), nullptr);
+    Access::selectedClip(*f.editor) = 0;
+    f.editor->setRange(0, 5000);
+    Access::selectedClip(*f.editor) = 1;
+    f.editor->moveSelected(1);
+    Access::selectedClip(*f.editor) = 0;
+    Access::selectedAsset(*f.editor) = 0;
+    f.editor->insertSource();
+    EXPECT_EQ(f.undoPoints(), 0);
+    EXPECT_EQ(f.project().clips.size(), 3);
+    EXPECT_EQ(f.project().clips[0].outMs, 4000);
+    EXPECT_EQ(f.errors, QStringList());
+    // Appending after the busy clip leaves it where it is.
+    Access::selectedClip(*f.editor) = 0;
+    f.editor->appendSource();
+    EXPECT_EQ(f.project().clips.size(), 4);
+    EXPECT_EQ(f.undoPoints(), 1);
+}
+
+TEST(ClipEditsController, SplitRefusesABusyClipUnderThePlayheadThatIsNotSelected)
+{
+    EditFixture f(projectWithClips(2));
+    ASSERT_NE(f.editor->beginClipOperation(QStringLiteral("clip-1"), false, QStringLiteral("lut"), {}), nullptr);
+    Access::selectedClip(*f.editor) = 0;
+    Access::selectedClipIndices(*f.editor) = {0};
+    Access::playhead(*f.editor) = 6000;
+    f.editor->splitAtPlayhead();
+    EXPECT_EQ(f.project().clips.size(), 2);
+    EXPECT_EQ(f.undoPoints(), 0);
+    Access::playhead(*f.editor) = 4000;
+    f.editor->splitAtPlayhead();
+    EXPECT_EQ(f.project().clips.size(), 2) << "the first millisecond of the busy clip";
+    Access::playhead(*f.editor) = 2000;
+    f.editor->splitAtPlayhead();
+    EXPECT_EQ(f.project().clips.size(), 3);
+    EXPECT_EQ(f.undoPoints(), 1);
+    EXPECT_EQ(f.editor->selectedClipIndex(), 1);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("已分割片段"));
+}
+
+TEST(ClipEditsController, SplitAtTheClipEdgeOnlySetsTheStatus)
+{
+    EditFixture f(projectWithClips(1));
+    Access::playhead(*f.editor) = 0;
+    f.editor->splitAtPlayhead();
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));
+    EXPECT_EQ(f.undoPoints(), 0);
+    f.project() = projectWithClips(128);
+    f.editor->splitAtPlayhead();
+    EXPECT_EQ(f.errors, QStringList{QStringLiteral("最多支持 128 个片段。")});
+}
+
+TEST(ClipEditsController, MoveSelectedSwapsNeighboursOnly)
+{
+    EditFixture f(projectWithClips(3));
+    Access::selectedClip(*f.editor) = 2;
+    f.editor->moveSelected(1);
+    f.editor->moveSelected(2);
+    EXPECT_EQ(f.undoPoints(), 0);
+    f.editor->moveSelected(-1);
+    EXPECT_EQ(f.project().clips[1].id, QStringLiteral("clip-2"));
+    EXPECT_EQ(f.editor->selectedClipIndex(), 1);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("已调整片段顺序"));
+    f.project().positioned = true;
+    f.editor->moveSelected(-1);
+    EXPECT_EQ(f.undoPoints(), 1);
+}
+
+TEST(ClipEditsController, MusicEdits)
+{
+    Project project = projectWithClips(1);
+    project.music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 3000)};
+    project.music[0].lane = 0;
+    EditFixture f(project);
+    f.editor->selectMusic(0);
+    f.editor->setMusic(0, 0, 3000, 1.0, 2000, 2000);
+    EXPECT_EQ(
+        f.errors, QStringList{QStringLiteral("配乐区间或音量无效；片段不能重叠，淡入与淡出总长不能超过片段时长。")});
+    EXPECT_EQ(f.undoPoints(), 0);
+    f.editor->setMusic(0, 0, 3000, 1.0, 0, 0);
+    EXPECT_EQ(f.undoPoints(), 0) << "nothing changed";
+    f.editor->moveMusic(0, 500);
+    EXPECT_EQ(f.project().music[0].startMs, 500);
+    EXPECT_EQ(f.undoPoints(), 1);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("配乐设置已更新"));
+
+    // A busy music clip is selected by moveMusic and left alone.
+    ASSERT_NE(f.editor->beginClipOperation(QStringLiteral("m"), true, QStringLiteral("vocals"), {}), nullptr);
+    Access::selectedClip(*f.editor) = -1;
+    f.editor->moveMusic(0, 900);
+    EXPECT_EQ(f.project().music[0].startMs, 500);
+    EXPECT_EQ(f.undoPoints(), 1);
+}
+
+TEST(ClipEditsController, DeletingTheOnlyMusicClipClearsThePrimaryAudioTrack)
+{
+    Project project = projectWithClips(1);
+    project.music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 3000)};
+    project.music[0].lane = 0;
+    project.primaryTrackAudio = true;
+    EditFixture f(project);
+    f.editor->selectMusic(0);
+    f.editor->deleteMusic();
+    EXPECT_TRUE(f.project().music.isEmpty());
+    EXPECT_FALSE(f.project().primaryTrackAudio);
+    EXPECT_EQ(f.undoPoints(), 1);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("配乐片段已删除"));
+}
+
+TEST(ClipEditsController, RepeatToEndRecordsOneUndoPoint)
+{
+    Project project = projectWithClips(1);
+    project.assets[0].durationMs = 25000;
+    project.clips[0].outMs = 25000;
+    project.music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 10000)};
+    project.music[0].lane = 0;
+    EditFixture f(project);
+    f.editor->selectMusic(0);
+    f.editor->repeatMusicToEnd();
+    EXPECT_EQ(f.project().music.size(), 3);
+    EXPECT_EQ(f.undoPoints(), 1);
+    EXPECT_EQ(f.editor->selectedMusicIndex(), 2);
+    f.editor->repeatMusicToEnd();
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("配乐已覆盖到片尾。"));
+    EXPECT_EQ(f.undoPoints(), 1);
+}
+
+TEST(ClipEditsController, DeleteSelectedRows)
+{
+    // Fallback to the selected clip, then the selection becomes what restoreSelection makes of it.
+    EditFixture f(projectWithClips(5));
+    Access::selectedClip(*f.editor) = 2;
+    f.editor->deleteSelected();
+    EXPECT_EQ(f.project().clips.size(), 4);
+    EXPECT_EQ(f.project().clips[2].id, QStringLiteral("clip-3"));
+    EXPECT_EQ(f.editor->selectedClipIndex(), 2);
+    EXPECT_EQ(f.undoPoints(), 1);
+
+    // Two at once leave the first clip selected.
+    Access::selectedClipIndices(*f.editor) = {1, 3};
+    f.editor->deleteSelected();
+    EXPECT_EQ(f.project().clips.size(), 2);
+    EXPECT_EQ(f.editor->selectedClipIndex(), 0);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("已删除选中素材"));
+
+    // A locked text lane among the selection deletes nothing at all.
+    f.project().texts.append(TextClip{});
+    f.project().texts[0].id = QStringLiteral("t");
+    f.project().textTracks = {TrackState{true, true, false, false}};
+    Access::selectedClipIndices(*f.editor) = {0};
+    Access::selectedTextIds(*f.editor) = {QStringLiteral("t")};
+    f.editor->deleteSelected();
+    EXPECT_EQ(f.project().clips.size(), 2);
+    EXPECT_EQ(f.undoPoints(), 2);
+}
+
+TEST(ClipEditsController, AddSelectedAssetRows)
+{
+    Project project = projectWithClips(3);
+    Asset song = Timeline::asset(QStringLiteral("song"), 30000, true);
+    project.assets.append(song);
+    project.clips.clear();
+    EditFixture f(project);
+    Access::selectedAsset(*f.editor) = 3;
+    f.editor->appendSource();
+    ASSERT_EQ(f.project().music.size(), 1);
+    EXPECT_EQ(f.project().music[0].startMs, 0);
+    EXPECT_DOUBLE_EQ(f.project().music[0].volume, 0.5);
+    EXPECT_TRUE(f.project().primaryTrackAudio);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("配乐已追加到音频轨"));
+
+    Access::selectedAsset(*f.editor) = 0;
+    f.editor->appendSource();
+    f.editor->appendSource();
+    f.editor->appendSource();
+    Access::selectedAsset(*f.editor) = 1;
+    Access::selectedClip(*f.editor) = 1;
+    f.editor->insertSource();
+    ASSERT_EQ(f.project().clips.size(), 4);
+    EXPECT_EQ(f.project().clips[2].assetId, QStringLiteral("asset-1"));
+    EXPECT_EQ(f.editor->selectedClipIndex(), 2);
+    EXPECT_EQ(f.undoPoints(), 5);
+
+    // The limits refuse whatever the asset's kind.
+    f.project() = projectWithClips(128);
+    Access::selectedAsset(*f.editor) = 0;
+    f.editor->appendSource();
+    EXPECT_EQ(f.errors.last(), QStringLiteral("最多支持 128 个片段。"));
+    f.project().clips.clear();
+    f.project().assets.append(song);
+    for (int i = 0; i < 64; ++i)
+        f.project().music.append(musicClip(QStringLiteral("m%1").arg(i), QStringLiteral("song"), i * 100, 100));
+    Access::selectedAsset(*f.editor) = int(f.project().assets.size()) - 1;
+    f.editor->appendSource();
+    EXPECT_EQ(f.errors.last(), QStringLiteral("最多支持 64 个配乐片段。"));
+    EXPECT_EQ(f.undoPoints(), 5);
+}
+
+} // namespace
