@@ -272,6 +272,7 @@ void EditorController::finishBatch()
             entry.insert(QStringLiteral("imported"), now);
             batchProject.library.insert(asset.id, entry);
         }
+        finishGeneratedMedia(&batchProject);
     } else {
         batchProject.clearEmptyTracks();
     }

@@ -18,6 +18,8 @@ struct ImportState {
     int dropLane = -1;
     // Absolute paths of the accepted files of the last drop, one per media key.
     QStringList droppedPaths;
+    // The playhead when the running recording began.
+    qint64 recordingStart = 0;
     QString pendingMediaKind;
     QString pendingMediaPath;
     QString mediaProcessKind;

@@ -99,9 +99,9 @@ TEST(DropFiles, ATimelineDropIsPlacedWhenItsBatchEnds)
     editor->newProject();
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     // The second file is text under a video name: its probe fails, the first is placed.
-    ASSERT_TRUE(editor->dropFiles({url(MediaFixtures::videoWithSound()), url(MediaFixtures::textAsMp4()),
-                                      url(MediaFixtures::wav())},
-        true, -1, -1));
+    ASSERT_TRUE(editor->dropFiles(
+        {url(MediaFixtures::videoWithSound()), url(MediaFixtures::textAsMp4()), url(MediaFixtures::wav())}, true, -1,
+        -1));
     ASSERT_TRUE(editor->isBusy());
     ASSERT_TRUE(waitForBatch(*editor));
     const Project& project = Access::project(*editor);

@@ -38,6 +38,7 @@ struct EditorControllerAccess {
     static ExportState& exportState(EditorController& c) { return c.exportState; }
     static PeopleState& people(EditorController& c) { return c.people; }
     static TransportState& transport(EditorController& c) { return c.transport; }
+    static ImportState& importState(EditorController& c) { return c.importState; }
 };
 
 using Access = EditorControllerAccess;
