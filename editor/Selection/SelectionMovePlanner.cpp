@@ -262,7 +262,9 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
         if (!sourceRows.contains(item.sourceRow))
             sourceRows.append(item.sourceRow);
     }
-    if (items.isEmpty() || anchorRow < 0 || row < 0 || row > rows.size())
+    // An item on a lane that no row shows (never in a valid project) has
+    // nowhere to keep its distance from: the move is refused like a lost anchor.
+    if (items.isEmpty() || anchorRow < 0 || sourceRows.contains(-1) || row < 0 || row > rows.size())
         return refusal(QStringLiteral("目标位置无效。"));
 
     // One video or audio row: the placement planner knows that lane's magnet.

@@ -85,6 +85,9 @@ TEST(SelectionMovePlanner, RefusesMovesThatBreakTheRows)
     Project graphics = texts;
     for (int i : {1, 2})
         graphics.texts[i].subtitle.insert(QStringLiteral("graphic"), QJsonObject{{QStringLiteral("shape"), 1}});
+    // A text clip on a text lane that the project does not list.
+    Project strayText = twoVideoRows();
+    strayText.texts = {Timeline().text("stray", 3, 0, 1000).project.texts.at(0)};
     Project freeTarget = lockedTarget;
     freeTarget.videoTrack.locked = false;
 
@@ -94,6 +97,7 @@ TEST(SelectionMovePlanner, RefusesMovesThatBreakTheRows)
         {"nothingSelected", twoVideoRows(), {}, 0, 1, false, "top", "目标位置无效。"},
         {"anchorNotSelected", twoVideoRows(), both, 0, 1, false, "stay", "目标位置无效。"},
         {"rowPastTheGapBelow", twoVideoRows(), both, 0, 4, false, "top", "目标位置无效。"},
+        {"itemOnALaneWithoutARow", strayText, {{0}, {}, {"stray"}}, 0, 1, false, "top", "目标位置无效。"},
         {"oneVideoRowOntoAudio", twoVideoRows(), {{1}, {}, {}}, 0, 2, false, "bottom", "轨道类型不匹配。"},
         {"oneVideoRowPastTheRows", twoVideoRows(), {{1}, {}, {}}, 0, 3, false, "bottom", "轨道类型不匹配。"},
         {"secondRowWouldBeAudio", twoVideoRows(), both, 0, 1, false, "top",
