@@ -4,8 +4,7 @@
 
 namespace tesk {
 
-// Pictures of the resource galleries and of styled captions. They stand as flat placeholders
-// of their final sizes until the layer renderers that draw them exist.
+// Pictures of the resource galleries and of styled captions.
 
 // "image://transitions/<kind>/<frame>": a 144 x 144 sample; synchronous.
 class TransitionProvider : public QQuickImageProvider {

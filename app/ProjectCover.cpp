@@ -1,11 +1,12 @@
 #include "app/ProjectCover.h"
 
-#include "app/CoverLayers.h"
 #include "model/ProjectFile.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
+#include "render/TextRenderer.h"
+#include "render/VisualEffects.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -144,7 +145,8 @@ QImage projectCover(const QString& path)
         if (frame.isNull())
             continue;
         const ClipTransform transform = evaluatedTransform(clip.transform, source, canvas.width(), canvas.height());
-        paintCoverVisualLayer(painter, frame, transform, canvas, QSizeF(asset->width, asset->height));
+        paintVisualLayer(
+            &painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, false);
     }
 
     QList<TextClip> texts = project.texts;
@@ -154,7 +156,7 @@ QImage projectCover(const QString& path)
             continue;
         if (t < text.startMs || t >= text.startMs + text.durationMs)
             continue;
-        paintCoverTextLayer(painter, text, t - text.startMs, canvas);
+        paintTextLayer(painter, text, t - text.startMs, canvas.toSize());
     }
     painter.end();
     return cover;

@@ -1,9 +1,9 @@
 #include "app/UiLanguage.h"
 
 #include "app/TextPatterns.h"
+#include "platform/LocalFiles.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
@@ -100,10 +100,12 @@ QStringList languageCodes()
 
 QJsonObject loadCatalog(const QString& code, const QString& folder)
 {
-    QFile file(folder + code + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly))
+    // A language table is a few hundred KiB at most; a larger file is not one.
+    constexpr qint64 catalogCap = 4 * 1024 * 1024;
+    const platform::FileRead read = platform::readRegularFile(folder + code + QStringLiteral(".json"), catalogCap);
+    if (!read.ok())
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(read.bytes);
     return document.isObject() ? document.object() : QJsonObject();
 }
 

@@ -47,7 +47,8 @@ bool readFades(const QJsonObject& object, MusicClip& clip);
 QString resolveProjectPath(const QString& path, const QDir& projectFolder);
 
 // Atomic whole-file save; on failure the old file stays and `error` holds why.
-bool saveProject(const QString& path, const Project& project, QString* error = nullptr);
+// On success `written` (when given) receives the object the file now holds.
+bool saveProject(const QString& path, const Project& project, QString* error = nullptr, QJsonObject* written = nullptr);
 
 // Reads a project file; on failure `output` is untouched and `error` holds why.
 bool loadProject(const QString& path, Project& output, QString* error = nullptr);

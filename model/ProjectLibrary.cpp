@@ -1,5 +1,6 @@
 #include "model/ProjectLibrary.h"
 
+#include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 
 #include <QDateTime>
@@ -27,6 +28,8 @@ namespace {
 const QString listFileName = QStringLiteral("history.json");
 const QString projectSuffix = QStringLiteral(".tesk");
 constexpr qint64 maxProjectFileBytes = 8 * 1024 * 1024;
+// Tens of thousands of paths; a larger list is not one we wrote.
+constexpr qint64 maxListFileBytes = 4 * 1024 * 1024;
 constexpr int maxNameBase = 120;
 
 QString damagedListError()
@@ -109,17 +112,11 @@ int wholeInt(const QJsonValue& value, int fallback)
     return static_cast<int>(v);
 }
 
-QJsonObject readProjectObject(const QFileInfo& info)
+// Unreadable, oversized or not a regular file: an empty object, so the card keeps its defaults.
+QJsonObject readProjectObject(const QString& path)
 {
-    if (!info.isFile() || info.size() > maxProjectFileBytes)
-        return {};
-    QFile file(info.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.read(maxProjectFileBytes + 1);
-    if (text.size() > maxProjectFileBytes)
-        return {};
-    return QJsonDocument::fromJson(text).object();
+    const platform::FileRead read = platform::readRegularFile(path, maxProjectFileBytes);
+    return read.ok() ? QJsonDocument::fromJson(read.bytes).object() : QJsonObject();
 }
 
 qint64 clipsDuration(const QJsonArray& clips)
@@ -137,11 +134,9 @@ qint64 clipsDuration(const QJsonArray& clips)
     return total;
 }
 
-QVariantMap projectCard(const QString& path)
+QVariantMap projectCard(const QString& path, const QFileInfo& info, const QJsonObject& project)
 {
-    const QFileInfo info(path);
     const bool exists = info.isFile();
-    const QJsonObject project = readProjectObject(info);
     const QJsonValue clips = project.value("clips");
     const QJsonObject canvas = project.value("canvas").toObject();
 
@@ -196,9 +191,9 @@ QStringList ProjectLibrary::paths() const
 {
     PathList list;
     const QDir home(m_root);
-    QFile listFile(home.filePath(listFileName));
-    if (listFile.open(QIODevice::ReadOnly)) {
-        const QJsonArray listed = QJsonDocument::fromJson(listFile.readAll()).array();
+    const platform::FileRead listFile = platform::readRegularFile(home.filePath(listFileName), maxListFileBytes);
+    if (listFile.ok()) {
+        const QJsonArray listed = QJsonDocument::fromJson(listFile.bytes).array();
         for (const QJsonValue& entry : listed) {
             const QString text = entry.toString();
             if (text.isEmpty())
@@ -219,6 +214,7 @@ QVariantList ProjectLibrary::entries() const
 {
     struct Dated {
         QString path;
+        QFileInfo info;
         bool exists;
         qint64 modifiedMs;
     };
@@ -227,17 +223,47 @@ QVariantList ProjectLibrary::entries() const
         // Only a regular file has a time; anything else sorts with the missing ones.
         const QFileInfo info(path);
         const bool isFile = info.isFile();
-        dated.append({path, isFile, isFile ? info.lastModified().toMSecsSinceEpoch() : 0});
+        dated.append({path, info, isFile, isFile ? info.lastModified().toMSecsSinceEpoch() : 0});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const Dated& a, const Dated& b) {
         if (a.exists != b.exists)
             return a.exists;
         return a.modifiedMs > b.modifiedMs;
     });
+    QHash<QString, CachedCard> listed;
     QVariantList cards;
-    for (const Dated& entry : dated)
-        cards.append(projectCard(entry.path));
+    for (const Dated& entry : dated) {
+        const qint64 size = entry.exists ? entry.info.size() : -1;
+        const auto cached = m_cards.constFind(entry.path);
+        CachedCard card;
+        if (cached != m_cards.cend() && cached->size == size && cached->modifiedMs == entry.modifiedMs) {
+            card = *cached;
+        } else {
+            // Only a file that may be a project is read; a missing one keeps the defaults.
+            QJsonObject project;
+            if (entry.exists) {
+                ++m_cardReads;
+                project = readProjectObject(entry.path);
+            }
+            card = {size, entry.modifiedMs, projectCard(entry.path, entry.info, project)};
+        }
+        cards.append(card.card);
+        listed.insert(entry.path, card);
+    }
+    // Cards of paths no longer listed go, so the cache never outgrows the list.
+    m_cards = listed;
     return cards;
+}
+
+void ProjectLibrary::noteWritten(const QString& path, const QJsonObject& written)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return;
+    // Keyed as the listing names it.
+    const QString listed = info.absoluteFilePath();
+    const qint64 modifiedMs = info.lastModified().toMSecsSinceEpoch();
+    m_cards.insert(listed, {info.size(), modifiedMs, projectCard(listed, info, written)});
 }
 
 bool ProjectLibrary::write(const QStringList& paths, QString& error) const
@@ -247,22 +273,25 @@ bool ProjectLibrary::write(const QStringList& paths, QString& error) const
         return false;
     }
     const QString target = QDir(m_root).filePath(listFileName);
+    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Indented);
     const QFileInfo existing(target);
     if (existing.exists() || existing.isSymLink()) {
         // Whatever the user's list holds, a damaged one is theirs to repair: never replace it.
-        QFile current(target);
-        if (!current.open(QIODevice::ReadOnly)) {
+        const platform::FileRead current = platform::readRegularFile(target, maxListFileBytes);
+        if (!current.ok()) {
             error = damagedListError();
             return false;
         }
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(current.readAll(), &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson(current.bytes, &parseError);
         if (parseError.error != QJsonParseError::NoError || !document.isArray()) {
             error = damagedListError();
             return false;
         }
+        // The list already reads exactly so: every save remembers its project, mostly unchanged.
+        if (current.bytes == text)
+            return true;
     }
-    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(paths)).toJson(QJsonDocument::Indented);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) {
         error = QStringLiteral("无法保存工程列表：") + file.errorString();

@@ -1,15 +1,20 @@
 #pragma once
 
+#include <QHash>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace tesk {
 
 // The user's projects home: the list file "history.json", free paths for new
 // projects and the project cards of the project window. Every call reads the
-// disk afresh; failures fill `error` with a sentence for the user and leave it
-// untouched on success. A damaged list file is never overwritten.
+// list afresh; a card is read again only when its file's size or modification
+// time changed, so a save does not re-read every listed project. Failures fill
+// `error` with a sentence for the user and leave it untouched on success. A
+// damaged list file is never overwritten.
 class ProjectLibrary {
 public:
     // An empty root selects TESK_PROJECT_HOME, else "Projects" in the
@@ -29,13 +34,28 @@ public:
     // "duration", "width", "height", "clipCount"), newest first.
     QVariantList entries() const;
 
+    // Takes the card of a project file just written from `written`, so that the
+    // next listing need not read the file back.
+    void noteWritten(const QString& path, const QJsonObject& written);
+
+    // How many project files the cards were read from since construction.
+    qint64 cardReads() const { return m_cardReads; }
+
     bool write(const QStringList& paths, QString& error) const;
     bool remember(const QString& path, QString& error);
     bool forget(const QString& path, QString& error);
     bool remove(const QString& path, QString& error);
 
 private:
+    struct CachedCard {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        QVariantMap card;
+    };
+
     QString m_root;
+    mutable QHash<QString, CachedCard> m_cards;
+    mutable qint64 m_cardReads = 0;
 };
 
 // "image://projectcovers/<url-safe base64 of path>/<modification ms>".

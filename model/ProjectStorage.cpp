@@ -1,7 +1,7 @@
 #include "model/ProjectFile.h"
+#include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -26,7 +26,7 @@ QDir projectFolderOf(const QString& path)
 
 } // namespace
 
-bool saveProject(const QString& path, const Project& project, QString* error)
+bool saveProject(const QString& path, const Project& project, QString* error, QJsonObject* written)
 {
     if (!project.valid()) {
         return failWith(error, QStringLiteral("工程素材、片段或画布设置无效。"));
@@ -38,7 +38,8 @@ bool saveProject(const QString& path, const Project& project, QString* error)
         }
     }
 
-    const QByteArray bytes = QJsonDocument(projectJson(project, projectFolderOf(path))).toJson(QJsonDocument::Compact);
+    const QJsonObject json = projectJson(project, projectFolderOf(path));
+    const QByteArray bytes = QJsonDocument(json).toJson(QJsonDocument::Compact);
     if (bytes.size() > kMaxProjectFileBytes) {
         return failWith(error, QStringLiteral("工程数据过大，无法保存。"));
     }
@@ -57,31 +58,23 @@ bool saveProject(const QString& path, const Project& project, QString* error)
     if (!file.commit()) {
         return failWith(error, file.errorString());
     }
+    if (written) {
+        *written = json;
+    }
     return true;
 }
 
 bool loadProject(const QString& path, Project& output, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return failWith(error, file.errorString());
+    // Project files come from anywhere: a pipe or device in their place must not hold the read.
+    const platform::FileRead read = platform::readRegularFile(path, kMaxProjectFileBytes);
+    if (read.error == platform::FileReadError::TooLarge) {
+        return failWith(error, QStringLiteral("工程文件过大。"));
     }
-    const QString tooLarge = QStringLiteral("工程文件过大。");
-    if (file.size() > kMaxProjectFileBytes) {
-        return failWith(error, tooLarge);
+    if (!read.ok()) {
+        return failWith(error, read.reason);
     }
-    // Never more than one byte past the limit, so a file that grows while it is
-    // read, or a device without a size, cannot slip a larger text in.
-    QByteArray bytes = file.read(file.size() + 1);
-    if (bytes.size() <= kMaxProjectFileBytes && !file.atEnd()) {
-        bytes += file.read(kMaxProjectFileBytes + 1 - bytes.size());
-    }
-    if (bytes.size() > kMaxProjectFileBytes) {
-        return failWith(error, tooLarge);
-    }
-    if (file.error() != QFileDevice::NoError) {
-        return failWith(error, file.errorString());
-    }
+    const QByteArray& bytes = read.bytes;
 
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);

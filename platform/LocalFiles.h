@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace tesk::platform {
@@ -8,5 +9,30 @@ namespace tesk::platform {
 // local file may reach an image reader, a media player or ffmpeg. Answers the file's absolute
 // path, or an empty string for anything else (missing, a folder, a device, a URL).
 QString regularLocalFile(const QString& path);
+
+// Why a capped read gave no bytes.
+enum class FileReadError {
+    None,
+    // Missing, a folder, a named pipe, a device, a socket: never opened for reading.
+    NotRegular,
+    // A regular file that could not be opened or read.
+    Unreadable,
+    // Larger than the cap; nothing past the cap was read.
+    TooLarge,
+};
+
+struct FileRead {
+    QByteArray bytes;
+    FileReadError error = FileReadError::None;
+    // The system's description of the failure (missing, a folder, unreadable); empty when too large.
+    QString reason;
+
+    bool ok() const { return error == FileReadError::None; }
+};
+
+// Reads a file of outside input whole, at most `cap` bytes. Only a regular file is opened,
+// checked before the open and again on the opened handle, and the open never waits on a
+// named pipe or a device. Resource paths (":/…") are compiled in and read under the same cap.
+FileRead readRegularFile(const QString& path, qint64 cap);
 
 } // namespace tesk::platform

@@ -1,8 +1,9 @@
 #include "editor/Import/MediaSidecar.h"
 
+#include "platform/LocalFiles.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -14,7 +15,8 @@ namespace tesk {
 
 namespace {
 
-constexpr qint64 kOpeningReadLimit = 65536;
+// A sidecar holds nine keys; anything of 64 KiB or more is not one of ours.
+constexpr qint64 kSidecarCap = 65535;
 
 // A whole JSON number within the given range, else the default.
 template <typename T> T wholeNumber(const QJsonValue& value, T fallback)
@@ -112,10 +114,10 @@ bool writeMediaSidecar(const QString& mediaPath, const MediaSidecar& sidecar)
 
 bool trustedForOpening(const QString& mediaPath, const Asset& record, QString* thumbnail)
 {
-    QFile file(mediaSidecarPath(mediaPath));
-    if (!file.open(QIODevice::ReadOnly) || file.size() >= kOpeningReadLimit)
+    const platform::FileRead read = platform::readRegularFile(mediaSidecarPath(mediaPath), kSidecarCap);
+    if (!read.ok())
         return false;
-    const MediaSidecar sidecar = mediaSidecarFromJson(parsed(file.read(kOpeningReadLimit)));
+    const MediaSidecar sidecar = mediaSidecarFromJson(parsed(read.bytes));
     const QFileInfo media(mediaPath);
     if (!media.isFile() || !matchesFile(sidecar, media))
         return false;
@@ -133,10 +135,10 @@ bool trustedForOpening(const QString& mediaPath, const Asset& record, QString* t
 
 std::optional<Asset> trustedForResource(const QString& mediaPath, QString* thumbnail)
 {
-    QFile file(mediaSidecarPath(mediaPath));
-    if (!file.open(QIODevice::ReadOnly))
+    const platform::FileRead read = platform::readRegularFile(mediaSidecarPath(mediaPath), kSidecarCap);
+    if (!read.ok())
         return std::nullopt;
-    const MediaSidecar sidecar = mediaSidecarFromJson(parsed(file.readAll()));
+    const MediaSidecar sidecar = mediaSidecarFromJson(parsed(read.bytes));
     const QFileInfo media(mediaPath);
     if (!media.isFile() || !matchesFile(sidecar, media) || sidecar.duration <= 0)
         return std::nullopt;

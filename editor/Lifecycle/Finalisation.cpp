@@ -1,8 +1,8 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
+#include "editor/Lifecycle/MediaCleanup.h"
 #include "model/ProjectFile.h"
-#include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,36 +27,6 @@ const QStringList& reservedLibraryKeys()
     static const QStringList keys{QStringLiteral("folders"), QStringLiteral("projectSettings"),
         QStringLiteral("subtitleOptions"), QStringLiteral("audioResources"), QStringLiteral("resources")};
     return keys;
-}
-
-// Keys name files for the clean-up; each remembers the file it was made from.
-struct CleanupKeys {
-    QMap<QString, QString> files;
-
-    static QString fileOf(const QString& path)
-    {
-        const QFileInfo info(path);
-        const QString canonical = info.canonicalFilePath();
-        return QDir::fromNativeSeparators(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
-    }
-    static QString keyOf(const QString& path) { return fileOf(path).toCaseFolded(); }
-    void add(const QString& path)
-    {
-        if (!path.isEmpty())
-            files.insert(keyOf(path), fileOf(path));
-    }
-    bool contains(const QString& key) const { return files.contains(key); }
-};
-
-void addMediaKeys(const Project& project, CleanupKeys& keys)
-{
-    for (const Asset& asset : project.assets) {
-        if (!project.virtualAsset(asset.id))
-            keys.add(asset.path);
-        const QJsonObject entry = project.library.value(asset.id).toObject();
-        keys.add(entry.value(QStringLiteral("lut")).toString());
-        keys.add(entry.value(QStringLiteral("lutOriginalPath")).toString());
-    }
 }
 
 void addSnapshotIds(const QJsonObject& snapshot, QSet<QString>& used)
@@ -291,36 +261,17 @@ bool EditorController::finalizeProject()
             working.library.remove(key);
     }
 
-    CleanupKeys candidates;
-    for (const QString& path : std::as_const(importState.deletedMediaPaths))
-        candidates.add(path);
-    addMediaKeys(before, candidates);
+    MediaCleanup cleanup;
+    cleanup.deletedMediaPaths = importState.deletedMediaPaths;
+    cleanup.earlier.append(before);
     for (const HistoryEntry& entry : std::as_const(undoStack))
-        addMediaKeys(entry.project, candidates);
+        cleanup.earlier.append(entry.project);
     for (const HistoryEntry& entry : std::as_const(redoStack))
-        addMediaKeys(entry.project, candidates);
+        cleanup.earlier.append(entry.project);
     Project onDisk;
     if (!projectPath.isEmpty() && tesk::loadProject(projectPath, onDisk))
-        addMediaKeys(onDisk, candidates);
-
-    CleanupKeys kept;
-    addMediaKeys(working, kept);
-    bool deleteAllowed = true;
-    // Project files are never candidates, whatever they are called.
-    kept.add(projectPath);
-    const QString ownFile = CleanupKeys::fileOf(projectPath);
-    for (const QVariant& card : projectLibrary.entries()) {
-        const QString other = card.toMap().value(QStringLiteral("path")).toString();
-        kept.add(other);
-        // Only the very same file is skipped; a letter-case variant may be another project.
-        if (!projectPath.isEmpty() && platform::samePath(CleanupKeys::fileOf(other), ownFile))
-            continue;
-        Project listed;
-        if (tesk::loadProject(other, listed))
-            addMediaKeys(listed, kept);
-        else
-            deleteAllowed = false;
-    }
+        cleanup.earlier.append(onDisk);
+    cleanup.kept.append(working);
 
     if (!copyProjectMedia(&working))
         return false;
@@ -330,7 +281,7 @@ bool EditorController::finalizeProject()
         if (old != nullptr && old->path != asset.path)
             copied = true;
     }
-    addMediaKeys(working, kept);
+    cleanup.kept.append(working);
 
     project = working;
     if (!autoSave()) {
@@ -338,36 +289,13 @@ bool EditorController::finalizeProject()
         return false;
     }
 
-    // Only the project's own media folders are cleaned, never the folder that
-    // holds the project file itself, where the user's own files may lie.
-    const QString folder = QFileInfo(projectPath).absolutePath();
-    const QString canonicalFolder = QDir::fromNativeSeparators(QFileInfo(folder).canonicalFilePath());
-    QStringList mediaFolders;
-    for (const QString& name : {QStringLiteral("Media"), QStringLiteral("media"), QStringLiteral("recordings")}) {
-        // A media folder that is a link leads elsewhere, perhaps to the user's footage.
-        const QFileInfo media(folder + QLatin1Char('/') + name);
-        if (canonicalFolder.isEmpty() || !media.isDir() || media.isSymLink() || media.isJunction())
-            continue;
-        const QString canonical = QDir::fromNativeSeparators(media.canonicalFilePath());
-        if (!platform::samePath(QFileInfo(canonical).absolutePath(), canonicalFolder))
-            continue;
-        const QString prefix = canonical + QLatin1Char('/');
-        if (!mediaFolders.contains(prefix, platform::pathCaseSensitivity()))
-            mediaFolders.append(prefix);
-    }
-    if (deleteAllowed) {
-        for (auto it = candidates.files.cbegin(); it != candidates.files.cend(); ++it) {
-            if (kept.contains(it.key()) || it.key().endsWith(QStringLiteral(".tesk")))
-                continue;
-            const QString file = it.value();
-            bool inside = false;
-            for (const QString& prefix : std::as_const(mediaFolders))
-                inside = inside || file.startsWith(prefix, platform::pathCaseSensitivity());
-            const QFileInfo info(file);
-            if (inside && info.isFile() && !info.isSymLink())
-                QFile::remove(file);
-        }
-    }
+    // After the save, which may have moved the project.
+    cleanup.projectFile = projectPath;
+    cleanup.listedProjects = projectLibrary.paths();
+    const QStringList unused = mediaFilesToDelete(
+        cleanup, [](const QString& path, Project& listed) { return tesk::loadProject(path, listed); });
+    for (const QString& file : unused)
+        QFile::remove(file);
     importState.deletedMediaPaths.clear();
     if (copied) {
         QTimer::singleShot(0, this, [this] { emit taskCompleted(translated(QStringLiteral("工程素材复制完成"))); });

@@ -34,9 +34,12 @@ QString freeNameIn(const QString& parent, const QString& base)
 bool EditorController::saveTo(const QString& path, bool announce)
 {
     QString message;
+    QJsonObject written;
     bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
     if (ok)
-        ok = tesk::saveProject(path, project, &message);
+        ok = tesk::saveProject(path, project, &message, &written);
+    if (ok)
+        projectLibrary.noteWritten(path, written);
     if (ok)
         ok = projectLibrary.remember(path, message);
     if (!ok) {

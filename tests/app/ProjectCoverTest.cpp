@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
@@ -241,6 +243,32 @@ TEST(ProjectCover, DrawsStillAndVideoFramesAtTheFirstVisibleMoment)
     EXPECT_TRUE(near(centre(layered), Qt::blue)) << centre(layered).name().toStdString();
 }
 
+TEST(ProjectCover, StillsTakeTheLayerPainterWithTransformAndStroke)
+{
+    // Red on the left, blue on the right; mirrored at half size with a white outline.
+    QImage halves(320, 180, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    QPainter(&halves).fillRect(160, 0, 160, 180, Qt::blue);
+    const QString file = scratch(QStringLiteral("halves.png"));
+    ASSERT_TRUE(halves.save(file));
+    Project project = positionedProject();
+    const Asset picture = mediaAsset(file, true);
+    project.assets = {picture};
+    Clip clip = placedClip(picture, 0, 1000);
+    clip.transform.mirror = true;
+    clip.transform.scaleX = clip.transform.scaleY = 0.5;
+    clip.transform.visual = QJsonObject{{QStringLiteral("strokeEnabled"), true}, {QStringLiteral("strokeType"), 1},
+        {QStringLiteral("strokeColor"), 0xffffff}, {QStringLiteral("strokeSize"), 40}};
+    project.clips.append(clip);
+    const QImage cover = ProjectCoverProvider::cover(coverId(saved(QStringLiteral("transformed"), project)));
+    ASSERT_EQ(cover.size(), QSize(384, 216));
+    // The layer covers x 96..288 and y 54..162 of the cover.
+    EXPECT_TRUE(near(cover.pixelColor(120, 108), Qt::blue)) << cover.pixelColor(120, 108).name().toStdString();
+    EXPECT_TRUE(near(cover.pixelColor(260, 108), Qt::red)) << cover.pixelColor(260, 108).name().toStdString();
+    EXPECT_TRUE(near(cover.pixelColor(96, 108), Qt::white)) << cover.pixelColor(96, 108).name().toStdString();
+    EXPECT_TRUE(near(cover.pixelColor(60, 108), Qt::black)) << cover.pixelColor(60, 108).name().toStdString();
+}
+
 TEST(ProjectCover, ATextAtFiveSecondsDrawsOverTheVideoBeneathIt)
 {
     Project project = positionedProject();
@@ -258,8 +286,9 @@ TEST(ProjectCover, ATextAtFiveSecondsDrawsOverTheVideoBeneathIt)
     const QImage cover = ProjectCoverProvider::cover(coverId(saved(QStringLiteral("text"), project)));
     ASSERT_EQ(cover.size(), QSize(384, 216));
     EXPECT_TRUE(near(cover.pixelColor(8, 8), Qt::yellow)) << cover.pixelColor(8, 8).name().toStdString();
+    // Texts stand on the subtitle line, 88 % of the way down (y 190 of 216).
     int lettered = 0;
-    for (int y = 78; y < 138; ++y) {
+    for (int y = 172; y < 208; ++y) {
         for (int x = 150; x < 234; ++x)
             lettered += near(cover.pixelColor(x, y), Qt::white) ? 1 : 0;
     }

@@ -1,4 +1,5 @@
 #include "app/UiLanguage.h"
+#include "HostileFiles.h"
 
 #include <QCoreApplication>
 #include <QFont>
@@ -8,6 +9,7 @@
 #include <QQmlEngine>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -256,6 +258,16 @@ TEST_F(UiLanguageTest, TimelineNames)
         EXPECT_EQ(
             language->timelineName(QString::fromUtf8(c.name), c.defaultName).toStdString(), std::string(c.expected))
             << c.name;
+    }
+}
+
+TEST_F(UiLanguageTest, ACatalogThatIsNoFileIsEmptyAndNothingWaits)
+{
+    for (const tesk::test::HostileFile& hostile : tesk::test::hostileFiles()) {
+        SCOPED_TRACE(hostile.name);
+        QTemporaryDir folder;
+        ASSERT_TRUE(hostile.place(folder.filePath(QStringLiteral("de.json")), 4 * 1024 * 1024));
+        EXPECT_TRUE(loadCatalog(QStringLiteral("de"), folder.path() + QLatin1Char('/')).isEmpty());
     }
 }
 

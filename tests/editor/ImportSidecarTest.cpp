@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "editor/Import/MediaSidecar.h"
 
 #include <QDateTime>
@@ -176,6 +177,41 @@ TEST(MediaSidecar, ResourceRuleNeedsFileAgreementAndADuration)
     object[QStringLiteral("thumbnail")] = QStringLiteral("/no/such/thumb.png");
     folder.write(object);
     EXPECT_TRUE(trustedForResource(folder.media, nullptr).has_value());
+}
+
+// A matching sidecar padded with an extra key to exactly `size` bytes.
+QByteArray paddedSidecar(const SidecarFolder& folder, qsizetype size)
+{
+    QByteArray text = QJsonDocument(folder.matching()).toJson(QJsonDocument::Compact);
+    text.chop(1);
+    text += ",\"pad\":\"\"}";
+    text.insert(text.size() - 2, QByteArray(size - text.size(), 'p'));
+    return text;
+}
+
+TEST(MediaSidecar, BothRulesReadAtMostJustBelowSixtyFourKibibytes)
+{
+    SidecarFolder folder;
+    folder.writeRaw(paddedSidecar(folder, 65535));
+    ASSERT_EQ(QFileInfo(mediaSidecarPath(folder.media)).size(), 65535);
+    EXPECT_TRUE(trustedForOpening(folder.media, folder.record(), nullptr));
+    EXPECT_TRUE(trustedForResource(folder.media, nullptr).has_value());
+
+    folder.writeRaw(paddedSidecar(folder, 65536));
+    ASSERT_EQ(QFileInfo(mediaSidecarPath(folder.media)).size(), 65536);
+    EXPECT_FALSE(trustedForOpening(folder.media, folder.record(), nullptr));
+    EXPECT_FALSE(trustedForResource(folder.media, nullptr).has_value());
+}
+
+TEST(MediaSidecar, ASidecarThatIsNoFileIsNotTrustedAndNothingWaits)
+{
+    for (const test::HostileFile& hostile : test::hostileFiles()) {
+        SCOPED_TRACE(hostile.name);
+        SidecarFolder folder;
+        ASSERT_TRUE(hostile.place(mediaSidecarPath(folder.media), 65535));
+        EXPECT_FALSE(trustedForOpening(folder.media, folder.record(), nullptr));
+        EXPECT_FALSE(trustedForResource(folder.media, nullptr).has_value());
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
+#include "HostileFiles.h"
 #include "LifecycleTestAccess.h"
 
+#include "editor/Lifecycle/MediaCleanup.h"
 #include "model/ProjectFile.h"
 
 #include <QDir>
@@ -118,49 +120,152 @@ const SafetyCase kCases[] = {
         }},
 };
 
-TEST(LifecycleCleanupSafety, NothingOutsideTheOwnMediaFoldersIsDeleted)
+// A project folder of its own with a saved, empty project file in it.
+struct CleanupFolder {
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    QString folder = root.filePath(QStringLiteral("Trip"));
+    QString projectFile = folder + QStringLiteral("/Trip.tesk");
+
+    CleanupFolder()
+    {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(saveProject(projectFile, Project()));
+    }
+
+    MediaCleanup cleanup(const QStringList& deleted) const
+    {
+        MediaCleanup cleanup;
+        cleanup.projectFile = projectFile;
+        cleanup.deletedMediaPaths = deleted;
+        cleanup.listedProjects = {projectFile};
+        return cleanup;
+    }
+};
+
+Project projectUsing(const QString& path)
+{
+    Project project;
+    Asset asset;
+    asset.id = newId();
+    asset.path = path;
+    asset.durationMs = 1000;
+    asset.frameRate = 30.0;
+    project.assets.append(asset);
+    return project;
+}
+
+bool readNothing(const QString&, Project&)
+{
+    ADD_FAILURE() << "no listed project needs reading";
+    return false;
+}
+
+bool readFile(const QString& path, Project& project)
+{
+    return loadProject(path, project);
+}
+
+TEST(LifecycleCleanupSafety, NothingOutsideTheOwnMediaFoldersIsChosen)
 {
     for (const SafetyCase& safety : kCases) {
         SCOPED_TRACE(safety.name);
-        LifecycleFixture editor;
-        QTemporaryDir outside;
-        editor->newProject();
-        const QString projectFile = editor->openProjectPath();
-        const Layout layout = safety.prepare(projectFolder(*editor), outside.path(), projectFile);
+        const CleanupFolder place;
+        const Layout layout = safety.prepare(place.folder, place.outside.path(), place.projectFile);
         ASSERT_TRUE(QFileInfo::exists(layout.guarded));
-        L::deletedMediaPaths(*editor).append(layout.deletedPath);
-        ASSERT_TRUE(editor->returnToProjects());
-        EXPECT_TRUE(QFileInfo(layout.guarded).isFile());
-        Project stored;
-        EXPECT_TRUE(loadProject(projectFile, stored)) << "the project file stays readable";
+        EXPECT_EQ(mediaFilesToDelete(place.cleanup({layout.deletedPath}), readNothing), QStringList());
     }
 }
 
-TEST(LifecycleCleanupSafety, AProjectBesideItAtACaseVariantPathKeepsItsMedia)
+// Each case names one file inside the project's Media folder as the media of a deleted asset,
+// then says what else the close knows; the file goes only where `goes` says so.
+struct ChoiceCase {
+    const char* name;
+    void (*arrange)(MediaCleanup& cleanup, const QString& file, const CleanupFolder& place);
+    bool goes;
+};
+
+const ChoiceCase kChoices[] = {
+    {"nothing uses it any more", [](MediaCleanup&, const QString&, const CleanupFolder&) {}, true},
+    {"an earlier state used it, none does now",
+        [](MediaCleanup& cleanup, const QString& file, const CleanupFolder&) {
+            cleanup.deletedMediaPaths.clear();
+            cleanup.earlier.append(projectUsing(file));
+        },
+        true},
+    {"the kept project still uses it",
+        [](MediaCleanup& cleanup, const QString& file, const CleanupFolder&) {
+            cleanup.kept.append(projectUsing(file));
+        },
+        false},
+    {"the kept project reaches it through another spelling",
+        [](MediaCleanup& cleanup, const QString& file, const CleanupFolder&) {
+            cleanup.kept.append(projectUsing(QFileInfo(file).absolutePath() + QStringLiteral("/../Media/clip.mp4")));
+        },
+        false},
+    {"another listed project uses it",
+        [](MediaCleanup& cleanup, const QString& file, const CleanupFolder& place) {
+            const QString other = place.root.filePath(QStringLiteral("Other/Other.tesk"));
+            QDir().mkpath(QFileInfo(other).absolutePath());
+            ASSERT_TRUE(saveProject(other, projectUsing(file)));
+            cleanup.listedProjects.append(other);
+        },
+        false},
+    {"a project beside it at a letter-case variant path uses it",
+        [](MediaCleanup& cleanup, const QString& file, const CleanupFolder& place) {
+            const QString other = place.folder + QStringLiteral("/Trip.TESK");
+            ASSERT_TRUE(saveProject(other, projectUsing(file)));
+            cleanup.listedProjects.append(other);
+        },
+        false},
+    {"a listed project is missing",
+        [](MediaCleanup& cleanup, const QString&, const CleanupFolder& place) {
+            cleanup.listedProjects.append(place.root.filePath(QStringLiteral("Gone/Gone.tesk")));
+        },
+        false},
+    {"a listed project is a named pipe",
+        [](MediaCleanup& cleanup, const QString&, const CleanupFolder& place) {
+            const QString pipe = place.root.filePath(QStringLiteral("Pipe.tesk"));
+            ASSERT_TRUE(test::hostileFiles().first().place(pipe, kMaxProjectFileBytes));
+            cleanup.listedProjects.append(pipe);
+        },
+        false},
+};
+
+TEST(LifecycleCleanupSafety, MediaGoOnlyWhereNoProjectUsesThem)
 {
-    LifecycleFixture editor;
-    editor->newProject();
-    const QString folder = projectFolder(*editor);
-    const QString shared = folder + QStringLiteral("/Media/shared.mp4");
-    ASSERT_TRUE(writeBytes(shared, "shared"));
+    for (const ChoiceCase& choice : kChoices) {
+        SCOPED_TRACE(choice.name);
+        const CleanupFolder place;
+        const QString file = place.folder + QStringLiteral("/Media/clip.mp4");
+        ASSERT_TRUE(writeBytes(file, "clip"));
+        MediaCleanup cleanup = place.cleanup({file});
+        choice.arrange(cleanup, file, place);
+        const QStringList chosen = mediaFilesToDelete(cleanup, readFile);
+        EXPECT_EQ(chosen, choice.goes ? QStringList{QFileInfo(file).canonicalFilePath()} : QStringList());
+    }
+}
 
-    // Another project in the same folder whose path differs only in letter case.
-    const QFileInfo own(editor->openProjectPath());
-    const QString otherPath = folder + QLatin1Char('/') + own.completeBaseName() + QStringLiteral(".TESK");
-    Project other;
-    Asset asset;
-    asset.id = newId();
-    asset.path = shared;
-    asset.durationMs = 1000;
-    asset.frameRate = 30.0;
-    other.assets.append(asset);
-    QString message;
-    ASSERT_TRUE(saveProject(otherPath, other, &message)) << message.toStdString();
+TEST(LifecycleCleanupSafety, ListedProjectsAreReadOnlyWhenAFileCouldGo)
+{
+    const CleanupFolder place;
+    const QString other = place.root.filePath(QStringLiteral("Other/Other.tesk"));
+    QDir().mkpath(QFileInfo(other).absolutePath());
+    ASSERT_TRUE(saveProject(other, Project()));
+    MediaCleanup cleanup = place.cleanup({});
+    cleanup.listedProjects.append(other);
+    EXPECT_TRUE(mediaFilesToDelete(cleanup, readNothing).isEmpty()) << "nothing to delete, nothing read";
 
-    L::deletedMediaPaths(*editor).append(shared);
-    ASSERT_TRUE(editor->returnToProjects());
-    EXPECT_TRUE(QFileInfo(shared).isFile());
-    EXPECT_TRUE(QFileInfo(otherPath).isFile());
+    const QString file = place.folder + QStringLiteral("/recordings/take.wav");
+    ASSERT_TRUE(writeBytes(file, "wave"));
+    cleanup.deletedMediaPaths = {file};
+    QStringList read;
+    const QStringList chosen = mediaFilesToDelete(cleanup, [&read](const QString& path, Project& project) {
+        read.append(path);
+        return loadProject(path, project);
+    });
+    EXPECT_EQ(chosen, QStringList{QFileInfo(file).canonicalFilePath()});
+    EXPECT_EQ(read, QStringList{other}) << "the open project is not read back";
 }
 
 TEST(LifecycleCleanupSafety, MediaOfADeletedAssetInsideMediaStillGoes)

@@ -1,3 +1,4 @@
+#include "HostileFiles.h"
 #include "ProjectFileTestSupport.h"
 #include "platform/PathIdentity.h"
 
@@ -120,6 +121,40 @@ TEST(ProjectFileStorage, MissingFileReportsTheFileError)
     EXPECT_EQ(project.name, QStringLiteral("调用方的工程"));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_FALSE(loadProject(path, project)); // the error text is optional
+}
+
+TEST(ProjectFileStorage, LoadRefusesWhatIsNotARegularFileWithoutWaiting)
+{
+    for (const test::HostileFile& hostile : test::hostileFiles()) {
+        SCOPED_TRACE(hostile.name);
+        const QString path = scratchFolder() + QStringLiteral("/sent.tesk");
+        ASSERT_TRUE(hostile.place(path, kMaxProjectFileBytes));
+        Project project = sentinelProject();
+        QString error;
+        EXPECT_FALSE(loadProject(path, project, &error));
+        if (QFileInfo(path).isFile())
+            EXPECT_EQ(error, QStringLiteral("工程文件过大。"));
+        else
+            EXPECT_FALSE(error.isEmpty()) << "the file's own error description";
+        EXPECT_EQ(project.name, QStringLiteral("调用方的工程"));
+    }
+}
+
+TEST(ProjectFileStorage, SaveGivesTheObjectTheFileHolds)
+{
+    const QString folder = scratchFolder();
+    const QString path = folder + QStringLiteral("/p.tesk");
+    const Project project = richProject(folder);
+    QJsonObject written;
+    ASSERT_TRUE(saveProject(path, project, nullptr, &written));
+    EXPECT_EQ(written, QJsonDocument::fromJson(readBytes(path)).object());
+
+    // A refused save leaves the caller's object alone.
+    Project invalid = project;
+    invalid.canvasWidth = 0;
+    written = QJsonObject{{QStringLiteral("kept"), true}};
+    EXPECT_FALSE(saveProject(path, invalid, nullptr, &written));
+    EXPECT_EQ(written, (QJsonObject{{QStringLiteral("kept"), true}}));
 }
 
 TEST(ProjectFileStorage, SaveRefusesInvalidProjectsBeforeWriting)

@@ -1,4 +1,7 @@
 #include "model/ProjectLibrary.h"
+#include "HostileFiles.h"
+#include "model/Project.h"
+#include "model/ProjectFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <tuple>
 
 using namespace tesk;
 
@@ -386,6 +390,121 @@ TEST_F(ProjectLibraryTest, ProjectFilesAboveEightMebibytesAreNotRead)
     EXPECT_EQ(limit["name"].toString(), "inside");
     EXPECT_EQ(limit["clipCount"].toLongLong(), 1);
     EXPECT_EQ(limit["duration"].toLongLong(), 5);
+}
+
+TEST_F(ProjectLibraryTest, ACardIsReadAgainOnlyWhenItsFileChanged)
+{
+    const QString first = project("first/first.tesk", {{"name", "一"}});
+    const QString second = project("second/second.tesk", {{"name", "二"}});
+    touch(first, 60);
+    touch(second, 120);
+    ProjectLibrary library(home);
+    const QVariantList fresh = library.entries();
+    ASSERT_EQ(fresh.size(), 2);
+    EXPECT_EQ(library.cardReads(), 2);
+
+    EXPECT_EQ(library.entries(), fresh);
+    EXPECT_EQ(library.cardReads(), 2) << "unchanged files are not read again";
+
+    struct Change {
+        const char* name;
+        void (*apply)(const QString& path);
+    };
+    const Change changes[] = {
+        {"new content of another size",
+            [](const QString& path) {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(QJsonDocument(QJsonObject{{"name", "改过的名字"}}).toJson(QJsonDocument::Compact));
+            }},
+        {"same size, another time", [](const QString& path) { touch(path, 30); }},
+    };
+    qint64 reads = library.cardReads();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(first);
+        const QVariantList cards = library.entries();
+        EXPECT_EQ(library.cardReads(), reads + 1) << "only the changed file is read";
+        EXPECT_EQ(cards, ProjectLibrary(home).entries()) << "the cached cards are those of a fresh read";
+        reads = library.cardReads();
+    }
+    EXPECT_EQ(library.entries().value(0).toMap()["name"].toString(), QString::fromUtf8("改过的名字"));
+
+    // A file that goes and comes back is read again.
+    ASSERT_TRUE(QFile::rename(second, second + ".away"));
+    EXPECT_FALSE(library.entries().value(1).toMap()["exists"].toBool());
+    EXPECT_EQ(library.cardReads(), reads) << "a missing file is not read";
+    ASSERT_TRUE(QFile::rename(second + ".away", second));
+    EXPECT_EQ(library.entries(), ProjectLibrary(home).entries());
+    EXPECT_EQ(library.cardReads(), reads + 1);
+}
+
+TEST_F(ProjectLibraryTest, AJustWrittenProjectIsNotReadBack)
+{
+    const QString path = at("saved/saved.tesk");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    Project saved;
+    saved.name = QStringLiteral("刚保存");
+    saved.canvasWidth = 1280;
+    saved.canvasHeight = 720;
+    QJsonObject written;
+    ASSERT_TRUE(saveProject(path, saved, nullptr, &written));
+    ProjectLibrary library(home);
+    library.noteWritten(path, written);
+    const QVariantList cards = library.entries();
+    EXPECT_EQ(library.cardReads(), 0);
+    EXPECT_EQ(cards, ProjectLibrary(home).entries());
+    EXPECT_EQ(cards.value(0).toMap()["width"].toInt(), 1280);
+}
+
+TEST_F(ProjectLibraryTest, AListFileThatIsNoFileIsNeitherReadNorReplaced)
+{
+    for (const tesk::test::HostileFile& hostile : tesk::test::hostileFiles()) {
+        SCOPED_TRACE(hostile.name);
+        QTemporaryDir own;
+        const QString root = QDir(own.path()).filePath("home");
+        ASSERT_TRUE(QDir().mkpath(root));
+        const QString listFile = QDir(root).filePath("history.json");
+        ASSERT_TRUE(hostile.place(listFile, 4 * 1024 * 1024));
+        const QString discovered = QDir(root).filePath("found.tesk");
+        QFile file(discovered);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        const auto shape = [&listFile] {
+            const QFileInfo info(listFile);
+            return std::make_tuple(info.isSymLink(), info.isDir(), info.isFile(), info.size());
+        };
+        const auto before = shape();
+
+        ProjectLibrary library(root);
+        EXPECT_EQ(library.paths(), QStringList{QFileInfo(discovered).absoluteFilePath()});
+        QString error;
+        EXPECT_FALSE(library.remember(discovered, error));
+        EXPECT_EQ(error, QString::fromUtf8(damaged));
+        EXPECT_EQ(shape(), before) << "the list file stays as it was";
+    }
+}
+
+TEST_F(ProjectLibraryTest, AListedProjectThatIsNoFileKeepsTheDefaults)
+{
+    for (const tesk::test::HostileFile& hostile : tesk::test::hostileFiles()) {
+        SCOPED_TRACE(hostile.name);
+        QTemporaryDir own;
+        const QString root = QDir(own.path()).filePath("home");
+        const QString listed = QDir(own.path()).filePath("odd/odd.tesk");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(listed).absolutePath()));
+        ASSERT_TRUE(hostile.place(listed, 8 * 1024 * 1024));
+        ProjectLibrary library(root);
+        QString error;
+        ASSERT_TRUE(library.remember(listed, error)) << error.toStdString();
+        const QVariantMap card = library.entries().value(0).toMap();
+        EXPECT_EQ(card["path"].toString(), listed);
+        EXPECT_EQ(card["exists"].toBool(), QFileInfo(listed).isFile());
+        EXPECT_EQ(card["name"].toString(), "odd");
+        EXPECT_EQ(card["clipCount"].toLongLong(), 0);
+        EXPECT_EQ(card["duration"].toLongLong(), 0);
+    }
 }
 
 } // namespace

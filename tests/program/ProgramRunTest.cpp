@@ -12,6 +12,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 // The program under test, passed on the command line as --program=<path>.
@@ -235,7 +239,14 @@ TEST(ProgramProjectWindows, FollowTheOpenProject)
             {QStringLiteral("--project"), projects.first(), QStringLiteral("--close-editor")}, 0},
         {"a project that cannot be opened keeps the project window",
             {QStringLiteral("--project"), home.path(QStringLiteral("missing.tesk"))}, 0},
+#ifndef Q_OS_WIN
+        {"a named pipe in a project's place neither hangs nor opens",
+            {QStringLiteral("--project"), home.path(QStringLiteral("pipe.tesk"))}, 0},
+#endif
     };
+#ifndef Q_OS_WIN
+    ASSERT_EQ(::mkfifo(QFile::encodeName(home.path(QStringLiteral("pipe.tesk"))).constData(), 0600), 0);
+#endif
     for (const Case& c : cases) {
         const RunResult result = run(QStringList{QStringLiteral("--smoke-test")} + c.arguments, env, work);
         ASSERT_TRUE(result.finished) << c.name;

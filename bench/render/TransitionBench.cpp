@@ -1,0 +1,86 @@
+#include "render/TransitionFields.h"
+#include "render/TransitionRenderer.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+using namespace tesk;
+
+namespace {
+
+QImage picture(QColor from, QColor to)
+{
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 1920, 1080);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+// The bare baseline: one source-over of the incoming picture onto a copy of the outgoing one.
+void BM_SourceOverPairBaseline(benchmark::State& state)
+{
+    const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
+    const QImage incoming = picture(Qt::red, Qt::darkGreen);
+    for (auto _ : state) {
+        QImage frame = outgoing.copy();
+        QPainter painter(&frame);
+        painter.drawImage(0, 0, incoming);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+}
+BENCHMARK(BM_SourceOverPairBaseline)->Unit(benchmark::kMillisecond);
+
+// One transition frame as the monitor draws it: the layer over a copy of the outgoing picture.
+// The argument is the pool size: 1 thread gives one band, 16 threads six bands.
+void transitionFrame(benchmark::State& state, int index)
+{
+    const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
+    const QImage incoming = picture(Qt::red, Qt::darkGreen);
+    QThreadPool& pool = pixelPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(int(state.range(0)));
+    transitionLayer(incoming, index, 0.4, false); // the first frame fills the field cache
+    double phase = 0.3;
+    for (auto _ : state) {
+        QImage frame = outgoing.copy();
+        const QImage layer = transitionLayer(incoming, index, phase, false);
+        QPainter painter(&frame);
+        painter.drawImage(0, 0, layer);
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+        phase = phase > 0.7 ? 0.3 : phase + 0.01;
+    }
+    pool.setMaxThreadCount(threads);
+}
+
+void BM_TransitionCrossfade(benchmark::State& state)
+{
+    transitionFrame(state, 0);
+}
+BENCHMARK(BM_TransitionCrossfade)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TransitionCachedFieldReveal(benchmark::State& state)
+{
+    transitionFrame(state, 242);
+}
+BENCHMARK(BM_TransitionCachedFieldReveal)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TransitionFieldFirstFrame(benchmark::State& state)
+{
+    int width = 1920;
+    for (auto _ : state) {
+        // A new size each time, so the field is built anew.
+        benchmark::DoNotOptimize(fieldFor(242, QSize(width, 1080)).constBits());
+        width = width == 1900 ? 1920 : width - 1;
+    }
+}
+BENCHMARK(BM_TransitionFieldFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

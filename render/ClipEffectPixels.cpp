@@ -1,0 +1,430 @@
+#include "render/ClipEffectPixels.h"
+
+#include "render/PixelMath.h"
+#include "render/TransitionFields.h"
+#include "render/TransitionRenderer.h"
+
+#include <QJsonArray>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace tesk {
+
+using namespace pixel;
+
+namespace {
+
+QImage transparentLike(const QImage& image)
+{
+    QImage fresh(image.size(), QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::transparent);
+    return fresh;
+}
+
+// Source-atop of one premultiplied colour per column over every row: colour lands only where
+// the layer has alpha, and the layer's alpha stays as it is.
+void sourceAtopColumns(QImage& image, const QRgb* colours)
+{
+    const int w = image.width();
+    renderRows(image, [w, colours](int, quint32* line) {
+        for (int x = 0; x < w; ++x) {
+            const quint32 d = line[x];
+            const quint32 da = d >> 24;
+            if (da != 0)
+                line[x] = interpolate255(colours[x], da, d, 255 - (colours[x] >> 24));
+        }
+    });
+}
+
+void colourWash(QImage& image, int type, double p, double pulse)
+{
+    const int w = image.width();
+    // The wash only varies across the picture: paint one row of it and lay it over every row.
+    QImage row(w, 1, QImage::Format_ARGB32_Premultiplied);
+    row.fill(Qt::transparent);
+    {
+        QPainter painter(&row);
+        const QRectF all(0, 0, w, 1);
+        switch (type) {
+        case 6:
+            painter.setOpacity(0.9 * pulse);
+            painter.fillRect(all, Qt::white);
+            break;
+        case 29:
+            painter.setOpacity(0.75 * pulse);
+            painter.fillRect(all, Qt::black);
+            break;
+        default: {
+            painter.setOpacity((type == 7 ? 0.7 : 0.75) * pulse);
+            QLinearGradient leak(QPointF((p - 1) * w, 0), QPointF(p * w, 0));
+            leak.setColorAt(0, Qt::transparent);
+            leak.setColorAt(0.5, type == 7 ? QColor(255, 160, 60) : QColor(70, 160, 255));
+            leak.setColorAt(1, Qt::transparent);
+            painter.fillRect(all, leak);
+            break;
+        }
+        }
+    }
+    sourceAtopColumns(image, reinterpret_cast<const QRgb*>(row.constScanLine(0)));
+}
+
+// The aliased reveals (wipe, circle, blinds) copy the pixels whose centres lie inside their
+// shapes, a row span at a time.
+QImage spanReveal(const QImage& image, int type, double p)
+{
+    QImage revealed = transparentLike(image);
+    const int width = image.width();
+    const double w = width;
+    const double h = image.height();
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    auto copySpan = [&](const quint32* in, quint32* out, double left, double right) {
+        const int first = std::max(0, int(std::ceil(left - 0.5)));
+        const int end = std::min(width, int(std::ceil(right - 0.5)));
+        if (end > first)
+            std::memcpy(out + first, in + first, size_t(end - first) * 4);
+    };
+    const double radius = std::hypot(w, h) * p * 0.5;
+    renderRows(revealed, [&](int y, quint32* out) {
+        const quint32* in = reinterpret_cast<const quint32*>(bits + stride * y);
+        const double centre = y + 0.5;
+        switch (type) {
+        case 10:
+            copySpan(in, out, 0, p * w);
+            break;
+        case 11: {
+            const double dy = centre - h / 2;
+            if (std::abs(dy) < radius) {
+                const double half = std::sqrt(radius * radius - dy * dy);
+                copySpan(in, out, w / 2 - half, w / 2 + half);
+            }
+            break;
+        }
+        case 16:
+            for (int i = 0; i < 10; ++i) {
+                if (centre >= i * h / 10 && centre < i * h / 10 + p * h / 10)
+                    copySpan(in, out, 0, w);
+            }
+            break;
+        default: // 17
+            for (int i = 0; i < 10; ++i)
+                copySpan(in, out, i * w / 10, i * w / 10 + p * w / 10);
+            break;
+        }
+    });
+    return revealed;
+}
+
+QImage clipReveal(const QImage& image, int type, double p)
+{
+    if (type == 10 || type == 11 || type == 16 || type == 17)
+        return spanReveal(image, type, p);
+    const double w = image.width();
+    const double h = image.height();
+    QPainterPath shape;
+    switch (type) {
+    case 10:
+        shape.addRect(0, 0, p * w, h);
+        break;
+    case 32:
+        shape.addRect((1 - p) * w, 0, p * w, h);
+        break;
+    case 11: {
+        const double r = std::hypot(w, h) * p * 0.5;
+        shape.addEllipse(QPointF(w / 2, h / 2), r, r);
+        break;
+    }
+    case 33:
+        shape.addRect((1 - p) * w / 2, (1 - p) * h / 2, p * w, p * h);
+        break;
+    case 16:
+        for (int i = 0; i < 10; ++i)
+            shape.addRect(0, i * h / 10, w, p * h / 10);
+        break;
+    case 17:
+        for (int i = 0; i < 10; ++i)
+            shape.addRect(i * w / 10, 0, p * w / 10, h);
+        break;
+    case 38:
+        for (int i = 0; i < 10; ++i)
+            shape.addRect(i % 2 == 0 ? 0 : (1 - p) * w, i * h / 10, p * w, h / 10);
+        break;
+    default: // 39
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 8; ++j) {
+                const double d = 2 * p - ((i + j) % 2);
+                const double size = d < 0 ? 0 : d > 1 ? 1 : d;
+                const double inset = d < 0 ? 0.5 : d > 1 ? 0 : (1 - d) / 2;
+                shape.addRect((j + inset) * w / 8, (i + inset) * h / 8, size * w / 8, size * h / 8);
+            }
+        }
+        break;
+    }
+    QImage revealed = transparentLike(image);
+    QPainter painter(&revealed);
+    if (type == 32 || type == 33 || type == 38 || type == 39)
+        painter.setRenderHint(QPainter::Antialiasing);
+    // Filling the shapes with the picture as brush shows it inside them, in one pass.
+    painter.fillPath(shape, QBrush(image));
+    painter.end();
+    return revealed;
+}
+
+QImage rgbSplit(const QImage& image, double pulse)
+{
+    QImage split(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width();
+    const int d = roundAway(w * 0.025 * pulse);
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    renderRows(split, [&](int y, quint32* out) {
+        const QRgb* in = reinterpret_cast<const QRgb*>(bits + stride * y);
+        for (int x = 0; x < w; ++x) {
+            const QRgb pixel = in[x];
+            const int a = qAlpha(pixel);
+            const int blue = std::min(a, qBlue(in[std::clamp(x + d, 0, w - 1)]));
+            const int red = std::min(a, qRed(in[std::clamp(x - d, 0, w - 1)]));
+            out[x] = qRgba(red, qGreen(pixel), blue, a);
+        }
+    });
+    return split;
+}
+
+QImage rowDisplacement(const QImage& image, int type, double p, double pulse)
+{
+    QImage moved = transparentLike(image);
+    const int w = image.width();
+    const double t = 35 * p;
+    const double amplitude = (type == 8 || type == 9 ? 0.025 : 0.06) * w * pulse;
+    const uchar* bits = image.constBits();
+    const qsizetype stride = image.bytesPerLine();
+    // Each two-row strip moves sideways by its own offset, resampled linearly along the row;
+    // pixels the moved strip does not reach stay transparent.
+    renderRows(moved, [&](int y, quint32* line) {
+        const int strip = y - y % 2;
+        const double e = type == 9 ? std::floor(strip / 24.0) * 4.7 : type == 20 ? strip * 0.02 : strip * 0.008;
+        const double dx = std::sin(e + t) * amplitude;
+        const quint32* in = reinterpret_cast<const quint32*>(bits + stride * y);
+        const int first = std::max(0, int(std::ceil(dx - 0.5)));
+        const int end = std::min(w, int(std::ceil(dx + w - 0.5)));
+        // The offset is the same along the row: one whole-pixel shift and one blend weight.
+        const double back = -dx;
+        const int shift = int(std::floor(back));
+        const quint32 f = quint32(std::lround((back - shift) * 256));
+        for (int x = first; x < end; ++x) {
+            const int left = x + shift;
+            const quint32 a = in[std::clamp(left, 0, w - 1)];
+            const quint32 b = in[std::clamp(left + 1, 0, w - 1)];
+            // Two channels at a time, as 8.8 fixed point.
+            const quint32 rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
+            const quint32 ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) >> 8;
+            line[x] = (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+        }
+    });
+    if (type == 8) {
+        // Screen tint over everything, transparent areas included: s + d - s*d per channel.
+        const QColor tint(255, 0, 80);
+        const double o = 0.18 * pulse;
+        const quint32 sa = quint32(std::lround(255 * o));
+        const quint32 sr = quint32(std::lround(tint.red() * o));
+        const quint32 sg = quint32(std::lround(tint.green() * o));
+        const quint32 sb = quint32(std::lround(tint.blue() * o));
+        renderRows(moved, [&](int, quint32* line) {
+            for (int x = 0; x < w; ++x) {
+                const quint32 d = line[x];
+                auto screen = [](quint32 s, quint32 c) { return s + c - (s * c + 127) / 255; };
+                line[x] = (screen(sa, d >> 24) << 24) | (screen(sr, (d >> 16) & 0xFFu) << 16)
+                    | (screen(sg, (d >> 8) & 0xFFu) << 8) | screen(sb, d & 0xFFu);
+            }
+        });
+    }
+    return moved;
+}
+
+QImage perspective(const QImage& image, double pulse)
+{
+    QImage warped = transparentLike(image);
+    const double w = image.width();
+    const double h = image.height();
+    const QPolygonF from{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
+    const QPolygonF to{QPointF(0.12 * w * pulse, 0), QPointF((1 - 0.05 * pulse) * w, 0.1 * h * pulse),
+        QPointF(w, (1 - 0.08 * pulse) * h), QPointF(0, h)};
+    QTransform transform;
+    if (QTransform::quadToQuad(from, to, transform)) {
+        QPainter painter(&warped);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setTransform(transform);
+        painter.drawImage(0, 0, image);
+    }
+    return warped;
+}
+
+QImage blurred(QImage image, double strength)
+{
+    if (strength <= 0.000001)
+        return image;
+    const int m = std::min(image.width(), image.height());
+    const int radius = std::max(1, roundAway(m * 0.012 * strength));
+    for (int pass = 0; pass < 3; ++pass) {
+        image = blurPass(image, radius, true);
+        image = blurPass(image, radius, false);
+    }
+    return image;
+}
+
+QImage builtInPass(QImage image, int type, double p, double pulse)
+{
+    switch (type) {
+    case 6:
+    case 7:
+    case 28:
+    case 29:
+        colourWash(image, type, p, pulse);
+        return image;
+    case 10:
+    case 11:
+    case 16:
+    case 17:
+    case 32:
+    case 33:
+    case 38:
+    case 39:
+        return clipReveal(image, type, p);
+    case 18:
+    case 40:
+        return blurred(image, 1 - p);
+    case 19:
+    case 41:
+        return blurred(image, p);
+    case 30:
+        return rgbSplit(image, pulse);
+    case 8:
+    case 9:
+    case 20:
+    case 21:
+        return rowDisplacement(image, type, p, pulse);
+    case 31:
+        return rowDisplacement(image, 9, p, pulse);
+    case 43:
+        return rowDisplacement(image, 20, p, pulse);
+    case 42:
+        return perspective(image, pulse);
+    default:
+        return image;
+    }
+}
+
+} // namespace
+
+QImage blurPass(const QImage& source, int radius, bool horizontal)
+{
+    const QImage view = source.format() == QImage::Format_ARGB32_Premultiplied
+        ? source
+        : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage result(view.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = view.width();
+    const int h = view.height();
+    if (w <= 0 || h <= 0)
+        return result;
+    const int r = std::max(0, radius);
+    const uchar* bits = view.constBits();
+    const qsizetype stride = view.bytesPerLine();
+    auto row = [&](int y) { return reinterpret_cast<const QRgb*>(bits + stride * y); };
+    auto pack = [](const quint64* sums, quint64 count) {
+        return (quint32(sums[0] / count) << 24) | (quint32(sums[1] / count) << 16) | (quint32(sums[2] / count) << 8)
+            | quint32(sums[3] / count);
+    };
+    auto add = [](quint64* sums, QRgb pixel) {
+        sums[0] += quint64(qAlpha(pixel));
+        sums[1] += quint64(qRed(pixel));
+        sums[2] += quint64(qGreen(pixel));
+        sums[3] += quint64(qBlue(pixel));
+    };
+    auto remove = [](quint64* sums, QRgb pixel) {
+        sums[0] -= quint64(qAlpha(pixel));
+        sums[1] -= quint64(qRed(pixel));
+        sums[2] -= quint64(qGreen(pixel));
+        sums[3] -= quint64(qBlue(pixel));
+    };
+    if (horizontal) {
+        renderRows(result, [&](int y, quint32* out) {
+            const QRgb* in = row(y);
+            quint64 sums[4] = {0, 0, 0, 0};
+            for (int i = 0; i <= std::min(w - 1, r); ++i)
+                add(sums, in[i]);
+            for (int i = 0; i < w; ++i) {
+                const int first = std::max(0, i - r);
+                const int last = std::min(w - 1, i + r);
+                out[i] = pack(sums, quint64(last - first + 1));
+                if (i + r + 1 <= w - 1)
+                    add(sums, in[i + r + 1]);
+                if (i - r >= 0)
+                    remove(sums, in[i - r]);
+            }
+        });
+        return result;
+    }
+    // Columns run side by side, a row at a time, so every read and write walks memory in order.
+    std::vector<quint64> sums(size_t(w) * 4, 0);
+    for (int j = 0; j <= std::min(h - 1, r); ++j) {
+        const QRgb* in = row(j);
+        for (int x = 0; x < w; ++x)
+            add(&sums[size_t(x) * 4], in[x]);
+    }
+    for (int i = 0; i < h; ++i) {
+        const int first = std::max(0, i - r);
+        const int last = std::min(h - 1, i + r);
+        const quint64 count = quint64(last - first + 1);
+        QRgb* out = reinterpret_cast<QRgb*>(result.scanLine(i));
+        for (int x = 0; x < w; ++x)
+            out[x] = pack(&sums[size_t(x) * 4], count);
+        if (i + r + 1 <= h - 1) {
+            const QRgb* in = row(i + r + 1);
+            for (int x = 0; x < w; ++x)
+                add(&sums[size_t(x) * 4], in[x]);
+        }
+        if (i - r >= 0) {
+            const QRgb* in = row(i - r);
+            for (int x = 0; x < w; ++x)
+                remove(&sums[size_t(x) * 4], in[x]);
+        }
+    }
+    return result;
+}
+
+QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
+{
+    const QJsonValue passes = settings.value(QStringLiteral("fxPasses"));
+    if (!passes.isArray())
+        return image;
+    for (const QJsonValue& value : passes.toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.contains(QStringLiteral("transitionIndex"))) {
+            const bool pushOut = entry.value(QStringLiteral("pushOut")).toBool(false);
+            const double phase = entry.value(QStringLiteral("phase")).toDouble(0);
+            const int index = toInt(entry.value(QStringLiteral("transitionIndex")).toDouble(0));
+            image = transitionLayer(image, index, phase, pushOut);
+            continue;
+        }
+        const int type = toInt(entry.value(QStringLiteral("type")).toDouble(0));
+        const double p = entry.value(QStringLiteral("phase")).toDouble(0);
+        const double pulse = std::sin(M_PI * p);
+        // An empty image passes through every pass unchanged.
+        if (image.width() <= 0 || image.height() <= 0)
+            continue;
+        if (image.format() != QImage::Format_ARGB32_Premultiplied)
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (type > 64)
+            studioPass(image, type, p);
+        else if ((type >= 28 && type <= 43) || (type >= 6 && type <= 21))
+            image = builtInPass(std::move(image), type, p, pulse);
+    }
+    return image;
+}
+
+} // namespace tesk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+
+namespace tesk {
+
+// Applies the settings' "fxPasses" entries in order to a layer image (premultiplied ARGB32):
+// transition entries through transitionLayer, effect types above 64 through studioPass, the
+// built-in types 6..43 here; every other type leaves the image as it is.
+QImage renderClipEffectPixels(QImage image, const QJsonObject& settings);
+
+// One direction of a clamped box blur with the given radius; edges average only the pixels
+// inside the image.
+QImage blurPass(const QImage& source, int radius, bool horizontal);
+
+// The studio effect types above 64, in place.
+void studioPass(QImage& image, int type, double phase);
+
+// The studio types 194..249, in place.
+void expandedPass(QImage& image, int type, double phase);
+
+// The reveal masks and clearing wipes (65..68, 150..177, 250 and up), in place.
+void revealMaskPass(QImage& image, int type, double phase);
+
+} // namespace tesk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QSizeF>
+
+namespace tesk {
+
+// Per-layer memory of the matte pipeline, owned by whoever paints the layer (the monitor keeps
+// one per layer, the bake its own); layer painting only hands it on.
+class MatteRenderCache {
+public:
+    MatteRenderCache() = default;
+    MatteRenderCache(const MatteRenderCache&) = delete;
+    MatteRenderCache& operator=(const MatteRenderCache&) = delete;
+};
+
+// The picture with the clip's per-pixel work applied (beauty, grade, clip-effect passes and the
+// alpha mattes). `layerSize` is the layer rectangle in layer units; `cache` may be null. A
+// document without matte effects gives the picture back unchanged (a shallow copy), and so,
+// until the mattes are drawn, does every other document.
+QImage renderMattedImage(
+    const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache);
+
+} // namespace tesk

@@ -1,0 +1,390 @@
+#include "render/StyledText.h"
+
+#include "model/settings/TextStyle.h"
+#include "render/PixelMath.h"
+#include "render/TextBackgrounds.h"
+
+#include <QCache>
+#include <QFont>
+#include <QGlyphRun>
+#include <QJsonDocument>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tesk {
+
+using namespace pixel;
+
+namespace {
+
+bool flag(const QJsonObject& style, const char* key)
+{
+    return style.value(QLatin1String(key)).toBool(false);
+}
+
+double number(const QJsonObject& style, const char* key)
+{
+    return style.value(QLatin1String(key)).toDouble(0);
+}
+
+QColor tint(const QJsonObject& style, const char* key, double percent)
+{
+    return styleTint(style, QLatin1String(key), percent);
+}
+
+QJsonObject textStyle(const TextClip& clip)
+{
+    QJsonObject style = textStyleDefaults();
+    style.insert(QStringLiteral("textFontSize"), clip.fontSize);
+    const QJsonObject& visual = clip.transform.visual;
+    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
+        if (textStyleProperty(it.key()))
+            style.insert(it.key(), it.value());
+    }
+    return style;
+}
+
+// A blurred silhouette of the path in the colour: three running box passes each way.
+QImage softMask(const QPainterPath& path, QSize size, const QColor& colour, int blur)
+{
+    QImage silhouette(size, QImage::Format_ARGB32_Premultiplied);
+    silhouette.fill(Qt::transparent);
+    {
+        QPainter painter(&silhouette);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(path, Qt::white);
+    }
+    const int w = size.width();
+    const int h = size.height();
+    std::vector<int> plane(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(silhouette.constScanLine(y));
+        for (int x = 0; x < w; ++x)
+            plane[size_t(y) * size_t(w) + size_t(x)] = qAlpha(row[x]);
+    }
+    if (blur >= 2) {
+        const int r = std::min(blur / 2, 100);
+        const int window = 2 * r + 1;
+        std::vector<int> line(size_t(std::max(w, h)));
+        auto pass = [&](int count, int lines, auto index) {
+            for (int l = 0; l < lines; ++l) {
+                int sum = 0;
+                for (int i = 0; i <= std::min(r, count - 1); ++i)
+                    sum += plane[index(l, i)];
+                for (int i = 0; i < count; ++i) {
+                    line[size_t(i)] = sum / window;
+                    if (i - r >= 0)
+                        sum -= plane[index(l, i - r)];
+                    if (i + r + 1 < count)
+                        sum += plane[index(l, i + r + 1)];
+                }
+                for (int i = 0; i < count; ++i)
+                    plane[index(l, i)] = line[size_t(i)];
+            }
+        };
+        for (int k = 0; k < 3; ++k) {
+            pass(w, h, [w](int row, int x) { return size_t(row) * size_t(w) + size_t(x); });
+            pass(h, w, [w](int column, int y) { return size_t(y) * size_t(w) + size_t(column); });
+        }
+    }
+    QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+    const int ca = colour.alpha();
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(mask.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int a = plane[size_t(y) * size_t(w) + size_t(x)] * ca / 255;
+            row[x] = qRgba(colour.red() * a / 255, colour.green() * a / 255, colour.blue() * a / 255, a);
+        }
+    }
+    return mask;
+}
+
+void artFill(QPainter& painter, const QJsonObject& style, const QPainterPath& outline, double fontPixels, double s)
+{
+    const int art = toInt(number(style, "textArtStyle"));
+    const int family = (art - 1) / 10;
+    const int v = (art - 1) % 10;
+    const double u = fontPixels / 100;
+    const QRectF k = outline.boundingRect();
+    const double cx = k.x() + k.width() / 2;
+    const QColor text = tint(style, "textColor", 100);
+    const QColor second = tint(style, "textArtColor", 100);
+    const double o = (v - 4.5) * k.height() * 0.095;
+    QLinearGradient gradient(QPointF(cx - o, k.y()), QPointF(cx + o, k.y() + k.height()));
+    gradient.setColorAt(0, text);
+    gradient.setColorAt(1, second);
+    switch (family) {
+    case 0:
+    case 8:
+        gradient.setColorAt(0.35, second);
+        gradient.setColorAt(0.48, Qt::white);
+        gradient.setColorAt(0.52, second.darker(132));
+        gradient.setColorAt(0.83, text);
+        break;
+    case 1:
+    case 3:
+    case 6:
+        gradient.setColorAt(0.40 + 0.025 * v, text);
+        gradient.setColorAt(0.41 + 0.025 * v, second);
+        break;
+    case 2:
+        gradient.setColorAt(0.60, text.lighter(155));
+        break;
+    case 4:
+    case 9:
+        gradient.setColorAt(0.55, Qt::white);
+        gradient.setColorAt(0.85, text);
+        break;
+    case 7:
+        gradient.setColorAt(0.88, text);
+        break;
+    default:
+        break;
+    }
+    const bool extruded = family == 1 || family == 2 || family == 3 || family == 6 || family == 8 || family == 9;
+    if (extruded && flag(style, "textStrokeEnabled")) {
+        painter.save();
+        const QColor stroke = tint(style, "textStrokeColor", number(style, "textStrokeOpacity"));
+        painter.setPen(QPen(stroke, std::max(1.0, (toInt(number(style, "textStrokeSize")) + 3) * u), Qt::SolidLine,
+            Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(family == 8 ? text.darker(164) : stroke);
+        const int copies = family == 8 ? 5 : v % 4 + 3;
+        const double sigma = family == 3 ? -1 : 1;
+        for (int n = copies; n >= 1; --n)
+            painter.drawPath(outline.translated(sigma * n * u, n * u));
+        painter.restore();
+    }
+    painter.fillPath(outline, gradient);
+    if (family == 3 || family == 6) {
+        painter.save();
+        painter.setClipPath(outline);
+        painter.setOpacity(0.35);
+        for (int i = 0; i < 3; ++i)
+            painter.fillRect(QRectF(k.x(), k.y() + 0.68 * k.height() + 5 * i * u, k.width(), 2 * u), text);
+        painter.restore();
+    }
+    if (flag(style, "textUnderline"))
+        painter.fillRect(QRectF(k.x(), k.y() + k.height(), k.width(), std::max(1.0, 2 * s)), second);
+}
+
+QImage renderUncachedText(const TextClip& clip, int width, int height)
+{
+    const QJsonObject style = textStyle(clip);
+    const double s = width / 1920.0;
+    const double p = 8 * s;
+    const int rasterWidth = std::max(2, toInt(width * 0.9));
+
+    QFont font;
+    const QString family = style.value(QStringLiteral("textFont")).toString();
+    if (!family.isEmpty())
+        font.setFamily(family);
+    const int pixels = std::max(8, toInt(number(style, "textFontSize") * s));
+    font.setPixelSize(pixels);
+    font.setWeight(flag(style, "textBold") ? QFont::Bold : QFont::Normal);
+    font.setItalic(flag(style, "textItalic"));
+    font.setUnderline(flag(style, "textUnderline"));
+    font.setLetterSpacing(QFont::AbsoluteSpacing, number(style, "textSpacing") * s);
+
+    QString text = displayedText(clip);
+    text.replace(QLatin1Char('\n'), QChar(0x2028));
+    QTextLayout layout(text, font);
+    QTextOption option;
+    const int align = toInt(number(style, "textAlign"));
+    option.setAlignment(align == 0 ? Qt::AlignLeft
+            : align == 2           ? Qt::AlignRight
+            : align == 3           ? Qt::AlignJustify
+                                   : Qt::AlignHCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+
+    QList<QTextLayout::FormatRange> formats;
+    QTextLayout::FormatRange whole;
+    whole.start = 0;
+    whole.length = int(text.size());
+    whole.format.setForeground(tint(style, "textColor", 100));
+    formats.append(whole);
+    for (const QString& word : clip.highlights) {
+        if (word.isEmpty())
+            continue;
+        qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive);
+        while (at >= 0) {
+            QTextLayout::FormatRange mark;
+            mark.start = int(at);
+            mark.length = int(word.size());
+            mark.format.setForeground(QColor(QStringLiteral("#ffe083")));
+            formats.append(mark);
+            at = text.indexOf(word, at + word.size(), Qt::CaseInsensitive);
+        }
+    }
+    layout.setFormats(formats);
+
+    const double lineStep = number(style, "textLineSpacing") * s;
+    double y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1.0, rasterWidth - 2 * p));
+        line.setPosition(QPointF(p, y));
+        y += std::max(1.0, line.height() + lineStep);
+    }
+    layout.endLayout();
+
+    const double bend = number(style, "textBendAmount");
+    const bool bending = flag(style, "textBendEnabled") && std::abs(bend) > 0.001;
+    const int bendMode = toInt(number(style, "textBendMode"));
+    const double centre = rasterWidth / 2.0;
+    QPainterPath outline;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QPainterPath glyph = raw.pathForGlyph(glyphs.at(i));
+            const QPointF at = positions.at(i);
+            if (!bending) {
+                outline.addPath(glyph.translated(at));
+                continue;
+            }
+            const double u = (at.x() - centre) / centre;
+            double dy;
+            double angle;
+            if (bendMode == 0) {
+                dy = rasterWidth * u * u * bend * 0.002;
+                angle = std::atan(u * bend * 0.008);
+            } else if (bendMode == 1) {
+                dy = std::sin(u * M_PI) * bend * s;
+                angle = std::atan(std::cos(u * M_PI) * M_PI * bend * s / centre);
+            } else {
+                dy = u * bend * s;
+                angle = std::atan(bend * s / centre);
+            }
+            QTransform place;
+            place.translate(at.x(), at.y() + dy);
+            place.rotate(angle * 180 / M_PI);
+            outline.addPath(place.map(glyph));
+        }
+    }
+
+    if (outline.isEmpty()) {
+        QImage empty(rasterWidth, std::max(2, toInt(y + 16)), QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        return empty;
+    }
+
+    const QRectF glyphBox = outline.boundingRect();
+    const QRectF background = textBackgroundRect(style, glyphBox, p, s);
+    const double strokeWidth = flag(style, "textStrokeEnabled") ? number(style, "textStrokeSize") * s : 0;
+    const double glow = flag(style, "textGlowEnabled") ? number(style, "textGlowRange") * s : 0;
+    const double theta = number(style, "textShadowAngle") * M_PI / 180;
+    const double distance = number(style, "textShadowDistance") * s;
+    const QPointF shadowOffset(std::cos(theta) * distance, std::sin(theta) * distance);
+    const double shadowBlur = number(style, "textShadowBlur") * s;
+
+    QRectF extent = glyphBox.adjusted(-strokeWidth, -strokeWidth, strokeWidth, strokeWidth);
+    if (flag(style, "textBackgroundEnabled")) {
+        if (number(style, "textBubbleType") >= 10) {
+            const double t = 0.28 * std::min(background.width(), background.height());
+            extent = extent.united(background.adjusted(0, -t, 0, t));
+        } else {
+            extent = extent.united(background);
+        }
+    }
+    if (glow != 0)
+        extent.adjust(-2 * glow, -2 * glow, 2 * glow, 2 * glow);
+    if (flag(style, "textShadowEnabled"))
+        extent = extent.united(glyphBox.translated(shadowOffset)
+                                   .adjusted(-2 * shadowBlur, -2 * shadowBlur, 2 * shadowBlur, 2 * shadowBlur));
+    const double cy = glyphBox.y() + glyphBox.height() / 2;
+    const double half = std::max(extent.bottom() - cy, cy - extent.top());
+    const int rasterHeight = std::max(2, std::min(height, toInt(std::ceil(2 * half + 2 * std::max(p, 4.0)))));
+    const double d0 = rasterHeight / 2.0 - cy;
+    const QPainterPath moved = outline.translated(0, d0);
+
+    QImage raster(rasterWidth, rasterHeight, QImage::Format_ARGB32_Premultiplied);
+    raster.fill(Qt::transparent);
+    QPainter painter(&raster);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (flag(style, "textBackgroundEnabled")) {
+        painter.save();
+        paintTextBackground(painter, style, glyphBox, p, s, d0);
+        painter.restore();
+    }
+    if (flag(style, "textShadowEnabled"))
+        painter.drawImage(0, 0,
+            softMask(outline.translated(shadowOffset.x(), shadowOffset.y() + d0), raster.size(),
+                tint(style, "textShadowColor", number(style, "textShadowOpacity")), toInt(shadowBlur)));
+    if (glow > 0) {
+        QPainterPath source = moved;
+        if (toInt(number(style, "textGlowMode")) == 1) {
+            QPainterPathStroker ring;
+            ring.setWidth(std::max(1.0, 0.25 * glow));
+            source = ring.createStroke(moved);
+        }
+        painter.drawImage(0, 0,
+            softMask(
+                source, raster.size(), tint(style, "textGlowColor", number(style, "textGlowStrength")), toInt(glow)));
+    }
+    if (strokeWidth > 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(tint(style, "textStrokeColor", number(style, "textStrokeOpacity")), 2 * strokeWidth,
+            Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(moved);
+    }
+    if (number(style, "textArtStyle") > 0) {
+        artFill(painter, style, moved, pixels, s);
+    } else if (bending) {
+        painter.fillPath(moved, tint(style, "textColor", 100));
+    } else {
+        painter.translate(0, d0);
+        layout.draw(&painter, QPointF(0, 0));
+        painter.resetTransform();
+    }
+    const double opacity = number(style, "textOpacity");
+    if (flag(style, "textBlendEnabled") && opacity < 100) {
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(raster.rect(), QColor(0, 0, 0, std::clamp(toInt(opacity * 2.55), 0, 255)));
+    }
+    painter.end();
+    return raster;
+}
+
+} // namespace
+
+QString displayedText(const TextClip& clip)
+{
+    const QString source = clip.subtitle.value(QStringLiteral("sourceText")).toString();
+    if (clip.subtitle.value(QStringLiteral("bilingual")).toBool(false) && !source.isEmpty() && source != clip.text)
+        return clip.text + QLatin1Char('\n') + source;
+    return clip.text;
+}
+
+QImage renderStyledText(const TextClip& clip, int width, int height)
+{
+    thread_local QCache<QString, QImage> cache(32768);
+    QJsonObject ownStyle;
+    const QJsonObject& visual = clip.transform.visual;
+    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
+        if (textStyleProperty(it.key()))
+            ownStyle.insert(it.key(), it.value());
+    }
+    const QString key = displayedText(clip)
+        + QStringLiteral("|%1|%2|%3|").arg(width).arg(height).arg(clip.fontSize, 0, 'g', -1) + QFont().toString()
+        + clip.highlights.join(QLatin1Char('\n'))
+        + QString::fromUtf8(QJsonDocument(ownStyle).toJson(QJsonDocument::Compact));
+    if (const QImage* known = cache.object(key))
+        return *known;
+    const QImage raster = renderUncachedText(clip, width, height);
+    const int cost = std::max(1, int(raster.sizeInBytes() / 1024));
+    if (cost <= cache.maxCost())
+        cache.insert(key, new QImage(raster), cost);
+    return raster;
+}
+
+} // namespace tesk

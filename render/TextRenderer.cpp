@@ -1,0 +1,46 @@
+#include "render/TextRenderer.h"
+
+#include "model/settings/GraphicStyle.h"
+#include "model/settings/Keyframes.h"
+#include "render/ClipEffectPixels.h"
+#include "render/GraphicRenderer.h"
+#include "render/StyledText.h"
+
+#include <QPainter>
+
+namespace tesk {
+
+void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas)
+{
+    TextClip evaluated = clip;
+    evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
+    const bool graphic = isGraphic(evaluated);
+    QImage raster
+        = graphic ? renderGraphic(evaluated, clipTimeMs) : renderStyledText(evaluated, canvas.width(), canvas.height());
+    if (raster.isNull())
+        return;
+    const QJsonObject& visual = evaluated.transform.visual;
+    raster = renderClipEffectPixels(raster, visual);
+    double opacity = painter.opacity() * visual.value(QStringLiteral("textAnimationOpacity")).toDouble(1);
+    if (visual.contains(QStringLiteral("clipEffects")))
+        opacity *= visual.value(QStringLiteral("opacity")).toDouble(100) / 100;
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const ClipTransform& t = evaluated.transform;
+    painter.translate(canvas.width() * 0.5 + t.x, canvas.height() * (graphic ? 0.5 : 0.88) + t.y);
+    painter.rotate(t.rotation);
+    painter.scale(t.scaleX, t.scaleY);
+    painter.drawImage(QPointF(-raster.width() / 2.0, -raster.height() / 2.0), raster);
+    painter.restore();
+}
+
+QImage renderText(const TextClip& clip, int width, int height)
+{
+    const QImage raster = isGraphic(clip) ? renderGraphic(clip, 0) : renderStyledText(clip, width, height);
+    if (raster.isNull())
+        return raster;
+    return renderClipEffectPixels(raster, clip.transform.visual);
+}
+
+} // namespace tesk

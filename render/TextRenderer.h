@@ -1,0 +1,20 @@
+#pragma once
+
+#include "model/Project.h"
+
+#include <QImage>
+#include <QSize>
+
+class QPainter;
+
+namespace tesk {
+
+// Paints a text, subtitle or graphic clip as it looks `clipTimeMs` into the clip on a painter
+// whose coordinates are the canvas: texts anchored at the subtitle line (88 % down), graphics
+// at the centre, moved, turned and scaled by the evaluated transform. The painter's state is kept.
+void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas);
+
+// The clip's raster after its effect passes for a canvas of width x height, without placement.
+QImage renderText(const TextClip& clip, int width, int height);
+
+} // namespace tesk

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QThreadPool>
+#include <QtGlobal>
+#include <functional>
+
+namespace tesk {
+
+// A number in [0, 1) for a pair of cell numbers; places the random cells of the transition
+// fields and the stars and trees of the sample pictures.
+double cellHash(int i, int j);
+
+// The moment (0..1, a few fields reach slightly outside) at which the pixel at (u, v) of a
+// transition switches to the incoming picture. Indices without a field of their own give u.
+// Pure, no allocation.
+double threshold(int index, double u, double v, double phase);
+
+// The precomputed field of the index for pictures of `size`, read-only and shared with the
+// process-wide cache; null when the caller should evaluate `threshold` per pixel (small
+// pictures, indices that are cheap, sizes over the cache's cap).
+QImage fieldFor(int index, QSize size);
+
+// True for the indices whose field `fieldFor` precomputes.
+bool cachedFieldIndex(int index);
+
+// The pool every transition band runner shares.
+QThreadPool& pixelPool();
+
+// Runs band(firstRow, endRow) over the image's rows, split over the pool for large images;
+// returns once every band is done.
+void parallelBands(QImage& image, const std::function<void(int, int)>& band);
+
+// parallelBands calling row(y, pixels of row y) for each row in increasing order.
+void renderRows(QImage& image, const std::function<void(int, quint32*)>& row);
+
+} // namespace tesk

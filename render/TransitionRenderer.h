@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QImage>
+
+namespace tesk {
+
+// The layer of a transition with index 0..249 at `phase` (0 start, 1 end): the incoming
+// picture moved, masked, distorted or washed with light, premultiplied ARGB32 of the picture's
+// size, to be drawn over the outgoing picture. With `pushOut`, the push transitions (5..9,
+// 125..129) give the outgoing picture's moved copy instead. Other indices and phase 1 give the
+// picture itself. Re-entrant; large pictures spread their rows over `pixelPool`.
+QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut);
+
+// One 144 x 144 frame of the library's preview of a transition: a day landscape giving way to
+// a night one; steps 0..4 hold the start, 34 and above the end.
+QImage transitionSample(int index, int step);
+
+// The fixed 144 x 144 day (false) or night (true) landscape of the samples.
+QImage landscape(bool night);
+
+} // namespace tesk

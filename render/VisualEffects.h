@@ -1,0 +1,26 @@
+#pragma once
+
+#include "model/Project.h"
+#include "render/MatteRender.h"
+
+#include <QImage>
+#include <QSize>
+
+class QPainter;
+
+namespace tesk {
+
+// Paints one visual clip's picture for a frame into `painter`: fitted into `canvasSize` by
+// `sourceSize` (the picture's own size when a side is below 1), placed, turned, scaled and
+// mirrored by the evaluated `transform`, deformed, clipped to its rounded corners, matted
+// (unless `mattesApplied`), with its shadow under it and its stroke over it. Adjustment layers
+// grade what the painter's image holds instead. Opacity and blend mode are the caller's.
+// The painter leaves in the state it came in. Re-entrant.
+void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
+    QSize sourceSize, MatteRenderCache* cache, bool mattesApplied);
+
+// True when the exporter must pre-render the clip here: matte effects, or deform, stroke or
+// shadow switched on in the clip's own visual object (defaults do not count).
+bool needsVisualBake(const ClipTransform& transform);
+
+} // namespace tesk

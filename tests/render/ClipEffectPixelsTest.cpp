@@ -1,0 +1,315 @@
+#include "render/ClipEffectPixels.h"
+#include "render/TransitionRenderer.h"
+
+#include "RenderTestImages.h"
+
+#include <QJsonArray>
+#include <QPainter>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace tesk;
+using namespace tesk::testing;
+
+namespace {
+
+QJsonObject effect(int type, double phase)
+{
+    return {{"fxPasses", QJsonArray{QJsonObject{{"type", type}, {"phase", phase}}}}};
+}
+
+QImage applied(const QImage& image, int type, double phase)
+{
+    return renderClipEffectPixels(image, effect(type, phase));
+}
+
+// An opaque picture and one whose right third is transparent and middle third half covered.
+QImage opaquePicture()
+{
+    return quarterImage(64, 36);
+}
+
+QImage partlyTransparentPicture()
+{
+    QImage image = quarterImage(64, 36);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(43, 0, 21, 36, Qt::transparent);
+    painter.fillRect(22, 0, 21, 36, QColor(40, 80, 160, 128));
+    return image;
+}
+
+bool unchangedType(int type)
+{
+    return type < 6 || (type >= 12 && type <= 15) || (type >= 22 && type <= 27) || (type >= 34 && type <= 37)
+        || (type >= 44 && type <= 64) || (type >= 69 && type <= 105) || (type >= 178 && type <= 193);
+}
+
+TEST(ClipEffectPixels, EveryTypeKeepsSizeFormatAndPremultiplication)
+{
+    for (const QImage& picture : {opaquePicture(), partlyTransparentPicture()}) {
+        for (int type = 0; type <= 273; ++type) {
+            for (const double phase : {0.0, 0.5, 1.0}) {
+                const QImage first = applied(picture, type, phase);
+                ASSERT_EQ(first.size(), picture.size()) << type << " at " << phase;
+                ASSERT_EQ(first.format(), QImage::Format_ARGB32_Premultiplied) << type;
+                EXPECT_TRUE(premultipliedValid(first)) << type << " at " << phase;
+                EXPECT_EQ(first, applied(picture, type, phase)) << type << " at " << phase;
+                if (unchangedType(type)) {
+                    EXPECT_EQ(first, picture) << type << " at " << phase;
+                }
+            }
+        }
+    }
+}
+
+TEST(ClipEffectPixels, TransitionEntriesAndOrder)
+{
+    const QImage picture = opaquePicture();
+    const QJsonObject transition{
+        {"fxPasses", QJsonArray{QJsonObject{{"transitionIndex", 29}, {"phase", 0.5}, {"pushOut", false}}}}};
+    EXPECT_EQ(renderClipEffectPixels(picture, transition), transitionLayer(picture, 29, 0.5, false));
+    // A transition followed by a wash: the wash lands on the transition's output only.
+    const QJsonObject both{{"fxPasses",
+        QJsonArray{QJsonObject{{"transitionIndex", 1}, {"phase", 0.5}}, QJsonObject{{"type", 6}, {"phase", 0.5}}}}};
+    const QImage result = renderClipEffectPixels(picture, both);
+    EXPECT_EQ(qAlpha(result.pixel(60, 10)), 0);
+    EXPECT_GT(qGreen(result.pixel(5, 5)), 200);
+    EXPECT_EQ(renderClipEffectPixels(picture, QJsonObject{{"fxPasses", 5}}), picture);
+    EXPECT_EQ(renderClipEffectPixels(picture, QJsonObject{}), picture);
+    const QJsonObject oddEntries{{"fxPasses", QJsonArray{7, "x", QJsonArray{}}}};
+    EXPECT_EQ(renderClipEffectPixels(picture, oddEntries), picture);
+}
+
+TEST(ClipEffectPixels, AliasesRunTheirPasses)
+{
+    const QImage picture = opaquePicture();
+    EXPECT_EQ(applied(picture, 31, 0.3), applied(picture, 9, 0.3));
+    EXPECT_EQ(applied(picture, 43, 0.3), applied(picture, 20, 0.3));
+}
+
+TEST(ColourWash, FlashWhitensOnlyOpaqueAreas)
+{
+    const QImage result = applied(partlyTransparentPicture(), 6, 0.5);
+    const QRgb opaque = result.pixel(5, 5);
+    EXPECT_EQ(qRed(opaque), 255);
+    EXPECT_NEAR(qGreen(opaque), 230, 1);
+    EXPECT_EQ(qAlpha(result.pixel(60, 5)), 0);
+    EXPECT_EQ(qAlpha(result.pixel(30, 5)), 128);
+    for (const int type : {7, 28, 29, 106, 110, 122, 126, 196, 212, 218, 226, 244})
+        EXPECT_EQ(qAlpha(applied(partlyTransparentPicture(), type, 0.5).pixel(60, 20)), 0) << type;
+}
+
+TEST(ColourWash, ColourGlitchTintReachesTransparentPixels)
+{
+    const QImage result = applied(partlyTransparentPicture(), 8, 0.5);
+    const QRgb tint = result.pixel(62, 20);
+    EXPECT_GT(qAlpha(tint), 0);
+    EXPECT_GT(qRed(tint), qGreen(tint));
+}
+
+TEST(ClipReveals, WipeCircleAndBlinds)
+{
+    const QImage wipe = applied(opaquePicture(), 10, 0.5);
+    EXPECT_EQ(qAlpha(wipe.pixel(31, 10)), 255);
+    EXPECT_EQ(qAlpha(wipe.pixel(32, 10)), 0);
+    // Circle radius hypot(64, 36) * 0.5 * 0.5 = 18.36 around (32, 18).
+    const QImage circle = applied(opaquePicture(), 11, 0.5);
+    EXPECT_EQ(qAlpha(circle.pixel(32 + 17, 18)), 255);
+    EXPECT_EQ(qAlpha(circle.pixel(32 + 19, 18)), 0);
+    EXPECT_EQ(applied(opaquePicture(), 11, 0), transparentCanvas(64, 36));
+    EXPECT_EQ(applied(opaquePicture(), 10, 1), opaquePicture());
+    // Checkerboard at half: even cells whole, odd cells not yet.
+    const QImage checker = applied(opaquePicture(), 39, 0.5);
+    EXPECT_EQ(qAlpha(checker.pixel(4, 2)), 255);
+    EXPECT_EQ(qAlpha(checker.pixel(12, 2)), 0);
+}
+
+TEST(BlurPass, RadiusAndEdgeAveraging)
+{
+    QImage line(5, 1, QImage::Format_ARGB32_Premultiplied);
+    line.fill(Qt::transparent);
+    line.setPixel(2, 0, qRgba(255, 255, 255, 255));
+    const QImage blurred = blurPass(line, 1, true);
+    EXPECT_EQ(qAlpha(blurred.pixel(1, 0)), 85);
+    EXPECT_EQ(qAlpha(blurred.pixel(3, 0)), 85);
+    EXPECT_EQ(qAlpha(blurred.pixel(0, 0)), 0);
+    QImage edge(3, 1, QImage::Format_ARGB32_Premultiplied);
+    edge.fill(Qt::transparent);
+    edge.setPixel(0, 0, qRgba(255, 255, 255, 255));
+    EXPECT_EQ(qAlpha(blurPass(edge, 1, true).pixel(0, 0)), 127);
+    EXPECT_EQ(qAlpha(blurPass(edge, 5, true).pixel(2, 0)), 85);
+    const QImage column = blurPass(edge.transformed(QTransform().rotate(90)), 1, false);
+    EXPECT_EQ(qAlpha(column.pixel(0, 0)), 127);
+    // Blur in at its start: a radius of at least 1 softens the quarter edges.
+    const QImage softened = applied(opaquePicture(), 18, 0);
+    EXPECT_NE(softened, opaquePicture());
+    EXPECT_EQ(applied(opaquePicture(), 18, 1), opaquePicture());
+    EXPECT_EQ(applied(opaquePicture(), 19, 0), opaquePicture());
+}
+
+TEST(RgbSplit, ReadsTwoColumnsAway)
+{
+    QImage ramp(64, 4, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 64; ++x) {
+        for (int y = 0; y < 4; ++y)
+            ramp.setPixel(x, y, qRgba(4 * x, 100, 3 * x, 255));
+    }
+    // D = roundAway(64 * 0.025) = 2 at full pulse.
+    const QImage split = applied(ramp, 30, 0.5);
+    EXPECT_EQ(qBlue(split.pixel(10, 1)), 3 * 12);
+    EXPECT_EQ(qRed(split.pixel(10, 1)), 4 * 8);
+    EXPECT_EQ(qGreen(split.pixel(10, 1)), 100);
+    EXPECT_EQ(qRed(split.pixel(0, 1)), 0);
+    EXPECT_EQ(qBlue(split.pixel(63, 1)), 3 * 63);
+}
+
+TEST(RowDisplacement, ScanGlitchMovesRowsSideways)
+{
+    QImage ramp(400, 20, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 400; ++x) {
+        for (int y = 0; y < 20; ++y)
+            ramp.setPixel(x, y, qRgba(x % 256, 0, 0, 255));
+    }
+    // Row 0 at phase 0.5: dx = sin(17.5) * 400 * 0.025 = -9.80.
+    const QImage moved = applied(ramp, 9, 0.5);
+    EXPECT_NEAR(qRed(moved.pixel(100, 0)), 110, 1);
+    EXPECT_EQ(qAlpha(moved.pixel(395, 0)), 0);
+    // Odd height: the last strip is one row high and still drawn.
+    const QImage odd = applied(ramp.copy(0, 0, 400, 19), 20, 0.5);
+    EXPECT_EQ(qAlpha(odd.pixel(200, 18)), 255);
+}
+
+TEST(Perspective, PullsTheTopLeftCornerIn)
+{
+    const QImage warped = applied(opaquePicture(), 42, 0.5);
+    EXPECT_EQ(qAlpha(warped.pixel(3, 0)), 0);
+    EXPECT_EQ(qAlpha(warped.pixel(1, 35)), 255);
+    EXPECT_EQ(applied(opaquePicture(), 42, 0), opaquePicture());
+}
+
+TEST(StudioPasses, WarmGlowLightsItsCentre)
+{
+    const QImage dark = solidImage(100, 60, Qt::black);
+    // Centre (100 * 0.405, 60 * 0.92) at phase 0.5.
+    const QRgb lit = applied(dark, 106, 0.5).pixel(40, 55);
+    EXPECT_GT(qRed(lit), qGreen(lit));
+    EXPECT_GT(qGreen(lit), qBlue(lit));
+    EXPECT_GT(qRed(lit), 100);
+}
+
+int blobs(const QImage& image)
+{
+    std::vector<bool> seen(size_t(image.width() * image.height()), false);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (seen[size_t(y * image.width() + x)] || qRed(image.pixel(x, y)) < 40)
+                continue;
+            ++count;
+            std::vector<QPoint> stack{QPoint(x, y)};
+            seen[size_t(y * image.width() + x)] = true;
+            while (!stack.empty()) {
+                const QPoint at = stack.back();
+                stack.pop_back();
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint next = at + step;
+                    if (!image.rect().contains(next) || seen[size_t(next.y() * image.width() + next.x())]
+                        || qRed(image.pixel(next)) < 40)
+                        continue;
+                    seen[size_t(next.y() * image.width() + next.x())] = true;
+                    stack.push_back(next);
+                }
+            }
+        }
+    }
+    return count;
+}
+
+TEST(StudioPasses, SparksAreSixtyFiveParticlesAtMost)
+{
+    const QImage sparks = applied(solidImage(480, 360, Qt::black), 116, 0.37);
+    const int count = blobs(sparks);
+    EXPECT_GT(count, 30);
+    EXPECT_LE(count, 65);
+    EXPECT_EQ(sparks, applied(solidImage(480, 360, Qt::black), 116, 0.37));
+    EXPECT_NE(sparks, applied(solidImage(480, 360, Qt::black), 116, 0.38));
+}
+
+qint64 ink(const QImage& image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            sum += qBlue(image.pixel(x, y));
+    }
+    return sum;
+}
+
+TEST(StudioPasses, HeavyRainHasMoreAndLongerStreaksThanDrizzle)
+{
+    const QImage heavy = applied(solidImage(480, 360, Qt::black), 195, 0.4);
+    const QImage drizzle = applied(solidImage(480, 360, Qt::black), 194, 0.4);
+    EXPECT_GT(ink(heavy), 3 * ink(drizzle));
+    EXPECT_GT(ink(drizzle), 0);
+    EXPECT_EQ(heavy, applied(solidImage(480, 360, Qt::black), 195, 0.4));
+}
+
+TEST(StudioPasses, LetterboxBarsAndSliceGlitch)
+{
+    const QImage bars = applied(opaquePicture(), 122, 0.5);
+    EXPECT_EQ(bars.pixel(10, 2), qRgb(0, 0, 0));
+    EXPECT_EQ(bars.pixel(10, 6), qRgb(255, 0, 0));
+    EXPECT_EQ(applied(opaquePicture(), 122, 0), opaquePicture());
+    // Slice offsets hold within one fortieth of the effect.
+    EXPECT_EQ(applied(opaquePicture(), 138, 0.301), applied(opaquePicture(), 138, 0.32));
+    EXPECT_NE(applied(opaquePicture(), 138, 0.301), applied(opaquePicture(), 138, 0.33));
+}
+
+TEST(RevealMasks, HalfProgressAndDirections)
+{
+    const QImage split = applied(opaquePicture(), 150, 0.5);
+    EXPECT_EQ(qAlpha(split.pixel(10, 18)), 0);
+    EXPECT_EQ(split.pixel(20, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(qAlpha(split.pixel(54, 18)), 0);
+    EXPECT_EQ(applied(opaquePicture(), 150, 0), transparentCanvas(64, 36));
+    EXPECT_EQ(applied(opaquePicture(), 150, 1), opaquePicture());
+    EXPECT_EQ(applied(opaquePicture(), 164, 0), opaquePicture());
+    EXPECT_EQ(applied(opaquePicture(), 164, 1), transparentCanvas(64, 36));
+    // Clock wipe at a quarter: twelve to three o'clock only.
+    const QImage clock = applied(opaquePicture(), 67, 0.25);
+    EXPECT_EQ(qAlpha(clock.pixel(45, 8)), 255);
+    EXPECT_EQ(qAlpha(clock.pixel(20, 8)), 0);
+    EXPECT_EQ(qAlpha(clock.pixel(45, 28)), 0);
+}
+
+TEST(RevealMasks, ClearingWipesEraseWithoutRecolouring)
+{
+    const QImage picture = opaquePicture();
+    const QImage keepLeft = applied(picture, 259, 0.3);
+    EXPECT_EQ(keepLeft.pixel(18, 5), picture.pixel(18, 5));
+    EXPECT_EQ(qAlpha(keepLeft.pixel(20, 5)), 0);
+    const QImage clearLeft = applied(picture, 271, 0.3);
+    EXPECT_EQ(qAlpha(clearLeft.pixel(18, 5)), 0);
+    EXPECT_EQ(clearLeft.pixel(20, 5), picture.pixel(20, 5));
+    const QImage keepTop = applied(picture, 260, 0.3);
+    EXPECT_EQ(keepTop.pixel(5, 9), picture.pixel(5, 9));
+    EXPECT_EQ(qAlpha(keepTop.pixel(5, 12)), 0);
+    const QImage clearTop = applied(picture, 272, 0.3);
+    EXPECT_EQ(qAlpha(clearTop.pixel(5, 9)), 0);
+    EXPECT_EQ(clearTop.pixel(5, 12), picture.pixel(5, 12));
+}
+
+TEST(ExpandedPasses, PatternTileSideAndMagnifier)
+{
+    // Type 208 keeps the lens centre in place: at phase 0 the lens sits at (0.5 w, 0.7 h).
+    QImage marked = solidImage(100, 100, Qt::darkGray);
+    marked.setPixel(50, 70, qRgb(255, 255, 0));
+    const QImage magnified = applied(marked, 208, 0);
+    EXPECT_GT(qRed(magnified.pixel(50, 70)), 150);
+    EXPECT_GT(qRed(magnified.pixel(51, 71)), 150);
+    EXPECT_NE(applied(marked, 226, 0.5), marked);
+}
+
+} // namespace

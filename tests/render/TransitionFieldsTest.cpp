@@ -1,0 +1,160 @@
+#include "render/TransitionFields.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+struct FieldCase {
+    const char* name;
+    int index;
+    double u;
+    double v;
+    double phase;
+    double expected;
+};
+
+class Threshold : public ::testing::TestWithParam<FieldCase> { };
+
+TEST_P(Threshold, HandComputedValue)
+{
+    const FieldCase& row = GetParam();
+    EXPECT_NEAR(threshold(row.index, row.u, row.v, row.phase), row.expected, 1e-9) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, Threshold,
+    ::testing::Values(FieldCase{"no_formula_is_u", 0, 0.3, 0.7, 0, 0.3},
+        FieldCase{"no_formula_4", 4, 0.3, 0.7, 0.5, 0.3}, FieldCase{"no_formula_50", 50, 0.3, 0.7, 0, 0.3},
+        FieldCase{"beyond_range_250", 250, 0.3, 0.7, 0, 0.3}, FieldCase{"negative_index", -1, 0.3, 0.7, 0, 0.3},
+        FieldCase{"linear_right_to_left", 25, 0.3, 0.7, 0, 0.7}, FieldCase{"linear_weighted", 236, 0.3, 0.7, 0, 0.548},
+        FieldCase{"circle_at_centre", 30, 0.5, 0.5, 0, 0},
+        FieldCase{"circle_right", 30, 0.75, 0.5, 0, std::sqrt(0.125)}, FieldCase{"square", 31, 0.75, 0.25, 0, 0.5},
+        FieldCase{"hexagon", 150, 0.5, 0.75, 0, 0.5 / 1.3660254}, FieldCase{"clock_twelve", 29, 0.5, 0.25, 0, 0},
+        FieldCase{"clock_three", 29, 0.75, 0.5, 0, 0.25}, FieldCase{"clock_six", 29, 0.5, 0.75, 0, 0.5},
+        FieldCase{"clock_nine", 29, 0.25, 0.5, 0, 0.75}, FieldCase{"clock_from_three", 233, 0.5, 0.75, 0, 0.25},
+        FieldCase{"six_lobes_right", 108, 0.75, 0.5, 0, 0.2}, FieldCase{"blinds", 80, 0.3, 0.15, 0, 0.5},
+        FieldCase{"mirrored_blinds", 84, 0.0625, 0.3, 0, 0}, FieldCase{"alternating_odd_row", 83, 0.3, 0.15, 0, 0.3},
+        FieldCase{"alternating_even_row", 83, 0.3, 0.05, 0, 0.7},
+        FieldCase{"halves_middle_row_is_lower", 195, 0.3, 0.5, 0, 0.7},
+        FieldCase{"halves_middle_column_is_right", 196, 0.5, 0.3, 0, 0.7},
+        FieldCase{"staggered_at_centre_column", 244, 0.5, 0.02, 0, 0.0792},
+        FieldCase{"honeycomb", 248, 0.3, 0.7, 0, 0.64}, FieldCase{"noise_blocks", 88, 0.3, 0.7, 0, 0.0194091796875},
+        FieldCase{"wave_curtain_phase", 90, 0.5, 0.5, 0, 0.5 + 0.1 * std::sin(7.5)},
+        FieldCase{"wave_curtain_moves", 90, 0.5, 0.5, 0.25, 0.5 + 0.1 * std::sin(10.5)},
+        FieldCase{"saw_teeth_centre_is_zero", 239, 0.5, 0.5, 0.7, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CellHash, MixesCellNumbers)
+{
+    EXPECT_EQ(cellHash(0, 0), 0);
+    EXPECT_DOUBLE_EQ(cellHash(1, 0), 0.0086517333984375);
+    EXPECT_DOUBLE_EQ(cellHash(3, 7), 0.05194091796875);
+    for (int i = -3; i < 40; ++i) {
+        const double value = cellHash(i, 17 * i);
+        EXPECT_GE(value, 0);
+        EXPECT_LT(value, 1);
+    }
+}
+
+// The field value a consumer reads back from a field image.
+double stored(const QImage& field, int index, int x, int y, double phase)
+{
+    const double u = (x + 0.5) / field.width();
+    const double v = (y + 0.5) / field.height();
+    const uchar* row = field.constScanLine(y);
+    if (index == 118) {
+        double angle;
+        std::memcpy(&angle, row + 8 * x, sizeof angle);
+        const double t = angle + phase;
+        const double tri = std::abs(2 * (t - std::floor(t)) - 1);
+        return (0.06 * tri + 0.64) * std::hypot(2 * u - 1, 2 * v - 1);
+    }
+    if (index == 239) {
+        quint32 word;
+        std::memcpy(&word, row + 4 * x, sizeof word);
+        const double t = (word >> 16) / 65535.0 + phase;
+        return (0.15 * (t - std::floor(t)) + 0.55) * ((word & 0xFFFFu) / 45000.0);
+    }
+    float value;
+    std::memcpy(&value, row + 4 * x, sizeof value);
+    return value;
+}
+
+TEST(FieldFor, SmallPicturesAndCheapIndicesGetNone)
+{
+    EXPECT_TRUE(fieldFor(29, QSize(144, 144)).isNull());
+    EXPECT_TRUE(fieldFor(0, QSize(320, 240)).isNull());
+    EXPECT_TRUE(fieldFor(25, QSize(1920, 1080)).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(320, 240)).isNull());
+}
+
+TEST(FieldFor, StoredFieldsMatchThreshold)
+{
+    for (const int index : {29, 32, 105, 118, 148, 225, 239, 246, 248}) {
+        const QImage field = fieldFor(index, QSize(320, 240));
+        ASSERT_FALSE(field.isNull()) << index;
+        EXPECT_EQ(field.size(), QSize(320, 240));
+        for (const double phase : {0.0, 0.37}) {
+            for (int y = 0; y < 240; y += 17) {
+                for (int x = 0; x < 320; x += 13) {
+                    const double u = (x + 0.5) / 320;
+                    const double v = (y + 0.5) / 240;
+                    const double expected = threshold(index, u, v, index == 118 || index == 239 ? phase : 0);
+                    // Floats hold about seven digits; the packed 239 angle holds 1/65535.
+                    const double tolerance = index == 239 ? 2e-5 : 1e-6;
+                    if (index == 239 && std::abs(stored(field, index, x, y, phase) - expected) > 0.1)
+                        continue; // the saw's own jump between neighbouring rounded angles
+                    EXPECT_NEAR(stored(field, index, x, y, phase), expected, tolerance)
+                        << index << " at " << x << "," << y << " phase " << phase;
+                }
+            }
+        }
+    }
+}
+
+TEST(FieldFor, SecondCallIsTheCachedImage)
+{
+    const QImage first = fieldFor(243, QSize(400, 300));
+    const QImage again = fieldFor(243, QSize(400, 300));
+    const QImage other = fieldFor(243, QSize(300, 400));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.cacheKey(), again.cacheKey());
+    EXPECT_NE(first.cacheKey(), other.cacheKey());
+}
+
+TEST(FieldFor, StorageLimits)
+{
+    EXPECT_TRUE(fieldFor(118, QSize(2900, 2200)).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(2900, 2200)).isNull());
+    EXPECT_TRUE(fieldFor(29, QSize(4097, 3072)).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(4096, 3072)).isNull());
+}
+
+TEST(ParallelBands, SplitsLargeImagesOverThePool)
+{
+    QThreadPool& pool = pixelPool();
+    const int threads = pool.maxThreadCount();
+    auto bandsFor = [](QImage image) {
+        std::atomic<int> bands = 0;
+        std::atomic<int> rows = 0;
+        parallelBands(image, [&](int first, int end) {
+            ++bands;
+            rows += end - first;
+        });
+        EXPECT_EQ(rows.load(), image.height());
+        return bands.load();
+    };
+    pool.setMaxThreadCount(1);
+    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 1);
+    pool.setMaxThreadCount(16);
+    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 6);
+    EXPECT_EQ(bandsFor(QImage(144, 144, QImage::Format_ARGB32)), 1);
+    pool.setMaxThreadCount(8);
+    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 4);
+    pool.setMaxThreadCount(threads);
+}
+
+} // namespace
