@@ -214,6 +214,16 @@ void armSelfTest(const SelfTestContext& c)
         });
     }
 
+    // Shows the player full screen, for a picture of that mode; the window's own toggle keeps
+    // the pane, the overlay and the window state together.
+    if (hasOption(args, QStringLiteral("--player-fullscreen"))) {
+        QTimer::singleShot(1500, app, [editor, engine] {
+            QQuickWindow* editorWindow = window(engine, "editorWindow");
+            if (editor->editing() && editorWindow)
+                QMetaObject::invokeMethod(editorWindow, "togglePlayerFullscreen");
+        });
+    }
+
     if (hasOption(args, QStringLiteral("--select-music"))) {
         QTimer::singleShot(1600, c.controller, [editor] {
             if (!editor->busy() && editor->musicCount() > 0)

@@ -25,6 +25,7 @@ namespace tesk {
 
 namespace {
 
+const QString kModuleImportPath = QStringLiteral("qrc:/qt/qml");
 const QString kMainUrl = QStringLiteral("qrc:/qt/qml/Tesk/Main.qml");
 const QString kStartupUrl = QStringLiteral("qrc:/qt/qml/Tesk/StartupWindow.qml");
 
@@ -94,6 +95,9 @@ int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEd
     UiLanguage* language = UiLanguage::instance();
 
     QQmlApplicationEngine mainEngine;
+    // Qt 6.4 does not look for compiled-in modules under this prefix by itself; the files in
+    // the module's subfolders reach the rest of it through "import Tesk".
+    mainEngine.addImportPath(kModuleImportPath);
     registerImageProviders(mainEngine);
     if (language)
         language->attach(&mainEngine);
@@ -105,6 +109,7 @@ int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEd
 
     StartupUpdater updater(nullptr, true);
     QQmlApplicationEngine startupEngine;
+    startupEngine.addImportPath(kModuleImportPath);
     printWarnings(startupEngine, &app, nullptr);
     if (language)
         language->attach(&startupEngine);

@@ -4,6 +4,7 @@
 #include "editor/Agent/EditorAgent.h"
 #include "editor/CodeAnimation/CodeAnimations.h"
 #include "editor/CodeAnimation/CodeHighlight.h"
+#include "editor/Transport/TimelineAudioGraph.h"
 #include "media/PreviewCornerMask.h"
 #include "media/ScrubPreviewVisual.h"
 #include "media/TimelineClipVisual.h"
@@ -115,6 +116,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
 
     // Background work shows in the task indicator; media pause while the window moves.
     connect(&exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
+    audioPreview.setGraphSource(std::make_shared<TimelineAudioGraph>());
     connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
     connect(

@@ -25,6 +25,7 @@
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
 #include "editor/Transport/TransportState.h"
+#include "editor/Window/WindowPointerWatch.h"
 
 #include <QAudioInput>
 #include <QAudioOutput>
@@ -122,6 +123,14 @@ class EditorController : public QObject {
     Q_PROPERTY(double audioLevelRight READ audioLevelRight NOTIFY audioLevelChanged)
     Q_PROPERTY(double audioLevelDb READ audioLevelDb NOTIFY audioLevelChanged)
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
+
+    // ---- Members of features still to come, at their resting values until each lands ----
+    Q_PROPERTY(bool taskActive READ isTaskActive NOTIFY taskChanged)
+    Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
+    Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
+    Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
+    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -226,6 +235,44 @@ public:
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
 
+    // ---- Editor window ----
+    // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
+    Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
+
+    // ---- Members of features still to come, at their resting values until each lands ----
+    // Task state: no long task.
+    bool isTaskActive() const { return false; }
+    double taskProgress() const { return -1.0; }
+    // Clip and music lists, text lanes, seam transitions: none listed, none selected.
+    QVariantList clipList() const { return {}; }
+    QVariantList musicClipList() const { return {}; }
+    QVariantList textTrackRows() const { return {}; }
+    QVariantMap selectedTransition() const { return {}; }
+    // Timeline selection actions and keyframe actions: nothing applies.
+    Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
+    {
+        Q_UNUSED(verb);
+        Q_UNUSED(value);
+        return false;
+    }
+    Q_INVOKABLE bool keyframeAction(int clipIndex, double sourceTime, const QString& action)
+    {
+        Q_UNUSED(clipIndex);
+        Q_UNUSED(sourceTime);
+        Q_UNUSED(action);
+        return false;
+    }
+    // Library and hover previews: none runs, so there is nothing to end.
+    Q_INVOKABLE void endLibraryPreview() { }
+    Q_INVOKABLE void endAxisPreview() { }
+    // Whether the player fills the window; entering ends the hover preview.
+    Q_INVOKABLE void setPlayerFullscreen(bool on)
+    {
+        playerFullscreen = on;
+        if (on)
+            endAxisPreview();
+    }
+
     // ---- Undo and redo ----
     bool canUndo() const;
     bool canRedo() const;
@@ -274,7 +321,7 @@ public:
     // Shows the timeline frame at `time`; comes with the timeline player.
     void requestTimelinePreview(qint64 time, bool playing);
     void refreshPlayhead();
-    void endAssetPreview();
+    Q_INVOKABLE void endAssetPreview();
 
     // ---- Selection ----
     Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts);
@@ -530,6 +577,9 @@ private:
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
     WindowAppearance windowAppearance;
+    bool playerFullscreen = false;
+    WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
+        [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     QVariantList lastClips;

@@ -1,25 +1,181 @@
 #include "export/ExportJob.h"
 
+#include "export/ExportProgress.h"
 #include "platform/FfmpegLocator.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace tesk {
+
+namespace {
+
+constexpr qsizetype errorTailBytes = 8192;
+constexpr qsizetype errorMessageBytes = 4096;
+constexpr int destroyWaitMs = 3000;
+
+} // namespace
 
 ExportJob::ExportJob(QObject* parent)
     : QObject(parent)
 {
+    connect(this, &ExportJob::failed, this, &ExportJob::stopBatch);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &ExportJob::consumeProgress);
+    connect(&m_process, &QProcess::readyReadStandardError, this, &ExportJob::keepErrorTail);
+    connect(&m_process, &QProcess::finished, this, &ExportJob::finish);
+    connect(&m_process, &QProcess::errorOccurred, this, &ExportJob::startFailed);
 }
 
-ExportJob::~ExportJob() = default;
+ExportJob::~ExportJob()
+{
+    m_process.disconnect(this);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(destroyWaitMs);
+    }
+    if (!m_tempPath.isEmpty())
+        QFile::remove(m_tempPath);
+    if (!m_filterScriptPath.isEmpty())
+        QFile::remove(m_filterScriptPath);
+}
 
 QString ExportJob::executable()
 {
     return platform::ffmpegExecutable();
 }
 
-void ExportJob::cancel()
+double ExportJob::progress() const
+{
+    return batchProgress(m_progress, m_batchActive, m_finishedOutputs, m_totalOutputs);
+}
+
+void ExportJob::launch(const QStringList& arguments)
+{
+    m_process.setWorkingDirectory(m_captionDir ? m_captionDir->path() : QString());
+    m_running = true;
+    m_process.setProgram(executable());
+    m_process.setArguments(arguments);
+    m_process.start(QIODevice::ReadWrite);
+    emit changed();
+}
+
+void ExportJob::consumeProgress()
+{
+    m_stdoutBuffer += m_process.readAllStandardOutput();
+    for (const QByteArray& line : takeCompleteLines(m_stdoutBuffer)) {
+        const std::optional<double> fraction = progressOfLine(line, m_durationMs);
+        if (!fraction)
+            continue;
+        m_progress = m_baked ? 0.4 + 0.6 * *fraction : *fraction;
+        emit changed();
+    }
+}
+
+void ExportJob::keepErrorTail()
+{
+    m_stderrTail += m_process.readAllStandardError();
+    if (m_stderrTail.size() > errorTailBytes)
+        m_stderrTail = m_stderrTail.right(errorTailBytes);
+}
+
+void ExportJob::removeFile(const QString& path)
+{
+    if (!path.isEmpty())
+        QFile::remove(path);
+}
+
+void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
 {
     if (!m_running)
         return;
+    consumeProgress();
+    m_stderrTail += m_process.readAllStandardError();
+
+    const bool clean = exitCode == 0 && exitStatus == QProcess::NormalExit;
+    if (!m_cancelRequested && m_hardwareFallback && !clean) {
+        removeFile(m_tempPath);
+        m_hardwareFallback = false;
+        m_stderrTail.clear();
+        m_stdoutBuffer.clear();
+        m_progress = m_baked ? 0.4 : 0.0;
+        m_process.setArguments(m_softwareArguments);
+        m_process.start(QIODevice::ReadWrite);
+        emit changed();
+        return;
+    }
+
+    m_running = false;
+    m_captionDir.reset();
+    removeFile(m_filterScriptPath);
+    m_filterScriptPath.clear();
+
+    if (m_cancelRequested) {
+        removeFile(m_tempPath);
+        m_tempPath.clear();
+        emit changed();
+        emit cancelled();
+        return;
+    }
+
+    if (clean && QFile(m_tempPath).size() != 0) {
+        // QFile::rename never replaces an existing file, also where the system call would.
+        if (QFile::rename(m_tempPath, m_finalPath)) {
+            m_tempPath.clear();
+            m_progress = 1.0;
+            if (m_batchActive) {
+                ++m_finishedOutputs;
+                return;
+            }
+            emit changed();
+            emit completed(m_finalPath);
+            return;
+        }
+        removeFile(m_tempPath);
+        m_tempPath.clear();
+        emit changed();
+        emit failed(QStringLiteral("无法保存导出文件，目标可能已存在或无写入权限。"));
+        return;
+    }
+
+    removeFile(m_tempPath);
+    m_tempPath.clear();
+    emit changed();
+    emit failed(QStringLiteral("导出失败：\n") + QString::fromUtf8(m_stderrTail.right(errorMessageBytes)));
+}
+
+void ExportJob::startFailed(QProcess::ProcessError error)
+{
+    if (error != QProcess::FailedToStart || !m_running)
+        return;
+    m_running = false;
+    m_captionDir.reset();
+    removeFile(m_tempPath);
+    m_tempPath.clear();
+    removeFile(m_filterScriptPath);
+    m_filterScriptPath.clear();
+    emit changed();
+    emit failed(QStringLiteral("无法启动 FFmpeg：") + m_process.errorString());
+}
+
+void ExportJob::stopBatch()
+{
+    m_batchActive = false;
+    m_pendingOutputs.clear();
+    emit changed();
+}
+
+void ExportJob::cancel()
+{
+    m_pendingOutputs.clear();
+    m_batchActive = false;
+    if (!m_running)
+        return;
+    m_cancelRequested = true;
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        return;
+    }
+    // No process yet: nothing else can be running before ffmpeg starts.
     m_running = false;
     emit changed();
     emit cancelled();

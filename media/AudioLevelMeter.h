@@ -2,11 +2,12 @@
 
 #include <QAudioBuffer>
 #include <QObject>
+#include <QTimer>
 
 namespace tesk {
 
-// Output level per channel in dBFS, from -60 (silence) to 0. Until metering
-// is built it stays at silence.
+// Peak level per channel of what is being heard, in dBFS from -60 (silence) to 0: rises at
+// once with a louder buffer and falls back by 2.5 dB every 50 ms.
 class AudioLevelMeter : public QObject {
     Q_OBJECT
 
@@ -19,6 +20,7 @@ public:
     double left() const { return m_left; }
     double right() const { return m_right; }
 
+    // Takes the buffer's peaks (channels 0 and 1; a mono buffer counts for both).
     void accept(const QAudioBuffer& buffer);
     void reset();
 
@@ -26,6 +28,9 @@ signals:
     void levelChanged();
 
 private:
+    void decay();
+
+    QTimer m_decayTimer;
     double m_left = kSilenceDb;
     double m_right = kSilenceDb;
 };

@@ -1,30 +1,16 @@
+#include "BenchApplication.h"
 #include "media/MediaProbe.h"
 #include "platform/FfmpegLocator.h"
 
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-// The player needs an application object and its event loop.
-QGuiApplication& application()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    static int argc = 1;
-    static char name[] = "tesk_media_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
-    return app;
-}
 
 // A 1920×1080, 30 fps, 10 s clip with sound, made once.
 QString fullHdClip()
@@ -48,7 +34,7 @@ QString fullHdClip()
 
 void probeFullHdClip(benchmark::State& state)
 {
-    application();
+    tesk::bench::application();
     const QString path = fullHdClip();
     tesk::MediaProbe probe;
     for (auto _ : state) {

@@ -1,3 +1,4 @@
+#include "ScopedEnvironment.h"
 #include "export/ExportJob.h"
 
 #include <QCoreApplication>
@@ -7,32 +8,9 @@
 #include <gtest/gtest.h>
 
 using namespace tesk;
+using tesk::test::ScopedEnvironment;
 
 namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnvironment()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 TEST(ExportJobExecutable, UsesTheConfiguredProgramUnchecked)
 {

@@ -92,8 +92,9 @@ RunResult run(const QStringList& arguments)
     return run(arguments, home.environment(), home.path(QStringLiteral("work")));
 }
 
+// The editor window starts at the default timeline zoom, 80 pixels per second.
 const QString kEmptyViewport
-    = QStringLiteral("Subtitle viewport: 0 source captions, 0 displayed items, scale 100.000\n");
+    = QStringLiteral("Subtitle viewport: 0 source captions, 0 displayed items, scale 80.000\n");
 
 TEST(ProgramOptions, SelfTestRunsEndWithTheirCodes)
 {

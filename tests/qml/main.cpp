@@ -1,15 +1,32 @@
 #include "TestCursor.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
+#include "app/WindowAppearance.h"
 
 #include <QCoreApplication>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
+#include <QtPlugin>
+#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
+#include <cstdio>
 #include <memory>
 
-// Gives every test engine the objects the program's QML reaches: `preferences`
-// (as `editor.preferences`), `i18n`, and a pointer the tests can move.
+Q_IMPORT_QML_PLUGIN(TeskPlugin)
+
+namespace {
+
+// Every QML warning fails the run: QML must load and run without a single one. Each warning
+// also shows in the test log where it happened.
+QStringList qmlWarnings;
+
+} // namespace
+
+// Gives every test engine the objects the program's QML reaches: a fresh fake `editor`
+// (FakeEditor.qml) holding the real preferences, `i18n`, a pointer the tests can move, and
+// the real native frame layer for tests that use it in place of the recording one.
 class Setup : public QObject {
     Q_OBJECT
 
@@ -19,12 +36,26 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Tesk"));
         QCoreApplication::setApplicationName(QStringLiteral("Tesk"));
         m_preferences = std::make_unique<tesk::Preferences>();
+        m_windowAppearance = std::make_unique<tesk::WindowAppearance>();
         m_cursor = std::make_unique<TestCursor>();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)
     {
-        engine->rootContext()->setContextProperty(QStringLiteral("preferences"), m_preferences.get());
+        QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                qmlWarnings.append(error.toString());
+        });
+        // As in the program: Qt 6.4 does not look for compiled-in modules here by itself.
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR "/FakeEditor.qml")));
+        QObject* fake = component.create();
+        if (!fake)
+            qFatal("FakeEditor.qml: %s", qPrintable(component.errorString()));
+        fake->setParent(engine);
+        fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
+        engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
+        engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
@@ -33,14 +64,28 @@ public slots:
     void cleanupTestCase()
     {
         m_cursor.reset();
+        m_windowAppearance.reset();
         m_preferences.reset();
     }
 
 private:
     std::unique_ptr<tesk::Preferences> m_preferences;
+    std::unique_ptr<tesk::WindowAppearance> m_windowAppearance;
     std::unique_ptr<TestCursor> m_cursor;
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(tesk_qml, Setup)
+int main(int argc, char** argv)
+{
+    Setup setup;
+    int result = quick_test_main_with_setup(argc, argv, "tesk_qml", QUICK_TEST_SOURCE_DIR, &setup);
+    if (!qmlWarnings.isEmpty()) {
+        std::fprintf(
+            stderr, "FAIL!  : %lld QML warning(s) while the tests ran:\n", static_cast<long long>(qmlWarnings.size()));
+        for (const QString& warning : std::as_const(qmlWarnings))
+            std::fprintf(stderr, "  %s\n", qPrintable(warning));
+        result = result ? result : 1;
+    }
+    return result;
+}
 
 #include "main.moc"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
+import Tesk
 
 Item {
     id: root
@@ -49,6 +50,31 @@ Item {
         id: notAnItem
     }
 
+    // A second small button whose popup the component under test guards.
+    Rectangle {
+        id: guardedButton
+        x: 800
+        y: 20
+        width: 30
+        height: 28
+
+        Popup {
+            id: guardedPopup
+            x: 0
+            y: 40
+            padding: 10
+            closePolicy: Popup.NoAutoClose
+            background: Rectangle { implicitWidth: 220; implicitHeight: 160 }
+            contentItem: Item { implicitWidth: 200; implicitHeight: 140 }
+        }
+    }
+
+    PopupHoverGuard {
+        id: guard
+        popup: guardedPopup
+        anchor: guardedButton
+    }
+
     Component {
         id: transientPopup
         Popup {
@@ -67,8 +93,8 @@ Item {
         }
 
         function inside(popup, anchor) {
-            return anchor === undefined ? preferences.popupContainsPointer(popup)
-                                        : preferences.popupContainsPointer(popup, anchor)
+            return anchor === undefined ? editor.preferences.popupContainsPointer(popup)
+                                        : editor.preferences.popupContainsPointer(popup, anchor)
         }
 
         function init() {
@@ -151,6 +177,77 @@ Item {
             nested.destroy()
             wait(0)
             tryVerify(function() { return !inside(menu) })
+        }
+    }
+
+    TestCase {
+        name: "PopupHoverGuardComponent"
+        when: windowShown
+
+        function pointAt(item, x, y) {
+            testCursor.moveTo(item.mapToGlobal(x, y))
+        }
+
+        function init() {
+            pointAt(guardedButton, 10, 10)
+            guardedPopup.open()
+            tryCompare(guardedPopup, "opened", true)
+            pointAt(guardedPopup.contentItem, 20, 20)
+        }
+
+        function cleanup() {
+            guardedPopup.close()
+            tryCompare(guardedPopup, "visible", false)
+        }
+
+        // The ticks below run synchronously: the guard's own timer only fires while the
+        // test waits, so each case decides every tick itself.
+        function test_closesOnTheThirdOutsideTick() {
+            verify(guard.running)
+            pointAt(root, 1100, 700)
+            guard.tick()
+            guard.tick()
+            compare(guard.outsideTicks, 2)
+            verify(guardedPopup.visible)
+            guard.tick()
+            compare(guard.outsideTicks, 0)
+            tryCompare(guardedPopup, "visible", false)
+            verify(!guard.running)
+        }
+
+        function test_returnWithinTwoTicksKeepsItOpen() {
+            pointAt(root, 1100, 700)
+            guard.tick()
+            guard.tick()
+            pointAt(guardedPopup.contentItem, 50, 50)
+            guard.tick()
+            compare(guard.outsideTicks, 0)
+            pointAt(root, 1100, 700)
+            guard.tick()
+            guard.tick()
+            verify(guardedPopup.visible)
+        }
+
+        function test_smallAnchorCountsAsInside() {
+            pointAt(guardedButton, 10, 10)
+            for (var i = 0; i < 5; ++i)
+                guard.tick()
+            compare(guard.outsideTicks, 0)
+            verify(guardedPopup.visible)
+        }
+
+        function test_countStartsAgainWhenTheGuardRestarts() {
+            pointAt(root, 1100, 700)
+            guard.tick()
+            guard.tick()
+            guardedPopup.close()
+            tryCompare(guard, "running", false)
+            compare(guard.outsideTicks, 0)
+        }
+
+        function test_timerClosesAPopupThePointerLeft() {
+            pointAt(root, 1100, 700)
+            tryCompare(guardedPopup, "visible", false)
         }
     }
 }

@@ -16,7 +16,7 @@ TestCase {
     }
 
     function test_plainValues(data) {
-        compare(preferences.sectionModified(data.group, data.values), data.modified)
+        compare(editor.preferences.sectionModified(data.group, data.values), data.modified)
     }
 
     function test_nestedKeyframes_data() {
@@ -29,7 +29,7 @@ TestCase {
     }
 
     function test_nestedKeyframes(data) {
-        compare(preferences.sectionModified("transform", { x: 0, keys: data.keys }), data.modified)
+        compare(editor.preferences.sectionModified("transform", { x: 0, keys: data.keys }), data.modified)
     }
 
     function test_maskShapes_data() {
@@ -45,7 +45,7 @@ TestCase {
     }
 
     function test_maskShapes(data) {
-        compare(preferences.sectionModified("mask", { maskShapes: data.shapes, mixed: data.mixed }), data.modified)
+        compare(editor.preferences.sectionModified("mask", { maskShapes: data.shapes, mixed: data.mixed }), data.modified)
     }
 
     function test_beautyStrokes_data() {
@@ -60,17 +60,17 @@ TestCase {
 
     function test_beautyStrokes(data) {
         var objects = { person1: { values: {}, strokes: [{ tool: data.tool, points: [[0, 0], [1, 1]] }] } }
-        compare(preferences.sectionModified(data.group, { beautyObjects: objects }), data.modified)
+        compare(editor.preferences.sectionModified(data.group, { beautyObjects: objects }), data.modified)
     }
 
     function test_makeupAmount() {
-        compare(preferences.sectionModified("makeup", { beautyObjects: { p: { values: { "makeupAmount:lips": 60 } } } }), false)
-        compare(preferences.sectionModified("makeup", { beautyObjects: { p: { values: { "makeupAmount:lips": 45 } } } }), true)
+        compare(editor.preferences.sectionModified("makeup", { beautyObjects: { p: { values: { "makeupAmount:lips": 60 } } } }), false)
+        compare(editor.preferences.sectionModified("makeup", { beautyObjects: { p: { values: { "makeupAmount:lips": 45 } } } }), true)
     }
 
     function test_textTracking() {
-        compare(preferences.sectionModified("text:tracking", { mode: 0, direction: 0, scale: false, distance: false }), false)
-        compare(preferences.sectionModified("text:tracking", { mode: 0, direction: 0, scale: false, distance: true }), true)
-        compare(preferences.sectionModified("text:tracking", { mode: 2 }), true)
+        compare(editor.preferences.sectionModified("text:tracking", { mode: 0, direction: 0, scale: false, distance: false }), false)
+        compare(editor.preferences.sectionModified("text:tracking", { mode: 0, direction: 0, scale: false, distance: true }), true)
+        compare(editor.preferences.sectionModified("text:tracking", { mode: 2 }), true)
     }
 }

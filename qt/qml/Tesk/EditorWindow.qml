@@ -1,36 +1,642 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+import "Editor/EditorLayout.js" as EditorLayout
+import "Editor/EditorText.js" as EditorText
+import "Player/PlayerView.js" as PlayerView
 
-// The editor window of an open project.
+// The editor window of an open project: its own frame and title bar, the four panels in the
+// split view or a custom layout, drawers for small windows, the agent dock and the status bar.
+// One window lives for the whole run; layout and proportions stay in it and are never stored.
 ApplicationWindow {
     id: window
-    title: editor.projectName.length > 0 ? editor.projectName + " - Tesk" : "Tesk"
-    width: 1280
-    height: 800
+
+    objectName: "editorWindow"
+    width: 1360
+    height: 920
     minimumWidth: 480
     minimumHeight: 420
-    color: "#101822"
+    visible: false
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
+           | Qt.WindowCloseButtonHint
+    title: editor.projectName + (editor.dirty ? " *" : "") + " — Tesk"
+    color: Tone.color("#101215")
+    font.pixelSize: Tone.px(13)
+    font.family: fontFamily(i18n.language)
 
-    // Timeline zoom.
-    property real pixelsPerSecond: 100
+    palette.window: Tone.color("#171a1f")
+    palette.windowText: Tone.color("#e3e7ed")
+    palette.base: Tone.color("#101215")
+    palette.text: Tone.color("#e3e7ed")
+    palette.button: Tone.color("#292e36")
+    palette.buttonText: Tone.color("#e3e7ed")
+    palette.highlight: Tone.color("#87edc4")
+    palette.highlightedText: Tone.color("#10291f")
 
-    // Closing the window leaves the editor; the controller refuses while it is busy, and the
-    // window then stays open.
+    readonly property color accent: Tone.color("#87edc4")
+    readonly property color muted: Tone.color("#8a95a5")
+    readonly property color panelBackground: Tone.color("#191c21")
+    readonly property real panelRadius: 10
+    readonly property real moduleGap: EditorLayout.moduleGap(width, height)
+    readonly property bool narrowWindow: EditorLayout.narrow(width, height)
+    readonly property bool compactWindow: EditorLayout.compact(width, height)
+    property int layoutMode: 0
+    property var panelFractions: EditorLayout.defaultFractions.slice()
+    property real timelineFraction: EditorLayout.defaultTimelineFraction
+    readonly property real agentCollapsedWidth: EditorLayout.agentCollapsedWidth
+    property real agentPreferredWidth: 360
+    readonly property real agentMaximumWidth: EditorLayout.agentMaximumWidth(width)
+    readonly property var backend: editor
+    readonly property var timelineClips: editor.clips
+    readonly property var timelineMusic: editor.musicClips
+    readonly property bool emptyTimeline: timelineClips.length === 0 && timelineMusic.length === 0
+                                          && editor.textTrackRows.length === 0
+    readonly property bool selectedTrackLocked: editor.selectionInfo.locked === true
+    readonly property bool transitionSelected: Boolean(editor.selectedTransition.id)
+    property string keySelectionClip: ""
+    property real keySelectionTime: -1
+    readonly property int keySelectionIndex: EditorText.keySelectionIndex(timelineClips, keySelectionClip, keySelectionTime)
+    property bool clipTrimming: false
+    property var clipTrimPreview: ({})
+    readonly property real timelineExtent: Math.max(editor.timelineLimit, clipTrimPreview.valid === true
+                                                    ? clipTrimPreview.start + clipTrimPreview.length + 600000 : 0)
+    property bool keyboardSeeking: false
+    property bool exportPreviewCapturing: false
+    property Item activeEffectStrip: null
+    // The text-editing guard of the window-wide shortcuts.
+    readonly property bool editingMusicText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
+                                             || assetBrowser.contextDialogOpen || clipTrimming
+                                             || titleBar.projectNameField.activeFocus || inspector.editingText
+                                             || (activeFocusItem !== null
+                                                 && activeFocusItem.objectName.indexOf("timelineRename-") === 0)
+
+    // Player view: zoom and pan of the canvas, preview quality (the menu bar copies a changed
+    // preference in), full screen with its auto-hiding controls.
+    property real playerZoom: 1
+    property real playerPanX: 0
+    property real playerPanY: 0
+    property int playerQuality: 0
+    property bool playerFullscreen: false
+    property bool fullscreenControlsShown: false
+    property int playerPreviousVisibility: Window.Windowed
+    // Timeline view settings; the menu bar copies changed preferences in.
+    property real pixelsPerSecond: 80
+    property real trackHeightScale: 1
+    property real waveformRatio: 0.4
+    property real horizontalScrollSpeed: 10
+    property real verticalScrollSpeed: 1
+
+    // Set by the export dialog once it exists; the export button stays disabled until then.
+    property var exportDialog: null
+
+    readonly property alias assetBrowser: libraryPanel.browser
+    readonly property alias inspector: inspectorPanel.inspector
+    readonly property alias agentSidebar: agentDock
+    readonly property alias editorMenus: titleBar.editorMenus
+    readonly property alias projectNameField: titleBar.projectNameField
+    readonly property alias topToasts: toastStack
+
+    function fontFamily(language) {
+        if (language === "hi")
+            return "Noto Sans Devanagari"
+        if (Qt.platform.os !== "windows")
+            return "sans-serif"
+        var families = { "zh-TW": "Microsoft JhengHei UI", ar: "Segoe UI", ja: "Yu Gothic UI", ko: "Malgun Gothic",
+                         zh: "Microsoft YaHei UI" }
+        return families[language] || "Segoe UI"
+    }
+
+    function clampPlayerPan() {
+        playerPanel.clampPan()
+    }
+
+    function togglePlayerFullscreen() {
+        if (playerFullscreen) {
+            playerFullscreen = false
+            visibility = playerPreviousVisibility
+        } else {
+            playerPreviousVisibility = visibility
+            playerFullscreen = true
+            showFullScreen()
+        }
+    }
+
+    function showFullscreenControls() {
+        if (!playerFullscreen)
+            return
+        fullscreenControlsShown = true
+        fullscreenHide.restart()
+    }
+
+    // Opens a display menu at its button, or closes it when it is open.
+    function openPlayerMenu(popup, button) {
+        if (popup.visible) {
+            popup.close()
+            return
+        }
+        popup.parent = button
+        popup.modal = false
+        popup.closePolicy = Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        placePlayerMenu(popup, button)
+        popup.open()
+        Qt.callLater(placePlayerMenu, popup, button)
+        showFullscreenControls()
+    }
+
+    function placePlayerMenu(popup, button) {
+        var corner = button.mapToItem(contentItem, 0, 0)
+        var place = PlayerView.menuPlacement(corner.x, corner.y, button.height, popup.width, popup.height, width, height,
+                                             playerFullscreen)
+        popup.x = place.x
+        popup.y = place.y
+    }
+
+    function time(ms) {
+        return EditorText.time(ms)
+    }
+
+    function showToast(message) {
+        toastStack.show(message)
+    }
+
+    function toggleMaximized() {
+        if (titleBar.maximizeButton.maximized)
+            showNormal()
+        else
+            showMaximized()
+    }
+
+    function openAssetsDrawer() {
+        assetsDrawer.open()
+    }
+
+    function openSettingsDrawer() {
+        settingsDrawer.open()
+    }
+
+    function selectKey(clip, at) {
+        keySelectionClip = clip
+        keySelectionTime = at
+    }
+
+    function keyShortcut(action) {
+        if (keySelectionIndex < 0)
+            return false
+        var done = editor.keyframeAction(keySelectionIndex, keySelectionTime, action)
+        if (done && action === "delete")
+            selectKey("", -1)
+        return done
+    }
+
+    function operationPrefix(clipId) {
+        return EditorText.operationPrefix(editor.clipOperations[clipId])
+    }
+
+    function operationDetail(clipId) {
+        return operationPrefix(clipId)
+    }
+
+    function selectedOperationHint() {
+        return EditorText.selectedOperationHint(editor.clipOperations, timelineClips, timelineMusic,
+                                                editor.selectedClipIndices, editor.selectedAudioIndices)
+    }
+
+    function bindSlotSizes() {
+        assetsSlot.SplitView.preferredWidth = Qt.binding(function() {
+            return EditorLayout.slotWidth(previewRow.panelSpace, window.panelFractions[0], previewRow.panelWeight)
+        })
+        settingsSlot.SplitView.preferredWidth = Qt.binding(function() {
+            return EditorLayout.slotWidth(previewRow.panelSpace, window.panelFractions[2], previewRow.panelWeight)
+        })
+        timelineSlot.SplitView.preferredHeight = Qt.binding(function() {
+            return workspaceSplit.panelSpace * window.timelineFraction
+        })
+    }
+
+    function applyLayout(mode, reset) {
+        assetsDrawer.close()
+        settingsDrawer.close()
+        if (playerFullscreen)
+            togglePlayerFullscreen()
+        layoutMode = mode
+        if (mode > 0) {
+            customWorkspace.configure(mode, reset)
+        } else if (reset) {
+            panelFractions = EditorLayout.defaultFractions.slice()
+            timelineFraction = EditorLayout.defaultTimelineFraction
+        }
+        bindSlotSizes()
+    }
+
+    function rememberPanelProportions() {
+        if (playerFullscreen || layoutMode !== 0)
+            return
+        var fractions = EditorLayout.rememberedFractions(panelFractions, previewRow.panelSpace, assetsSlot.visible,
+                                                         assetsSlot.width, playerSlot.width, settingsSlot.visible,
+                                                         settingsSlot.width)
+        if (fractions === null)
+            return
+        panelFractions = fractions
+        bindSlotSizes()
+    }
+
+    function rememberTimelineProportion() {
+        if (playerFullscreen || layoutMode !== 0)
+            return
+        var fraction = EditorLayout.rememberedTimelineFraction(previewRow.height, timelineSlot.height)
+        if (fraction === null)
+            return
+        timelineFraction = fraction
+        bindSlotSizes()
+    }
+
+    // Takes the keyboard focus from an item and leaves it with the window.
+    function releaseFocus(item) {
+        item.focus = false
+        contentItem.forceActiveFocus()
+    }
+
+    function inside(item, x, y) {
+        if (!item || !item.visible)
+            return false
+        var point = item.mapFromItem(contentItem, x, y)
+        return item.contains(point)
+    }
+
+    // Presses anywhere in the window, as the controller reports them in window coordinates.
+    function handlePointerPress(x, y) {
+        selectKey("", -1)
+        if (activeFocusItem && (activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit)
+                && !inside(activeFocusItem, x, y))
+            releaseFocus(activeFocusItem)
+        editor.endLibraryPreview()
+        assetBrowser.releaseSearchFocus(contentItem, x, y)
+        editor.endAxisPreview()
+        if (playerFullscreen)
+            return
+        if (!inside(libraryPanel, x, y) && libraryPanel.activeFocus)
+            releaseFocus(libraryPanel)
+        if (!editor.assetPreviewActive) {
+            editor.endAssetPreview()
+            return
+        }
+        if (playerPanel.keepsAssetPreviewAt(contentItem, x, y) || assetBrowser.isAssetAt(contentItem, Qt.point(x, y)))
+            return
+        editor.endAssetPreview()
+    }
+
     onClosing: close => {
         if (!editor.editing)
             return
-        editor.closeEditor()
-        close.accepted = !editor.editing
+        close.accepted = false
+        if (editor.busy || editor.exportJob.running) {
+            closeDialog.open()
+            return
+        }
+        close.accepted = editor.closeEditor()
     }
 
-    Text {
-        objectName: "editorStatus"
-        x: 24
-        y: 20
-        width: window.width - 48
-        text: editor.status
-        color: editor.preferences.themedColor("#bdd5d1", editor.preferences.theme)
-        font.pixelSize: 12 * editor.preferences.fontScale
-        elide: Text.ElideRight
+    // A drawer closes once its panel fits into the window again.
+    onNarrowWindowChanged: {
+        if (!narrowWindow)
+            assetsDrawer.close()
+    }
+    onCompactWindowChanged: {
+        if (!compactWindow)
+            settingsDrawer.close()
+    }
+    onVisibleChanged: assetBrowser.clearSearchFocus()
+    onActiveChanged: {
+        if (active)
+            return
+        titleBar.releaseNameFocus()
+        assetBrowser.clearSearchFocus()
+        editor.endAssetPreview()
+        editor.endAxisPreview()
+    }
+
+    Component.onCompleted: {
+        editor.watchEditorWindow(window)
+        editor.windowAppearance.setCaptionItems(window, titleBar.titleDrag, titleBar.maximizeButton,
+                                                titleBar.minimizeButton, titleBar.closeButton)
+        editor.windowAppearance.setInteractiveTitleItem(window, titleBar.projectNameField)
+        editor.windowAppearance.setInteractiveMenuItem(window, titleBar.editorMenus)
+        bindSlotSizes()
+    }
+
+    Connections {
+        target: editor
+        function onEditorPointerPressed(x, y) {
+            window.handlePointerPress(x, y)
+        }
+        function onError(message) {
+            if (editor.editing)
+                toastStack.show(message)
+        }
+        function onTaskCompleted(message) {
+            if (editor.editing)
+                toastStack.show(message, true)
+        }
+        function onProjectEntered() {
+            if (window.playerFullscreen)
+                window.togglePlayerFullscreen()
+        }
+    }
+
+    Connections {
+        target: editor.windowAppearance
+        function onInteractiveMoveChanged(movedWindow, moving) {
+            if (movedWindow === window && moving)
+                assetBrowser.clearSearchFocus()
+        }
+    }
+
+    // A press outside the name field ends its editing, which commits the name.
+    TapHandler {
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onPressedChanged: {
+            if (pressed && titleBar.projectNameField.activeFocus
+                    && !window.inside(titleBar.projectNameField, point.scenePosition.x, point.scenePosition.y))
+                titleBar.releaseNameFocus()
+        }
+    }
+
+    EditorTitleBar {
+        id: titleBar
+        window: window
+        width: parent.width
+    }
+
+    ColumnLayout {
+        id: workspace
+        objectName: "editorWorkspace"
+        anchors.fill: parent
+        anchors.topMargin: titleBar.height + window.moduleGap
+        anchors.leftMargin: window.moduleGap
+        anchors.bottomMargin: window.moduleGap
+        anchors.rightMargin: EditorLayout.workspaceRightMargin(agentDock.visible, agentDock.expanded, agentDock.width,
+                                                               window.width, window.moduleGap)
+        spacing: window.moduleGap
+        enabled: !editor.busy
+
+        SplitView {
+            id: workspaceSplit
+
+            readonly property real panelSpace: Math.max(0, height - window.moduleGap)
+
+            objectName: "workspaceSplit"
+            orientation: Qt.Vertical
+            visible: window.layoutMode === 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            handle: Rectangle {
+                objectName: "verticalModuleHandle"
+                implicitHeight: window.moduleGap
+                radius: 2
+                color: SplitHandle.pressed ? Tone.color("#5d9e87") : SplitHandle.hovered ? Tone.color("#42594f") : "transparent"
+            }
+            onResizingChanged: {
+                if (!resizing)
+                    Qt.callLater(window.rememberTimelineProportion)
+            }
+
+            SplitView {
+                id: previewRow
+
+                readonly property real panelSpace: EditorLayout.rowPanelSpace(width, window.moduleGap, assetsSlot.visible,
+                                                                              settingsSlot.visible)
+                readonly property real panelWeight: EditorLayout.rowWeight(window.panelFractions, assetsSlot.visible,
+                                                                           settingsSlot.visible)
+
+                objectName: "previewSplit"
+                orientation: Qt.Horizontal
+                SplitView.fillHeight: true
+                SplitView.minimumHeight: window.height < 650 ? 130 : 340
+                handle: Rectangle {
+                    objectName: "horizontalModuleHandle"
+                    implicitWidth: window.moduleGap
+                    radius: 2
+                    color: SplitHandle.pressed ? Tone.color("#5d9e87") : SplitHandle.hovered ? Tone.color("#42594f") : "transparent"
+                }
+                onResizingChanged: {
+                    if (!resizing)
+                        Qt.callLater(window.rememberPanelProportions)
+                }
+
+                Item {
+                    id: assetsSlot
+                    objectName: "assetsSlot"
+                    visible: !window.narrowWindow
+                    SplitView.minimumWidth: 210
+                }
+
+                Item {
+                    id: playerSlot
+                    objectName: "playerSlot"
+                    SplitView.fillWidth: true
+                    SplitView.minimumWidth: 320
+                }
+
+                Item {
+                    id: settingsSlot
+                    objectName: "settingsSlot"
+                    visible: !window.compactWindow
+                    SplitView.minimumWidth: 220
+                }
+            }
+
+            Item {
+                id: timelineSlot
+                objectName: "timelineSlot"
+                SplitView.minimumHeight: window.height < 700 ? 192 : 210
+            }
+        }
+
+        CustomWorkspace {
+            id: customWorkspace
+            objectName: "customWorkspace"
+            mode: window.layoutMode
+            gap: window.moduleGap
+            visible: window.layoutMode > 0
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        EditorStatusBar {
+            window: window
+        }
+    }
+
+    LibraryPanel {
+        id: libraryPanel
+        window: window
+        parent: window.layoutMode > 0 ? customWorkspace.assetsHost
+              : window.narrowWindow ? assetsDrawer.contentItem : assetsSlot
+    }
+
+    PlayerPane {
+        id: playerPanel
+        window: window
+        parent: window.playerFullscreen ? fullscreenPlayerLayer : window.layoutMode > 0 ? customWorkspace.playerHost : playerSlot
+        anchors.fill: parent
+    }
+
+    // Full screen: the player over the whole window; nothing below it takes presses.
+    Item {
+        id: fullscreenPlayerLayer
+        objectName: "fullscreenPlayerLayer"
+        anchors.fill: parent
+        z: 500
+        visible: window.playerFullscreen
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+        }
+    }
+
+    Timer {
+        id: fullscreenHide
+        objectName: "fullscreenControlsTimer"
+        interval: 3000
+        onTriggered: {
+            if (playerPanel.fullscreenHudHovered || playerPanel.qualityMenu.visible || playerPanel.playerZoomPopup.visible)
+                restart()
+            else
+                window.fullscreenControlsShown = false
+        }
+    }
+
+    Shortcut {
+        sequence: "Escape"
+        enabled: window.playerFullscreen
+        onActivated: window.togglePlayerFullscreen()
+    }
+
+    onPlayerFullscreenChanged: {
+        editor.setPlayerFullscreen(playerFullscreen)
+        if (playerFullscreen) {
+            showFullscreenControls()
+        } else {
+            fullscreenHide.stop()
+            fullscreenControlsShown = false
+        }
+    }
+    onPlayerZoomChanged: Qt.callLater(clampPlayerPan)
+    // The decode size follows once the frame decoders take it; the preference is written only
+    // when it differs.
+    onPlayerQualityChanged: {
+        if (editor.preferences.values.previewQuality !== playerQuality)
+            editor.preferences.setValue("previewQuality", playerQuality)
+    }
+
+    InspectorSlotPanel {
+        id: inspectorPanel
+        window: window
+        parent: window.layoutMode > 0 ? customWorkspace.inspectorHost
+              : window.compactWindow ? settingsDrawer.contentItem : settingsSlot
+    }
+
+    Rectangle {
+        id: timelinePanel
+        objectName: "timelinePanel"
+        parent: window.layoutMode > 0 ? customWorkspace.timelineHost : timelineSlot
+        anchors.fill: parent
+        color: window.panelBackground
+        radius: window.panelRadius
+        clip: true
+
+        TimelinePanel {
+            anchors.fill: parent
+        }
+    }
+
+    AgentPanel {
+        id: agentDock
+        objectName: "agentSidebar"
+        visible: !window.playerFullscreen
+        anchors.right: parent.right
+        anchors.rightMargin: window.moduleGap
+        y: titleBar.height + window.moduleGap
+        z: 20
+        width: EditorLayout.agentWidth(expanded, window.agentPreferredWidth, window.agentMaximumWidth)
+        height: EditorLayout.agentHeight(expanded, window.width, window.height, titleBar.height, window.moduleGap)
+    }
+
+    Rectangle {
+        objectName: "agentResizeHandle"
+        visible: agentDock.visible && agentDock.expanded
+        anchors.right: agentDock.left
+        y: agentDock.y
+        width: window.moduleGap
+        height: agentDock.height
+        z: 21
+        radius: 2
+        color: agentResize.pressed ? Tone.color("#5d9e87") : agentResize.containsMouse ? Tone.color("#42594f") : "transparent"
+
+        MouseArea {
+            id: agentResize
+
+            property real pressX: 0
+            property real pressWidth: 0
+
+            anchors.fill: parent
+            hoverEnabled: true
+            preventStealing: true
+            cursorShape: Qt.SplitHCursor
+            onPressed: mouse => {
+                pressX = mapToItem(window.contentItem, mouse.x, mouse.y).x
+                pressWidth = agentDock.width
+            }
+            onPositionChanged: mouse => {
+                if (!pressed)
+                    return
+                var x = mapToItem(window.contentItem, mouse.x, mouse.y).x
+                window.agentPreferredWidth = EditorLayout.agentDragWidth(pressWidth, pressX, x, window.agentMaximumWidth)
+            }
+        }
+    }
+
+    Drawer {
+        id: assetsDrawer
+        objectName: "assetsDrawer"
+        edge: Qt.LeftEdge
+        y: titleBar.height
+        width: 260
+        height: window.height - titleBar.height
+        interactive: window.narrowWindow && window.layoutMode === 0
+    }
+
+    Drawer {
+        id: settingsDrawer
+        objectName: "settingsDrawer"
+        edge: Qt.RightEdge
+        y: titleBar.height
+        width: 280
+        height: window.height - titleBar.height
+        interactive: window.compactWindow && window.layoutMode === 0
+    }
+
+    ToastStack {
+        id: toastStack
+        parent: Overlay.overlay
+        z: 1000
+        y: titleBar.height + 8
+        width: Math.max(160, Math.min(window.width - 32, 620))
+        x: (window.width - width) / 2
+    }
+
+    CloseEditorDialog {
+        id: closeDialog
+        window: window
+    }
+
+    WindowOutline {
+        targetWindow: window
+    }
+
+    WindowResizeHandles {
+        targetWindow: window
     }
 }

@@ -1,0 +1,106 @@
+#include "../TenMinuteProject.h"
+#include "export/ExportJob.h"
+#include "model/Project.h"
+#include "platform/FfmpegLocator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QCoreApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "tesk_export_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QStringList codecArguments(const QString& suffix)
+{
+    if (suffix == QLatin1String("m4a"))
+        return {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("192k")};
+    return {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")};
+}
+
+QString freshTarget(const QString& suffix)
+{
+    static int counter = 0;
+    return tesk::bench::scratch().filePath(QStringLiteral("out-%1.%2").arg(++counter).arg(suffix));
+}
+
+void audioExport(benchmark::State& state, const QString& suffix)
+{
+    application();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
+    tesk::ExportJob job;
+    for (auto _ : state) {
+        const QString target = freshTarget(suffix);
+        QEventLoop loop;
+        bool ok = false;
+        QObject::connect(&job, &tesk::ExportJob::completed, &loop, [&] {
+            ok = true;
+            loop.quit();
+        });
+        QObject::connect(&job, &tesk::ExportJob::failed, &loop, &QEventLoop::quit);
+        if (!job.startAudio(project, target, {}))
+            break;
+        loop.exec();
+        QObject::disconnect(&job, nullptr, &loop, nullptr);
+        if (!ok) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        QFile::remove(target);
+    }
+}
+
+// The bare command: the same ranges decoded, delayed into place and summed by a plain amix.
+void bareMix(benchmark::State& state, const QString& suffix)
+{
+    application();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("error")};
+    QString graph;
+    QString labels;
+    int input = 0;
+    const auto add = [&](const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs) {
+        arguments << QStringLiteral("-ss") << QString::number(inMs / 1000.0, 'f', 3) << QStringLiteral("-t")
+                  << QString::number((outMs - inMs) / 1000.0, 'f', 3) << QStringLiteral("-i")
+                  << project.asset(assetId)->path;
+        graph += QStringLiteral("[%1:a:0]adelay=%2:all=1[a%1];").arg(input).arg(startMs);
+        labels += QStringLiteral("[a%1]").arg(input);
+        ++input;
+    };
+    for (const tesk::Clip& clip : project.clips)
+        add(clip.assetId, clip.inMs, clip.outMs, clip.startMs);
+    for (const tesk::MusicClip& clip : project.music)
+        add(clip.assetId, clip.inMs, clip.outMs, clip.startMs);
+    graph += labels + QStringLiteral("amix=inputs=%1:normalize=0[aout]").arg(input);
+    arguments << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map") << QStringLiteral("[aout]")
+              << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("-ac") << QStringLiteral("2")
+              << codecArguments(suffix);
+    for (auto _ : state) {
+        const QString target = freshTarget(suffix);
+        if (!tesk::bench::runFfmpeg(QStringList(arguments) << target)) {
+            state.SkipWithError("the bare command failed");
+            break;
+        }
+        QFile::remove(target);
+    }
+}
+
+BENCHMARK_CAPTURE(audioExport, wav, QStringLiteral("wav"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(bareMix, wav, QStringLiteral("wav"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(audioExport, m4a, QStringLiteral("m4a"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(bareMix, m4a, QStringLiteral("m4a"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "../TenMinuteProject.h"
+#include "BenchApplication.h"
+#include "export/AudioGraph.h"
+#include "media/AudioGraphSource.h"
+#include "media/AudioMixRender.h"
+#include "media/AudioOutputRoute.h"
+#include "media/AudioPreview.h"
+#include "platform/NullAudioStream.h"
+#include "platform/ProcessPriority.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The graph the editor hands the mix: the export's.
+class ExportGraph : public tesk::AudioGraphSource {
+public:
+    tesk::AudioMixGraph audioGraph(const tesk::Project& project) const override
+    {
+        const tesk::AudioGraph graph = tesk::buildAudioGraph(project, false, 0);
+        return {graph.audible, graph.inputs, graph.filters};
+    }
+};
+
+QAudioFormat deviceFormat()
+{
+    QAudioFormat format;
+    format.setSampleFormat(QAudioFormat::Int16);
+    format.setChannelCount(2);
+    format.setSampleRate(48000);
+    return format;
+}
+
+// Waits in the event loop until `signal` of `sender` arrives or the preview fails.
+template <typename Signal> bool waitFor(tesk::AudioPreview& preview, Signal signal)
+{
+    QEventLoop loop;
+    bool ok = false;
+    QObject::connect(&preview, signal, &loop, [&] {
+        ok = true;
+        loop.quit();
+    });
+    QObject::connect(&preview, &tesk::AudioPreview::failed, &loop, &QEventLoop::quit);
+    loop.exec();
+    return ok;
+}
+
+// A full render of the timeline mix, from `prepare` to `prepared`, on a fresh preview.
+void fullMixRender(benchmark::State& state)
+{
+    tesk::bench::application();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
+    for (auto _ : state) {
+        tesk::AudioPreview preview(tesk::nullAudioRoute(std::make_shared<tesk::platform::NullAudioRecord>()));
+        preview.setGraphSource(std::make_shared<ExportGraph>());
+        preview.prepare(project);
+        if (!waitFor(preview, &tesk::AudioPreview::prepared)) {
+            state.SkipWithError("the mix failed");
+            break;
+        }
+    }
+}
+
+// The bare run: the same filter script and arguments, ffmpeg started directly, at normal or
+// at the mix's own below-normal priority (which alone costs time on a busy machine).
+void bareMixRender(benchmark::State& state, bool belowNormal)
+{
+    tesk::bench::application();
+    tesk::MixRenderJob job;
+    job.project = tesk::bench::tenMinuteProject();
+    job.format = deviceFormat();
+    job.scriptPath = tesk::bench::scratch().filePath(QStringLiteral("bare.filters"));
+    job.wavPath = tesk::bench::scratch().filePath(QStringLiteral("bare.wav"));
+    const tesk::AudioMixGraph graph = ExportGraph().audioGraph(job.project);
+    QFile script(job.scriptPath);
+    script.open(QIODevice::WriteOnly);
+    script.write(graph.filters.join(QStringLiteral(";\n")).toUtf8());
+    script.close();
+    const QStringList arguments = tesk::mixArguments(job, graph.inputs);
+    for (auto _ : state) {
+        QFile::remove(job.wavPath);
+        QProcess ffmpeg;
+        if (belowNormal)
+            tesk::platform::applyProcessPriority(ffmpeg, tesk::platform::ProcessPriority::BelowNormal);
+        ffmpeg.start(tesk::platform::ffmpegExecutable(), arguments);
+        if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
+            state.SkipWithError("the bare run failed");
+            break;
+        }
+    }
+}
+
+// From `prepare` to the first sound on the output (a null device playing in real time).
+void timeToFirstSound(benchmark::State& state)
+{
+    tesk::bench::application();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
+    for (auto _ : state) {
+        tesk::AudioPreview preview(tesk::nullAudioRoute(std::make_shared<tesk::platform::NullAudioRecord>()));
+        preview.setGraphSource(std::make_shared<ExportGraph>());
+        preview.prepare(project);
+        if (!waitFor(preview, &tesk::AudioPreview::prepared)) {
+            state.SkipWithError("the mix failed");
+            break;
+        }
+        preview.playAt(0);
+        if (!waitFor(preview, &tesk::AudioPreview::outputStarted)) {
+            state.SkipWithError("no sound");
+            break;
+        }
+        preview.pause();
+    }
+}
+
+BENCHMARK(fullMixRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(bareMixRender, normal, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(bareMixRender, belowNormal, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(timeToFirstSound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "media/AudioGraphSource.h"
+
+namespace tesk {
+
+// The timeline mix's graph is the export's audio graph, so playback sounds like the export.
+class TimelineAudioGraph : public AudioGraphSource {
+public:
+    AudioMixGraph audioGraph(const Project& project) const override;
+};
+
+} // namespace tesk

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+namespace tesk {
+
+// An ffmpeg expression of time for a keyframed number of a settings document: linear between
+// its keys, holding the first value before them and the last after them. `time` is an
+// expression giving the current moment in seconds in the keys' time base. Without keys the
+// plain value (0 when missing). Keys are taken in stored order, not sorted.
+QString linearKeyframeExpression(const QJsonObject& document, const QString& property, const QString& time);
+
+} // namespace tesk

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+
+// The dialog of the dark panel style: a title strip (only with a title), the content and a
+// row of standard buttons. The dialog itself connects the button box to accept and reject.
+Dialog {
+    id: dialog
+
+    padding: 16
+
+    background: Rectangle {
+        radius: 10
+        color: Tone.color("#242930")
+        border.color: Tone.color("#52606e")
+    }
+
+    header: Rectangle {
+        visible: dialog.title.length > 0
+        implicitHeight: visible ? 40 : 0
+        radius: 10
+        color: Tone.color("#303842")
+
+        // Square bottom corners: only the top of the strip is rounded.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: Math.min(parent.radius, parent.height)
+            color: parent.color
+        }
+
+        Text {
+            x: 16
+            width: parent.width - 32
+            anchors.verticalCenter: parent.verticalCenter
+            text: dialog.title
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            color: Tone.color("#dce4ed")
+            font.pixelSize: Tone.px(13)
+        }
+    }
+
+    footer: DialogButtonBox {
+        spacing: 8
+        padding: 12
+        background: null
+
+        delegate: Button {
+            id: footerButton
+
+            implicitHeight: 30
+            leftPadding: 16
+            rightPadding: 16
+            font.pixelSize: Tone.px(12)
+
+            contentItem: Text {
+                text: footerButton.text
+                font: footerButton.font
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: footerButton.enabled ? Tone.color("#dce4ed") : Tone.color("#677380")
+            }
+
+            background: Rectangle {
+                radius: 6
+                color: footerButton.down ? Tone.color("#43564c")
+                                         : footerButton.hovered ? Tone.color("#394650") : Tone.color("#303a44")
+                border.color: footerButton.activeFocus ? Tone.color("#87edc4") : Tone.color("#53616f")
+            }
+        }
+    }
+}

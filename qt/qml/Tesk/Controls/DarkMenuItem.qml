@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "MenuLayout.js" as MenuLayout
+
+// One row of a DarkMenu: optional check mark, colour swatch and sub-menu arrow.
+MenuItem {
+    id: item
+
+    property bool layoutVisible: true
+    property color swatch: "transparent"
+    readonly property bool hasSwatch: swatch.a > 0
+
+    visible: layoutVisible
+    implicitHeight: layoutVisible ? 30 : 0
+    height: implicitHeight
+    implicitWidth: MenuLayout.itemWidth(textMetrics.advanceWidth, checkable, subMenu !== null, hasSwatch)
+    padding: 0
+    spacing: 0
+    font.pixelSize: Tone.px(11)
+
+    TextMetrics {
+        id: textMetrics
+        font: item.font
+        text: item.text
+    }
+
+    indicator: Text {
+        x: 7
+        anchors.verticalCenter: parent.verticalCenter
+        text: item.checked ? "✓" : ""
+        color: Tone.color("#87edc4")
+        font.pixelSize: Tone.px(12)
+    }
+
+    arrow: Text {
+        x: item.width - width - 7
+        anchors.verticalCenter: parent.verticalCenter
+        visible: item.subMenu !== null
+        text: "›"
+        color: Tone.color("#aebdcc")
+        font: item.font
+    }
+
+    contentItem: Item {
+        Rectangle {
+            visible: item.hasSwatch
+            x: MenuLayout.textIndent(item.checkable, false)
+            anchors.verticalCenter: parent.verticalCenter
+            width: 13
+            height: 13
+            radius: 3
+            color: item.swatch
+            border.color: "#8793a1"
+        }
+
+        Text {
+            anchors.fill: parent
+            leftPadding: MenuLayout.textIndent(item.checkable, item.hasSwatch)
+            verticalAlignment: Text.AlignVCenter
+            text: item.text
+            font: item.font
+            elide: Text.ElideRight
+            color: item.enabled ? Tone.color("#e5edf6") : Tone.color("#75808c")
+        }
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: item.highlighted ? Tone.color("#3c4856") : item.checked ? Tone.color("#304b40") : "transparent"
+    }
+}

@@ -1,0 +1,111 @@
+import QtQuick
+import Tesk
+import "HeaderLayout.js" as HeaderLayout
+
+// A panel header with a row of tabs. It reports clicks and never changes currentIndex itself.
+PanelHeader {
+    id: navigation
+
+    signal activated(int index)
+
+    property var labels: []
+    property var icons: []
+    property int currentIndex: 0
+    readonly property int count: labels ? labels.length : 0
+    property string namePrefix: "headerTab"
+    property bool showIcons: true
+
+    Flickable {
+        id: strip
+        objectName: "headerStrip"
+        anchors.fill: parent
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+        contentWidth: row.width
+        contentHeight: height
+        flickableDirection: Flickable.HorizontalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        Row {
+            id: row
+            height: strip.height
+
+            Repeater {
+                model: navigation.count
+
+                delegate: Item {
+                    id: tab
+
+                    required property int index
+                    readonly property bool current: index === navigation.currentIndex
+                    readonly property color tone: current ? Tone.color("#a3efce") : Tone.color("#bac4cf")
+
+                    objectName: navigation.namePrefix + index
+                    width: HeaderLayout.tabWidth(labelMetrics.advanceWidth, strip.width, navigation.count)
+                    height: row.height
+
+                    TextMetrics {
+                        id: labelMetrics
+                        font: label.font
+                        text: label.text
+                    }
+
+                    Text {
+                        visible: navigation.showIcons
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        y: 2
+                        text: navigation.icons && navigation.icons[tab.index] ? navigation.icons[tab.index] : "◇"
+                        textFormat: Text.PlainText
+                        color: tab.tone
+                        font.family: "Segoe UI Symbol"
+                        font.pixelSize: Tone.px(15)
+                    }
+
+                    Text {
+                        id: label
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: navigation.showIcons ? 4 : 12
+                        text: String(navigation.labels[tab.index])
+                        textFormat: Text.PlainText
+                        color: tab.tone
+                        font.pixelSize: Tone.px(navigation.showIcons ? 10 : 11)
+                    }
+
+                    Rectangle {
+                        visible: tab.current
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.verticalCenter: parent.bottom
+                        width: 20
+                        height: 2
+                        radius: 1
+                        color: Tone.color("#87edc4")
+                    }
+
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: navigation.activated(tab.index)
+                    }
+                }
+            }
+        }
+    }
+
+    // Over the strip, taking only plain wheel events; clicks pass to the tabs below.
+    MouseArea {
+        objectName: "headerWheelArea"
+        anchors.fill: strip
+        acceptedButtons: Qt.NoButton
+        onWheel: wheel => {
+            if (wheel.modifiers !== Qt.NoModifier) {
+                wheel.accepted = false
+                return
+            }
+            strip.contentX = HeaderLayout.wheelContentX(strip.contentX, wheel.angleDelta.x, wheel.angleDelta.y,
+                                                        strip.contentWidth, strip.width)
+            wheel.accepted = true
+        }
+    }
+}

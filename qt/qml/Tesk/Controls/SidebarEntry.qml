@@ -1,0 +1,14 @@
+import QtQuick
+import Tesk
+
+// The background of one side-list row; the user sets `hovered` from its own hover detection.
+Rectangle {
+    property bool selected: false
+    property bool hovered: false
+
+    implicitHeight: 30
+    height: 30
+    radius: 5
+    color: selected ? Tone.color("#304b40") : hovered ? Tone.color("#35414d") : "transparent"
+    border.color: selected ? Tone.color("#527c69") : "transparent"
+}

@@ -1,0 +1,104 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+
+// Minimise, maximise/restore or close at the right end of a frameless window's title bar.
+// Where the native frame layer treats the button as a system caption button it writes
+// nativeHovered and nativePressed; the button draws the union of both states.
+ToolButton {
+    id: button
+
+    required property Window targetWindow
+    required property string kind
+
+    readonly property bool maximized: windowState.maximized
+    readonly property WindowStateWatch windowState: WindowStateWatch {
+        window: targetWindow
+    }
+    property bool nativeHovered: false
+    property bool nativePressed: false
+    readonly property bool captionPressed: down || nativePressed
+    readonly property bool captionHighlighted: hovered || nativeHovered
+    property string closeDescription: qsTr("关闭编辑窗口")
+    readonly property string description: kind === "close" ? closeDescription
+                                         : kind === "minimize" ? qsTr("最小化")
+                                         : maximized ? qsTr("还原窗口") : qsTr("最大化")
+    readonly property color glyphColor: Tone.color("#e3e7ed")
+
+    implicitWidth: 46
+    implicitHeight: 44
+    padding: 0
+    hoverEnabled: true
+    Accessible.name: description
+    ToolTip.visible: hovered
+    ToolTip.delay: 700
+    ToolTip.text: description
+
+    onClicked: {
+        if (kind === "close")
+            targetWindow.close()
+        else if (kind === "minimize")
+            targetWindow.showMinimized()
+        else if (maximized)
+            targetWindow.showNormal()
+        else
+            targetWindow.showMaximized()
+    }
+
+    background: Rectangle {
+        objectName: "captionBackground"
+        color: !button.captionHighlighted && !button.captionPressed ? "transparent"
+             : button.kind === "close" ? Tone.color(button.captionPressed ? "#b82e3c" : "#df3948")
+             : Tone.color(button.captionPressed ? "#414852" : "#2d333b")
+    }
+
+    contentItem: Item {
+        id: glyphs
+
+        Rectangle {
+            visible: button.kind === "minimize"
+            anchors.centerIn: parent
+            width: 11
+            height: 1
+            color: button.glyphColor
+        }
+
+        Rectangle {
+            objectName: "restoreBackSquare"
+            visible: button.kind === "maximize" && button.maximized
+            x: (glyphs.width - 11) / 2 + 2
+            y: (glyphs.height - 11) / 2 - 2
+            width: 9
+            height: 9
+            color: "transparent"
+            border.color: button.glyphColor
+        }
+
+        Rectangle {
+            objectName: "maximizeSquare"
+            visible: button.kind === "maximize"
+            anchors.centerIn: parent
+            width: button.maximized ? 9 : 11
+            height: width
+            // Hides the back square behind it, so it takes the colour under the glyph.
+            color: !button.maximized ? "transparent"
+                 : button.captionPressed ? Tone.color("#414852")
+                 : button.captionHighlighted ? Tone.color("#2d333b") : Tone.color("#191c21")
+            border.color: button.glyphColor
+        }
+
+        Repeater {
+            model: button.kind === "close" ? [45, -45] : []
+
+            delegate: Rectangle {
+                required property int modelData
+                anchors.centerIn: parent
+                width: 13
+                height: 1
+                rotation: modelData
+                antialiasing: true
+                color: button.glyphColor
+            }
+        }
+    }
+}

@@ -1,0 +1,106 @@
+import QtQuick
+import Tesk
+import "WorkspaceCuts.js" as WorkspaceCuts
+
+// The five custom layouts: four empty slots that the window fills with its panels, placed
+// from three cut positions the user drags. The cuts of every mode last while the window lives.
+Item {
+    id: workspace
+
+    required property int mode
+    property real gap: 5
+    property var cuts: [0.3, 0.8, 0.6]
+    property var memories: ({})
+    property int previousMode: 0
+
+    readonly property alias assetsHost: assetsSlot
+    readonly property alias playerHost: playerSlot
+    readonly property alias inspectorHost: inspectorSlot
+    readonly property alias timelineHost: timelineSlot
+
+    readonly property var slotAreas: WorkspaceCuts.rectangles(mode, cuts)
+    readonly property var handles: WorkspaceCuts.handles(mode, cuts)
+
+    function rectangles() {
+        return WorkspaceCuts.rectangles(mode, cuts)
+    }
+
+    function configure(newMode, reset) {
+        var state = WorkspaceCuts.configure({ cuts: cuts, memories: memories, previousMode: previousMode }, newMode, reset)
+        memories = state.memories
+        previousMode = state.previousMode
+        cuts = state.cuts
+    }
+
+    component Slot: Item {
+        required property int slotIndex
+        readonly property var geometry: WorkspaceCuts.slotGeometry(workspace.slotAreas[slotIndex], workspace.width,
+                                                                   workspace.height, workspace.gap)
+        x: geometry.x
+        y: geometry.y
+        width: geometry.width
+        height: geometry.height
+    }
+
+    Slot {
+        id: assetsSlot
+        objectName: "customAssetsSlot"
+        slotIndex: 0
+    }
+
+    Slot {
+        id: playerSlot
+        objectName: "customPlayerSlot"
+        slotIndex: 1
+    }
+
+    Slot {
+        id: inspectorSlot
+        objectName: "customInspectorSlot"
+        slotIndex: 2
+    }
+
+    Slot {
+        id: timelineSlot
+        objectName: "customTimelineSlot"
+        slotIndex: 3
+    }
+
+    Repeater {
+        model: 3
+
+        delegate: Rectangle {
+            id: handleItem
+
+            required property int index
+            readonly property var handleData: workspace.handles[index]
+            readonly property var geometry: WorkspaceCuts.handleGeometry(handleData, workspace.width, workspace.height,
+                                                                         workspace.gap)
+
+            objectName: "customLayoutHandle-" + handleData.cut
+            x: geometry.x
+            y: geometry.y
+            width: geometry.width
+            height: geometry.height
+            z: 5
+            radius: 2
+            color: handleArea.pressed ? Tone.color("#5d9e87") : handleArea.containsMouse ? Tone.color("#42594f") : "transparent"
+
+            MouseArea {
+                id: handleArea
+                anchors.fill: parent
+                hoverEnabled: true
+                preventStealing: true
+                cursorShape: WorkspaceCuts.vertical(handleItem.handleData) ? Qt.SizeHorCursor : Qt.SizeVerCursor
+                onPositionChanged: mouse => {
+                    if (!pressed || workspace.width <= 0 || workspace.height <= 0)
+                        return
+                    var point = mapToItem(workspace, mouse.x, mouse.y)
+                    var value = WorkspaceCuts.vertical(handleItem.handleData) ? point.x / workspace.width
+                                                                              : point.y / workspace.height
+                    workspace.cuts = WorkspaceCuts.dragged(workspace.cuts, handleItem.handleData.cut, value)
+                }
+            }
+        }
+    }
+}

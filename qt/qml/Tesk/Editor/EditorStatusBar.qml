@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+
+// The strip under the workspace: the task progress line, the status text with the autosave
+// time, export cancelling and the version.
+Item {
+    id: statusBar
+
+    required property var window
+
+    objectName: "editorStatusBar"
+    Layout.minimumHeight: 21
+    Layout.preferredHeight: 21
+    Layout.maximumHeight: 21
+    Layout.fillWidth: true
+
+    TaskProgressBar {
+        id: progressBar
+        objectName: "taskProgressBar"
+        width: parent.width
+        z: 2
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 20
+        anchors.rightMargin: 20
+        anchors.topMargin: progressBar.visible ? 3 : 0
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 6
+            Layout.preferredHeight: 6
+            radius: 3
+            color: statusBar.window.accent
+        }
+
+        Item {
+            id: messageArea
+            Layout.fillWidth: true
+            Layout.preferredHeight: 16
+            clip: true
+
+            Text {
+                id: statusText
+                objectName: "editorStatusText"
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, messageArea.width - (autoSaveLabel.visible ? autoSaveLabel.implicitWidth + 8 : 0))
+                text: editor.status
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: statusBar.window.muted
+                font.pixelSize: Tone.px(11)
+            }
+
+            Text {
+                id: autoSaveLabel
+                objectName: "autoSaveTimeLabel"
+                x: statusText.width + 8
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.max(0, messageArea.width - x)
+                visible: editor.autoSaveTime.length > 0
+                text: qsTr("自动保存 ") + editor.autoSaveTime
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: Tone.color("#80bda4")
+                font.pixelSize: Tone.px(11)
+            }
+        }
+
+        Button {
+            objectName: "cancelExportButton"
+            visible: editor.exportJob.running
+            text: qsTr("取消导出")
+            font.pixelSize: Tone.px(11)
+            topPadding: 0
+            bottomPadding: 0
+            Layout.preferredHeight: 20
+            onClicked: editor.exportJob.cancel()
+        }
+
+        Text {
+            visible: statusBar.window.width >= 800
+            text: "TESK  " + Qt.application.version
+            color: Tone.color("#526072")
+            font.pixelSize: Tone.px(10)
+            font.letterSpacing: 1
+        }
+    }
+}

@@ -1,0 +1,255 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+import "EditorLayout.js" as EditorLayout
+
+// The editor window's own title bar: logo, menus, project name, drawer buttons, export and
+// the caption buttons. The drag area before the controls moves and maximises the window.
+Rectangle {
+    id: titleBar
+
+    required property var window
+
+    readonly property alias titleDrag: titleDrag
+    readonly property alias projectNameField: projectNameField
+    readonly property alias editorMenus: editorMenus
+    readonly property alias minimizeButton: editorMinimize
+    readonly property alias maximizeButton: editorMaximize
+    readonly property alias closeButton: editorClose
+    readonly property real rowSpacing: window.width < 600 ? 4 : 10
+
+    objectName: "editorTitleBar"
+    height: 44
+    color: window.panelBackground
+
+    // Renames when the trimmed text differs; the field always ends on the stored name.
+    function commitName() {
+        if (projectNameField.text.trim() !== editor.projectName)
+            editor.renameProject(projectNameField.text)
+        projectNameField.text = editor.projectName
+    }
+
+    function releaseNameFocus() {
+        if (projectNameField.activeFocus)
+            titleBar.window.releaseFocus(projectNameField)
+    }
+
+    MouseArea {
+        id: titleDrag
+
+        property point pressPosition: Qt.point(0, 0)
+
+        objectName: "titleDragArea"
+        x: 0
+        y: 0
+        height: parent.height
+        width: Math.max(0, titleRow.x + titleControls.x - 6)
+        acceptedButtons: Qt.LeftButton
+        onPressed: mouse => pressPosition = Qt.point(mouse.x, mouse.y)
+        onDoubleClicked: titleBar.window.toggleMaximized()
+
+        DragHandler {
+            target: null
+            acceptedButtons: Qt.LeftButton
+            onActiveChanged: {
+                if (active)
+                    editor.windowAppearance.startTitleDrag(titleBar.window, titleDrag.pressPosition)
+            }
+        }
+    }
+
+    RowLayout {
+        id: titleRow
+        anchors.fill: parent
+        anchors.leftMargin: 18
+        spacing: titleBar.rowSpacing
+
+        Image {
+            source: "qrc:/brand/tesk.svg"
+            sourceSize: Qt.size(64, 64)
+            Layout.preferredWidth: 29
+            Layout.preferredHeight: 29
+        }
+
+        Text {
+            visible: titleBar.window.width >= 600
+            text: "TESK"
+            color: Tone.color("#e3e7ed")
+            font.pixelSize: Tone.px(14)
+            font.bold: true
+            font.letterSpacing: 3
+        }
+
+        Rectangle {
+            visible: titleBar.window.width >= 700
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 18
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            color: Tone.color("#343a43")
+        }
+
+        EditorMenus {
+            id: editorMenus
+            host: titleBar.window
+            Layout.alignment: Qt.AlignVCenter
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        RowLayout {
+            id: titleControls
+            spacing: titleBar.rowSpacing
+
+            Button {
+                id: showAssetsButton
+                objectName: "showAssetsButton"
+                visible: titleBar.window.narrowWindow && titleBar.window.layoutMode === 0
+                text: qsTr("素材")
+                Layout.preferredWidth: 52
+                Layout.preferredHeight: 30
+                onClicked: titleBar.window.openAssetsDrawer()
+            }
+
+            Button {
+                id: showSettingsButton
+                objectName: "showSettingsButton"
+                visible: titleBar.window.compactWindow && titleBar.window.layoutMode === 0
+                text: qsTr("设置")
+                Layout.preferredWidth: 52
+                Layout.preferredHeight: 28
+                contentItem: Text {
+                    text: showSettingsButton.text
+                    font: showSettingsButton.font
+                    color: Tone.color("#e3e7ed")
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 6
+                    color: showSettingsButton.down ? Tone.color("#3b454f")
+                                                   : showSettingsButton.hovered ? Tone.color("#333c46") : Tone.color("#292f37")
+                    border.color: Tone.color("#424c58")
+                }
+                onClicked: titleBar.window.openSettingsDrawer()
+            }
+
+            Button {
+                id: exportButton
+                objectName: "exportVideoButton"
+                text: qsTr("导出  ↗")
+                font.pixelSize: Tone.px(12)
+                enabled: titleBar.window.exportDialog !== null && editor.editing && !editor.busy
+                         && editor.timelineDuration > 0 && !editor.exportJob.running
+                Layout.preferredHeight: 30
+                Layout.preferredWidth: EditorLayout.exportButtonWidth(exportMetrics.advanceWidth, titleBar.window.width)
+                onClicked: titleBar.window.exportDialog.open()
+
+                TextMetrics {
+                    id: exportMetrics
+                    font: exportButton.font
+                    text: exportButton.text
+                }
+
+                contentItem: Text {
+                    objectName: "exportVideoText"
+                    text: exportButton.text
+                    font: exportButton.font
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: exportButton.enabled ? Tone.color("#10291f") : Tone.color("#69736e")
+                }
+                background: Rectangle {
+                    radius: 5
+                    color: exportButton.enabled ? titleBar.window.accent : Tone.color("#33483e")
+                }
+            }
+
+            // The account button's place, until it is built.
+            Item {
+                objectName: "editorLoginButtonPlace"
+                Layout.preferredWidth: 0
+            }
+
+            Row {
+                Layout.leftMargin: 6
+                Layout.alignment: Qt.AlignTop
+
+                WindowCaptionButton {
+                    id: editorMinimize
+                    objectName: "minimizeWindowButton"
+                    targetWindow: titleBar.window
+                    kind: "minimize"
+                }
+
+                WindowCaptionButton {
+                    id: editorMaximize
+                    objectName: "maximizeWindowButton"
+                    targetWindow: titleBar.window
+                    kind: "maximize"
+                }
+
+                WindowCaptionButton {
+                    id: editorClose
+                    objectName: "closeWindowButton"
+                    targetWindow: titleBar.window
+                    kind: "close"
+                }
+            }
+        }
+    }
+
+    TextField {
+        id: projectNameField
+        objectName: "projectNameField"
+        anchors.centerIn: parent
+        height: 30
+        width: EditorLayout.nameFieldWidth(nameMetrics.advanceWidth, titleBar.width, titleRow.x, editorMenus.x,
+                                           editorMenus.width, titleControls.x)
+        visible: titleBar.window.width >= 900 && width >= 60
+        enabled: !editor.busy
+        text: editor.projectName
+        maximumLength: 120
+        selectByMouse: true
+        horizontalAlignment: TextInput.AlignHCenter
+        color: Tone.color("#c0c8d4")
+        background: Rectangle {
+            radius: 4
+            color: projectNameField.activeFocus ? Tone.color("#303640") : "transparent"
+            border.width: projectNameField.activeFocus ? 1 : 0
+            border.color: titleBar.window.accent
+        }
+
+        TextMetrics {
+            id: nameMetrics
+            font: projectNameField.font
+            text: projectNameField.text.length > 0 ? projectNameField.text : " "
+        }
+
+        onEditingFinished: titleBar.commitName()
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                titleBar.commitName()
+        }
+        Keys.onReturnPressed: titleBar.releaseNameFocus()
+        Keys.onEnterPressed: titleBar.releaseNameFocus()
+        Keys.onEscapePressed: {
+            text = editor.projectName
+            titleBar.releaseNameFocus()
+        }
+
+        Connections {
+            target: editor
+            function onChanged() {
+                if (!projectNameField.activeFocus)
+                    projectNameField.text = editor.projectName
+            }
+        }
+    }
+}

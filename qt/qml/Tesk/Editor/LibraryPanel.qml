@@ -1,0 +1,22 @@
+import QtQuick
+import Tesk
+
+// The library panel: the browser in a panel rectangle that the window moves between its slot,
+// the left drawer and the custom workspace.
+Rectangle {
+    required property var window
+    readonly property alias browser: assetBrowser
+
+    objectName: "assetsPanel"
+    anchors.fill: parent
+    color: window.panelBackground
+    radius: window.panelRadius
+    clip: true
+
+    AssetBrowser {
+        id: assetBrowser
+        anchors.fill: parent
+        timelineScale: window.pixelsPerSecond
+        dragLayer: window.contentItem
+    }
+}

@@ -1,0 +1,445 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+import "PlayerView.js" as PlayerView
+
+// The player pane: header, resolution rulers, the canvas of the project's aspect with zoom,
+// pan and the reduced-quality layer, and the control bar. Its state lives in the window so that
+// menus, shortcuts and the native frame reach it. The picture itself goes on `previewCanvas`.
+Rectangle {
+    id: pane
+
+    required property var window
+    readonly property alias previewCanvas: previewCanvas
+    readonly property alias pictureViewport: pictureViewport
+    readonly property alias previewViewport: previewViewport
+    readonly property alias previewColumn: previewColumn
+    readonly property alias playerControlBar: playerControlBar
+    readonly property alias qualityMenu: qualityMenu
+    readonly property alias playerZoomPopup: playerZoomPopup
+    readonly property bool fullscreenHudHovered: fullscreenHud.hovered
+    readonly property bool fullscreen: window.playerFullscreen
+    readonly property real columnMargin: fullscreen ? 0 : window.height < 700 ? 10 : 18
+    readonly property var qualityNames: [qsTr("原画"), qsTr("清晰"), qsTr("流畅"), qsTr("低清")]
+
+    objectName: "previewPane"
+    color: fullscreen ? "black" : window.panelBackground
+    radius: fullscreen ? 0 : window.panelRadius
+    clip: !fullscreen
+
+    // Presses on the player's own controls keep a library asset preview running.
+    function keepsAssetPreviewAt(item, x, y) {
+        var controls = [playerPlayPause, playerDisplayControls, qualityMenu.contentItem, playerZoomPopup.contentItem]
+        for (var i = 0; i < controls.length; ++i) {
+            var control = controls[i]
+            if (control && control.visible && control.contains(control.mapFromItem(item, x, y)))
+                return true
+        }
+        return false
+    }
+
+    function clampPan() {
+        var pan = PlayerView.clampPan(window.playerPanX, window.playerPanY, window.playerZoom, previewCanvas.width,
+                                      previewCanvas.height, previewViewport.width, previewViewport.height,
+                                      previewViewport.rulerLeft, previewViewport.rulerTop)
+        window.playerPanX = pan.x
+        window.playerPanY = pan.y
+    }
+
+    // Ctrl zooms; without it a zoomed canvas pans and an unzoomed one lets the event pass on.
+    MouseArea {
+        objectName: "playerZoomWheel"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        z: 40
+        onWheel: wheel => {
+            if (wheel.modifiers & Qt.ControlModifier) {
+                pane.window.playerZoom = PlayerView.wheelZoom(pane.window.playerZoom, wheel.angleDelta.y, wheel.pixelDelta.y)
+                wheel.accepted = true
+                pane.window.showFullscreenControls()
+                return
+            }
+            var inViewport = previewViewport.contains(mapToItem(previewViewport, wheel.x, wheel.y))
+            if (pane.window.playerZoom <= 1 || !inViewport) {
+                wheel.accepted = false
+                return
+            }
+            var sideways = (wheel.modifiers & (Qt.ShiftModifier | Qt.AltModifier)) !== 0
+            var pan = PlayerView.wheelPan(wheel.angleDelta, wheel.pixelDelta, sideways)
+            if (pan.horizontal)
+                pane.window.playerPanX += pan.amount
+            else
+                pane.window.playerPanY += pan.amount
+            pane.clampPan()
+            wheel.accepted = true
+        }
+    }
+
+    ColumnLayout {
+        id: previewColumn
+        objectName: "previewColumn"
+        anchors.fill: parent
+        anchors.margins: pane.columnMargin
+        anchors.bottomMargin: pane.fullscreen ? 0 : 6
+        spacing: pane.window.height < 700 ? 6 : 12
+
+        PanelHeader {
+            objectName: "playerHeader"
+            visible: !pane.fullscreen
+            Layout.fillWidth: true
+            Layout.leftMargin: -pane.columnMargin
+            Layout.rightMargin: -pane.columnMargin
+            Layout.topMargin: -pane.columnMargin
+            Layout.preferredHeight: 40
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+
+                Text {
+                    text: qsTr("播放器")
+                    color: Tone.color("#ced6df")
+                    font.pixelSize: Tone.px(12)
+                }
+
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                Text {
+                    objectName: "playerResolution"
+                    text: editor.canvasWidth + " × " + editor.canvasHeight
+                    color: pane.window.muted
+                    font.pixelSize: Tone.px(10)
+                }
+            }
+        }
+
+        Item {
+            id: previewViewport
+
+            readonly property real rulerThickness: pane.fullscreen ? 0 : 26
+            readonly property real rulerLeft: rulerThickness
+            readonly property real rulerTop: rulerThickness
+
+            objectName: "playerViewport"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            onWidthChanged: Qt.callLater(pane.clampPan)
+            onHeightChanged: Qt.callLater(pane.clampPan)
+
+            ResolutionRuler {
+                objectName: "playerHorizontalRuler"
+                x: previewViewport.rulerLeft
+                width: pictureViewport.width
+                height: previewViewport.rulerThickness
+                origin: previewCanvas.x
+                extent: previewCanvas.width
+                resolution: editor.canvasWidth
+            }
+
+            ResolutionRuler {
+                objectName: "playerVerticalRuler"
+                vertical: true
+                y: previewViewport.rulerTop
+                width: previewViewport.rulerThickness
+                height: pictureViewport.height
+                origin: previewCanvas.y
+                extent: previewCanvas.height
+                resolution: editor.canvasHeight
+            }
+
+            Item {
+                id: pictureViewport
+                objectName: "playerPictureViewport"
+                x: previewViewport.rulerLeft
+                y: previewViewport.rulerTop
+                width: Math.max(0, previewViewport.width - previewViewport.rulerLeft)
+                height: Math.max(0, previewViewport.height - previewViewport.rulerTop)
+                clip: true
+
+                Rectangle {
+                    id: previewCanvas
+
+                    readonly property var size: PlayerView.canvasSize(pictureViewport.width, pictureViewport.height,
+                                                                      editor.canvasWidth, editor.canvasHeight,
+                                                                      pane.window.playerZoom)
+                    readonly property real factor: PlayerView.factor(width, editor.canvasWidth)
+                    readonly property var qualityRenderSize: PlayerView.qualityRenderSize(width, height,
+                                                                                          pane.window.playerQuality)
+
+                    objectName: "previewCanvas"
+                    width: size.width
+                    height: size.height
+                    x: (pictureViewport.width - width) / 2 + pane.window.playerPanX
+                    y: (pictureViewport.height - height) / 2 + pane.window.playerPanY
+                    color: "black"
+                    clip: true
+                    visible: editor.libraryPreviewActive || editor.assetPreviewActive || editor.timelineDuration > 0
+                    layer.enabled: pane.window.playerQuality > 0
+                    layer.smooth: true
+                    layer.textureSize: Qt.size(Math.round(qualityRenderSize.width), Math.round(qualityRenderSize.height))
+                }
+            }
+        }
+
+        Item {
+            id: playerControlBar
+
+            readonly property real leftSpace: Math.max(0, playerPlayPause.x - 8)
+            readonly property bool compactMeter: leftSpace < 232
+
+            objectName: "playerControlBar"
+            parent: pane.fullscreen ? fullscreenHud : previewColumn
+            Layout.fillWidth: true
+            Layout.preferredHeight: 36
+
+            // In full screen the bar lives in the overlay; in the column the layout places it.
+            Binding on x {
+                when: pane.fullscreen
+                value: 14
+            }
+            Binding on y {
+                when: pane.fullscreen
+                value: 54
+            }
+            Binding on width {
+                when: pane.fullscreen
+                value: fullscreenHud.width - 28
+            }
+            Binding on height {
+                when: pane.fullscreen
+                value: fullscreenHud.height - 64
+            }
+
+            Text {
+                id: playerTime
+                objectName: "playerTimelineTime"
+                anchors.left: parent.left
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: !pane.fullscreen ? 0 : playerControlBar.width < 500 ? 36 : playerControlBar.width < 780 ? 0 : 10
+                width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - (playerControlBar.compactMeter ? 28 : 90)))
+                elide: Text.ElideRight
+                text: pane.window.time(editor.previewPosition) + " / " + pane.window.time(editor.timelineDuration)
+                color: pane.window.muted
+                font.family: "Consolas"
+                font.pixelSize: Tone.px(11)
+            }
+
+            StereoLevelMeter {
+                id: levelMeter
+                objectName: "audioLevelMonitor"
+                anchors.left: playerTime.right
+                anchors.leftMargin: 6
+                anchors.bottom: playerTime.bottom
+                compact: playerControlBar.compactMeter
+                width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - playerTime.width - 6))
+                height: 30
+                visible: width >= 17
+                leftLevel: editor.audioLevelLeft
+                rightLevel: editor.audioLevelRight
+            }
+
+            // Waits for the playback transport; until it lands the button only shows its place.
+            Button {
+                id: playerPlayPause
+                objectName: "playerPlayPauseButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                width: 36
+                height: 36
+                enabled: false
+                text: editor.playing ? "Ⅱ" : "▶"
+                font.pixelSize: 22
+                Accessible.name: editor.playing ? qsTr("暂停") : qsTr("播放")
+                contentItem: Text {
+                    text: playerPlayPause.text
+                    font: playerPlayPause.font
+                    color: playerPlayPause.enabled ? Tone.color("#e3e7ed") : Tone.color("#626c76")
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: 18
+                    color: playerPlayPause.hovered ? Tone.color("#333c46") : "transparent"
+                }
+            }
+
+            Row {
+                id: playerDisplayControls
+
+                readonly property real displayScale: pane.fullscreen ? 1
+                    : Math.min(1, Math.max(0.35, (playerControlBar.width / 2 - 24) / Math.max(1, implicitWidth)))
+
+                objectName: "playerDisplayControls"
+                anchors.right: parent.right
+                anchors.rightMargin: -6
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: pane.fullscreen ? -5 : 0
+                spacing: 3
+                transformOrigin: Item.BottomRight
+                scale: displayScale
+
+                component DisplayButton: ToolButton {
+                    id: displayButton
+                    height: 28
+                    leftPadding: 4
+                    rightPadding: 4
+                    font.pixelSize: Tone.px(10)
+                    width: Math.max(28, displayMetrics.advanceWidth + 8)
+                    TextMetrics {
+                        id: displayMetrics
+                        font: displayButton.font
+                        text: displayButton.text
+                    }
+                    contentItem: Text {
+                        text: displayButton.text
+                        font: displayButton.font
+                        color: Tone.color("#c4d0dc")
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 5
+                        color: displayButton.hovered ? Tone.color("#333c46") : "transparent"
+                    }
+                }
+
+                DisplayButton {
+                    id: playerQualityButton
+                    objectName: "playerQualityButton"
+                    text: pane.qualityNames[pane.window.playerQuality] + "⌄"
+                    onClicked: pane.window.openPlayerMenu(qualityMenu, playerQualityButton)
+                }
+
+                DisplayButton {
+                    id: playerZoomButton
+                    objectName: "playerZoomButton"
+                    text: Math.round(pane.window.playerZoom * 100) + "%⌄"
+                    onClicked: pane.window.openPlayerMenu(playerZoomPopup, playerZoomButton)
+                }
+
+                DisplayButton {
+                    id: playerFullscreenButton
+                    objectName: "playerFullscreenButton"
+                    width: 28
+                    text: pane.fullscreen ? "⤡" : "⤢"
+                    font.pixelSize: Tone.px(18)
+                    ToolTip.visible: hovered
+                    ToolTip.text: pane.fullscreen ? qsTr("退出全屏（Esc）") : qsTr("全屏播放")
+                    onClicked: pane.window.togglePlayerFullscreen()
+                }
+            }
+        }
+    }
+
+    // Full screen: a click on the picture brings the controls back.
+    MouseArea {
+        objectName: "fullscreenRevealArea"
+        visible: pane.fullscreen
+        anchors.fill: parent
+        z: 20
+        onClicked: pane.window.showFullscreenControls()
+    }
+
+    Rectangle {
+        id: fullscreenHud
+        objectName: "fullscreenControls"
+        visible: pane.fullscreen && pane.window.fullscreenControlsShown
+        z: 30
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(860, pane.width - 32)
+        height: pane.width < 780 ? 168 : 116
+        radius: 12
+        color: Tone.color("#e6242930")
+        border.width: 1
+        border.color: Tone.color("#65717d")
+
+        readonly property bool hovered: hudHover.hovered
+
+        HoverHandler {
+            id: hudHover
+            onHoveredChanged: pane.window.showFullscreenControls()
+        }
+    }
+
+    DarkMenu {
+        id: qualityMenu
+        objectName: "playerQualityMenu"
+        onClosed: pane.window.showFullscreenControls()
+
+        Instantiator {
+            model: pane.qualityNames
+
+            delegate: DarkMenuItem {
+                id: qualityEntry
+
+                required property int index
+                required property string modelData
+
+                objectName: "playerQuality-" + index
+                text: modelData
+                checkable: true
+                checked: pane.window.playerQuality === index
+                onTriggered: {
+                    pane.window.playerQuality = index
+                    checked = Qt.binding(function() { return pane.window.playerQuality === qualityEntry.index })
+                }
+            }
+
+            onObjectAdded: (index, object) => qualityMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => qualityMenu.removeItem(object)
+        }
+    }
+
+    Popup {
+        id: playerZoomPopup
+        objectName: "playerZoomPopup"
+        width: 210
+        padding: 10
+        enter: Transition {}
+        exit: Transition {}
+        onClosed: pane.window.showFullscreenControls()
+        background: Rectangle {
+            radius: 8
+            color: Tone.color("#242930")
+            border.color: Tone.color("#48525e")
+        }
+
+        PopupHoverGuard {
+            popup: playerZoomPopup
+            anchor: playerZoomButton
+        }
+
+        contentItem: Column {
+            spacing: 5
+
+            Text {
+                text: qsTr("播放框缩放  ") + Math.round(pane.window.playerZoom * 100) + "%"
+                color: Tone.color("#e3ebf2")
+                font.pixelSize: Tone.px(11)
+            }
+
+            TrackOptionSlider {
+                id: playerZoomSlider
+                objectName: "playerZoomSlider"
+                width: parent.width
+                from: PlayerView.minimumZoom
+                to: PlayerView.maximumZoom
+                value: pane.window.playerZoom
+                onMoved: {
+                    var zoom = PlayerView.sliderZoom(value)
+                    if (zoom === 1)
+                        value = 1
+                    pane.window.playerZoom = zoom
+                    value = Qt.binding(function() { return pane.window.playerZoom })
+                }
+            }
+        }
+    }
+}

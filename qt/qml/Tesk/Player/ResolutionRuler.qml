@@ -1,0 +1,59 @@
+import QtQuick
+import Tesk
+import "PlayerView.js" as PlayerView
+
+// A ruler in canvas pixels beside the player's picture, ticks at least 50 screen pixels apart.
+Canvas {
+    id: ruler
+
+    property bool vertical: false
+    // Where the canvas starts within the picture viewport, how long it is shown, and its size
+    // in canvas pixels.
+    property real origin: 0
+    property real extent: 0
+    property real resolution: 1
+
+    z: 95
+    visible: width > 0 && height > 0
+
+    onOriginChanged: requestPaint()
+    onExtentChanged: requestPaint()
+    onResolutionChanged: requestPaint()
+    onWidthChanged: requestPaint()
+    onHeightChanged: requestPaint()
+
+    Connections {
+        target: editor.preferences
+        function onChanged() {
+            ruler.requestPaint()
+        }
+        function onFontScaleChanged() {
+            ruler.requestPaint()
+        }
+    }
+
+    onPaint: {
+        var context = getContext("2d")
+        context.clearRect(0, 0, width, height)
+        var scale = extent / Math.max(1, resolution)
+        var ticks = PlayerView.rulerTicks(origin, extent, resolution, vertical ? height : width)
+        context.strokeStyle = String(Tone.color("#748190"))
+        context.fillStyle = String(Tone.color("#bac7d5"))
+        context.font = Math.round(9 * Tone.fontScale) + "px sans-serif"
+        context.lineWidth = 1
+        context.beginPath()
+        for (var i = 0; i < ticks.length; ++i) {
+            var p = origin + ticks[i] * scale
+            if (vertical) {
+                context.moveTo(width - 5, p)
+                context.lineTo(width, p)
+                context.fillText(String(Math.round(ticks[i])), 1, p - 3, width - 2)
+            } else {
+                context.moveTo(p, height - 5)
+                context.lineTo(p, height)
+                context.fillText(String(Math.round(ticks[i])), p + 3, 10)
+            }
+        }
+        context.stroke()
+    }
+}

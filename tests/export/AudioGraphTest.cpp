@@ -1,0 +1,315 @@
+#include "export/AudioGraph.h"
+#include "AudioTestSupport.h"
+#include "model/Project.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+using namespace tesk::test;
+
+namespace {
+
+QStringList inputFor(qint64 startMs, qint64 durationMs, const QString& path)
+{
+    return {QStringLiteral("-threads"), QStringLiteral("2"), QStringLiteral("-ss"),
+        QString::number(startMs / 1000.0, 'f', 3), QStringLiteral("-t"), QString::number(durationMs / 1000.0, 'f', 3),
+        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), path};
+}
+
+class AudioGraphTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tone = constantWav(QStringLiteral("level-half.wav"), 0.5, 6);
+        ASSERT_FALSE(tone.isEmpty());
+        tone = QFileInfo(tone).absoluteFilePath();
+    }
+
+    Project positioned()
+    {
+        Project project;
+        project.positioned = true;
+        project.assets << audioAsset(QStringLiteral("tone"), tone, true, 6000)
+                       << audioAsset(QStringLiteral("mute"), tone, false, 6000)
+                       << audioAsset(QStringLiteral("gone"), QStringLiteral("/no/such/tone.wav"), true, 6000);
+        return project;
+    }
+
+    QString tone;
+};
+
+TEST_F(AudioGraphTest, SequentialGraphGivesSilenceForClipsWithoutSound)
+{
+    Project project = positioned();
+    project.positioned = false;
+    project.clips << mainClip(QStringLiteral("tone"), 0, 2000, -1) << mainClip(QStringLiteral("mute"), 0, 3000, -1);
+
+    const AudioGraph graph = buildAudioGraph(project, false, 0);
+    ASSERT_TRUE(graph.audible);
+    EXPECT_EQ(graph.inputs, inputFor(0, 2000, tone));
+    EXPECT_EQ(graph.filters,
+        (QStringList{
+            "[0:a:0]aresample=48000:async=1:first_pts=0,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,atrim="
+            "duration=2.000,asetpts=PTS-STARTPTS,volume=1.000000[orig0]",
+            "anullsrc=r=48000:cl=stereo,atrim=duration=3.000,asetpts=PTS-STARTPTS,volume=1.000000[orig1]",
+            "[orig0][orig1]concat=n=2:v=0:a=1,volume=1.000000[original]",
+            "[original]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:"
+            "latency=1,atrim=duration=5.000,asetpts=PTS-STARTPTS[aout]"}));
+
+    // The mix really plays: the tone for 2 s at its level, then 3 s of silence.
+    QByteArray errors;
+    const QVector<float> samples = renderGraph(graph, &errors);
+    ASSERT_EQ(samples.size(), 5 * 48000 * 2) << errors.toStdString();
+    EXPECT_NEAR(samples.at(2 * 48000), 0.5f, 1e-4);
+    EXPECT_NEAR(samples.at(2 * 2 * 48000 + 200), 0.0f, 1e-6);
+}
+
+TEST_F(AudioGraphTest, SequentialReuseNumbersMusicAfterTheMainClipsAndSkipsLateMusic)
+{
+    Project project = positioned();
+    project.positioned = false;
+    project.clips << mainClip(QStringLiteral("tone"), 0, 1000, -1) << mainClip(QStringLiteral("tone"), 0, 1000, -1)
+                  << mainClip(QStringLiteral("tone"), 0, 1000, -1);
+    project.music << musicClip(QStringLiteral("tone"), 0, 1000, 0) << musicClip(QStringLiteral("tone"), 0, 1000, 3000)
+                  << musicClip(QStringLiteral("tone"), 500, 1500, 1000);
+    project.clips[1].enabled = false;
+
+    const AudioGraph graph = buildAudioGraph(project, true, 0);
+    ASSERT_TRUE(graph.audible);
+    EXPECT_EQ(graph.inputs, inputFor(0, 1000, tone) + inputFor(500, 1000, tone));
+    ASSERT_EQ(graph.filters.size(), 7);
+    EXPECT_TRUE(graph.filters.at(0).startsWith(QStringLiteral("[0:a:0]aresample")));
+    // The reused input of a disabled clip has no sound stream: silence of its length instead.
+    EXPECT_EQ(graph.filters.at(1),
+        QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=1.000,asetpts=PTS-STARTPTS,volume=0.000000[orig1]"));
+    EXPECT_TRUE(graph.filters.at(2).startsWith(QStringLiteral("[2:a:0]aresample")));
+    EXPECT_TRUE(graph.filters.at(4).startsWith(QStringLiteral("[3:a:0]")));
+    EXPECT_TRUE(graph.filters.at(4).endsWith(QStringLiteral(",volume=1.000000,adelay=0:all=1[music0]")));
+    EXPECT_TRUE(graph.filters.at(5).startsWith(QStringLiteral("[4:a:0]")));
+    EXPECT_TRUE(graph.filters.at(5).endsWith(QStringLiteral("adelay=1000:all=1[music2]")));
+    EXPECT_TRUE(graph.filters.at(6).startsWith(QStringLiteral("[original][music0][music2]amix=inputs=3:")));
+}
+
+TEST_F(AudioGraphTest, SequentialTrackStatesSilenceOriginalOrMusic)
+{
+    struct Row {
+        const char* reason;
+        TrackState video;
+        TrackState audio;
+        const char* originalVolume;
+        const char* musicVolume;
+    };
+    const TrackState plain;
+    TrackState muted;
+    muted.muted = true;
+    TrackState solo;
+    solo.solo = true;
+    TrackState hidden;
+    hidden.visible = false;
+    TrackState hiddenSolo = hidden;
+    hiddenSolo.solo = true;
+    const Row rows[] = {
+        {"nothingSet", plain, plain, "0.800000", "0.500000"},
+        {"mutedVideoTrack", muted, plain, "0.000000", "0.500000"},
+        {"hiddenVideoTrack", hidden, plain, "0.000000", "0.500000"},
+        {"soloAudioTrack", plain, solo, "0.000000", "0.500000"},
+        {"soloVideoTrack", solo, plain, "0.800000", "0.000000"},
+        {"bothSoloed", solo, solo, "0.800000", "0.500000"},
+        {"hiddenSoloVideoSilencesNoMusic", hiddenSolo, plain, "0.000000", "0.500000"},
+        {"mutedAudioTrack", plain, muted, "0.800000", "0.000000"},
+    };
+    for (const Row& row : rows) {
+        Project project = positioned();
+        project.positioned = false;
+        project.originalVolume = 0.8;
+        project.videoTrack = row.video;
+        project.audioTrack = row.audio;
+        project.clips << mainClip(QStringLiteral("tone"), 0, 2000, -1);
+        project.music << musicClip(QStringLiteral("tone"), 0, 1000, 0);
+        project.music[0].volume = 0.5;
+        const AudioGraph graph = buildAudioGraph(project, false, 0);
+        ASSERT_EQ(graph.filters.size(), 4) << row.reason;
+        EXPECT_TRUE(graph.filters.at(1).endsWith(QStringLiteral(",volume=%1[original]").arg(row.originalVolume)))
+            << row.reason << " " << graph.filters.at(1).toStdString();
+        EXPECT_TRUE(graph.filters.at(2).contains(QStringLiteral(",volume=%1,").arg(row.musicVolume)))
+            << row.reason << " " << graph.filters.at(2).toStdString();
+    }
+}
+
+TEST_F(AudioGraphTest, NothingAudibleGivesAnEmptyGraph)
+{
+    struct Row {
+        const char* reason;
+        Project project;
+    };
+    Project noSound = positioned();
+    noSound.clips << mainClip(QStringLiteral("mute"), 0, 2000, 0);
+    Project sequentialMusicOnly = positioned();
+    sequentialMusicOnly.positioned = false;
+    sequentialMusicOnly.music << musicClip(QStringLiteral("tone"), 0, 1000, 0);
+    Project sequentialNoSound = noSound;
+    sequentialNoSound.positioned = false;
+    const Row rows[] = {
+        {"positionedWithoutSoundOrMusic", noSound},
+        {"sequentialMusicWithoutMainClips", sequentialMusicOnly},
+        {"sequentialWithoutSoundOrMusic", sequentialNoSound},
+        {"emptyProject", positioned()},
+    };
+    for (const Row& row : rows) {
+        const AudioGraph graph = buildAudioGraph(row.project, false, 0);
+        EXPECT_FALSE(graph.audible) << row.reason;
+        EXPECT_TRUE(graph.inputs.isEmpty()) << row.reason;
+        EXPECT_TRUE(graph.filters.isEmpty()) << row.reason;
+    }
+}
+
+TEST_F(AudioGraphTest, MutedMusicAloneStillBuildsTheBase)
+{
+    Project project = positioned();
+    project.audioTrack.muted = true;
+    project.music << musicClip(QStringLiteral("tone"), 0, 1000, 0);
+    const AudioGraph graph = buildAudioGraph(project, false, 0);
+    EXPECT_TRUE(graph.audible);
+    EXPECT_TRUE(graph.inputs.isEmpty());
+    EXPECT_EQ(graph.filters,
+        (QStringList{"anullsrc=r=48000:cl=stereo,atrim=duration=1.000[base]",
+            "[base]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:latency="
+            "1,atrim=duration=1.000,asetpts=PTS-STARTPTS[aout]"}));
+}
+
+TEST_F(AudioGraphTest, PositionedClipsSkipMissingFilesAndCountFromTheFirstInput)
+{
+    Project project = positioned();
+    project.clips << mainClip(QStringLiteral("gone"), 0, 1000, 0) << mainClip(QStringLiteral("tone"), 1000, 3000, 500);
+    project.clips[1].volume = 0.5;
+    project.clips[1].fadeInMs = 500;
+    project.clips[1].fadeOutMs = 500;
+    project.originalVolume = 0.5;
+
+    const AudioGraph graph = buildAudioGraph(project, false, 4);
+    EXPECT_EQ(graph.inputs, inputFor(1000, 2000, tone));
+    EXPECT_EQ(graph.filters,
+        (QStringList{"anullsrc=r=48000:cl=stereo,atrim=duration=2.500[base]",
+            "[4:a:0]aresample=48000:async=1:first_pts=0,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,atrim="
+            "duration=2.000,asetpts=PTS-STARTPTS,volume=0.250000,afade=t=in:st=0:d=0.500,afade=t=out:st=1.500:d=0."
+            "500,adelay=500:all=1[mix1]",
+            "[base][mix1]amix=inputs=2:duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:"
+            "latency=1,atrim=duration=2.500,asetpts=PTS-STARTPTS[aout]"}));
+}
+
+TEST_F(AudioGraphTest, PositionedSkipsClipsThatCannotSound)
+{
+    Project project = positioned();
+    project.videoLaneCount = 2;
+    project.clips << mainClip(QStringLiteral("tone"), 0, 1000, 0);
+    Clip disabled = mainClip(QStringLiteral("tone"), 0, 1000, 0);
+    disabled.enabled = false;
+    Clip detached = mainClip(QStringLiteral("tone"), 0, 1000, 0);
+    detached.audioSettings.insert(QStringLiteral("detached"), true);
+    Clip hiddenLane = mainClip(QStringLiteral("tone"), 0, 1000, 0);
+    hiddenLane.lane = 1;
+    project.videoLaneStates[1].visible = false;
+    Clip noAudio = mainClip(QStringLiteral("mute"), 0, 1000, 0);
+    project.clips << disabled << detached << hiddenLane << noAudio;
+    MusicClip silentMusic = musicClip(QStringLiteral("tone"), 0, 1000, 0);
+    silentMusic.enabled = false;
+    project.music << silentMusic;
+
+    const AudioGraph graph = buildAudioGraph(project, false, 0);
+    EXPECT_EQ(graph.inputs.size(), 10);
+    EXPECT_EQ(graph.filters.size(), 3);
+
+    project.originalVolume = 0;
+    EXPECT_EQ(buildAudioGraph(project, false, 0).inputs.size(), 0);
+}
+
+TEST_F(AudioGraphTest, EnvelopesBecomeOneGainOnBothChannels)
+{
+    Project project = positioned();
+    MusicClip clip = musicClip(QStringLiteral("tone"), 0, 4000, 0);
+    clip.audioFades << AudioFadeEnvelope{1000, 3000, 500, 0} << AudioFadeEnvelope{0, 2000, 0, 0};
+    project.music << clip;
+    const AudioGraph graph = buildAudioGraph(project, false, 0);
+    ASSERT_EQ(graph.filters.size(), 3);
+    EXPECT_TRUE(graph.filters.at(1).endsWith(
+        QStringLiteral(",volume=1.000000,aeval='val(0)*1*min(1,max(0,(t-(1.000))/0.500))|val(1)*1*min(1,max(0,(t-(1."
+                       "000))/0.500))',adelay=0:all=1[mix1]")))
+        << graph.filters.at(1).toStdString();
+
+    QByteArray errors;
+    const QVector<float> samples = renderGraph(graph, &errors);
+    ASSERT_EQ(samples.size(), 4 * 48000 * 2) << errors.toStdString();
+    EXPECT_NEAR(samples.at(2 * 48000 / 2), 0.0f, 1e-6); // before the envelope's fade
+    EXPECT_NEAR(samples.at(2 * (48000 + 12000)), 0.25f, 2e-3); // half way through it
+    EXPECT_NEAR(samples.at(2 * 3 * 48000), 0.5f, 1e-4); // after it
+}
+
+TEST_F(AudioGraphTest, KeyedFadesAreLeftToTheEffectExpression)
+{
+    Project project = positioned();
+    MusicClip clip = musicClip(QStringLiteral("tone"), 0, 2000, 0);
+    clip.fadeInMs = 500;
+    clip.fadeOutMs = 500;
+    clip.audioSettings
+        = QJsonObject{{"keys", QJsonObject{{"fadeIn", QJsonArray{QJsonObject{{"time", 0}, {"value", 500}}}}}}};
+    project.music << clip;
+    const QString line = buildAudioGraph(project, false, 0).filters.at(1);
+    EXPECT_FALSE(line.contains(QStringLiteral("afade=t=in"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral(",afade=t=out:st=1.500:d=0.500"))) << line.toStdString();
+    EXPECT_LT(line.indexOf(QStringLiteral(",aeval=")), line.indexOf(QStringLiteral(",volume=")));
+}
+
+TEST_F(AudioGraphTest, SpeedInstancesAreNamedAfterTheirInput)
+{
+    Project project = positioned();
+    Clip clip = mainClip(QStringLiteral("tone"), 0, 2000, 0);
+    clip.timing = QJsonObject{{"live", true}, {"sourceIn", 0}, {"sourceOut", 6000}, {"rate", 2}, {"preset", "none"}};
+    project.clips << clip;
+    const AudioGraph graph = buildAudioGraph(project, false, 3);
+    ASSERT_EQ(graph.filters.size(), 3);
+    EXPECT_TRUE(graph.filters.at(1).contains(QStringLiteral("rubberband@speed3=")))
+        << graph.filters.at(1).toStdString();
+    EXPECT_FALSE(graph.filters.at(1).contains(QStringLiteral("@speed=")));
+    // Two seconds of timeline read four seconds of source.
+    EXPECT_EQ(graph.inputs.mid(0, 6), (QStringList{"-threads", "2", "-ss", "0.000", "-t", "4.000"}));
+}
+
+TEST_F(AudioGraphTest, SequentialLiveSpeedIsBuiltAsItsExplicitCopy)
+{
+    Project project = positioned();
+    project.positioned = false;
+    Clip fast = mainClip(QStringLiteral("tone"), 0, 1000, -1);
+    fast.timing = QJsonObject{{"live", true}, {"sourceIn", 0}, {"sourceOut", 6000}, {"rate", 2}, {"preset", "none"}};
+    project.clips << mainClip(QStringLiteral("tone"), 0, 2000, -1) << fast;
+    Project explicitCopy = project;
+    explicitCopy.makeExplicit();
+
+    const AudioGraph graph = buildAudioGraph(project, true, 0);
+    const AudioGraph expected = buildAudioGraph(explicitCopy, false, 0);
+    EXPECT_EQ(graph.inputs, expected.inputs);
+    EXPECT_EQ(graph.filters, expected.filters);
+    EXPECT_TRUE(graph.filters.at(0).startsWith(QStringLiteral("anullsrc")));
+}
+
+TEST_F(AudioGraphTest, PositionedMixSumsClipsAtTheirPlaces)
+{
+    // A clip at 0.5 for 0..2 s and music at 0.25 for 1..3 s: the sum is heard where they overlap,
+    // without normalisation.
+    Project project = positioned();
+    project.clips << mainClip(QStringLiteral("tone"), 0, 2000, 0);
+    MusicClip music = musicClip(QStringLiteral("tone"), 0, 2000, 1000);
+    music.volume = 0.5;
+    project.music << music;
+    QByteArray errors;
+    const QVector<float> samples = renderGraph(buildAudioGraph(project, false, 0), &errors);
+    ASSERT_EQ(samples.size(), 3 * 48000 * 2) << errors.toStdString();
+    EXPECT_NEAR(samples.at(2 * 24000), 0.5f, 1e-4);
+    EXPECT_NEAR(samples.at(2 * 72000 + 1), 0.75f, 1e-4);
+    EXPECT_NEAR(samples.at(2 * 120000), 0.25f, 1e-4);
+}
+
+} // namespace

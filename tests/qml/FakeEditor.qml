@@ -1,0 +1,179 @@
+import QtQuick
+
+// The `editor` context object of the QML tests: the real preferences, plain state a test may
+// set, and functions that record their calls and answer what a test has set. Every test file
+// gets a fresh one; `reset()` brings it back to its resting state between test cases.
+QtObject {
+    id: fake
+
+    // Set by the test setup to the real Preferences object.
+    property QtObject preferences: null
+
+    property bool editing: true
+    property bool busy: false
+    property bool dirty: false
+    property string status: ""
+    property string autoSaveTime: ""
+    property string projectName: ""
+    property bool taskActive: false
+    property real taskProgress: -1
+    property real timelineDuration: 0
+    property real timelineLimit: 600000
+    property bool canUndo: false
+    property bool canRedo: false
+    property bool canPasteClips: false
+    property bool assetPreviewActive: false
+    property bool libraryPreviewActive: false
+    property bool playing: false
+    property real previewPosition: 0
+    property int canvasWidth: 1920
+    property int canvasHeight: 1080
+    property real audioLevelLeft: -60
+    property real audioLevelRight: -60
+    property string selectedEffect: ""
+    property var clips: []
+    property var musicClips: []
+    property var textTrackRows: []
+    property var selectionInfo: ({ count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false })
+    property var selectedTransition: ({})
+    property var clipOperations: ({})
+    property var selectedClipIndices: []
+    property var selectedAudioIndices: []
+
+    signal changed
+    signal historyChanged
+    signal projectEntered
+    signal editorPointerMoved(real x, real y)
+    signal editorPointerPressed(real x, real y)
+    signal error(string message)
+    signal taskCompleted(string message)
+
+    // A refused rename or close changes nothing, as in the controller.
+    function renameProject(name) {
+        var accepted = record("renameProject", arguments) === true
+        if (accepted) {
+            projectName = name.trim()
+            changed()
+        }
+        return accepted
+    }
+    function closeEditor() {
+        var closed = record("closeEditor", arguments) === true
+        if (closed) {
+            editing = false
+            changed()
+        }
+        return closed
+    }
+    function watchEditorWindow(window) { return record("watchEditorWindow", arguments) }
+    function endAxisPreview() { return record("endAxisPreview", arguments) }
+    function endLibraryPreview() { return record("endLibraryPreview", arguments) }
+    function endAssetPreview() { return record("endAssetPreview", arguments) }
+    function setPlayerFullscreen(on) { return record("setPlayerFullscreen", arguments) }
+    function keyframeAction(clipIndex, sourceTime, action) { return record("keyframeAction", arguments) === true }
+    function selectionAction(verb, value) { return record("selectionAction", arguments) === true }
+    function undo() { return record("undo", arguments) }
+    function redo() { return record("redo", arguments) }
+    function revealExport() { return record("revealExport", arguments) }
+
+    readonly property QtObject exportJob: QtObject {
+        property bool running: false
+        function cancel() { return fake.record("exportJob.cancel", arguments) }
+    }
+
+    readonly property QtObject account: QtObject {
+        property string feedbackNotice: ""
+        property bool feedbackBusy: false
+        function sendFeedback(content) { return fake.record("account.sendFeedback", arguments) }
+    }
+
+    // Every recorded call as { name, args }, oldest first.
+    property var calls: []
+    // What a recorded function answers, by name; functions without an answer give undefined.
+    property var answers: ({})
+
+    readonly property var resting: ({
+        editing: true,
+        busy: false,
+        dirty: false,
+        status: "",
+        autoSaveTime: "",
+        projectName: "",
+        taskActive: false,
+        taskProgress: -1,
+        timelineDuration: 0,
+        timelineLimit: 600000,
+        canUndo: false,
+        canRedo: false,
+        canPasteClips: false,
+        assetPreviewActive: false,
+        libraryPreviewActive: false,
+        playing: false,
+        previewPosition: 0,
+        canvasWidth: 1920,
+        canvasHeight: 1080,
+        audioLevelLeft: -60,
+        audioLevelRight: -60,
+        selectedEffect: "",
+        clips: [],
+        musicClips: [],
+        textTrackRows: [],
+        selectionInfo: { count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false },
+        selectedTransition: {},
+        clipOperations: {},
+        selectedClipIndices: [],
+        selectedAudioIndices: []
+    })
+
+    function reset() {
+        for (var name in resting)
+            fake[name] = resting[name]
+        exportJob.running = false
+        account.feedbackNotice = ""
+        account.feedbackBusy = false
+        calls = []
+        answers = {}
+        windowAppearance = recordingWindowAppearance
+    }
+
+    function record(name, args) {
+        var list = calls.slice()
+        list.push({ name: name, args: Array.prototype.slice.call(args) })
+        calls = list
+        return answers[name]
+    }
+
+    function callsOf(name) {
+        return calls.filter(function(call) { return call.name === name })
+    }
+
+    function answer(name, value) {
+        var map = Object.assign({}, answers)
+        map[name] = value
+        answers = map
+    }
+
+    // The native frame layer; a test may put the real one (`nativeWindowAppearance`) here.
+    property QtObject windowAppearance: recordingWindowAppearance
+
+    readonly property QtObject recordingWindowAppearance: QtObject {
+        signal interactiveMoveChanged(var window, bool moving)
+
+        function attach(window, radius) { return fake.record("windowAppearance.attach", arguments) }
+        function setCaptionItems(window, drag, maximize, minimize, close) {
+            return fake.record("windowAppearance.setCaptionItems", arguments)
+        }
+        function setInteractiveTitleItem(window, item) {
+            return fake.record("windowAppearance.setInteractiveTitleItem", arguments)
+        }
+        function setInteractiveMenuItem(window, item) {
+            return fake.record("windowAppearance.setInteractiveMenuItem", arguments)
+        }
+        function startTitleDrag(window, pressPosition) {
+            return fake.record("windowAppearance.startTitleDrag", arguments)
+        }
+        function restoreForDrag(window, pressPosition, globalPosition) {
+            return fake.record("windowAppearance.restoreForDrag", arguments)
+        }
+    }
+}

@@ -1,0 +1,443 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tesk
+import "Find.js" as Find
+
+Item {
+    id: root
+
+    Component {
+        id: editorWindowComponent
+        EditorWindow {}
+    }
+
+    TestCase {
+        name: "EditorWindow"
+        when: windowShown
+
+        property var window: null
+
+        function init() {
+            editor.reset()
+            editor.projectName = "旅行"
+        }
+
+        function cleanup() {
+            if (window) {
+                editor.editing = false
+                window.destroy()
+                window = null
+                wait(0)
+            }
+        }
+
+        function openWindow(width, height) {
+            window = editorWindowComponent.createObject(root, { width: width || 1360, height: height || 920 })
+            window.show()
+            tryCompare(window, "visible", true)
+            waitForRendering(window.contentItem)
+            return window
+        }
+
+        function named(name) {
+            return Find.child(window.contentItem, name) || Find.child(window.contentItem.parent, name)
+        }
+
+        // The platform applies a new size a moment later.
+        function resize(width, height) {
+            window.width = width
+            window.height = height
+            tryVerify(function() { return window.width === width && window.height === height
+                                          && window.narrowWindow === (width < 850 || height < 650) })
+            wait(50)
+            waitForItemPolished(window.contentItem)
+        }
+
+        function test_nativeHooksInOrder() {
+            openWindow()
+            compare(editor.callsOf("watchEditorWindow").length, 1)
+            compare(editor.callsOf("watchEditorWindow")[0].args[0], window)
+            var caption = editor.callsOf("windowAppearance.setCaptionItems")
+            compare(caption.length, 1)
+            compare(caption[0].args[0], window)
+            compare(caption[0].args[1].objectName, "titleDragArea")
+            compare(caption[0].args[2].objectName, "maximizeWindowButton")
+            compare(caption[0].args[3].objectName, "minimizeWindowButton")
+            compare(caption[0].args[4].objectName, "closeWindowButton")
+            compare(editor.callsOf("windowAppearance.setInteractiveTitleItem")[0].args[1].objectName, "projectNameField")
+            compare(editor.callsOf("windowAppearance.setInteractiveMenuItem")[0].args[1].objectName, "editorMenus")
+            var names = editor.calls.map(function(call) { return call.name })
+            verify(names.indexOf("windowAppearance.setCaptionItems") < names.indexOf("windowAppearance.setInteractiveTitleItem"))
+            verify(names.indexOf("windowAppearance.setInteractiveTitleItem") < names.indexOf("windowAppearance.setInteractiveMenuItem"))
+            compare(editor.callsOf("windowAppearance.attach")[0].args[1], 8)
+        }
+
+        function test_titleFollowsNameAndChanges() {
+            openWindow()
+            compare(window.title, "旅行 — Tesk")
+            editor.dirty = true
+            compare(window.title, "旅行 * — Tesk")
+        }
+
+        function test_drawersAtTheThresholds_data() {
+            return [
+                { tag: "roomy", width: 1360, height: 920, library: "assetsSlot", inspector: "settingsSlot", assets: false, settings: false },
+                { tag: "1100 keeps the inspector", width: 1100, height: 920, library: "assetsSlot", inspector: "settingsSlot", assets: false, settings: false },
+                { tag: "1099 sends the inspector", width: 1099, height: 920, library: "assetsSlot", inspector: "settingsDrawer", assets: false, settings: true },
+                { tag: "850 keeps the library", width: 850, height: 920, library: "assetsSlot", inspector: "settingsDrawer", assets: false, settings: true },
+                { tag: "849 sends the library", width: 849, height: 920, library: "assetsDrawer", inspector: "settingsDrawer", assets: true, settings: true },
+                { tag: "low window sends both", width: 1360, height: 649, library: "assetsDrawer", inspector: "settingsDrawer", assets: true, settings: true },
+            ]
+        }
+
+        function panelHome(panelName) {
+            var panel = named(panelName)
+            var assetsDrawer = named("assetsDrawer")
+            var settingsDrawer = named("settingsDrawer")
+            if (panel.parent === assetsDrawer.contentItem)
+                return "assetsDrawer"
+            if (panel.parent === settingsDrawer.contentItem)
+                return "settingsDrawer"
+            return panel.parent.objectName
+        }
+
+        function test_drawersAtTheThresholds(data) {
+            openWindow(data.width, data.height)
+            compare(panelHome("assetsPanel"), data.library)
+            compare(panelHome("settingsPanel"), data.inspector)
+            compare(named("showAssetsButton").visible, data.assets)
+            compare(named("showSettingsButton").visible, data.settings)
+        }
+
+        function test_growingClosesTheDrawerAndRestoresTheShare() {
+            openWindow(1360, 920)
+            window.panelFractions = [0.3, 0.45, 0.25]
+            resize(800, 920)
+            waitForItemPolished(named("showAssetsButton").parent)
+            mouseClick(named("showAssetsButton"))
+            var drawer = named("assetsDrawer")
+
+            tryCompare(drawer, "opened", true)
+            resize(1360, 920)
+            tryCompare(drawer, "visible", false)
+            compare(panelHome("assetsPanel"), "assetsSlot")
+            compare(window.panelFractions, [0.3, 0.45, 0.25])
+        }
+
+        function test_customLayoutKeepsPanelsOutOfDrawers() {
+            openWindow(800, 600)
+            window.applyLayout(3, false)
+            compare(window.layoutMode, 3)
+            verify(!named("showAssetsButton").visible)
+            verify(!named("showSettingsButton").visible)
+            compare(panelHome("assetsPanel"), "customAssetsSlot")
+            compare(panelHome("settingsPanel"), "customInspectorSlot")
+            compare(panelHome("previewPane"), "customPlayerSlot")
+            compare(panelHome("timelinePanel"), "customTimelineSlot")
+            verify(named("customWorkspace").visible)
+            verify(!named("workspaceSplit").visible)
+        }
+
+        function test_layoutSwitchAndReset() {
+            openWindow()
+            var workspace = named("customWorkspace")
+            window.applyLayout(2, false)
+            compare(workspace.cuts, [0.4, 0.8, 0.6])
+            workspace.cuts = [0.5, 0.85, 0.7]
+            window.applyLayout(0, false)
+            compare(window.layoutMode, 0)
+            compare(panelHome("assetsPanel"), "assetsSlot")
+            window.applyLayout(2, false)
+            compare(workspace.cuts, [0.5, 0.85, 0.7])
+            window.applyLayout(2, true)
+            compare(workspace.cuts, [0.4, 0.8, 0.6])
+
+            window.applyLayout(0, false)
+            window.panelFractions = [0.4, 0.4, 0.2]
+            window.timelineFraction = 0.5
+            window.applyLayout(0, true)
+            compare(window.panelFractions, [0.25, 0.5, 0.25])
+            compare(window.timelineFraction, 0.35)
+        }
+
+        function test_rememberedProportionsSurviveAResize() {
+            openWindow(1360, 920)
+            var slot = named("assetsSlot")
+            var row = named("previewSplit")
+            // What a finished handle drag leaves behind: a fixed width instead of the binding.
+            slot.SplitView.preferredWidth = 400
+            waitForItemPolished(row)
+            window.rememberPanelProportions()
+            var fractions = window.panelFractions
+            verify(fractions[0] > 0.3)
+            resize(1600, 920)
+            waitForItemPolished(row)
+            fuzzyCompare(slot.width / row.panelSpace, fractions[0] / row.panelWeight, 0.01)
+        }
+
+        function test_hiddenInspectorKeepsItsEntry() {
+            openWindow(1000, 920)
+            window.panelFractions = [0.25, 0.5, 0.2]
+            var slot = named("assetsSlot")
+            slot.SplitView.preferredWidth = 300
+            waitForItemPolished(named("previewSplit"))
+            window.rememberPanelProportions()
+            compare(window.panelFractions[2], 0.2)
+            verify(window.panelFractions[0] !== 0.25)
+        }
+
+        function test_agentBounds() {
+            openWindow(1200, 920)
+            compare(window.agentMaximumWidth, 420)
+            window.agentSidebar.expanded = true
+            window.agentPreferredWidth = 900
+            compare(window.agentSidebar.width, 420)
+            window.agentPreferredWidth = 100
+            compare(window.agentSidebar.width, 260)
+            window.agentSidebar.expanded = false
+            compare(window.agentSidebar.width, 26)
+        }
+
+        function test_closeWhileBusyAsksFirst() {
+            openWindow()
+            editor.busy = true
+            window.close()
+            var dialog = named("closeEditorDialog")
+            tryCompare(dialog, "opened", true)
+            verify(window.visible)
+            compare(editor.callsOf("closeEditor").length, 0)
+            var message = Find.child(dialog, "closeMessage")
+            compare(message.text, "素材尚未读取完成，关闭将中断导入，已完成的编辑会自动保存。仍然关闭？")
+            mouseClick(dialog.footer.standardButton(Dialog.No))
+            tryCompare(dialog, "visible", false)
+            verify(window.visible)
+            verify(editor.editing)
+            compare(editor.callsOf("closeEditor").length, 0)
+
+            window.close()
+            tryCompare(dialog, "opened", true)
+            editor.answer("closeEditor", true)
+            mouseClick(dialog.footer.standardButton(Dialog.Yes))
+            tryCompare(window, "visible", false)
+            compare(editor.callsOf("closeEditor").length, 1)
+        }
+
+        function test_closeAsksTheControllerWhenIdle_data() {
+            return [
+                { tag: "refused keeps the window", answer: false, visible: true },
+                { tag: "finished closes it", answer: true, visible: false },
+            ]
+        }
+
+        function test_closeAsksTheControllerWhenIdle(data) {
+            openWindow()
+            editor.answer("closeEditor", data.answer)
+            window.close()
+            compare(editor.callsOf("closeEditor").length, 1)
+            tryCompare(window, "visible", data.visible)
+            verify(!named("closeEditorDialog").visible)
+        }
+
+        function typeName(text) {
+            var field = named("projectNameField")
+            mouseClick(field)
+            tryCompare(field, "activeFocus", true)
+            field.selectAll()
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text.charAt(i))
+            return field
+        }
+
+        function test_nameCommitAndEscape() {
+            openWindow()
+            var field = named("projectNameField")
+            verify(field.visible)
+            compare(field.text, "旅行")
+            editor.answer("renameProject", true)
+            field = typeName("trip")
+            keyClick(Qt.Key_Return)
+            verify(!field.activeFocus)
+            compare(editor.callsOf("renameProject").length, 1)
+            compare(editor.callsOf("renameProject")[0].args[0], "trip")
+            compare(field.text, "trip")
+
+            editor.answer("renameProject", false)
+            field = typeName("   ")
+            keyClick(Qt.Key_Return)
+            compare(editor.callsOf("renameProject").length, 2)
+            compare(field.text, "trip")
+
+            field = typeName("other")
+            keyClick(Qt.Key_Escape)
+            verify(!field.activeFocus)
+            compare(editor.callsOf("renameProject").length, 2)
+            compare(field.text, "trip")
+        }
+
+        function test_pressElsewhereCommitsTheName() {
+            openWindow()
+            editor.answer("renameProject", true)
+            var field = typeName("press")
+            mouseClick(named("previewPane"), 200, 200)
+            verify(!field.activeFocus)
+            compare(editor.callsOf("renameProject").length, 1)
+            compare(editor.projectName, "press")
+        }
+
+        function test_nameFollowsTheControllerUnlessEdited() {
+            openWindow()
+            var field = named("projectNameField")
+            editor.projectName = "新名字"
+            editor.changed()
+            compare(field.text, "新名字")
+        }
+
+        function test_titleRowAtNarrowWidths_data() {
+            return [
+                { tag: "580", width: 580, label: false, separator: false, name: false, spacing: 4 },
+                { tag: "650", width: 650, label: true, separator: false, name: false, spacing: 10 },
+                { tag: "1360", width: 1360, label: true, separator: true, name: true, spacing: 10 },
+            ]
+        }
+
+        function test_titleRowAtNarrowWidths(data) {
+            openWindow(data.width, 700)
+            var titleBar = named("editorTitleBar")
+            var label = Find.children(titleBar, function(object) { return object.text === "TESK" })[0]
+            compare(label.visible, data.label)
+            compare(titleBar.rowSpacing, data.spacing)
+            compare(named("projectNameField").visible, data.name)
+        }
+
+        function test_exportButtonWaitsForItsDialog() {
+            openWindow()
+            editor.timelineDuration = 5000
+            verify(!named("exportVideoButton").enabled)
+        }
+
+        function test_menusSwitchOnHover() {
+            openWindow()
+            var bar = named("editorMenus")
+            var system = Find.child(bar, "editorMenuButton-0")
+            var help = Find.child(bar, "editorMenuButton-3")
+            mouseClick(system)
+            var systemMenu = bar.menus[0]
+            var helpMenu = bar.menus[3]
+            tryCompare(systemMenu, "opened", true)
+            compare(bar.activeMenuIndex, 0)
+            var point = help.mapToItem(window.contentItem, 5, 5)
+            editor.editorPointerMoved(point.x, point.y)
+            tryCompare(helpMenu, "opened", true)
+            verify(!systemMenu.visible)
+            compare(bar.activeMenuIndex, 3)
+            // Its right edge belongs to the next button.
+            point = help.mapToItem(window.contentItem, help.width, 5)
+            editor.editorPointerMoved(point.x, point.y)
+            compare(bar.activeMenuIndex, 3)
+            bar.openMenu(3, help)
+            tryCompare(helpMenu, "visible", false)
+        }
+
+        function test_compactMenuOnNarrowWindows() {
+            openWindow(900, 700)
+            var bar = named("editorMenus")
+            verify(!Find.child(bar, "editorMenuButton-0").visible)
+            var compact = Find.child(bar, "compactEditorMenu")
+            verify(compact.visible)
+            mouseClick(compact)
+            var list = Find.child(bar, "compactEditorMenuList")
+            tryCompare(list, "opened", true)
+            mouseClick(list.itemAt(2))
+            tryCompare(bar.menus[2], "opened", true)
+            compare(bar.menus[2].parent, bar)
+        }
+
+        function test_layoutEntryTickedAfterOutsideChange() {
+            openWindow()
+            var bar = named("editorMenus")
+            window.applyLayout(4, false)
+            var layoutMenu = bar.menus[2].menuAt(0)
+            compare(layoutMenu.objectName, "editorLayoutMenu")
+            verify(layoutMenu !== null)
+            for (var i = 0; i < 6; ++i)
+                compare(layoutMenu.itemAt(i).checked, i === 4, "entry " + i)
+        }
+
+        function test_toastsOnlyWhileEditing() {
+            openWindow()
+            editor.error("保存失败")
+            editor.taskCompleted("导出完成")
+            compare(window.topToasts.notices.count, 2)
+            compare(window.topToasts.notices.get(1).success, true)
+            editor.editing = false
+            editor.error("不显示")
+            compare(window.topToasts.notices.count, 2)
+        }
+
+        function test_pressesEndPreviews() {
+            openWindow()
+            editor.editorPointerPressed(300, 300)
+            compare(editor.callsOf("endLibraryPreview").length, 1)
+            compare(editor.callsOf("endAxisPreview").length, 1)
+            compare(editor.callsOf("endAssetPreview").length, 1)
+        }
+
+        function test_keyShortcut() {
+            openWindow()
+            editor.clips = [{ id: "c1", keyframes: [{ sourceTime: 500 }] }]
+            verify(!window.keyShortcut("copy"))
+            window.selectKey("c1", 500)
+            compare(window.keySelectionIndex, 0)
+            editor.answer("keyframeAction", true)
+            verify(window.keyShortcut("delete"))
+            compare(editor.callsOf("keyframeAction")[0].args, [0, 500, "delete"])
+            compare(window.keySelectionClip, "")
+            compare(window.keySelectionTime, -1)
+        }
+
+        function test_preferencesReachTheWindow() {
+            openWindow()
+            compare(window.pixelsPerSecond, editor.preferences.values.timelineZoom)
+            window.pixelsPerSecond = 333
+            editor.preferences.setValue("verticalScrollSpeed", 2)
+            compare(window.verticalScrollSpeed, 2)
+            compare(window.pixelsPerSecond, 333)
+            editor.preferences.setValue("verticalScrollSpeed", 1)
+        }
+
+        function test_editingGuard() {
+            openWindow()
+            verify(!window.editingMusicText)
+            var field = named("projectNameField")
+            mouseClick(field)
+            tryCompare(window, "editingMusicText", true)
+            keyClick(Qt.Key_Escape)
+            verify(!window.editingMusicText)
+            window.clipTrimming = true
+            verify(window.editingMusicText)
+        }
+
+        // The frame layer takes the caption's double-click itself where it is active; either
+        // way the window toggles once.
+        function test_titleDoubleClickToggles_data() {
+            return [
+                { tag: "without the frame layer", native: false },
+                { tag: "with the frame layer", native: true },
+            ]
+        }
+
+        function test_titleDoubleClickToggles(data) {
+            if (data.native)
+                editor.windowAppearance = nativeWindowAppearance
+            openWindow()
+            var drag = named("titleDragArea")
+            mouseDoubleClickSequence(drag, 450, 20)
+            tryCompare(named("maximizeWindowButton"), "maximized", true)
+            wait(50)
+            verify(named("maximizeWindowButton").maximized)
+            window.toggleMaximized()
+            tryCompare(named("maximizeWindowButton"), "maximized", false)
+        }
+    }
+}
