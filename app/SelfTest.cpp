@@ -1,6 +1,9 @@
 #include "app/SelfTest.h"
 
+#include "app/SelfTestNotReady.h"
 #include "app/StartupOptions.h"
+#include "editor/EditorController.h"
+#include "media/TimelineClipVisual.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -15,6 +18,8 @@
 namespace tesk {
 
 namespace {
+
+namespace not_ready = selftest_not_ready;
 
 // Exit codes of the self-test.
 enum SelfTestExit {
@@ -54,22 +59,13 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-// A timeline clip item answers how many thumbnail frames and waveforms it has ready.
-int readyCount(QQuickItem* item, const char* method)
-{
-    int count = 0;
-    if (QMetaObject::invokeMethod(item, method, Qt::DirectConnection, Q_RETURN_ARG(int, count)))
-        return count;
-    return 0;
-}
-
 void countTimelineSamples(QQuickItem* item, int& frames, int& waveforms)
 {
     if (!item)
         return;
-    if (item->inherits("tesk::TimelineClipVisual")) {
-        frames += readyCount(item, "readyFrames");
-        waveforms += readyCount(item, "readyWaveforms");
+    if (const auto* clip = qobject_cast<const TimelineClipVisual*>(item)) {
+        frames += clip->readyFrames();
+        waveforms += clip->readyWaveforms();
     }
     for (QQuickItem* child : item->childItems())
         countTimelineSamples(child, frames, waveforms);
@@ -79,10 +75,10 @@ void report(const SelfTestContext& c)
 {
     auto fail = [](int code) { QCoreApplication::exit(code); };
     const QStringList& args = c.arguments;
-    const EditorHooks& editor = *c.editor;
+    EditorController& editor = *c.editor;
     QQuickWindow* projectWindow = window(c.engine, "projectWindow");
     QQuickWindow* editorWindow = window(c.engine, "editorWindow");
-    const bool editing = editor.editing();
+    const bool editing = editor.isEditing();
 
     if (!projectWindow || !editorWindow || projectWindow->isVisible() == editing || editorWindow->isVisible() != editing
         || (hasOption(args, QStringLiteral("--close-editor")) && editing)
@@ -90,7 +86,7 @@ void report(const SelfTestContext& c)
         return fail(kWindowState);
 
     if (hasOption(args, QStringLiteral("--show-agent"))) {
-        const bool connected = editor.agentConnected();
+        const bool connected = not_ready::agentConnected(editor);
         std::fprintf(stderr, "Codex auto connection: %s\n", connected ? "ready" : "not ready");
         if (!connected)
             return fail(kAgentNotConnected);
@@ -101,21 +97,21 @@ void report(const SelfTestContext& c)
         int waveforms = 0;
         countTimelineSamples(editorWindow->contentItem(), frames, waveforms);
         std::fprintf(stderr, "Timeline samples: %d frames, %d waveforms\n", frames, waveforms);
-        if (editor.clipCount() > 0 && frames == 0)
+        if (not_ready::clipCount(editor) > 0 && frames == 0)
             return fail(kNoTimelineFrames);
     }
 
     if (hasOption(args, QStringLiteral("--play-timeline"))) {
-        const long long bytes = editor.audioBytesWritten();
-        std::fprintf(stderr, "Playback output: %lld bytes, %d starts, position %lld\n", bytes, editor.audioStarts(),
-            static_cast<long long>(editor.position()));
-        if (editor.waitingForAudio() || bytes == 0)
+        const long long bytes = not_ready::audioBytesWritten(editor);
+        std::fprintf(stderr, "Playback output: %lld bytes, %d starts, position %lld\n", bytes,
+            not_ready::audioStarts(editor), static_cast<long long>(editor.playhead()));
+        if (not_ready::waitingForAudio(editor) || bytes == 0)
             return fail(kNoPlaybackOutput);
     }
 
     const double scale = editorWindow->property("pixelsPerSecond").toDouble();
     std::fprintf(stderr, "Subtitle viewport: %lld source captions, %d displayed items, scale %.3f\n",
-        static_cast<long long>(editor.textCount()), editor.textModelRows(), scale);
+        static_cast<long long>(not_ready::textCount(editor)), editor.timelineTextModelObject()->rowCount(), scale);
     std::fflush(stderr);
 
     if (const auto path = optionValue(args, QStringLiteral("--screenshot"))) {
@@ -132,13 +128,13 @@ void report(const SelfTestContext& c)
 void armSelfTest(const SelfTestContext& c)
 {
     const QStringList& args = c.arguments;
-    const EditorHooks* editor = c.editor;
+    EditorController* editor = c.editor;
     QObject* app = c.app;
     QQmlApplicationEngine* engine = c.engine;
 
     if (hasOption(args, QStringLiteral("--show-agent"))) {
         QTimer::singleShot(100, app, [editor, engine] {
-            if (!editor->editing())
+            if (!editor->isEditing())
                 editor->newProject();
             QQuickWindow* editorWindow = window(engine, "editorWindow");
             if (!editorWindow)
@@ -153,11 +149,11 @@ void armSelfTest(const SelfTestContext& c)
 
     if (hasOption(args, QStringLiteral("--play-timeline"))) {
         auto play = [editor] {
-            if (editor->editing() && !editor->busy())
-                editor->togglePlayback();
+            if (editor->isEditing() && !editor->isBusy())
+                not_ready::togglePlayback(*editor);
         };
-        editor->onProjectEntered(play);
-        if (editor->editing() && !editor->busy())
+        QObject::connect(editor, &EditorController::projectEntered, app, play);
+        if (editor->isEditing() && !editor->isBusy())
             QTimer::singleShot(0, app, play);
     }
 
@@ -174,7 +170,7 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--close-editor"))) {
         QTimer::singleShot(1800, app, [editor, engine] {
             QQuickWindow* editorWindow = window(engine, "editorWindow");
-            if (!editor->editing() || editor->busy() || !editorWindow || !editorWindow->close())
+            if (!editor->isEditing() || editor->isBusy() || !editorWindow || !editorWindow->close())
                 QCoreApplication::exit(kWindowState);
         });
     }
@@ -182,7 +178,7 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--close-browser"))) {
         QTimer::singleShot(1000, app, [editor, engine] {
             QQuickWindow* projectWindow = window(engine, "projectWindow");
-            if (editor->editing() || !projectWindow || !projectWindow->close())
+            if (editor->isEditing() || !projectWindow || !projectWindow->close())
                 QCoreApplication::exit(kWindowState);
         });
     }
@@ -190,12 +186,12 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--select-clip"))) {
         const bool all = hasOption(args, QStringLiteral("--select-all-clips"));
         const bool demo = hasOption(args, QStringLiteral("--demo-transform"));
-        QTimer::singleShot(1800, c.controller, [editor, all, demo] {
-            const int count = editor->clipCount();
-            if (editor->busy() || count == 0)
+        QTimer::singleShot(1800, editor, [editor, all, demo] {
+            const int count = not_ready::clipCount(*editor);
+            if (editor->isBusy() || count == 0)
                 return;
             if (all) {
-                QList<int> indices;
+                QVariantList indices;
                 for (int i = 0; i < count; ++i)
                     indices.append(i);
                 editor->selectIndices(indices, {}, {});
@@ -203,13 +199,14 @@ void armSelfTest(const SelfTestContext& c)
                 editor->selectClip(0, false);
             }
             if (demo) {
-                editor->setClipTransform(QVariantMap{
-                    {QStringLiteral("scaleX"), 0.65},
-                    {QStringLiteral("x"), 80},
-                    {QStringLiteral("y"), 30},
-                    {QStringLiteral("rotation"), 15},
-                    {QStringLiteral("radius"), 60},
-                });
+                not_ready::setClipTransform(*editor,
+                    QVariantMap{
+                        {QStringLiteral("scaleX"), 0.65},
+                        {QStringLiteral("x"), 80},
+                        {QStringLiteral("y"), 30},
+                        {QStringLiteral("rotation"), 15},
+                        {QStringLiteral("radius"), 60},
+                    });
             }
         });
     }
@@ -219,14 +216,14 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--player-fullscreen"))) {
         QTimer::singleShot(1500, app, [editor, engine] {
             QQuickWindow* editorWindow = window(engine, "editorWindow");
-            if (editor->editing() && editorWindow)
+            if (editor->isEditing() && editorWindow)
                 QMetaObject::invokeMethod(editorWindow, "togglePlayerFullscreen");
         });
     }
 
     if (hasOption(args, QStringLiteral("--select-music"))) {
-        QTimer::singleShot(1600, c.controller, [editor] {
-            if (!editor->busy() && editor->musicCount() > 0)
+        QTimer::singleShot(1600, editor, [editor] {
+            if (!editor->isBusy() && not_ready::musicCount(*editor) > 0)
                 editor->selectMusic(0, false);
         });
     }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/StartupEditor.h"
-
 #include <QStringList>
 
 class QGuiApplication;
@@ -9,12 +7,13 @@ class QQmlApplicationEngine;
 
 namespace tesk {
 
+class EditorController;
+
 // What the scripted self-test drives and reads; all of it outlives the run.
 struct SelfTestContext {
     QGuiApplication* app = nullptr;
     QQmlApplicationEngine* engine = nullptr;
-    QObject* controller = nullptr;
-    const EditorHooks* editor = nullptr;
+    EditorController* editor = nullptr;
     QStringList arguments;
     const int* warnings = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/StartupOptions.h"
 #include "app/UiLanguage.h"
 #include "app/VisionRoot.h"
+#include "editor/EditorController.h"
 #include "services/StartupUpdater.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ namespace {
 
 const QString kModuleImportPath = QStringLiteral("qrc:/qt/qml");
 const QString kMainUrl = QStringLiteral("qrc:/qt/qml/Tesk/Main.qml");
-const QString kStartupUrl = QStringLiteral("qrc:/qt/qml/Tesk/StartupWindow.qml");
+const QString kStartupUrl = QStringLiteral("qrc:/qt/qml/Tesk/Windows/StartupWindow.qml");
 
 QQuickWindow* windowProperty(QObject* root, const char* name)
 {
@@ -84,14 +85,14 @@ void prepareApplication(QGuiApplication& app)
     exportVisionRoot(QDir::currentPath(), QCoreApplication::applicationDirPath());
 }
 
-int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEditor)
+int runStartup(QGuiApplication& app)
 {
     const QStringList arguments = QCoreApplication::arguments();
     const bool selfTest = hasOption(arguments, QStringLiteral("--smoke-test"));
     if (!selfTest && StartupUpdater::forwardInstalled(arguments))
         return 0;
 
-    EditorHandle editor = makeEditor();
+    EditorController editor(nullptr, QString());
     UiLanguage* language = UiLanguage::instance();
 
     QQmlApplicationEngine mainEngine;
@@ -101,7 +102,7 @@ int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEd
     registerImageProviders(mainEngine);
     if (language)
         language->attach(&mainEngine);
-    mainEngine.rootContext()->setContextProperty(QStringLiteral("editor"), editor.controller.get());
+    mainEngine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
 
     const QStringList options = QCoreApplication::arguments();
     int warnings = 0;
@@ -113,7 +114,7 @@ int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEd
     printWarnings(startupEngine, &app, nullptr);
     if (language)
         language->attach(&startupEngine);
-    startupEngine.rootContext()->setContextProperty(QStringLiteral("editor"), editor.controller.get());
+    startupEngine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
     startupEngine.rootContext()->setContextProperty(QStringLiteral("startup"), &updater);
     startupEngine.rootContext()->setContextProperty(
         QStringLiteral("appVersion"), QCoreApplication::applicationVersion());
@@ -149,17 +150,16 @@ int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEd
             }
         }
         if (const auto media = optionValue(options, QStringLiteral("--media")))
-            editor.hooks.importVideo(QUrl::fromLocalFile(*media));
+            editor.importVideo(QUrl::fromLocalFile(*media));
         if (const auto project = optionValue(options, QStringLiteral("--project"))) {
             const QUrl url = QUrl::fromLocalFile(*project);
-            QTimer::singleShot(0, editor.controller.get(), [&editor, url] { editor.hooks.openProject(url); });
+            QTimer::singleShot(0, &editor, [&editor, url] { editor.openProject(url); });
         }
         if (selfTest) {
             SelfTestContext context;
             context.app = &app;
             context.engine = &mainEngine;
-            context.controller = editor.controller.get();
-            context.editor = &editor.hooks;
+            context.editor = &editor;
             context.arguments = options;
             context.warnings = &warnings;
             armSelfTest(context);

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "app/StartupEditor.h"
-
-#include <functional>
-
 class QGuiApplication;
 
 namespace tesk {
@@ -13,9 +9,8 @@ namespace tesk {
 // by the program, which links the controls.)
 void prepareApplication(QGuiApplication& app);
 
-// The rest of the start: forwarding to an installed newer version, the controller (made by
-// `makeEditor`), the two QML engines, the start-up window, then the main window. Returns the
-// process exit code.
-int runStartup(QGuiApplication& app, const std::function<EditorHandle()>& makeEditor);
+// The rest of the start: forwarding to an installed newer version, the controller, the two
+// QML engines, the start-up window, then the main window. Returns the process exit code.
+int runStartup(QGuiApplication& app);
 
 } // namespace tesk

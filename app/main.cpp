@@ -1,5 +1,5 @@
 #include "app/Startup.h"
-#include "app/StartupEditorBinding.h"
+#include "platform/LoggingRules.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -13,11 +13,12 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
+    tesk::platform::applyLoggingRules();
     QGuiApplication::setOrganizationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.163.0"));
     QGuiApplication app(argc, argv);
     tesk::prepareApplication(app);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    return tesk::runStartup(app, &tesk::startup_binding::makeEditor);
+    return tesk::runStartup(app);
 }

@@ -18,13 +18,16 @@ if(TESK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tesk_library(NAME folder [DEPENDS libs...])
-# Builds every .cpp below the folder (recursively) into the static library tesk_<folder>.
+# tesk_library(folder [EXCLUDE files...] [DEPENDS libs...])
+# Builds every .cpp below the folder (recursively), except the EXCLUDE files, into
+# the static library tesk_<folder>. DEPENDS names only libraries below the folder.
 function(tesk_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.h")
-  list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/app/main\\.cpp$")
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   if(NOT sources)
     return()
   endif()

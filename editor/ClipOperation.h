@@ -50,6 +50,9 @@ struct ClipOperation {
     std::function<void()> start;
     QPointer<SeparationClient> separation;
     QPointer<QProcess> process;
+    // Files the child process writes until it completes (a partial render, a stem);
+    // removed when the operation ends without keeping its outputs.
+    QStringList partialFiles;
     QPointer<MediaProbe> probe;
     QPointer<NarrationClient> narration;
 };

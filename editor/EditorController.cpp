@@ -1,9 +1,9 @@
 #include "editor/EditorController.h"
 
+#include "agent/EditorAgent.h"
 #include "app/UiLanguage.h"
-#include "editor/Agent/EditorAgent.h"
-#include "editor/CodeAnimation/CodeAnimations.h"
-#include "editor/CodeAnimation/CodeHighlight.h"
+#include "codeanimation/CodeAnimations.h"
+#include "codeanimation/CodeHighlight.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/PreviewCornerMask.h"
 #include "media/ScrubPreviewVisual.h"
@@ -49,8 +49,8 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     setupResources();
 
     // The children that reach back into the controller; connectCore wires them.
-    codeAnimations = new CodeAnimations(this);
-    agent.reset(new EditorAgent(this));
+    codeAnimations = new CodeAnimations(*this, this);
+    agent.reset(new EditorAgent(*this, this));
 
     connectCore();
 
@@ -171,32 +171,11 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     // Scrub frames of the previous project are no use in the next.
     connect(this, &EditorController::projectEntered, &scrubPreview, &ScrubPreview::clearCache);
 
-    // Audition and seek timers are precise (they pace audible output); the mix refresh
-    // only gathers bursts of edits.
-    auditionTimer.setSingleShot(true);
-    auditionTimer.setInterval(32);
-    auditionTimer.setTimerType(Qt::PreciseTimer);
-    seekSettleTimer.setSingleShot(true);
-    seekSettleTimer.setTimerType(Qt::PreciseTimer);
-    mixRefreshTimer.setSingleShot(true);
-    mixRefreshTimer.setInterval(120);
-    mixRefreshTimer.setTimerType(Qt::CoarseTimer);
-    connect(this, &EditorController::changed, &mixRefreshTimer, qOverload<>(&QTimer::start));
-    playbackTick.setInterval(16);
-    playbackTick.setTimerType(Qt::PreciseTimer);
-
     // Timeline sound comes from the audio mix only.
     firstTimelinePlayer.setAudioOutput(nullptr);
     secondTimelinePlayer.setAudioOutput(nullptr);
 
-    // The warm player decodes the next clip off screen.
-    warmPlayer->setVideoSink(&warmSink);
-
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
-
-    previewLoadTimeout.setSingleShot(true);
-    previewLoadTimeout.setTimerType(Qt::CoarseTimer);
-
     connect(&exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
     connect(&exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
     connect(&exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
@@ -219,8 +198,6 @@ void EditorController::connectCore()
     connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);
     // The revision lets views tell an unchanged history from a changed one.
     connect(this, &EditorController::historyChanged, this, [this] { ++revision; });
-    // Automation requests of the agent belong to the project they were made in.
-    connect(this, &EditorController::projectEntered, this, [this] { agentState.automationRequests.clear(); });
     // The cached presentation is stale after any visual change.
     connect(this, &EditorController::presentationChanged, this, [this] { canvas.presentationValid = false; });
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::presentationChanged);
@@ -232,9 +209,8 @@ void EditorController::connectCore()
     connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
     connect(this, &EditorController::changed, this, clipTransformStale);
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
-    // Effects re-run after a pause in edits; snap points are gathered again on demand.
+    // Effects re-run after a pause in edits.
     connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
-    connect(this, &EditorController::changed, this, [this] { snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);
@@ -269,14 +245,12 @@ EditorController::~EditorController()
     }
 
     autosaveTimer.stop();
-    playbackTick.stop();
 
     disconnect(&sourceBufferOutput, nullptr, this, nullptr);
     disconnect(&audioPreview, nullptr, this, nullptr);
     disconnect(&sourcePlayer, nullptr, this, nullptr);
     disconnect(&firstTimelinePlayer, nullptr, this, nullptr);
     disconnect(&secondTimelinePlayer, nullptr, this, nullptr);
-    disconnect(&warmSink, nullptr, this, nullptr);
 
     sourcePlayer.stop();
     audioPreview.pause();

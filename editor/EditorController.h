@@ -1,7 +1,9 @@
 #pragma once
 
+#include "agent/AgentHost.h"
 #include "app/Preferences.h"
 #include "app/WindowAppearance.h"
+#include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
 #include "editor/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
@@ -10,13 +12,13 @@
 #include "media/AudioLevelMeter.h"
 #include "media/AudioPreview.h"
 #include "media/MediaProbe.h"
+#include "media/ProxyMedia.h"
 #include "media/ScrubPreview.h"
 #include "media/TimelineMedia.h"
 #include "model/Project.h"
 #include "model/ProjectLibrary.h"
 #include "services/ResourceClient.h"
 
-#include "editor/Agent/AgentState.h"
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
@@ -29,7 +31,6 @@
 
 #include <QAudioInput>
 #include <QAudioOutput>
-#include <QCache>
 #include <QColor>
 #include <QDateTime>
 #include <QImage>
@@ -48,7 +49,6 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QVideoSink>
 #include <memory>
 
 namespace tesk {
@@ -57,10 +57,13 @@ class Account;
 class CodeAnimations;
 class EditorAgent;
 
-// The one object through which the QML interface drives the editor. Its
-// feature subsystems add their members in blocks of their own below; their
-// bodies live in the feature folders.
-class EditorController : public QObject {
+// The one object through which the QML interface drives the editor: its calls
+// check, forward and announce; the rules live in the feature folders. One shape
+// for every feature: a section headed `// ---- Feature ----` in each part of the
+// class that it needs, in this order: properties, public calls, private handlers,
+// members. Owned QObjects stay in one list, in construction order, since their
+// order is their destruction order too.
+class EditorController : public QObject, private AgentHost, private CodeAnimationHost {
     Q_OBJECT
 
     // ---- Owned objects the interface reaches ----
@@ -153,6 +156,9 @@ class EditorController : public QObject {
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
+
+    // ---- Timeline media and proxies ----
+    Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -390,6 +396,15 @@ public:
     // ---- Timeline media and proxies ----
     void setupProxy();
     void cancelProxy();
+    Q_INVOKABLE bool configureProxy(bool enabled, int height);
+    Q_INVOKABLE bool configureProxy(bool enabled);
+    QVariantMap proxyState() const;
+    // The file preview code opens for an asset: its ready proxy, else its own path.
+    QString previewAssetPath(const Asset& asset) const;
+    // Plans proxies again when anything they depend on changed; runs after every change.
+    void syncProxies();
+    // Recomputes the media-cache files that cache sweeps keep.
+    void protectLibraryCache();
 
     // ---- Resource library ----
     void setupResources();
@@ -418,29 +433,12 @@ public:
     QVariantList assets() const;
 
     // ---- Import batches ----
-public:
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
     Q_INVOKABLE void importVideo(const QUrl& url);
     // Thumbnails of the current project's assets, by asset id.
     const QMap<QString, QString>& assetThumbnails() const { return importBatch.assetThumbnails; }
 
-private:
-    friend struct ImportTestAccess;
-    void connectBatchProbe();
-    void nextProbe();
-    void scheduleNextProbe();
-    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
-    void onBatchProbeFailed(const QString& message);
-    void finishBatch();
-    void failBatch();
-    void placeImportedMedia();
-    ImportBatchState importBatch;
-
-public:
-    // ---- end ----
-
     // ---- Project lifecycle ----
-public:
     Q_INVOKABLE void newProject();
     Q_INVOKABLE void openProject(const QUrl& url);
     Q_INVOKABLE void openRecentProject(const QString& path);
@@ -457,21 +455,6 @@ public:
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
     const QString& openProjectPath() const { return projectPath; }
-
-private:
-    friend struct LifecycleTestAccess;
-    bool saveTo(const QString& path, bool announce);
-    bool saveCanonical(bool announce, bool followName);
-    void leaveEditor();
-    bool copyProjectMedia(Project* target);
-    void installNewProject(const QString& path);
-    bool copyingMedia = false;
-    double copyProgress = 0.0;
-    // The autosave interval last applied, in minutes; 0 before the first.
-    int appliedAutosaveMinutes = 0;
-
-public:
-    // ---- end ----
 
 signals:
     void proxyChanged();
@@ -558,21 +541,34 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Import batches ----
+    void connectBatchProbe();
+    void nextProbe();
+    void scheduleNextProbe();
+    void onBatchProbeCompleted(const tesk::Asset& asset, const QString& thumbnail);
+    void onBatchProbeFailed(const QString& message);
+    void finishBatch();
+    void failBatch();
+    void placeImportedMedia();
+
+    // ---- Project lifecycle ----
+    bool saveTo(const QString& path, bool announce);
+    bool saveCanonical(bool announce, bool followName);
+    void leaveEditor();
+    bool copyProjectMedia(Project* target);
+    void installNewProject(const QString& path);
+
     // ---- Owned members, in construction order ----
     ResourceClient resources;
     Project libraryPreviewProject;
     bool libraryPreviewActive = false;
     Preferences preferences;
-    QCache<QString, QImage> layerPictureCache{16384};
-    QCache<QString, QImage> framePictureCache{131072};
-    QList<qint64> snapCandidates;
     QTimer speedApplyTimer;
-    Project compoundSource;
     QString selectedEffect;
     int effectsGeneration = 0;
     QJsonObject keyframeClipboard;
     QProcess proxyProcess;
-    int proxyHeight = 720;
+    ProxyMedia proxies{proxyProcess};
     QTimer autosaveTimer;
     QDateTime lastAutoSave;
     TimelineMedia timelineMedia;
@@ -589,10 +585,7 @@ private:
     QStringList selectedTextIds;
     SubtitleListModel subtitleListModel;
     TimelineTextModel timelineTextModel;
-    QCache<QString, QString> textPictureCache{33554432};
     bool editing = false;
-    Project previewSource;
-    Project previewProject;
     QString projectPath;
     std::unique_ptr<EditorAgent> agent;
     Project project;
@@ -610,24 +603,17 @@ private:
     QString toolMode = QStringLiteral("select");
     AudioPreview audioPreview;
     ScrubPreview scrubPreview;
-    QTimer auditionTimer;
     int selectedMusic = -1;
     QMediaPlayer firstTimelinePlayer;
     QMediaPlayer secondTimelinePlayer;
     QMediaPlayer* activePlayer = &firstTimelinePlayer;
     QMediaPlayer* warmPlayer = &secondTimelinePlayer;
-    QVideoSink warmSink;
-    QAudioOutput spareOutput;
     QMediaPlayer sourcePlayer;
     QAudioOutput sourceOutput;
     AudioBufferOutput sourceBufferOutput;
     AudioLevelMeter levelMeter;
     ExportJob exportJob;
     MediaProbe mediaProbe;
-    QTimer previewLoadTimeout;
-    QTimer playbackTick;
-    QTimer seekSettleTimer;
-    QTimer mixRefreshTimer;
     int inspectedClip = -1;
     int selectedClip = -1;
     int selectedAsset = -1;
@@ -650,9 +636,17 @@ private:
     // ---- Clip operation registry ----
     QMap<QString, std::shared_ptr<ClipOperation>> operations;
     QMap<QString, QVariantMap> failedOperations;
-    QMap<QString, QString> operationPreviews;
+    // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
+    bool beatApplyPoll = false;
+
+    // ---- Project lifecycle ----
+    bool copyingMedia = false;
+    double copyProgress = 0.0;
+    // The autosave interval last applied, in minutes; 0 before the first.
+    int appliedAutosaveMinutes = 0;
 
     // ---- Feature state ----
+    ImportBatchState importBatch;
     TransportState transport;
     TextState text;
     PeopleState people;
@@ -660,7 +654,6 @@ private:
     SelectionState selection;
     ImportState importState;
     ExportState exportState;
-    AgentState agentState;
     ResourceState resourceState;
 };
 

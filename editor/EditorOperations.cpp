@@ -180,9 +180,6 @@ void EditorController::finishClipOperation(
             people.peopleOperation.reset();
     }
 
-    if (operationPreviews.remove(op->key) > 0)
-        emit visualPropertiesChanged();
-
     cancelSubtitleForOperation(op);
     if (operations.value(op->key) != op)
         return;
@@ -204,8 +201,7 @@ void EditorController::finishClipOperation(
         disconnect(process, nullptr, this, nullptr);
         process->kill();
         process->waitForFinished(2000);
-        for (const char* name : {"partial", "stem"}) {
-            const QString partial = process->property(name).toString();
+        for (const QString& partial : std::as_const(op->partialFiles)) {
             if (!partial.isEmpty())
                 QFile::remove(partial);
         }
@@ -437,10 +433,10 @@ void EditorController::pumpSeparationQueue()
             else
                 elsewhere = true;
         }
-        if (elsewhere && !property("beatApplyPoll").toBool()) {
-            setProperty("beatApplyPoll", true);
+        if (elsewhere && !beatApplyPoll) {
+            beatApplyPoll = true;
             QTimer::singleShot(250, this, [this] {
-                setProperty("beatApplyPoll", false);
+                beatApplyPoll = false;
                 pumpSeparationQueue();
             });
         }

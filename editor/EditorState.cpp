@@ -127,7 +127,6 @@ void EditorController::restoreSelection()
         selectedAsset = assetIndex(project.clips.at(selectedClip).assetId);
     } else {
         timelinePosition = 0;
-        previewLoadTimeout.stop();
         activePlayer->stop();
         activePlayer->setSource(QUrl());
         transport.previewReady = false;

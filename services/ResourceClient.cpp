@@ -16,7 +16,7 @@ QJsonObject ResourceClient::entry(const QString&) const
     return {};
 }
 
-void ResourceClient::download(const QString& resourceId)
+void ResourceClient::download(const QString& resourceId, const QString&)
 {
     QTimer::singleShot(0, this, [this, resourceId] { emit failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
 }

@@ -20,7 +20,8 @@ public:
 
     // The catalogue item of a resource; empty when unknown.
     QJsonObject entry(const QString& resourceId) const;
-    void download(const QString& resourceId);
+    // Fetches a resource; `version` names the version to restore (empty: the newest).
+    void download(const QString& resourceId, const QString& version = {});
     void sync();
     // The version of a resource that the last download delivered; empty when none.
     QString deliveredVersion(const QString& resourceId) const;

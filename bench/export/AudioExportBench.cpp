@@ -1,9 +1,9 @@
+#include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 #include "platform/FfmpegLocator.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -13,15 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tesk_export_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 QStringList codecArguments(const QString& suffix)
 {
@@ -38,7 +29,7 @@ QString freshTarget(const QString& suffix)
 
 void audioExport(benchmark::State& state, const QString& suffix)
 {
-    application();
+    tesk::bench::application();
     const tesk::Project project = tesk::bench::tenMinuteProject();
     tesk::ExportJob job;
     for (auto _ : state) {
@@ -65,7 +56,7 @@ void audioExport(benchmark::State& state, const QString& suffix)
 // The bare command: the same ranges decoded, delayed into place and summed by a plain amix.
 void bareMix(benchmark::State& state, const QString& suffix)
 {
-    application();
+    tesk::bench::application();
     const tesk::Project project = tesk::bench::tenMinuteProject();
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
         QStringLiteral("error")};

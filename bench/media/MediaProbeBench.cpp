@@ -1,4 +1,4 @@
-#include "BenchApplication.h"
+#include "../BenchApplication.h"
 #include "media/MediaProbe.h"
 #include "platform/FfmpegLocator.h"
 

@@ -111,15 +111,13 @@ void EditorController::nextProbe()
             const QString resourceFile = library.value(QStringLiteral("resourceFile")).toString();
             if (!resourceId.isEmpty() && !resourceFile.isEmpty()) {
                 // The resource side resumes the batch once the catalogue or the download is done.
-                if (resources.entry(resourceId).isEmpty() && !property("restoreCatalogTried").toBool()) {
-                    setProperty("restoreCatalogTried", true);
-                    setProperty("restoreCatalogWait", true);
+                if (resources.entry(resourceId).isEmpty() && !importBatch.restoreCatalogTried) {
+                    importBatch.restoreCatalogTried = true;
+                    importBatch.restoreCatalogWait = true;
                     resources.sync();
-                } else if (!property("restoreCatalogWait").toBool() && importBatch.restoringAssetId.isEmpty()) {
+                } else if (!importBatch.restoreCatalogWait && importBatch.restoringAssetId.isEmpty()) {
                     importBatch.restoringAssetId = entry.id;
-                    resources.setProperty(QStringLiteral("restore-version:%1").arg(resourceId).toUtf8().constData(),
-                        library.value(QStringLiteral("resourceVersion")).toString());
-                    resources.download(resourceId);
+                    resources.download(resourceId, library.value(QStringLiteral("resourceVersion")).toString());
                 }
                 return;
             }

@@ -21,6 +21,10 @@ struct ImportBatchState {
     // Thumbnails of the current project's assets, kept across batches.
     QMap<QString, QString> assetThumbnails;
     QString restoringAssetId;
+    // Opening batch only: the catalogue is synchronised at most once per opened
+    // project (tried), and the batch waits while that sync runs (wait).
+    bool restoreCatalogTried = false;
+    bool restoreCatalogWait = false;
     QString pendingSelectClipId;
     QString openingPath;
     bool probeConnected = false;

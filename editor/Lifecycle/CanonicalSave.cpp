@@ -1,5 +1,5 @@
-#include "editor/Agent/EditorAgent.h"
-#include "editor/CodeAnimation/CodeAnimations.h"
+#include "agent/EditorAgent.h"
+#include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "platform/PathIdentity.h"
 

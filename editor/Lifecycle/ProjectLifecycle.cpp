@@ -1,5 +1,5 @@
-#include "editor/Agent/EditorAgent.h"
-#include "editor/CodeAnimation/CodeAnimations.h"
+#include "agent/EditorAgent.h"
+#include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 
 #include "model/ProjectFile.h"
@@ -125,8 +125,8 @@ void EditorController::openProject(const QUrl& url)
         return;
     importState.dropPending = false;
     importBatch.restoringAssetId.clear();
-    setProperty("restoreCatalogTried", false);
-    setProperty("restoreCatalogWait", false);
+    importBatch.restoreCatalogTried = false;
+    importBatch.restoreCatalogWait = false;
     if (codeAnimations != nullptr)
         codeAnimations->flushDraft();
     if (!saveCanonical(true, false))
@@ -293,7 +293,6 @@ void EditorController::leaveEditor()
     endAssetPreview();
     stopPlayback();
     audioPreview.invalidate();
-    previewLoadTimeout.stop();
     transport.previewReady = false;
     if (activePlayer != nullptr) {
         activePlayer->stop();

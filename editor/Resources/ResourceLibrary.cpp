@@ -9,9 +9,9 @@ namespace tesk {
 void EditorController::setupResources()
 {
     connect(&resources, &ResourceClient::changed, this, [this] {
-        if (!importBatch.openingProject || !property("restoreCatalogWait").toBool() || resources.busy())
+        if (!importBatch.openingProject || !importBatch.restoreCatalogWait || resources.busy())
             return;
-        setProperty("restoreCatalogWait", false);
+        importBatch.restoreCatalogWait = false;
         QTimer::singleShot(0, this, [this] { nextProbe(); });
     });
     connect(&resources, &ResourceClient::failed, this, [this](const QString& resourceId, const QString& message) {
@@ -34,10 +34,8 @@ void EditorController::setupResources()
         if (library.value(QStringLiteral("resourceId")).toString() != resourceId)
             return;
         const QString wanted = library.value(QStringLiteral("resourceVersion")).toString();
-        const QByteArray versionKey = QStringLiteral("restore-version:%1").arg(resourceId).toUtf8();
         if (resources.deliveredVersion(resourceId) != wanted) {
-            resources.setProperty(versionKey.constData(), wanted);
-            QTimer::singleShot(0, this, [this, resourceId] { resources.download(resourceId); });
+            QTimer::singleShot(0, this, [this, resourceId, wanted] { resources.download(resourceId, wanted); });
             return;
         }
         const QString local = resources.localFile(resourceId, library.value(QStringLiteral("resourceFile")).toString());

@@ -8,8 +8,6 @@ void EditorController::stopPlayback()
 {
     const bool wasPlaying = transport.playing;
     const bool previewShown = transport.axisPreviewActive || transport.scrubbing || transport.trimPreviewActive;
-    playbackTick.stop();
-    auditionTimer.stop();
     if (wasPlaying)
         audioPreview.pause();
     transport.playing = false;
@@ -46,8 +44,6 @@ void EditorController::seekTimeline(qlonglong position)
     if (clip < 0) {
         transport.currentClipIndex = -1;
         transport.previewReady = false;
-        previewLoadTimeout.stop();
-        seekSettleTimer.stop();
         timelinePosition = time;
         activePlayer->pause();
         emit previewChanged();

@@ -234,7 +234,7 @@ TEST(ClipOperationRegistry, FinishingStopsAChildProcessAndRemovesItsPartialFile)
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
     auto* process = new QProcess(editor.editor.get());
     const QString partial = editor.output(QStringLiteral("partial.mp4"));
-    process->setProperty("partial", partial);
+    op->partialFiles = {partial};
     process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
     ASSERT_TRUE(process->waitForStarted());
     op->process = process;
@@ -507,17 +507,17 @@ TEST(OperationScheduler, ABeatCurveWaitsForItsTimeline)
     Access::timelineId(*editor) = QStringLiteral("second");
     editor->pumpSeparationQueue();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(editor->property("beatApplyPoll").toBool());
+    EXPECT_TRUE(Access::beatApplyPoll(*editor));
     QTest::qWait(300);
     EXPECT_EQ(runs, 0);
     // The poll is renewed while the operation waits.
-    EXPECT_TRUE(editor->property("beatApplyPoll").toBool());
+    EXPECT_TRUE(Access::beatApplyPoll(*editor));
 
     Access::timelineId(*editor) = QStringLiteral("main");
     QTest::qWait(300);
     EXPECT_EQ(runs, 1);
     QTest::qWait(300);
-    EXPECT_FALSE(editor->property("beatApplyPoll").toBool());
+    EXPECT_FALSE(Access::beatApplyPoll(*editor));
     EXPECT_EQ(runs, 1);
 }
 

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "agent/EditorAgent.h"
 #include "app/UiLanguage.h"
-#include "editor/Agent/EditorAgent.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,14 +148,16 @@ INSTANTIATE_TEST_SUITE_P(OneChanged, ChangedCascade,
         CascadeCase{"changed", 1}, CascadeCase{"timelineSettingsChanged", 1}, CascadeCase{"toolModeChanged", 1},
         CascadeCase{"historyChanged", 1}, CascadeCase{"playbackStateChanged", 1}, CascadeCase{"statusChanged", 1},
         CascadeCase{"transportChanged", 1}, CascadeCase{"taskChanged", 1}, CascadeCase{"projectInfoChanged", 1},
-        CascadeCase{"clipColorsChanged", 1}, CascadeCase{"selectionChanged", 1}, CascadeCase{"previewChanged", 1},
-        CascadeCase{"clipFadesChanged", 1},
+        CascadeCase{"clipColorsChanged", 1}, CascadeCase{"selectionChanged", 1}, CascadeCase{"clipFadesChanged", 1},
+        // The first change makes the first proxy plan: it announces itself and its empty queue, and the
+        // preview once.
+        CascadeCase{"proxyChanged", 2}, CascadeCase{"previewChanged", 2},
         // From `changed`, `selectionChanged` and the operations notice that the text selection sends.
         CascadeCase{"subtitleTasksChanged", 3},
         // Reached twice: from `changed` and again through `selectionChanged` or `clipFadesChanged`.
         CascadeCase{"textStyleChanged", 2}, CascadeCase{"audioSettingsChanged", 2},
-        // From `changed` directly and through `previewChanged`.
-        CascadeCase{"presentationChanged", 2},
+        // From `changed` directly and through both `previewChanged`.
+        CascadeCase{"presentationChanged", 3},
         // Through `selectionChanged`.
         CascadeCase{"speedSettingsChanged", 1}, CascadeCase{"timelineSelectionChanged", 1},
         CascadeCase{"clipTransformChanged", 1}, CascadeCase{"playerSelectionChanged", 1},
@@ -164,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(OneChanged, ChangedCascade,
         // Text images are redrawn after every change.
         CascadeCase{"textPreviewChanged", 1},
         // Never part of the cascade.
-        CascadeCase{"proxyChanged", 0}, CascadeCase{"textCatalogFavoritesChanged", 0},
-        CascadeCase{"fontCatalogChanged", 0}, CascadeCase{"deformationEditingChanged", 0},
-        CascadeCase{"customColorsChanged", 0}, CascadeCase{"videoPlayerChanged", 0},
-        CascadeCase{"musicGenerationChanged", 0}, CascadeCase{"exportVerificationChanged", 0},
-        CascadeCase{"audioLevelChanged", 0}, CascadeCase{"playheadChanged", 0},
-        CascadeCase{"previewPositionChanged", 0}, CascadeCase{"beautyPresetsChanged", 0},
-        CascadeCase{"projectEntered", 0}, CascadeCase{"error", 0}, CascadeCase{"taskCompleted", 0},
+        CascadeCase{"textCatalogFavoritesChanged", 0}, CascadeCase{"fontCatalogChanged", 0},
+        CascadeCase{"deformationEditingChanged", 0}, CascadeCase{"customColorsChanged", 0},
+        CascadeCase{"videoPlayerChanged", 0}, CascadeCase{"musicGenerationChanged", 0},
+        CascadeCase{"exportVerificationChanged", 0}, CascadeCase{"audioLevelChanged", 0},
+        CascadeCase{"playheadChanged", 0}, CascadeCase{"previewPositionChanged", 0},
+        CascadeCase{"beautyPresetsChanged", 0}, CascadeCase{"projectEntered", 0}, CascadeCase{"error", 0},
+        CascadeCase{"taskCompleted", 0},
         // Only when their content changed, which an empty controller's does not.
         CascadeCase{"clipsChanged", 0}, CascadeCase{"assetsChanged", 0}, CascadeCase{"textVisibilityChanged", 0},
         CascadeCase{"transitionSelectionChanged", 0}));

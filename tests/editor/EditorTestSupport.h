@@ -37,6 +37,10 @@ struct EditorControllerAccess {
     static QString& timelineId(EditorController& c) { return c.project.timelineId; }
     static ExportState& exportState(EditorController& c) { return c.exportState; }
     static PeopleState& people(EditorController& c) { return c.people; }
+    static bool beatApplyPoll(EditorController& c) { return c.beatApplyPoll; }
+    static QStringList& deletedMediaPaths(EditorController& c) { return c.importState.deletedMediaPaths; }
+    static const QDateTime& lastAutoSave(EditorController& c) { return c.lastAutoSave; }
+    static MediaProbe& probe(EditorController& c) { return c.mediaProbe; }
     static TransportState& transport(EditorController& c) { return c.transport; }
     static ImportState& importState(EditorController& c) { return c.importState; }
 };

@@ -1,3 +1,5 @@
+#include "../media/MediaFixtures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -128,6 +130,64 @@ TEST(ProgramOptions, SelfTestRunsEndWithTheirCodes)
         for (const QString& text : c.absent)
             EXPECT_FALSE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
     }
+}
+
+// Options whose feature is not built answer through their "not ready" path, so a run
+// on a project with clips fails where the option says it must.
+TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
+{
+    struct Case {
+        const char* name;
+        const char* fixture;
+        QStringList arguments;
+        int exitCode;
+        QStringList present;
+    };
+    const QList<Case> cases = {
+        {"timeline frames are required once the project has clips", "base.tesk", {QStringLiteral("--wait-timeline")}, 5,
+            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
+        {"a project without clips never fails on frames", "default.tesk", {QStringLiteral("--wait-timeline")}, 0,
+            {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}},
+        {"playback without an audio output fails", "base.tesk", {QStringLiteral("--play-timeline")}, 6,
+            {QStringLiteral("Timeline playback: not ready\n"), QStringLiteral("Playback output: 0 bytes, 0 starts")}},
+        {"the demonstration transform says it is not ready", "base.tesk",
+            {QStringLiteral("--select-clip"), QStringLiteral("--demo-transform")}, 0,
+            {QStringLiteral("Clip transform: not ready\n")}},
+    };
+    for (const Case& c : cases) {
+        RunHome home;
+        const QString project = home.path(QStringLiteral("work/clips.tesk"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_TEST_DATA "/projects/") + QString::fromLatin1(c.fixture), project));
+        QProcessEnvironment env = home.environment();
+        // The project window keeps the cover picture's texture past the end of the process.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        const RunResult result
+            = run(QStringList{QStringLiteral("--smoke-test"), QStringLiteral("--project"), project} + c.arguments, env,
+                home.path(QStringLiteral("work")));
+        ASSERT_TRUE(result.finished) << c.name;
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << "\n" << result.errors.toStdString();
+        for (const QString& text : c.present)
+            EXPECT_TRUE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
+    }
+}
+
+// Qt Multimedia's ffmpeg back end lists its codecs and searches for a hardware decoder
+// on every probe; none of that reaches the program's standard error.
+TEST(ProgramOptions, PrintsOnlyItsOwnOutputWhileProbingMedia)
+{
+    const QString clip = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(clip.isEmpty());
+    RunHome home;
+    QProcessEnvironment env = home.environment();
+    // The imported clip makes a project whose cover texture outlives the process.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const RunResult result = run(
+        {QStringLiteral("--smoke-test"), QStringLiteral("--media"), clip}, env, home.path(QStringLiteral("work")));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport")));
+    for (const char* backEndText : {">>>> listing codecs", "Checking HW", "HW accelerat", "hw context"})
+        EXPECT_FALSE(result.errors.contains(QLatin1String(backEndText))) << backEndText;
 }
 
 TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)

@@ -2,6 +2,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "platform/LoggingRules.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -33,6 +34,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable()
     {
+        tesk::platform::applyLoggingRules();
         QCoreApplication::setOrganizationName(QStringLiteral("Tesk"));
         QCoreApplication::setApplicationName(QStringLiteral("Tesk"));
         m_preferences = std::make_unique<tesk::Preferences>();

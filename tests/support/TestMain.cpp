@@ -1,3 +1,5 @@
+#include "platform/LoggingRules.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    tesk::platform::applyLoggingRules();
     QGuiApplication::setOrganizationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationName(QStringLiteral("Tesk"));
     QGuiApplication app(argc, argv);

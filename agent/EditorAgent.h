@@ -1,5 +1,7 @@
 #pragma once
 
+#include "agent/AgentHost.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,7 +13,7 @@ class EditorAgent : public QObject {
     Q_OBJECT
 
 public:
-    explicit EditorAgent(QObject* parent = nullptr);
+    EditorAgent(AgentHost& host, QObject* parent = nullptr);
     ~EditorAgent() override;
 
     // Moves the sessions root into the project folder; true when nothing
@@ -22,6 +24,7 @@ signals:
     void requestCompleted();
 
 private:
+    AgentHost& m_host;
     QString m_sessionsRoot;
 };
 

@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
-import "Editor/EditorLayout.js" as EditorLayout
-import "Editor/EditorText.js" as EditorText
-import "Player/PlayerView.js" as PlayerView
+import "../Editor/EditorLayout.js" as EditorLayout
+import "../Editor/EditorText.js" as EditorText
+import "../Player/PlayerView.js" as PlayerView
 
 // The editor window of an open project: its own frame and title bar, the four panels in the
 // split view or a custom layout, drawers for small windows, the agent dock and the status bar.

@@ -1,5 +1,5 @@
+#include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
-#include "BenchApplication.h"
 #include "export/AudioGraph.h"
 #include "media/AudioGraphSource.h"
 #include "media/AudioMixRender.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "codeanimation/CodeAnimationHost.h"
+
 #include <QObject>
 
 namespace tesk {
@@ -10,11 +12,14 @@ class CodeAnimations : public QObject {
     Q_OBJECT
 
 public:
-    explicit CodeAnimations(QObject* parent = nullptr);
+    CodeAnimations(CodeAnimationHost& host, QObject* parent = nullptr);
     ~CodeAnimations() override;
 
     // Commits a pending source edit of the current clip; nothing without one.
     void flushDraft();
+
+private:
+    CodeAnimationHost& m_host;
 };
 
 } // namespace tesk

@@ -1,9 +1,10 @@
-#include "editor/Agent/EditorAgent.h"
+#include "agent/EditorAgent.h"
 
 namespace tesk {
 
-EditorAgent::EditorAgent(QObject* parent)
+EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     : QObject(parent)
+    , m_host(host)
 {
 }
 

@@ -1,4 +1,4 @@
-#include "editor/CodeAnimation/CodeHighlight.h"
+#include "codeanimation/CodeHighlight.h"
 
 namespace tesk {
 

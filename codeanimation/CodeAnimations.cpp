@@ -1,9 +1,10 @@
-#include "editor/CodeAnimation/CodeAnimations.h"
+#include "codeanimation/CodeAnimations.h"
 
 namespace tesk {
 
-CodeAnimations::CodeAnimations(QObject* parent)
+CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
     : QObject(parent)
+    , m_host(host)
 {
 }
 

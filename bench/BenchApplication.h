@@ -4,7 +4,7 @@
 
 namespace tesk::bench {
 
-// The one application object of the media benchmarks: players need it and its event loop.
+// The one application object of the benchmarks: players need it and its event loop.
 inline QGuiApplication& application()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -12,7 +12,7 @@ inline QGuiApplication& application()
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     static int argc = 1;
-    static char name[] = "tesk_media_bench";
+    static char name[] = "tesk_bench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     return app;

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tesk {
+
+// What the editing agent needs of the open editor, implemented by editor/ (the
+// controller), which creates the agent and passes itself in.
+//
+// The shape for every object a lower folder hands to the controller: synchronous
+// reads and commands the object must make (read the project, apply an edit with
+// undo) are virtual calls on this host; what the object announces (a request
+// done, a failure) are its own signals, which the controller connects. Members
+// come with the features that call them; a rename is a build error on both sides.
+class AgentHost {
+public:
+    virtual ~AgentHost() = default;
+};
+
+} // namespace tesk

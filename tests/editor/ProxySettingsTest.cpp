@@ -1,0 +1,85 @@
+#include "EditorTestSupport.h"
+#include "media/ProxyMedia.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+QJsonObject settingsOf(EditorController& editor)
+{
+    return Access::project(editor).library.value(QStringLiteral("projectSettings")).toObject();
+}
+
+TEST(ProxySettings, ConfigureRefusesWhatItCannotStore)
+{
+    EditorFixture editor;
+    EXPECT_FALSE(editor->configureProxy(true, 720)) << "no project is open";
+    Access::editing(*editor) = true;
+    EXPECT_FALSE(editor->configureProxy(true, 480)) << "not a proxy height";
+    Access::busy(*editor) = true;
+    EXPECT_FALSE(editor->configureProxy(true, 720)) << "an import batch runs";
+    Access::busy(*editor) = false;
+    EXPECT_TRUE(settingsOf(*editor).isEmpty());
+    EXPECT_TRUE(Access::undoStack(*editor).isEmpty());
+
+    ASSERT_TRUE(editor->configureProxy(true, 540));
+    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+    EXPECT_TRUE(settingsOf(*editor).value(QStringLiteral("proxyEnabled")).toBool());
+    EXPECT_EQ(settingsOf(*editor).value(QStringLiteral("proxyHeight")).toInt(), 540);
+    EXPECT_EQ(editor->proxyState().value(QStringLiteral("height")).toInt(), 540);
+    EXPECT_TRUE(editor->proxyState().value(QStringLiteral("enabled")).toBool());
+
+    EXPECT_FALSE(editor->configureProxy(true, 540)) << "the same values again";
+    EXPECT_EQ(Access::undoStack(*editor).size(), 1) << "no undo point for nothing";
+    EXPECT_TRUE(editor->configureProxy(false));
+    EXPECT_EQ(settingsOf(*editor).value(QStringLiteral("proxyHeight")).toInt(), 720);
+}
+
+TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
+{
+    EditorFixture editor;
+    const QString source = editor.home.filePath(QStringLiteral("clip.mp4"));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("video");
+    }
+    const QString proxies = Preferences::cacheRoot() + QStringLiteral("/proxies");
+    ASSERT_TRUE(QDir().mkpath(proxies));
+    const QString proxy = proxyFilePath(proxies, source, 720);
+    {
+        QFile file(proxy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("proxy");
+    }
+    Asset asset;
+    asset.id = QStringLiteral("a");
+    asset.path = source;
+    Access::project(*editor).assets = {asset};
+    Access::editing(*editor) = true;
+    EXPECT_EQ(editor->previewAssetPath(asset), source) << "proxies are off";
+
+    QSignalSpy proxyChanged(editor.editor.get(), &EditorController::proxyChanged);
+    ASSERT_TRUE(editor->configureProxy(true));
+    EXPECT_GE(proxyChanged.count(), 1);
+    EXPECT_EQ(editor->previewAssetPath(asset), proxy);
+    EXPECT_EQ(editor->preferencesObject()->protectedCachePaths, QStringList{proxy});
+    const QVariantMap state = editor->proxyState();
+    EXPECT_EQ(state.value(QStringLiteral("ready")).toInt(), 1);
+    EXPECT_EQ(state.value(QStringLiteral("total")).toInt(), 1);
+    EXPECT_EQ(state.value(QStringLiteral("done")).toInt(), 1);
+    EXPECT_FALSE(state.value(QStringLiteral("busy")).toBool());
+    EXPECT_EQ(state.value(QStringLiteral("progress")).toDouble(), 1.0);
+    EXPECT_EQ(state.size(), 8);
+
+    ASSERT_TRUE(editor->configureProxy(false));
+    EXPECT_EQ(editor->previewAssetPath(asset), source);
+    EXPECT_TRUE(editor->preferencesObject()->protectedCachePaths.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(proxy)) << "proxy files stay for the next time";
+}
+
+} // namespace
+} // namespace tesk

@@ -1,0 +1,312 @@
+#include "media/TimelineMediaJob.h"
+#include "TimelineFixtures.h"
+#include "media/TimelineMedia.h"
+#include "platform/FfmpegLocator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+using testing::MediaFixtures;
+using testing::TimelineFixtures;
+
+struct Delivered {
+    QList<TimelineSampleRequest> requests;
+    QList<QImage> images;
+};
+
+struct JobRun {
+    Delivered delivered;
+    TimelineSampleBatch batch;
+};
+
+JobRun load(const QList<TimelineSampleRequest>& requests, const QString& cacheDir, bool playback = false,
+    const QString& ffmpeg = platform::ffmpegExecutable(), TimelineCancelFlag cancel = {})
+{
+    if (!cancel)
+        cancel = std::make_shared<std::atomic_bool>(false);
+    JobRun run;
+    run.batch = loadTimelineSamples(
+        requests, cacheDir, ffmpeg, cancel,
+        [&](const TimelineSampleRequest& request, const QImage& image) {
+            run.delivered.requests.append(request);
+            run.delivered.images.append(image);
+        },
+        playback);
+    return run;
+}
+
+QList<TimelineSampleRequest> frames(const QString& path, const QList<qint64>& times)
+{
+    const TimelineSampleRequest source = TimelineMedia::request(path, 0, 0, false);
+    QList<TimelineSampleRequest> requests;
+    for (qint64 time : times) {
+        TimelineSampleRequest request = TimelineMedia::sample(source, time, 0, false);
+        // Requests at one time share a key; the job must still answer each.
+        request.key = QString::number(requests.size()).repeated(64).left(64);
+        requests.append(request);
+    }
+    return requests;
+}
+
+int centreRed(const QImage& image)
+{
+    return image.pixelColor(image.width() / 2, image.height() / 2).red();
+}
+
+int cacheFiles(const QString& dir)
+{
+    return int(QDir(dir).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files).size());
+}
+
+TEST(TimelineSampleJob, MatchesDecodedFramesToRequestsInOrder)
+{
+    const QString ramp = TimelineFixtures::greyRamp();
+    ASSERT_FALSE(ramp.isEmpty());
+    QTemporaryDir cache;
+    // 10 fps: each time lies 50 ms before a frame, so frame n + 1 is the first at or after it.
+    const JobRun run = load(frames(ramp, {150, 450, 450, 850, 5000}), cache.path());
+    ASSERT_EQ(run.delivered.images.size(), 5);
+    const int expectedFrames[] = {2, 5, 6, 9};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QImage& image = run.delivered.images.at(i);
+        ASSERT_EQ(image.size(), QSize(192, 116));
+        EXPECT_EQ(run.delivered.requests.at(i).time, frames(ramp, {150, 450, 450, 850}).at(i).time);
+        EXPECT_NEAR(centreRed(image), TimelineFixtures::greyLevel(expectedFrames[i]), 3)
+            << "the second request at 450 ms gets the next frame";
+        // 320×240 fitted into 192×116 leaves black bars at the sides.
+        EXPECT_EQ(image.pixelColor(2, 58), QColor(Qt::black));
+    }
+    EXPECT_TRUE(run.delivered.images.at(4).isNull()) << "past the end of the clip";
+    EXPECT_EQ(run.batch.decoderRuns, 1);
+    EXPECT_EQ(run.batch.filesWritten, 4);
+    EXPECT_EQ(cacheFiles(cache.path()), 4);
+}
+
+TEST(TimelineSampleJob, ServesARepeatedBatchFromTheDiskCacheWithoutADecoder)
+{
+    const QString ramp = TimelineFixtures::greyRamp();
+    ASSERT_FALSE(ramp.isEmpty());
+    QTemporaryDir cache;
+    const QList<TimelineSampleRequest> requests = frames(ramp, {150, 1450});
+    ASSERT_EQ(load(requests, cache.path()).batch.decoderRuns, 1);
+    const JobRun again = load(requests, cache.path());
+    EXPECT_EQ(again.batch.decoderRuns, 0);
+    EXPECT_EQ(again.batch.filesWritten, 0);
+    ASSERT_EQ(again.delivered.images.size(), 2);
+    EXPECT_NEAR(centreRed(again.delivered.images.at(0)), TimelineFixtures::greyLevel(2), 6) << "JPEG keeps the level";
+    EXPECT_NEAR(centreRed(again.delivered.images.at(1)), TimelineFixtures::greyLevel(15), 6);
+}
+
+TEST(TimelineSampleJob, AnEmptyBatchDoesNothing)
+{
+    QTemporaryDir cache;
+    const JobRun run = load({}, cache.path());
+    EXPECT_EQ(run.batch.decoderRuns, 0);
+    EXPECT_EQ(run.batch.filesWritten, 0);
+    EXPECT_TRUE(run.delivered.images.isEmpty());
+}
+
+TEST(TimelineSampleJob, WithoutFfmpegMediaSamplesAreNullButStillsStillWork)
+{
+    const QString ramp = TimelineFixtures::greyRamp();
+    const QString png = MediaFixtures::png();
+    ASSERT_FALSE(ramp.isEmpty());
+    ASSERT_FALSE(png.isEmpty());
+    QTemporaryDir cache;
+    const JobRun video = load(frames(ramp, {0, 100}), cache.path(), false, QString());
+    ASSERT_EQ(video.delivered.images.size(), 2);
+    EXPECT_TRUE(video.delivered.images.at(0).isNull());
+    EXPECT_TRUE(video.delivered.images.at(1).isNull());
+    EXPECT_EQ(video.batch.decoderRuns, 0);
+    EXPECT_EQ(cacheFiles(cache.path()), 0) << "null images are never cached";
+
+    const JobRun still = load(frames(png, {0}), cache.path(), false, QString());
+    ASSERT_EQ(still.delivered.images.size(), 1);
+    const QImage thumbnail = still.delivered.images.first();
+    ASSERT_EQ(thumbnail.size(), QSize(192, 116));
+    // 640×360 fits as 192×108: four black rows above and below.
+    EXPECT_EQ(thumbnail.pixelColor(96, 1), QColor(Qt::black));
+    EXPECT_NE(thumbnail.pixelColor(96, 58), QColor(Qt::black));
+    EXPECT_EQ(still.batch.decoderRuns, 0);
+    EXPECT_EQ(still.batch.filesWritten, 1);
+}
+
+TEST(TimelineSampleJob, TurnsPhotosAsTheirMetadataSays)
+{
+    const QString jpeg = TimelineFixtures::rotatedJpeg();
+    ASSERT_FALSE(jpeg.isEmpty());
+    QTemporaryDir cache;
+    const JobRun run = load(frames(jpeg, {0}), cache.path(), false, QString());
+    ASSERT_EQ(run.delivered.images.size(), 1);
+    const QImage thumbnail = run.delivered.images.first();
+    // Shown 32×64, fitted to 58×116 in the middle: red on top, blue below, black at the sides.
+    EXPECT_EQ(thumbnail.pixelColor(20, 58), QColor(Qt::black));
+    EXPECT_EQ(thumbnail.pixelColor(172, 58), QColor(Qt::black));
+    const QColor top = thumbnail.pixelColor(96, 20);
+    const QColor bottom = thumbnail.pixelColor(96, 96);
+    EXPECT_GT(top.red(), 200);
+    EXPECT_LT(top.blue(), 60);
+    EXPECT_GT(bottom.blue(), 200);
+    EXPECT_LT(bottom.red(), 60);
+}
+
+TEST(TimelineSampleJob, ReducesASineToItsPeaks)
+{
+    const QString sine = TimelineFixtures::halfScaleSine();
+    ASSERT_FALSE(sine.isEmpty());
+    QTemporaryDir cache;
+    const TimelineSampleRequest source = TimelineMedia::request(sine, 0, 0, true);
+    const QList<TimelineSampleRequest> requests{TimelineMedia::sample(source, 0, 1000, true),
+        TimelineMedia::sample(source, 500, 0, true), TimelineMedia::sample(source, 1000, 1000, true),
+        TimelineMedia::sample(source, 1500, 1000, true)};
+    const JobRun run = load(requests, cache.path());
+    ASSERT_EQ(run.delivered.images.size(), 4);
+    const auto stripAt = [&](qint64 time) {
+        for (qsizetype i = 0; i < run.delivered.requests.size(); ++i)
+            if (run.delivered.requests.at(i).time == time)
+                return run.delivered.images.at(i);
+        ADD_FAILURE() << "no strip at " << time;
+        return QImage();
+    };
+    EXPECT_EQ(run.delivered.requests.last().time, 1500)
+        << "the stream never passes the end of the last window: it leaves after the decoder ends";
+    const QImage full = stripAt(0);
+    ASSERT_EQ(full.size(), QSize(192, 24));
+    // A half-scale peak is 11·√0.5 ≈ 7.8 either side of the middle row.
+    for (int x : {0, 50, 191}) {
+        SCOPED_TRACE(x);
+        EXPECT_GT(qAlpha(full.pixel(x, 5)), 0);
+        EXPECT_GT(qAlpha(full.pixel(x, 19)), 0);
+        EXPECT_EQ(qAlpha(full.pixel(x, 2)), 0);
+        EXPECT_EQ(qAlpha(full.pixel(x, 22)), 0);
+    }
+    const QImage point = stripAt(500);
+    ASSERT_FALSE(point.isNull()) << "a length-0 window covers one value";
+    const QImage lastHalf = stripAt(1500);
+    ASSERT_FALSE(lastHalf.isNull()) << "the sound ends half way through, but values arrived";
+    EXPECT_GT(qAlpha(lastHalf.pixel(10, 6)), 0);
+    EXPECT_EQ(qAlpha(lastHalf.pixel(180, 6)), 0) << "no sound after 2 s";
+    EXPECT_EQ(run.batch.filesWritten, 4);
+}
+
+TEST(TimelineSampleJob, BuildsLightDecoderCommandsOnlyForLocalFiles)
+{
+    const TimelineSampleRequest source = TimelineMedia::request(QStringLiteral("/media/a.mp4"), 0, 0, false);
+    const QList<TimelineSampleRequest> misses{TimelineMedia::sample(source, 1000, 0, false),
+        TimelineMedia::sample(source, 1500, 0, false), TimelineMedia::sample(source, 3000, 0, false)};
+    const QStringList idle = timelineFrameArguments(QStringLiteral("/media/a.mp4"), misses, false);
+    const QStringList playing = timelineFrameArguments(QStringLiteral("/media/a.mp4"), misses, true);
+    const QStringList head{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("error"), QStringLiteral("-threads")};
+    EXPECT_EQ(idle.mid(0, 5), head);
+    EXPECT_EQ(idle.at(5), QStringLiteral("2"));
+    EXPECT_EQ(playing.at(5), QStringLiteral("1")) << "one decoding thread during playback";
+    EXPECT_EQ(idle.mid(6, 2), (QStringList{QStringLiteral("-ss"), QStringLiteral("1.000")}));
+    const qsizetype input = idle.indexOf(QStringLiteral("-i"));
+    ASSERT_GT(input, 1);
+    EXPECT_EQ(idle.mid(input - 2, 4),
+        (QStringList{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"),
+            QStringLiteral("/media/a.mp4")}));
+    EXPECT_EQ(idle.at(idle.indexOf(QStringLiteral("-vf")) + 1),
+        QStringLiteral("select='gte(t,if(eq(selected_n,0),0.000,if(eq(selected_n,1),0.500,"
+                       "if(eq(selected_n,2),2.000,1e20))))',scale=192:116:force_original_aspect_ratio=decrease,"
+                       "pad=192:116:(ow-iw)/2:(oh-ih)/2:color=black"));
+    EXPECT_EQ(idle.at(idle.indexOf(QStringLiteral("-frames:v")) + 1), QStringLiteral("3"));
+    EXPECT_EQ(idle.last(), QStringLiteral("pipe:1"));
+
+    const QList<TimelineSampleRequest> waves{
+        TimelineMedia::sample(source, 2000, 4000, true), TimelineMedia::sample(source, 4000, 500, true)};
+    const QStringList wave = timelineWaveArguments(QStringLiteral("/media/a.mp4"), waves);
+    EXPECT_EQ(wave.mid(4, 6),
+        (QStringList{QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"), QStringLiteral("2.000"),
+            QStringLiteral("-t"), QStringLiteral("4.000")}));
+    EXPECT_EQ(wave.mid(10, 4),
+        (QStringList{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"),
+            QStringLiteral("/media/a.mp4")}));
+    EXPECT_EQ(wave.mid(wave.size() - 9),
+        (QStringList{QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("16000"),
+            QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), QStringLiteral("-f"), QStringLiteral("s16le"),
+            QStringLiteral("pipe:1")}));
+    const QStringList point
+        = timelineWaveArguments(QStringLiteral("/media/a.mp4"), {TimelineMedia::sample(source, 0, 0, true)});
+    EXPECT_EQ(point.at(point.indexOf(QStringLiteral("-t")) + 1), QStringLiteral("0.001"));
+}
+
+TEST(TimelineSampleJob, CancellingWhileFfmpegRunsWritesNoFile)
+{
+    const QString ramp = TimelineFixtures::greyRamp();
+    ASSERT_FALSE(ramp.isEmpty());
+    QTemporaryDir cache;
+    const TimelineCancelFlag cancel = std::make_shared<std::atomic_bool>(false);
+    int delivered = 0;
+    const QList<TimelineSampleRequest> requests = frames(ramp, {0, 100, 200, 300, 2900});
+    const TimelineSampleBatch batch = loadTimelineSamples(
+        requests, cache.path(), platform::ffmpegExecutable(), cancel,
+        [&](const TimelineSampleRequest&, const QImage&) {
+            ++delivered;
+            cancel->store(true);
+        },
+        false);
+    EXPECT_EQ(batch.decoderRuns, 1);
+    EXPECT_GE(delivered, 1);
+    EXPECT_LT(delivered, requests.size()) << "the misses left at the cancel are not delivered";
+    EXPECT_EQ(batch.filesWritten, 0);
+    EXPECT_EQ(cacheFiles(cache.path()), 0);
+
+    const JobRun early = load(requests, cache.path(), false, platform::ffmpegExecutable(), cancel);
+    EXPECT_TRUE(early.delivered.images.isEmpty()) << "a raised flag stops the batch before anything";
+    EXPECT_EQ(early.batch.decoderRuns, 0);
+}
+
+TEST(TimelineSampleJob, NeverOpensTheNetworkForAPlaylistOrAUrl)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(listener.serverPort());
+    const QString playlist = MediaFixtures::folder() + QStringLiteral("/remote.m3u8");
+    {
+        QFile file(playlist);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n%1segment.ts\n#EXT-X-ENDLIST\n")
+                       .arg(base)
+                       .toUtf8());
+    }
+    QTemporaryDir cache;
+    const JobRun fromPlaylist = load(frames(playlist, {0}), cache.path());
+    const JobRun fromUrl = load(frames(base + QStringLiteral("clip.mp4"), {0}), cache.path());
+    TimelineSampleRequest waveFromUrl = TimelineMedia::request(base + QStringLiteral("clip.mp4"), 0, 1000, true);
+    const JobRun wave = load({waveFromUrl}, cache.path());
+    ASSERT_EQ(fromPlaylist.delivered.images.size(), 1);
+    ASSERT_EQ(fromUrl.delivered.images.size(), 1);
+    ASSERT_EQ(wave.delivered.images.size(), 1);
+    EXPECT_TRUE(fromPlaylist.delivered.images.first().isNull());
+    EXPECT_TRUE(fromUrl.delivered.images.first().isNull());
+    EXPECT_TRUE(wave.delivered.images.first().isNull());
+    EXPECT_EQ(fromUrl.batch.decoderRuns, 0) << "a URL is no local file and never reaches ffmpeg";
+    EXPECT_FALSE(listener.waitForNewConnection(200));
+    EXPECT_FALSE(listener.hasPendingConnections());
+}
+
+TEST(TimelineSampleJob, CodeAnimationSamplesAreNullUntilTheirRendererExists)
+{
+    QTemporaryDir cache;
+    TimelineSampleRequest request;
+    request.key = QStringLiteral("e").repeated(64);
+    request.animation = QJsonObject{{QStringLiteral("source"), QStringLiteral("<Scene/>")}};
+    request.canvas = QSize(1920, 1080);
+    request.duration = 3000;
+    const JobRun run = load({request}, cache.path(), false, QString());
+    ASSERT_EQ(run.delivered.images.size(), 1);
+    EXPECT_TRUE(run.delivered.images.first().isNull());
+    EXPECT_EQ(cacheFiles(cache.path()), 0);
+}
+
+} // namespace
+} // namespace tesk

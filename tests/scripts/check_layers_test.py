@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""The include-layer check on small planted trees: one row per case, the reason in its name."""
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers")
+PROGRAM_FILES = "main.cpp\nStartup*\nSelfTest*\n"
+
+# (name, {path: text}, expected fault lines or None when the tree must pass)
+CASES = [
+    ("a folder may include itself and every folder below",
+     {"media/Probe.cpp": '#include "media/Probe.h"\n#include "services/Client.h"\n#include "platform/Files.h"\n'},
+     None),
+    ("services may use the app library below it",
+     {"services/Account.cpp": '#include "app/UiLanguage.h"\n'}, None),
+    ("an upward include fails with its file and line",
+     {"media/Probe.cpp": '#include <QObject>\n#include "editor/EditorController.h"\n'},
+     ["media/Probe.cpp:2"]),
+    ("the app library may not use services",
+     {"app/Preferences.cpp": '#include "services/Account.h"\n'}, ["app/Preferences.cpp:1"]),
+    ("program files of app may include every folder",
+     {"app/Startup.cpp": '#include "editor/EditorController.h"\n#include "services/StartupUpdater.h"\n',
+      "app/main.cpp": '#include "editor/EditorController.h"\n'}, None),
+    ("a file named like a program file below app is still the library",
+     {"app/sub/Startup.cpp": '#include "editor/EditorController.h"\n'}, ["app/sub/Startup.cpp:1"]),
+    ("tests stand where the folder they test stands",
+     {"tests/model/ProjectTest.cpp": '#include "editor/EditorController.h"\n'},
+     ["tests/model/ProjectTest.cpp:1"]),
+    ("tests of the program may include everything",
+     {"tests/program/RunTest.cpp": '#include "editor/EditorController.h"\n'}, None),
+    ("benchmarks stand where their folder stands",
+     {"bench/model/SaveBench.cpp": '#include "media/TimelineMedia.h"\n'}, ["bench/model/SaveBench.cpp:1"]),
+    ("system and local includes are not layers",
+     {"platform/Paths.cpp": '#include <editor/x.h>\n#include "Paths.h"\n#include "qt/qml/x.h"\n'}, None),
+    ("a commented-out include is no include",
+     {"model/Project.cpp": '// #include "app/Preferences.h"\n'}, None),
+]
+
+
+class CheckLayers(unittest.TestCase):
+    def run_on(self, files):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "app"), exist_ok=True)
+            with open(os.path.join(root, "app", "program-files.txt"), "w", encoding="utf-8") as listing:
+                listing.write(PROGRAM_FILES)
+            for path, text in files.items():
+                full = os.path.join(root, path)
+                os.makedirs(os.path.dirname(full), exist_ok=True)
+                with open(full, "w", encoding="utf-8") as source:
+                    source.write(text)
+            return subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+
+    def test_cases(self):
+        for name, files, faults in CASES:
+            with self.subTest(name):
+                result = self.run_on(files)
+                if faults is None:
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                else:
+                    self.assertNotEqual(result.returncode, 0, result.stdout)
+                    reported = [line for line in result.stdout.splitlines() if "may not include" in line]
+                    self.assertEqual(len(reported), len(faults), result.stdout)
+                    for fault in faults:
+                        self.assertIn(fault + ":", result.stdout)
+
+    def test_the_repository_passes(self):
+        result = subprocess.run([sys.executable, SCRIPT], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
