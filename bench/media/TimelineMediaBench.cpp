@@ -1,4 +1,4 @@
-#include "BenchApplication.h"
+#include "../BenchApplication.h"
 #include "media/TimelineMedia.h"
 #include "media/TimelineMediaJob.h"
 #include "platform/FfmpegLocator.h"
