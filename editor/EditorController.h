@@ -321,6 +321,8 @@ public:
     const Project& visualProject() const;
 
     // ---- Playback transport ----
+    // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
+    Q_INVOKABLE void setPreviewQuality(int quality);
     void stopPlayback();
     // Moves the playhead; with nothing selected the clip under it becomes current.
     Q_INVOKABLE void seekTimeline(qlonglong position);

@@ -1,12 +1,25 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
+#include <QVariantMap>
+
+#include <memory>
+
+class QVideoFrame;
+class QVideoSink;
 
 namespace tesk {
 
-// Decoded frames for hover and scrub previews. Until its decoder is built it
-// shows no frame.
+// The GUI-thread face of one in-process frame decoder with its frame cache. A
+// caller asks for the frame of a video file or still image at a time; a cached
+// frame answers at once, anything else goes to the decoder thread
+// "timelineScrubDecoder" (ScrubWorker), whose frames come back through the
+// mailbox. Keeps the frame on show and announces every change with
+// `frameChanged`. Every operation runs on the thread that created it and
+// returns without waiting for decoding.
 class ScrubPreview : public QObject {
     Q_OBJECT
 
@@ -16,14 +29,53 @@ public:
 
     void request(const QString& path, qint64 timeMs, double frameRate, bool stillImage, double rate);
     void cancel();
+    // Decode quality 0..3: full size, or at most 720, 480 or 240 pixels high.
+    void setQuality(int quality);
+    int quality() const;
+    // Playback matches frames tolerantly and runs ahead; scrubbing wants exact frames.
+    void setPlaybackActive(bool active);
+    // At least 1024 KiB.
+    void setCacheBudgetKiB(int budgetKiB);
+    // A frame decoded elsewhere (a live player), converted and shown like a decoded one.
+    void presentFrame(const QString& path, const QVideoFrame& frame);
+    // Shuts down without blocking and deletes the preview once its thread has ended.
+    void retire();
+    // Drops every cached frame and every result in flight; decoders of the old epoch close.
     void clearCache();
-    QString frameSource() const { return m_frameSource; }
+
+    QString frameSource() const;
+    qint64 framePosition() const;
+    QSize frameSize() const;
+    QImage frameImage() const;
+    // The preview's own sink; the first call turns mirroring of the frame on show on.
+    QVideoSink* videoSink();
+    QVariantMap diagnostics() const;
+    int decodedFrames() const;
+    int cacheHits() const;
+    int seekRequests() const;
+    int decoderLoads() const;
+    int cacheKiB() const;
+
+    // Reached only through queued calls from the worker.
+    void drainFrames();
+    void reportFailure(const QString& path, const QString& message, quint64 generation);
 
 signals:
     void frameChanged();
+    void failed(const QString& path, const QString& message);
 
 private:
-    QString m_frameSource;
+    struct State;
+
+    void receive(const QString& path, qint64 startMs, qint64 endMs, const QImage& image, quint64 generation,
+        int quality, bool wanted);
+    void show(const QString& path, qint64 startMs, const QImage& image);
+    void clearShown();
+    void recordLatency();
+    void postWake();
+    void reapRetired();
+
+    std::unique_ptr<State> state;
 };
 
 } // namespace tesk

@@ -1,15 +1,40 @@
 #pragma once
 
+#include <QImage>
+#include <QMetaObject>
+#include <QPointer>
 #include <QQuickItem>
 
 namespace tesk {
 
-// Shows the frame of a hover or scrub preview.
-// Item type of the module "Tesk.Media"; draws nothing until its renderer is built.
+class ScrubPreview;
+
+// Paints the frame a ScrubPreview has on show as one texture, fitted into the item
+// with its aspect kept and centred. Only reads the preview. Item type of the module
+// "Tesk.Media".
 class ScrubPreviewVisual : public QQuickItem {
     Q_OBJECT
+    Q_PROPERTY(tesk::ScrubPreview* preview READ preview WRITE setPreview NOTIFY previewChanged)
+
 public:
     explicit ScrubPreviewVisual(QQuickItem* parent = nullptr);
+
+    ScrubPreview* preview() const { return bound.data(); }
+    void setPreview(ScrubPreview* preview);
+    // The rectangle the image is drawn in, in item coordinates; empty when nothing is drawn.
+    static QRectF fittedRect(const QSizeF& image, const QSizeF& item);
+
+signals:
+    void previewChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    QPointer<ScrubPreview> bound;
+    QMetaObject::Connection connection;
+    QImage image;
+    qint64 textureKey = 0;
 };
 
 } // namespace tesk

@@ -2,6 +2,11 @@
 
 namespace tesk {
 
+void EditorController::setPreviewQuality(int quality)
+{
+    scrubPreview.setQuality(quality);
+}
+
 // Ends everything transient in the monitor. The playback clock and the
 // players join this when the transport is built.
 void EditorController::stopPlayback()

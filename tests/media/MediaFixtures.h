@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <cmath>
 
 namespace tesk::testing {
 
@@ -34,6 +37,16 @@ struct MediaFixtures {
     static QString nonAsciiVideo();
     static QString nonAsciiPng();
     static QString nonAsciiMp3WithCover();
+    // 64×48, 30 fps, 2 s, lossless H.264 with one key frame per second, in the folder
+    // of `nonAsciiFolderName`: frame n is a flat grey of luma 16 + 3n (see `greyFrameNumber`).
+    static QString greyRamp();
+    // The frame number a picture of `greyRamp` shows, read at its centre.
+    static int greyFrameNumber(const QImage& image);
+    // 64×48, left half black and right half white, tagged to turn a quarter for display:
+    // upright it is 48×64 with the white half on top.
+    static QString rotatedClip();
+    // 1280×720, 30 fps, 4 s of busy picture in one group of pictures: seeks far into it are slow.
+    static QString longGroupClip();
     // Any lavfi source: `ffmpeg <arguments> <folder>/<name>` (the name may hold a
     // subfolder); false when ffmpeg fails.
     static bool make(const QString& name, const QStringList& arguments);
@@ -159,6 +172,49 @@ inline QString MediaFixtures::nonAsciiMp3WithCover()
             QStringLiteral("libmp3lame"), QStringLiteral("-c:v"), QStringLiteral("png"),
             QStringLiteral("-disposition:v"), QStringLiteral("attached_pic"), QStringLiteral("-id3v2_version"),
             QStringLiteral("3")});
+}
+
+inline QString MediaFixtures::greyRamp()
+{
+    return fixtures_detail::made(nonAsciiFolderName() + QStringLiteral("/灰度 渐变.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("nullsrc=size=64x48:rate=30:duration=2,geq=lum='16+N*3':cb=128:cr=128"),
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"), QStringLiteral("0"),
+            QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+}
+
+inline int MediaFixtures::greyFrameNumber(const QImage& image)
+{
+    if (image.isNull())
+        return -1;
+    // Limited-range luma: red = (luma − 16) × 255 / 219.
+    const int red = qRed(image.pixel(image.width() / 2, image.height() / 2));
+    return static_cast<int>(std::lround(red * 219.0 / 255.0 / 3.0));
+}
+
+inline QString MediaFixtures::rotatedClip()
+{
+    const QString plain = fixtures_detail::made(QStringLiteral("halves.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("color=black:size=64x48:rate=30:duration=1,"
+                           "drawbox=x=32:y=0:w=32:h=48:color=white:t=fill"),
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    if (plain.isEmpty())
+        return {};
+    // The rotation tag is kept only on a stream copy.
+    return fixtures_detail::made(QStringLiteral("halves-turned.mp4"),
+        {QStringLiteral("-i"), plain, QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-metadata:s:v:0"),
+            QStringLiteral("rotate=90")});
+}
+
+inline QString MediaFixtures::longGroupClip()
+{
+    return fixtures_detail::made(QStringLiteral("long-group.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=1280x720:rate=30:duration=4"), QStringLiteral("-c:v"),
+            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
+            QStringLiteral("240"), QStringLiteral("-keyint_min"), QStringLiteral("240"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p")});
 }
 
 } // namespace tesk::testing
