@@ -512,7 +512,15 @@ public:
 
     // ---- Import, drop and context actions ----
     bool canPasteProperties() const { return importState.propertiesCopied; }
-    Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position, int lane);
+    Q_INVOKABLE bool canDropFiles(const QList<QUrl>& urls) const;
+    Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position = -1, int lane = -1);
+    // Places the files of the last drop into `target`; false with the reason.
+    bool appendDropped(Project* target, QString* reason) const;
+    // Starts a microphone recording into the project's recordings folder, or stops it.
+    void toggleRecording();
+    bool generateMedia(const QString& kind);
+    // Places the editor-made file an import batch has just brought in.
+    void finishGeneratedMedia(Project* target);
 
     // ---- Project lifecycle and autosave ----
     Q_INVOKABLE bool closeEditor();

@@ -1,11 +1,94 @@
 #include "editor/EditorController.h"
 
+#include "editor/Import/DropPlacement.h"
+#include "platform/PathIdentity.h"
+
+#include <QFileInfo>
+#include <QSet>
+
 namespace tesk {
 
-// Imports arrive with the import batches; until then a drop imports nothing.
-bool EditorController::dropFiles(const QList<QUrl>&, bool, qint64, int)
+bool EditorController::canDropFiles(const QList<QUrl>& urls) const
 {
-    return false;
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return acceptedDropUrl(url); });
+}
+
+bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position, int lane)
+{
+    if ((toTimeline && lane <= -100) || recording || busy || !canDropFiles(urls))
+        return false;
+    if (!editing) {
+        newProject();
+        if (!editing)
+            return false;
+    }
+
+    QSet<QString> libraryKeys;
+    for (const Asset& asset : project.assets)
+        libraryKeys.insert(platform::fileKey(asset.path));
+    QSet<QString> dropKeys;
+    QList<QUrl> imports;
+    importState.droppedPaths.clear();
+    for (const QUrl& url : urls) {
+        if (!acceptedDropUrl(url))
+            continue;
+        const QString path = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        const QString key = platform::fileKey(path);
+        if (dropKeys.contains(key))
+            continue;
+        dropKeys.insert(key);
+        importState.droppedPaths.append(path);
+        if (!libraryKeys.contains(key))
+            imports.append(QUrl::fromLocalFile(path));
+    }
+    importState.dropPending = true;
+    importState.dropToTimeline = toTimeline;
+    importState.dropPosition = position;
+    importState.dropLane = lane;
+
+    if (!imports.isEmpty()) {
+        importVideos(imports);
+        if (!busy) {
+            // The batch did not start; it said why.
+            importState.dropPending = false;
+            importState.droppedPaths.clear();
+            return false;
+        }
+        return true;
+    }
+
+    importState.dropPending = false;
+    if (!toTimeline) {
+        setStatus(QStringLiteral("素材已在素材库中"));
+        return true;
+    }
+    Project placed = project;
+    QString reason;
+    if (!appendDropped(&placed, &reason)) {
+        emit error(reason);
+        return false;
+    }
+    remember();
+    project = placed;
+    clearClipSelection();
+    refreshPlayhead();
+    setStatus(QStringLiteral("素材已加入时间线"));
+    return true;
+}
+
+bool EditorController::appendDropped(Project* target, QString* reason) const
+{
+    DropTarget drop{importState.droppedPaths, importState.dropPosition, importState.dropLane};
+    if (drop.lane != -1 || target->positioned) {
+        const qint64 time = drop.position < 0 ? target->length() : drop.position;
+        const QVariantMap plan = planPlacement(
+            target, droppedAssetIndices(*target, drop.paths), false, time, drop.lane == -1 ? 0 : drop.lane, true);
+        const bool valid = plan.value(QStringLiteral("valid")).toBool();
+        if (!valid)
+            *reason = plan.value(QStringLiteral("error")).toString();
+        return valid;
+    }
+    return appendSequentially(target, drop, reason);
 }
 
 } // namespace tesk

@@ -248,11 +248,19 @@ void EditorController::failBatch()
 void EditorController::finishBatch()
 {
     mediaProbe.cancel();
-    const bool dropped = importState.dropBatch;
+    const bool dropped = importState.dropPending;
     const bool opening = importBatch.openingProject;
-    if (!dropped && !opening)
+    // A timeline drop is placed with the import; when it cannot be, the
+    // files stay in the library and the reason follows the batch.
+    QString dropFailure;
+    if (dropped && importState.dropToTimeline && !opening) {
+        Project placed = batchProject;
+        if (appendDropped(&placed, &dropFailure))
+            batchProject = placed;
+    } else if (!dropped && !opening) {
         placeImportedMedia();
-    importState.dropBatch = false;
+    }
+    importState.dropPending = false;
     if (!opening) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
         for (const Asset& asset : batchProject.assets) {
@@ -262,6 +270,7 @@ void EditorController::finishBatch()
             entry.insert(QStringLiteral("imported"), now);
             batchProject.library.insert(asset.id, entry);
         }
+        finishGeneratedMedia(&batchProject);
     } else {
         batchProject.clearEmptyTracks();
     }
@@ -350,9 +359,11 @@ void EditorController::finishBatch()
     }
     if (opening)
         emit projectEntered();
-    if (importBatch.batchFailures.isEmpty()) {
+    if (!dropFailure.isEmpty())
+        emit error(dropFailure);
+    else if (importBatch.batchFailures.isEmpty())
         emit taskCompleted(translated(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
-    } else {
+    if (!importBatch.batchFailures.isEmpty()) {
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
             + importBatch.batchFailures.join(QStringLiteral("\n\n")));
     }

@@ -20,9 +20,6 @@ struct ImportBatchState {
     QMap<QString, QString> batchThumbnails;
     // Thumbnails of the current project's assets, kept across batches.
     QMap<QString, QString> assetThumbnails;
-    bool dropOnTimeline = false;
-    qint64 dropTime = -1;
-    int dropLane = -1;
     QString restoringAssetId;
     // Opening batch only: the catalogue is synchronised at most once per opened
     // project (tried), and the batch waits while that sync runs (wait).

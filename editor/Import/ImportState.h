@@ -9,7 +9,17 @@ namespace tesk {
 
 // Drops, generated media and the properties clipboard.
 struct ImportState {
-    bool dropBatch = false;
+    // A drop waits for the end of its import batch.
+    bool dropPending = false;
+    // Where the last drop was made: on the timeline (else the library), its
+    // time (-1: none) and lane code (-1: none).
+    bool dropToTimeline = false;
+    qint64 dropPosition = -1;
+    int dropLane = -1;
+    // Absolute paths of the accepted files of the last drop, one per media key.
+    QStringList droppedPaths;
+    // The playhead when the running recording began.
+    qint64 recordingStart = 0;
     QString pendingMediaKind;
     QString pendingMediaPath;
     QString mediaProcessKind;

@@ -71,7 +71,7 @@ void EditorController::installNewProject(const QString& path)
     savedProject = project;
     selectedClipIndices.clear();
     selectedAudioIndices.clear();
-    importState.dropBatch = false;
+    importState.dropPending = false;
     transformDragActive = false;
     inspectedClip = -1;
     undoStack.clear();
@@ -123,7 +123,7 @@ void EditorController::openProject(const QUrl& url)
     endAssetPreview();
     if (busy)
         return;
-    importState.dropBatch = false;
+    importState.dropPending = false;
     importBatch.restoringAssetId.clear();
     importBatch.restoreCatalogTried = false;
     importBatch.restoreCatalogWait = false;

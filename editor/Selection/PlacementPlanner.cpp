@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace tesk {
 
@@ -282,7 +283,7 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
             if (index < 0 || index >= project->clips.size())
                 continue;
             const Clip& clip = project->clips.at(index);
-            if (project->track(false, clip.lane).locked)
+            if (std::as_const(*project).track(false, clip.lane).locked)
                 return refusal(QStringLiteral("所选轨道已锁定。"));
             parts.append({false, index, base + clip.lane - minClipLane, subTime(clip.startMs, minStart), lengthOf(clip),
                 assetName(*project, clip.assetId), clip.lane});
@@ -291,7 +292,7 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
             if (index < 0 || index >= project->music.size())
                 continue;
             const MusicClip& clip = project->music.at(index);
-            if (project->track(true, clip.lane).locked)
+            if (std::as_const(*project).track(true, clip.lane).locked)
                 return refusal(QStringLiteral("所选轨道已锁定。"));
             parts.append({true, index, base + clip.lane - minAudioLane, subTime(clip.startMs, minStart), lengthOf(clip),
                 assetName(*project, clip.assetId), clip.lane});
@@ -324,7 +325,7 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
     }
 
     for (const Part& part : std::as_const(parts)) {
-        if (part.lane >= kMaxLanes || project->track(part.audio, part.lane).locked)
+        if (part.lane >= kMaxLanes || std::as_const(*project).track(part.audio, part.lane).locked)
             return refusal(QStringLiteral("目标轨道已锁定或轨道数量超限。"));
     }
     for (const Part& part : std::as_const(parts)) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -175,12 +176,12 @@ void renumberLanes(Project* project, const QList<Row>& rows)
         if (row.kind == VideoKind) {
             const int lane = videoRows - 1 - video++;
             videoMap.insert(row.lane, lane);
-            videoStates.insert(lane, project->track(false, row.lane));
+            videoStates.insert(lane, std::as_const(*project).track(false, row.lane));
             order.append({false, lane});
         } else if (row.kind == AudioKind) {
             const int lane = audio++;
             audioMap.insert(row.lane, lane);
-            audioStates.insert(lane, project->track(true, row.lane));
+            audioStates.insert(lane, std::as_const(*project).track(true, row.lane));
             order.append({true, lane});
         } else {
             textMap.insert(row.lane, int(textStates.size()));
@@ -261,7 +262,9 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
         if (!sourceRows.contains(item.sourceRow))
             sourceRows.append(item.sourceRow);
     }
-    if (items.isEmpty() || anchorRow < 0 || row < 0 || row > rows.size())
+    // An item on a lane that no row shows (never in a valid project) has
+    // nowhere to keep its distance from: the move is refused like a lost anchor.
+    if (items.isEmpty() || anchorRow < 0 || sourceRows.contains(-1) || row < 0 || row > rows.size())
         return refusal(QStringLiteral("目标位置无效。"));
 
     // One video or audio row: the placement planner knows that lane's magnet.

@@ -42,6 +42,7 @@ struct EditorControllerAccess {
     static const QDateTime& lastAutoSave(EditorController& c) { return c.lastAutoSave; }
     static MediaProbe& probe(EditorController& c) { return c.mediaProbe; }
     static TransportState& transport(EditorController& c) { return c.transport; }
+    static ImportState& importState(EditorController& c) { return c.importState; }
 };
 
 using Access = EditorControllerAccess;

@@ -59,6 +59,9 @@ TEST(PlacementPlanner, RefusesWhatItCannotPlace)
     adjustment.clips[0].transform.visual.insert(QStringLiteral("gradeAdjustmentLayer"), true);
     Project locked = plain;
     locked.videoTrack.locked = true;
+    Project filter = plain;
+    filter.clips[0].transform.visual.insert(QStringLiteral("gradeAdjustmentLayer"), true);
+    filter.clips[0].transform.visual.insert(QStringLiteral("gradeFilterLayer"), true);
 
     const char* range = "时间位置或轨道数量超出范围。";
     const char* gap = "目标轨道间隙已变化，请重新拖动。";
@@ -85,6 +88,7 @@ TEST(PlacementPlanner, RefusesWhatItCannotPlace)
         {"insertAudioBesideAFullVideoKind", full.project, {3}, 0, 200, ""},
         {"videoOnAnAdjustmentLane", adjustment, {1}, 6000, 0, "目标轨道不支持此素材类型。"},
         {"audioIsNeverRefusedForItsKind", adjustment, {3}, 6000, 0, ""},
+        {"videoOnAFilterLane", filter, {1}, 6000, 0, "目标轨道不支持此素材类型。"},
         {"lockedLane", locked, {1}, 6000, 0, "目标轨道已锁定或轨道数量超限。"},
     };
     for (const RefusalRow& row : rows) {

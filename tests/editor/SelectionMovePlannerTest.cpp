@@ -85,6 +85,9 @@ TEST(SelectionMovePlanner, RefusesMovesThatBreakTheRows)
     Project graphics = texts;
     for (int i : {1, 2})
         graphics.texts[i].subtitle.insert(QStringLiteral("graphic"), QJsonObject{{QStringLiteral("shape"), 1}});
+    // A text clip on a text lane that the project does not list.
+    Project strayText = twoVideoRows();
+    strayText.texts = {Timeline().text("stray", 3, 0, 1000).project.texts.at(0)};
     Project freeTarget = lockedTarget;
     freeTarget.videoTrack.locked = false;
 
@@ -94,6 +97,7 @@ TEST(SelectionMovePlanner, RefusesMovesThatBreakTheRows)
         {"nothingSelected", twoVideoRows(), {}, 0, 1, false, "top", "目标位置无效。"},
         {"anchorNotSelected", twoVideoRows(), both, 0, 1, false, "stay", "目标位置无效。"},
         {"rowPastTheGapBelow", twoVideoRows(), both, 0, 4, false, "top", "目标位置无效。"},
+        {"itemOnALaneWithoutARow", strayText, {{0}, {}, {"stray"}}, 0, 1, false, "top", "目标位置无效。"},
         {"oneVideoRowOntoAudio", twoVideoRows(), {{1}, {}, {}}, 0, 2, false, "bottom", "轨道类型不匹配。"},
         {"oneVideoRowPastTheRows", twoVideoRows(), {{1}, {}, {}}, 0, 3, false, "bottom", "轨道类型不匹配。"},
         {"secondRowWouldBeAudio", twoVideoRows(), both, 0, 1, false, "top",
@@ -178,6 +182,36 @@ TEST(SelectionMovePlanner, InsertsFreshLanesInAGap)
     EXPECT_EQ(project.clips.at(2).lane, 0);
     EXPECT_EQ(project.clips.at(0).startMs, 0);
     EXPECT_EQ(project.clips.at(1).startMs, 2500);
+    EXPECT_TRUE(project.valid());
+}
+
+TEST(SelectionMovePlanner, MovesTextVideoAndAudioIntoAGap)
+{
+    // Rows: text 0, video 0, audio 0; the gap above the video row takes all three.
+    Project project = Timeline()
+                          .magnetOff()
+                          .text("t", 0, 1000, 1000)
+                          .clip("v", 0, 2000, 1000)
+                          .audio("a", 0, 3000, 1000)
+                          .clip("stay", 0, 9000, 1000)
+                          .audio("bed", 0, 9000, 1000)
+                          .text("caption", 0, 9000, 1000)
+                          .project;
+    const QVariantMap result = plan(&project, {{0}, {0}, {"t"}}, 20000, 1, true, QStringLiteral("v"), true);
+    ASSERT_TRUE(result.value(QStringLiteral("valid")).toBool()) << errorOf(result).toStdString();
+    for (const QVariant& segment : segmentsOf(result))
+        EXPECT_EQ(segment.toMap().value(QStringLiteral("previewRow")).toInt(), 1);
+    // Rows now: text 0, new text, new video, video 0, new audio, audio 0 — renumbered.
+    EXPECT_EQ(project.textTracks.size(), 2);
+    EXPECT_EQ(project.texts.at(0).lane, 1);
+    EXPECT_EQ(project.texts.at(1).lane, 0);
+    EXPECT_EQ(project.clips.at(0).lane, 1);
+    EXPECT_EQ(project.clips.at(1).lane, 0);
+    EXPECT_EQ(project.music.at(0).lane, 0);
+    EXPECT_EQ(project.music.at(1).lane, 1);
+    EXPECT_EQ(project.texts.at(0).startMs, 20000);
+    EXPECT_EQ(project.clips.at(0).startMs, 21000);
+    EXPECT_EQ(project.music.at(0).startMs, 22000);
     EXPECT_TRUE(project.valid());
 }
 
