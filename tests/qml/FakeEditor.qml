@@ -196,7 +196,7 @@ QtObject {
         selectedClipIndices: [],
         selectedAudioIndices: [],
         timelinePosition: 0,
-        exportVerifying: false
+        exportVerifying: false,
         timelineTracks: [],
         mainTrack: { kind: "video", lane: 0 },
         primaryVideoLane: 0,
@@ -208,8 +208,7 @@ QtObject {
         clipLabelColors: {},
         toolMode: "select",
         selectedTextIds: [],
-        liftedMain: [],
-        timelinePosition: 0
+        liftedMain: []
     })
 
     function reset() {
