@@ -1,5 +1,6 @@
 #include "export/AudioGraph.h"
 #include "export/ExportJob.h"
+#include "export/ExportTarget.h"
 #include "model/Project.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
@@ -69,15 +70,11 @@ bool ExportJob::startAudio(const Project& project, const QString& target, const 
     const QString suffix = targetInfo.suffix().toLower();
     static const QStringList formats{
         QStringLiteral("wav"), QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("flac")};
-    if (!formats.contains(suffix) || !targetInfo.absoluteDir().exists())
-        return refuse(QStringLiteral("请选择有效的音频导出目录和格式。"));
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
+    if (const QString refusal
+        = exportTargetRefusal(targetInfo, formats, QStringLiteral("请选择有效的音频导出目录和格式。"), work);
+        !refusal.isEmpty())
+        return refuse(refusal);
     const QString finalPath = targetInfo.absoluteFilePath();
-    for (const Asset& asset : work.assets) {
-        if (platform::samePath(finalPath, QFileInfo(asset.path).absoluteFilePath()))
-            return refuse(QStringLiteral("导出文件不能覆盖原素材。"));
-    }
     for (const MusicClip& clip : work.music) {
         const Asset* asset = work.asset(clip.assetId);
         const QString path = asset ? asset->path : QString();

@@ -1,5 +1,6 @@
 #include "app/PreferenceKeys.h"
 #include "export/ExportJob.h"
+#include "export/ExportTarget.h"
 #include "export/FilterNumbers.h"
 #include "export/VideoFilterScript.h"
 #include "export/VisualBakeJob.h"
@@ -130,15 +131,11 @@ bool ExportJob::start(const Project& project, const QString& target, const QVari
     const QString suffix = targetInfo.suffix().toLower();
     static const QStringList formats{
         QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"), QStringLiteral("gif")};
-    if (!formats.contains(suffix) || !targetInfo.absoluteDir().exists())
-        return refuse(QStringLiteral("请选择有效的导出目录和格式。"));
-    if (targetInfo.exists() || targetInfo.isSymLink())
-        return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
+    if (const QString refusal
+        = exportTargetRefusal(targetInfo, formats, QStringLiteral("请选择有效的导出目录和格式。"), work);
+        !refusal.isEmpty())
+        return refuse(refusal);
     const QString finalPath = targetInfo.absoluteFilePath();
-    for (const Asset& asset : work.assets) {
-        if (platform::samePath(finalPath, QFileInfo(asset.path).absoluteFilePath()))
-            return refuse(QStringLiteral("导出文件不能覆盖原素材。"));
-    }
 
     if (needsPreRender(work)) {
         preRender(work, finalPath, options);
