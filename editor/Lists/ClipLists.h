@@ -1,10 +1,14 @@
 #pragma once
 
+#include "editor/Lists/AssetDiskFacts.h"
 #include "model/Project.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
 
 namespace tesk {
@@ -20,8 +24,36 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
 // Keyframe times (ms) of clip `index`, as the canvas tools give them.
 using ClipKeyframeTimes = std::function<QVariantList(int index)>;
 
-// One map of 24 keys per clip of the main track and the video lanes, in list order. Each asset's
-// file is examined once per build, however many clips use it.
+// What a list row shows of a clip's asset.
+struct ClipAssetFacts {
+    bool present = false;
+    QString name;
+    QUrl source;
+    bool missing = false;
+    bool virtualCompound = false;
+    bool hasAudio = false;
+    qint64 durationMs = 0;
+    QString effectPrefix;
+    bool operator==(const ClipAssetFacts&) const = default;
+};
+
+// The facts of each asset a build meets, gathered once: its file is examined once per build,
+// however many clips use it, or not at all when the disk facts of the refresh are given.
+class ClipAssetFactsCache {
+public:
+    explicit ClipAssetFactsCache(const Project& project, const ProjectDiskFacts* disk = nullptr);
+    const ClipAssetFacts& of(const QString& assetId);
+
+private:
+    const Project& m_project;
+    const ProjectDiskFacts* m_disk;
+    QHash<QString, ClipAssetFacts> m_facts;
+};
+
+// The map of 24 keys of one clip starting at `start`.
+QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset, const QVariantList& keyframes);
+
+// One map of 24 keys per clip of the main track and the video lanes, in list order.
 QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes);
 
 // One map of 18 keys per music clip, in list order.
