@@ -1,6 +1,7 @@
 #include "editor/Lists/AssetDiskFacts.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tesk {
@@ -12,7 +13,9 @@ AssetDiskFacts assetDiskFacts(const QString& path)
     // One status query answers both; a path that is not there is no file.
     facts.regularFile = file.isFile();
     if (file.exists()) {
-        const QDateTime born = file.birthTime();
+        // The file's own time in UTC: the local time QFileInfo gives costs two time-zone
+        // conversions per file on every change.
+        const QDateTime born = QFile(path).fileTime(QFileDevice::FileBirthTime);
         facts.createdMs = born.isValid() ? born.toMSecsSinceEpoch() : qint64(0);
     }
     return facts;
