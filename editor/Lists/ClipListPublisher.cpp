@@ -5,7 +5,7 @@ namespace tesk {
 bool ClipListPublisher::refresh(
     const Project& project, const ClipKeyframeTimes& keyframes, const ProjectDiskFacts& disk)
 {
-    ClipAssetFactsCache facts(project, &disk);
+    ClipAssetFactsCache facts(project, &disk, &m_assets);
     QHash<QString, Row> rows;
     rows.reserve(project.clips.size());
     QVariantList list;
@@ -35,6 +35,7 @@ bool ClipListPublisher::refresh(
         rows.insert(clip.id, std::move(row));
     }
     m_rows = std::move(rows);
+    m_assets = facts.known();
     if (changed)
         m_list = std::move(list);
     return changed;

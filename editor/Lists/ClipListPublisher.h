@@ -27,6 +27,7 @@ private:
     };
 
     QHash<QString, Row> m_rows;
+    KnownClipAssets m_assets;
     QVariantList m_list;
 };
 

@@ -73,34 +73,49 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
     return offsets;
 }
 
-ClipAssetFactsCache::ClipAssetFactsCache(const Project& project, const ProjectDiskFacts* disk)
+ClipAssetFactsCache::ClipAssetFactsCache(
+    const Project& project, const ProjectDiskFacts* disk, const KnownClipAssets* earlier)
     : m_project(project)
     , m_disk(disk)
+    , m_earlier(earlier)
 {
 }
 
 const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
 {
-    auto found = m_facts.find(assetId);
-    if (found != m_facts.end())
-        return *found;
-    ClipAssetFacts facts;
-    if (const Asset* asset = m_project.asset(assetId)) {
+    auto found = m_known.find(assetId);
+    if (found != m_known.end())
+        return found->facts;
+    KnownClipAsset known;
+    const Asset* asset = m_project.asset(assetId);
+    if (asset) {
+        known.asset = *asset;
+        known.entry = m_project.library.value(assetId);
+        if (m_disk && m_disk->contains(assetId))
+            known.regularFile = m_disk->value(assetId).regularFile;
+        else
+            known.regularFile = QFileInfo(asset->path).isFile();
+    }
+    if (m_earlier) {
+        const auto before = m_earlier->constFind(assetId);
+        if (before != m_earlier->constEnd() && before->asset == known.asset && before->entry == known.entry
+            && before->regularFile == known.regularFile) {
+            known.facts = before->facts;
+            return m_known.insert(assetId, known)->facts;
+        }
+    }
+    ClipAssetFacts& facts = known.facts;
+    if (asset) {
         facts.present = true;
         facts.name = assetDisplayName(m_project, asset);
         facts.source = QUrl::fromLocalFile(asset->path);
         facts.hasAudio = asset->hasAudio;
         facts.durationMs = asset->durationMs;
         facts.virtualCompound = m_project.virtualAsset(assetId);
-        if (!facts.virtualCompound) {
-            if (m_disk && m_disk->contains(assetId))
-                facts.missing = !m_disk->value(assetId).regularFile;
-            else
-                facts.missing = !QFileInfo(asset->path).isFile();
-        }
-        facts.effectPrefix = effectPrefix(m_project.library.value(assetId).toObject());
+        facts.missing = !facts.virtualCompound && !known.regularFile;
+        facts.effectPrefix = effectPrefix(known.entry.toObject());
     }
-    return *m_facts.insert(assetId, facts);
+    return m_known.insert(assetId, known)->facts;
 }
 
 QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset, const QVariantList& keyframes)

@@ -4,12 +4,14 @@
 #include "model/Project.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace tesk {
 
@@ -37,17 +39,30 @@ struct ClipAssetFacts {
     bool operator==(const ClipAssetFacts&) const = default;
 };
 
+// The facts of one asset with what they were made from, so a later build can keep them.
+struct KnownClipAsset {
+    std::optional<Asset> asset;
+    QJsonValue entry;
+    bool regularFile = false;
+    ClipAssetFacts facts;
+};
+using KnownClipAssets = QHash<QString, KnownClipAsset>;
+
 // The facts of each asset a build meets, gathered once: its file is examined once per build,
-// however many clips use it, or not at all when the disk facts of the refresh are given.
+// however many clips use it, or not at all when the disk facts of the refresh are given. Facts an
+// earlier build made from the same asset, library entry and file are kept as they are.
 class ClipAssetFactsCache {
 public:
-    explicit ClipAssetFactsCache(const Project& project, const ProjectDiskFacts* disk = nullptr);
+    explicit ClipAssetFactsCache(
+        const Project& project, const ProjectDiskFacts* disk = nullptr, const KnownClipAssets* earlier = nullptr);
     const ClipAssetFacts& of(const QString& assetId);
+    const KnownClipAssets& known() const { return m_known; }
 
 private:
     const Project& m_project;
     const ProjectDiskFacts* m_disk;
-    QHash<QString, ClipAssetFacts> m_facts;
+    const KnownClipAssets* m_earlier;
+    KnownClipAssets m_known;
 };
 
 // The map of 24 keys of one clip starting at `start`.

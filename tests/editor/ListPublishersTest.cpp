@@ -1,9 +1,11 @@
+#include "EditorTestSupport.h"
 #include "editor/Import/AssetList.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
-#include "EditorTestSupport.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -68,8 +70,11 @@ TEST(ListPublishers, PublishWhatAFreshBuildGivesAndOnlyRealChanges)
             },
             true, true},
         {"a removed clip leaves its asset unused", [](ListRig& r) { r.project.clips.removeLast(); }, true, true},
-        {"an asset appended to the library", [](ListRig& r) { r.project.assets.append(r.project.assets[0]);
-             r.project.assets.last().id = QStringLiteral("asset-3"); },
+        {"an asset appended to the library",
+            [](ListRig& r) {
+                r.project.assets.append(r.project.assets[0]);
+                r.project.assets.last().id = QStringLiteral("asset-3");
+            },
             false, true},
     };
     ListRig rig;
@@ -98,6 +103,41 @@ TEST(ListPublishers, AnEmptyProjectPublishesEmptyListsOnce)
     EXPECT_FALSE(assets.refresh(empty, {}, {}));
     EXPECT_TRUE(clips.list().isEmpty());
     EXPECT_TRUE(assets.list().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(AssetDiskFacts, AFileAFolderAndNothing)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("clip.mp4"));
+    QFile media(file);
+    ASSERT_TRUE(media.open(QIODevice::WriteOnly));
+    media.write("media");
+    media.close();
+    const auto birth = [](const QString& path) {
+        const QDateTime born = QFileInfo(path).birthTime();
+        return born.isValid() ? born.toMSecsSinceEpoch() : qint64(0);
+    };
+    struct Row {
+        const char* name;
+        QString path;
+        bool regularFile;
+        qint64 createdMs;
+    };
+    const Row rows[] = {
+        {"a file, with the creation time the file info gives", file, true, birth(file)},
+        {"a folder is no file", dir.path(), false, birth(dir.path())},
+        {"nothing there", dir.filePath(QStringLiteral("gone.mp4")), false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const AssetDiskFacts facts = assetDiskFacts(row.path);
+        EXPECT_EQ(facts.regularFile, row.regularFile);
+        EXPECT_EQ(facts.createdMs, row.createdMs);
+    }
 }
 
 } // namespace
