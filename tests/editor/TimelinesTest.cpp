@@ -3,6 +3,9 @@
 
 #include "TimelineBuilder.h"
 
+#include "app/UiLanguage.h"
+#include <QSettings>
+
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -142,6 +145,34 @@ TEST(Timelines, TabsPutPinnedFirstThenOrdinalsAndShowDefaultNamesTranslated)
     EXPECT_EQ(tabs.at(3).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Trip"));
     // Equal keys keep their order from one call to the next.
     EXPECT_EQ(timelineTabs(project, markedNaming()), tabs);
+}
+
+TEST(Timelines, DefaultNamesAreShownInTheInterfaceLanguage)
+{
+    QSettings().clear();
+    UiLanguage language(QStringLiteral(TESK_TEST_DATA "/i18n/"));
+    language.setLanguage(QStringLiteral("en"));
+    TimelineNaming naming;
+    naming.display = [&language](const QString& name, bool defaultName) {
+        return language.timelineName(name, defaultName);
+    };
+    Project project = withTimelines(2);
+    // The third timeline is stored without its flag: its name and ordinal tell.
+    QJsonObject left;
+    QString error;
+    ASSERT_TRUE(switchedTimeline(Project(project), QStringLiteral("main"), &project, &left, &error));
+    QJsonObject unflagged = project.otherTimelines.last();
+    unflagged.remove(QStringLiteral("timelineNameDefault"));
+    project.otherTimelines.last() = unflagged;
+    QJsonObject renamed = project.otherTimelines.first();
+    renamed.insert(QStringLiteral("timelineNameDefault"), false);
+    project.otherTimelines.first() = renamed;
+    QStringList shown;
+    for (const QVariant& tab : timelineTabs(project, naming))
+        shown.append(tab.toMap().value(QStringLiteral("displayName")).toString());
+    EXPECT_EQ(shown,
+        (QStringList{QStringLiteral("Main timeline"), QStringLiteral("时间线 2"), QStringLiteral("Timeline 3")}));
+    QSettings().clear();
 }
 
 TEST(Timelines, RenameRules)
