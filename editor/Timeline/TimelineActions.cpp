@@ -39,8 +39,8 @@ bool toggleTimelineMarker(QList<qint64>& markers, qint64 time)
 
 bool timelineSwitch(const QString& verb)
 {
-    return verb == QLatin1String("mainMagnet") || verb == QLatin1String("autoSnap")
-        || verb == QLatin1String("linkage") || verb == QLatin1String("previewAxis");
+    return verb == QLatin1String("mainMagnet") || verb == QLatin1String("autoSnap") || verb == QLatin1String("linkage")
+        || verb == QLatin1String("previewAxis");
 }
 
 SwitchToggle toggledSwitch(const Project& current, const QString& verb)

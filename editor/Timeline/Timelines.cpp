@@ -176,8 +176,7 @@ bool addTimelineTo(Project* project)
     return true;
 }
 
-bool switchedTimeline(
-    const Project& current, const QString& id, Project* candidate, QJsonObject* left, QString* error)
+bool switchedTimeline(const Project& current, const QString& id, Project* candidate, QJsonObject* left, QString* error)
 {
     if (id == current.timelineId)
         return false;
@@ -272,7 +271,8 @@ QJsonObject duplicatedTimeline(const QJsonObject& snapshot, int ordinal, const Q
     if (snapshot.value(anchorsKey).isArray()) {
         QJsonArray anchors;
         for (const QJsonValue& anchor : snapshot.value(anchorsKey).toArray())
-            anchors.append(anchor.isString() ? QJsonValue(renamed.value(anchor.toString(), anchor.toString())) : anchor);
+            anchors.append(
+                anchor.isString() ? QJsonValue(renamed.value(anchor.toString(), anchor.toString())) : anchor);
         copy.insert(anchorsKey, anchors);
     }
     return copy;

@@ -42,8 +42,7 @@ bool addTimelineTo(Project* project);
 // the one left appended to them; `left` gets the snapshot of the timeline
 // left. False when there is no such other timeline, or with `error` set when
 // its snapshot does not restore.
-bool switchedTimeline(
-    const Project& current, const QString& id, Project* candidate, QJsonObject* left, QString* error);
+bool switchedTimeline(const Project& current, const QString& id, Project* candidate, QJsonObject* left, QString* error);
 
 // The outcome of a rename, pin, delete or duplicate.
 struct TimelineEdit {

@@ -15,8 +15,7 @@ bool knownToolMode(const QString& mode);
 // Every main clip, audio clip and text clip that starts at or before
 // `reference` (`left`) or at or after it, in list order; the clicked record
 // (`clicked` >= 0, an audio clip when `clickedAudio`) is always among them.
-SelectionLists sideSelection(
-    const Project& project, bool left, qint64 reference, int clicked, bool clickedAudio);
+SelectionLists sideSelection(const Project& project, bool left, qint64 reference, int clicked, bool clickedAudio);
 
 // What the capability map needs besides the project.
 struct CapabilityContext {

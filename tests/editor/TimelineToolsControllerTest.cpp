@@ -154,7 +154,8 @@ TEST(TimelineToolsController, ClipVerbsAndTheirRefusals)
     EXPECT_FALSE(editor->timelineAction(QStringLiteral("freeze")));
 
     // A busy clip is neither reversed nor trimmed.
-    const auto op = editor->beginClipOperation(QStringLiteral("c1"), false, QStringLiteral("test"), QStringLiteral("x"));
+    const auto op
+        = editor->beginClipOperation(QStringLiteral("c1"), false, QStringLiteral("test"), QStringLiteral("x"));
     ASSERT_TRUE(op);
     EXPECT_FALSE(editor->timelineAction(QStringLiteral("reverse")));
     EXPECT_FALSE(editor->timelineAction(QStringLiteral("trimLeft")));
@@ -313,8 +314,7 @@ TEST(TimelineToolsController, AddingAndSwitchingTimelines)
     ASSERT_TRUE(editor->manageTimeline(second, QStringLiteral("delete")));
     EXPECT_EQ(editor->timelines().size(), 15);
     EXPECT_TRUE(editor->addTimeline());
-    EXPECT_EQ(editor->timelines().last().toMap().value(QStringLiteral("name")).toString(),
-        QStringLiteral("时间线 17"));
+    EXPECT_EQ(editor->timelines().last().toMap().value(QStringLiteral("name")).toString(), QStringLiteral("时间线 17"));
 }
 
 TEST(TimelineToolsController, ManagingTimelines)
@@ -339,7 +339,8 @@ TEST(TimelineToolsController, ManagingTimelines)
     // A background job on a timeline keeps it from being deleted.
     editor->manageTimeline(third, QStringLiteral("pin"));
     ASSERT_TRUE(editor->switchTimeline(QStringLiteral("main")));
-    const auto op = editor->beginClipOperation(QStringLiteral("c0"), false, QStringLiteral("test"), QStringLiteral("x"));
+    const auto op
+        = editor->beginClipOperation(QStringLiteral("c0"), false, QStringLiteral("test"), QStringLiteral("x"));
     ASSERT_TRUE(op);
     EXPECT_FALSE(editor->manageTimeline(QStringLiteral("main"), QStringLiteral("delete")));
     editor->cancelClipOperations();

@@ -1,5 +1,5 @@
-#include "editor/Timeline/CompoundRefresh.h"
 #include "editor/Timeline/Timelines.h"
+#include "editor/Timeline/CompoundRefresh.h"
 
 #include "TimelineBuilder.h"
 
@@ -153,9 +153,8 @@ TEST(Timelines, DefaultNamesAreShownInTheInterfaceLanguage)
     UiLanguage language(QStringLiteral(TESK_TEST_DATA "/i18n/"));
     language.setLanguage(QStringLiteral("en"));
     TimelineNaming naming;
-    naming.display = [&language](const QString& name, bool defaultName) {
-        return language.timelineName(name, defaultName);
-    };
+    naming.display
+        = [&language](const QString& name, bool defaultName) { return language.timelineName(name, defaultName); };
     Project project = withTimelines(2);
     // The third timeline is stored without its flag: its name and ordinal tell.
     QJsonObject left;
@@ -212,15 +211,15 @@ TEST(Timelines, RenameRules)
     // Another timeline is renamed in place; the current one stays.
     Project project = withTimelines(1);
     const QString current = project.timelineId;
-    ASSERT_TRUE(editTimeline(&project, QStringLiteral("main"), QStringLiteral("rename"), QStringLiteral("Base"),
-        markedNaming())
-                    .done);
+    ASSERT_TRUE(
+        editTimeline(&project, QStringLiteral("main"), QStringLiteral("rename"), QStringLiteral("Base"), markedNaming())
+            .done);
     EXPECT_EQ(project.timelineId, current);
     EXPECT_EQ(otherTimeline(project, QStringLiteral("main")).value(QStringLiteral("timelineName")).toString(),
         QStringLiteral("Base"));
-    EXPECT_FALSE(editTimeline(&project, QStringLiteral("nowhere"), QStringLiteral("rename"), QStringLiteral("X"),
-        markedNaming())
-                     .done);
+    EXPECT_FALSE(
+        editTimeline(&project, QStringLiteral("nowhere"), QStringLiteral("rename"), QStringLiteral("X"), markedNaming())
+            .done);
     EXPECT_FALSE(editTimeline(&project, current, QStringLiteral("archive"), {}, markedNaming()).done);
 }
 
@@ -282,8 +281,8 @@ TEST(Timelines, DuplicateNamesTheCopyAndRespectsTheLimit)
     EXPECT_FALSE(copy.value(QStringLiteral("timelinePinned")).toBool());
 
     // A long user name keeps 100 characters before the suffix.
-    ASSERT_TRUE(editTimeline(&project, current, QStringLiteral("rename"), QString(110, QChar(u'x')), markedNaming())
-                    .done);
+    ASSERT_TRUE(
+        editTimeline(&project, current, QStringLiteral("rename"), QString(110, QChar(u'x')), markedNaming()).done);
     ASSERT_TRUE(editTimeline(&project, current, QStringLiteral("duplicate"), {}, markedNaming()).done);
     EXPECT_EQ(project.otherTimelines.last().value(QStringLiteral("timelineName")).toString(),
         QString(100, QChar(u'x')) + QStringLiteral(" copy"));
@@ -301,8 +300,12 @@ TEST(Timelines, DuplicateNamesTheCopyAndRespectsTheLimit)
 TEST(Timelines, ADuplicateKeepsItsSeamsAndItsMainTrack)
 {
     // Two back-to-back clips with a seam transition; the audio lane holds the main track.
-    Project project = Timeline().clip("left", 0, 0, 2000).clip("right", 0, 2000, 2000).audio("m0", 0, 0, 1000)
-                          .audio("m1", 0, 1000, 1000).main({QStringLiteral("m0"), QStringLiteral("m1")})
+    Project project = Timeline()
+                          .clip("left", 0, 0, 2000)
+                          .clip("right", 0, 2000, 2000)
+                          .audio("m0", 0, 0, 1000)
+                          .audio("m1", 0, 1000, 1000)
+                          .main({QStringLiteral("m0"), QStringLiteral("m1")})
                           .text("title", 0, 0, 500)
                           .project;
     project.clips[1].transform.visual.insert(QStringLiteral("seamTransition"),
@@ -330,16 +333,17 @@ TEST(Timelines, ADuplicateKeepsItsSeamsAndItsMainTrack)
     EXPECT_EQ(restored.seamTransitions().size(), 1);
     EXPECT_EQ(restored.mainTrack(), qMakePair(QStringLiteral("audio"), 0));
     EXPECT_EQ(restored.primaryTrackAnchors, (QStringList{restored.music[0].id, restored.music[1].id}));
-    EXPECT_EQ(restored.clips[1].transform.visual.value(QStringLiteral("seamTransition")).toObject().value(
-                  QStringLiteral("style")),
+    EXPECT_EQ(restored.clips[1]
+                  .transform.visual.value(QStringLiteral("seamTransition"))
+                  .toObject()
+                  .value(QStringLiteral("style")),
         QStringLiteral("fade"));
     EXPECT_EQ(restored.timelineName, QStringLiteral("Copy"));
     EXPECT_EQ(restored.clips[0].startMs, 0);
     EXPECT_EQ(restored.clips[1].startMs, 2000);
 
     // Through the timeline command, the copy lands among the other timelines.
-    ASSERT_TRUE(
-        editTimeline(&project, project.timelineId, QStringLiteral("duplicate"), {}, markedNaming()).done);
+    ASSERT_TRUE(editTimeline(&project, project.timelineId, QStringLiteral("duplicate"), {}, markedNaming()).done);
     ASSERT_EQ(project.otherTimelines.size(), 1);
     Project switched;
     QJsonObject left;

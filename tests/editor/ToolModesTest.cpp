@@ -75,8 +75,8 @@ TEST(ToolModes, CapabilitiesFollowTheSelection)
     project.clips[2].assetId = QStringLiteral("gone");
     project.clips[3].assetId = QStringLiteral("nested");
     project.library.insert(QStringLiteral("nested"),
-        QJsonObject{{QStringLiteral("compoundTimeline"), QStringLiteral("inner")},
-            {QStringLiteral("virtualCompound"), true}});
+        QJsonObject{
+            {QStringLiteral("compoundTimeline"), QStringLiteral("inner")}, {QStringLiteral("virtualCompound"), true}});
     project.library.insert(QStringLiteral("still"), QJsonObject{{QStringLiteral("lut"), QStringLiteral("warm.cube")}});
     ASSERT_TRUE(project.valid());
 
@@ -103,8 +103,7 @@ TEST(ToolModes, CapabilitiesFollowTheSelection)
             {false, false, false, true, true, true, true, true, false}},
         {"stillImageHasNoMotion", {{1}, {}, {}}, false, false, 3500,
             {false, true, false, true, true, false, true, false, false}},
-        {"missingMedia", {{2}, {}, {}}, false, false, 5500,
-            {true, false, false, true, true, true, true, true, true}},
+        {"missingMedia", {{2}, {}, {}}, false, false, 5500, {true, false, false, true, true, true, true, true, true}},
         {"compoundIsNeverMissingNorFrozen", {{3}, {}, {}}, false, false, 7500,
             {false, false, true, true, true, true, true, true, false}},
         {"twoClipsAreNoSingleMotion", {{0, 3}, {}, {}}, false, false, 100,
