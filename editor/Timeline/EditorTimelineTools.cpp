@@ -140,7 +140,7 @@ bool EditorController::toggleTimelineSwitch(const QString& verb)
     const SwitchToggle toggle = toggledSwitch(project, verb);
     if (!preservesBusyClips(toggle.candidate, {}))
         return false;
-    if (!toggle.candidate.valid()) {
+    if (toggle.packingRefused || !toggle.candidate.valid()) {
         emit error(QStringLiteral("联动后轨道发生重叠，请先调整素材。"));
         return false;
     }

@@ -45,11 +45,11 @@ bool timelineSwitch(const QString& verb)
 
 SwitchToggle toggledSwitch(const Project& current, const QString& verb)
 {
-    SwitchToggle toggle{current, false};
+    SwitchToggle toggle{current, false, false};
     Project& candidate = toggle.candidate;
     if (verb == QLatin1String("mainMagnet")) {
         candidate.mainMagnet = !candidate.mainMagnet;
-        packMainTrack(&candidate);
+        toggle.packingRefused = !packMainTrack(&candidate);
     } else if (verb == QLatin1String("autoSnap")) {
         candidate.autoSnap = !candidate.autoSnap;
     } else if (verb == QLatin1String("linkage")) {

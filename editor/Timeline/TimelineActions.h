@@ -30,10 +30,13 @@ struct SwitchToggle {
     Project candidate;
     // Main clips, audio clips or the layout changed, not only the switch.
     bool moved = false;
+    // The magnet came on but its packing would leave the timeline invalid.
+    bool packingRefused = false;
 };
 
 // Flips the switch named by `verb` on a copy of `current`; the magnet packs
-// the main track of the copy when it comes on. The copy is not checked.
+// the main track of the copy when it comes on. The copy is not checked
+// beyond the packing.
 SwitchToggle toggledSwitch(const Project& current, const QString& verb);
 
 // The five switches of the current timeline.

@@ -96,6 +96,7 @@ TEST(TimelineActions, SwitchesFlipOneFieldAndOnlyTheMagnetMoves)
         const SwitchToggle toggle = toggledSwitch(gapped, row.verb);
         EXPECT_EQ(toggle.candidate.*row.field, !(gapped.*row.field));
         EXPECT_EQ(toggle.moved, row.moved);
+        EXPECT_FALSE(toggle.packingRefused);
         Project expected = gapped;
         expected.*row.field = !(gapped.*row.field);
         if (!row.moved) {
@@ -112,6 +113,20 @@ TEST(TimelineActions, SwitchesFlipOneFieldAndOnlyTheMagnetMoves)
 
     EXPECT_FALSE(timelineSwitch(QStringLiteral("previewAxisAudio")));
     EXPECT_FALSE(timelineSwitch(QStringLiteral("MainMagnet")));
+}
+
+TEST(TimelineActions, AMagnetWhosePackingWouldBeInvalidIsRefused)
+{
+    // The second clip's media is not in the project: no packing can make that valid.
+    Project broken = Timeline().magnetOff().clip("a", 0, 0, 1000).clip("b", 0, 3000, 1000).project;
+    broken.clips[1].assetId = QStringLiteral("nowhere");
+    ASSERT_FALSE(broken.valid());
+    const SwitchToggle toggle = toggledSwitch(broken, QStringLiteral("mainMagnet"));
+    EXPECT_TRUE(toggle.packingRefused);
+    EXPECT_FALSE(toggle.moved);
+    EXPECT_EQ(toggle.candidate.clips, broken.clips);
+    // Only the magnet packs, so only the magnet can be refused.
+    EXPECT_FALSE(toggledSwitch(broken, QStringLiteral("linkage")).packingRefused);
 }
 
 TEST(TimelineActions, SettingsHoldTheFiveSwitches)
