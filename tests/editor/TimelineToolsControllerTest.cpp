@@ -384,5 +384,53 @@ TEST(TimelineToolsController, ADuplicatedTimelineKeepsSeamsAndTheMainTrack)
     EXPECT_NE(stored.clips.first().id, QStringLiteral("left"));
 }
 
+TEST(TimelineToolsController, LeavingACompoundTimelineRebuildsItsAsset)
+{
+    // The user is in the timeline "draft" that the compound asset "nest" was
+    // made from; "base" is stored beside it.
+    Project base = Timeline().project;
+    base.timelineId = QStringLiteral("base");
+    base.timelineName = QStringLiteral("Base");
+    base.timelineNameDefault = false;
+    base.timelineOrdinal = 1;
+    Project project = Timeline().magnetOff().clip("inside", 0, 0, 3000).project;
+    project.timelineId = QStringLiteral("draft");
+    Asset nest = Timeline::asset(QStringLiteral("nest"), 3000);
+    nest.path = QStringLiteral("tesk-compound:draft");
+    nest.hasAudio = false;
+    nest.internalGenerated = true;
+    project.assets.append(nest);
+    project.library.insert(QStringLiteral("nest"),
+        QJsonObject{{QStringLiteral("compoundTimeline"), QStringLiteral("draft")},
+            {QStringLiteral("virtualCompound"), true}, {QStringLiteral("precomposed"), false}});
+    project.otherTimelines = {base.captureTimeline()};
+    ASSERT_TRUE(project.valid());
+    OpenedEditor editor(project);
+    ASSERT_EQ(editor->activeTimelineId(), QStringLiteral("draft"));
+
+    // Unchanged, the draft leaves the asset alone and the switch is an ordinary one.
+    ASSERT_TRUE(editor->switchTimeline(QStringLiteral("base")));
+    EXPECT_EQ(editor->statusText(), QStringLiteral("已切换时间线"));
+    EXPECT_FALSE(editor.stored().asset(QStringLiteral("nest"))->hasAudio);
+    ASSERT_TRUE(editor->switchTimeline(QStringLiteral("draft")));
+
+    // Shortened to one second, it rebuilds the asset on the way out.
+    editor->selectClip(0, false);
+    editor->seekTimeline(1000);
+    ASSERT_TRUE(editor->timelineAction(QStringLiteral("trimRight")));
+    SignalRecorder recorder(editor.editor.get());
+    ASSERT_TRUE(editor->switchTimeline(QStringLiteral("base")));
+    EXPECT_EQ(editor->activeTimelineId(), QStringLiteral("base"));
+    EXPECT_EQ(recorder.count("projectEntered"), 1);
+    EXPECT_EQ(editor->statusText(), QStringLiteral("已裁剪右侧")) << "the refresh sets no status of its own";
+    const Project stored = editor.stored();
+    const Asset* rebuilt = stored.asset(QStringLiteral("nest"));
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->durationMs, 1000);
+    EXPECT_TRUE(rebuilt->hasAudio);
+    editor->undo();
+    EXPECT_EQ(editor->activeTimelineId(), QStringLiteral("draft"));
+}
+
 } // namespace
 } // namespace tesk
