@@ -2,13 +2,19 @@
 #include "PulseNullSink.h"
 #include "ScopedEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <pulse/volume.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tesk::platform;
 using tesk::test::PulseNullSink;
@@ -82,7 +88,9 @@ protected:
 
     // Keeps the stream full from `pcm` until it has all been written, `written` bytes of it
     // being in the stream already.
-    static void playAll(AudioRenderStream& stream, QIODevice* push, const QByteArray& pcm, qint64 written)
+    // The stream has been able to play since `sinceStart` began, at most.
+    static void playAll(AudioRenderStream& stream, QIODevice* push, const QByteArray& pcm, qint64 written,
+        const QElapsedTimer& sinceStart)
     {
         qint64 heardBefore = 0;
         int heardRises = 0;
@@ -91,6 +99,8 @@ protected:
                 const qint64 free = stream.bytesFree();
                 const qint64 heard = written - (stream.bufferSize() - free);
                 EXPECT_GE(heard, heardBefore) << "the clock went back";
+                // Written is not heard: a sink plays in real time, never faster.
+                EXPECT_LE(heard, (sinceStart.elapsed() + 5) * bytesPerMs);
                 heardRises += heard > heardBefore ? 1 : 0;
                 heardBefore = heard;
                 const qint64 accepted = push->write(pcm.constData() + written, pcm.size() - written);
@@ -121,6 +131,8 @@ TEST_F(PulseAudioStreamTest, PlaysIntoTheDefaultSinkAndCountsOnlyWhatWasHeard)
 
     // 5 ms: taken, nothing heard yet (the stream waits for 40 ms before it starts).
     const QByteArray pcm = tone(600);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     EXPECT_EQ(push->write(pcm.constData(), 5 * bytesPerMs), 5 * bytesPerMs);
     EXPECT_EQ(stream->state(), QAudio::ActiveState);
     QTest::qWait(60);
@@ -130,7 +142,7 @@ TEST_F(PulseAudioStreamTest, PlaysIntoTheDefaultSinkAndCountsOnlyWhatWasHeard)
     const qint64 room = stream->bytesFree();
     EXPECT_EQ(push->write(pcm.constData() + 5 * bytesPerMs, room + 3), room);
 
-    playAll(*stream, push, pcm, 5 * bytesPerMs + room);
+    playAll(*stream, push, pcm, 5 * bytesPerMs + room, sinceStart);
 
     // Left alone the stream runs dry: everything heard, idle once.
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream->bytesFree() == stream->bufferSize(); }, waitMs));
@@ -199,6 +211,37 @@ TEST_F(PulseAudioStreamTest, AWarmPauseCorksAndDropsWhatIsQueuedAndTheStreamPlay
     EXPECT_EQ(push->write(pcm.constData(), 20 * bytesPerMs), 20 * bytesPerMs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream->bytesFree() == stream->bufferSize(); }, waitMs));
     EXPECT_EQ(stream->error(), QAudio::NoError);
+}
+
+TEST_F(PulseAudioStreamTest, TheWritingThreadRunsRaisedWhileTheStreamIsOpen)
+{
+    bool realtimeAllowed = false;
+    std::thread probe([&] {
+        sched_param lowest{};
+        lowest.sched_priority = sched_get_priority_min(SCHED_RR);
+        realtimeAllowed = pthread_setschedparam(pthread_self(), SCHED_RR, &lowest) == 0;
+    });
+    probe.join();
+    const auto policyNow = [] {
+        int policy = -1;
+        sched_param param{};
+        pthread_getschedparam(pthread_self(), &policy, &param);
+        return policy;
+    };
+    const int policyBefore = policyNow();
+    const int niceBefore = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    ASSERT_EQ(policyBefore, SCHED_OTHER);
+
+    const std::unique_ptr<AudioRenderStream> stream = createPulseAudioStream({}, stereo16());
+    stream->setBufferSize(120 * bytesPerMs);
+    ASSERT_NE(stream->start(), nullptr);
+    if (realtimeAllowed)
+        EXPECT_EQ(policyNow(), SCHED_RR);
+    else
+        EXPECT_LE(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), niceBefore);
+    stream->stop();
+    EXPECT_EQ(policyNow(), policyBefore);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), niceBefore);
 }
 
 TEST_F(PulseAudioStreamTest, TheStreamVolumeIsSetWithoutTouchingSamples)
