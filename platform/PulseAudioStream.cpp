@@ -297,7 +297,12 @@ private:
     {
         pa_threaded_mainloop_signal(static_cast<PulseAudioStream*>(self)->m_loop, 0);
     }
-    static void onTiming(pa_stream*, int, void* self) { static_cast<PulseAudioStream*>(self)->m_timingPending = false; }
+    static void onTiming(pa_stream*, int, void* self)
+    {
+        auto* stream = static_cast<PulseAudioStream*>(self);
+        stream->m_timingPending = false;
+        pa_threaded_mainloop_signal(stream->m_loop, 0);
+    }
     static void onTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
     {
         auto* stream = static_cast<PulseAudioStream*>(self);
@@ -358,8 +363,21 @@ private:
         });
         if (!ready)
             return false;
+        // The server splits the wished latency between the stream's buffer and the sink's, and
+        // what is queued counts both, so the buffer is their sum.
         const pa_buffer_attr* actual = pa_stream_get_buffer_attr(m_stream);
-        m_bufferSize = actual ? qint64(actual->tlength) / m_frameBytes * m_frameBytes : attributes.tlength;
+        qint64 buffer = actual ? qint64(actual->tlength) : qint64(attributes.tlength);
+        m_timingPending = true;
+        pa_operation* update = pa_stream_update_timing_info(m_stream, &PulseAudioStream::onTiming, this);
+        if (update) {
+            pa_operation_unref(update);
+            waitUntil([this] { return m_timingPending ? Wait::Pending : Wait::Ready; });
+        }
+        m_timingPending = false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
+        if (timing)
+            buffer += qint64(pa_usec_to_bytes(timing->configured_sink_usec, &m_spec));
+        m_bufferSize = buffer / m_frameBytes * m_frameBytes;
         return true;
     }
 

@@ -124,8 +124,6 @@ TEST_F(PulseAudioStreamTest, PlaysIntoTheDefaultSinkAndCountsOnlyWhatWasHeard)
     ASSERT_NE(push, nullptr);
     EXPECT_EQ(stream->error(), QAudio::NoError);
     EXPECT_EQ(stream->state(), QAudio::SuspendedState);
-    EXPECT_GE(stream->bufferSize(), 10 * bytesPerMs);
-    EXPECT_EQ(stream->bufferSize() % 4, 0);
     EXPECT_EQ(streamSink(), QStringLiteral("tesk_null"));
     EXPECT_EQ(push->read(16).size(), 0);
 
@@ -159,6 +157,28 @@ TEST_F(PulseAudioStreamTest, PlaysIntoTheDefaultSinkAndCountsOnlyWhatWasHeard)
     EXPECT_EQ(stream->state(), QAudio::StoppedState);
     EXPECT_EQ(stream->bytesFree(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sinkInputs().isEmpty(); }, waitMs));
+}
+
+TEST_F(PulseAudioStreamTest, TheBufferIsWhatWasWishedForOrMore)
+{
+    struct Case {
+        const char* why;
+        qint64 wish;
+        qint64 atLeast;
+    };
+    const Case cases[] = {
+        {"120 ms split between the stream and the sink", 120 * bytesPerMs, 120 * bytesPerMs},
+        {"a wish below 10 ms asks for 10 ms", 4, 10 * bytesPerMs},
+        {"a torn frame is rounded down", 120 * bytesPerMs + 3, 120 * bytesPerMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::unique_ptr<AudioRenderStream> stream = createPulseAudioStream({}, stereo16());
+        stream->setBufferSize(c.wish);
+        ASSERT_NE(stream->start(), nullptr);
+        EXPECT_GE(stream->bufferSize(), c.atLeast);
+        EXPECT_EQ(stream->bufferSize() % 4, 0);
+    }
 }
 
 TEST_F(PulseAudioStreamTest, OpensOnTheNamedSinkElseOnTheDefault)
