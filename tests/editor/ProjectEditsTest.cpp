@@ -264,8 +264,8 @@ TEST(ProjectEditsController, OriginalVolumeAndTrackControls)
 
     // A lock changes neither sound nor picture: the playback follow-up then rereads the selection.
     f.recorder.clear();
-    f.editor->toggleTrackControl(false, QStringLiteral("locked"));
-    EXPECT_TRUE(f.editor->videoTrack().value(QStringLiteral("locked")).toBool());
+    f.editor->toggleTrackControl(true, QStringLiteral("locked"));
+    EXPECT_TRUE(f.editor->audioTrack().value(QStringLiteral("locked")).toBool());
     EXPECT_EQ(f.recorder.count("playbackStateChanged"), 1);
     EXPECT_EQ(f.recorder.count("selectionChanged"), 1);
     EXPECT_EQ(f.recorder.count("historyChanged"), 1);
