@@ -52,6 +52,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace tesk {
@@ -257,7 +258,7 @@ public:
     double audioLevelLeft() const { return levelMeter.left(); }
     double audioLevelRight() const { return levelMeter.right(); }
     double audioLevelDb() const { return qMax(levelMeter.left(), levelMeter.right()); }
-    bool isExportVerifying() const { return exportState.exportVerifying; }
+    bool isExportVerifying() const { return exportState.verification.pending(); }
 
     // Sets the status line from its Chinese source text; it is translated
     // whenever `status` is read.
@@ -508,7 +509,20 @@ public:
     void setupResources();
 
     // ---- Export ----
-    void cancelExportVerification();
+    // Checks the session online first; `action` runs at most once, on the GUI thread, when the
+    // check confirms it. True when the check started.
+    bool authorizeExport(std::function<void()> action);
+    Q_INVOKABLE void cancelExportVerification();
+    // One MP4 at the canvas size and frame rate, to a local file.
+    Q_INVOKABLE void exportVideo(const QUrl& url);
+    // The export dialog's batch; true when the session check started.
+    Q_INVOKABLE bool exportTimeline(const QUrl& folder, const QString& baseName, const QVariantMap& options);
+    // The last-moment guard of the export actions; false with an `error`.
+    bool canStartTimelineExport();
+    Q_INVOKABLE QVariantMap exportEstimate(const QVariantMap& settings) const;
+    Q_INVOKABLE QVariantMap exportDetails() const;
+    // Saves the cues as SRT once the session check confirms; true when the check started.
+    Q_INVOKABLE bool exportSubtitles(const QUrl& url);
 
     // ---- Import, drop and context actions ----
     bool canPasteProperties() const { return importState.propertiesCopied; }
@@ -676,6 +690,9 @@ private:
     static bool fromTimeline(const Project& candidate, const QString& timelineId, const QString& array,
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
+
+    // ---- Export ----
+    void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
 
     // ---- Timeline tools ----
     void refreshPlaybackFrame();
