@@ -1,3 +1,5 @@
+#include "../export/FakeFfmpeg.h"
+#include "../export/VideoTestSupport.h"
 #include "../media/MediaFixtures.h"
 #include "../services/AccountTestSupport.h"
 #include "EditorTestSupport.h"
@@ -6,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,7 +60,8 @@ protected:
         Project project;
         ASSERT_TRUE(loadProject(path, project));
         edit(project);
-        ASSERT_TRUE(saveProject(path, project));
+        QString error;
+        ASSERT_TRUE(saveProject(path, project, &error)) << error.toStdString();
         editor->openProject(QUrl::fromLocalFile(path));
         ASSERT_TRUE(QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000));
         ASSERT_TRUE(editor->isEditing());
@@ -85,6 +89,7 @@ protected:
             cue.startMs = 0;
             cue.durationMs = 800;
             cue.enabled = true;
+            cue.fontSize = 48;
             project.texts = {cue};
             project.textTracks = {TrackState{}};
         });
@@ -163,42 +168,68 @@ TEST_F(ExportCommands, ACancelledCheckExportsNothingWhenItsAnswerArrives)
     EXPECT_EQ(verification.count(), 2);
 }
 
-TEST_F(ExportCommands, FailedChecksAndAChangedEditorShowTheirMessage)
+TEST_F(ExportCommands, FailedChecksShowTheirMessage)
 {
     struct Row {
         const char* reason;
         int status;
-        bool leaveEditor;
         QString message;
+        bool signedInAfter;
     };
     const Row rows[] = {
-        {"rejectedOnline", 401, false, QStringLiteral("登录状态已失效，请重新登录后导出。")},
-        {"serviceError", 500, false, QStringLiteral("无法验证登录状态，请检查网络或稍后重试导出。")},
-        {"projectClosedMeanwhile", 200, true, QStringLiteral("编辑器状态已改变，请重试导出。")},
+        {"rejectedOnline", 401, QStringLiteral("登录状态已失效，请重新登录后导出。"), false},
+        {"serviceError", 500, QStringLiteral("无法验证登录状态，请检查网络或稍后重试导出。"), true},
     };
     openProjectWithCue();
-    const QString project = editor->openProjectPath();
     for (const Row& row : rows) {
-        if (!editor->isEditing()) {
-            editor->openProject(QUrl::fromLocalFile(project));
-            ASSERT_TRUE(QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000)) << row.reason;
-        }
         if (!Account::instance()->loggedIn())
             signIn(*Account::instance());
-        FakeHttpServer::Reply reply = FakeHttpServer::Reply::json(R"({"user":{"id":"u-1"}})", row.status);
-        reply.delayMs = 200;
-        server.on("GET", "/auth/me", reply);
+        server.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1"}})", row.status));
         QSignalSpy errors(editor.get(), &EditorController::error);
         QSignalSpy started(editor.get(), &EditorController::timelineExportStarted);
         ASSERT_TRUE(editor->exportTimeline(folderUrl(), QStringLiteral("out"), subtitleOnly)) << row.reason;
-        if (row.leaveEditor)
-            ASSERT_TRUE(editor->returnToProjects()) << row.reason;
         ASSERT_TRUE(waitUntil([&] { return !editor->isExportVerifying(); })) << row.reason;
         ASSERT_EQ(errors.count(), 1) << row.reason;
         EXPECT_EQ(errors.at(0).at(0).toString(), row.message) << row.reason;
         EXPECT_EQ(started.count(), 0) << row.reason;
         EXPECT_FALSE(QFileInfo::exists(exports.filePath(QStringLiteral("out.srt")))) << row.reason;
+        EXPECT_EQ(Account::instance()->loggedIn(), row.signedInAfter) << row.reason;
     }
+}
+
+TEST_F(ExportCommands, AnEditorThatChangedMeanwhileExportsNothing)
+{
+    openProjectWithCue();
+    signInAndConfirm(300);
+    Project project;
+    ASSERT_TRUE(loadProject(editor->openProjectPath(), project));
+    QSignalSpy errors(editor.get(), &EditorController::error);
+    QSignalSpy started(editor.get(), &EditorController::timelineExportStarted);
+    ASSERT_TRUE(editor->exportTimeline(folderUrl(), QStringLiteral("out"), subtitleOnly));
+    // Another export takes the job while the check is pending.
+    test::FakeFfmpeg slow("sleep 30");
+    ASSERT_TRUE(editor->exportJobObject()->start(project, exports.filePath(QStringLiteral("other.mp4")), {}));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isExportVerifying(); }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("编辑器状态已改变，请重试导出。"));
+    EXPECT_EQ(started.count(), 0);
+    editor->exportJobObject()->cancel();
+    ASSERT_TRUE(waitUntil([&] { return !editor->exportJobObject()->running(); }));
+    EXPECT_FALSE(QFileInfo::exists(exports.filePath(QStringLiteral("out.srt"))));
+}
+
+TEST_F(ExportCommands, LeavingTheProjectAbandonsThePendingCheck)
+{
+    openProjectWithCue();
+    signInAndConfirm(300);
+    QSignalSpy errors(editor.get(), &EditorController::error);
+    ASSERT_TRUE(editor->exportTimeline(folderUrl(), QStringLiteral("out"), subtitleOnly));
+    ASSERT_TRUE(editor->returnToProjects());
+    EXPECT_FALSE(editor->isExportVerifying());
+    ASSERT_TRUE(server.waitForRequests(1));
+    settle(800);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(QFileInfo::exists(exports.filePath(QStringLiteral("out.srt"))));
 }
 
 TEST_F(ExportCommands, WorkOnTheActiveTimelineHoldsTheExportBack)
@@ -257,13 +288,9 @@ TEST_F(ExportCommands, ThePlainVideoExportWritesAnMp4OfTheProjectAsAsked)
     EXPECT_EQ(editor->statusText(), QStringLiteral("正在按项目画布与帧率导出 MP4…"));
     ASSERT_TRUE(waitUntil([&] { return completed.count() == 1 || errors.count() > 0; }, 60000));
     ASSERT_EQ(errors.count(), 0) << errors.at(0).at(0).toString().toStdString();
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                              QStringLiteral("v:0"), QStringLiteral("-show_entries"),
-                                              QStringLiteral("stream=width,height"), QStringLiteral("-of"),
-                                              QStringLiteral("csv=p=0"), target});
-    ASSERT_TRUE(probe.waitForFinished(30000));
-    EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("1920,1080"));
+    const QJsonObject video = test::probe(target).value(QStringLiteral("streams")).toArray().at(0).toObject();
+    EXPECT_EQ(video.value(QStringLiteral("width")).toInt(), 1920);
+    EXPECT_EQ(video.value(QStringLiteral("height")).toInt(), 1080);
 }
 
 TEST_F(ExportCommands, APlainVideoExportNeedsSomethingToExport)
