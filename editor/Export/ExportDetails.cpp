@@ -29,8 +29,8 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
         folder = defaultExportFolder(moviesFolder(), projectName);
     QDir().mkpath(folder);
     const UiLanguage* language = UiLanguage::instance();
-    const QString timeline = language ? language->timelineName(project.timelineName, project.timelineNameDefault)
-                                      : project.timelineName;
+    const QString timeline
+        = language ? language->timelineName(project.timelineName, project.timelineNameDefault) : project.timelineName;
     return {{QStringLiteral("timeline"), timeline}, {QStringLiteral("name"), projectName},
         {QStringLiteral("folder"), QUrl::fromLocalFile(folder)}, {QStringLiteral("duration"), project.length()},
         {QStringLiteral("width"), project.canvasWidth}, {QStringLiteral("height"), project.canvasHeight},

@@ -17,11 +17,11 @@
 namespace tesk {
 namespace {
 
-using testing::MediaFixtures;
 using test::FakeHttpServer;
 using test::readFile;
 using test::settle;
 using test::waitUntil;
+using testing::MediaFixtures;
 
 // The controller's export commands against a fake account service. The shared account is
 // made afresh for every test, so it talks to this test's server.
@@ -236,8 +236,8 @@ TEST_F(ExportCommands, WorkOnTheActiveTimelineHoldsTheExportBack)
 {
     openProjectWithCue();
     signInAndConfirm();
-    const std::shared_ptr<ClipOperation> matting
-        = editor->beginClipOperation(QStringLiteral("c1"), false, QStringLiteral("portraitMatting"), QStringLiteral("抠像"));
+    const std::shared_ptr<ClipOperation> matting = editor->beginClipOperation(
+        QStringLiteral("c1"), false, QStringLiteral("portraitMatting"), QStringLiteral("抠像"));
     ASSERT_TRUE(matting);
     QSignalSpy errors(editor.get(), &EditorController::error);
     QSignalSpy started(editor.get(), &EditorController::timelineExportStarted);

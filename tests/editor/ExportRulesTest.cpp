@@ -1,10 +1,10 @@
+#include "TestFiles.h"
 #include "editor/Export/ExportDetails.h"
 #include "editor/Export/ExportEstimate.h"
 #include "editor/Export/ExportGuards.h"
 #include "editor/Export/ExportVerification.h"
 #include "editor/Export/SubtitleExport.h"
 #include "model/Project.h"
-#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -32,8 +32,7 @@ TEST(AdjustmentImage, OnlyATransitionEffectMakesATransitionAdjustment)
         {"noEffects", QJsonObject{}, false},
         {"effectsNotAnArray", QJsonObject{{QStringLiteral("clipEffects"), "transition"}}, false},
         {"otherKinds", withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "filter"}}}), false},
-        {"kindInCapitals", withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "Transition"}}}),
-            false},
+        {"kindInCapitals", withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "Transition"}}}), false},
         {"oneTransitionAmongOthers",
             withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "filter"}}, 7,
                 QJsonObject{{QStringLiteral("resourceKind"), "transition"}}}),
@@ -85,8 +84,8 @@ TEST(AdjustmentImage, ATransitionMovesThePictureOverBlackWithItsOwnOpacity)
             return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2
                 && std::abs(qBlue(a) - qBlue(b)) <= 2 && qAlpha(a) == 255;
         };
-        EXPECT_TRUE(near(result.pixel(20, 10), row.centre)) << row.reason << " centre " << std::hex
-                                                             << result.pixel(20, 10);
+        EXPECT_TRUE(near(result.pixel(20, 10), row.centre))
+            << row.reason << " centre " << std::hex << result.pixel(20, 10);
         EXPECT_TRUE(near(result.pixel(1, 1), row.corner)) << row.reason << " corner " << std::hex << result.pixel(1, 1);
     }
 }
