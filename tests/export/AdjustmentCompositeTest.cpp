@@ -101,6 +101,21 @@ TEST_F(AdjustmentCompositeTest, TheCompositeStacksLanesAndAppliesTheLayerWhereIt
     expectComposite(composite);
 }
 
+TEST_F(AdjustmentCompositeTest, AStopDuringTheCompositeEndsTheRunWithoutASignal)
+{
+    std::atomic_bool stop{false};
+    bool signalled = false;
+    // The clip layer is the first half of the frame total: past it the composite runs.
+    const BakeReports reports{[&](double p) {
+                                  if (p > 0.6)
+                                      stop = true;
+                              },
+        [&](const Project&) { signalled = true; }, [&](const QString&) { signalled = true; }};
+    runBake(project, out.path(), stop, reports);
+    EXPECT_TRUE(stop);
+    EXPECT_FALSE(signalled);
+}
+
 TEST_F(AdjustmentCompositeTest, AnExportWithAnAdjustmentLayerShowsTheComposite)
 {
     const QString target = QDir(out.path()).filePath(QStringLiteral("adjusted.mp4"));
