@@ -22,6 +22,8 @@
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
+#include "editor/Lists/AssetListPublisher.h"
+#include "editor/Lists/ClipListPublisher.h"
 #include "editor/People/PeopleState.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
@@ -133,8 +135,6 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
-    Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
@@ -275,9 +275,7 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    // Clip and music lists, text lanes, seam transitions: none listed, none selected.
-    QVariantList clipList() const { return {}; }
-    QVariantList musicClipList() const { return {}; }
+    // Text lanes, seam transitions: none listed, none selected.
     QVariantList textTrackRows() const { return {}; }
     QVariantMap selectedTransition() const { return {}; }
     // Timeline selection actions and keyframe actions: nothing applies.
@@ -560,8 +558,8 @@ public:
 
     // ---- Lists and summaries for the interface ----
     // The clip list published after the last `changed`.
-    QVariantList clips() const { return lastClips; }
-    QVariantList musicClips() const { return lastMusicClips; }
+    QVariantList clips() const { return lastClips.list(); }
+    QVariantList musicClips() const;
     QVariantList assets() const;
     QVariantMap projectInfo() const;
     QVariantMap musicSettings() const;
@@ -765,9 +763,11 @@ private:
         [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
-    QVariantList lastClips;
-    QVariantList lastMusicClips;
-    QVariantList lastAssets;
+    ClipListPublisher lastClips;
+    // Built on the first read after a change.
+    mutable QVariantList lastMusicClips;
+    mutable bool musicClipsStale = true;
+    AssetListPublisher lastAssets;
     QList<int> selectedClipIndices;
     QList<int> selectedAudioIndices;
     QStringList selectedTextIds;
