@@ -137,6 +137,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -290,6 +291,15 @@ public:
         Q_UNUSED(action);
         return false;
     }
+    // Keyframe moves and clip label colours: no clip has its own colour, no key moves.
+    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        return false;
+    }
+    QVariantMap clipLabelColors() const { return {}; }
     // Library and hover previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     Q_INVOKABLE void endAxisPreview() { }
@@ -302,6 +312,17 @@ public:
         Q_UNUSED(scale);
         Q_UNUSED(firstLane);
         Q_UNUSED(lastLane);
+    }
+    Q_INVOKABLE void selectTextClip(const QString& id, bool additive)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(additive);
+    }
+    Q_INVOKABLE void setTextDragHold(const QString& id) { Q_UNUSED(id); }
+    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(time);
     }
     Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const
     {

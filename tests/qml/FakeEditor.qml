@@ -50,6 +50,8 @@ QtObject {
     property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
     property var playbackStates: ({})
     property var clipLabelColors: ({})
+    property var clipFades: ({})
+    property var compoundPreviews: ({})
     property string toolMode: "select"
     property var selectedTextIds: []
 
@@ -140,13 +142,22 @@ QtObject {
         return record("selectMusic", arguments)
     }
     function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
+    function moveClipKeyframe(index, from, to) { return record("moveClipKeyframe", arguments) === true }
+    function selectTextClip(id, additive) {
+        selectedTextIds = additive === true ? toggledText(selectedTextIds, id) : [id]
+        return record("selectTextClip", arguments)
+    }
+    function toggledText(list, id) {
+        return list.indexOf(id) >= 0 ? list.filter(function(value) { return value !== id }) : list.concat([id])
+    }
+    function setTextDragHold(id) { return record("setTextDragHold", arguments) }
+    function useTextTool(id, time) { return record("useTextTool", arguments) }
     // Read inside bindings, so it answers without recording.
     property var liftedMain: []
     function liftedMainPreview() { return liftedMain }
 
-    readonly property QtObject timelineMedia: QtObject {
-        property bool interacting: false
-    }
+    // Set by the test setup to a real TimelineMedia, the type the clip visuals take.
+    property QtObject timelineMedia: null
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false
@@ -206,6 +217,8 @@ QtObject {
         timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
         playbackStates: {},
         clipLabelColors: {},
+        clipFades: {},
+        compoundPreviews: {},
         toolMode: "select",
         selectedTextIds: [],
         liftedMain: []

@@ -495,6 +495,51 @@ TestCase {
         compare(Clips.keyframeTarget(data.time, data.offset, 80, 1000, 3000), data.target)
     }
 
+    function test_keyframePlacement_data() {
+        return [
+            { tag: "at 100 px/s a key 500 ms in sits 6 px before 50 px", offset: 500, live: 0, x: 44 },
+            { tag: "a drag adds its live offset", offset: 500, live: 30, x: 74 },
+            { tag: "a key at the start hangs 6 px over the edge", offset: 0, live: 0, x: -6 },
+        ]
+    }
+
+    function test_keyframePlacement(data) {
+        compare(Clips.keyframeX(data.offset, 100, data.live), data.x)
+    }
+
+    function test_keyframeBand_data() {
+        return [
+            { tag: "with sound the thumbnail band above the waveform", height: 84, audio: true, y: 18 + 64 * 0.6 / 2 - 6 },
+            { tag: "without sound the whole body", height: 84, audio: false, y: 18 + 64 / 2 - 6 },
+            { tag: "a low clip keeps a 12 px band", height: 26, audio: true, y: 18 },
+        ]
+    }
+
+    function test_keyframeBand(data) {
+        fuzzyCompare(Clips.keyframeY(data.height, data.audio, 0.4), data.y, 1e-9)
+    }
+
+    function test_keyframeShown_data() {
+        return [
+            { tag: "inside the visible part", x: 100, shown: true },
+            { tag: "overlapping its left edge", x: 45, shown: true },
+            { tag: "wholly left of it", x: 38, shown: false },
+            { tag: "at its right end", x: 250, shown: false },
+        ]
+    }
+
+    function test_keyframeShown(data) {
+        compare(Clips.keyframeShown(data.x, 50, 200), data.shown)
+    }
+
+    function test_fadesOf() {
+        var fades = { "v:c": { fadeIn: 10, fadeOut: 20 }, "a:c": { fadeIn: 1, fadeOut: 2 } }
+        compare(Clips.fadesOf(fades, "c", false), { fadeIn: 10, fadeOut: 20 })
+        compare(Clips.fadesOf(fades, "c", true), { fadeIn: 1, fadeOut: 2 })
+        compare(Clips.fadesOf(fades, "x", false), { fadeIn: 0, fadeOut: 0 })
+        compare(Clips.fadesOf(undefined, "c", false), { fadeIn: 0, fadeOut: 0 })
+    }
+
     function test_dragThreshold_data() {
         return [
             { tag: "5 px is still a click", dx: 3, dy: 2, drag: false },
