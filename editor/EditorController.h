@@ -300,6 +300,58 @@ public:
         return false;
     }
     QVariantMap clipLabelColors() const { return {}; }
+    // Library media, library items and catalogue resources: nothing is known, so nothing is
+    // planned and nothing applies.
+    Q_INVOKABLE QVariantMap libraryMediaPlacement(
+        const QString& id, bool local, qlonglong time, int lane, double pixelsPerSecond) const
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+        Q_UNUSED(pixelsPerSecond);
+        return {};
+    }
+    Q_INVOKABLE void addLibraryMedia(const QString& id, bool local, qlonglong time, int lane)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+    }
+    Q_INVOKABLE QVariantMap libraryDropPlan(const QVariantMap& request) const
+    {
+        Q_UNUSED(request);
+        return {};
+    }
+    Q_INVOKABLE bool libraryAction(const QVariantMap& request)
+    {
+        Q_UNUSED(request);
+        return false;
+    }
+    Q_INVOKABLE void applyResource(const QString& id, const QString& target, qlonglong time)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(target);
+        Q_UNUSED(time);
+    }
+    // Clip effects: no effect has a placement.
+    Q_INVOKABLE QVariantMap clipEffectPlacement(
+        const QString& clipId, qlonglong time, double snapDistance, int type) const
+    {
+        Q_UNUSED(clipId);
+        Q_UNUSED(time);
+        Q_UNUSED(snapDistance);
+        Q_UNUSED(type);
+        return {};
+    }
+    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId, qlonglong time)
+    {
+        Q_UNUSED(type);
+        Q_UNUSED(clipId);
+        Q_UNUSED(time);
+        return false;
+    }
     // Library and hover previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     Q_INVOKABLE void endAxisPreview() { }
@@ -323,6 +375,13 @@ public:
     {
         Q_UNUSED(id);
         Q_UNUSED(time);
+    }
+    Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const
+    {
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+        Q_UNUSED(tolerance);
+        return {};
     }
     Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const
     {

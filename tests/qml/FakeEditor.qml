@@ -152,6 +152,40 @@ QtObject {
     }
     function setTextDragHold(id) { return record("setTextDragHold", arguments) }
     function useTextTool(id, time) { return record("useTextTool", arguments) }
+    // Planners of the drop area: a test's answer, else no plan; snapping keeps the time.
+    function answerOr(name, args, fallback) {
+        var answer = record(name, args)
+        return answer !== undefined ? answer : fallback
+    }
+    function snapPlacement(assets, moving, time, scale) {
+        return answerOr("snapPlacement", arguments, { start: time, snapped: false, guide: time })
+    }
+    function snapPointerPosition(time, scale) { return answerOr("snapPointerPosition", arguments, time) }
+    function placementPreview(assets, moving, position, lane) { return answerOr("placementPreview", arguments, {}) }
+    function selectionPlacementPreview(position, row, insertion, anchor) {
+        return answerOr("selectionPlacementPreview", arguments, {})
+    }
+    function placeAssets(assets, position, lane) { return record("placeAssets", arguments) === true }
+    function moveSelectionAt(position, row, insertion, anchor) { return record("moveSelectionAt", arguments) === true }
+    function canDropFiles(urls) { return record("canDropFiles", arguments) === true }
+    function dropFiles(urls, toTimeline, position, lane) { return record("dropFiles", arguments) === true }
+    function libraryMediaPlacement(id, local, time, lane, scale) {
+        return answerOr("libraryMediaPlacement", arguments, {})
+    }
+    function addLibraryMedia(id, local, time, lane) { return record("addLibraryMedia", arguments) }
+    function libraryDropPlan(request) { return answerOr("libraryDropPlan", arguments, {}) }
+    function libraryAction(request) { return record("libraryAction", arguments) === true }
+    function applyResource(id, target, time) { return record("applyResource", arguments) }
+    function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
+    function clipEffectPlacement(clipId, time, snapDistance, type) {
+        return answerOr("clipEffectPlacement", arguments, {})
+    }
+    function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+
+    readonly property QtObject resources: QtObject {
+        function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
+    }
+
     // Read inside bindings, so it answers without recording.
     property var liftedMain: []
     function liftedMainPreview() { return liftedMain }

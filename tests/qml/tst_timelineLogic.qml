@@ -5,6 +5,7 @@ import "qrc:/qt/qml/Tesk/Timeline/TimelineRows.js" as Rows
 import "qrc:/qt/qml/Tesk/Timeline/TimelineClips.js" as Clips
 import "qrc:/qt/qml/Tesk/Timeline/ClipDrag.js" as ClipDrag
 import "qrc:/qt/qml/Tesk/Timeline/DragGhost.js" as DragGhost
+import "qrc:/qt/qml/Tesk/Timeline/TimelineDrop.js" as Drop
 
 // The timeline's pure rules, one row per case.
 TestCase {
@@ -493,6 +494,137 @@ TestCase {
 
     function test_keyframeClamp(data) {
         compare(Clips.keyframeTarget(data.time, data.offset, 80, 1000, 3000), data.target)
+    }
+
+    function test_externalAudio_data() {
+        return [
+            { tag: "one mp3", urls: ["file:///a/song.mp3"], audio: true },
+            { tag: "letter case does not matter", urls: ["file:///a/SONG.WaV", "file:///b.FlAc"], audio: true },
+            { tag: "a query after the name", urls: ["file:///a/x.m4a?version=2"], audio: true },
+            { tag: "a fragment after the name", urls: ["file:///a/x.opus#start"], audio: true },
+            { tag: "a mixed list counts as video", urls: ["file:///a/x.ogg", "file:///a/clip.mp4"], audio: false },
+            { tag: "a video alone", urls: ["file:///a/clip.mp4"], audio: false },
+            { tag: "an extension only inside the query", urls: ["file:///a/clip.mp4?as=.mp3"], audio: false },
+            { tag: "no URL at all", urls: [], audio: false },
+            { tag: "every listed extension", urls: ["a.mp3", "a.wav", "a.aac", "a.flac", "a.m4a", "a.ogg", "a.opus", "a.wma"], audio: true },
+        ]
+    }
+
+    function test_externalAudio(data) {
+        compare(Drop.externalAudio(data.urls), data.audio)
+    }
+
+    function test_dropTimes_data() {
+        return [
+            { tag: "by extent while the content fills the view", x: 353, offset: 153, scroll: 0, width: 48000, extent: 600000, scale: 80, extentTime: 2500, scaleTime: 2500 },
+            { tag: "by extent with a view wider than the content", x: 253, offset: 153, scroll: 0, width: 2000, extent: 10000, scale: 80, extentTime: 500, scaleTime: 1250 },
+            { tag: "scrolled content", x: 153, offset: 153, scroll: 800, width: 48000, extent: 600000, scale: 80, extentTime: 10000, scaleTime: 10000 },
+        ]
+    }
+
+    function test_dropTimes(data) {
+        fuzzyCompare(Drop.timeByExtent(data.x, data.offset, data.scroll, data.width, data.extent), data.extentTime, 1e-9)
+        fuzzyCompare(Drop.timeByScale(data.x, data.offset, data.scroll, data.scale), data.scaleTime, 1e-9)
+    }
+
+    function test_fortyPixelOffsets_data() {
+        return [
+            { tag: "library media start 40 px left of the pointer", x: 253, scale: 100, media: 600, hit: 1000, raw: 600 },
+            { tag: "near the start they stop at 0", x: 173, scale: 100, media: 0, hit: 200, raw: 0 },
+            { tag: "at 80 px/s 40 px are 500 ms", x: 233, scale: 80, media: 500, hit: 1000, raw: 500 },
+        ]
+    }
+
+    function test_fortyPixelOffsets(data) {
+        compare(Drop.libraryMediaTime(data.x, 153, 0, data.scale), data.media)
+        var times = Drop.catalogTimes(data.x, 153, 0, data.scale)
+        compare(times.hit, data.hit)
+        fuzzyCompare(times.raw, data.raw, 1e-9)
+        compare(Drop.effectProposed(times.hit, data.scale), Math.round(data.hit - 40000 / data.scale))
+    }
+
+    function test_insertingTrack_data() {
+        var base = { hovering: true, library: false, effect: false, moving: false, selectionInsertion: false,
+                     targetLane: 0, rowCount: 3, hasSource: true, planValid: true, planInserting: false }
+        function made(values) { return Object.assign({}, base, values) }
+        return [
+            { tag: "an asset over a lane", state: made({}), inserting: false, row: 0 },
+            { tag: "an asset over a gap", state: made({ targetLane: 201 }), inserting: true, row: 2 },
+            { tag: "an asset past the last gap", state: made({ targetLane: 204 }), inserting: false, row: 3 },
+            { tag: "an asset with an invalid plan", state: made({ targetLane: 201, planValid: false }), inserting: false, row: 2 },
+            { tag: "outside files have no plan", state: made({ targetLane: 200, hasSource: false, planValid: false }), inserting: true, row: 1 },
+            { tag: "a move takes its target's flag", state: made({ moving: true, selectionInsertion: true, targetLane: 0 }), inserting: true, row: 2 },
+            { tag: "a library item takes its plan's flag", state: made({ library: true, planInserting: true }), inserting: true, row: 3 },
+            { tag: "an effect never inserts", state: made({ effect: true, targetLane: 201 }), inserting: false, row: 2 },
+            { tag: "nothing hovers", state: made({ hovering: false, targetLane: 201 }), inserting: false, row: 2 },
+        ]
+    }
+
+    function test_insertingTrack(data) {
+        compare(Drop.insertingTrack(data.state), data.inserting)
+        // Plan row 3 for library items, target row 2 for moves, else the lane's row after one text row.
+        compare(Drop.insertionRow(data.state, 3, 2, data.state.targetLane, 1, 3), data.row)
+    }
+
+    function test_edgeSteps_data() {
+        return [
+            { tag: "left edge", x: 10, y: 100, dx: -24, dy: 0 },
+            { tag: "right edge", x: 790, y: 100, dx: 24, dy: 0 },
+            { tag: "top edge", x: 400, y: 23, dx: 0, dy: -14 },
+            { tag: "bottom edge", x: 400, y: 290, dx: 0, dy: 14 },
+            { tag: "a corner scrolls both ways", x: 5, y: 295, dx: -24, dy: 14 },
+            { tag: "the middle stays", x: 400, y: 150, dx: 0, dy: 0 },
+        ]
+    }
+
+    function test_edgeSteps(data) {
+        compare(Drop.edgeStep(data.x, data.y, 800, 300), { dx: data.dx, dy: data.dy })
+    }
+
+    function test_dwell() {
+        verify(!Drop.movedFromAnchor(102, 102, 100, 100))
+        verify(Drop.movedFromAnchor(103, 103, 100, 100))
+        verify(Drop.dwellReady(false, 0, 0), "only effect drags wait")
+        verify(!Drop.dwellReady(true, 1499, 0))
+        verify(Drop.dwellReady(true, 1500, 0))
+    }
+
+    function test_selectionTarget_data() {
+        var rows = [{ text: true, lane: -100 }, { audio: false, lane: 0 }, { audio: true, lane: 0 }]
+        var hit = { row: 2, insertion: false }
+        return [
+            { tag: "a lane of its own kind", rows: rows, lane: 0, audio: true, text: false, target: { row: 2, insertion: false } },
+            { tag: "a video lane for video", rows: rows, lane: 0, audio: false, text: false, target: { row: 1, insertion: false } },
+            { tag: "a gap inserts after the text rows", rows: rows, lane: 201, audio: false, text: false, target: { row: 2, insertion: true } },
+            { tag: "a text part keeps the hit row", rows: rows, lane: 201, audio: false, text: true, target: hit },
+            { tag: "no lane keeps the hit row", rows: rows, lane: -1000, audio: false, text: false, target: hit },
+        ]
+    }
+
+    function test_selectionTarget(data) {
+        compare(Drop.selectionTarget({ row: 2, insertion: false }, data.rows, data.lane, data.audio, data.text, 1), data.target)
+    }
+
+    function test_guideShown_data() {
+        return [
+            { tag: "a snapped plan at its time", snapped: true, source: true, valid: true, start: 1000, time: 1000.4, shown: true },
+            { tag: "a plan away from the snapped time", snapped: true, source: true, valid: true, start: 1200, time: 1000, shown: false },
+            { tag: "an invalid plan", snapped: true, source: true, valid: false, start: 1000, time: 1000, shown: false },
+            { tag: "outside files whenever snapped", snapped: true, source: false, valid: false, start: 0, time: 1000, shown: true },
+            { tag: "nothing snapped", snapped: false, source: false, valid: false, start: 0, time: 1000, shown: false },
+        ]
+    }
+
+    function test_guideShown(data) {
+        compare(Drop.guideShown(true, data.snapped, data.source, data.valid, data.start, data.time), data.shown)
+    }
+
+    function test_dropTolerances() {
+        compare(Drop.seamTolerance(80), 200)
+        compare(Drop.seamTolerance(480), 33)
+        compare(Drop.seamTolerance(100000), 1)
+        compare(Drop.effectSnapDistance(true, 80), 100)
+        compare(Drop.effectSnapDistance(false, 80), 0)
     }
 
     function test_keyframePlacement_data() {

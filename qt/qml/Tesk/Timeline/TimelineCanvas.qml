@@ -20,6 +20,7 @@ Item {
     readonly property alias wheelArea: wheel
     readonly property alias trackHeaders: headerColumn
     readonly property alias ruler: rulerSlot
+    readonly property alias drop: timelineDrop
 
     // Rows: text lanes first, then the tracks without unoccupied ends.
     readonly property var rows: editor.textTrackRows.concat(occupiedRange(editor.timelineTracks))
@@ -42,9 +43,9 @@ Item {
     readonly property real firstOccupiedTop: rows.length > 0 ? rowsBase + rowPrefix(0) : 0
     readonly property real firstOccupiedHeight: rows.length > 0 ? rowHeights[0] : videoHeight
 
-    // Written by the drop area while a drag hovers it.
-    property var dropPreview: ({})
-    property bool dropHovered: false
+    // The drop area's plan while a drag hovers it.
+    readonly property var dropPreview: timelineDrop.preview
+    readonly property bool dropHovered: timelineDrop.containsDrag
     readonly property bool ghostMoving: window.clipGhost.dragging && window.clipGhost.moving
     readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
                                        : ghostMoving ? editor.liftedMainPreview() : []
@@ -449,6 +450,24 @@ Item {
         font.pixelSize: Tone.px(14)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    TimelineDropArea {
+        id: timelineDrop
+        canvas: canvas
+        anchors.fill: parent
+        z: 40
+    }
+
+    // Spans the ruler too, so it is the canvas's own.
+    Rectangle {
+        objectName: "timelineSnapGuide"
+        z: 60
+        x: timelineDrop.guideX
+        width: 2
+        height: canvas.height
+        visible: timelineDrop.guideShown && x >= canvas.trackOffset && x < canvas.width
+        color: Tone.color("#469cff")
     }
 
     HoverHandler {
