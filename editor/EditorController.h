@@ -138,6 +138,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
     Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
+    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -334,6 +335,20 @@ public:
         Q_UNUSED(id);
         Q_UNUSED(target);
         Q_UNUSED(time);
+    }
+    // Seam transitions: none, so none is selected, removed or changed.
+    QVariantList seamTransitions() const { return {}; }
+    Q_INVOKABLE void selectTransition(const QString& id) { Q_UNUSED(id); }
+    Q_INVOKABLE bool removeTransition(const QString& id)
+    {
+        Q_UNUSED(id);
+        return false;
+    }
+    Q_INVOKABLE bool changeTransition(const QString& id, qlonglong duration)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(duration);
+        return false;
     }
     // Clip effects: no effect has a placement.
     Q_INVOKABLE QVariantMap clipEffectPlacement(

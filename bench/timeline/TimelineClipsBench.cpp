@@ -24,6 +24,17 @@ constexpr qint64 kClipMs = 2000;
 constexpr int kScrollSteps = 100;
 constexpr int kZoomSteps = 20;
 
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // The editor window over the QML tests' fake `editor`, with a timeline of 1,000 clips; the bare
 // scene keeps everything but draws the clips as plain rectangles in the same content.
 class TimelineScene {
@@ -70,7 +81,7 @@ public:
         if (!m_window)
             qFatal("EditorWindow: %s", qPrintable(windowComponent.errorString()));
         m_window->show();
-        m_view = m_window->contentItem()->findChild<QQuickItem*>(QStringLiteral("timelineView"));
+        m_view = findItem(m_window->contentItem(), QStringLiteral("timelineView"));
         if (!m_view)
             qFatal("no timeline view");
         if (bare)

@@ -51,6 +51,13 @@ QtObject {
     property var playbackStates: ({})
     property var clipLabelColors: ({})
     property var clipFades: ({})
+    property var markers: []
+    property var markerDescriptions: ({})
+    property var clipHits: []
+    property real pointerSnapStep: 0
+    property real frameRate: 30
+    property bool recording: false
+    property var seamTransitions: []
     property var compoundPreviews: ({})
     property string toolMode: "select"
     property var selectedTextIds: []
@@ -63,6 +70,7 @@ QtObject {
     signal error(string message)
     signal taskCompleted(string message)
     signal previewChanged
+    signal playheadChanged
     signal timelineExportStarted
     signal exportVerificationChanged
 
@@ -121,7 +129,14 @@ QtObject {
         }
     }
     function setTextViewport(start, end, scale, firstLane, lastLane) { return record("setTextViewport", arguments) }
-    function timelineClipHit(time, audio, lane) { return record("timelineClipHit", arguments) === true }
+    // Read inside bindings, so these answer without recording: a clip lies under a time of a
+    // lane when a test lists it in `clipHits` as { time range, audio, lane }.
+    function timelineClipHit(time, audio, lane) {
+        return clipHits.some(function(hit) {
+            return hit.audio === audio && hit.lane === lane && time >= hit.start && time < hit.end
+        })
+    }
+    function markerDescription(time) { return markerDescriptions[time] || "" }
     // Selection as the controller keeps it: additive toggles, otherwise the clip alone.
     function toggled(list, index, additive) {
         if (!additive)
@@ -160,7 +175,23 @@ QtObject {
     function snapPlacement(assets, moving, time, scale) {
         return answerOr("snapPlacement", arguments, { start: time, snapped: false, guide: time })
     }
-    function snapPointerPosition(time, scale) { return answerOr("snapPointerPosition", arguments, time) }
+    // Read inside bindings: snaps to multiples of `pointerSnapStep` when it is set.
+    function snapPointerPosition(time, scale) {
+        return pointerSnapStep > 0 ? Math.round(time / pointerSnapStep) * pointerSnapStep : time
+    }
+    function moveMarker(from, to) { return record("moveMarker", arguments) === true }
+    function removeMarker(time) { return record("removeMarker", arguments) === true }
+    function removeAllMarkers() { return record("removeAllMarkers", arguments) === true }
+    function scrubPlayhead(time) { return record("scrubPlayhead", arguments) }
+    function endPlayheadScrub() { return record("endPlayheadScrub", arguments) }
+    function previewAtAxis(time) { return record("previewAtAxis", arguments) }
+    function beginTimelineMarquee(additive) { return record("beginTimelineMarquee", arguments) }
+    function updateTimelineMarquee(first, last, rows) { return record("updateTimelineMarquee", arguments) }
+    function endTimelineMarquee(commit) { return record("endTimelineMarquee", arguments) }
+    function clearClipSelection() { return record("clearClipSelection", arguments) }
+    function selectTransition(id) { return record("selectTransition", arguments) }
+    function removeTransition(id) { return record("removeTransition", arguments) === true }
+    function changeTransition(id, duration) { return record("changeTransition", arguments) === true }
     function placementPreview(assets, moving, position, lane) { return answerOr("placementPreview", arguments, {}) }
     function selectionPlacementPreview(position, row, insertion, anchor) {
         return answerOr("selectionPlacementPreview", arguments, {})
@@ -252,6 +283,13 @@ QtObject {
         playbackStates: {},
         clipLabelColors: {},
         clipFades: {},
+        markers: [],
+        markerDescriptions: {},
+        clipHits: [],
+        pointerSnapStep: 0,
+        frameRate: 30,
+        recording: false,
+        seamTransitions: [],
         compoundPreviews: {},
         toolMode: "select",
         selectedTextIds: [],

@@ -101,6 +101,7 @@ ApplicationWindow {
     readonly property alias trackOptions: timelineContent.trackOptions
     readonly property alias clipGhost: clipGhost
     readonly property alias keyframeMenu: keyframeMenu
+    readonly property bool timelineWorkSettling: settleTimelineWork.running
 
     function fontFamily(language) {
         if (language === "hi")
@@ -429,6 +430,9 @@ ApplicationWindow {
         function onTaskCompleted(message) {
             if (editor.editing)
                 toastStack.show(message, true)
+        }
+        function onHistoryChanged() {
+            window.timelineCanvas.hoverAxis.queuePreview()
         }
         function onProjectEntered() {
             if (window.playerFullscreen)
