@@ -1,10 +1,10 @@
-#include "../BenchApplication.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "media/MediaItemTypes.h"
 #include "media/TimelineMedia.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -164,36 +164,67 @@ private:
     QQuickItem* m_view = nullptr;
 };
 
-// 100 scroll steps of 400 px, then 20 zoom steps in and out; ms per step.
-double stepsMs(TimelineScene& scene)
+struct StepTimes {
+    double scrollMs = 0;
+    double zoomMs = 0;
+};
+
+// 100 scroll steps of 400 px, then 20 zoom steps in and out; ms per step of each kind.
+StepTimes stepsMs(TimelineScene& scene)
 {
     scene.home();
+    StepTimes times;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kScrollSteps; ++i)
         scene.scroll(400);
+    times.scrollMs = double(clock.nsecsElapsed()) / 1e6 / kScrollSteps;
+    clock.restart();
     for (int i = 0; i < kZoomSteps; ++i)
         scene.zoom(i % 2 == 0 ? 1.2 : 1 / 1.2);
-    return double(clock.nsecsElapsed()) / 1e6 / (kScrollSteps + kZoomSteps);
+    times.zoomMs = double(clock.nsecsElapsed()) / 1e6 / kZoomSteps;
+    return times;
 }
 
 void timelineOfAThousandClips(benchmark::State& state)
 {
-    tesk::bench::application();
     tesk::registerMediaItemTypes();
     TimelineScene items(false);
     TimelineScene bare(true);
-    double itemMs = 0;
-    double bareMs = 0;
+    StepTimes item;
+    StepTimes plain;
     for (auto _ : state) {
-        bareMs += stepsMs(bare);
-        itemMs += stepsMs(items);
+        const StepTimes b = stepsMs(bare);
+        const StepTimes i = stepsMs(items);
+        plain.scrollMs += b.scrollMs;
+        plain.zoomMs += b.zoomMs;
+        item.scrollMs += i.scrollMs;
+        item.zoomMs += i.zoomMs;
     }
     const double runs = double(state.iterations());
-    state.counters["step_ms"] = itemMs / runs;
-    state.counters["bare_step_ms"] = bareMs / runs;
-    state.counters["ratio"] = itemMs / bareMs;
+    const double steps = kScrollSteps + kZoomSteps;
+    const double itemStep = (item.scrollMs * kScrollSteps + item.zoomMs * kZoomSteps) / steps / runs;
+    const double bareStep = (plain.scrollMs * kScrollSteps + plain.zoomMs * kZoomSteps) / steps / runs;
+    state.counters["step_ms"] = itemStep;
+    state.counters["bare_step_ms"] = bareStep;
+    state.counters["ratio"] = itemStep / bareStep;
+    state.counters["scroll_ms"] = item.scrollMs / runs;
+    state.counters["bare_scroll_ms"] = plain.scrollMs / runs;
+    state.counters["zoom_ms"] = item.zoomMs / runs;
+    state.counters["bare_zoom_ms"] = plain.zoomMs / runs;
 }
 BENCHMARK(timelineOfAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
+
+// The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

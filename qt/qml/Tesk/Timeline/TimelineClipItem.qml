@@ -47,11 +47,15 @@ Rectangle {
     border.color: edge
     border.width: selected ? 2 : 1
 
+    // Parts of a clip outside the view are not drawn, so the scene graph skips them.
+    readonly property bool shown: visibleWidth > 0
+
     Item {
         x: item.visibleStart + 6
         y: 1
         width: Math.max(0, item.visibleWidth - 12)
         height: 16
+        visible: item.shown
         clip: true
 
         Text {
@@ -98,7 +102,7 @@ Rectangle {
         y: 18
         width: Clips.tileSpan(item.visibleStart, item.visibleWidth, item.width)
         height: Math.max(0, item.height - 20)
-        visible: item.audioClip || item.modelData.adjustment !== true
+        visible: item.shown && (item.audioClip || item.modelData.adjustment !== true)
         composition: item.compositionParts
         animationId: !item.audioClip && item.modelData.codeAnimation === true && editor.editing && item.nearViewport
                      ? item.modelData.id : ""
@@ -147,6 +151,7 @@ Rectangle {
     Rectangle {
         anchors.fill: parent
         z: 40
+        visible: item.shown
         radius: item.radius
         color: "transparent"
         border.color: item.edge
