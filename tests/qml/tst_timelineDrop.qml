@@ -285,6 +285,8 @@ Item {
             openWindow()
             var view = canvas().view
             view.contentX = 100
+            // The test takes the 40 ms ticks itself.
+            Find.child(drop(), "timelineDropScroll").interval = 3600000
             start(assetSource)
             moveTo(Qt.point(canvas().trackOffset + 10, pointOf(0, false, 0).y))
             drop().edgeTick()
@@ -303,6 +305,8 @@ Item {
             openWindow()
             var view = canvas().view
             view.contentX = 100
+            // The test takes the 40 ms ticks itself.
+            Find.child(drop(), "timelineDropScroll").interval = 3600000
             start(effectSource)
             moveTo(Qt.point(canvas().trackOffset + 10, pointOf(0, false, 0).y))
             drop().edgeTick()
