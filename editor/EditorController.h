@@ -138,6 +138,8 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
+    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -292,6 +294,81 @@ public:
         Q_UNUSED(action);
         return false;
     }
+    // Keyframe moves and clip label colours: no clip has its own colour, no key moves.
+    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        return false;
+    }
+    QVariantMap clipLabelColors() const { return {}; }
+    // Library media, library items and catalogue resources: nothing is known, so nothing is
+    // planned and nothing applies.
+    Q_INVOKABLE QVariantMap libraryMediaPlacement(
+        const QString& id, bool local, qlonglong time, int lane, double pixelsPerSecond) const
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+        Q_UNUSED(pixelsPerSecond);
+        return {};
+    }
+    Q_INVOKABLE void addLibraryMedia(const QString& id, bool local, qlonglong time, int lane)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+    }
+    Q_INVOKABLE QVariantMap libraryDropPlan(const QVariantMap& request) const
+    {
+        Q_UNUSED(request);
+        return {};
+    }
+    Q_INVOKABLE bool libraryAction(const QVariantMap& request)
+    {
+        Q_UNUSED(request);
+        return false;
+    }
+    Q_INVOKABLE void applyResource(const QString& id, const QString& target, qlonglong time)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(target);
+        Q_UNUSED(time);
+    }
+    // Seam transitions: none, so none is selected, removed or changed.
+    QVariantList seamTransitions() const { return {}; }
+    Q_INVOKABLE void selectTransition(const QString& id) { Q_UNUSED(id); }
+    Q_INVOKABLE bool removeTransition(const QString& id)
+    {
+        Q_UNUSED(id);
+        return false;
+    }
+    Q_INVOKABLE bool changeTransition(const QString& id, qlonglong duration)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(duration);
+        return false;
+    }
+    // Clip effects: no effect has a placement.
+    Q_INVOKABLE QVariantMap clipEffectPlacement(
+        const QString& clipId, qlonglong time, double snapDistance, int type) const
+    {
+        Q_UNUSED(clipId);
+        Q_UNUSED(time);
+        Q_UNUSED(snapDistance);
+        Q_UNUSED(type);
+        return {};
+    }
+    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId, qlonglong time)
+    {
+        Q_UNUSED(type);
+        Q_UNUSED(clipId);
+        Q_UNUSED(time);
+        return false;
+    }
     // Library and hover previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     Q_INVOKABLE void endAxisPreview() { }
@@ -304,6 +381,24 @@ public:
         Q_UNUSED(scale);
         Q_UNUSED(firstLane);
         Q_UNUSED(lastLane);
+    }
+    Q_INVOKABLE void selectTextClip(const QString& id, bool additive)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(additive);
+    }
+    Q_INVOKABLE void setTextDragHold(const QString& id) { Q_UNUSED(id); }
+    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(time);
+    }
+    Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const
+    {
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+        Q_UNUSED(tolerance);
+        return {};
     }
     Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const
     {
