@@ -87,8 +87,8 @@ void MonitorDecoderPool::trimDecoders()
         decoder->retire();
     }
     const int count = int(decoders.size());
-    const int budget = count > kWarmDecoders ? std::max(1024, kSharedBudgetKiB / count)
-                                             : kSharedBudgetKiB / kWarmDecoders;
+    const int budget
+        = count > kWarmDecoders ? std::max(1024, kSharedBudgetKiB / count) : kSharedBudgetKiB / kWarmDecoders;
     for (auto it = decoders.constBegin(); it != decoders.constEnd(); ++it) {
         if (decodersInUse.contains(it.key()))
             continue;

@@ -14,11 +14,11 @@ namespace tesk {
 
 namespace {
 
-constexpr const char* kStructureFlags[] = {"cutoutEnabled", "cutoutApplied", "cutoutInverted",
-    "cutoutOutlineEnabled", "portraitEnabled", "portraitInverted", "portraitOutlineEnabled", "beautyEnabled",
-    "bodyEnabled", "chromaEnabled", "maskEnabled", "maskOutlineEnabled", "maskShadowEnabled", "gradeSmartEnabled",
-    "gradeCloneEnabled", "gradeCloneReady", "gradeCorrectEnabled", "gradeLutEnabled", "gradeAdjustEnabled",
-    "gradeHslEnabled", "gradeRgbEnabled", "gradeHueCurvesEnabled", "gradeWheelsEnabled", "gradeBeatEnabled"};
+constexpr const char* kStructureFlags[] = {"cutoutEnabled", "cutoutApplied", "cutoutInverted", "cutoutOutlineEnabled",
+    "portraitEnabled", "portraitInverted", "portraitOutlineEnabled", "beautyEnabled", "bodyEnabled", "chromaEnabled",
+    "maskEnabled", "maskOutlineEnabled", "maskShadowEnabled", "gradeSmartEnabled", "gradeCloneEnabled",
+    "gradeCloneReady", "gradeCorrectEnabled", "gradeLutEnabled", "gradeAdjustEnabled", "gradeHslEnabled",
+    "gradeRgbEnabled", "gradeHueCurvesEnabled", "gradeWheelsEnabled", "gradeBeatEnabled"};
 
 constexpr const char* kStructureChoices[] = {"cutoutOutlineType", "portraitMode", "portraitOutlineType",
     "maskOutlineType", "gradeSmartScene", "gradeClonePreset", "gradeWheelMode", "gradeBeatStyle"};
@@ -139,8 +139,8 @@ bool effectKey(const QString& key)
     return key == u"bodyEnabled" || key == u"visionData" || key == u"sourceTimeMap";
 }
 
-QJsonObject layerEffectSettings(const QVariantMap& description, const QVariantMap& transform,
-    const QJsonObject& rawVisual, qint64 framePosition)
+QJsonObject layerEffectSettings(
+    const QVariantMap& description, const QVariantMap& transform, const QJsonObject& rawVisual, qint64 framePosition)
 {
     const bool live = description.value(QStringLiteral("liveSpeed")).toBool();
     const bool still = description.value(QStringLiteral("still")).toBool();
@@ -183,8 +183,8 @@ QSizeF layerRenderSize(const QVariantMap& description, QSize canvas)
     return {width * fit, height * fit};
 }
 
-bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size,
-    qint64 structureVersion)
+bool postLayerEffect(
+    LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size, qint64 structureVersion)
 {
     QMutexLocker lock(&work.mutex);
     const bool same = work.sourceImageKey == source.cacheKey() && work.settings == settings

@@ -48,8 +48,8 @@ bool effectKey(const QString& key);
 // its evaluated transform with the effect keys of its settings evaluated at the frame's time
 // written over it, the cut-out frame time set or dropped, and without the speed map of live
 // speed. `description` is the whole layer description.
-QJsonObject layerEffectSettings(const QVariantMap& description, const QVariantMap& transform,
-    const QJsonObject& rawVisual, qint64 framePosition);
+QJsonObject layerEffectSettings(
+    const QVariantMap& description, const QVariantMap& transform, const QJsonObject& rawVisual, qint64 framePosition);
 
 // The size at which a layer of the description's natural size is drawn on `canvas`.
 QSizeF layerRenderSize(const QVariantMap& description, QSize canvas);
@@ -66,8 +66,8 @@ struct LayerEffectJob {
 // Posts a request (settings already cut to effect keys). True when the caller must start a
 // task now: `running` is then set. A request equal to the newest one posts nothing; it only
 // restarts a task when that request has not been installed yet.
-bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size,
-    qint64 structureVersion);
+bool postLayerEffect(
+    LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size, qint64 structureVersion);
 
 // The newest request, as a task copies it.
 LayerEffectJob takeLayerEffect(LayerEffectWork& work);

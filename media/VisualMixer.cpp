@@ -460,8 +460,8 @@ void VisualMixer::prepareEffects(const QString& id)
         if (effectKey(setting.key()))
             filtered.insert(setting.key(), setting.value());
     }
-    if (postLayerEffect(*layer.work, layer.image, filtered, layerRenderSize(layer.description, canvas),
-            layer.structureVersion))
+    if (postLayerEffect(
+            *layer.work, layer.image, filtered, layerRenderSize(layer.description, canvas), layer.structureVersion))
         startEffectTask(id, layer.work);
 }
 
@@ -483,8 +483,8 @@ void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<Layer
     });
 }
 
-void VisualMixer::installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work,
-    const QImage& image, quint64 generation, qint64 structureVersion)
+void VisualMixer::installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work, const QImage& image,
+    quint64 generation, qint64 structureVersion)
 {
     const auto it = layers.find(id);
     if (it == layers.end() || it->second->work != work || !work->alive)

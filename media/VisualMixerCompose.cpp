@@ -208,8 +208,8 @@ void VisualMixer::paint(QPainter* painter)
         target->setOpacity(1.0);
         const QImage picture = shownImage(layer);
         if (!picture.isNull()) {
-            paintVisualLayer(target, picture, placement, canvas, naturalSize(description), &layer.matteCache,
-                layer.matte);
+            paintVisualLayer(
+                target, picture, placement, canvas, naturalSize(description), &layer.matteCache, layer.matte);
             painted = true;
         }
         if (offscreen)
@@ -232,8 +232,7 @@ QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
 {
     Q_UNUSED(data);
     QQuickWindow* shownIn = window();
-    bool scene = host && shownIn
-        && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    bool scene = host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
     for (auto it = layers.cbegin(); scene && it != layers.cend(); ++it)
         scene = !adjustmentRecord(*it->second) && simpleLayer(it->second->geometry);
     return scene ? composeScene(old) : composePainted(old);

@@ -12,8 +12,7 @@ namespace {
 
 bool softwareSceneGraph()
 {
-    return QQuickWindow::graphicsApi() == QSGRendererInterface::Software
-        || qgetenv("QT_QUICK_BACKEND") == "software";
+    return QQuickWindow::graphicsApi() == QSGRendererInterface::Software || qgetenv("QT_QUICK_BACKEND") == "software";
 }
 
 } // namespace

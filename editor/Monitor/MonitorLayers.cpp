@@ -100,7 +100,8 @@ bool needsComposition(const Clip& clip, qint64 clipTime, const Project& shown)
         = evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight);
     if (visual.value(QStringLiteral("blendEnabled")).toBool(true)) {
         const double opacity = evaluated.visual.value(QStringLiteral("opacity")).toDouble(100.0);
-        if (opacity != 100.0 || visual.value(QStringLiteral("blendMode")).toString(QStringLiteral("normal")) != u"normal")
+        if (opacity != 100.0
+            || visual.value(QStringLiteral("blendMode")).toString(QStringLiteral("normal")) != u"normal")
             return true;
     }
     for (const char* corner : {"radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
