@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoSink>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,8 @@ public:
     MonitorTestHost() { player.setVideoSink(&sink); }
 
     QVariantList layers;
+    // How often the monitor read the list: once per sync.
+    mutable int reads = 0;
     bool playingNow = false;
     bool scrubbingNow = false;
     QSize canvas{320, 180};
@@ -47,7 +50,11 @@ public:
     ScrubPreview scrub;
     MonitorSignals feed;
 
-    QVariantList monitorLayers() const override { return layers; }
+    QVariantList monitorLayers() const override
+    {
+        ++reads;
+        return layers;
+    }
     QMediaPlayer* monitorPlayer() const override { return const_cast<QMediaPlayer*>(&player); }
     ScrubPreview* monitorScrubPreview() override { return &scrub; }
     bool monitorPlaying() const override { return playingNow; }
@@ -223,10 +230,13 @@ TEST(MonitorDecoderPool, ReusesTheLeastRecentlyUsedIdleDecoderOnceThreeExist)
 TEST(MonitorDecoderPool, ShrinksToThreeWarmDecodersWithAtMostTwoWindingDownBeyondTheThird)
 {
     MonitorDecoderPool pool;
-    QSet<QString> all;
+    QStringList order;
     for (int i = 0; i < 8; ++i)
-        all.insert(QStringLiteral("k%1").arg(i));
-    for (const QString& key : all)
+        order.append(QStringLiteral("k%1").arg(i));
+    // Acquired in reverse key order, so the least recently used are not the first keys.
+    std::reverse(order.begin(), order.end());
+    const QSet<QString> all(order.cbegin(), order.cend());
+    for (const QString& key : order)
         pool.acquireDecoder(key, all);
     ASSERT_EQ(pool.size(), 8);
     pool.setDecodersInUse({});
@@ -239,7 +249,7 @@ TEST(MonitorDecoderPool, ShrinksToThreeWarmDecodersWithAtMostTwoWindingDownBeyon
     for (const QString& key : pool.keys())
         EXPECT_TRUE(pool.idleCancelledKey(key)) << key.toStdString();
     // The least recently used went first: the last three acquired stay.
-    EXPECT_EQ(pool.keys().size(), 3);
+    EXPECT_EQ(pool.keys(), (QStringList{"k0", "k1", "k2"}));
 }
 
 TEST(VisualMixer, DecoderKeysSeparateLayersOfOneMovingFileOnly)
@@ -381,28 +391,44 @@ TEST(VisualMixer, PositionBurstsWhilePlayingCostOneSyncPerTurn)
     host.layers = {layer("A", "/m/a.png", {}, {{"still", true}})};
     VisualMixer mixer;
     mixer.setEditor(&host);
-    int syncs = 0;
-    // Each sync reads the player's sink and then the list; count list reads by changing it.
-    host.layers = {layer("A", "/m/a.png", {}, {{"still", true}, {"position", qint64(1)}})};
-    const auto position = [&] { return mixer.layerDescriptions().value(0).toMap().value("position").toLongLong(); };
-    for (int i = 0; i < 5; ++i)
-        emit host.feed.previewPositionChanged();
     // At rest each signal syncs at once.
-    EXPECT_EQ(position(), 1);
-    host.playingNow = true;
-    host.layers = {layer("A", "/m/a.png", {}, {{"still", true}, {"position", qint64(2)}})};
+    host.reads = 0;
     for (int i = 0; i < 5; ++i)
         emit host.feed.previewPositionChanged();
-    EXPECT_EQ(position(), 1);
-    const auto counting = QObject::connect(&host.feed, &MonitorSignals::previewChanged, [&] { ++syncs; });
-    QCoreApplication::processEvents();
-    EXPECT_EQ(position(), 2);
-    QObject::disconnect(counting);
-    // A structural change syncs at once even while playing.
-    host.layers = {layer("A", "/m/a.png", {}, {{"still", true}, {"position", qint64(3)}})};
+    EXPECT_EQ(host.reads, 5);
+    // While playing or scrubbing a burst costs one sync on the next turn.
+    for (bool* flag : {&host.playingNow, &host.scrubbingNow}) {
+        host.playingNow = false;
+        host.scrubbingNow = false;
+        *flag = true;
+        host.reads = 0;
+        for (int i = 0; i < 5; ++i) {
+            emit host.feed.previewPositionChanged();
+            emit host.feed.previewChanged();
+        }
+        EXPECT_EQ(host.reads, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.reads, 1);
+        // A project change syncs at once even then.
+        emit host.feed.changed();
+        EXPECT_EQ(host.reads, 2);
+    }
+}
+
+TEST(VisualMixer, AnEmptyListThatStaysEmptyDoesNothing)
+{
+    MonitorTestHost host;
+    VisualMixer mixer;
+    mixer.setEditor(&host);
+    EXPECT_EQ(mixer.decoderPool().size(), 0);
+    host.layers = {layer("A", "/m/a.png", {}, {{"still", true}})};
     emit host.feed.changed();
-    EXPECT_EQ(position(), 3);
-    EXPECT_EQ(syncs, 0);
+    ASSERT_NE(mixer.layer("A"), nullptr);
+    host.layers.clear();
+    emit host.feed.changed();
+    EXPECT_EQ(mixer.layer("A"), nullptr);
+    EXPECT_TRUE(mixer.decoderPool().inUse().isEmpty());
+    EXPECT_TRUE(mixer.decoderPool().idleCancelledKey("/m/a.png"));
 }
 
 TEST(VisualMixer, AMatteLayerIsShownFromItsPreparedPictureAndKeptForTheEditor)
