@@ -551,6 +551,47 @@ TEST(VisualMixerPainter, NothingWithoutAnEditorAndAnAdjustmentAtTheBottomIsSkipp
     EXPECT_NE(painted.pixelColor(160, 90), QColor(Qt::black));
 }
 
+namespace {
+
+QStringList compositeLines;
+
+void collectComposite(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("COMPOSITE")))
+        compositeLines.append(message);
+}
+
+} // namespace
+
+TEST(VisualMixerPainter, TheSoftwareRendererPaintsOnceForUnchangedInputsAndProfilesOnRequest)
+{
+    const QTemporaryDir dir;
+    MonitorTestHost host;
+    host.layers = {layer("base", picture(dir, "base", Qt::red, Qt::green), {}, {{"still", true}})};
+    QQuickWindow window;
+    window.resize(320, 180);
+    VisualMixer mixer(window.contentItem());
+    mixer.setSize(QSizeF(320, 180));
+    mixer.setEditor(&host);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 15000));
+    ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    qputenv("TESK_PROFILE_COMPOSITE", "1");
+    compositeLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectComposite);
+    const QImage first = window.grabWindow();
+    mixer.update();
+    const QImage second = window.grabWindow();
+    qInstallMessageHandler(previous);
+    qunsetenv("TESK_PROFILE_COMPOSITE");
+    // The second frame has the same signature: nothing is painted again.
+    ASSERT_EQ(compositeLines.size(), 1);
+    EXPECT_TRUE(compositeLines[0].startsWith("COMPOSITE paint ms ")) << compositeLines[0].toStdString();
+    EXPECT_TRUE(compositeLines[0].contains(" texture creation ms "));
+    EXPECT_TRUE(compositeLines[0].contains(" pixels QSize(320, 180)"));
+    EXPECT_EQ(first.pixelColor(160, 90), second.pixelColor(160, 90));
+    EXPECT_NE(first.pixelColor(160, 90), QColor(Qt::black));
+}
+
 // The scene-graph way needs a hardware graphics interface: the body runs in a child process of
 // this test program under Xvfb with Mesa's OpenGL.
 TEST(VisualMixerScene, SimpleLayersComposeInTheSceneGraphLikeThePainter)
