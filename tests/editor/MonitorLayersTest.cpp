@@ -1,5 +1,6 @@
 #include "editor/Monitor/MonitorLayers.h"
 
+#include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 #include "TimelineBuilder.h"
 #include "media/MonitorHost.h"
@@ -7,7 +8,9 @@
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
+#include <QPainter>
 #include <QSignalSpy>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -291,6 +294,39 @@ TEST(MonitorController, IsTheMonitorsHostAndStartsEmpty)
     editor.editor.reset();
     EXPECT_EQ(mixer.editor(), nullptr);
     EXPECT_EQ(editorChanged.count(), 2);
+}
+
+TEST(MonitorController, ADroppedPictureTurnsTheSoftwareMonitorOnAndReachesTheMixer)
+{
+    EditorFixture editor;
+    editor->newProject();
+    // The tests run the software scene graph, which composes any shown clip.
+    EXPECT_FALSE(editor->isPresentationActive());
+    const QString still = testing::MediaFixtures::png();
+    ASSERT_FALSE(still.isEmpty());
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 180));
+    mixer.setEditor(editor.editor.get());
+    EXPECT_TRUE(mixer.layerDescriptions().isEmpty());
+    ASSERT_TRUE(editor->dropFiles({QUrl::fromLocalFile(still)}, true, -1, -1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy(); }, 60000));
+    ASSERT_TRUE(editor->isPresentationActive());
+    const QVariantList layers = editor->visualLayers();
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_TRUE(layers[0].toMap().value("still").toBool());
+    EXPECT_TRUE(layers[0].toMap().value("primary").toBool());
+    // The mixer followed the change and decodes the picture on its own.
+    ASSERT_EQ(mixer.layerDescriptions().size(), 1);
+    const QString id = layers[0].toMap().value("id").toString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mixer.layer(id) && !mixer.layer(id)->image.isNull(); }, 15000));
+    QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        mixer.paint(&painter);
+    }
+    EXPECT_NE(painted.pixelColor(160, 90), QColor(Qt::black));
+    EXPECT_EQ(painted.pixelColor(160, 90).alpha(), 255);
 }
 
 } // namespace tesk
