@@ -1,6 +1,6 @@
 #include "media/MonitorHost.h"
 #include "media/VisualMixer.h"
-#include "render/AdjustmentImage.h"
+#include "render/ColorGrade.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
