@@ -48,6 +48,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     connectCore();
 
     setupSeparation();
+    setupMonitor();
 
     // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {

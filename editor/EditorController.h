@@ -12,6 +12,7 @@
 #include "media/AudioLevelMeter.h"
 #include "media/AudioPreview.h"
 #include "media/MediaProbe.h"
+#include "media/MonitorHost.h"
 #include "media/ProxyMedia.h"
 #include "media/ScrubPreview.h"
 #include "media/TimelineMedia.h"
@@ -35,6 +36,7 @@
 
 #include <QAudioInput>
 #include <QAudioOutput>
+#include <QCache>
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
@@ -70,8 +72,9 @@ struct TaskState;
 // class that it needs, in this order: properties, public calls, private handlers,
 // members. Owned QObjects stay in one list, in construction order, since their
 // order is their destruction order too.
-class EditorController : public QObject, private AgentHost, private CodeAnimationHost {
+class EditorController : public QObject, private AgentHost, private CodeAnimationHost, private MonitorHost {
     Q_OBJECT
+    Q_INTERFACES(tesk::MonitorHost)
 
     // ---- Owned objects the interface reaches ----
     Q_PROPERTY(QObject* codeAnimations READ codeAnimationsObject CONSTANT)
@@ -153,6 +156,8 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QString selectedEffect READ selectedEffectId NOTIFY clipEffectsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
+    Q_PROPERTY(bool presentationActive READ isPresentationActive NOTIFY presentationChanged)
+    Q_PROPERTY(QVariantMap previewTransform READ previewTransform NOTIFY previewChanged)
 
     // ---- Selection and main track ----
     Q_PROPERTY(QVariantMap selectionInfo READ selectionInfo NOTIFY selectionChanged)
@@ -538,6 +543,15 @@ public:
     // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
     Q_INVOKABLE QVariantList clipKeyframes(int index) const;
     void processVisualEffects();
+    // The monitor's layer descriptions at the preview position, bottom first; empty while the
+    // plain player shows the frame or an asset is previewed.
+    Q_INVOKABLE QVariantList visualLayers() const;
+    // Whether the monitor composes; cached until presentationChanged.
+    bool isPresentationActive() const;
+    // The plain picture's placement at the preview position.
+    QVariantMap previewTransform() const;
+    // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
+    const QImage* layerEffect(const QString& key) const { return layerEffectCache.object(key); }
 
     // ---- Clip audio and speed ----
     bool applySpeedSettings();
@@ -802,6 +816,17 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Canvas editing and looks ----
+    void setupMonitor();
+    QVariantList monitorLayers() const override { return visualLayers(); }
+    QMediaPlayer* monitorPlayer() const override { return player(); }
+    ScrubPreview* monitorScrubPreview() override { return &scrubPreview; }
+    bool monitorPlaying() const override { return isPlaying(); }
+    bool monitorScrubbing() const override { return isScrubPreviewActive(); }
+    QSize monitorCanvas() const override { return {canvasWidth(), canvasHeight()}; }
+    void keepLayerEffect(const QString& key, const QImage& image) override;
+    MonitorSignals& monitorSignals() override { return monitorFeed; }
+
     // ---- Export ----
     void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
 
@@ -940,6 +965,10 @@ private:
     ExportState exportState;
     ResourceState resourceState;
     TimelineToolsState timelineTools;
+    // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
+    QCache<QString, QImage> layerEffectCache{131072};
+    // Destroyed first of all members, so the monitor lets go before anything else goes.
+    MonitorSignals monitorFeed;
 };
 
 } // namespace tesk

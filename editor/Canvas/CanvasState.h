@@ -5,8 +5,9 @@ namespace tesk {
 // Canvas editing flags and the cached presentation value.
 struct CanvasState {
     bool deformationEditing = false;
-    bool presentationValid = false;
-    bool presentationActive = false;
+    // Computed on first read after each presentationChanged.
+    mutable bool presentationValid = false;
+    mutable bool presentationActive = false;
     // Mask editing addresses the colour grade's own mask.
     bool gradingMask = false;
 };

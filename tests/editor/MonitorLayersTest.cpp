@@ -1,0 +1,332 @@
+#include "editor/Monitor/MonitorLayers.h"
+
+#include "../media/MediaFixtures.h"
+#include "EditorTestSupport.h"
+#include "TimelineBuilder.h"
+#include "media/MonitorHost.h"
+#include "media/VisualMixer.h"
+#include "model/settings/Speed.h"
+
+#include <QJsonArray>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tesk {
+
+namespace {
+
+const QStringList kLayerKeys{"id", "path", "width", "height", "fps", "still", "inPoint", "outPoint", "reversed",
+    "primary", "liveSpeed", "sourceRate", "sourceReversed", "position", "codeAnimation", "rawVisual", "transform"};
+
+// One main clip "a" on lane 0: media 2000..6000, at 1000 on the timeline.
+Project oneClip()
+{
+    Timeline timeline;
+    timeline.clip(QStringLiteral("a"), 0, 1000, 4000);
+    timeline.project.clips[0].inMs = 2000;
+    timeline.project.clips[0].outMs = 6000;
+    return timeline.project;
+}
+
+QVariantMap onlyLayer(const Project& project, qint64 time)
+{
+    const QVariantList layers = monitorLayers(project, time);
+    EXPECT_EQ(layers.size(), 1);
+    return layers.value(0).toMap();
+}
+
+QStringList ids(const QVariantList& layers)
+{
+    QStringList result;
+    for (const QVariant& layer : layers)
+        result.append(layer.toMap().value(QStringLiteral("id")).toString());
+    return result;
+}
+
+} // namespace
+
+struct LayerCase {
+    const char* name;
+    std::function<void(Project&)> change;
+    qint64 time;
+    qint64 position;
+    bool reversed;
+    bool liveSpeed;
+    double sourceRate;
+    bool sourceReversed;
+    bool still;
+    int width;
+    // Code animations are never the clip the plain player shows.
+    bool primary = true;
+};
+
+class MonitorLayerKeys : public ::testing::TestWithParam<LayerCase> { };
+
+TEST_P(MonitorLayerKeys, DescribeTheClipAtThePreviewTime)
+{
+    const LayerCase& row = GetParam();
+    Project project = oneClip();
+    row.change(project);
+    const QVariantMap layer = onlyLayer(project, row.time);
+    QStringList keys = layer.keys();
+    keys.sort();
+    QStringList expected = kLayerKeys;
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(layer.value("id").toString(), "a");
+    EXPECT_EQ(layer.value("path").toString(), "/media/asset.mp4");
+    EXPECT_EQ(layer.value("inPoint").toLongLong(), 2000);
+    EXPECT_EQ(layer.value("outPoint").toLongLong(), 6000);
+    EXPECT_EQ(layer.value("primary").toBool(), row.primary);
+    EXPECT_EQ(layer.value("position").toLongLong(), row.position);
+    EXPECT_EQ(layer.value("reversed").toBool(), row.reversed);
+    EXPECT_EQ(layer.value("liveSpeed").toBool(), row.liveSpeed);
+    EXPECT_DOUBLE_EQ(layer.value("sourceRate").toDouble(), row.sourceRate);
+    EXPECT_EQ(layer.value("sourceReversed").toBool(), row.sourceReversed);
+    EXPECT_EQ(layer.value("still").toBool(), row.still);
+    EXPECT_EQ(layer.value("width").toInt(), row.width);
+    EXPECT_EQ(layer.value("fps").toDouble(), 30.0);
+    // The frame the cut-out follows is the media time without the speed map.
+    const QVariantMap transform = layer.value("transform").toMap();
+    EXPECT_FALSE(transform.contains("keys"));
+    for (const char* key : {"cutoutTracking", "maskTracking", "beautyObjects"})
+        EXPECT_EQ(transform.value(key).metaType().id(), QMetaType::QJsonObject) << key;
+    for (const char* key : {"cutoutStrokes", "maskShapes"})
+        EXPECT_EQ(transform.value(key).metaType().id(), QMetaType::QJsonArray) << key;
+    EXPECT_EQ(layer.value("rawVisual").metaType().id(), QMetaType::QJsonObject);
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, MonitorLayerKeys,
+    ::testing::Values(LayerCase{"PlainClipShowsInPointPlusClipTime", [](Project&) {}, 1500, 2500, false, false, 1.0,
+                          false, false, 1920},
+        LayerCase{"ReversedClipAtItsStartShowsTheLastMillisecond", [](Project& p) { p.clips[0].reversed = true; }, 1000,
+            5999, true, false, 1.0, true, false, 1920},
+        LayerCase{"SpeedMappedClipTakesPositionAndRateFromTheMap",
+            [](Project& p) {
+                p.clips[0].timing = QJsonObject{{"rate", 2}, {"sourceIn", 2000}, {"sourceOut", 6000}, {"live", true}};
+            },
+            1500,
+            speedMediaTime(QJsonObject{{"rate", 2}, {"sourceIn", 2000}, {"sourceOut", 6000}, {"live", true}}, 2500),
+            false, true, 2.0, false, false, 1920},
+        LayerCase{"SpeedMapThatPlaysBackwardsInvertsSourceReversed",
+            [](Project& p) {
+                p.clips[0].timing = QJsonObject{
+                    {"rate", 1}, {"sourceIn", 2000}, {"sourceOut", 6000}, {"live", true}, {"sourceReversed", true}};
+            },
+            1500,
+            speedMediaTime(QJsonObject{{"rate", 1}, {"sourceIn", 2000}, {"sourceOut", 6000}, {"live", true},
+                               {"sourceReversed", true}},
+                2500),
+            false, true, 1.0, true, false, 1920},
+        LayerCase{"StillImageIsMarkedStill", [](Project& p) { p.assets[0].stillImage = true; }, 1500, 2500, false,
+            false, 1.0, false, true, 1920},
+        LayerCase{"AdjustmentLayerIsAnOrdinaryEntry",
+            [](Project& p) { p.clips[0].transform.visual.insert("gradeAdjustmentLayer", true); }, 1500, 2500, false,
+            false, 1.0, false, false, 1920},
+        LayerCase{"CodeAnimationTakesTheCanvasSize",
+            [](Project& p) {
+                p.clips[0].codeAnimation = QJsonObject{{"source", "x"}};
+                p.canvasWidth = 1080;
+            },
+            1500, 2500, false, false, 1.0, false, false, 1080, false}),
+    [](const ::testing::TestParamInfo<LayerCase>& info) { return std::string(info.param.name); });
+
+TEST(MonitorLayers, ReversedTransformIsEvaluatedAtTheInPointWhileTheCutoutFollowsTheMediaTime)
+{
+    Project project = oneClip();
+    project.clips[0].reversed = true;
+    // "x" runs 0 -> 100 over the media range 2000..6000 (keyframe clock).
+    project.clips[0].transform.visual.insert("keys",
+        QJsonObject{
+            {"x", QJsonArray{QJsonObject{{"time", 2000}, {"value", 0}}, QJsonObject{{"time", 6000}, {"value", 100}}}}});
+    const QVariantMap transform = onlyLayer(project, 1000).value("transform").toMap();
+    EXPECT_DOUBLE_EQ(transform.value("x").toDouble(), 0.0);
+    EXPECT_EQ(transform.value("cutoutFrameTime").toLongLong(), 5999);
+    EXPECT_FALSE(transform.contains("keys"));
+}
+
+TEST(MonitorLayers, OrderIsByLaneThenClipListAndSkipsHiddenDisabledAndOrphanedClips)
+{
+    Timeline timeline;
+    timeline.clip("top", 2, 0, 5000).clip("main", 0, 0, 5000).clip("second", 2, 0, 5000).clip("hidden", 3, 0, 5000);
+    timeline.clip("off", 1, 0, 5000).clip("orphan", 1, 0, 5000).clip("later", 1, 6000, 1000);
+    Project& project = timeline.project;
+    project.track(false, 3).visible = false;
+    project.clips[4].enabled = false;
+    project.clips[5].assetId = "missing";
+    EXPECT_EQ(ids(monitorLayers(project, 1000)), (QStringList{"main", "top", "second"}));
+    // No clip covers the time: an empty list whatever the rule says.
+    EXPECT_TRUE(monitorLayers(project, 5500).isEmpty());
+    EXPECT_TRUE(presentationNeeded(project, 1000, false));
+}
+
+struct PresentationCase {
+    const char* name;
+    std::function<void(Project&)> change;
+    bool software;
+    bool expected;
+};
+
+class MonitorPresentation : public ::testing::TestWithParam<PresentationCase> { };
+
+TEST_P(MonitorPresentation, ComposesOnlyWhenOnePlainPictureIsNotEnough)
+{
+    const PresentationCase& row = GetParam();
+    Project project = oneClip();
+    row.change(project);
+    EXPECT_EQ(presentationNeeded(project, 1500, row.software), row.expected);
+}
+
+namespace {
+
+std::function<void(Project&)> visual(const QJsonObject& values)
+{
+    return [values](Project& p) {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            p.clips[0].transform.visual.insert(it.key(), it.value());
+    };
+}
+
+void addClip(Project& p, const QString& id, int lane, qint64 start, qint64 length)
+{
+    Clip clip = makeClip("asset", 0, length);
+    clip.id = id;
+    clip.lane = lane;
+    clip.startMs = start;
+    p.clips.append(clip);
+    p.videoLaneCount = std::max(p.videoLaneCount, lane + 1);
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Rule, MonitorPresentation,
+    ::testing::Values(PresentationCase{"OnePlainPictureIsPlayedPlainly", [](Project&) {}, false, false},
+        PresentationCase{"SoftwareRendererComposesAnyShownClip", [](Project&) {}, true, true},
+        PresentationCase{
+            "SoftwareRendererWithNothingShownDoesNot", [](Project& p) { p.clips[0].enabled = false; }, true, false},
+        PresentationCase{"NoClipsNoComposition", [](Project& p) { p.clips.clear(); }, false, false},
+        PresentationCase{"TwoStackedClips", [](Project& p) { addClip(p, "b", 1, 0, 5000); }, false, true},
+        PresentationCase{"SecondClipOnAHiddenLaneDoesNotCount",
+            [](Project& p) {
+                addClip(p, "b", 1, 0, 5000);
+                p.track(false, 1).visible = false;
+            },
+            false, false},
+        PresentationCase{"CodeAnimation",
+            [](Project& p) {
+                p.clips[0].codeAnimation = QJsonObject{{"source", "x"}};
+            },
+            false, true},
+        PresentationCase{"SpeedCurve",
+            [](Project& p) {
+                p.clips[0].timing = QJsonObject{{"rate", 2}, {"sourceIn", 2000}, {"sourceOut", 6000}, {"live", true}};
+            },
+            false, true},
+        PresentationCase{"AdjustmentLayer", visual({{"gradeAdjustmentLayer", true}}), false, true},
+        PresentationCase{"ClipEffects", visual({{"clipEffects", QJsonArray{QJsonObject{{"id", "e"}}}}}), false, true},
+        PresentationCase{"MatteEffects", visual({{"gradeLutEnabled", true}}), false, true},
+        PresentationCase{"Deformation", visual({{"deformEnabled", true}}), false, true},
+        PresentationCase{"Shadow", visual({{"shadowEnabled", true}}), false, true},
+        PresentationCase{
+            "StrokeOfTypeZeroIsNotDrawn", visual({{"strokeEnabled", true}, {"strokeType", 0}}), false, false},
+        PresentationCase{"DrawnStroke", visual({{"strokeEnabled", true}, {"strokeType", 1}}), false, true},
+        PresentationCase{"OpacityBelowFull", visual({{"opacity", 99.5}}), false, true},
+        PresentationCase{"BlendModeWhileBlendingIsOn", visual({{"blendMode", "multiply"}}), false, true},
+        PresentationCase{
+            "BlendModeWithBlendingOff", visual({{"blendEnabled", false}, {"blendMode", "multiply"}}), false, false},
+        PresentationCase{"CornerEqualToTheRadius", visual({{"radiusTL", 0}}), false, false},
+        PresentationCase{"CornerDifferingFromTheRadius", visual({{"radiusTR", 12}}), false, true},
+        PresentationCase{"FilterLayerOverlappingTheSpanButNotTheTime",
+            [](Project& p) {
+                addClip(p, "filter", 1, 4000, 3000);
+                p.clips[1].transform.visual.insert("gradeFilterLayer", true);
+            },
+            false, true},
+        PresentationCase{"FilterLayerOutsideTheSpan",
+            [](Project& p) {
+                addClip(p, "filter", 1, 6000, 3000);
+                p.clips[1].transform.visual.insert("gradeFilterLayer", true);
+            },
+            false, false}),
+    [](const ::testing::TestParamInfo<PresentationCase>& info) { return std::string(info.param.name); });
+
+TEST(MonitorLayers, PlainTransformCarriesTheMainClipsEightValues)
+{
+    Project project = oneClip();
+    ClipTransform& transform = project.clips[0].transform;
+    transform.scaleX = 0.5;
+    transform.scaleY = 0.75;
+    transform.x = 12;
+    transform.y = -8;
+    transform.rotation = 30;
+    transform.radius = 4;
+    transform.uniform = false;
+    transform.mirror = true;
+    const QVariantMap values = plainPreviewTransform(project, 1500);
+    const QVariantMap expected{{"x", 12.0}, {"y", -8.0}, {"rotation", 30.0}, {"scaleX", 0.5}, {"scaleY", 0.75},
+        {"radius", 4.0}, {"uniform", false}, {"mirror", true}};
+    EXPECT_EQ(values, expected);
+    const QVariantMap neutral{{"x", 0.0}, {"y", 0.0}, {"rotation", 0.0}, {"scaleX", 1.0}, {"scaleY", 1.0},
+        {"radius", 0.0}, {"uniform", true}, {"mirror", false}};
+    EXPECT_EQ(plainPreviewTransform(project, 9000), neutral);
+}
+
+TEST(MonitorController, IsTheMonitorsHostAndStartsEmpty)
+{
+    EditorFixture editor;
+    auto* host = qobject_cast<MonitorHost*>(editor.editor.get());
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(editor->isPresentationActive());
+    EXPECT_TRUE(editor->visualLayers().isEmpty());
+    EXPECT_EQ(editor->previewTransform().size(), 8);
+    EXPECT_EQ(host->monitorCanvas(), QSize(editor->canvasWidth(), editor->canvasHeight()));
+
+    VisualMixer mixer;
+    QSignalSpy editorChanged(&mixer, &VisualMixer::editorChanged);
+    mixer.setEditor(editor.editor.get());
+    mixer.setEditor(editor.editor.get());
+    EXPECT_EQ(editorChanged.count(), 1);
+    EXPECT_EQ(mixer.editor(), editor.editor.get());
+    // The controller going first leaves the monitor detached, not dangling.
+    editor.editor.reset();
+    EXPECT_EQ(mixer.editor(), nullptr);
+    EXPECT_EQ(editorChanged.count(), 2);
+}
+
+TEST(MonitorController, ADroppedPictureTurnsTheSoftwareMonitorOnAndReachesTheMixer)
+{
+    EditorFixture editor;
+    editor->newProject();
+    // The tests run the software scene graph, which composes any shown clip.
+    EXPECT_FALSE(editor->isPresentationActive());
+    const QString still = testing::MediaFixtures::png();
+    ASSERT_FALSE(still.isEmpty());
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 180));
+    mixer.setEditor(editor.editor.get());
+    EXPECT_TRUE(mixer.layerDescriptions().isEmpty());
+    ASSERT_TRUE(editor->dropFiles({QUrl::fromLocalFile(still)}, true, -1, -1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy(); }, 60000));
+    ASSERT_TRUE(editor->isPresentationActive());
+    const QVariantList layers = editor->visualLayers();
+    ASSERT_EQ(layers.size(), 1);
+    EXPECT_TRUE(layers[0].toMap().value("still").toBool());
+    EXPECT_TRUE(layers[0].toMap().value("primary").toBool());
+    // The mixer followed the change and decodes the picture on its own.
+    ASSERT_EQ(mixer.layerDescriptions().size(), 1);
+    const QString id = layers[0].toMap().value("id").toString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mixer.layer(id) && !mixer.layer(id)->image.isNull(); }, 15000));
+    QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+        QPainter painter(&painted);
+        mixer.paint(&painter);
+    }
+    EXPECT_NE(painted.pixelColor(160, 90), QColor(Qt::black));
+    EXPECT_EQ(painted.pixelColor(160, 90).alpha(), 255);
+}
+
+} // namespace tesk

@@ -1,0 +1,171 @@
+#include "media/MonitorEffects.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tesk {
+
+namespace {
+
+QImage frame(int shade)
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(shade, shade, shade));
+    return image;
+}
+
+const QJsonObject kGrade{{"gradeLutEnabled", true}};
+
+} // namespace
+
+struct StructureCase {
+    const char* name;
+    QJsonObject before;
+    QJsonObject after;
+    bool structural;
+};
+
+class EffectStructureKey : public ::testing::TestWithParam<StructureCase> { };
+
+TEST_P(EffectStructureKey, ChangesExactlyOnStructuralChanges)
+{
+    const StructureCase& row = GetParam();
+    EXPECT_EQ(effectStructure(row.before) != effectStructure(row.after), row.structural)
+        << QJsonDocument(effectStructure(row.after)).toJson().constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EffectStructureKey,
+    ::testing::Values(StructureCase{"GradeAmount", {{"gradeLutEnabled", true}, {"gradeLutAmount", 20}},
+                          {{"gradeLutEnabled", true}, {"gradeLutAmount", 80}}, false},
+        StructureCase{"LutSwitchedOn", {{"gradeLutEnabled", false}}, {{"gradeLutEnabled", true}}, true},
+        StructureCase{"LutReplaced", {{"gradeLutPath", "/a.cube"}}, {{"gradeLutPath", "/b.cube"}}, true},
+        StructureCase{"PointAddedToAnEmptyPen",
+            {{"maskShapes", QJsonArray{QJsonObject{{"id", "s"}, {"type", "pen"}, {"points", QJsonArray{}}}}}},
+            {{"maskShapes",
+                QJsonArray{QJsonObject{{"id", "s"}, {"type", "pen"}, {"points", QJsonArray{QJsonArray{1, 2}}}}}}},
+            true},
+        StructureCase{"EmptySourceTimeMapIsNoMap", {{"sourceTimeMap", QJsonObject{}}}, {}, false},
+        StructureCase{"SourceTimeMapRange", {{"sourceTimeMap", QJsonObject{{"sourceIn", 0}}}},
+            {{"sourceTimeMap", QJsonObject{{"sourceIn", 10}}}}, true},
+        StructureCase{"TrackedObjectAdded", {{"maskTracking", QJsonObject{{"a", 1}}}},
+            {{"maskTracking", QJsonObject{{"a", 1}, {"b", 2}}}}, true},
+        StructureCase{"TrackedValuesMove", {{"maskTracking", QJsonObject{{"a", 1}}}},
+            {{"maskTracking", QJsonObject{{"a", 5}}}}, false},
+        StructureCase{"ShadowSwitchedOn", {{"maskShadowEnabled", false}}, {{"maskShadowEnabled", true}}, true},
+        StructureCase{"WholeNumberChoiceOnlyCountsWhole", {{"portraitMode", 1.5}}, {{"portraitMode", 0}}, false},
+        StructureCase{"ClipEffectValue", {{"clipEffects", QJsonArray{QJsonObject{{"amount", 1}}}}},
+            {{"clipEffects", QJsonArray{QJsonObject{{"amount", 2}}}}}, true},
+        StructureCase{"PositionOnly", {{"x", 1}}, {{"x", 200}}, false}),
+    [](const ::testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
+
+TEST(EffectStructureKey, ShapesStrokesAndColourCounts)
+{
+    const QJsonObject key = effectStructure({{"maskShapes",
+        QJsonArray{QJsonObject{{"id", "pen"}, {"type", "pen"}},
+            QJsonObject{{"id", "cut"}, {"type", "cutout"},
+                {"strokes", QJsonArray{QJsonObject{{"erase", true}, {"points", QJsonArray{1}}}}}},
+            QJsonObject{{"id", "box"}, {"type", "rect"}}}}});
+    const QJsonArray shapes = key.value("maskShapes").toArray();
+    ASSERT_EQ(shapes.size(), 3);
+    EXPECT_TRUE(shapes[0].toObject().value("emptyDrawing").toBool());
+    EXPECT_TRUE(shapes[1].toObject().value("emptyDrawing").toBool());
+    EXPECT_FALSE(shapes[2].toObject().value("emptyDrawing").toBool());
+    EXPECT_EQ(key.value("hslColorCount").toInt(), 8);
+    EXPECT_EQ(effectStructure({{"gradeHslColors", QJsonArray{}}}).value("hslColorCount").toInt(), 0);
+    EXPECT_FALSE(key.contains("sourceTimeMap"));
+
+    EXPECT_FALSE(hasPaintedSelection({}));
+    EXPECT_FALSE(hasPaintedSelection({QJsonObject{{"points", QJsonArray{}}}}));
+    EXPECT_FALSE(hasPaintedSelection({QJsonObject{{"erase", true}, {"points", QJsonArray{1}}}}));
+    EXPECT_TRUE(hasPaintedSelection(
+        {QJsonObject{{"erase", true}, {"points", QJsonArray{1}}}, QJsonObject{{"points", QJsonArray{1}}}}));
+}
+
+TEST(LayerEffectSettings, EvaluatesAtTheFramesTimeAndKeepsOnlyWhatTheFrameNeeds)
+{
+    // "gradeLutAmount" runs 0 -> 100 over 1000..5000.
+    const QJsonObject visual{{"gradeLutEnabled", true},
+        {"keys",
+            QJsonObject{{"gradeLutAmount",
+                QJsonArray{QJsonObject{{"time", 1000}, {"value", 0}}, QJsonObject{{"time", 5000}, {"value", 100}}}}}}};
+    const QVariantMap transform{{"x", 4}, {"cutoutFrameTime", 1200}, {"sourceTimeMap", QVariantMap{{"a", 1}}}};
+    const QVariantMap reversed{{"reversed", true}, {"inPoint", 1000}, {"outPoint", 5000}};
+    // A reversed clip showing the frame at 1200 is evaluated at 1000 + 5000 - 1 - 1200 = 4799.
+    const QJsonObject settings = layerEffectSettings(reversed, transform, visual, 1200);
+    EXPECT_NEAR(settings.value("gradeLutAmount").toDouble(), 100.0 * 3799 / 4000, 0.01);
+    EXPECT_EQ(settings.value("x").toInt(), 4);
+    // No cut-out tracking, vision or portrait data: the frame time is not needed.
+    EXPECT_FALSE(settings.contains("cutoutFrameTime"));
+    EXPECT_TRUE(settings.contains("sourceTimeMap"));
+
+    const QVariantMap still{{"still", true}, {"position", 3000}};
+    const QJsonObject stillSettings = layerEffectSettings(still, {{"visionData", "/v"}}, visual, 7);
+    EXPECT_EQ(stillSettings.value("cutoutFrameTime").toInt(), 0);
+    EXPECT_NEAR(stillSettings.value("gradeLutAmount").toDouble(), 50.0, 0.01);
+
+    const QVariantMap live{{"liveSpeed", true}};
+    EXPECT_FALSE(layerEffectSettings(live, transform, visual, 1200).contains("sourceTimeMap"));
+
+    EXPECT_TRUE(effectKey("fxPasses"));
+    EXPECT_TRUE(effectKey("bodyEnabled"));
+    EXPECT_FALSE(effectKey("x"));
+    EXPECT_FALSE(effectKey("Grade"));
+    const QSizeF size = layerRenderSize({{"width", 1920}, {"height", 1080}}, QSize(1080, 1920));
+    EXPECT_DOUBLE_EQ(size.width(), 1080.0);
+    EXPECT_DOUBLE_EQ(size.height(), 607.5);
+}
+
+TEST(LayerEffectWork, FiveFramesDuringARenderGiveTwoRenders)
+{
+    LayerEffectWork work;
+    ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, {8, 8}, 1));
+    const LayerEffectJob first = takeLayerEffect(work);
+    for (int shade = 2; shade <= 6; ++shade)
+        EXPECT_FALSE(postLayerEffect(work, frame(shade), kGrade, {8, 8}, 1));
+    LayerEffectOutcome outcome = installLayerEffect(work, first.source, first.generation, first.structureVersion, 1);
+    EXPECT_TRUE(outcome.newerWaiting);
+    EXPECT_EQ(work.result.pixelColor(0, 0).red(), 1);
+    // Asked again with the unchanged newest request: exactly one more task, for frame 6.
+    ASSERT_TRUE(postLayerEffect(work, work.source, kGrade, {8, 8}, 1));
+    const LayerEffectJob second = takeLayerEffect(work);
+    EXPECT_EQ(second.source.pixelColor(0, 0).red(), 6);
+    outcome = installLayerEffect(work, second.source, second.generation, second.structureVersion, 1);
+    EXPECT_FALSE(outcome.newerWaiting);
+    EXPECT_EQ(work.result.pixelColor(0, 0).red(), 6);
+    EXPECT_FALSE(postLayerEffect(work, work.source, kGrade, {8, 8}, 1));
+}
+
+TEST(LayerEffectWork, AStructureChangeNeverShowsAnOlderResult)
+{
+    LayerEffectWork work;
+    ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, {8, 8}, 1));
+    const LayerEffectJob old = takeLayerEffect(work);
+    // The settings change structure while the old task renders.
+    const QJsonObject shadowed{{"gradeLutEnabled", true}, {"maskShadowEnabled", true}};
+    EXPECT_FALSE(postLayerEffect(work, frame(1), shadowed, {8, 8}, 2));
+    LayerEffectOutcome outcome = installLayerEffect(work, old.source, old.generation, old.structureVersion, 2);
+    EXPECT_TRUE(outcome.discarded);
+    EXPECT_TRUE(work.result.isNull());
+    EXPECT_TRUE(outcome.newerWaiting);
+    ASSERT_TRUE(postLayerEffect(work, frame(1), shadowed, {8, 8}, 2));
+    const LayerEffectJob fresh = takeLayerEffect(work);
+    EXPECT_EQ(fresh.settings, shadowed);
+    outcome = installLayerEffect(work, frame(9), fresh.generation, fresh.structureVersion, 2);
+    EXPECT_FALSE(outcome.discarded);
+    EXPECT_EQ(work.result.pixelColor(0, 0).red(), 9);
+}
+
+TEST(LayerEffectWork, SizesWithinRoundingAreTheSameRequest)
+{
+    LayerEffectWork work;
+    const QImage image = frame(3);
+    ASSERT_TRUE(postLayerEffect(work, image, kGrade, {1080, 607.5}, 1));
+    const LayerEffectJob job = takeLayerEffect(work);
+    installLayerEffect(work, image, job.generation, job.structureVersion, 1);
+    EXPECT_FALSE(postLayerEffect(work, image, kGrade, {1080 * (1 + 1e-13), 607.5}, 1));
+    EXPECT_TRUE(postLayerEffect(work, image, kGrade, {1080.5, 607.5}, 1));
+}
+
+} // namespace tesk
