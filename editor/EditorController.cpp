@@ -143,7 +143,6 @@ EditorController::EditorController(
     // The asset preview plays at full volume through its own output.
     sourceOutput.setVolume(1.0f);
     sourceOutput.setMuted(false);
-    sourcePlayer.setAudioOutput(&sourceOutput);
 
     autosaveTimer.setParent(this);
     autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
@@ -155,7 +154,7 @@ EditorController::EditorController(
         [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
     connect(&preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
 
-    sourceOutput.setDevice(Preferences::outputDevice());
+    routeSourceAudio();
 
     setupProxy();
 

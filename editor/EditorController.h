@@ -739,6 +739,8 @@ private:
     void onSourceError(const QString& message);
     // Leaves the asset preview without a word: the caller announces.
     void dropAssetPreview();
+    // Sends the asset preview's sound to the output the user chose.
+    void routeSourceAudio();
 
     // ---- Timeline tools ----
     void refreshPlaybackFrame();

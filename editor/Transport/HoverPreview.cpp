@@ -199,8 +199,7 @@ void EditorController::previewAsset(int index)
     } else if (transport.sourceVideoOutput && !sourcePlayer.videoOutput()) {
         sourcePlayer.setVideoOutput(transport.sourceVideoOutput.data());
     }
-    // The output the user chose, as for timeline playback.
-    sourceOutput.setDevice(Preferences::outputDevice());
+    routeSourceAudio();
     sourceOutput.setMuted(false);
     sourceOutput.setVolume(1.0f);
 
@@ -221,6 +220,18 @@ void EditorController::previewAsset(int index)
     emit textPreviewChanged();
     emit transportChanged();
     emit playheadChanged();
+}
+
+void EditorController::routeSourceAudio()
+{
+    // The output the user chose, as for timeline playback.
+    const QAudioDevice device = Preferences::outputDevice();
+    sourceOutput.setDevice(device);
+    // Qt 6.4's ffmpeg back end crashes writing to an output without a device: with no
+    // device there is no sound to route.
+    QAudioOutput* output = device.isNull() ? nullptr : &sourceOutput;
+    if (sourcePlayer.audioOutput() != output)
+        sourcePlayer.setAudioOutput(output);
 }
 
 void EditorController::onSourceStatus(QMediaPlayer::MediaStatus status)

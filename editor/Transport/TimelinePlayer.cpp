@@ -187,9 +187,9 @@ void EditorController::mediaLoaded()
 
     transport.previewLoading = false;
     previewLoadTimeout.stop();
+    // The players have no audio output, so they are silent with their audio track on; Qt 6.4's
+    // ffmpeg back end crashes when a track of a player without audio output is switched off.
     transport.playerSwitching = true;
-    if (activePlayer->activeAudioTrack() != -1)
-        activePlayer->setActiveAudioTrack(-1);
 
     const qint64 target = transport.playing ? shown.sourceTime(timelinePosition) : transport.previewSourceMs;
     const int index = shown.clipAt(timelinePosition);
@@ -322,8 +322,6 @@ void EditorController::prepareWarmFrame()
     if (!asset || !holdsMedia(*warmPlayer, previewAssetPath(*asset)) || !warmPlayer->hasVideo())
         return;
     transport.warmStarted = true;
-    if (warmPlayer->activeAudioTrack() != -1)
-        warmPlayer->setActiveAudioTrack(-1);
     warmPlayer->pause();
     warmPlayer->setPosition(transport.warmSourceMs);
     warmPlayer->play();

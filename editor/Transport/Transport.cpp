@@ -354,7 +354,7 @@ void EditorController::onOutputDeviceChanged()
     stopPlayback();
     sourcePlayer.pause();
     audioPreview.invalidate();
-    sourceOutput.setDevice(Preferences::outputDevice());
+    routeSourceAudio();
 }
 
 // The first picture is decoded while the interface is still being laid out.

@@ -228,8 +228,9 @@ TEST(PlayerDecisions, WarmUpPlan)
         const WarmPlan plan = planWarmUp(row.project, row.project.clipAt(row.playhead), row.project, row.playhead);
         EXPECT_EQ(plan.step, row.step);
         EXPECT_EQ(plan.warmAtMs, row.warmAt);
-        if (row.step == WarmStep::Load)
+        if (row.step == WarmStep::Load) {
             EXPECT_EQ(plan.target.clipIndex, 1);
+        }
     }
 }
 

@@ -195,9 +195,15 @@ TEST(PreviewsController, AssetPreviewsChooseWhatTheSourcePlayerPlays)
         EXPECT_TRUE(media.value(QStringLiteral("assetPreview")).toBool());
         EXPECT_EQ(media.value(QStringLiteral("stillImage")).toBool(), row.path == still);
         EXPECT_EQ(media.value(QStringLiteral("audioOnly")).toBool(), row.path == sound);
-        // The output the user chose, as for timeline playback.
-        EXPECT_EQ(source->audioOutput()->device().id(), Preferences::outputDevice().id());
-        EXPECT_FALSE(source->audioOutput()->isMuted());
+        // The output the user chose, as for timeline playback; none without any device.
+        const QAudioDevice chosen = Preferences::outputDevice();
+        if (chosen.isNull()) {
+            EXPECT_EQ(source->audioOutput(), nullptr);
+        } else {
+            ASSERT_NE(source->audioOutput(), nullptr);
+            EXPECT_EQ(source->audioOutput()->device().id(), chosen.id());
+            EXPECT_FALSE(source->audioOutput()->isMuted());
+        }
     }
 
     editor->endAssetPreview();

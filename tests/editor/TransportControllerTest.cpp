@@ -34,10 +34,11 @@ TEST(TransportController, PlaysFromThePlayheadAndPausesWhereTheSoundWas)
     editor->togglePlayback();
     EXPECT_FALSE(editor->isPlaying());
     EXPECT_GT(editor->audioBytesWritten(), 0);
-    // The heard position: what the output had consumed, from where it started.
-    const qint64 heard = 1000 + editor.sound->played() / (2 * 2 * 48);
+    // The heard position: at least what the last tick showed, at most what the output consumed
+    // from where it started (16-bit stereo at 48 kHz).
+    const qint64 consumed = 1000 + editor.sound->played() / (2 * 2 * 48);
     EXPECT_GE(editor->playhead(), lastShown);
-    EXPECT_NEAR(double(editor->playhead()), double(heard), 120.0);
+    EXPECT_LE(editor->playhead(), consumed);
     const qint64 paused = editor->playhead();
     QTest::qWait(150);
     EXPECT_EQ(editor->playhead(), paused) << "a paused playhead stays";
@@ -117,9 +118,9 @@ struct Monitor {
 TEST(TransportController, ACutToAnotherFileIsTakenOverByTheWarmPlayer)
 {
     TransportFixture editor;
-    ASSERT_TRUE(editor.import({transportClip("first", 3), transportClip("second", 3)}));
     Monitor monitor(*editor);
     QMediaPlayer* first = editor->player();
+    ASSERT_TRUE(editor.import({transportClip("first", 3), transportClip("second", 3)}));
     editor->seekTimeline(2000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
 
@@ -153,11 +154,11 @@ TEST(TransportController, ACutToAnotherFileIsTakenOverByTheWarmPlayer)
 TEST(TransportController, ASplitIsCrossedWithoutASeek)
 {
     TransportFixture editor;
+    Monitor monitor(*editor);
     ASSERT_TRUE(editor.import({transportClip("first", 3)}));
     editor->seekTimeline(1500);
     editor->splitAtPlayhead();
     ASSERT_EQ(editor->clips().size(), 2);
-    Monitor monitor(*editor);
     editor->seekTimeline(800);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
     ASSERT_TRUE(editor.play());

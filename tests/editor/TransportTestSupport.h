@@ -52,8 +52,15 @@ struct TransportFixture {
                 return false;
             urls << QUrl::fromLocalFile(path);
         }
+        QStringList errors;
+        QObject context;
+        QObject::connect(editor.get(), &EditorController::error, &context,
+            [&errors](const QString& message) { errors << message; });
         editor->importVideos(urls);
-        return QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000) && editor->isEditing();
+        const bool ended = QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+        return ended && editor->isEditing() && editor->assets().size() == paths.size()
+            && editor->timelineDuration() > 0;
     }
     // Plays and waits until the output has started.
     bool play()
