@@ -6,6 +6,7 @@
 
 #include <QAudioOutput>
 #include <QFile>
+#include <QVideoSink>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -90,10 +91,19 @@ TEST(PreviewsController, AxisAuditionsStartOnlyOnceTheMixIsPrepared)
     EXPECT_TRUE(editor->isAudioPreparing()) << "the first hover asks for the mix";
     EXPECT_EQ(editor->audioOutputStarts(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isAudioPreparing(); }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioOutputStarts() > 0; }, 10000));
-    const int auditions = editor->audioOutputStarts();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioBytesWritten() > 0; }, 10000));
+    // An audition is a short bite: once it has played out, only a moved axis sounds again.
+    qint64 written = -1;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const qint64 now = editor->audioBytesWritten();
+            const bool settled = now == written;
+            written = now;
+            return settled;
+        },
+        10000));
     editor->previewAtAxis(800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioOutputStarts() > auditions; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioBytesWritten() > written; }, 10000))
         << "a moved axis auditions again";
     EXPECT_FALSE(editor->isPlaying()) << "auditions are no playback";
 }
@@ -217,6 +227,9 @@ TEST(PreviewsController, TheTransportKeysDriveTheAssetPreview)
     const QString video = transportClip("first", 3);
     ASSERT_TRUE(editor.import({video}));
     QMediaPlayer* source = editor->sourcePlayerObject();
+    // The monitor's picture of the source player; Qt 6.4 players without any output stand still.
+    QVideoSink monitor;
+    source->setVideoSink(&monitor);
     editor->previewAsset(assetIndexOf(*editor, video));
     ASSERT_TRUE(QTest::qWaitFor([&] { return source->playbackState() == QMediaPlayer::PlayingState; }, 30000));
     EXPECT_TRUE(editor->isPlaying()) << "`playing` follows the source player";
