@@ -9,8 +9,8 @@
 #include "editor/Text/TextListModels.h"
 #include "export/ExportJob.h"
 #include "media/AudioLevelMeter.h"
-#include "media/AudioPreview.h"
 #include "media/AudioOutputRoute.h"
+#include "media/AudioPreview.h"
 #include "media/MediaProbe.h"
 #include "media/ProxyMedia.h"
 #include "media/ScrubPreview.h"
@@ -51,8 +51,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
-#include <QVideoSink>
 #include <QVariantMap>
+#include <QVideoSink>
 #include <memory>
 
 namespace tesk {

@@ -18,8 +18,8 @@ QString EditorController::requestScrubFrame(qint64 time)
         transport.previewReady = false;
         return {};
     }
-    const QString key = QString::number(transport.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':')
-        + asset->path;
+    const QString key
+        = QString::number(transport.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
     if (shown.virtualAsset(asset->id)) {
         scrubPreview.cancel();
         transport.previewReady = false;

@@ -172,7 +172,8 @@ void EditorController::mediaLoaded()
     // A stale notification: the asset went, or the player holds another file now.
     if (!asset || !holdsMedia(*activePlayer, previewAssetPath(*asset)) || activePlayer->duration() <= 0)
         return;
-    if (!activePlayer->hasVideo() || !activePlayer->isSeekable() || transport.previewSourceMs > activePlayer->duration()) {
+    if (!activePlayer->hasVideo() || !activePlayer->isSeekable()
+        || transport.previewSourceMs > activePlayer->duration()) {
         failPreview(kMediaUnusable);
         return;
     }
@@ -228,8 +229,8 @@ void EditorController::onSeekFrame(const QVideoFrame& frame)
     transport.seekPending = false;
     const bool continuous = transport.playing && !transport.previewReversed;
     if (transport.previewLoading && !continuous) {
-        seekSettleTimer.start(int(std::max<qint64>(
-            0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(transport.sinceSeek)))));
+        seekSettleTimer.start(int(
+            std::max<qint64>(0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(transport.sinceSeek)))));
     }
 }
 
@@ -273,7 +274,8 @@ void EditorController::warmFollowingVideo()
     if (!transport.playing || transport.audioPreparing)
         return;
     const Project& shown = visualProject();
-    const transport::WarmPlan plan = transport::planWarmUp(project, transport.currentClipIndex, shown, timelinePosition);
+    const transport::WarmPlan plan
+        = transport::planWarmUp(project, transport.currentClipIndex, shown, timelinePosition);
     switch (plan.step) {
     case transport::WarmStep::Forget:
         clearWarmVideo();
@@ -444,8 +446,8 @@ QVariantMap EditorController::previewMedia() const
             {QStringLiteral("end"), addTime(start, length)}};
     }
     const qint64 clipStart = shown.startOf(shownIndex);
-    const qint64 local
-        = addTime(clip.inMs, std::min(subTime(clip.outMs, clip.inMs), std::max<qint64>(0, subTime(reference, clipStart))));
+    const qint64 local = addTime(
+        clip.inMs, std::min(subTime(clip.outMs, clip.inMs), std::max<qint64>(0, subTime(reference, clipStart))));
     return {{QStringLiteral("index"), index}, {QStringLiteral("start"), start},
         {QStringLiteral("end"), addTime(start, length)}, {QStringLiteral("inspecting"), false},
         {QStringLiteral("source"), QUrl::fromLocalFile(file)}, {QStringLiteral("stillImage"), asset->stillImage},

@@ -58,9 +58,8 @@ void EditorController::setupTransport()
         connect(timelinePlayer, &QMediaPlayer::mediaStatusChanged, this,
             [this, timelinePlayer](QMediaPlayer::MediaStatus status) { onPlayerStatus(timelinePlayer, status); });
         connect(timelinePlayer, &QMediaPlayer::errorOccurred, this,
-            [this, timelinePlayer](QMediaPlayer::Error, const QString& message) {
-                onPlayerError(timelinePlayer, message);
-            });
+            [this, timelinePlayer](
+                QMediaPlayer::Error, const QString& message) { onPlayerError(timelinePlayer, message); });
     }
     warmPlayer->setVideoSink(&warmSink);
     connect(&warmSink, &QVideoSink::videoFrameChanged, this, &EditorController::onWarmFrame);

@@ -12,8 +12,8 @@
 namespace tesk {
 namespace {
 
-using test::TransportFixture;
 using test::transportClip;
+using test::TransportFixture;
 using testing::MediaFixtures;
 
 TEST(PreviewsController, TheAxisAsksOncePerTimeAndAnnouncesOnlyAClipChange)

@@ -12,8 +12,8 @@
 namespace tesk {
 namespace {
 
-using test::TransportFixture;
 using test::transportClip;
+using test::TransportFixture;
 
 TEST(TransportController, PlaysFromThePlayheadAndPausesWhereTheSoundWas)
 {
@@ -110,8 +110,8 @@ struct Monitor {
     explicit Monitor(EditorController& editor)
     {
         editor.player()->setVideoSink(&sink);
-        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
-            [this](const QVideoFrame& frame) { frames.append(frame); });
+        QObject::connect(
+            &sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame& frame) { frames.append(frame); });
     }
 };
 

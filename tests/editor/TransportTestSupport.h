@@ -17,8 +17,8 @@ namespace tesk::test {
 // characters and a space): 25 fps testsrc2 with a tone.
 inline QString transportClip(const char* name, int seconds, bool sound = true)
 {
-    const QString file = testing::MediaFixtures::nonAsciiFolderName() + QStringLiteral("/transport-%1.mp4")
-                             .arg(QLatin1String(name));
+    const QString file
+        = testing::MediaFixtures::nonAsciiFolderName() + QStringLiteral("/transport-%1.mp4").arg(QLatin1String(name));
     QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
         QStringLiteral("testsrc2=size=160x120:rate=25:duration=%1").arg(seconds)};
     if (sound) {
@@ -54,8 +54,8 @@ struct TransportFixture {
         }
         QStringList errors;
         QObject context;
-        QObject::connect(editor.get(), &EditorController::error, &context,
-            [&errors](const QString& message) { errors << message; });
+        QObject::connect(
+            editor.get(), &EditorController::error, &context, [&errors](const QString& message) { errors << message; });
         editor->importVideos(urls);
         const bool ended = QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
@@ -66,8 +66,8 @@ struct TransportFixture {
     bool play()
     {
         editor->togglePlayback();
-        return editor->isPlaying()
-            && QTest::qWaitFor([this] { return !editor->waitingForAudioOutput(); }, 60000) && editor->isPlaying();
+        return editor->isPlaying() && QTest::qWaitFor([this] { return !editor->waitingForAudioOutput(); }, 60000)
+            && editor->isPlaying();
     }
     bool waitForPlayhead(qint64 time)
     {

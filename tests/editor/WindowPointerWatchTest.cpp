@@ -47,8 +47,8 @@ TEST_F(WindowPointerWatchTest, ReportsMovesAndPressesInWindowCoordinates)
     send(window, QEvent::MouseButtonRelease, {30, 40});
     send(window, QEvent::MouseButtonDblClick, {31, 41});
     // A press moves the pointer there too.
-    EXPECT_EQ(reports,
-        (std::vector<Report>{{'m', 10, 20}, {'m', 30, 40}, {'p', 30, 40}, {'m', 31, 41}, {'p', 31, 41}}));
+    EXPECT_EQ(
+        reports, (std::vector<Report>{{'m', 10, 20}, {'m', 30, 40}, {'p', 30, 40}, {'m', 31, 41}, {'p', 31, 41}}));
     EXPECT_EQ(leftPresses, 1) << "a double click's second press is no new press";
 }
 

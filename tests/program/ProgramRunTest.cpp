@@ -217,11 +217,12 @@ TEST(ProgramOptions, PlaysTheTimelineIntoTheSoundServer)
                     env.insert(key, pulse.value(key));
             }
         } else {
-            env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.path(QStringLiteral("no-server")));
+            env.insert(
+                QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.path(QStringLiteral("no-server")));
         }
-        const RunResult result
-            = run({QStringLiteral("--smoke-test"), QStringLiteral("--project"), project, QStringLiteral("--play-timeline")},
-                env, home.path(QStringLiteral("work")));
+        const RunResult result = run(
+            {QStringLiteral("--smoke-test"), QStringLiteral("--project"), project, QStringLiteral("--play-timeline")},
+            env, home.path(QStringLiteral("work")));
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, row.exitCode) << result.errors.toStdString();
         EXPECT_TRUE(result.errors.contains(QStringLiteral("Playback output: "))) << result.errors.toStdString();
