@@ -234,6 +234,9 @@ void EditorController::onPlaybackTick()
 // Ends everything transient in the monitor.
 void EditorController::stopPlayback()
 {
+    // Only a stop that ended something is announced: edits call this before every change.
+    const bool active = transport.playing || transport.audioPreparing || transport.axisPreviewActive
+        || transport.scrubbing || transport.trimPreviewActive || transport.warmClipIndex != -1;
     transport.scrubbing = false;
     auditionTimer.stop();
     scrubPreview.cancel();
@@ -255,11 +258,13 @@ void EditorController::stopPlayback()
     transport.audioPreparing = false;
     transport.liveAudio = false;
     pauseActivePlayer();
-    emit transportChanged();
-    emit statusChanged();
-    emit taskChanged();
-    emit previewChanged();
-    emit playheadChanged();
+    if (active) {
+        emit transportChanged();
+        emit statusChanged();
+        emit taskChanged();
+        emit previewChanged();
+        emit playheadChanged();
+    }
     if (editing && !busy)
         mixRefreshTimer.start();
 }
