@@ -147,9 +147,9 @@ TEST(PreviewsController, PlayheadScrubShowsDecoderFramesAndEndsAtThePlayhead)
     editor->scrubPlayhead(600);
     EXPECT_TRUE(editor->isScrubPreviewActive());
     EXPECT_EQ(editor->playhead(), 600);
-    EXPECT_EQ(recorder.count("previewChanged"), 2) << "the stop of the first call, then its own frame";
+    EXPECT_EQ(recorder.count("previewChanged"), 1) << "the first call's frame; the second is in the same clip";
     editor->scrubPlayhead(3200);
-    EXPECT_EQ(recorder.count("previewChanged"), 3);
+    EXPECT_EQ(recorder.count("previewChanged"), 2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000)) << "the decoder's frame";
     editor->endPlayheadScrub();
     EXPECT_FALSE(editor->isScrubPreviewActive());
