@@ -106,10 +106,10 @@ void report(const SelfTestContext& c)
     }
 
     if (hasOption(args, QStringLiteral("--play-timeline"))) {
-        const long long bytes = not_ready::audioBytesWritten(editor);
+        const long long bytes = editor.audioBytesWritten();
         std::fprintf(stderr, "Playback output: %lld bytes, %d starts, position %lld\n", bytes,
-            not_ready::audioStarts(editor), static_cast<long long>(editor.playhead()));
-        if (not_ready::waitingForAudio(editor) || bytes == 0)
+            editor.audioOutputStarts(), static_cast<long long>(editor.playhead()));
+        if (editor.waitingForAudioOutput() || bytes == 0)
             return fail(kNoPlaybackOutput);
     }
 
@@ -154,7 +154,7 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--play-timeline"))) {
         auto play = [editor] {
             if (editor->isEditing() && !editor->isBusy())
-                not_ready::togglePlayback(*editor);
+                editor->togglePlayback();
         };
         QObject::connect(editor, &EditorController::projectEntered, app, play);
         if (editor->isEditing() && !editor->isBusy())

@@ -3,7 +3,7 @@
 // The one place where self-test options meet features that are not built yet.
 // Each answer below is the option's own "not ready" path, chosen so that a run
 // can never pass without testing what the option names: no frame is ever ready,
-// no audio is ever written, no agent is ever connected. Building a feature means
+// no agent is ever connected. Building a feature means
 // replacing its entry here by the direct call; nothing here detects members.
 
 #include "editor/EditorController.h"
@@ -25,24 +25,6 @@ inline int musicCount(const EditorController& editor)
 inline qint64 textCount(const EditorController& editor)
 {
     return qint64(editor.visualProject().texts.size());
-}
-
-// There is no timeline transport or audio output yet: nothing starts, nothing is written.
-inline void togglePlayback(EditorController&)
-{
-    std::fprintf(stderr, "Timeline playback: not ready\n");
-}
-inline qint64 audioBytesWritten(const EditorController&)
-{
-    return 0;
-}
-inline int audioStarts(const EditorController&)
-{
-    return 0;
-}
-inline bool waitingForAudio(const EditorController&)
-{
-    return false;
 }
 
 // The agent's back end is not built: it is never connected.

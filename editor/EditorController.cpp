@@ -33,9 +33,11 @@ constexpr qint64 kWavHeaderBytes = 44;
 
 } // namespace
 
-EditorController::EditorController(QObject* parent, const QString& projectsRoot)
+EditorController::EditorController(
+    QObject* parent, const QString& projectsRoot, std::shared_ptr<AudioOutputRoute> audioRoute)
     : QObject(parent)
     , projectLibrary(projectsRoot)
+    , audioPreview(audioRoute ? std::move(audioRoute) : systemAudioRoute())
 {
     // A verification of the last export belongs to the project it was made from.
     connect(this, &EditorController::projectEntered, this, &EditorController::cancelExportVerification);
@@ -130,18 +132,11 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
 
-    // Qt 6.4 players hand out no buffers, so the asset preview's feed
-    // stays silent until a decoding back end fills sourceBufferOutput.
     connect(&levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
-    connect(&sourceBufferOutput, &AudioBufferOutput::audioBufferReceived, this,
-        [this](const QAudioBuffer& buffer) { levelMeter.accept(buffer); });
-    connect(&audioPreview, &AudioPreview::audioBufferReceived, this,
-        [this](const QAudioBuffer& buffer) { levelMeter.accept(buffer); });
 
     // The asset preview plays at full volume through its own output.
     sourceOutput.setVolume(1.0f);
     sourceOutput.setMuted(false);
-    sourcePlayer.setAudioOutput(&sourceOutput);
 
     autosaveTimer.setParent(this);
     autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
@@ -153,7 +148,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
         [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
     connect(&preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
 
-    sourceOutput.setDevice(Preferences::outputDevice());
+    routeSourceAudio();
 
     setupProxy();
 
@@ -171,6 +166,7 @@ EditorController::EditorController(QObject* parent, const QString& projectsRoot)
     // Timeline sound comes from the audio mix only.
     firstTimelinePlayer.setAudioOutput(nullptr);
     secondTimelinePlayer.setAudioOutput(nullptr);
+    setupTransport();
 
     connect(&audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
     connect(&exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
@@ -244,16 +240,21 @@ EditorController::~EditorController()
 
     autosaveTimer.stop();
 
-    disconnect(&sourceBufferOutput, nullptr, this, nullptr);
     disconnect(&audioPreview, nullptr, this, nullptr);
     disconnect(&sourcePlayer, nullptr, this, nullptr);
     disconnect(&firstTimelinePlayer, nullptr, this, nullptr);
     disconnect(&secondTimelinePlayer, nullptr, this, nullptr);
+    disconnect(&warmSink, nullptr, this, nullptr);
+    disconnect(&scrubPreview, nullptr, this, nullptr);
+    QObject::disconnect(transport.frameWatch);
 
     sourcePlayer.stop();
     audioPreview.pause();
     firstTimelinePlayer.stop();
     secondTimelinePlayer.stop();
+    // The sinks a player may hold go before it.
+    firstTimelinePlayer.setVideoOutput(nullptr);
+    secondTimelinePlayer.setVideoOutput(nullptr);
 }
 
 void EditorController::stopWorkerProcess(QProcess* process)
@@ -363,6 +364,15 @@ void EditorController::onInteractiveMove(QWindow* window, bool moving)
     if (!window || window->objectName() != QLatin1String("editorWindow"))
         return;
     setWindowMoving(moving);
+}
+
+void EditorController::resumeMediaAfterMove()
+{
+    if (!mediaSuspended)
+        return;
+    mediaSuspended = false;
+    timelineMedia.setSuspended(false);
+    timelineMedia.setPlaybackActive(transport.playing);
 }
 
 void EditorController::updateMediaActivity()

@@ -8,8 +8,8 @@
 #include "editor/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
 #include "export/ExportJob.h"
-#include "media/AudioBufferOutput.h"
 #include "media/AudioLevelMeter.h"
+#include "media/AudioOutputRoute.h"
 #include "media/AudioPreview.h"
 #include "media/MediaProbe.h"
 #include "media/MonitorHost.h"
@@ -56,6 +56,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QVideoSink>
 #include <functional>
 #include <memory>
 
@@ -137,6 +138,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(double audioLevelDb READ audioLevelDb NOTIFY audioLevelChanged)
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
+    // ---- Playback transport ----
+    Q_PROPERTY(QVariantMap previewMedia READ previewMedia NOTIFY previewChanged)
+
     // ---- Members of features still to come, at their resting values until each lands ----
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
@@ -205,7 +209,9 @@ public:
     // How far the playhead may go past the end of the timeline.
     static constexpr qint64 kTimelineSlackMs = 600000;
 
-    explicit EditorController(QObject* parent, const QString& projectsRoot);
+    // Timeline sound plays on `audioRoute`, by default the output the preferences choose.
+    explicit EditorController(
+        QObject* parent, const QString& projectsRoot, std::shared_ptr<AudioOutputRoute> audioRoute = {});
     ~EditorController() override;
 
     EditorController(const EditorController&) = delete;
@@ -253,7 +259,6 @@ public:
     bool isAssetPreviewActive() const { return transport.assetPreviewActive; }
     bool isScrubPreviewActive() const { return transport.axisPreviewActive || transport.scrubbing; }
     bool isAudioPreparing() const { return transport.audioPreparing; }
-    QMediaPlayer* player() const { return activePlayer; }
     qint64 timelineDuration() const { return project.length(); }
     int canvasWidth() const { return project.canvasWidth; }
     int canvasHeight() const { return project.canvasHeight; }
@@ -374,9 +379,8 @@ public:
         Q_UNUSED(time);
         return false;
     }
-    // Library and hover previews: none runs, so there is nothing to end.
+    // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
-    Q_INVOKABLE void endAxisPreview() { }
     // Text clips: none, so no text lane has a clip and the visible range changes nothing.
     QVariantList textClips() const { return {}; }
     Q_INVOKABLE void setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
@@ -411,13 +415,6 @@ public:
         Q_UNUSED(audio);
         Q_UNUSED(lane);
         return false;
-    }
-    // Whether the player fills the window; entering ends the hover preview.
-    Q_INVOKABLE void setPlayerFullscreen(bool on)
-    {
-        playerFullscreen = on;
-        if (on)
-            endAxisPreview();
     }
 
     // ---- Undo and redo ----
@@ -468,15 +465,54 @@ public:
     // ---- Playback transport ----
     // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
     Q_INVOKABLE void setPreviewQuality(int quality);
+    // Plays or pauses the timeline, or the asset preview while one is shown.
+    Q_INVOKABLE void togglePlayback();
+    // Ends playback and every transient preview; the playhead keeps the heard position.
     void stopPlayback();
     // Moves the playhead; with nothing selected the clip under it becomes current.
     Q_INVOKABLE void seekTimeline(qlonglong position);
-    // Shows the timeline frame at `time`; comes with the timeline player.
-    void requestTimelinePreview(qint64 time, bool playing);
+    // Shows a source time of the inspected clip.
+    Q_INVOKABLE void seek(qlonglong position);
     void refreshPlayhead();
-    Q_INVOKABLE void endAssetPreview();
     // Tells the monitor and the playhead readers to look again.
     void publishPreview();
+    // What the audio output has done, for the self-test.
+    qint64 audioBytesWritten() const { return audioPreview.outputBytes(); }
+    int audioOutputStarts() const { return audioPreview.outputStarts(); }
+    // Playback is on but the mix or its output has not started yet.
+    bool waitingForAudioOutput() const { return transport.playing && transport.audioPreparing; }
+
+    // ---- Timeline video player ----
+    // The active player; the monitor's video output is attached to it.
+    QMediaPlayer* player() const { return activePlayer; }
+    // The warm player's sink: its frame is the one a cut shows first.
+    QVideoSink* warmVideoSink() { return &warmSink; }
+    QVariantMap previewMedia() const;
+    // Shows the preview project's clip at a timeline time.
+    void requestTimelinePreview(qint64 time, bool playing);
+    // Shows a source time of an asset on the active player.
+    void requestPreview(const Asset& asset, qint64 sourceMs, bool playing);
+    // Seeks and starts or settles the active player once its media is usable.
+    void mediaLoaded();
+    void failPreview(const QString& message);
+    void prepareWarmFrame();
+    // Hands the monitor to the warm player when it holds this source time; false changes nothing.
+    bool useWarmVideo(const Asset& asset, qint64 sourceMs);
+    void clearWarmVideo();
+
+    // ---- Hover, scrub and asset previews ----
+    Q_INVOKABLE void previewAtAxis(qlonglong position);
+    Q_INVOKABLE void endAxisPreview();
+    Q_INVOKABLE void scrubPlayhead(qlonglong position);
+    Q_INVOKABLE void endPlayheadScrub();
+    // Turns the hover axis on, with or without sound, as an undoable setting.
+    Q_INVOKABLE bool setPreviewAxisAudio(bool audio);
+    // Plays a library asset in the source player.
+    Q_INVOKABLE void previewAsset(int index);
+    Q_INVOKABLE void seekAssetPreview(qlonglong position);
+    Q_INVOKABLE void endAssetPreview();
+    // Whether the player fills the window; entering ends the hover preview.
+    Q_INVOKABLE void setPlayerFullscreen(bool on);
 
     // ---- Selection ----
     Q_INVOKABLE void selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts);
@@ -567,7 +603,7 @@ public:
 
     // ---- Timeline tools ----
     void setupClipExports();
-    // Loads the clip after the playhead into the idle timeline player; comes with that player.
+    // Loads the clip after the playhead into the idle timeline player.
     void warmFollowingVideo();
     // Playback states, gain and fades.
     QVariantMap playbackStates() const;
@@ -793,6 +829,8 @@ private:
     void onRecorderStateChanged(QMediaRecorder::RecorderState state);
     void onRecorderError(QMediaRecorder::Error code, const QString& message);
     void onInteractiveMove(QWindow* window, bool moving);
+    // A press after a window move whose end was missed resumes the timeline media.
+    void resumeMediaAfterMove();
     void updateMediaActivity();
     void refreshTextModels();
     void syncTextSelection();
@@ -826,6 +864,33 @@ private:
     QSize monitorCanvas() const override { return {canvasWidth(), canvasHeight()}; }
     void keepLayerEffect(const QString& key, const QImage& image) override;
     MonitorSignals& monitorSignals() override { return monitorFeed; }
+
+    // ---- Playback transport ----
+    void setupTransport();
+    void onMixPrepared();
+    void onOutputStarted(qlonglong position);
+    void onPlaybackTick();
+    void onMixRefresh();
+    void warmUpAfterEntry();
+    void onPlayerStatus(QMediaPlayer* player, QMediaPlayer::MediaStatus status);
+    void onPlayerError(QMediaPlayer* player, const QString& message);
+    void onSeekFrame(const QVideoFrame& frame);
+    void onWarmFrame(const QVideoFrame& frame);
+    // Pauses the active player as the controller's own act, not the media's.
+    void pauseActivePlayer();
+    // The preview project's clip and asset at `time` for the scrub decoder: the frame key, or
+    // empty when nothing is shown there.
+    QString requestScrubFrame(qint64 time);
+    void startAxisAudio();
+    void onAudition();
+    void onScrubFrame();
+    void onSourceStatus(QMediaPlayer::MediaStatus status);
+    void onSourceState();
+    void onSourceError(const QString& message);
+    // Leaves the asset preview without a word: the caller announces.
+    void dropAssetPreview();
+    // Sends the asset preview's sound to the output the user chose.
+    void routeSourceAudio();
 
     // ---- Export ----
     void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
@@ -880,7 +945,7 @@ private:
     WindowAppearance windowAppearance;
     bool playerFullscreen = false;
     WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
-        [this](double x, double y) { emit editorPointerPressed(x, y); }};
+        [this](double x, double y) { emit editorPointerPressed(x, y); }, [this] { resumeMediaAfterMove(); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
     ClipListPublisher lastClips;
@@ -919,8 +984,12 @@ private:
     QMediaPlayer* warmPlayer = &secondTimelinePlayer;
     QMediaPlayer sourcePlayer;
     QAudioOutput sourceOutput;
-    AudioBufferOutput sourceBufferOutput;
     AudioLevelMeter levelMeter;
+    QVideoSink warmSink;
+    QTimer playbackTick;
+    QTimer auditionTimer;
+    QTimer previewLoadTimeout;
+    QTimer seekSettleTimer;
     ExportJob exportJob;
     MediaProbe mediaProbe;
     int inspectedClip = -1;

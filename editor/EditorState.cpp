@@ -2,6 +2,7 @@
 
 #include "app/UiLanguage.h"
 #include "editor/Selection/SelectionModel.h"
+#include "media/LocalMediaSource.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -127,8 +128,7 @@ void EditorController::restoreSelection()
         selectedAsset = assetIndex(project.clips.at(selectedClip).assetId);
     } else {
         timelinePosition = 0;
-        activePlayer->stop();
-        activePlayer->setSource(QUrl());
+        closeLocalMedia(*activePlayer);
         transport.previewReady = false;
         selectedAsset = project.assets.isEmpty() ? -1 : qBound(0, selectedAsset, int(project.assets.size()) - 1);
     }

@@ -1,6 +1,7 @@
 #include "agent/EditorAgent.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
+#include "media/LocalMediaSource.h"
 
 #include "model/ProjectFile.h"
 #include "platform/PathIdentity.h"
@@ -294,10 +295,8 @@ void EditorController::leaveEditor()
     stopPlayback();
     audioPreview.invalidate();
     transport.previewReady = false;
-    if (activePlayer != nullptr) {
-        activePlayer->stop();
-        activePlayer->setSource(QUrl());
-    }
+    // Releases the file the player held.
+    closeLocalMedia(*activePlayer);
     selectedClipIndices.clear();
     selectedAudioIndices.clear();
     editing = false;

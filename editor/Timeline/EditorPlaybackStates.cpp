@@ -99,10 +99,4 @@ void EditorController::refreshPlaybackFrame()
     warmFollowingVideo();
 }
 
-// The warm-up belongs to the timeline video players, which are not built
-// yet; until then the next clip loads when it is reached.
-void EditorController::warmFollowingVideo()
-{
-}
-
 } // namespace tesk

@@ -5,9 +5,10 @@
 
 namespace tesk {
 
-WindowPointerWatch::WindowPointerWatch(Report moved, Report pressed)
+WindowPointerWatch::WindowPointerWatch(Report moved, Report pressed, std::function<void()> leftPressed)
     : m_moved(std::move(moved))
     , m_pressed(std::move(pressed))
+    , m_leftPressed(std::move(leftPressed))
 {
 }
 
@@ -27,17 +28,24 @@ bool WindowPointerWatch::eventFilter(QObject* watched, QEvent* event)
     if (watched != m_window)
         return false;
     switch (event->type()) {
-    case QEvent::MouseMove: {
-        const QPointF point = static_cast<QMouseEvent*>(event)->position();
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+    case QEvent::Wheel: {
+        const QPointF point = static_cast<QSinglePointEvent*>(event)->position();
         m_moved(point.x(), point.y());
         break;
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
-        const QPointF point = static_cast<QMouseEvent*>(event)->position();
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (m_leftPressed && event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton)
+            m_leftPressed();
+        const QPointF point = mouse->position();
+        m_moved(point.x(), point.y());
         m_pressed(point.x(), point.y());
         break;
     }
+    case QEvent::Leave:
     case QEvent::Hide:
     case QEvent::WindowDeactivate:
         m_moved(kAway, kAway);

@@ -177,11 +177,13 @@ TEST(PlaybackController, StateChangeSignalOrder)
         EXPECT_EQ(Access::transport(*editor).currentClipIndex, 0);
     }
     {
-        // Another clip under the playhead asks the player for its frame instead.
+        // Another clip under the playhead asks the player for its frame instead; its file is
+        // missing here, so the request publishes a blank picture.
         Access::transport(*editor).lastPreviewKey = QStringLiteral("other:asset");
         SignalOrder order(*editor);
         editor->applyPlaybackStateChange(false, true);
-        EXPECT_EQ(order.names, (QStringList{"playbackStateChanged", "historyChanged", "statusChanged", "taskChanged"}));
+        EXPECT_EQ(order.names,
+            (QStringList{"previewChanged", "playbackStateChanged", "historyChanged", "statusChanged", "taskChanged"}));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "../media/MediaFixtures.h"
+#include "PulseNullSink.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,8 +151,7 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
         {"a project without clips never fails on frames", "default.tesk", {QStringLiteral("--wait-timeline")}, 0,
             {QStringLiteral("Timeline samples: 0 frames, 0 waveforms\n")}, {}},
         {"playback without an audio output fails", "base.tesk", {QStringLiteral("--play-timeline")}, 6,
-            {QStringLiteral("Timeline playback: not ready\n"), QStringLiteral("Playback output: 0 bytes, 0 starts")},
-            {}},
+            {QStringLiteral("Playback output: 0 bytes, 0 starts")}, {QStringLiteral("Timeline playback: not ready")}},
         {"the demonstration transform is applied", "base.tesk",
             {QStringLiteral("--select-clip"), QStringLiteral("--demo-transform")}, 0, {},
             {QStringLiteral("Clip transform: not ready")}},
@@ -172,6 +172,62 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
             EXPECT_TRUE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
         for (const QString& text : c.absent)
             EXPECT_FALSE(result.errors.contains(text)) << c.name << ": " << text.toStdString();
+    }
+}
+
+// `--play-timeline` plays the project's sound and reports what the output wrote: into a sound
+// server's null sink it passes, with no sound server it fails with its own exit code.
+TEST(ProgramOptions, PlaysTheTimelineIntoTheSoundServer)
+{
+    const QString clip = QStringLiteral("play-timeline.mp4");
+    ASSERT_TRUE(tesk::testing::MediaFixtures::make(clip,
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=160x120:rate=25:duration=10"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=10"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-shortest")}));
+    const struct {
+        const char* name;
+        bool server;
+        int exitCode;
+    } rows[] = {
+        {"intoANullSink", true, 0},
+        {"withoutASoundServer", false, 6},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunHome home;
+        // A project folder named like a new project's: Chinese characters and a space.
+        const QString folder = home.path(QStringLiteral("work/") + tesk::testing::MediaFixtures::nonAsciiFolderName());
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Media")));
+        const QString project = folder + QStringLiteral("/clips.tesk");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_TEST_DATA "/projects/base.tesk"), project));
+        ASSERT_TRUE(QFile::copy(
+            tesk::testing::MediaFixtures::folder() + QLatin1Char('/') + clip, folder + QStringLiteral("/Media/a.mp4")));
+
+        QProcessEnvironment env = home.environment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        tesk::test::PulseNullSink sound;
+        if (row.server) {
+            ASSERT_TRUE(sound.start()) << sound.errorText().toStdString();
+            const QProcessEnvironment system = QProcessEnvironment::systemEnvironment();
+            const QProcessEnvironment pulse = sound.environment();
+            for (const QString& key : pulse.keys()) {
+                if (!system.contains(key) || system.value(key) != pulse.value(key))
+                    env.insert(key, pulse.value(key));
+            }
+        } else {
+            env.insert(
+                QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.path(QStringLiteral("no-server")));
+        }
+        const RunResult result = run(
+            {QStringLiteral("--smoke-test"), QStringLiteral("--project"), project, QStringLiteral("--play-timeline")},
+            env, home.path(QStringLiteral("work")));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains(QStringLiteral("Playback output: "))) << result.errors.toStdString();
+        EXPECT_EQ(result.errors.contains(QStringLiteral("Playback output: 0 bytes")), !row.server)
+            << result.errors.toStdString();
     }
 }
 

@@ -1,0 +1,15 @@
+#include "editor/Transport/PlayerMedia.h"
+
+#include "platform/PathIdentity.h"
+
+#include <QUrl>
+
+namespace tesk::transport {
+
+bool holdsMedia(const QMediaPlayer& player, const QString& path)
+{
+    const QUrl source = player.source();
+    return !path.isEmpty() && source.isLocalFile() && platform::samePath(source.toLocalFile(), path);
+}
+
+} // namespace tesk::transport
