@@ -137,6 +137,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QStringList renderedTextIds READ renderedTextIds NOTIFY textVisibilityChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -310,6 +311,24 @@ public:
         Q_UNUSED(lane);
         return false;
     }
+    // Text layers of the player: none drawn yet, so no frame to give.
+    QStringList renderedTextIds() const { return {}; }
+    Q_INVOKABLE QVariantMap textFrame(const QString& id) const
+    {
+        Q_UNUSED(id);
+        return {};
+    }
+    // Picking a layer on the player canvas: nothing is hit yet.
+    Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        Q_UNUSED(cycle);
+        Q_UNUSED(additive);
+        return -1;
+    }
+    // Beauty targets: none can be selected yet, so there is nothing to clear.
+    Q_INVOKABLE void clearBeautySelection() { }
     // Whether the player fills the window; entering ends the hover preview.
     Q_INVOKABLE void setPlayerFullscreen(bool on)
     {
