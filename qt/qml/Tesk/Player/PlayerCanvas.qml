@@ -55,7 +55,7 @@ Rectangle {
         objectName: "visualMixer"
         anchors.fill: parent
         z: 0
-        visible: canvas.composited && !editor.assetPreviewActive
+        visible: canvas.composited && !canvas.controller.assetPreviewActive
         editor: visible ? canvas.controller : null
     }
 
@@ -126,7 +126,7 @@ Rectangle {
             required property string modelData
 
             textId: modelData
-            canvas: canvas
+            canvasItem: canvas
         }
     }
 }

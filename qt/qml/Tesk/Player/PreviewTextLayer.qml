@@ -9,12 +9,12 @@ Item {
     id: layer
 
     required property string textId
-    required property Item canvas
+    required property Item canvasItem
     property var frameData: ({})
     // Height over width of the loaded raster; a thin strip until the first one has loaded.
     property real rasterRatio: 0.06
-    readonly property var box: PlayerPicture.textLayerBox(frameData, rasterRatio, canvas.width, canvas.height,
-                                                          canvas.factor)
+    readonly property var box: PlayerPicture.textLayerBox(frameData, rasterRatio, canvasItem.width, canvasItem.height,
+                                                          canvasItem.factor)
 
     function reload() {
         frameData = editor.textFrame(textId)
