@@ -450,6 +450,7 @@ Rectangle {
     PlayerRatioMenu {
         id: ratioMenu
         window: pane.window
+        hoverAnchor: playerRatioButton
         onCustomRequested: customRatioDialog.openWith(editor.canvasWidth, editor.canvasHeight)
     }
 
@@ -485,6 +486,7 @@ Rectangle {
     DarkMenu {
         id: qualityMenu
         objectName: "playerQualityMenu"
+        hoverAnchor: playerQualityButton
         onClosed: pane.window.showFullscreenControls()
 
         Instantiator {
