@@ -183,6 +183,7 @@ Item {
             return [
                 { tag: "play button keeps it", item: "playerPlayPauseButton", ends: 0 },
                 { tag: "display buttons keep it", item: "playerZoomButton", ends: 0 },
+                { tag: "the asset seek slider keeps it", item: "sourcePreviewSeek", ends: 0 },
                 { tag: "the timeline panel ends it", item: "timelinePanel", ends: 1 },
             ]
         }
