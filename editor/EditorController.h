@@ -272,6 +272,24 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
+    // Text layers of the player: none drawn yet, so no frame to give.
+    QStringList renderedTextIds() const { return {}; }
+    Q_INVOKABLE QVariantMap textFrame(const QString& id) const
+    {
+        Q_UNUSED(id);
+        return {};
+    }
+    // Picking a layer on the player canvas: nothing is hit yet.
+    Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        Q_UNUSED(cycle);
+        Q_UNUSED(additive);
+        return -1;
+    }
+    // Beauty targets: none can be selected yet, so there is nothing to clear.
+    Q_INVOKABLE void clearBeautySelection() { }
     // Clip and music lists, text lanes, seam transitions: none listed, none selected.
     QVariantList clipList() const { return {}; }
     QVariantList musicClipList() const { return {}; }
@@ -311,24 +329,6 @@ public:
         Q_UNUSED(lane);
         return false;
     }
-    // Text layers of the player: none drawn yet, so no frame to give.
-    QStringList renderedTextIds() const { return {}; }
-    Q_INVOKABLE QVariantMap textFrame(const QString& id) const
-    {
-        Q_UNUSED(id);
-        return {};
-    }
-    // Picking a layer on the player canvas: nothing is hit yet.
-    Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
-    {
-        Q_UNUSED(x);
-        Q_UNUSED(y);
-        Q_UNUSED(cycle);
-        Q_UNUSED(additive);
-        return -1;
-    }
-    // Beauty targets: none can be selected yet, so there is nothing to clear.
-    Q_INVOKABLE void clearBeautySelection() { }
     // Whether the player fills the window; entering ends the hover preview.
     Q_INVOKABLE void setPlayerFullscreen(bool on)
     {
