@@ -133,8 +133,6 @@ QtObject {
         playing = !playing
     }
     function seekAssetPreview(position) { return record("seekAssetPreview", arguments) }
-    function scrubPlayhead(time) { return record("scrubPlayhead", arguments) }
-    function endPlayheadScrub() { return record("endPlayheadScrub", arguments) }
     function selectPlayerLayer(x, y, cycle, additive) {
         var index = record("selectPlayerLayer", arguments)
         return index === undefined ? -1 : index
