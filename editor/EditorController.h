@@ -145,6 +145,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QStringList renderedTextIds READ renderedTextIds NOTIFY textVisibilityChanged)
     Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
     Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
 
@@ -287,6 +288,24 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
+    // Text layers of the player: none drawn yet, so no frame to give.
+    QStringList renderedTextIds() const { return {}; }
+    Q_INVOKABLE QVariantMap textFrame(const QString& id) const
+    {
+        Q_UNUSED(id);
+        return {};
+    }
+    // Picking a layer on the player canvas: nothing is hit yet.
+    Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
+    {
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        Q_UNUSED(cycle);
+        Q_UNUSED(additive);
+        return -1;
+    }
+    // Beauty targets: none can be selected yet, so there is nothing to clear.
+    Q_INVOKABLE void clearBeautySelection() { }
     // Text lanes, seam transitions: none listed, none selected.
     QVariantList textTrackRows() const { return {}; }
     QVariantMap selectedTransition() const { return {}; }

@@ -61,6 +61,28 @@ QtObject {
     property var compoundPreviews: ({})
     property string toolMode: "select"
     property var selectedTextIds: []
+    // The player's picture: what is shown, how, and the players that draw it.
+    property bool ready: false
+    property var previewMedia: ({})
+    property bool presentationActive: false
+    property var previewTransform: ({ x: 0, y: 0, rotation: 0, scaleX: 1, scaleY: 1, radius: 0, uniform: true, mirror: false })
+    property bool previewReady: false
+    property bool scrubPreviewActive: false
+    property QtObject scrubPreview: null
+    property url upcomingStillImage: ""
+    property var projectInfo: ({})
+    property var renderedTextIds: []
+    // Text frames by id, as `textFrame` answers them.
+    property var textFrames: ({})
+    readonly property QtObject player: QtObject {
+        property QtObject videoOutput: null
+    }
+    readonly property QtObject sourcePlayer: QtObject {
+        property QtObject videoOutput: null
+        property real duration: 0
+        property real position: 0
+        property bool seekable: false
+    }
 
     signal changed
     signal historyChanged
@@ -73,6 +95,7 @@ QtObject {
     signal playheadChanged
     signal timelineExportStarted
     signal exportVerificationChanged
+    signal textPreviewChanged
 
     // A refused rename or close changes nothing, as in the controller.
     function renameProject(name) {
@@ -102,6 +125,20 @@ QtObject {
     function redo() { return record("redo", arguments) }
     function revealExport() { return record("revealExport", arguments) }
     function seekTimeline(position) { return record("seekTimeline", arguments) }
+    function setPreviewQuality(quality) { return record("setPreviewQuality", arguments) }
+    function configureTimeline(options) { return record("configureTimeline", arguments) === true }
+    // Playback flips as in the controller, so a test sees the pause and the resume.
+    function togglePlayback() {
+        record("togglePlayback", arguments)
+        playing = !playing
+    }
+    function seekAssetPreview(position) { return record("seekAssetPreview", arguments) }
+    function selectPlayerLayer(x, y, cycle, additive) {
+        var index = record("selectPlayerLayer", arguments)
+        return index === undefined ? -1 : index
+    }
+    function clearBeautySelection() { return record("clearBeautySelection", arguments) }
+    function textFrame(id) { return textFrames[id] || {} }
 
     // Export: answers fall back to a small project; an accepted request starts a pending check.
     function exportDetails() {
@@ -293,13 +330,26 @@ QtObject {
         compoundPreviews: {},
         toolMode: "select",
         selectedTextIds: [],
-        liftedMain: []
+        liftedMain: [],
+        ready: false,
+        previewMedia: {},
+        presentationActive: false,
+        previewTransform: { x: 0, y: 0, rotation: 0, scaleX: 1, scaleY: 1, radius: 0, uniform: true, mirror: false },
+        previewReady: false,
+        scrubPreviewActive: false,
+        upcomingStillImage: "",
+        projectInfo: {},
+        renderedTextIds: [],
+        textFrames: {}
     })
 
     function reset() {
         for (var name in resting)
             fake[name] = resting[name]
         exportJob.running = false
+        sourcePlayer.duration = 0
+        sourcePlayer.position = 0
+        sourcePlayer.seekable = false
         timelineMedia.interacting = false
         account.feedbackNotice = ""
         account.feedbackBusy = false

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import "qrc:/qt/qml/Tesk/Player/PlayerView.js" as PlayerView
 import "qrc:/qt/qml/Tesk/Player/LevelMeterScale.js" as LevelMeterScale
+import "qrc:/qt/qml/Tesk/Player/PlayerPicture.js" as PlayerPicture
 
 // The player pane's pure rules, one row per case.
 TestCase {
@@ -174,5 +175,96 @@ TestCase {
         compare(LevelMeterScale.litColour(0), "#ed7474")
         compare(LevelMeterScale.litColour(3), "#e8c26f")
         compare(LevelMeterScale.litColour(9), "#87edc4")
+    }
+
+    // One row per preview state: which single source is drawn.
+    function test_pictureSources_data() {
+        var clip = { index: 0, start: 1000, end: 5000, source: "file:///a.mp4", stillImage: false }
+        var still = { index: 1, start: 1000, end: 5000, source: "file:///a.png", stillImage: true }
+        return [
+            { tag: "timeline video inside the clip", media: clip, position: 1000, scrubbing: false, ready: true, shown: "timelineVideo" },
+            { tag: "timeline video waits for its frame", media: clip, position: 2000, scrubbing: false, ready: false, shown: "" },
+            { tag: "the clip ends before its end time", media: clip, position: 5000, scrubbing: false, ready: true, shown: "" },
+            { tag: "a scrub frame replaces the timeline video", media: clip, position: 2000, scrubbing: true, ready: true, shown: "scrubFrame" },
+            { tag: "still image inside its clip", media: still, position: 1500, scrubbing: false, ready: false, shown: "stillImage" },
+            { tag: "a scrub frame replaces the still", media: still, position: 1500, scrubbing: true, ready: true, shown: "scrubFrame" },
+            { tag: "asset video", media: { index: -1, assetPreview: true, stillImage: false, audioOnly: false }, position: 0, scrubbing: false, ready: false, shown: "assetVideo" },
+            { tag: "asset still", media: { index: -1, assetPreview: true, stillImage: true, source: "file:///b.png" }, position: 0, scrubbing: false, ready: true, shown: "stillImage" },
+            { tag: "audio asset with a cover", media: { index: -1, assetPreview: true, audioOnly: true, cover: "file:///c.jpg" }, position: 0, scrubbing: false, ready: true, shown: "audioCover" },
+            { tag: "audio asset without a cover", media: { index: -1, assetPreview: true, audioOnly: true, cover: "" }, position: 0, scrubbing: false, ready: true, shown: "audioGlyph" },
+            { tag: "missing clip shows nothing, not even a scrub frame", media: { missing: true, index: 0, start: 0, end: 5000 }, position: 100, scrubbing: true, ready: true, shown: "" },
+            { tag: "nothing under the playhead", media: {}, position: 100, scrubbing: true, ready: true, shown: "" },
+        ]
+    }
+
+    function test_pictureSources(data) {
+        var shown = PlayerPicture.sources({ media: data.media, position: data.position, scrubbing: data.scrubbing, ready: data.ready })
+        var names = ["timelineVideo", "scrubFrame", "assetVideo", "audioCover", "audioGlyph", "stillImage"]
+        for (var i = 0; i < names.length; ++i)
+            compare(shown[names[i]], names[i] === data.shown, names[i])
+    }
+
+    function test_emptyHint_data() {
+        return [
+            { tag: "a new project", items: false, duration: 0, ready: false, kind: "newProject" },
+            { tag: "ready with nothing on the timeline", items: false, duration: 0, ready: true, kind: "emptyTimeline" },
+            { tag: "music that does not count towards the length", items: true, duration: 0, ready: true, kind: "audioOnly" },
+            { tag: "items of no length before the project is ready", items: true, duration: 0, ready: false, kind: "audioOnly" },
+        ]
+    }
+
+    function test_emptyHint(data) {
+        compare(PlayerPicture.emptyHint(data.items, data.duration, data.ready), data.kind)
+    }
+
+    function test_pictureFit_data() {
+        return [
+            { tag: "medium of its own size", media: { width: 1000, height: 1000 }, cw: 1920, ch: 1080, w: 800, h: 450, fw: 450, fh: 450 },
+            { tag: "no size yet takes the project's", media: { width: 0, height: 0 }, cw: 1920, ch: 1080, w: 800, h: 450, fw: 800, fh: 450 },
+            { tag: "wider than the canvas", media: { width: 4000, height: 1000 }, cw: 1920, ch: 1080, w: 800, h: 450, fw: 800, fh: 200 },
+        ]
+    }
+
+    function test_pictureFit(data) {
+        var fit = PlayerPicture.fitSize(data.w, data.h, PlayerPicture.aspect(data.media, data.cw, data.ch))
+        fuzzyCompare(fit.width, data.fw, 1e-9)
+        fuzzyCompare(fit.height, data.fh, 1e-9)
+    }
+
+    function test_transformFillsWhatIsAbsent() {
+        var t = PlayerPicture.transformOf({ x: 100, scaleX: 0.5, rotation: 90, mirror: true })
+        compare(t.x, 100)
+        compare(t.y, 0)
+        compare(t.scaleX, 0.5)
+        compare(t.scaleY, 1)
+        compare(t.rotation, 90)
+        compare(t.radius, 0)
+        verify(t.mirror)
+        compare(PlayerPicture.transformOf(undefined).scaleY, 1)
+    }
+
+    // Canvas 1000 × 500 shown at factor 0.5.
+    function test_textLayerBox_data() {
+        return [
+            { tag: "plain text before its raster loads", frame: {}, ratio: 0.06, x: 50, y: 440 - 27, w: 900, h: 54, r: 0 },
+            { tag: "plain text at its raster's aspect", frame: { transform: { scaleX: 1, scaleY: 1 } }, ratio: 0.1, x: 50, y: 395, w: 900, h: 90, r: 0 },
+            { tag: "scaled and moved text", frame: { transform: { x: 100, y: -40, scaleX: 0.5, scaleY: 2, rotation: 30 } }, ratio: 0.1, x: 275 + 50, y: 440 - 90 - 20, w: 450, h: 180, r: 30 },
+            { tag: "graphic at its raster size in the middle", frame: { graphic: true, rasterWidth: 400, rasterHeight: 200 }, ratio: 0.06, x: 400, y: 200, w: 200, h: 100, r: 0 },
+        ]
+    }
+
+    function test_textLayerBox(data) {
+        var box = PlayerPicture.textLayerBox(data.frame, data.ratio, 1000, 500, 0.5)
+        fuzzyCompare(box.x, data.x, 1e-9)
+        fuzzyCompare(box.y, data.y, 1e-9)
+        fuzzyCompare(box.width, data.w, 1e-9)
+        fuzzyCompare(box.height, data.h, 1e-9)
+        compare(box.rotation, data.r)
+    }
+
+    function test_lowerTextLanesDrawAbove() {
+        verify(PlayerPicture.textLayerZ(0) > PlayerPicture.textLayerZ(3))
+        verify(PlayerPicture.textLayerZ(255) >= 25)
+        verify(PlayerPicture.textLayerZ(0) < 26)
     }
 }

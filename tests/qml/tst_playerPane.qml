@@ -183,6 +183,7 @@ Item {
             return [
                 { tag: "play button keeps it", item: "playerPlayPauseButton", ends: 0 },
                 { tag: "display buttons keep it", item: "playerZoomButton", ends: 0 },
+                { tag: "the asset seek slider keeps it", item: "sourcePreviewSeek", ends: 0 },
                 { tag: "the timeline panel ends it", item: "timelinePanel", ends: 1 },
             ]
         }
@@ -202,6 +203,140 @@ Item {
             window.applyLayout(1, false)
             verify(!window.playerFullscreen)
             compare(named("previewPane").parent.objectName, "customPlayerSlot")
+        }
+
+        function test_qualityReachesTheScrubPreview() {
+            openWindow()
+            var calls = editor.callsOf("setPreviewQuality")
+            compare(calls.length, 1)
+            compare(calls[0].args[0], window.playerQuality)
+            window.playerQuality = 3
+            calls = editor.callsOf("setPreviewQuality")
+            compare(calls[calls.length - 1].args[0], 3)
+            window.playerQuality = 0
+        }
+
+        function test_ratioMenuStoresTheUntranslatedLabel_data() {
+            return [
+                { tag: "wide", item: "playerRatio-16:9", ratio: 16 / 9, label: "16:9" },
+                { tag: "cinema", item: "playerRatio-2.35:1", ratio: 2.35, label: "2.35:1" },
+                { tag: "portrait", item: "playerRatio-9:16", ratio: 9 / 16, label: "9:16" },
+                { tag: "phone screen keeps its source text", item: "playerRatio-5.8寸", ratio: 9 / 19.5, label: "5.8寸" },
+                { tag: "square", item: "playerRatio-1:1", ratio: 1, label: "1:1" },
+            ]
+        }
+
+        function test_ratioMenuStoresTheUntranslatedLabel(data) {
+            openWindow()
+            mouseClick(named("playerRatioButton"))
+            var menu = named("playerRatioMenu")
+            tryCompare(menu, "opened", true)
+            mouseClick(named(data.item))
+            var calls = editor.callsOf("configureTimeline")
+            compare(calls.length, 1)
+            fuzzyCompare(calls[0].args[0].ratio, data.ratio, 1e-12)
+            compare(calls[0].args[0].ratioLabel, data.label)
+        }
+
+        function test_fitRatioUsesTheShownMedium() {
+            openWindow()
+            window.playerZoom = 2
+            window.openPlayerMenu(named("playerRatioMenu"), named("playerRatioButton"))
+            tryCompare(named("playerRatioMenu"), "opened", true)
+            mouseClick(named("playerRatio-适应"))
+            // No size yet: only the zoom changes.
+            compare(editor.callsOf("configureTimeline").length, 0)
+            compare(window.playerZoom, 1)
+            editor.previewMedia = { index: 0, start: 0, end: 1000, width: 1000, height: 500 }
+            window.playerZoom = 2
+            window.openPlayerMenu(named("playerRatioMenu"), named("playerRatioButton"))
+            tryCompare(named("playerRatioMenu"), "opened", true)
+            mouseClick(named("playerRatio-适应"))
+            var calls = editor.callsOf("configureTimeline")
+            compare(calls.length, 1)
+            compare(calls[0].args[0].ratio, 2)
+            compare(calls[0].args[0].ratioLabel, "适应")
+            compare(window.playerZoom, 1)
+        }
+
+        function test_ratioLabelShowsTheStoredLabel() {
+            openWindow()
+            var button = named("playerRatioButton")
+            compare(window.playerRatioLabel, "适应")
+            compare(button.text, "适应⌄")
+            editor.projectInfo = { ratioLabel: "5.8寸" }
+            compare(window.playerRatioLabel, "5.8寸")
+            compare(button.text, "5.8寸⌄")
+        }
+
+        function test_customResolution() {
+            openWindow()
+            editor.canvasWidth = 1280
+            editor.canvasHeight = 720
+            window.openPlayerMenu(named("playerRatioMenu"), named("playerRatioButton"))
+            tryCompare(named("playerRatioMenu"), "opened", true)
+            mouseClick(named("playerRatioCustom"))
+            var dialog = named("customRatioDialog")
+            tryCompare(dialog, "opened", true)
+            var width = named("customCanvasWidth")
+            var height = named("customCanvasHeight")
+            compare(width.text, "1280")
+            compare(height.text, "720")
+            verify(window.editingMusicText)
+            width.text = "1080"
+            height.text = "1920"
+            dialog.accept()
+            var calls = editor.callsOf("configureTimeline")
+            compare(calls.length, 1)
+            compare(calls[0].args[0].width, 1080)
+            compare(calls[0].args[0].height, 1920)
+            compare(calls[0].args[0].ratioLabel, "自定义")
+            compare(calls[0].args[0].resolutionMode, "custom")
+            tryCompare(dialog, "visible", false)
+            verify(!window.editingMusicText)
+        }
+
+        function test_customResolutionFieldsTakeOnlyTheRange_data() {
+            return [
+                { tag: "in range", text: "1920", acceptable: true },
+                { tag: "below 2", text: "1", acceptable: false },
+                { tag: "above 8192", text: "9000", acceptable: false },
+                { tag: "not a number", text: "abc", acceptable: false },
+            ]
+        }
+
+        function test_customResolutionFieldsTakeOnlyTheRange(data) {
+            openWindow()
+            var field = named("customCanvasWidth")
+            field.text = data.text
+            compare(field.acceptableInput, data.acceptable)
+        }
+
+        // The hide timer is fired by hand: an open ratio menu or the resolution dialog keeps
+        // the full-screen controls.
+        function test_ratioMenuAndDialogKeepTheFullScreenControls() {
+            openWindow()
+            window.togglePlayerFullscreen()
+            var timer = Find.child(window.contentItem, "fullscreenControlsTimer")
+            var menu = named("playerRatioMenu")
+            window.openPlayerMenu(menu, named("playerRatioButton"))
+            tryCompare(menu, "opened", true)
+            verify(menu.y < 0)
+            timer.triggered()
+            verify(window.fullscreenControlsShown)
+            menu.close()
+            tryCompare(menu, "visible", false)
+            var dialog = named("customRatioDialog")
+            dialog.open()
+            tryCompare(dialog, "opened", true)
+            timer.triggered()
+            verify(window.fullscreenControlsShown)
+            dialog.reject()
+            tryCompare(dialog, "visible", false)
+            testCursor.moveTo(window.contentItem.mapToGlobal(10, 10))
+            timer.triggered()
+            verify(!window.fullscreenControlsShown)
+            window.togglePlayerFullscreen()
         }
     }
 }

@@ -18,7 +18,14 @@ Rectangle {
     readonly property alias playerControlBar: playerControlBar
     readonly property alias qualityMenu: qualityMenu
     readonly property alias playerZoomPopup: playerZoomPopup
-    readonly property bool fullscreenHudHovered: fullscreenHud.hovered
+    readonly property alias ratioMenu: ratioMenu
+    readonly property alias customRatioDialog: customRatioDialog
+    readonly property alias fullscreenHud: fullscreenHud
+    // The full-screen controls stay while the pointer is on them, their slider is held or a
+    // display menu or the resolution dialog is open.
+    readonly property bool holdsFullscreenControls: fullscreenHud.hovered || fullscreenSeekSlider.pressed
+                                                    || qualityMenu.visible || playerZoomPopup.visible || ratioMenu.visible
+                                                    || customRatioDialog.visible
     readonly property bool fullscreen: window.playerFullscreen
     readonly property real columnMargin: fullscreen ? 0 : window.height < 700 ? 10 : 18
     readonly property var qualityNames: [qsTr("原画"), qsTr("清晰"), qsTr("流畅"), qsTr("低清")]
@@ -30,7 +37,8 @@ Rectangle {
 
     // Presses on the player's own controls keep a library asset preview running.
     function keepsAssetPreviewAt(item, x, y) {
-        var controls = [playerPlayPause, playerDisplayControls, qualityMenu.contentItem, playerZoomPopup.contentItem]
+        var controls = [playerPlayPause, playerDisplayControls, sourcePreviewSeek, fullscreenSeekSlider,
+                        qualityMenu.contentItem, playerZoomPopup.contentItem, ratioMenu.contentItem]
         for (var i = 0; i < controls.length; ++i) {
             var control = controls[i]
             if (control && control.visible && control.contains(control.mapFromItem(item, x, y)))
@@ -131,6 +139,14 @@ Rectangle {
             onWidthChanged: Qt.callLater(pane.clampPan)
             onHeightChanged: Qt.callLater(pane.clampPan)
 
+            // A click beside the canvas drops the selected faces and bodies too.
+            MouseArea {
+                objectName: "beautyEmptyPlayerArea"
+                anchors.fill: parent
+                enabled: pane.window.inspector.beautyPage && !editor.playing && !editor.assetPreviewActive
+                onClicked: editor.clearBeautySelection()
+            }
+
             ResolutionRuler {
                 objectName: "playerHorizontalRuler"
                 x: previewViewport.rulerLeft
@@ -161,28 +177,34 @@ Rectangle {
                 height: Math.max(0, previewViewport.height - previewViewport.rulerTop)
                 clip: true
 
-                Rectangle {
+                PlayerCanvas {
                     id: previewCanvas
-
-                    readonly property var size: PlayerView.canvasSize(pictureViewport.width, pictureViewport.height,
-                                                                      editor.canvasWidth, editor.canvasHeight,
-                                                                      pane.window.playerZoom)
-                    readonly property real factor: PlayerView.factor(width, editor.canvasWidth)
-                    readonly property var qualityRenderSize: PlayerView.qualityRenderSize(width, height,
-                                                                                          pane.window.playerQuality)
-
-                    objectName: "previewCanvas"
-                    width: size.width
-                    height: size.height
-                    x: (pictureViewport.width - width) / 2 + pane.window.playerPanX
-                    y: (pictureViewport.height - height) / 2 + pane.window.playerPanY
-                    color: "black"
-                    clip: true
-                    visible: editor.libraryPreviewActive || editor.assetPreviewActive || editor.timelineDuration > 0
-                    layer.enabled: pane.window.playerQuality > 0
-                    layer.smooth: true
-                    layer.textureSize: Qt.size(Math.round(qualityRenderSize.width), Math.round(qualityRenderSize.height))
+                    window: pane.window
+                    viewport: pictureViewport
                 }
+            }
+
+            PlayerEmptyHint {
+                window: pane.window
+                anchors.centerIn: parent
+            }
+        }
+
+        Slider {
+            id: sourcePreviewSeek
+            objectName: "sourcePreviewSeek"
+            Accessible.name: qsTr("素材预览进度")
+            Layout.fillWidth: true
+            Layout.preferredHeight: 20
+            visible: !pane.fullscreen && editor.assetPreviewActive && previewCanvas.media.stillImage !== true
+            enabled: visible && editor.sourcePlayer.seekable && to > 0
+            from: 0
+            to: editor.sourcePlayer.duration > 0 ? editor.sourcePlayer.duration : previewCanvas.media.duration || 0
+            onMoved: editor.seekAssetPreview(Math.round(value))
+
+            Binding on value {
+                when: !sourcePreviewSeek.pressed
+                value: editor.sourcePlayer.position
             }
         }
 
@@ -223,7 +245,9 @@ Rectangle {
                 anchors.bottomMargin: !pane.fullscreen ? 0 : playerControlBar.width < 500 ? 36 : playerControlBar.width < 780 ? 0 : 10
                 width: Math.min(implicitWidth, Math.max(0, playerControlBar.leftSpace - (playerControlBar.compactMeter ? 28 : 90)))
                 elide: Text.ElideRight
-                text: pane.window.time(editor.previewPosition) + " / " + pane.window.time(editor.timelineDuration)
+                text: editor.assetPreviewActive
+                      ? pane.window.time(editor.sourcePlayer.position) + " / " + pane.window.time(previewCanvas.media.duration || 0)
+                      : pane.window.time(editor.previewPosition) + " / " + pane.window.time(editor.timelineDuration)
                 color: pane.window.muted
                 font.family: "Consolas"
                 font.pixelSize: Tone.px(11)
@@ -243,7 +267,6 @@ Rectangle {
                 rightLevel: editor.audioLevelRight
             }
 
-            // Waits for the playback transport; until it lands the button only shows its place.
             Button {
                 id: playerPlayPause
                 objectName: "playerPlayPauseButton"
@@ -251,10 +274,14 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: 36
                 height: 36
-                enabled: false
+                enabled: (editor.editing || editor.assetPreviewActive || editor.timelineDuration > 0) && !editor.busy
+                         && previewCanvas.media.missing !== true
                 text: editor.playing ? "Ⅱ" : "▶"
                 font.pixelSize: 22
                 Accessible.name: editor.playing ? qsTr("暂停") : qsTr("播放")
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                onClicked: editor.togglePlayback()
                 contentItem: Text {
                     text: playerPlayPause.text
                     font: playerPlayPause.font
@@ -323,6 +350,13 @@ Rectangle {
                 }
 
                 DisplayButton {
+                    id: playerRatioButton
+                    objectName: "playerRatioButton"
+                    text: pane.window.playerRatioLabel + "⌄"
+                    onClicked: pane.window.openPlayerMenu(ratioMenu, playerRatioButton)
+                }
+
+                DisplayButton {
                     id: playerFullscreenButton
                     objectName: "playerFullscreenButton"
                     width: 28
@@ -366,11 +400,93 @@ Rectangle {
             id: hudHover
             onHoveredChanged: pane.window.showFullscreenControls()
         }
+
+        // Dragging pauses playback and resumes it on release.
+        TrackOptionSlider {
+            id: fullscreenSeekSlider
+
+            property bool resumePlayback: false
+
+            objectName: "fullscreenSeekSlider"
+            Accessible.name: qsTr("全屏播放进度")
+            x: 14
+            y: 12
+            width: fullscreenHud.width - 28
+            height: 28
+            stepSize: 1
+            from: 0
+            to: editor.assetPreviewActive ? Math.max(0, editor.sourcePlayer.duration) : editor.timelineDuration
+            enabled: to > 0 && !editor.busy && !(editor.assetPreviewActive && previewCanvas.media.stillImage === true)
+            onPressedChanged: {
+                pane.window.showFullscreenControls()
+                if (pressed) {
+                    resumePlayback = editor.playing
+                    if (resumePlayback)
+                        editor.togglePlayback()
+                    return
+                }
+                if (!editor.assetPreviewActive)
+                    editor.endPlayheadScrub()
+                if (resumePlayback && !editor.playing)
+                    editor.togglePlayback()
+                resumePlayback = false
+            }
+            onMoved: {
+                pane.window.showFullscreenControls()
+                var time = Math.round(value)
+                if (editor.assetPreviewActive)
+                    editor.seekAssetPreview(time)
+                else
+                    editor.scrubPlayhead(time)
+            }
+
+            Binding on value {
+                when: !fullscreenSeekSlider.pressed
+                value: editor.assetPreviewActive ? editor.sourcePlayer.position : editor.previewPosition
+            }
+        }
+    }
+
+    PlayerRatioMenu {
+        id: ratioMenu
+        window: pane.window
+        hoverAnchor: playerRatioButton
+        onCustomRequested: customRatioDialog.openWith(editor.canvasWidth, editor.canvasHeight)
+    }
+
+    CustomResolutionDialog {
+        id: customRatioDialog
+        window: pane.window
+    }
+
+    // Decodes the next still image into the shared cache before the playhead reaches it: same
+    // decode size and options as the still preview, or the cache would not serve it.
+    Image {
+        objectName: "upcomingStillImage"
+        visible: false
+        source: editor.upcomingStillImage
+        asynchronous: true
+        cache: true
+        sourceSize: Qt.size(2048, 2048)
+        autoTransform: true
+    }
+
+    // The asset player draws into the asset video, except for an audio file, which has no picture.
+    Binding {
+        target: editor.sourcePlayer
+        property: "videoOutput"
+        value: editor.assetPreviewActive && previewCanvas.media.audioOnly === true ? null : previewCanvas.assetVideo
+    }
+
+    Component.onCompleted: {
+        if (editor.player)
+            editor.player.videoOutput = previewCanvas.timelineVideo
     }
 
     DarkMenu {
         id: qualityMenu
         objectName: "playerQualityMenu"
+        hoverAnchor: playerQualityButton
         onClosed: pane.window.showFullscreenControls()
 
         Instantiator {

@@ -68,6 +68,7 @@ ApplicationWindow {
     readonly property bool editingMusicText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
                                              || assetBrowser.contextDialogOpen || clipTrimming || trackOptions.visible
                                              || titleBar.projectNameField.activeFocus || inspector.editingText
+                                             || playerPanel.customRatioDialog.visible
                                              || (activeFocusItem !== null
                                                  && activeFocusItem.objectName.indexOf("timelineRename-") === 0)
 
@@ -76,10 +77,13 @@ ApplicationWindow {
     property real playerZoom: 1
     property real playerPanX: 0
     property real playerPanY: 0
-    property int playerQuality: 0
+    property int playerQuality: editor.preferences.values.previewQuality || 0
     property bool playerFullscreen: false
     property bool fullscreenControlsShown: false
     property int playerPreviousVisibility: Window.Windowed
+    // The stored label of the canvas aspect, in the interface's language.
+    readonly property string playerRatioLabel: editor.projectInfo.ratioLabel ? qsTr(editor.projectInfo.ratioLabel)
+                                                                             : qsTr("适应")
     // Timeline view settings; the menu bar copies changed preferences in.
     property real pixelsPerSecond: 80
     property real trackHeightScale: 1
@@ -156,6 +160,10 @@ ApplicationWindow {
                                              playerFullscreen)
         popup.x = place.x
         popup.y = place.y
+    }
+
+    function applyPlayerRatio(ratio, label) {
+        editor.configureTimeline({ ratio: ratio, ratioLabel: label })
     }
 
     function time(ms) {
@@ -412,6 +420,7 @@ ApplicationWindow {
         editor.windowAppearance.setInteractiveTitleItem(window, titleBar.projectNameField)
         editor.windowAppearance.setInteractiveMenuItem(window, titleBar.editorMenus)
         bindSlotSizes()
+        editor.setPreviewQuality(playerQuality)
         Qt.callLater(initializeTextOnlyView)
     }
 
@@ -607,7 +616,7 @@ ApplicationWindow {
         objectName: "fullscreenControlsTimer"
         interval: 3000
         onTriggered: {
-            if (playerPanel.fullscreenHudHovered || playerPanel.qualityMenu.visible || playerPanel.playerZoomPopup.visible)
+            if (playerPanel.holdsFullscreenControls)
                 restart()
             else
                 window.fullscreenControlsShown = false
@@ -630,9 +639,9 @@ ApplicationWindow {
         }
     }
     onPlayerZoomChanged: Qt.callLater(clampPlayerPan)
-    // The decode size follows once the frame decoders take it; the preference is written only
-    // when it differs.
+    // The preference is written only when it differs.
     onPlayerQualityChanged: {
+        editor.setPreviewQuality(playerQuality)
         if (editor.preferences.values.previewQuality !== playerQuality)
             editor.preferences.setValue("previewQuality", playerQuality)
     }

@@ -1,0 +1,6 @@
+import QtQuick
+
+// Stands in for the compiled corner mask.
+Item {
+    property real radius: 0
+}

@@ -1,0 +1,6 @@
+import QtQuick
+
+// Stands in for the compiled compositor: the tests see which controller it follows.
+Item {
+    property var editor: null
+}
