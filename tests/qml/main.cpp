@@ -54,8 +54,6 @@ public slots:
         });
         // As in the program: Qt 6.4 does not look for compiled-in modules here by itself.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // Stand-ins for the compiled item types of "Tesk.Media", which need the real controller.
-        engine->addImportPath(QStringLiteral(QUICK_TEST_SOURCE_DIR "/imports"));
         QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR "/FakeEditor.qml")));
         QObject* fake = component.create();
         if (!fake)
