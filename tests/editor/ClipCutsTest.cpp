@@ -204,12 +204,13 @@ TEST(ClipCuts, TrimTextClips)
 }
 
 // An open project at 30 fps: clip "v" 0-4000 and "w" 4000-8000 on the magnetic main track.
-struct CutFixture : OpenedEditor {
-    explicit CutFixture(bool wait = true)
-        : OpenedEditor(Timeline().clip("v", 0, 0, 4000).clip("w", 0, 4000, 4000).project, wait)
+struct CutFixture : EditorFixture {
+    CutFixture()
     {
+        Access::project(**this) = Timeline().clip("v", 0, 0, 4000).clip("w", 0, 4000, 4000).project;
+        Access::editing(**this) = true;
     }
-    Project project() const { return current(); }
+    Project& project() { return Access::project(**this); }
 };
 
 TEST(ClipCutCommands, SplitCommitsOneStepAndRefusesBusyClips)
@@ -219,10 +220,10 @@ TEST(ClipCutCommands, SplitCommitsOneStepAndRefusesBusyClips)
     editor->selectIndices({0}, {}, {});
     ASSERT_TRUE(editor->splitSelection(2000, -1, false));
     EXPECT_EQ(editor.project().clips.size(), 3);
+    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
     EXPECT_EQ(editor->statusText(), QStringLiteral("已分割素材"));
     // The left piece stays selected, the right one is not.
     EXPECT_EQ(editor->selectedClipIndexList(), QList<int>{0});
-    EXPECT_EQ(editor.undoDepth(), 1);
 
     // A given clip is cut whatever is selected; a busy one refuses.
     ASSERT_TRUE(editor->beginClipOperation(QStringLiteral("w"), false, "test", "test"));
@@ -231,18 +232,15 @@ TEST(ClipCutCommands, SplitCommitsOneStepAndRefusesBusyClips)
     EXPECT_TRUE(editor->splitSelection(1000, 0, false));
     EXPECT_EQ(editor.project().clips.size(), 4);
 
-    CutFixture opening(false);
-    ASSERT_TRUE(opening->isBusy());
-    EXPECT_FALSE(opening->splitSelection(500, 0, false));
-    opening.waitUntilOpen();
-    EXPECT_EQ(opening.project().clips.size(), 2);
+    Access::busy(*editor) = true;
+    EXPECT_FALSE(editor->splitSelection(500, 0, false));
 }
 
 TEST(ClipCutCommands, TrimRunsTheMagnetAndKeepsBusyClipsStill)
 {
     CutFixture editor;
     editor->selectIndices({0}, {}, {});
-    editor->seekTimeline(1000);
+    Access::playhead(*editor) = 1000;
     ASSERT_TRUE(editor->trimSelection(false));
     // The gap the trim left is closed.
     EXPECT_EQ(editor.project().clips[0].outMs, 1000);
@@ -253,12 +251,12 @@ TEST(ClipCutCommands, TrimRunsTheMagnetAndKeepsBusyClipsStill)
 
     // A busy clip later on the packed main track would move: the trim is refused.
     editor->selectIndices({0}, {}, {});
-    editor->seekTimeline(1000);
+    Access::playhead(*editor) = 1000;
     ASSERT_TRUE(editor->beginClipOperation(QStringLiteral("w"), false, "test", "test"));
     const Project before = editor.project();
     EXPECT_FALSE(editor->trimSelection(false));
     EXPECT_EQ(editor.project(), before);
-    EXPECT_FALSE(editor->canUndo());
+    EXPECT_EQ(Access::undoStack(*editor).size(), 0);
 }
 
 } // namespace

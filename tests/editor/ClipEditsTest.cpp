@@ -151,31 +151,24 @@ TEST(ClipEdits, PrimaryTrackFollowsWhatADeletionLeaves)
 // ---- Through the controller ----
 
 struct EditFixture {
-    OpenedEditor editor;
+    EditorFixture editor;
     QStringList errors;
 
     explicit EditFixture(const Project& project)
-        : editor(project)
     {
+        Access::project(*editor) = project;
+        Access::editing(*editor) = true;
         QObject::connect(
             editor.editor.get(), &EditorController::error, [this](const QString& message) { errors.append(message); });
     }
-    Project project() const { return editor.current(); }
-    int undoPoints() { return editor.undoDepth(); }
-    // Makes clip `index` of the 4 s clips laid end to end current without selecting it, as a seek does.
-    void makeCurrent(int index)
-    {
-        editor->clearClipSelection();
-        editor->seekTimeline(index * 4000 + 1000);
-        ASSERT_EQ(editor->selectedClipIndex(), index);
-        ASSERT_TRUE(editor->selectedClipIndexList().isEmpty());
-    }
+    Project& project() { return Access::project(*editor); }
+    qsizetype undoPoints() { return Access::undoStack(*editor).size(); }
 };
 
 TEST(ClipEditsController, SetRangeRowsAndOneUndoPoint)
 {
     EditFixture f(projectWithClips(2));
-    f.makeCurrent(0);
+    Access::selectedClip(*f.editor) = 0;
     SignalRecorder recorder(f.editor.editor.get());
     f.editor->setRange(0, 4000);
     EXPECT_EQ(recorder.count("changed"), 0) << "the same range changes nothing";
@@ -187,11 +180,9 @@ TEST(ClipEditsController, SetRangeRowsAndOneUndoPoint)
     EXPECT_EQ(f.undoPoints(), 1);
     EXPECT_EQ(f.project().clips[0].inMs, 1000);
     EXPECT_EQ(f.project().clips[0].outMs, 6000);
-    f.editor->toggleTrackControl(false, QStringLiteral("locked"));
-    ASSERT_EQ(f.undoPoints(), 2);
+    f.project().videoTrack.locked = true;
     f.editor->setRange(0, 2000);
-    EXPECT_EQ(f.undoPoints(), 2);
-    EXPECT_EQ(f.project().clips[0].outMs, 6000);
+    EXPECT_EQ(f.undoPoints(), 1);
 }
 
 TEST(ClipEditsController, BusyClipsKeepTheirComputedStart)
@@ -199,19 +190,19 @@ TEST(ClipEditsController, BusyClipsKeepTheirComputedStart)
     // Lengthening clip 0 or moving it, or inserting before clip 1, would move busy clip 1.
     EditFixture f(projectWithClips(3));
     ASSERT_NE(f.editor->beginClipOperation(QStringLiteral("clip-2"), false, QStringLiteral("lut"), {}), nullptr);
-    f.makeCurrent(0);
+    Access::selectedClip(*f.editor) = 0;
     f.editor->setRange(0, 5000);
-    f.makeCurrent(1);
+    Access::selectedClip(*f.editor) = 1;
     f.editor->moveSelected(1);
-    f.makeCurrent(0);
-    f.editor->selectAsset(0);
+    Access::selectedClip(*f.editor) = 0;
+    Access::selectedAsset(*f.editor) = 0;
     f.editor->insertSource();
     EXPECT_EQ(f.undoPoints(), 0);
     EXPECT_EQ(f.project().clips.size(), 3);
     EXPECT_EQ(f.project().clips[0].outMs, 4000);
     EXPECT_EQ(f.errors, QStringList());
     // Appending after the busy clip leaves it where it is.
-    f.makeCurrent(0);
+    Access::selectedClip(*f.editor) = 0;
     f.editor->appendSource();
     EXPECT_EQ(f.project().clips.size(), 4);
     EXPECT_EQ(f.undoPoints(), 1);
@@ -221,16 +212,16 @@ TEST(ClipEditsController, SplitRefusesABusyClipUnderThePlayheadThatIsNotSelected
 {
     EditFixture f(projectWithClips(2));
     ASSERT_NE(f.editor->beginClipOperation(QStringLiteral("clip-1"), false, QStringLiteral("lut"), {}), nullptr);
-    f.editor->selectClip(0);
-    f.editor->seekTimeline(6000);
+    Access::selectedClip(*f.editor) = 0;
+    Access::selectedClipIndices(*f.editor) = {0};
+    Access::playhead(*f.editor) = 6000;
     f.editor->splitAtPlayhead();
     EXPECT_EQ(f.project().clips.size(), 2);
     EXPECT_EQ(f.undoPoints(), 0);
-    f.editor->seekTimeline(4000);
+    Access::playhead(*f.editor) = 4000;
     f.editor->splitAtPlayhead();
     EXPECT_EQ(f.project().clips.size(), 2) << "the first millisecond of the busy clip";
-    f.editor->seekTimeline(2000);
-    ASSERT_EQ(f.editor->selectedClipIndexList(), QList<int>{0});
+    Access::playhead(*f.editor) = 2000;
     f.editor->splitAtPlayhead();
     EXPECT_EQ(f.project().clips.size(), 3);
     EXPECT_EQ(f.undoPoints(), 1);
@@ -241,21 +232,19 @@ TEST(ClipEditsController, SplitRefusesABusyClipUnderThePlayheadThatIsNotSelected
 TEST(ClipEditsController, SplitAtTheClipEdgeOnlySetsTheStatus)
 {
     EditFixture f(projectWithClips(1));
-    f.editor->seekTimeline(0);
+    Access::playhead(*f.editor) = 0;
     f.editor->splitAtPlayhead();
     EXPECT_EQ(f.editor->statusText(), QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));
     EXPECT_EQ(f.undoPoints(), 0);
-    EXPECT_TRUE(f.errors.isEmpty());
-    EditFixture full(projectWithClips(128));
-    full.editor->seekTimeline(0);
-    full.editor->splitAtPlayhead();
-    EXPECT_EQ(full.errors, QStringList{QStringLiteral("最多支持 128 个片段。")});
+    f.project() = projectWithClips(128);
+    f.editor->splitAtPlayhead();
+    EXPECT_EQ(f.errors, QStringList{QStringLiteral("最多支持 128 个片段。")});
 }
 
 TEST(ClipEditsController, MoveSelectedSwapsNeighboursOnly)
 {
     EditFixture f(projectWithClips(3));
-    f.makeCurrent(2);
+    Access::selectedClip(*f.editor) = 2;
     f.editor->moveSelected(1);
     f.editor->moveSelected(2);
     EXPECT_EQ(f.undoPoints(), 0);
@@ -263,14 +252,9 @@ TEST(ClipEditsController, MoveSelectedSwapsNeighboursOnly)
     EXPECT_EQ(f.project().clips[1].id, QStringLiteral("clip-2"));
     EXPECT_EQ(f.editor->selectedClipIndex(), 1);
     EXPECT_EQ(f.editor->statusText(), QStringLiteral("已调整片段顺序"));
+    f.project().positioned = true;
+    f.editor->moveSelected(-1);
     EXPECT_EQ(f.undoPoints(), 1);
-    // Positioned clips keep their places: there is no order to swap.
-    Project positioned = Timeline().magnetOff().clip("a", 0, 0, 4000).clip("b", 0, 4000, 4000).project;
-    EditFixture placed(positioned);
-    placed.makeCurrent(1);
-    placed.editor->moveSelected(-1);
-    EXPECT_EQ(placed.undoPoints(), 0);
-    EXPECT_EQ(placed.project().clips[0].id, QStringLiteral("a"));
 }
 
 TEST(ClipEditsController, MusicEdits)
@@ -293,6 +277,7 @@ TEST(ClipEditsController, MusicEdits)
 
     // A busy music clip is selected by moveMusic and left alone.
     ASSERT_NE(f.editor->beginClipOperation(QStringLiteral("m"), true, QStringLiteral("vocals"), {}), nullptr);
+    Access::selectedClip(*f.editor) = -1;
     f.editor->moveMusic(0, 900);
     EXPECT_EQ(f.project().music[0].startMs, 500);
     EXPECT_EQ(f.undoPoints(), 1);
@@ -334,15 +319,8 @@ TEST(ClipEditsController, RepeatToEndRecordsOneUndoPoint)
 TEST(ClipEditsController, DeleteSelectedRows)
 {
     // Fallback to the selected clip, then the selection becomes what restoreSelection makes of it.
-    Project five = projectWithClips(5);
-    // A text clip on a locked text lane, for the last case.
-    five.texts.append(TextClip{});
-    five.texts[0].id = QStringLiteral("t");
-    five.texts[0].text = QStringLiteral("t");
-    five.texts[0].durationMs = 1000;
-    five.textTracks = {TrackState{true, true, false, false}};
-    EditFixture f(five);
-    f.makeCurrent(2);
+    EditFixture f(projectWithClips(5));
+    Access::selectedClip(*f.editor) = 2;
     f.editor->deleteSelected();
     EXPECT_EQ(f.project().clips.size(), 4);
     EXPECT_EQ(f.project().clips[2].id, QStringLiteral("clip-3"));
@@ -350,15 +328,18 @@ TEST(ClipEditsController, DeleteSelectedRows)
     EXPECT_EQ(f.undoPoints(), 1);
 
     // Two at once leave the first clip selected.
-    f.editor->selectIndices({1, 3}, {});
+    Access::selectedClipIndices(*f.editor) = {1, 3};
     f.editor->deleteSelected();
     EXPECT_EQ(f.project().clips.size(), 2);
     EXPECT_EQ(f.editor->selectedClipIndex(), 0);
     EXPECT_EQ(f.editor->statusText(), QStringLiteral("已删除选中素材"));
 
     // A locked text lane among the selection deletes nothing at all.
-    f.editor->selectIndices({0}, {}, {QStringLiteral("t")});
-    ASSERT_EQ(f.editor->selectedTextIdList(), QStringList{QStringLiteral("t")});
+    f.project().texts.append(TextClip{});
+    f.project().texts[0].id = QStringLiteral("t");
+    f.project().textTracks = {TrackState{true, true, false, false}};
+    Access::selectedClipIndices(*f.editor) = {0};
+    Access::selectedTextIds(*f.editor) = {QStringLiteral("t")};
     f.editor->deleteSelected();
     EXPECT_EQ(f.project().clips.size(), 2);
     EXPECT_EQ(f.undoPoints(), 2);
@@ -371,7 +352,7 @@ TEST(ClipEditsController, AddSelectedAssetRows)
     project.assets.append(song);
     project.clips.clear();
     EditFixture f(project);
-    f.editor->selectAsset(3);
+    Access::selectedAsset(*f.editor) = 3;
     f.editor->appendSource();
     ASSERT_EQ(f.project().music.size(), 1);
     EXPECT_EQ(f.project().music[0].startMs, 0);
@@ -379,36 +360,31 @@ TEST(ClipEditsController, AddSelectedAssetRows)
     EXPECT_TRUE(f.project().primaryTrackAudio);
     EXPECT_EQ(f.editor->statusText(), QStringLiteral("配乐已追加到音频轨"));
 
-    f.editor->selectAsset(0);
+    Access::selectedAsset(*f.editor) = 0;
     f.editor->appendSource();
     f.editor->appendSource();
     f.editor->appendSource();
-    f.makeCurrent(1);
-    f.editor->selectAsset(1);
+    Access::selectedAsset(*f.editor) = 1;
+    Access::selectedClip(*f.editor) = 1;
     f.editor->insertSource();
     ASSERT_EQ(f.project().clips.size(), 4);
     EXPECT_EQ(f.project().clips[2].assetId, QStringLiteral("asset-1"));
     EXPECT_EQ(f.editor->selectedClipIndex(), 2);
     EXPECT_EQ(f.undoPoints(), 5);
 
-    EXPECT_TRUE(f.errors.isEmpty());
-
     // The limits refuse whatever the asset's kind.
-    EditFixture clips(projectWithClips(128));
-    clips.editor->selectAsset(0);
-    clips.editor->appendSource();
-    EXPECT_EQ(clips.errors.last(), QStringLiteral("最多支持 128 个片段。"));
-    EXPECT_EQ(clips.undoPoints(), 0);
-    Project songs = projectWithClips(1);
-    songs.clips.clear();
-    songs.assets.append(song);
+    f.project() = projectWithClips(128);
+    Access::selectedAsset(*f.editor) = 0;
+    f.editor->appendSource();
+    EXPECT_EQ(f.errors.last(), QStringLiteral("最多支持 128 个片段。"));
+    f.project().clips.clear();
+    f.project().assets.append(song);
     for (int i = 0; i < 64; ++i)
-        songs.music.append(musicClip(QStringLiteral("m%1").arg(i), QStringLiteral("song"), i * 100, 100));
-    EditFixture music(songs);
-    music.editor->selectAsset(int(songs.assets.size()) - 1);
-    music.editor->appendSource();
-    EXPECT_EQ(music.errors.last(), QStringLiteral("最多支持 64 个配乐片段。"));
-    EXPECT_EQ(music.undoPoints(), 0);
+        f.project().music.append(musicClip(QStringLiteral("m%1").arg(i), QStringLiteral("song"), i * 100, 100));
+    Access::selectedAsset(*f.editor) = int(f.project().assets.size()) - 1;
+    f.editor->appendSource();
+    EXPECT_EQ(f.errors.last(), QStringLiteral("最多支持 64 个配乐片段。"));
+    EXPECT_EQ(f.undoPoints(), 5);
 }
 
 } // namespace

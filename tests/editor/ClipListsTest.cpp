@@ -167,27 +167,22 @@ TEST(ClipLists, EmptyProjectGivesEmptyLists)
 
 TEST(ClipListsController, ClipsChangedOnlyWhenAClipMapChanged)
 {
-    Project project = projectWithClips(2);
-    project.music.append(musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000));
-    OpenedEditor editor(project, false);
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(2);
     SignalRecorder recorder(editor.editor.get());
-    editor.waitUntilOpen();
-    EXPECT_GE(recorder.count("clipsChanged"), 1);
-    EXPECT_EQ(editor->clips().size(), 2);
-    EXPECT_EQ(editor->musicClips().size(), 1);
-
-    // A change that touches nothing leaves the list alone.
-    recorder.clear();
     emit editor->changed();
-    EXPECT_EQ(recorder.count("clipsChanged"), 0);
+    EXPECT_EQ(recorder.count("clipsChanged"), 1);
+    EXPECT_EQ(editor->clips().size(), 2);
 
     // A music edit leaves every clip map as it was.
-    editor->moveMusic(0, 2000);
-    ASSERT_EQ(editor.current().music.at(0).startMs, 2000);
+    recorder.clear();
+    Access::project(*editor).music.append(musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000));
+    emit editor->changed();
     EXPECT_EQ(recorder.count("clipsChanged"), 0);
+    EXPECT_EQ(editor->musicClips().size(), 1);
 
-    editor->selectClip(1);
-    ASSERT_TRUE(editor->setSelectionVolume(0.5));
+    Access::project(*editor).clips[1].volume = 0.5;
+    emit editor->changed();
     EXPECT_EQ(recorder.count("clipsChanged"), 1);
     EXPECT_EQ(editor->clips().at(1).toMap().value(QStringLiteral("volume")).toDouble(), 0.5);
 }

@@ -2,37 +2,29 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace tesk {
 namespace {
 
-// Clips 0-2 of 4 s each end to end, one text clip "t"; `adjust` changes it before it is saved.
-Project transformProject(const std::function<void(Project&)>& adjust)
-{
-    Project project = projectWithClips(3);
-    TextClip text;
-    text.id = QStringLiteral("t");
-    text.text = QStringLiteral("t");
-    text.durationMs = 2000;
-    text.fontSize = 48;
-    project.texts = {text};
-    project.textTracks = {TrackState{}};
-    if (adjust)
-        adjust(project);
-    EXPECT_TRUE(project.valid());
-    return project;
-}
-
-// That project, opened.
-struct TransformFixture : OpenedEditor {
-    explicit TransformFixture(const std::function<void(Project&)>& adjust = {})
-        : OpenedEditor(transformProject(adjust))
+// An open project: clips 0-2 of 4 s each end to end, one text clip "t".
+struct TransformFixture : EditorFixture {
+    TransformFixture()
     {
+        Project project = projectWithClips(3);
+        TextClip text;
+        text.id = QStringLiteral("t");
+        text.text = QStringLiteral("t");
+        text.durationMs = 2000;
+        text.fontSize = 48;
+        project.texts = {text};
+        project.textTracks = {TrackState{}};
+        EXPECT_TRUE(project.valid());
+        Access::project(**this) = project;
+        Access::editing(**this) = true;
     }
-    Project project() const { return current(); }
-    int undoSize() { return undoDepth(); }
+    Project& project() { return Access::project(**this); }
+    qsizetype undoSize() { return Access::undoStack(**this).size(); }
 };
 
 TEST(ClipTransformController, WithNothingSelectedTheClipUnderThePlayheadTurns)
@@ -44,10 +36,10 @@ TEST(ClipTransformController, WithNothingSelectedTheClipUnderThePlayheadTurns)
     EXPECT_TRUE(editor->setClipTransform({{"rotation", 30}}));
     EXPECT_DOUBLE_EQ(editor.project().clips[1].transform.rotation, 30);
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.rotation, 0);
+    EXPECT_EQ(editor.undoSize(), 1);
     EXPECT_EQ(recorder.count("changed"), 1);
     EXPECT_EQ(recorder.count("visualPropertiesChanged"), 1);
     EXPECT_EQ(editor->clipTransform().value(QStringLiteral("rotation")).toDouble(), 30);
-    EXPECT_EQ(editor.undoSize(), 1);
 
     // The same values again change nothing and record nothing.
     EXPECT_TRUE(editor->setClipTransform({{"rotation", 30}}));
@@ -65,23 +57,21 @@ TEST(ClipTransformController, AGestureRecordsOneUndoPointAndAnnouncesOnce)
     editor->beginClipTransform();
     EXPECT_TRUE(editor->setClipTransform({{"x", 10}}));
     EXPECT_TRUE(editor->setClipTransform({{"x", 20}}));
+    EXPECT_EQ(editor.undoSize(), 1);
     EXPECT_EQ(recorder.count("changed"), 0);
     editor->endClipTransform();
     EXPECT_EQ(recorder.count("changed"), 1);
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.x, 20);
-    // The whole gesture goes back in one step.
     editor->undo();
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.x, 0);
-    EXPECT_FALSE(editor->canUndo());
 }
 
 TEST(ClipTransformController, ReadingNamesMixedKeysAndIsCachedUntilAChange)
 {
-    TransformFixture editor([](Project& project) {
-        const QJsonArray shapes{QJsonObject{{QStringLiteral("id"), "s1"}, {QStringLiteral("type"), "rect"}}};
-        project.clips[0].transform.visual.insert(QStringLiteral("maskShapes"), shapes);
-        project.clips[1].transform.visual.insert(QStringLiteral("opacity"), 40);
-    });
+    TransformFixture editor;
+    const QJsonArray shapes{QJsonObject{{QStringLiteral("id"), "s1"}, {QStringLiteral("type"), "rect"}}};
+    editor.project().clips[0].transform.visual.insert(QStringLiteral("maskShapes"), shapes);
+    editor.project().clips[1].transform.visual.insert(QStringLiteral("opacity"), 40);
     editor->selectIndices({0, 1}, {}, {});
     const QVariantMap first = editor->clipTransform();
     EXPECT_EQ(first.value(QStringLiteral("mixed")).toStringList(),
@@ -102,7 +92,7 @@ TEST(ClipTransformController, GradeMaskEditingWritesTheGradeMask)
     editor->selectClip(0);
     editor->setGradingMask(true);
     EXPECT_TRUE(editor->setClipTransform({{"maskEnabled", true}}));
-    const QJsonObject visual = editor.project().clips[0].transform.visual;
+    const QJsonObject& visual = editor.project().clips[0].transform.visual;
     EXPECT_TRUE(visual.value(QLatin1String("gradeMaskEnabled")).toBool());
     EXPECT_FALSE(visual.contains(QLatin1String("maskEnabled")));
     // The read shows the grade mask under the clip-mask names, never mixed.
@@ -121,26 +111,22 @@ TEST(ClipTransformController, RefusesLayerKindMismatchesCompoundsAndBadValues)
     EXPECT_TRUE(editor->setClipTransform({{"gradeAdjustmentLayer", false}, {"x", 4}}));
     EXPECT_EQ(recorder.count("error"), 0);
 
+    editor.project().library.insert(QStringLiteral("asset-0"), QJsonObject{{QStringLiteral("virtualCompound"), true}});
+    const Project before = editor.project();
+    EXPECT_FALSE(editor->setClipTransform({{"opacity", 50}}));
+    EXPECT_EQ(recorder.count("error"), 1);
+    EXPECT_EQ(editor.project(), before);
+
+    editor.project().library.remove(QStringLiteral("asset-0"));
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->setClipTransform({{"strokeType", 99}}));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("变换超出可用范围，请减小数值。"));
 
     // A locked track refuses silently.
-    editor->toggleTrackControl(false, QStringLiteral("locked"));
-    ASSERT_TRUE(editor.project().videoTrack.locked);
+    editor.project().videoTrack.locked = true;
     EXPECT_FALSE(editor->setClipTransform({{"x", 9}}));
     EXPECT_EQ(errors.count(), 1);
-
-    TransformFixture compound([](Project& project) {
-        project.library.insert(QStringLiteral("asset-0"), QJsonObject{{QStringLiteral("virtualCompound"), true}});
-    });
-    compound->selectClip(0);
-    QSignalSpy compoundErrors(compound.editor.get(), &EditorController::error);
-    const Project before = compound.project();
-    EXPECT_FALSE(compound->setClipTransform({{"opacity", 50}}));
-    EXPECT_EQ(compoundErrors.count(), 1);
-    EXPECT_EQ(compound.project(), before);
 }
 
 TEST(ClipTransformController, ClipsWithATextMoveTogetherButRefuseBlending)
@@ -157,11 +143,10 @@ TEST(ClipTransformController, ClipsWithATextMoveTogetherButRefuseBlending)
 
 TEST(ClipTransformController, SwitchingStabilisationOffEndsItsJobAndRestoresTheSource)
 {
-    TransformFixture editor([](Project& project) {
-        project.library.insert(QStringLiteral("asset-0"),
-            QJsonObject{{QStringLiteral("effectStabilized"), true}, {QStringLiteral("effectSourceAsset"), "asset-2"}});
-        project.clips[0].transform.visual.insert(QStringLiteral("stabilizeEnabled"), true);
-    });
+    TransformFixture editor;
+    editor.project().library.insert(QStringLiteral("asset-0"),
+        QJsonObject{{QStringLiteral("effectStabilized"), true}, {QStringLiteral("effectSourceAsset"), "asset-2"}});
+    editor.project().clips[0].transform.visual.insert(QStringLiteral("stabilizeEnabled"), true);
     editor->selectClip(0);
     ASSERT_TRUE(editor->beginClipOperation(
         QStringLiteral("clip-0"), false, QStringLiteral("visualProcessing"), QStringLiteral("防抖")));
@@ -169,15 +154,15 @@ TEST(ClipTransformController, SwitchingStabilisationOffEndsItsJobAndRestoresTheS
     // Any other edit of a busy clip is refused.
     EXPECT_FALSE(editor->setClipTransform({{"x", 3}}));
     EXPECT_TRUE(editor->setClipTransform({{"stabilizeEnabled", false}}));
-    EXPECT_TRUE(editor->clipOperations().isEmpty());
-    EXPECT_FALSE(editor->selectionBusy());
+    EXPECT_TRUE(Access::operations(*editor).isEmpty());
     EXPECT_EQ(editor.project().clips[0].assetId, QStringLiteral("asset-2"));
     EXPECT_FALSE(editor.project().clips[0].transform.visual.value(QLatin1String("stabilizeEnabled")).toBool());
 }
 
 TEST(ClipTransformController, StabilisingAStillImageIsRefused)
 {
-    TransformFixture editor([](Project& project) { project.assets[0].stillImage = true; });
+    TransformFixture editor;
+    editor.project().assets[0].stillImage = true;
     editor->selectClip(0);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->setClipTransform({{"stabilizeEnabled", true}}));

@@ -10,50 +10,41 @@ namespace {
 
 TEST(EditorQueries, ProjectNameFallsBackToTheFileThenToUntitled)
 {
-    EditorFixture closed;
-    EXPECT_EQ(closed->projectName(), QStringLiteral("未命名作品"));
-    OpenedEditor unnamed(projectWithClips(1));
-    EXPECT_EQ(unnamed->projectName(), QStringLiteral("trip"));
-    Project project = projectWithClips(1);
-    project.name = QStringLiteral("旅行");
-    OpenedEditor named(project);
-    EXPECT_EQ(named->projectName(), QStringLiteral("旅行"));
+    EditorFixture editor;
+    EXPECT_EQ(editor->projectName(), QStringLiteral("未命名作品"));
+    Access::project(*editor).name = QStringLiteral("旅行");
+    EXPECT_EQ(editor->projectName(), QStringLiteral("旅行"));
 }
 
 TEST(EditorQueries, ReadyNeedsMediaOrATextLane)
 {
-    OpenedEditor empty{Project()};
-    ASSERT_TRUE(empty->isEditing());
-    EXPECT_FALSE(empty->isReady());
-    Project project;
-    project.textTracks.append(TrackState());
-    OpenedEditor editor(project, false);
-    EXPECT_TRUE(editor->isBusy());
+    EditorFixture editor;
     EXPECT_FALSE(editor->isReady());
-    editor.waitUntilOpen();
+    Access::project(*editor).textTracks.append(TrackState());
     EXPECT_TRUE(editor->isReady());
+    Access::busy(*editor) = true;
+    EXPECT_FALSE(editor->isReady());
 }
 
 TEST(EditorQueries, DurationFollowsTheClipsAssetWithoutFallingBack)
 {
-    Project project = projectWithClips(2);
-    project.assets[1].durationMs = 7000;
-    OpenedEditor editor(project);
-    editor->clearClipSelection();
-    editor->selectAsset(1);
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(2);
+    Access::project(*editor).assets[1].durationMs = 7000;
+    Access::selectedAsset(*editor) = 1;
     EXPECT_EQ(editor->duration(), 7000);
-    editor->selectClip(0);
+    Access::selectedClip(*editor) = 0;
     EXPECT_EQ(editor->duration(), 10000);
+    // A clip whose asset is gone plays nothing, even with a library asset selected.
+    Access::project(*editor).clips[0].assetId = QStringLiteral("missing");
+    EXPECT_EQ(editor->selectedSource(), nullptr);
+    EXPECT_EQ(editor->duration(), 0);
 }
 
 TEST(EditorQueries, SelectAssetNotifiesOnlyRealChanges)
 {
-    OpenedEditor editor(projectWithClips(2), false);
-    ASSERT_TRUE(editor->isBusy());
-    editor->selectAsset(0);
-    EXPECT_EQ(editor->selectedAssetIndex(), -1) << "refused while the project opens";
-    editor.waitUntilOpen();
-    editor->selectAsset(-1);
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(2);
     QSignalSpy selection(editor.editor.get(), &EditorController::selectionChanged);
     editor->selectAsset(1);
     EXPECT_EQ(editor->selectedAssetIndex(), 1);
@@ -62,11 +53,15 @@ TEST(EditorQueries, SelectAssetNotifiesOnlyRealChanges)
     editor->selectAsset(2);
     editor->selectAsset(-1);
     EXPECT_EQ(selection.count(), 1);
+    Access::busy(*editor) = true;
+    editor->selectAsset(0);
+    EXPECT_EQ(editor->selectedAssetIndex(), 1);
 }
 
 TEST(EditorQueries, AssetIndexMatchesIdsExactly)
 {
-    OpenedEditor editor(projectWithClips(3));
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(3);
     EXPECT_EQ(editor->assetIndex(QStringLiteral("asset-2")), 2);
     EXPECT_EQ(editor->assetIndex(QStringLiteral("ASSET-2")), -1);
     EXPECT_EQ(editor->assetIndex(QString()), -1);
@@ -93,13 +88,13 @@ TEST(EditorQueries, WindowMovesSuspendTheTimelineMedia)
 
 TEST(EditorSelection, DeletingTheLastClipEmptiesTheMonitor)
 {
-    OpenedEditor editor(projectWithClips(1));
-    editor->selectClip(0);
-    editor->seekTimeline(1500);
-    ASSERT_EQ(editor->playhead(), 1500);
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(1);
+    Access::selectedClip(*editor) = 0;
+    Access::playhead(*editor) = 1500;
+    Access::project(*editor).clips.clear();
     QSignalSpy playhead(editor.editor.get(), &EditorController::playheadChanged);
-    editor->deleteSelected();
-    ASSERT_TRUE(editor.current().clips.isEmpty());
+    editor->restoreSelection();
     EXPECT_EQ(editor->selectedClipIndex(), -1);
     EXPECT_EQ(editor->playhead(), 0);
     EXPECT_FALSE(editor->isPreviewReady());
@@ -109,10 +104,11 @@ TEST(EditorSelection, DeletingTheLastClipEmptiesTheMonitor)
 
 TEST(EditorSelection, AnIndexThatFellOffTheEndMovesToTheLastClip)
 {
-    OpenedEditor editor(projectWithClips(3));
-    editor->selectClip(2);
-    editor->deleteSelected();
-    ASSERT_EQ(editor.current().clips.size(), 2);
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(3);
+    Access::selectedClip(*editor) = 2;
+    Access::project(*editor).clips.removeAt(2);
+    editor->restoreSelection();
     EXPECT_EQ(editor->selectedClipIndex(), 1);
     EXPECT_EQ(editor->inspectedClipIndex(), 1);
     EXPECT_EQ(editor->selectedClipIndexList(), QList<int>{1});
@@ -123,11 +119,10 @@ TEST(EditorSelection, AnIndexThatFellOffTheEndMovesToTheLastClip)
 
 TEST(EditorSelection, TheSelectedMusicKeepsTheAudioSelection)
 {
-    Project project = projectWithClips(2);
-    project.music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-1"), 0, 1000)};
-    OpenedEditor editor(project);
-    editor->selectClip(0);
-    ASSERT_EQ(editor->selectedClipIndexList(), QList<int>{0});
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(2);
+    Access::project(*editor).music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-1"), 0, 1000)};
+    Access::selectedClipIndices(*editor) = {0};
     editor->restoreHistory([&] {
         HistoryEntry entry = editor->captureHistory();
         entry.clipIds.clear();

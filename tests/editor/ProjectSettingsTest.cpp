@@ -145,18 +145,15 @@ TEST(ProjectSettings, SequentialAudibleRules)
 
 TEST(ProjectSettingsController, SourceNameFollowsTheSelectedClipElseTheLibraryAsset)
 {
-    EditorFixture closed;
-    EXPECT_EQ(closed->sourceName(), QString());
-
-    Project project = projectWithClips(2);
-    project.library.insert(QStringLiteral("asset-0"),
+    EditorFixture editor;
+    Access::project(*editor) = projectWithClips(2);
+    EXPECT_EQ(editor->sourceName(), QString());
+    Access::selectedAsset(*editor) = 1;
+    EXPECT_EQ(editor->sourceName(), QStringLiteral("clip-1.mp4"));
+    Access::project(*editor).library.insert(QStringLiteral("asset-0"),
         QJsonObject{{QStringLiteral("name"), QStringLiteral("开场")}, {QStringLiteral("effectReady"), true},
             {QStringLiteral("effectMotion"), true}});
-    OpenedEditor editor(project);
-    editor->clearClipSelection();
-    editor->selectAsset(1);
-    EXPECT_EQ(editor->sourceName(), QStringLiteral("clip-1.mp4"));
-    editor->selectClip(0);
+    Access::selectedClip(*editor) = 0;
     EXPECT_EQ(editor->sourceName(), QStringLiteral("开场"));
     EXPECT_EQ(editor->projectInfo().value(QStringLiteral("name")).toString(), editor->projectName());
 }

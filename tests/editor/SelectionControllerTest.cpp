@@ -1,6 +1,5 @@
 #include "editor/Canvas/MaskScope.h"
 
-#include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +20,9 @@ TextClip title(const QString& id, const QString& group = {})
 
 // An open project: clips 0-2 (clip-1 in "g"), audio a0, a1 (a1 in "g"),
 // texts t0, t1 (t1 in "g").
-Project selectionProject(bool magnet)
-{
+struct SelectionFixture : EditorFixture {
+    SelectionFixture()
+    {
         Project project = projectWithClips(3);
         project.clips[1].groupId = QStringLiteral("g");
         project.music = {musicClip(QStringLiteral("a0"), QStringLiteral("asset-0"), 0, 2000),
@@ -32,26 +32,11 @@ Project selectionProject(bool magnet)
         project.texts = {title(QStringLiteral("t0")), title(QStringLiteral("t1"), QStringLiteral("g"))};
         project.texts[1].startMs = 2000;
         project.textTracks = {TrackState{}};
-        if (magnet)
-            project.mainMagnet = true;
         EXPECT_TRUE(project.valid());
-        return project;
-}
-
-// That project, opened.
-struct SelectionFixture : OpenedEditor {
-    explicit SelectionFixture(bool magnet = false)
-        : OpenedEditor(selectionProject(magnet))
-    {
+        Access::project(**this) = project;
+        Access::editing(**this) = true;
     }
-    Project project() const { return current(); }
-    // Holds the editor busy with an import of a short sound.
-    void startImport()
-    {
-        editor->importVideos({QUrl::fromLocalFile(testing::MediaFixtures::wav())});
-        ASSERT_TRUE(editor->isBusy());
-    }
-    void waitForImport() { EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000)); }
+    Project& project() { return Access::project(**this); }
 };
 
 TEST(EditorSelection, SelectIndicesCleansTheRequestAndSetsTheCurrentClip)
@@ -73,6 +58,12 @@ TEST(EditorSelection, SelectIndicesCleansTheRequestAndSetsTheCurrentClip)
     EXPECT_EQ(recorder.count("selectionChanged"), 0);
     EXPECT_EQ(recorder.count("timelineSelectionChanged"), 0);
     EXPECT_EQ(recorder.count("previewChanged"), 0);
+
+    // During playback the same request is rebuilt and announced.
+    Access::transport(*editor).playing = true;
+    editor->selectIndices({2, 0}, {}, {});
+    EXPECT_EQ(recorder.count("selectionChanged"), 1);
+    Access::transport(*editor).playing = false;
 
     // A group member brings its group; the two-argument form clears texts.
     editor->selectIndices({}, {}, {QStringLiteral("t0")});
@@ -125,7 +116,7 @@ TEST(EditorSelection, BusyRefusesSelectingButStillClears)
 {
     SelectionFixture editor;
     editor->selectClip(1);
-    editor.startImport();
+    Access::busy(*editor) = true;
     SignalRecorder recorder(editor.editor.get());
     editor->selectIndices({0}, {}, {});
     editor->selectClip(2);
@@ -142,7 +133,6 @@ TEST(EditorSelection, BusyRefusesSelectingButStillClears)
     EXPECT_EQ(editor->selectedClipIndex(), 1);
     EXPECT_TRUE(editor->hasSelection());
     EXPECT_EQ(recorder.count("selectionChanged"), 1);
-    editor.waitForImport();
 }
 
 TEST(EditorSelection, SeekingWithNothingSelectedMakesTheClipThereCurrent)
@@ -169,13 +159,13 @@ TEST(EditorSelection, SeekingWithNothingSelectedMakesTheClipThereCurrent)
     EXPECT_EQ(editor->selectedClipIndex(), 0);
 
     // Nothing moves while busy or without a project.
-    editor.startImport();
+    Access::busy(*editor) = true;
     editor->seekTimeline(100);
     EXPECT_EQ(editor->playhead(), 9000);
-    editor.waitForImport();
-    ASSERT_TRUE(editor->returnToProjects());
+    Access::busy(*editor) = false;
+    Access::editing(*editor) = false;
     editor->seekTimeline(100);
-    EXPECT_NE(editor->playhead(), 100);
+    EXPECT_EQ(editor->playhead(), 9000);
 }
 
 TEST(EditorSelection, SelectionInfoSeesBackgroundOperationsAndTheMaskScope)
@@ -208,18 +198,18 @@ TEST(EditorSelection, VolumeChangesRecordOneUndoPointPerGesture)
 {
     SelectionFixture editor;
     editor->selectIndices({0, 2}, {0}, {});
-    const int undo = editor.undoDepth();
+    const qsizetype undo = Access::undoStack(*editor).size();
 
     EXPECT_FALSE(editor->setSelectionVolume(4.01));
     EXPECT_FALSE(editor->setSelectionVolume(-0.5));
     EXPECT_TRUE(editor->setSelectionVolume(1.0)); // already so
-    EXPECT_EQ(editor.undoDepth(), undo);
+    EXPECT_EQ(Access::undoStack(*editor).size(), undo);
 
     EXPECT_TRUE(editor->setSelectionVolume(4.0));
     EXPECT_EQ(editor.project().clips.at(2).volume, 4.0);
     EXPECT_EQ(editor.project().music.at(0).volume, 4.0);
     EXPECT_EQ(editor.project().clips.at(1).volume, 1.0);
-    EXPECT_EQ(editor.undoDepth(), undo + 1);
+    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
 
     editor->beginClipTransform();
     EXPECT_TRUE(editor->setSelectionVolume(0.5));
@@ -228,55 +218,52 @@ TEST(EditorSelection, VolumeChangesRecordOneUndoPointPerGesture)
     SignalRecorder recorder(editor.editor.get());
     editor->endClipTransform();
     EXPECT_EQ(recorder.count("changed"), 1);
-    EXPECT_EQ(editor.undoDepth(), undo + 2);
+    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
     editor->undo();
-    EXPECT_EQ(editor.project().clips.at(2).volume, 4.0);
+    EXPECT_EQ(Access::project(*editor).clips.at(2).volume, 4.0);
 
     // Locked lanes and text clips refuse.
     editor->selectIndices({0}, {}, {});
-    editor->toggleTrackControl(false, QStringLiteral("locked"));
-    ASSERT_TRUE(editor.project().videoTrack.locked);
+    editor.project().videoTrack.locked = true;
     EXPECT_FALSE(editor->setSelectionVolume(2.0));
-    editor->toggleTrackControl(false, QStringLiteral("locked"));
-    ASSERT_FALSE(editor.project().videoTrack.locked);
+    editor.project().videoTrack.locked = false;
     editor->selectIndices({0}, {}, {QStringLiteral("t0")});
     EXPECT_FALSE(editor->setSelectionVolume(2.0));
+    Access::busy(*editor) = true;
     editor->selectIndices({0}, {});
-    editor.startImport();
     EXPECT_FALSE(editor->setSelectionVolume(2.0));
-    editor.waitForImport();
 }
 
 TEST(EditorSelection, ChoosingTheMainTrackRecordsOneUndoPoint)
 {
     SelectionFixture editor;
-    const qsizetype undo = editor.undoDepth();
+    const qsizetype undo = Access::undoStack(*editor).size();
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("filter"), 0));
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("video"), 3));
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("video"), -1));
-    EXPECT_EQ(editor.undoDepth(), undo);
+    EXPECT_EQ(Access::undoStack(*editor).size(), undo);
 
     EXPECT_TRUE(editor->setMainTrack(QStringLiteral("audio"), 1));
     EXPECT_TRUE(editor->setMainTrack(QStringLiteral("audio"), 1));
-    EXPECT_EQ(editor.undoDepth(), undo + 1);
+    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
     EXPECT_TRUE(editor->primaryTrackAudio());
     EXPECT_EQ(editor->mainTrack().value(QStringLiteral("kind")).toString(), QStringLiteral("audio"));
     EXPECT_EQ(editor.project().primaryTrackAnchors, (QStringList{QStringLiteral("a0"), QStringLiteral("a1")}));
 
     EXPECT_TRUE(editor->setPrimaryVideoTrack(0));
-    EXPECT_EQ(editor.undoDepth(), undo + 2);
+    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
     EXPECT_EQ(editor->mainTrack().value(QStringLiteral("kind")).toString(), QStringLiteral("video"));
 
-    ASSERT_TRUE(editor->returnToProjects());
+    Access::editing(*editor) = false;
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("audio"), 1));
 }
 
 TEST(EditorSelection, TracksAndTheLiftedPreviewFollowTheProject)
 {
-    SelectionFixture plain;
-    EXPECT_EQ(plain->timelineTracks().size(), 2);
-    EXPECT_EQ(plain->contentDuration(), 12000);
-    SelectionFixture editor(true);
+    SelectionFixture editor;
+    EXPECT_EQ(editor->timelineTracks().size(), 2);
+    EXPECT_EQ(editor->contentDuration(), 12000);
+    editor.project().mainMagnet = true;
     editor->selectClip(0);
     const QVariantList lifted = editor->liftedMainPreview();
     ASSERT_FALSE(lifted.isEmpty());
