@@ -165,6 +165,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QVariantList markers READ markers NOTIFY changed)
     Q_PROPERTY(bool taskActive READ taskActive NOTIFY taskChanged)
     Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
+    Q_PROPERTY(QVariantMap toolCapabilities READ toolCapabilities NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap timelineSettings READ timelineSettings NOTIFY timelineSettingsChanged)
+    Q_PROPERTY(QVariantList timelines READ timelines NOTIFY projectInfoChanged)
 
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
@@ -490,6 +493,18 @@ public:
     Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan);
     Q_INVOKABLE void endClipTrimFrame();
     Q_INVOKABLE bool trimClip(const QString& id, bool audio, bool left, qlonglong edge);
+    // Tool modes and timeline actions.
+    Q_INVOKABLE void setToolMode(const QString& mode);
+    Q_INVOKABLE void useTimelineTool(int index, bool audio, qlonglong time);
+    QVariantMap toolCapabilities() const;
+    Q_INVOKABLE bool timelineAction(const QString& action);
+    QVariantMap timelineSettings() const;
+    // Multiple timelines.
+    QVariantList timelines() const;
+    Q_INVOKABLE bool addTimeline();
+    Q_INVOKABLE bool switchTimeline(const QString& id);
+    Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action, const QString& name);
+    Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action);
 
     // ---- Timeline media and proxies ----
     void setupProxy();
@@ -519,6 +534,9 @@ public:
     // Starts a microphone recording into the project's recordings folder, or stops it.
     void toggleRecording();
     bool generateMedia(const QString& kind);
+    // Rebuilds the compound clips made from the timeline being left and commits
+    // `candidate`; false when no compound clip uses that timeline.
+    bool refreshCompound(Project candidate, const QJsonObject& left);
     // Places the editor-made file an import batch has just brought in.
     void finishGeneratedMedia(Project* target);
 
@@ -680,6 +698,12 @@ private:
     // ---- Timeline tools ----
     void refreshPlaybackFrame();
     TaskState currentTaskState() const;
+    bool toggleTimelineSwitch(const QString& verb);
+    bool toggleMarkerAt(qint64 time);
+    // The time `split` and `marker` act at: the hover axis while it shows, else the playhead.
+    qint64 actionTime() const;
+    // Makes `candidate`, whose current timeline is another one, the project.
+    void enterTimeline(const Project& candidate);
 
     // ---- Import batches ----
     void connectBatchProbe();

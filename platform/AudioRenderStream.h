@@ -33,8 +33,9 @@ public:
     virtual QAudio::Error error() const = 0;
 };
 
-// This platform's stream on `device` (the Qt Multimedia sink; a Windows audio-session back end
-// can take its place).
+// This platform's stream on `device`: PulseAudio on Linux (a null device means the server's
+// default sink), the Qt Multimedia sink elsewhere until a Windows audio-session back end takes
+// its place.
 std::unique_ptr<AudioRenderStream> createAudioRenderStream(const QAudioDevice& device, const QAudioFormat& format);
 
 } // namespace tesk::platform

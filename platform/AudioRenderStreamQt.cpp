@@ -1,5 +1,7 @@
 #include "platform/AudioRenderStream.h"
 
+#if !defined(__linux__) // Linux plays through PulseAudio (PulseAudioStream.cpp)
+
 #include <QAudioSink>
 #include <QPointer>
 #include <algorithm>
@@ -146,3 +148,5 @@ std::unique_ptr<AudioRenderStream> createAudioRenderStream(const QAudioDevice& d
 }
 
 } // namespace tesk::platform
+
+#endif

@@ -139,7 +139,11 @@ bool requestsPresentSelection(
 
     const std::optional<QList<int>> sortedVideos = sortedIndices(videos);
     const std::optional<QList<int>> sortedAudio = sortedIndices(audio);
-    if (!sortedVideos || !sortedAudio || *sortedVideos != present.clips || *sortedAudio != present.audio)
+    // Element-wise: Qt 6.4 compares an empty list with a null one through memcmp on a null pointer.
+    const auto same = [](const QList<int>& a, const QList<int>& b) {
+        return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend());
+    };
+    if (!sortedVideos || !sortedAudio || !same(*sortedVideos, present.clips) || !same(*sortedAudio, present.audio))
         return false;
     QStringList requested = textStrings(texts);
     QStringList selected = present.texts;

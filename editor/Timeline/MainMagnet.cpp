@@ -127,15 +127,15 @@ bool mainTrackLocked(const Project& project, const QString& kind, int lane)
 
 } // namespace
 
-void packMainTrack(Project* project)
+bool packMainTrack(Project* project)
 {
     if (!project->mainMagnet)
-        return;
+        return true;
     const QPair<QString, int> main = project->mainTrack();
     const QString& kind = main.first;
     const int lane = main.second;
     if (mainTrackLocked(*project, kind, lane))
-        return;
+        return true;
 
     const Project backup = *project;
     project->makeExplicit();
@@ -180,8 +180,10 @@ void packMainTrack(Project* project)
         }
     }
 
-    if (!project->valid())
-        *project = backup;
+    if (project->valid())
+        return true;
+    *project = backup;
+    return false;
 }
 
 QStringList trackRecordIds(const Project& project, const QString& kind, int lane)

@@ -1,4 +1,5 @@
 #include "platform/AudioRenderStream.h"
+#include "ScopedEnvironment.h"
 #include "platform/NullAudioStream.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ QAudioFormat stereo16()
 
 TEST(AudioRenderStream, NoOutputDeviceGivesNoStream)
 {
+    // No device listed and no sound server to play on.
+    const tesk::test::ScopedEnvironment server("PULSE_SERVER", "unix:/nonexistent/tesk/native");
     const std::unique_ptr<AudioRenderStream> stream = createAudioRenderStream(QAudioDevice(), stereo16());
     stream->setBufferSize(23040);
     EXPECT_EQ(stream->start(), nullptr);

@@ -1,0 +1,166 @@
+#include "editor/EditorController.h"
+
+#include "editor/Timeline/TimelineActions.h"
+#include "editor/Timeline/ToolModes.h"
+#include "platform/LocalFiles.h"
+
+namespace tesk {
+
+void EditorController::setToolMode(const QString& mode)
+{
+    if (busy || !knownToolMode(mode) || mode == toolMode)
+        return;
+    toolMode = mode;
+    emit toolModeChanged();
+}
+
+void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
+{
+    if (busy || (index >= 0 && index >= (audio ? project.music.size() : project.clips.size())))
+        return;
+    if (toolMode == QLatin1String("split")) {
+        splitSelection(time, index, audio);
+        return;
+    }
+    if (toolMode == QLatin1String("select")) {
+        if (index < 0)
+            return;
+        if (audio)
+            selectMusic(index, false);
+        else
+            selectClip(index, false);
+        return;
+    }
+    qint64 reference = time;
+    if (index >= 0)
+        reference = audio ? project.music.at(index).startMs : project.startOf(index);
+    const SelectionLists lists = sideSelection(project, toolMode == QLatin1String("left"), reference, index, audio);
+    selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
+}
+
+QVariantMap EditorController::toolCapabilities() const
+{
+    CapabilityContext context;
+    context.lists = {selectedClipIndices, selectedAudioIndices, selectedTextIds};
+    context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
+    context.importing = busy;
+    context.playhead = timelinePosition;
+    context.fileExists = [](const QString& path) { return !platform::regularLocalFile(path).isEmpty(); };
+    return tesk::toolCapabilities(project, context);
+}
+
+QVariantMap EditorController::timelineSettings() const
+{
+    return timelineSettingsOf(project);
+}
+
+qint64 EditorController::actionTime() const
+{
+    return transport.axisPreviewActive ? transport.axisTime : timelinePosition;
+}
+
+bool EditorController::timelineAction(const QString& action)
+{
+    if (action == QLatin1String("record")) {
+        toggleRecording();
+        return true;
+    }
+    if (busy || !editing)
+        return false;
+    if (action == QLatin1String("undo")) {
+        undo();
+        return true;
+    }
+    if (action == QLatin1String("redo")) {
+        redo();
+        return true;
+    }
+    if (action == QLatin1String("split"))
+        return splitSelection(actionTime(), -1, false);
+    if (action == QLatin1String("trimLeft") || action == QLatin1String("trimRight")) {
+        if (selectionBusy())
+            return false;
+        return trimSelection(action == QLatin1String("trimLeft"));
+    }
+    if (action == QLatin1String("delete")) {
+        deleteSelected();
+        return true;
+    }
+    if (action == QLatin1String("reverse")) {
+        if (selectionBusy() || !toolCapabilities().value(QStringLiteral("singleMotion")).toBool())
+            return false;
+        remember();
+        Clip& clip = project.clips[selectedClipIndices.first()];
+        clip.reversed = !clip.reversed;
+        // The shown frame comes from the other end of the media now: load it again.
+        transport.lastPreviewKey.clear();
+        refreshPlayhead();
+        setStatus(clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放"));
+        return true;
+    }
+    if (action == QLatin1String("freeze"))
+        return generateMedia(QStringLiteral("freeze"));
+    if (action == QLatin1String("mirror") || action == QLatin1String("rotate")) {
+        if (!toolCapabilities().value(QStringLiteral("video")).toBool())
+            return false;
+        Project candidate = project;
+        mirrorOrRotate(&candidate, selectedClipIndices, action == QLatin1String("rotate"));
+        if (!candidate.valid())
+            return false;
+        remember();
+        project = candidate;
+        emit changed();
+        return true;
+    }
+    if (action == QLatin1String("marker")) {
+        const qint64 time = actionTime();
+        if (!selectedClipIndices.isEmpty() || !selectedAudioIndices.isEmpty() || !selectedTextIds.isEmpty())
+            return markSelectedClips(time);
+        return toggleMarkerAt(time);
+    }
+    if (timelineSwitch(action))
+        return toggleTimelineSwitch(action);
+    return false;
+}
+
+bool EditorController::toggleMarkerAt(qint64 time)
+{
+    QList<qint64> markers = project.markers;
+    if (!toggleTimelineMarker(markers, time))
+        return false;
+    // Marker edits let playback go on.
+    pushHistory(captureHistory());
+    project.markers = markers;
+    emit changed();
+    return true;
+}
+
+bool EditorController::toggleTimelineSwitch(const QString& verb)
+{
+    const SwitchToggle toggle = toggledSwitch(project, verb);
+    if (!preservesBusyClips(toggle.candidate, {}))
+        return false;
+    if (toggle.packingRefused || !toggle.candidate.valid()) {
+        emit error(QStringLiteral("联动后轨道发生重叠，请先调整素材。"));
+        return false;
+    }
+    // Only a switch changed: playback goes on.
+    if (toggle.moved)
+        remember();
+    else
+        pushHistory(captureHistory());
+    const bool axisWasOn = project.previewAxis;
+    project = toggle.candidate;
+    if (axisWasOn && !project.previewAxis)
+        endAxisPreview();
+    if (toggle.moved) {
+        refreshPlayhead();
+        emit changed();
+    } else {
+        emit timelineSettingsChanged();
+        emit historyChanged();
+    }
+    return true;
+}
+
+} // namespace tesk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "editor/Selection/SelectionModel.h"
+#include "model/Project.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+
+namespace tesk {
+
+// One of "select", "split", "left" and "right", spelt exactly.
+bool knownToolMode(const QString& mode);
+
+// Every main clip, audio clip and text clip that starts at or before
+// `reference` (`left`) or at or after it, in list order; the clicked record
+// (`clicked` >= 0, an audio clip when `clickedAudio`) is always among them.
+SelectionLists sideSelection(const Project& project, bool left, qint64 reference, int clicked, bool clickedAudio);
+
+// What the capability map needs besides the project.
+struct CapabilityContext {
+    SelectionLists lists;
+    // The selection summary's `locked`.
+    bool locked = false;
+    // An import batch runs.
+    bool importing = false;
+    qint64 playhead = 0;
+    // Whether a media path names an existing regular file.
+    std::function<bool(const QString&)> fileExists;
+};
+
+// The nine flags the toolbar enables its buttons from.
+QVariantMap toolCapabilities(const Project& project, const CapabilityContext& context);
+
+} // namespace tesk
