@@ -103,6 +103,15 @@ struct OpenedEditor : EditorFixture {
     }
     Project current() const { return currentProject(*editor); }
     int undoDepth() { return tesk::undoDepth(*editor); }
+    // The project as the editor would store it now.
+    Project stored()
+    {
+        EXPECT_TRUE(editor->autoSave());
+        Project project;
+        EXPECT_TRUE(loadProject(editor->openProjectPath(), project));
+        return project;
+    }
+    QVariantMap clipRow(int index) const { return editor->clips().value(index).toMap(); }
 };
 
 // Spies on every signal of the controller, by name.

@@ -1,6 +1,6 @@
 #include "../media/MediaFixtures.h"
-#include "HostileFiles.h"
 #include "EditorTestSupport.h"
+#include "HostileFiles.h"
 
 #include "editor/Lifecycle/MediaCleanup.h"
 #include "model/ProjectFile.h"
@@ -16,7 +16,6 @@
 
 namespace tesk {
 namespace {
-
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
