@@ -269,9 +269,10 @@ TEST(ClipKeyframes, DistinctTimesInsideTheClip)
     clip.reversed = true;
     EXPECT_EQ(clipKeyframeTimes(clip), expected);
 
-    ClipMarkerFixture editor;
-    editor.project().clips[0].transform.visual.insert(
+    Project project = markerProject();
+    project.clips[0].transform.visual.insert(
         QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), entries({2500})}});
+    OpenedEditor editor(project);
     EXPECT_EQ(editor->clipKeyframes(0),
         (QVariantList{QVariantMap{{"sourceTime", qlonglong(2500)}, {"offset", qlonglong(500)}}}));
     EXPECT_TRUE(editor->clipKeyframes(7).isEmpty());

@@ -45,6 +45,7 @@ struct EditorControllerAccess {
     static bool beatApplyPoll(EditorController& c) { return c.beatApplyPoll; }
     static QStringList& deletedMediaPaths(EditorController& c) { return c.importState.deletedMediaPaths; }
     static const QDateTime& lastAutoSave(EditorController& c) { return c.lastAutoSave; }
+    static MediaProbe& probe(EditorController& c) { return c.mediaProbe; }
     static TransportState& transport(EditorController& c) { return c.transport; }
     static ImportState& importState(EditorController& c) { return c.importState; }
 };

@@ -77,9 +77,7 @@ TEST(ImportBatch, TheNextProbeStartsOnALaterTurn)
     editor->newProject();
     // Runs inside the prober's own signal, after the controller's handler.
     QStringList statusesInsideSignal;
-    MediaProbe* probe = editor->findChild<MediaProbe*>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_NE(probe, nullptr);
-    QObject::connect(probe, &MediaProbe::completed,
+    QObject::connect(&Access::probe(*editor), &MediaProbe::completed,
         [&editor, &statusesInsideSignal] { statusesInsideSignal.append(editor->statusText()); });
     editor->importVideos({fileUrl(MediaFixtures::png()), fileUrl(MediaFixtures::wav())});
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 30000));
