@@ -59,16 +59,17 @@ QObject* findNamed(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
-void countTimelineSamples(QQuickItem* item, int& frames, int& waveforms)
+void countTimelineSamples(QQuickItem* item, int& visuals, int& frames, int& waveforms)
 {
     if (!item)
         return;
     if (const auto* clip = qobject_cast<const TimelineClipVisual*>(item)) {
+        ++visuals;
         frames += clip->readyFrames();
         waveforms += clip->readyWaveforms();
     }
     for (QQuickItem* child : item->childItems())
-        countTimelineSamples(child, frames, waveforms);
+        countTimelineSamples(child, visuals, frames, waveforms);
 }
 
 void report(const SelfTestContext& c)
@@ -93,10 +94,13 @@ void report(const SelfTestContext& c)
     }
 
     if (hasOption(args, QStringLiteral("--wait-timeline"))) {
+        int visuals = 0;
         int frames = 0;
         int waveforms = 0;
-        countTimelineSamples(editorWindow->contentItem(), frames, waveforms);
+        countTimelineSamples(editorWindow->contentItem(), visuals, frames, waveforms);
         std::fprintf(stderr, "Timeline samples: %d frames, %d waveforms\n", frames, waveforms);
+        std::fprintf(stderr, "Timeline clip visuals: %d for %d clips\n", visuals,
+            not_ready::clipCount(editor) + not_ready::musicCount(editor));
         if (not_ready::clipCount(editor) > 0 && frames == 0)
             return fail(kNoTimelineFrames);
     }

@@ -5,10 +5,7 @@
 #include "codeanimation/CodeAnimations.h"
 #include "codeanimation/CodeHighlight.h"
 #include "editor/Transport/TimelineAudioGraph.h"
-#include "media/PreviewCornerMask.h"
-#include "media/ScrubPreviewVisual.h"
-#include "media/TimelineClipVisual.h"
-#include "media/VisualMixer.h"
+#include "media/MediaItemTypes.h"
 #include "services/Account.h"
 
 #include <QCoreApplication>
@@ -27,12 +24,8 @@ void registerMediaTypes()
     if (registered)
         return;
     registered = true;
-    const char* module = "Tesk.Media";
-    qmlRegisterType<CodeHighlight>(module, 1, 0, "CodeHighlight");
-    qmlRegisterType<TimelineClipVisual>(module, 1, 0, "TimelineClipVisual");
-    qmlRegisterType<ScrubPreviewVisual>(module, 1, 0, "ScrubPreviewVisual");
-    qmlRegisterType<VisualMixer>(module, 1, 0, "VisualMixer");
-    qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
+    qmlRegisterType<CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
+    registerMediaItemTypes();
 }
 
 // A recording that holds no more than a bare WAV header has no sound.

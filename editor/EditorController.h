@@ -22,6 +22,8 @@
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
 #include "editor/Import/ImportState.h"
+#include "editor/Lists/AssetListPublisher.h"
+#include "editor/Lists/ClipListPublisher.h"
 #include "editor/People/PeopleState.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
@@ -52,6 +54,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 
 namespace tesk {
@@ -132,11 +135,11 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(bool exportVerifying READ isExportVerifying NOTIFY exportVerificationChanged)
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    Q_PROPERTY(QVariantList clips READ clipList NOTIFY changed)
-    Q_PROPERTY(QVariantList musicClips READ musicClipList NOTIFY changed)
     Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
+    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
 
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
@@ -260,7 +263,7 @@ public:
     double audioLevelLeft() const { return levelMeter.left(); }
     double audioLevelRight() const { return levelMeter.right(); }
     double audioLevelDb() const { return qMax(levelMeter.left(), levelMeter.right()); }
-    bool isExportVerifying() const { return exportState.exportVerifying; }
+    bool isExportVerifying() const { return exportState.verification.pending(); }
 
     // Sets the status line from its Chinese source text; it is translated
     // whenever `status` is read.
@@ -274,9 +277,7 @@ public:
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
-    // Clip and music lists, text lanes, seam transitions: none listed, none selected.
-    QVariantList clipList() const { return {}; }
-    QVariantList musicClipList() const { return {}; }
+    // Text lanes, seam transitions: none listed, none selected.
     QVariantList textTrackRows() const { return {}; }
     QVariantMap selectedTransition() const { return {}; }
     // Timeline selection actions and keyframe actions: nothing applies.
@@ -293,6 +294,81 @@ public:
         Q_UNUSED(action);
         return false;
     }
+    // Keyframe moves and clip label colours: no clip has its own colour, no key moves.
+    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(from);
+        Q_UNUSED(to);
+        return false;
+    }
+    QVariantMap clipLabelColors() const { return {}; }
+    // Library media, library items and catalogue resources: nothing is known, so nothing is
+    // planned and nothing applies.
+    Q_INVOKABLE QVariantMap libraryMediaPlacement(
+        const QString& id, bool local, qlonglong time, int lane, double pixelsPerSecond) const
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+        Q_UNUSED(pixelsPerSecond);
+        return {};
+    }
+    Q_INVOKABLE void addLibraryMedia(const QString& id, bool local, qlonglong time, int lane)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+    }
+    Q_INVOKABLE QVariantMap libraryDropPlan(const QVariantMap& request) const
+    {
+        Q_UNUSED(request);
+        return {};
+    }
+    Q_INVOKABLE bool libraryAction(const QVariantMap& request)
+    {
+        Q_UNUSED(request);
+        return false;
+    }
+    Q_INVOKABLE void applyResource(const QString& id, const QString& target, qlonglong time)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(target);
+        Q_UNUSED(time);
+    }
+    // Seam transitions: none, so none is selected, removed or changed.
+    QVariantList seamTransitions() const { return {}; }
+    Q_INVOKABLE void selectTransition(const QString& id) { Q_UNUSED(id); }
+    Q_INVOKABLE bool removeTransition(const QString& id)
+    {
+        Q_UNUSED(id);
+        return false;
+    }
+    Q_INVOKABLE bool changeTransition(const QString& id, qlonglong duration)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(duration);
+        return false;
+    }
+    // Clip effects: no effect has a placement.
+    Q_INVOKABLE QVariantMap clipEffectPlacement(
+        const QString& clipId, qlonglong time, double snapDistance, int type) const
+    {
+        Q_UNUSED(clipId);
+        Q_UNUSED(time);
+        Q_UNUSED(snapDistance);
+        Q_UNUSED(type);
+        return {};
+    }
+    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId, qlonglong time)
+    {
+        Q_UNUSED(type);
+        Q_UNUSED(clipId);
+        Q_UNUSED(time);
+        return false;
+    }
     // Library and hover previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     Q_INVOKABLE void endAxisPreview() { }
@@ -305,6 +381,24 @@ public:
         Q_UNUSED(scale);
         Q_UNUSED(firstLane);
         Q_UNUSED(lastLane);
+    }
+    Q_INVOKABLE void selectTextClip(const QString& id, bool additive)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(additive);
+    }
+    Q_INVOKABLE void setTextDragHold(const QString& id) { Q_UNUSED(id); }
+    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(time);
+    }
+    Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const
+    {
+        Q_UNUSED(time);
+        Q_UNUSED(lane);
+        Q_UNUSED(tolerance);
+        return {};
     }
     Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const
     {
@@ -523,7 +617,20 @@ public:
     void setupResources();
 
     // ---- Export ----
-    void cancelExportVerification();
+    // Checks the session online first; `action` runs at most once, on the GUI thread, when the
+    // check confirms it. True when the check started.
+    bool authorizeExport(std::function<void()> action);
+    Q_INVOKABLE void cancelExportVerification();
+    // One MP4 at the canvas size and frame rate, to a local file.
+    Q_INVOKABLE void exportVideo(const QUrl& url);
+    // The export dialog's batch; true when the session check started.
+    Q_INVOKABLE bool exportTimeline(const QUrl& folder, const QString& baseName, const QVariantMap& options);
+    // The last-moment guard of the export actions; false with an `error`.
+    bool canStartTimelineExport();
+    Q_INVOKABLE QVariantMap exportEstimate(const QVariantMap& settings) const;
+    Q_INVOKABLE QVariantMap exportDetails() const;
+    // Saves the cues as SRT once the session check confirms; true when the check started.
+    Q_INVOKABLE bool exportSubtitles(const QUrl& url);
 
     // ---- Import, drop and context actions ----
     bool canPasteProperties() const { return importState.propertiesCopied; }
@@ -546,8 +653,8 @@ public:
 
     // ---- Lists and summaries for the interface ----
     // The clip list published after the last `changed`.
-    QVariantList clips() const { return lastClips; }
-    QVariantList musicClips() const { return lastMusicClips; }
+    QVariantList clips() const { return lastClips.list(); }
+    QVariantList musicClips() const;
     QVariantList assets() const;
     QVariantMap projectInfo() const;
     QVariantMap musicSettings() const;
@@ -695,6 +802,9 @@ private:
         const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
+    // ---- Export ----
+    void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
+
     // ---- Timeline tools ----
     void refreshPlaybackFrame();
     TaskState currentTaskState() const;
@@ -748,9 +858,11 @@ private:
         [this](double x, double y) { emit editorPointerPressed(x, y); }};
     ProjectLibrary projectLibrary;
     QVariantList recentProjects;
-    QVariantList lastClips;
-    QVariantList lastMusicClips;
-    QVariantList lastAssets;
+    ClipListPublisher lastClips;
+    // Built on the first read after a change.
+    mutable QVariantList lastMusicClips;
+    mutable bool musicClipsStale = true;
+    AssetListPublisher lastAssets;
     QList<int> selectedClipIndices;
     QList<int> selectedAudioIndices;
     QStringList selectedTextIds;

@@ -3,8 +3,11 @@
 #include "export/ExportJob.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
+#include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
+#include "render/ColorGrade.h"
 #include "render/TextRenderer.h"
+#include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
 #include <QImage>
@@ -13,8 +16,11 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 
 namespace tesk {
@@ -194,6 +200,12 @@ public:
                 return;
             visual.insert(m_project.clips.at(index).id, path);
         }
+        if (plan.composite) {
+            const QString path = m_folder + QStringLiteral("/composite.mkv");
+            if (!report(bakeComposite(visual, path)))
+                return;
+            m_project.library.insert(QStringLiteral("__compositeBake"), path);
+        }
         for (int index : plan.texts) {
             const QString path = m_folder + QStringLiteral("/text-") + QString::number(index) + QStringLiteral(".mkv");
             const Outcome outcome = bakeText(m_project.texts.at(index), path);
@@ -201,10 +213,9 @@ public:
                 return;
             text.insert(m_project.texts.at(index).id, path);
         }
-        Project baked = m_project;
-        baked.library.insert(QStringLiteral("__textBake"), text);
-        baked.library.insert(QStringLiteral("__visualBake"), visual);
-        m_reports.completed(baked);
+        m_project.library.insert(QStringLiteral("__textBake"), text);
+        m_project.library.insert(QStringLiteral("__visualBake"), visual);
+        m_reports.completed(m_project);
     }
 
 private:
@@ -317,6 +328,103 @@ private:
         return writer.finish(m_stop);
     }
 
+    // The whole picture of the timeline with the adjustment layers applied, read back from
+    // the clip layers just baked, one reader per layer moving forward only.
+    Outcome bakeComposite(const QJsonObject& visual, const QString& path)
+    {
+        LayerWriter writer;
+        if (Outcome outcome = startWriter(writer, path); !outcome.ok())
+            return outcome;
+        const int width = m_project.canvasWidth;
+        const int height = m_project.canvasHeight;
+        const double rate = m_project.canvasFrameRate;
+        QList<int> order(m_project.clips.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+            [this](int a, int b) { return m_project.clips.at(a).lane < m_project.clips.at(b).lane; });
+        QList<qint64> starts;
+        for (int k = 0; k < m_project.clips.size(); ++k)
+            starts << m_project.startOf(k);
+
+        struct Stream {
+            std::unique_ptr<FrameReader> reader;
+            QImage frame;
+            qint32 index = -1;
+        };
+        std::map<int, Stream> streams;
+        const qint64 frames = frameCount(m_project.length(), rate);
+        for (qint64 f = 0; f < frames; ++f) {
+            if (m_stop)
+                return stoppedRun();
+            const qint64 t = frameTime(f, rate);
+            QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::black);
+            for (int k : order) {
+                const Clip& clip = m_project.clips.at(k);
+                const qint64 s = starts.at(k);
+                if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s
+                    || t >= s + (clip.outMs - clip.inMs))
+                    continue;
+                // The evaluated geometry travels with the settings, as a transition reads it there.
+                const QJsonObject settings
+                    = transformJson(evaluatedTransform(clip.transform, t - s + clip.inMs, width, height));
+                const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
+                const double opacity = settings.value(QLatin1String("opacity")).toDouble(100) / 100.0;
+                if (isAdjustmentLayer(clip)) {
+                    double a = 1;
+                    if (!isTransitionAdjustment(settings) && blending) {
+                        a = opacity;
+                        if (a <= 0)
+                            continue;
+                    }
+                    const QImage adjusted = adjustmentImage(canvas, settings, QSize());
+                    QPainter painter(&canvas);
+                    painter.setOpacity(a);
+                    painter.drawImage(0, 0, adjusted);
+                    continue;
+                }
+                Stream& stream = streams[k];
+                if (!stream.reader) {
+                    stream.reader = std::make_unique<FrameReader>(width, height);
+                    const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"),
+                        QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-protocol_whitelist"),
+                        QStringLiteral("file"), QStringLiteral("-i"),
+                        platform::regularLocalFile(visual.value(clip.id).toString()), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+                        QStringLiteral("pipe:1")};
+                    if (!started(stream.reader->process, arguments))
+                        return failedRun(stream.reader->process.errorString());
+                }
+                const qint64 wanted = qint64(std::floor(double(t - s) * rate / 1000.0));
+                while (stream.index < wanted && !m_stop) {
+                    QImage frame = stream.reader->next(m_stop);
+                    if (frame.isNull())
+                        break;
+                    stream.frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    ++stream.index;
+                }
+                if (m_stop)
+                    return stoppedRun();
+                if (stream.index < wanted)
+                    return failedRun(QStringLiteral("Cannot decode adjustment composition"));
+                const double a = blending ? opacity : 1.0;
+                const QString mode = settings.value(QLatin1String("blendMode")).toString();
+                if (!visualBlendExpression(mode).isEmpty()) {
+                    compositeVisualLayer(canvas, stream.frame, mode, a);
+                } else {
+                    QPainter painter(&canvas);
+                    painter.setOpacity(a);
+                    painter.drawImage(0, 0, stream.frame);
+                }
+            }
+            if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
+                return outcome;
+            counted(f);
+        }
+        streams.clear();
+        return writer.finish(m_stop);
+    }
+
     Outcome bakeText(const TextClip& text, const QString& path)
     {
         LayerWriter writer;
@@ -340,7 +448,7 @@ private:
         return writer.finish(m_stop);
     }
 
-    const Project& m_project;
+    Project m_project;
     QString m_folder;
     const std::atomic_bool& m_stop;
     const BakeReports& m_reports;
@@ -371,17 +479,30 @@ BakePlan bakePlan(const Project& project)
             plan.frameTotal += std::ceil(double(text.durationMs) * rate / 1000.0);
         }
     }
+    plan.composite = hasAdjustmentLayer(project);
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
-        if (!clip.enabled || !project.track(false, clip.lane).visible)
+        if (!clip.enabled || !project.track(false, clip.lane).visible || isAdjustmentLayer(clip))
             continue;
-        if (clip.codeAnimation.isEmpty() && !needsVisualBake(clip.transform))
+        if (!plan.composite && clip.codeAnimation.isEmpty() && !needsVisualBake(clip.transform))
             continue;
         plan.clips << i;
         // Only the clips drawn count, so the bar reaches its end.
         plan.frameTotal += std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0);
     }
+    if (plan.composite)
+        plan.frameTotal += std::ceil(double(project.length()) * rate / 1000.0);
     return plan;
+}
+
+bool isAdjustmentLayer(const Clip& clip)
+{
+    return clip.transform.visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false);
+}
+
+bool hasAdjustmentLayer(const Project& project)
+{
+    return std::any_of(project.clips.begin(), project.clips.end(), isAdjustmentLayer);
 }
 
 void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)

@@ -15,16 +15,23 @@ struct BakeReports {
     std::function<void(const QString&)> failed;
 };
 
-// Which main clips and text clips a bake draws, and its frame total.
+// Which main clips and text clips a bake draws, whether it composes the whole picture
+// (the project holds an adjustment layer), and its frame total.
 struct BakePlan {
     QList<int> clips;
     QList<int> texts;
+    bool composite = false;
     double frameTotal = 0;
 };
 
+// Any main clip, enabled or not, on any lane, is an adjustment layer.
+bool hasAdjustmentLayer(const Project& project);
+bool isAdjustmentLayer(const Clip& clip);
+
 BakePlan bakePlan(const Project& project);
 
-// The whole bake on the calling thread: clip layers, then text layers, then the markers.
+// The whole bake on the calling thread: clip layers, then the adjustment composite, then text
+// layers, then the markers.
 // Ends in exactly one of `completed`, `failed`, or nothing when `stop` is set.
 void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports);
 

@@ -1,4 +1,5 @@
 #include "app/PreferenceKeys.h"
+#include "export/BakedLayers.h"
 #include "export/ExportJob.h"
 #include "export/ExportTarget.h"
 #include "export/FilterNumbers.h"
@@ -45,6 +46,9 @@ bool needsPreRender(const Project& work)
         return false;
     const QJsonObject visualBakes = work.library.value(QLatin1String("__visualBake")).toObject();
     for (const Clip& clip : work.clips) {
+        // Only the composite draws what an adjustment layer makes of the picture beneath it.
+        if (clip.enabled && work.track(false, clip.lane).visible && isAdjustmentLayer(clip))
+            return true;
         if (!clip.enabled || !work.track(false, clip.lane).visible || visualBakes.contains(clip.id))
             continue;
         if (!clip.codeAnimation.isEmpty() || needsVisualBake(clip.transform))

@@ -196,11 +196,13 @@ void ProxyMedia::nextProxy()
     }
     const auto [source, output] = m_queue.takeFirst();
     if (QFileInfo(output).size() >= 1) {
-        // Two assets of one source: the earlier job of this plan already made the file.
+        // Two assets of one source: the earlier job of this plan already made the file, so this
+        // entry ends like a job would, and may be the one that completes the queue.
         m_files.insert(source, output);
         ++m_done;
         emit filesInUseChanged();
         emit changed();
+        announceIfComplete();
         scheduleNext(m_generation);
         return;
     }
@@ -271,9 +273,14 @@ void ProxyMedia::jobEnded(int exitCode, QProcess::ExitStatus status)
     // A handler may have planned anew: this run is over then.
     if (generation != m_generation)
         return;
+    announceIfComplete();
+    scheduleNext(generation);
+}
+
+void ProxyMedia::announceIfComplete()
+{
     if (m_queue.isEmpty() && m_error.isEmpty())
         emit completed();
-    scheduleNext(generation);
 }
 
 void ProxyMedia::startFailed(QProcess::ProcessError error)

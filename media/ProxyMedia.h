@@ -83,6 +83,8 @@ private:
     void readProgress();
     void jobEnded(int exitCode, QProcess::ExitStatus status);
     void startFailed(QProcess::ProcessError error);
+    // Every entry of the queue ended (by a job or a file an earlier job made) without an error.
+    void announceIfComplete();
     void detach();
     void removePartial();
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QSize>
 
 namespace tesk {
 
@@ -9,5 +10,15 @@ namespace tesk {
 // enables no grade, or a null picture, gives the picture back unchanged (a shallow copy).
 // The grade itself is not drawn yet: every picture comes back unchanged.
 QImage gradeImage(const QImage& picture, const QJsonObject& settings);
+
+// True when an adjustment layer's settings carry a transition effect: its clip effects hold
+// one whose resource kind is "transition".
+bool isTransitionAdjustment(const QJsonObject& settings);
+
+// What an adjustment layer makes of the picture beneath it, same size: a transition moves
+// the picture by the settings' scale, position and rotation over black, at the settings' own
+// opacity; any other adjustment grades it. `canvasSize` is the canvas the transform is
+// expressed in; an invalid size means the picture's own. Re-entrant.
+QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize);
 
 } // namespace tesk

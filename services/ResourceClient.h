@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QVariantMap>
 
 namespace tesk {
 
@@ -27,6 +28,14 @@ public:
     QString deliveredVersion(const QString& resourceId) const;
     // The local file of a downloaded resource's file entry; empty when there is none.
     QString localFile(const QString& resourceId, const QString& file) const;
+    // A media-library item (a catalogue entry, or a user import when `local`) as media; none is
+    // known yet, so none is ready.
+    Q_INVOKABLE QVariantMap media(const QString& id, bool local) const
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(local);
+        return {};
+    }
 
 signals:
     void changed();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "editor/Export/ExportVerification.h"
+
 namespace tesk {
 
-// The online session check that comes before an export.
+// The export commands' state in the controller.
 struct ExportState {
-    bool exportVerifying = false;
-    int verificationGeneration = 0;
+    // The online session check that comes before an export.
+    ExportVerification verification;
     // The shared export job is exporting selected clips.
     bool clipExportActive = false;
 };

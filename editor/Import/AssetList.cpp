@@ -1,8 +1,8 @@
 #include "editor/Import/AssetList.h"
 
 #include "editor/Lists/ClipLists.h"
+#include "model/AssetsInUse.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QUrl>
@@ -18,66 +18,61 @@ QString stringOf(const QJsonObject& object, const QString& key)
     return value.isString() ? value.toString() : QString();
 }
 
-void addIfSet(QSet<QString>& ids, const QString& id)
-{
-    if (!id.isEmpty())
-        ids.insert(id);
-}
-
 } // namespace
 
-QSet<QString> usedAssetIds(const Project& project)
+QVariantMap assetRow(const Project& project, int index, const AssetRowInputs& inputs)
 {
-    QSet<QString> ids;
-    for (const Clip& clip : project.clips) {
-        ids.insert(clip.assetId);
-        addIfSet(ids, stringOf(clip.timing, QStringLiteral("sourceAsset")));
-        addIfSet(ids, stringOf(project.library.value(clip.assetId).toObject(), QStringLiteral("effectSourceAsset")));
-    }
-    for (const MusicClip& clip : project.music) {
-        ids.insert(clip.assetId);
-        addIfSet(ids, stringOf(clip.timing, QStringLiteral("sourceAsset")));
-    }
-    return ids;
+    const Asset& asset = project.assets.at(index);
+    const QJsonObject& entry = inputs.entry;
+    const QJsonValue imported = entry.value(QStringLiteral("imported"));
+    const QString fileName = QFileInfo(asset.path).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QVariantMap row;
+    row.insert(QStringLiteral("index"), index);
+    row.insert(QStringLiteral("id"), asset.id);
+    row.insert(QStringLiteral("source"), QUrl::fromLocalFile(asset.path));
+    row.insert(QStringLiteral("name"), assetDisplayName(project, &asset));
+    row.insert(QStringLiteral("folder"), stringOf(entry, QStringLiteral("folder")));
+    row.insert(QStringLiteral("lut"), stringOf(entry, QStringLiteral("lut")));
+    row.insert(QStringLiteral("missing"), !inputs.virtualAsset && !inputs.disk.regularFile);
+    row.insert(QStringLiteral("created"), inputs.disk.createdMs);
+    row.insert(QStringLiteral("imported"), imported.isDouble() ? imported.toDouble() : double(index));
+    row.insert(QStringLiteral("fileType"), dot < 0 ? QString() : fileName.mid(dot + 1).toLower());
+    row.insert(QStringLiteral("duration"), asset.durationMs);
+    row.insert(QStringLiteral("width"), asset.width);
+    row.insert(QStringLiteral("height"), asset.height);
+    row.insert(QStringLiteral("hasAudio"), asset.hasAudio);
+    row.insert(QStringLiteral("audioOnly"), asset.audioOnly);
+    row.insert(QStringLiteral("stillImage"), asset.stillImage);
+    row.insert(QStringLiteral("internalGenerated"), asset.internalGenerated);
+    row.insert(QStringLiteral("added"), inputs.added);
+    row.insert(
+        QStringLiteral("thumbnail"), inputs.thumbnail.isEmpty() ? QUrl() : QUrl::fromLocalFile(inputs.thumbnail));
+    return row;
+}
+
+AssetRowInputs assetRowInputs(const Project& project, int index, const QMap<QString, QString>& thumbnails,
+    const QSet<QString>& used, const AssetDiskFacts& disk)
+{
+    const Asset& asset = project.assets.at(index);
+    AssetRowInputs inputs;
+    inputs.asset = asset;
+    inputs.entry = project.library.value(asset.id).toObject();
+    inputs.virtualAsset = project.virtualAsset(asset.id);
+    inputs.thumbnail = thumbnails.value(asset.id);
+    inputs.added = used.contains(asset.id);
+    inputs.disk = disk;
+    return inputs;
 }
 
 QVariantList assetList(const Project& project, const QMap<QString, QString>& thumbnails)
 {
-    const QSet<QString> used = usedAssetIds(project);
+    const QSet<QString> used = assetIdsInUse(project, AssetUse::OnTimeline);
     QVariantList list;
     list.reserve(project.assets.size());
     for (int i = 0; i < project.assets.size(); ++i) {
-        const Asset& asset = project.assets.at(i);
-        const QJsonObject entry = project.library.value(asset.id).toObject();
-        const QFileInfo file(asset.path);
-        const bool isVirtual = project.virtualAsset(asset.id);
-        const QJsonValue imported = entry.value(QStringLiteral("imported"));
-        const QDateTime born = file.birthTime();
-        const QString thumbnail = thumbnails.value(asset.id);
-        const QString fileName = file.fileName();
-        const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-        QVariantMap row;
-        row.insert(QStringLiteral("index"), i);
-        row.insert(QStringLiteral("id"), asset.id);
-        row.insert(QStringLiteral("source"), QUrl::fromLocalFile(asset.path));
-        row.insert(QStringLiteral("name"), assetDisplayName(project, &asset));
-        row.insert(QStringLiteral("folder"), stringOf(entry, QStringLiteral("folder")));
-        row.insert(QStringLiteral("lut"), stringOf(entry, QStringLiteral("lut")));
-        row.insert(QStringLiteral("missing"), !isVirtual && !(file.exists() && file.isFile()));
-        // Without a birth time (or a file) the creation time reads as 0.
-        row.insert(QStringLiteral("created"), born.isValid() ? born.toMSecsSinceEpoch() : qint64(0));
-        row.insert(QStringLiteral("imported"), imported.isDouble() ? imported.toDouble() : double(i));
-        row.insert(QStringLiteral("fileType"), dot < 0 ? QString() : fileName.mid(dot + 1).toLower());
-        row.insert(QStringLiteral("duration"), asset.durationMs);
-        row.insert(QStringLiteral("width"), asset.width);
-        row.insert(QStringLiteral("height"), asset.height);
-        row.insert(QStringLiteral("hasAudio"), asset.hasAudio);
-        row.insert(QStringLiteral("audioOnly"), asset.audioOnly);
-        row.insert(QStringLiteral("stillImage"), asset.stillImage);
-        row.insert(QStringLiteral("internalGenerated"), asset.internalGenerated);
-        row.insert(QStringLiteral("added"), used.contains(asset.id));
-        row.insert(QStringLiteral("thumbnail"), thumbnail.isEmpty() ? QUrl() : QUrl::fromLocalFile(thumbnail));
-        list.append(row);
+        list.append(assetRow(
+            project, i, assetRowInputs(project, i, thumbnails, used, assetDiskFacts(project.assets.at(i).path))));
     }
     return list;
 }

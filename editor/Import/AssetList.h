@@ -1,17 +1,32 @@
 #pragma once
 
+#include "editor/Lists/AssetDiskFacts.h"
 #include "model/Project.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <QVariantMap>
 
 namespace tesk {
 
-// Ids of the assets that the project's active timeline plays, including speed
-// sources and the originals of effect-processed assets.
-QSet<QString> usedAssetIds(const Project& project);
+// Everything one row of the asset list is made from.
+struct AssetRowInputs {
+    Asset asset;
+    QJsonObject entry;
+    bool virtualAsset = false;
+    QString thumbnail;
+    bool added = false;
+    AssetDiskFacts disk;
+    bool operator==(const AssetRowInputs&) const = default;
+};
+AssetRowInputs assetRowInputs(const Project& project, int index, const QMap<QString, QString>& thumbnails,
+    const QSet<QString>& used, const AssetDiskFacts& disk);
+
+// The map of 19 keys of asset `index`.
+QVariantMap assetRow(const Project& project, int index, const AssetRowInputs& inputs);
 
 // The library's view of the project's assets: one map of 19 keys per asset in
 // project order, built afresh from the project, the thumbnails and the disk.

@@ -2,6 +2,7 @@
 
 #include "app/UiLanguage.h"
 #include "editor/Lifecycle/MediaCleanup.h"
+#include "model/AssetsInUse.h"
 #include "model/ProjectFile.h"
 
 #include <QDir>
@@ -27,58 +28,6 @@ const QStringList& reservedLibraryKeys()
     static const QStringList keys{QStringLiteral("folders"), QStringLiteral("projectSettings"),
         QStringLiteral("subtitleOptions"), QStringLiteral("audioResources"), QStringLiteral("resources")};
     return keys;
-}
-
-void addSnapshotIds(const QJsonObject& snapshot, QSet<QString>& used)
-{
-    for (const QString& array : {QStringLiteral("clips"), QStringLiteral("music")}) {
-        for (const QJsonValue& value : snapshot.value(array).toArray()) {
-            const QJsonObject clip = value.toObject();
-            for (const QString& id : {clip.value(QStringLiteral("assetId")).toString(),
-                     clip.value(QStringLiteral("timing")).toObject().value(QStringLiteral("sourceAsset")).toString(),
-                     clip.value(QStringLiteral("audioSettings"))
-                         .toObject()
-                         .value(QStringLiteral("separationSourceAsset"))
-                         .toString()}) {
-                if (!id.isEmpty())
-                    used.insert(id);
-            }
-        }
-    }
-}
-
-QSet<QString> usedIds(const Project& project)
-{
-    QSet<QString> used;
-    for (const Asset& asset : project.assets) {
-        if (!asset.internalGenerated)
-            used.insert(asset.id);
-    }
-    addSnapshotIds(project.captureTimeline(), used);
-    for (const QJsonObject& snapshot : project.otherTimelines)
-        addSnapshotIds(snapshot, used);
-    const QJsonObject voices = project.library.value(QStringLiteral("audioResources")).toObject();
-    for (auto it = voices.begin(); it != voices.end(); ++it) {
-        const QJsonObject voice = it.value().toObject();
-        if (used.contains(voice.value(QStringLiteral("voiceResult")).toString())) {
-            const QString base = voice.value(QStringLiteral("voiceBase")).toString();
-            if (!base.isEmpty())
-                used.insert(base);
-        }
-    }
-    for (qsizetype before = -1; before != used.size();) {
-        before = used.size();
-        for (const Asset& asset : project.assets) {
-            if (!used.contains(asset.id))
-                continue;
-            addSnapshotIds(project.compoundState(asset.id), used);
-            const QString origin
-                = project.library.value(asset.id).toObject().value(QStringLiteral("lutOriginalAsset")).toString();
-            if (!origin.isEmpty())
-                used.insert(origin);
-        }
-    }
-    return used;
 }
 
 struct CopyJob {
@@ -248,7 +197,7 @@ bool EditorController::finalizeProject()
     const Project before = project;
     Project working = before;
 
-    const QSet<QString> used = usedIds(working);
+    const QSet<QString> used = assetIdsInUse(working, AssetUse::Kept);
     for (int i = working.assets.size() - 1; i >= 0; --i) {
         if (!used.contains(working.assets.at(i).id))
             working.assets.removeAt(i);

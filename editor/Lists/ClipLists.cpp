@@ -3,7 +3,6 @@
 #include "model/settings/Speed.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QUrl>
@@ -12,16 +11,6 @@
 namespace tesk {
 
 namespace {
-
-// What a list row needs of an asset, gathered once per asset and build.
-struct AssetFacts {
-    const Asset* asset = nullptr;
-    QString name;
-    QUrl source;
-    bool missing = false;
-    bool virtualCompound = false;
-    QString effectPrefix;
-};
 
 QString effectPrefix(const QJsonObject& entry)
 {
@@ -35,40 +24,8 @@ QString effectPrefix(const QJsonObject& entry)
     return prefix;
 }
 
-class AssetFactsCache {
-public:
-    explicit AssetFactsCache(const Project& project)
-        : m_project(project)
-    {
-    }
-
-    const AssetFacts& of(const QString& assetId)
-    {
-        auto found = m_facts.find(assetId);
-        if (found != m_facts.end())
-            return *found;
-        AssetFacts facts;
-        facts.asset = m_project.asset(assetId);
-        if (facts.asset) {
-            facts.name = assetDisplayName(m_project, facts.asset);
-            facts.source = QUrl::fromLocalFile(facts.asset->path);
-            facts.virtualCompound = m_project.virtualAsset(assetId);
-            if (!facts.virtualCompound) {
-                const QFileInfo file(facts.asset->path);
-                facts.missing = !(file.exists() && file.isFile());
-            }
-            facts.effectPrefix = effectPrefix(m_project.library.value(assetId).toObject());
-        }
-        return *m_facts.insert(assetId, facts);
-    }
-
-private:
-    const Project& m_project;
-    QHash<QString, AssetFacts> m_facts;
-};
-
 // The keys clip and music rows share.
-template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& clip, const AssetFacts& facts)
+template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& clip, const ClipAssetFacts& facts)
 {
     row.insert(QStringLiteral("id"), clip.id);
     row.insert(QStringLiteral("source"), facts.source);
@@ -77,7 +34,7 @@ template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& c
     row.insert(QStringLiteral("inPoint"), clip.inMs);
     row.insert(QStringLiteral("outPoint"), clip.outMs);
     row.insert(QStringLiteral("sourceDuration"),
-        facts.asset ? qint64(speedLimit(clip.timing, facts.asset->durationMs)) : qint64(0));
+        facts.present ? qint64(speedLimit(clip.timing, facts.durationMs)) : qint64(0));
     row.insert(QStringLiteral("lane"), clip.lane);
     row.insert(QStringLiteral("volume"), clip.volume);
     row.insert(QStringLiteral("enabled"), clip.enabled);
@@ -116,39 +73,89 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
     return offsets;
 }
 
+ClipAssetFactsCache::ClipAssetFactsCache(
+    const Project& project, const ProjectDiskFacts* disk, const KnownClipAssets* earlier)
+    : m_project(project)
+    , m_disk(disk)
+    , m_earlier(earlier)
+{
+}
+
+const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
+{
+    auto found = m_known.find(assetId);
+    if (found != m_known.end())
+        return found->facts;
+    KnownClipAsset known;
+    const Asset* asset = m_project.asset(assetId);
+    if (asset) {
+        known.asset = *asset;
+        known.entry = m_project.library.value(assetId);
+        if (m_disk && m_disk->contains(assetId))
+            known.regularFile = m_disk->value(assetId).regularFile;
+        else
+            known.regularFile = QFileInfo(asset->path).isFile();
+    }
+    if (m_earlier) {
+        const auto before = m_earlier->constFind(assetId);
+        if (before != m_earlier->constEnd() && before->asset == known.asset && before->entry == known.entry
+            && before->regularFile == known.regularFile) {
+            known.facts = before->facts;
+            return m_known.insert(assetId, known)->facts;
+        }
+    }
+    ClipAssetFacts& facts = known.facts;
+    if (asset) {
+        facts.present = true;
+        facts.name = assetDisplayName(m_project, asset);
+        facts.source = QUrl::fromLocalFile(asset->path);
+        facts.hasAudio = asset->hasAudio;
+        facts.durationMs = asset->durationMs;
+        facts.virtualCompound = m_project.virtualAsset(assetId);
+        facts.missing = !facts.virtualCompound && !known.regularFile;
+        facts.effectPrefix = effectPrefix(known.entry.toObject());
+    }
+    return m_known.insert(assetId, known)->facts;
+}
+
+QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset, const QVariantList& keyframes)
+{
+    const QJsonObject& visual = clip.transform.visual;
+    QVariantMap row;
+    insertCommon(row, clip, asset);
+    row.insert(QStringLiteral("assetId"), clip.assetId);
+    row.insert(QStringLiteral("name"), asset.present ? asset.effectPrefix + asset.name : QString());
+    row.insert(QStringLiteral("virtualCompound"), asset.virtualCompound);
+    row.insert(QStringLiteral("hasAudio"), asset.hasAudio);
+    row.insert(QStringLiteral("start"), start);
+    row.insert(QStringLiteral("keyframes"), keyframes);
+    row.insert(QStringLiteral("effects"), visual.value(QStringLiteral("clipEffects")).toArray().toVariantList());
+    row.insert(QStringLiteral("codeAnimation"), !clip.codeAnimation.isEmpty());
+    row.insert(QStringLiteral("filter"), clip.trackKind() == QLatin1String("filter"));
+    row.insert(QStringLiteral("adjustment"), visual.value(QStringLiteral("gradeAdjustmentLayer")).toBool());
+    return row;
+}
+
 QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes)
 {
-    AssetFactsCache facts(project);
+    ClipAssetFactsCache facts(project);
     QVariantList list;
     list.reserve(project.clips.size());
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
-        const AssetFacts& asset = facts.of(clip.assetId);
-        const QJsonObject& visual = clip.transform.visual;
-        QVariantMap row;
-        insertCommon(row, clip, asset);
-        row.insert(QStringLiteral("assetId"), clip.assetId);
-        row.insert(QStringLiteral("name"), asset.asset ? asset.effectPrefix + asset.name : QString());
-        row.insert(QStringLiteral("virtualCompound"), asset.virtualCompound);
-        row.insert(QStringLiteral("hasAudio"), asset.asset && asset.asset->hasAudio);
-        row.insert(QStringLiteral("start"), project.startOf(i));
-        row.insert(QStringLiteral("keyframes"), keyframes ? keyframes(i) : QVariantList());
-        row.insert(QStringLiteral("effects"), visual.value(QStringLiteral("clipEffects")).toArray().toVariantList());
-        row.insert(QStringLiteral("codeAnimation"), !clip.codeAnimation.isEmpty());
-        row.insert(QStringLiteral("filter"), clip.trackKind() == QLatin1String("filter"));
-        row.insert(QStringLiteral("adjustment"), visual.value(QStringLiteral("gradeAdjustmentLayer")).toBool());
-        list.append(row);
+        list.append(
+            clipMap(clip, project.startOf(i), facts.of(clip.assetId), keyframes ? keyframes(i) : QVariantList()));
     }
     return list;
 }
 
 QVariantList musicClipMaps(const Project& project)
 {
-    AssetFactsCache facts(project);
+    ClipAssetFactsCache facts(project);
     QVariantList list;
     list.reserve(project.music.size());
     for (const MusicClip& clip : project.music) {
-        const AssetFacts& asset = facts.of(clip.assetId);
+        const ClipAssetFacts& asset = facts.of(clip.assetId);
         QVariantMap row;
         insertCommon(row, clip, asset);
         row.insert(QStringLiteral("name"), asset.name);

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "editor/Lists/AssetDiskFacts.h"
 #include "model/Project.h"
 
+#include <QHash>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
+#include <optional>
 
 namespace tesk {
 
@@ -20,8 +26,49 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
 // Keyframe times (ms) of clip `index`, as the canvas tools give them.
 using ClipKeyframeTimes = std::function<QVariantList(int index)>;
 
-// One map of 24 keys per clip of the main track and the video lanes, in list order. Each asset's
-// file is examined once per build, however many clips use it.
+// What a list row shows of a clip's asset.
+struct ClipAssetFacts {
+    bool present = false;
+    QString name;
+    QUrl source;
+    bool missing = false;
+    bool virtualCompound = false;
+    bool hasAudio = false;
+    qint64 durationMs = 0;
+    QString effectPrefix;
+    bool operator==(const ClipAssetFacts&) const = default;
+};
+
+// The facts of one asset with what they were made from, so a later build can keep them.
+struct KnownClipAsset {
+    std::optional<Asset> asset;
+    QJsonValue entry;
+    bool regularFile = false;
+    ClipAssetFacts facts;
+};
+using KnownClipAssets = QHash<QString, KnownClipAsset>;
+
+// The facts of each asset a build meets, gathered once: its file is examined once per build,
+// however many clips use it, or not at all when the disk facts of the refresh are given. Facts an
+// earlier build made from the same asset, library entry and file are kept as they are.
+class ClipAssetFactsCache {
+public:
+    explicit ClipAssetFactsCache(
+        const Project& project, const ProjectDiskFacts* disk = nullptr, const KnownClipAssets* earlier = nullptr);
+    const ClipAssetFacts& of(const QString& assetId);
+    const KnownClipAssets& known() const { return m_known; }
+
+private:
+    const Project& m_project;
+    const ProjectDiskFacts* m_disk;
+    const KnownClipAssets* m_earlier;
+    KnownClipAssets m_known;
+};
+
+// The map of 24 keys of one clip starting at `start`.
+QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset, const QVariantList& keyframes);
+
+// One map of 24 keys per clip of the main track and the video lanes, in list order.
 QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes);
 
 // One map of 18 keys per music clip, in list order.

@@ -11,20 +11,26 @@ QVariantList EditorController::assets() const
     return assetList(project, importBatch.assetThumbnails);
 }
 
-// Runs on every `changed`: the clip lists are built once here and read as they are.
+// Runs on every `changed`: the published lists keep the rows the change left alone, and the
+// music list is built again on its next read.
 void EditorController::refreshLists()
 {
-    QVariantList clipList = clipMaps(project, {});
-    if (clipList != lastClips) {
-        lastClips = std::move(clipList);
+    const ProjectDiskFacts disk = projectDiskFacts(project);
+    if (lastClips.refresh(
+            project, [this](int index) { return clipKeyframes(index); }, disk))
         emit clipsChanged();
-    }
-    lastMusicClips = musicClipMaps(project);
-    const QVariantList assetList = assets();
-    if (assetList != lastAssets) {
-        lastAssets = assetList;
+    musicClipsStale = true;
+    if (lastAssets.refresh(project, importBatch.assetThumbnails, disk))
         emit assetsChanged();
+}
+
+QVariantList EditorController::musicClips() const
+{
+    if (musicClipsStale) {
+        lastMusicClips = musicClipMaps(project);
+        musicClipsStale = false;
     }
+    return lastMusicClips;
 }
 
 QVariantMap EditorController::projectInfo() const

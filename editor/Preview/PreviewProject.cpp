@@ -79,6 +79,19 @@ QVariantList compoundParts(const Project& flat)
     return parts;
 }
 
+// Compound clips and seams are what flattening resolves; copies of one project share their
+// lists, so the comparison is a pointer check until an edit.
+bool needsNoFlattening(PreviewCache& cache, const Project& current)
+{
+    if (!cache.plainKnown || !(cache.plainClips == current.clips) || !(cache.plainLibrary == current.library)) {
+        cache.plainClips = current.clips;
+        cache.plainLibrary = current.library;
+        cache.plain = !current.hasVirtualAssets() && !current.hasSeamTransitions();
+        cache.plainKnown = true;
+    }
+    return cache.plain;
+}
+
 } // namespace
 
 std::optional<TrimPreview> trimPreviewFrom(bool active, const QVariantMap& plan)
@@ -104,7 +117,7 @@ Project flattenedPreview(const Project& source, const PreviewMediaPath& mediaPat
 const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPreview>& trim,
     bool noProxies, const PreviewMediaPath& mediaPath)
 {
-    if (!trim && noProxies && !current.hasVirtualAssets() && !current.hasSeamTransitions())
+    if (!trim && noProxies && needsNoFlattening(cache, current))
         return current;
     Project copy = current;
     if (trim) {

@@ -2,6 +2,8 @@
 
 #include "model/Project.h"
 
+#include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -39,6 +41,12 @@ struct PreviewCache {
     bool compoundCacheValid = false;
     // Compound clip id -> list of part maps.
     QVariantMap compoundPreviewMap;
+    // Whether the clips and library last asked about need no flattening: every preview request
+    // asks, and the answer only changes with them.
+    QList<Clip> plainClips;
+    QJsonObject plainLibrary;
+    bool plainKnown = false;
+    bool plain = false;
 };
 
 // The current project itself when nothing needs flattening (no trim preview, compound clips,

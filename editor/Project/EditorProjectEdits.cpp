@@ -90,10 +90,8 @@ void EditorController::toggleTrackControl(bool audio, const QString& control, in
     pushHistory(captureHistory());
     project = std::move(copy);
     statusSource = QStringLiteral("轨道控制已更新");
-    emit playbackStateChanged();
-    emit historyChanged();
-    emit statusChanged();
-    emit taskChanged();
+    // Any flag but the lock changes what is heard; only visibility changes the picture.
+    applyPlaybackStateChange(control != QLatin1String("locked"), control == QLatin1String("visible"));
 }
 
 } // namespace tesk

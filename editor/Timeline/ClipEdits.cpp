@@ -1,5 +1,7 @@
 #include "editor/Timeline/ClipEdits.h"
 
+#include "editor/Timeline/ClipFades.h"
+
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,7 @@ void setClipRange(Clip& clip, qint64 in, qint64 out)
         envelope.offset -= shift;
     clip.inMs = in;
     clip.outMs = out;
+    clampClipFades(clip);
 }
 
 MusicRepeatResult repeatMusicToEnd(const Project& project, int index)
@@ -144,6 +147,8 @@ void splitClip(Project& project, int index, qint64 point)
         envelope.offset -= offset;
     // The seam before the left part is not the right part's.
     right.transform.visual.remove(QStringLiteral("seamTransition"));
+    clampClipFades(left);
+    clampClipFades(right);
     project.clips.insert(index + 1, std::move(right));
 }
 

@@ -16,7 +16,8 @@ qint64 oneFrameMs(double canvasFps, const Asset* asset);
 // it is shorter than a frame.
 bool rangeFits(const Asset& asset, qint64 in, qint64 out, double canvasFps);
 
-// Sets the clip's source range; audio fade envelopes keep their place on the media.
+// Sets the clip's source range; audio fade envelopes keep their place on the media and the fades
+// fit the new length.
 void setClipRange(Clip& clip, qint64 in, qint64 out);
 
 // Repeating the selected music clip to the timeline's end.
@@ -48,7 +49,7 @@ void settlePrimaryTrack(Project& project);
 std::optional<qint64> splitPoint(const Project& project, int index, qint64 playhead);
 
 // Cuts clip `index` at source time `point`: the left part stays, the right part follows it with a
-// new id. Fades are left for the caller to fit.
+// new id. The left part keeps the fade-in, the right part the fade-out, each fitted to its length.
 void splitClip(Project& project, int index, qint64 point);
 
 // An audio-only asset appended after the last music clip, on lane 0.

@@ -263,8 +263,11 @@ void EditorController::splitAtPlayhead()
     // A busy clip under the playhead keeps its range, selected or not.
     if (project.track(false, clip.lane).locked || clipBusy(clip.id))
         return;
-    if (clip.reversed || project.virtualAsset(clip.assetId))
-        return; // Reversed and compound clips are cut by the split tool.
+    // The split tool cuts reversed and compound clips.
+    if (clip.reversed || project.virtualAsset(clip.assetId)) {
+        splitSelection(timelinePosition, index, false);
+        return;
+    }
     const std::optional<qint64> point = splitPoint(project, index, timelinePosition);
     if (!point) {
         setStatus(QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));

@@ -57,6 +57,32 @@ TEST(ClipEdits, RangeKeepsEnvelopesOnTheMedia)
     EXPECT_EQ(reversedIn.audioFades[0].offset, 2000);
 }
 
+TEST(ClipEdits, RangeFitsTheFadesIntoTheNewLength)
+{
+    struct Row {
+        const char* name;
+        qint64 in;
+        qint64 out;
+        qint64 fadeIn;
+        qint64 fadeOut;
+    };
+    const Row rows[] = {
+        {"a longer range leaves the fades", 0, 10000, 3000, 4000},
+        {"the fade-out gives way first", 0, 5000, 3000, 1999},
+        {"shorter than the fade-in", 1000, 3000, 1999, 0},
+        {"a later in point leaves less room for the fade-out", 2000, 8000, 3000, 2999},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Clip clip = makeClip(QStringLiteral("a"), 0, 8000);
+        clip.fadeInMs = 3000;
+        clip.fadeOutMs = 4000;
+        setClipRange(clip, row.in, row.out);
+        EXPECT_EQ(clip.fadeInMs, row.fadeIn);
+        EXPECT_EQ(clip.fadeOutMs, row.fadeOut);
+    }
+}
+
 TEST(ClipEdits, RepeatMusicFillsTheTimelineAndMovesTheFadeOut)
 {
     Project project = projectWithClips(1);
@@ -125,6 +151,24 @@ TEST(ClipEdits, SplitKeepsAFrameOnEachSideAndMovesTheRightPart)
     EXPECT_EQ(right.fadeOutMs, 700);
     EXPECT_EQ(right.audioFades[0].offset, 500);
     EXPECT_FALSE(right.transform.visual.contains(QStringLiteral("seamTransition")));
+}
+
+TEST(ClipEdits, SplitFitsEachPartsFadeToItsLength)
+{
+    Project project;
+    project.assets = {Timeline::asset(QStringLiteral("asset"), 60000)};
+    Clip clip = makeClip(QStringLiteral("asset"), 0, 6000);
+    clip.fadeInMs = 3000;
+    clip.fadeOutMs = 2500;
+    project.clips = {clip};
+    splitClip(project, 0, 1000);
+    ASSERT_EQ(project.clips.size(), 2);
+    EXPECT_EQ(project.clips[0].fadeInMs, 999) << "the left part is 1000 ms long";
+    EXPECT_EQ(project.clips[0].fadeOutMs, 0);
+    EXPECT_EQ(project.clips[1].fadeInMs, 0);
+    EXPECT_EQ(project.clips[1].fadeOutMs, 2500) << "fits the 5000 ms right part as it is";
+    splitClip(project, 1, 5000);
+    EXPECT_EQ(project.clips[2].fadeOutMs, 999) << "the last 1000 ms cannot hold a 2500 ms fade-out";
 }
 
 TEST(ClipEdits, PrimaryTrackFollowsWhatADeletionLeaves)
@@ -239,6 +283,18 @@ TEST(ClipEditsController, SplitAtTheClipEdgeOnlySetsTheStatus)
     f.project() = projectWithClips(128);
     f.editor->splitAtPlayhead();
     EXPECT_EQ(f.errors, QStringList{QStringLiteral("最多支持 128 个片段。")});
+}
+
+TEST(ClipEditsController, SplitHandsReversedClipsToTheSplitTool)
+{
+    Project project = projectWithClips(2);
+    project.clips[0].reversed = true;
+    EditFixture f(project);
+    f.editor->seekTimeline(2000);
+    f.editor->splitAtPlayhead();
+    ASSERT_EQ(f.editor->clips().size(), 3);
+    EXPECT_EQ(f.editor->statusText(), QStringLiteral("已分割素材")) << "the split tool's own outcome";
+    EXPECT_TRUE(f.editor->canUndo());
 }
 
 TEST(ClipEditsController, MoveSelectedSwapsNeighboursOnly)

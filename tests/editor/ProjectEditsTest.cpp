@@ -258,7 +258,19 @@ TEST(ProjectEditsController, OriginalVolumeAndTrackControls)
     EXPECT_EQ(f.editor->statusText(), QStringLiteral("轨道控制已更新"));
     EXPECT_EQ(f.recorder.count("changed"), 0);
     EXPECT_EQ(f.recorder.count("playbackStateChanged"), 1);
-    EXPECT_EQ(f.undoPoints(), 3);
+    EXPECT_EQ(f.recorder.count("selectionChanged"), 0) << "a sound flag is a playback change";
+
+    // A lock changes neither sound nor picture: the playback follow-up then rereads the selection.
+    f.recorder.clear();
+    f.editor->toggleTrackControl(true, QStringLiteral("locked"));
+    EXPECT_TRUE(f.editor->audioTrack().value(QStringLiteral("locked")).toBool());
+    EXPECT_EQ(f.recorder.count("playbackStateChanged"), 1);
+    EXPECT_EQ(f.recorder.count("selectionChanged"), 1);
+    EXPECT_EQ(f.recorder.count("historyChanged"), 1);
+    EXPECT_EQ(f.recorder.count("statusChanged"), 1);
+    EXPECT_EQ(f.recorder.count("taskChanged"), 1);
+    EXPECT_EQ(f.recorder.count("changed"), 0);
+    EXPECT_EQ(f.undoPoints(), 4);
 }
 
 } // namespace

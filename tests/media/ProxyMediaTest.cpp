@@ -19,25 +19,33 @@ using testing::MediaFixtures;
 constexpr int patienceMs = 60000;
 
 // Stands in for ffmpeg: writes the partial file it was given, reports half of the job done,
-// and hangs (until killed) for sources whose name holds "hang".
+// notes each run in its log, and hangs (until killed) for sources whose name holds "hang".
 class FakeConverter {
 public:
     FakeConverter()
         : m_script(MediaFixtures::folder() + QStringLiteral("/fake-ffmpeg"))
+        , m_log(m_script + QStringLiteral(".log"))
     {
+        QFile::remove(m_log);
         QFile file(m_script);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("#!/bin/sh\nfor last; do :; done\nprintf x > \"$last\"\necho out_time_us=500000\n"
-                   "case \"$*\" in *hang*) exec sleep 30;; esac\nexit 0\n");
+        file.write("#!/bin/sh\nfor last; do :; done\nprintf x > \"$last\"\necho run >> \"$0.log\"\n"
+                   "echo out_time_us=500000\ncase \"$*\" in *hang*) exec sleep 30;; esac\nexit 0\n");
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         use(m_script);
     }
     ~FakeConverter() { qunsetenv("TESK_FFMPEG"); }
     static void use(const QString& program) { qputenv("TESK_FFMPEG", program.toUtf8()); }
+    int runs() const
+    {
+        QFile log(m_log);
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count('\n')) : 0;
+    }
 
 private:
     QString m_script;
+    QString m_log;
 };
 
 Asset asset(const QString& id, const QString& path, qint64 durationMs = 1000)
@@ -306,8 +314,7 @@ TEST(ProxyJobs, ARealConversionKeepsSmallVideosAtTheirSize)
     EXPECT_EQ(QImage(frame).size(), QSize(320, 240)) << "never enlarged";
 }
 
-// Disabled: hangs waiting for the second job on this machine; to be looked into.
-TEST(ProxyJobs, DISABLED_TwoAssetsOfOneSourceShareOneConversion)
+TEST(ProxyJobs, TwoAssetsOfOneSourceShareOneConversion)
 {
     const FakeConverter converter;
     ProxyRig rig;
@@ -319,6 +326,10 @@ TEST(ProxyJobs, DISABLED_TwoAssetsOfOneSourceShareOneConversion)
     EXPECT_EQ(rig.proxies.done(), 2);
     EXPECT_TRUE(rig.proxies.error().isEmpty()) << "the second asset finds the file the first one made";
     EXPECT_EQ(rig.proxies.files().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.proxies.progress(), 1.0, patienceMs);
+    EXPECT_EQ(converter.runs(), 1) << "one conversion for both assets";
+    QTest::qWait(50);
+    EXPECT_EQ(rig.completed.count(), 1) << "the end is announced once";
 }
 
 } // namespace

@@ -175,6 +175,40 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
     }
 }
 
+// A project whose media exist: every clip and music clip gets its strip item on the timeline,
+// and the strips bring frames within the wait.
+TEST(ProgramOptions, WaitTimelineFindsOneClipVisualPerClip)
+{
+    // The fixture project's clip and music clip take 4 s and 2 s of their files.
+    using tesk::testing::MediaFixtures;
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("timeline/a.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=320x240:rate=25:duration=4"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=440:duration=4"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-shortest")}));
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("timeline/song.mp3"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=duration=3")}));
+    RunHome home;
+    const QString work = home.path(QStringLiteral("work"));
+    ASSERT_TRUE(QDir().mkpath(work + QStringLiteral("/Media")));
+    for (const char* name : {"a.mp4", "song.mp3"}) {
+        ASSERT_TRUE(QFile::copy(MediaFixtures::folder() + QStringLiteral("/timeline/") + QLatin1String(name),
+            work + QStringLiteral("/Media/") + QLatin1String(name)));
+    }
+    const QString project = work + QStringLiteral("/clips.tesk");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_TEST_DATA "/projects/base.tesk"), project));
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const RunResult result
+        = run({QStringLiteral("--smoke-test"), QStringLiteral("--project"), project, QStringLiteral("--wait-timeline")},
+            env, work);
+    ASSERT_TRUE(result.finished);
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Timeline clip visuals: 2 for 2 clips\n")))
+        << result.errors.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+}
+
 // Qt Multimedia's ffmpeg back end lists its codecs and searches for a hardware decoder
 // on every probe; none of that reaches the program's standard error.
 TEST(ProgramOptions, PrintsOnlyItsOwnOutputWhileProbingMedia)

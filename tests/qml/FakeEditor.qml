@@ -50,6 +50,15 @@ QtObject {
     property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
     property var playbackStates: ({})
     property var clipLabelColors: ({})
+    property var clipFades: ({})
+    property var markers: []
+    property var markerDescriptions: ({})
+    property var clipHits: []
+    property real pointerSnapStep: 0
+    property real frameRate: 30
+    property bool recording: false
+    property var seamTransitions: []
+    property var compoundPreviews: ({})
     property string toolMode: "select"
     property var selectedTextIds: []
 
@@ -61,6 +70,7 @@ QtObject {
     signal error(string message)
     signal taskCompleted(string message)
     signal previewChanged
+    signal playheadChanged
     signal timelineExportStarted
     signal exportVerificationChanged
 
@@ -119,7 +129,14 @@ QtObject {
         }
     }
     function setTextViewport(start, end, scale, firstLane, lastLane) { return record("setTextViewport", arguments) }
-    function timelineClipHit(time, audio, lane) { return record("timelineClipHit", arguments) === true }
+    // Read inside bindings, so these answer without recording: a clip lies under a time of a
+    // lane when a test lists it in `clipHits` as { time range, audio, lane }.
+    function timelineClipHit(time, audio, lane) {
+        return clipHits.some(function(hit) {
+            return hit.audio === audio && hit.lane === lane && time >= hit.start && time < hit.end
+        })
+    }
+    function markerDescription(time) { return markerDescriptions[time] || "" }
     // Selection as the controller keeps it: additive toggles, otherwise the clip alone.
     function toggled(list, index, additive) {
         if (!additive)
@@ -140,13 +157,72 @@ QtObject {
         return record("selectMusic", arguments)
     }
     function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
+    function moveClipKeyframe(index, from, to) { return record("moveClipKeyframe", arguments) === true }
+    function selectTextClip(id, additive) {
+        selectedTextIds = additive === true ? toggledText(selectedTextIds, id) : [id]
+        return record("selectTextClip", arguments)
+    }
+    function toggledText(list, id) {
+        return list.indexOf(id) >= 0 ? list.filter(function(value) { return value !== id }) : list.concat([id])
+    }
+    function setTextDragHold(id) { return record("setTextDragHold", arguments) }
+    function useTextTool(id, time) { return record("useTextTool", arguments) }
+    // Planners of the drop area: a test's answer, else no plan; snapping keeps the time.
+    function answerOr(name, args, fallback) {
+        var answer = record(name, args)
+        return answer !== undefined ? answer : fallback
+    }
+    function snapPlacement(assets, moving, time, scale) {
+        return answerOr("snapPlacement", arguments, { start: time, snapped: false, guide: time })
+    }
+    // Read inside bindings: snaps to multiples of `pointerSnapStep` when it is set.
+    function snapPointerPosition(time, scale) {
+        return pointerSnapStep > 0 ? Math.round(time / pointerSnapStep) * pointerSnapStep : time
+    }
+    function moveMarker(from, to) { return record("moveMarker", arguments) === true }
+    function removeMarker(time) { return record("removeMarker", arguments) === true }
+    function removeAllMarkers() { return record("removeAllMarkers", arguments) === true }
+    function scrubPlayhead(time) { return record("scrubPlayhead", arguments) }
+    function endPlayheadScrub() { return record("endPlayheadScrub", arguments) }
+    function previewAtAxis(time) { return record("previewAtAxis", arguments) }
+    function beginTimelineMarquee(additive) { return record("beginTimelineMarquee", arguments) }
+    function updateTimelineMarquee(first, last, rows) { return record("updateTimelineMarquee", arguments) }
+    function endTimelineMarquee(commit) { return record("endTimelineMarquee", arguments) }
+    function clearClipSelection() { return record("clearClipSelection", arguments) }
+    function selectTransition(id) { return record("selectTransition", arguments) }
+    function removeTransition(id) { return record("removeTransition", arguments) === true }
+    function changeTransition(id, duration) { return record("changeTransition", arguments) === true }
+    function placementPreview(assets, moving, position, lane) { return answerOr("placementPreview", arguments, {}) }
+    function selectionPlacementPreview(position, row, insertion, anchor) {
+        return answerOr("selectionPlacementPreview", arguments, {})
+    }
+    function placeAssets(assets, position, lane) { return record("placeAssets", arguments) === true }
+    function moveSelectionAt(position, row, insertion, anchor) { return record("moveSelectionAt", arguments) === true }
+    function canDropFiles(urls) { return record("canDropFiles", arguments) === true }
+    function dropFiles(urls, toTimeline, position, lane) { return record("dropFiles", arguments) === true }
+    function libraryMediaPlacement(id, local, time, lane, scale) {
+        return answerOr("libraryMediaPlacement", arguments, {})
+    }
+    function addLibraryMedia(id, local, time, lane) { return record("addLibraryMedia", arguments) }
+    function libraryDropPlan(request) { return answerOr("libraryDropPlan", arguments, {}) }
+    function libraryAction(request) { return record("libraryAction", arguments) === true }
+    function applyResource(id, target, time) { return record("applyResource", arguments) }
+    function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
+    function clipEffectPlacement(clipId, time, snapDistance, type) {
+        return answerOr("clipEffectPlacement", arguments, {})
+    }
+    function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+
+    readonly property QtObject resources: QtObject {
+        function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
+    }
+
     // Read inside bindings, so it answers without recording.
     property var liftedMain: []
     function liftedMainPreview() { return liftedMain }
 
-    readonly property QtObject timelineMedia: QtObject {
-        property bool interacting: false
-    }
+    // Set by the test setup to a real TimelineMedia, the type the clip visuals take.
+    property QtObject timelineMedia: null
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false
@@ -206,6 +282,15 @@ QtObject {
         timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
         playbackStates: {},
         clipLabelColors: {},
+        clipFades: {},
+        markers: [],
+        markerDescriptions: {},
+        clipHits: [],
+        pointerSnapStep: 0,
+        frameRate: 30,
+        recording: false,
+        seamTransitions: [],
+        compoundPreviews: {},
         toolMode: "select",
         selectedTextIds: [],
         liftedMain: []

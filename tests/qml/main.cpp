@@ -2,6 +2,8 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "media/MediaItemTypes.h"
+#include "media/TimelineMedia.h"
 #include "platform/LoggingRules.h"
 
 #include <QCoreApplication>
@@ -26,7 +28,7 @@ QStringList qmlWarnings;
 } // namespace
 
 // Gives every test engine the objects the program's QML reaches: a fresh fake `editor`
-// (FakeEditor.qml) holding the real preferences, `i18n`, a pointer the tests can move, and
+// (FakeEditor.qml) holding the real preferences and timeline media scheduler, `i18n`, a pointer the tests can move, and
 // the real native frame layer for tests that use it in place of the recording one.
 class Setup : public QObject {
     Q_OBJECT
@@ -40,6 +42,8 @@ public slots:
         m_preferences = std::make_unique<tesk::Preferences>();
         m_windowAppearance = std::make_unique<tesk::WindowAppearance>();
         m_cursor = std::make_unique<TestCursor>();
+        m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
+        tesk::registerMediaItemTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)
@@ -56,6 +60,7 @@ public slots:
             qFatal("FakeEditor.qml: %s", qPrintable(component.errorString()));
         fake->setParent(engine);
         fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
+        fake->setProperty("timelineMedia", QVariant::fromValue<QObject*>(m_timelineMedia.get()));
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
@@ -66,6 +71,7 @@ public slots:
     void cleanupTestCase()
     {
         m_cursor.reset();
+        m_timelineMedia.reset();
         m_windowAppearance.reset();
         m_preferences.reset();
     }
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<tesk::Preferences> m_preferences;
     std::unique_ptr<tesk::WindowAppearance> m_windowAppearance;
     std::unique_ptr<TestCursor> m_cursor;
+    std::unique_ptr<tesk::TimelineMedia> m_timelineMedia;
 };
 
 int main(int argc, char** argv)

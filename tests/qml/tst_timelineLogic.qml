@@ -5,6 +5,8 @@ import "qrc:/qt/qml/Tesk/Timeline/TimelineRows.js" as Rows
 import "qrc:/qt/qml/Tesk/Timeline/TimelineClips.js" as Clips
 import "qrc:/qt/qml/Tesk/Timeline/ClipDrag.js" as ClipDrag
 import "qrc:/qt/qml/Tesk/Timeline/DragGhost.js" as DragGhost
+import "qrc:/qt/qml/Tesk/Timeline/TimelineDrop.js" as Drop
+import "qrc:/qt/qml/Tesk/Timeline/TimelineTime.js" as Time
 
 // The timeline's pure rules, one row per case.
 TestCase {
@@ -493,6 +495,353 @@ TestCase {
 
     function test_keyframeClamp(data) {
         compare(Clips.keyframeTarget(data.time, data.offset, 80, 1000, 3000), data.target)
+    }
+
+    function test_externalAudio_data() {
+        return [
+            { tag: "one mp3", urls: ["file:///a/song.mp3"], audio: true },
+            { tag: "letter case does not matter", urls: ["file:///a/SONG.WaV", "file:///b.FlAc"], audio: true },
+            { tag: "a query after the name", urls: ["file:///a/x.m4a?version=2"], audio: true },
+            { tag: "a fragment after the name", urls: ["file:///a/x.opus#start"], audio: true },
+            { tag: "a mixed list counts as video", urls: ["file:///a/x.ogg", "file:///a/clip.mp4"], audio: false },
+            { tag: "a video alone", urls: ["file:///a/clip.mp4"], audio: false },
+            { tag: "an extension only inside the query", urls: ["file:///a/clip.mp4?as=.mp3"], audio: false },
+            { tag: "no URL at all", urls: [], audio: false },
+            { tag: "every listed extension", urls: ["a.mp3", "a.wav", "a.aac", "a.flac", "a.m4a", "a.ogg", "a.opus", "a.wma"], audio: true },
+        ]
+    }
+
+    function test_externalAudio(data) {
+        compare(Drop.externalAudio(data.urls), data.audio)
+    }
+
+    function test_dropTimes_data() {
+        return [
+            { tag: "by extent while the content fills the view", x: 353, offset: 153, scroll: 0, width: 48000, extent: 600000, scale: 80, extentTime: 2500, scaleTime: 2500 },
+            { tag: "by extent with a view wider than the content", x: 253, offset: 153, scroll: 0, width: 2000, extent: 10000, scale: 80, extentTime: 500, scaleTime: 1250 },
+            { tag: "scrolled content", x: 153, offset: 153, scroll: 800, width: 48000, extent: 600000, scale: 80, extentTime: 10000, scaleTime: 10000 },
+        ]
+    }
+
+    function test_dropTimes(data) {
+        fuzzyCompare(Drop.timeByExtent(data.x, data.offset, data.scroll, data.width, data.extent), data.extentTime, 1e-9)
+        fuzzyCompare(Drop.timeByScale(data.x, data.offset, data.scroll, data.scale), data.scaleTime, 1e-9)
+    }
+
+    function test_fortyPixelOffsets_data() {
+        return [
+            { tag: "library media start 40 px left of the pointer", x: 253, scale: 100, media: 600, hit: 1000, raw: 600 },
+            { tag: "near the start they stop at 0", x: 173, scale: 100, media: 0, hit: 200, raw: 0 },
+            { tag: "at 80 px/s 40 px are 500 ms", x: 233, scale: 80, media: 500, hit: 1000, raw: 500 },
+        ]
+    }
+
+    function test_fortyPixelOffsets(data) {
+        compare(Drop.libraryMediaTime(data.x, 153, 0, data.scale), data.media)
+        var times = Drop.catalogTimes(data.x, 153, 0, data.scale)
+        compare(times.hit, data.hit)
+        fuzzyCompare(times.raw, data.raw, 1e-9)
+        compare(Drop.effectProposed(times.hit, data.scale), Math.round(data.hit - 40000 / data.scale))
+    }
+
+    function test_insertingTrack_data() {
+        var base = { hovering: true, library: false, effect: false, moving: false, selectionInsertion: false,
+                     targetLane: 0, rowCount: 3, hasSource: true, planValid: true, planInserting: false }
+        function made(values) { return Object.assign({}, base, values) }
+        return [
+            { tag: "an asset over a lane", state: made({}), inserting: false, row: 0 },
+            { tag: "an asset over a gap", state: made({ targetLane: 201 }), inserting: true, row: 2 },
+            { tag: "an asset past the last gap", state: made({ targetLane: 204 }), inserting: false, row: 3 },
+            { tag: "an asset with an invalid plan", state: made({ targetLane: 201, planValid: false }), inserting: false, row: 2 },
+            { tag: "outside files have no plan", state: made({ targetLane: 200, hasSource: false, planValid: false }), inserting: true, row: 1 },
+            { tag: "a move takes its target's flag", state: made({ moving: true, selectionInsertion: true, targetLane: 0 }), inserting: true, row: 2 },
+            { tag: "a library item takes its plan's flag", state: made({ library: true, planInserting: true }), inserting: true, row: 3 },
+            { tag: "an effect never inserts", state: made({ effect: true, targetLane: 201 }), inserting: false, row: 2 },
+            { tag: "nothing hovers", state: made({ hovering: false, targetLane: 201 }), inserting: false, row: 2 },
+        ]
+    }
+
+    function test_insertingTrack(data) {
+        compare(Drop.insertingTrack(data.state), data.inserting)
+        // Plan row 3 for library items, target row 2 for moves, else the lane's row after one text row.
+        compare(Drop.insertionRow(data.state, 3, 2, data.state.targetLane, 1, 3), data.row)
+    }
+
+    function test_edgeSteps_data() {
+        return [
+            { tag: "left edge", x: 10, y: 100, dx: -24, dy: 0 },
+            { tag: "right edge", x: 790, y: 100, dx: 24, dy: 0 },
+            { tag: "top edge", x: 400, y: 23, dx: 0, dy: -14 },
+            { tag: "bottom edge", x: 400, y: 290, dx: 0, dy: 14 },
+            { tag: "a corner scrolls both ways", x: 5, y: 295, dx: -24, dy: 14 },
+            { tag: "the middle stays", x: 400, y: 150, dx: 0, dy: 0 },
+        ]
+    }
+
+    function test_edgeSteps(data) {
+        compare(Drop.edgeStep(data.x, data.y, 800, 300), { dx: data.dx, dy: data.dy })
+    }
+
+    function test_dwell() {
+        verify(!Drop.movedFromAnchor(102, 102, 100, 100))
+        verify(Drop.movedFromAnchor(103, 103, 100, 100))
+        verify(Drop.dwellReady(false, 0, 0), "only effect drags wait")
+        verify(!Drop.dwellReady(true, 1499, 0))
+        verify(Drop.dwellReady(true, 1500, 0))
+    }
+
+    function test_selectionTarget_data() {
+        var rows = [{ text: true, lane: -100 }, { audio: false, lane: 0 }, { audio: true, lane: 0 }]
+        var hit = { row: 2, insertion: false }
+        return [
+            { tag: "a lane of its own kind", rows: rows, lane: 0, audio: true, text: false, target: { row: 2, insertion: false } },
+            { tag: "a video lane for video", rows: rows, lane: 0, audio: false, text: false, target: { row: 1, insertion: false } },
+            { tag: "a gap inserts after the text rows", rows: rows, lane: 201, audio: false, text: false, target: { row: 2, insertion: true } },
+            { tag: "a text part keeps the hit row", rows: rows, lane: 201, audio: false, text: true, target: hit },
+            { tag: "no lane keeps the hit row", rows: rows, lane: -1000, audio: false, text: false, target: hit },
+        ]
+    }
+
+    function test_selectionTarget(data) {
+        compare(Drop.selectionTarget({ row: 2, insertion: false }, data.rows, data.lane, data.audio, data.text, 1), data.target)
+    }
+
+    function test_guideShown_data() {
+        return [
+            { tag: "a snapped plan at its time", snapped: true, source: true, valid: true, start: 1000, time: 1000.4, shown: true },
+            { tag: "a plan away from the snapped time", snapped: true, source: true, valid: true, start: 1200, time: 1000, shown: false },
+            { tag: "an invalid plan", snapped: true, source: true, valid: false, start: 1000, time: 1000, shown: false },
+            { tag: "outside files whenever snapped", snapped: true, source: false, valid: false, start: 0, time: 1000, shown: true },
+            { tag: "nothing snapped", snapped: false, source: false, valid: false, start: 0, time: 1000, shown: false },
+        ]
+    }
+
+    function test_guideShown(data) {
+        compare(Drop.guideShown(true, data.snapped, data.source, data.valid, data.start, data.time), data.shown)
+    }
+
+    function test_dropTolerances() {
+        compare(Drop.seamTolerance(80), 200)
+        compare(Drop.seamTolerance(480), 33)
+        compare(Drop.seamTolerance(100000), 1)
+        compare(Drop.effectSnapDistance(true, 80), 100)
+        compare(Drop.effectSnapDistance(false, 80), 0)
+    }
+
+    function test_rulerSteps_data() {
+        return [
+            { tag: "80 px/s labels every 2 s", scale: 80, step: 2, spacing: 32 },
+            { tag: "480 px/s labels every 0.2 s", scale: 480, step: 0.2, spacing: 19.2 },
+            { tag: "85 px over an hour and a half takes two hours", scale: 85 / 5400, step: 7200, spacing: 7200 * 85 / 5400 / 5 },
+            { tag: "85 px over 50 minutes take an hour", scale: 85 / 3000, step: 3600, spacing: 3600 * 85 / 3000 / 5 },
+        ]
+    }
+
+    function test_rulerSteps(data) {
+        compare(Time.majorStep(data.scale), data.step)
+        fuzzyCompare(Time.ticks(data.scale, 0, 800).spacing, data.spacing, 1e-9)
+    }
+
+    function test_rulerTicks_data() {
+        return [
+            { tag: "at the start", scroll: 0, width: 800, first: 0, count: 27 },
+            { tag: "a scrolled ruler starts at the tick before its left edge", scroll: 1000, width: 800, first: 31, count: 27 },
+            { tag: "a ruler without width has no ticks", scroll: 0, width: 0, first: 0, count: 0 },
+        ]
+    }
+
+    function test_rulerTicks(data) {
+        var ticks = Time.ticks(80, data.scroll, data.width)
+        compare(ticks.first, data.first)
+        compare(ticks.count, data.count)
+    }
+
+    function test_markerFrames_data() {
+        return [
+            { tag: "snaps to the nearest frame", initial: 1000, dx: 41, fps: 30, time: 1400 },
+            { tag: "at 25 fps frames are 40 ms", initial: 1000, dx: 13, fps: 25, time: 1120 },
+            { tag: "not before the start", initial: 1000, dx: -500, fps: 30, time: 0 },
+            { tag: "not past the limit", initial: 1000, dx: 5000, fps: 30, time: 20000 },
+            { tag: "no move keeps the time", initial: 1000, dx: 0, fps: 30, time: 1000 },
+        ]
+    }
+
+    function test_markerFrames(data) {
+        fuzzyCompare(Time.markerTime(data.initial, data.dx, 100, data.fps, 20000), data.time, 1e-6)
+    }
+
+    function test_playheadX_data() {
+        return [
+            { tag: "inside the content", position: 5000, x: 153 + 400 },
+            { tag: "at the end it stays 2 px inside", position: 10000, x: 153 + 798 },
+            { tag: "past the end likewise", position: 15000, x: 153 + 798 },
+        ]
+    }
+
+    function test_playheadX(data) {
+        compare(Time.playheadX(153, data.position, 10000, 800, 0), data.x)
+    }
+
+    function test_edgeScrollSteps_data() {
+        return [
+            { tag: "inside the view nothing", x: 300, step: 0 },
+            { tag: "right at the right edge 5 px", x: 600, step: 5 },
+            { tag: "beyond it 0.15 px more per pixel", x: 700, step: 20 },
+            { tag: "at most 40 px", x: 2000, step: 40 },
+            { tag: "at the left edge back", x: 0, step: -5 },
+            { tag: "beyond the left edge", x: -100, step: -20 },
+        ]
+    }
+
+    function test_edgeScrollSteps(data) {
+        fuzzyCompare(Time.edgeScrollStep(data.x, 600), data.step, 1e-9)
+    }
+
+    function test_pointerTime_data() {
+        return [
+            { tag: "by the extent", x: 353, time: 2500 },
+            { tag: "left of the tracks at 0", x: 100, time: 0 },
+            { tag: "rounded to whole ms", x: 153.06, time: 1 },
+        ]
+    }
+
+    function test_pointerTime(data) {
+        compare(Time.pointerTime(data.x, 153, 0, 48000, 600000), data.time)
+    }
+
+    function test_followPlayback_data() {
+        return [
+            { tag: "crossing the right edge pages", x: 1000, last: 990, scroll: 200, next: 1000 },
+            { tag: "already beyond it after a scroll stays", x: 1010, last: 1000, scroll: 200, next: null },
+            { tag: "inside the view stays", x: 500, last: 490, scroll: 200, next: null },
+            { tag: "paging stops at the end of the content", x: 4900, last: 4650, scroll: 3900, next: 4200 },
+        ]
+    }
+
+    function test_followPlayback(data) {
+        compare(Time.followScroll(data.x, data.last, data.scroll, 800, 5000), data.next)
+    }
+
+    function test_trimEdge_data() {
+        var clip = { start: 100, end: 300, top: 0, height: 60, audio: false, hasAudio: true, waveformRatio: 0.4,
+                     fadeIn: 0, fadeOut: 0, locked: false }
+        function made(values) { return Object.assign({}, clip, values) }
+        var idle = { playing: false, recording: false }
+        return [
+            { tag: "inside the 7 px left zone", x: 106, y: 10, clip: clip, state: idle, hit: true },
+            { tag: "inside the 7 px right zone", x: 294, y: 10, clip: clip, state: idle, hit: true },
+            { tag: "the middle of the clip", x: 200, y: 10, clip: clip, state: idle, hit: false },
+            { tag: "another row", x: 106, y: 70, clip: clip, state: idle, hit: false },
+            { tag: "a locked lane", x: 106, y: 10, clip: made({ locked: true }), state: idle, hit: false },
+            { tag: "no trim zones while playing", x: 106, y: 10, clip: clip, state: { playing: true, recording: false }, hit: false },
+            { tag: "the fade-in grip at 12 px", x: 113, y: 60 - 2 - 16 + 2, clip: clip, state: idle, hit: true },
+            { tag: "the fade-out grip at 12 px from the end", x: 287, y: 60 - 2 - 16 + 2, clip: clip, state: idle, hit: true },
+            { tag: "below the grips' 9 px", x: 113, y: 60 - 2 - 16 + 12, clip: clip, state: idle, hit: false },
+            { tag: "no grips while recording", x: 113, y: 60 - 2 - 16 + 2, clip: clip, state: { playing: false, recording: true }, hit: false },
+            { tag: "no grips without sound", x: 113, y: 60 - 2 - 16 + 2, clip: made({ hasAudio: false }), state: idle, hit: false },
+            { tag: "a music clip's band fills its body", x: 150, y: 20, clip: made({ audio: true, waveformRatio: 1, fadeIn: 50 }), state: idle, hit: true },
+        ]
+    }
+
+    function test_trimEdge(data) {
+        compare(Time.onClipHandle(data.x, data.y, data.clip, data.state), data.hit)
+    }
+
+    function test_overMarker() {
+        verify(Time.overMarker(105, 12, [100]))
+        verify(!Time.overMarker(110, 12, [100]))
+        verify(!Time.overMarker(100, 8, [100]))
+        verify(!Time.overMarker(100, 12, []))
+    }
+
+    function test_marqueeBounds_data() {
+        return [
+            { tag: "rounded outwards", a: Qt.point(150.07, 10), b: Qt.point(50.05, 40), first: 500, last: 1501 },
+            { tag: "either drag direction", a: Qt.point(50, 40), b: Qt.point(150, 10), first: 500, last: 1500 },
+        ]
+    }
+
+    function test_marqueeBounds(data) {
+        var b = Time.marqueeBounds(data.a, data.b, 100)
+        compare(b.first, data.first)
+        compare(b.last, data.last)
+        compare(b.top, 10)
+        compare(b.bottom, 40)
+    }
+
+    function test_marqueeRowsAndThreshold() {
+        var rows = [{ lane: 0, y: 0, bottom: 60 }, { lane: 1, y: 63, bottom: 123 }, { lane: 2, y: 126, bottom: 186 }]
+        compare(Time.marqueeRows(rows, 50, 70).map(function(r) { return r.lane }), [0, 1])
+        compare(Time.marqueeRows(rows, 124, 125).length, 0)
+        verify(!Time.marqueeStarted(Qt.point(0, 0), Qt.point(2, 2)), "4 px is a click")
+        verify(Time.marqueeStarted(Qt.point(0, 0), Qt.point(3, 2)))
+    }
+
+    function test_seamLengths_data() {
+        return [
+            { tag: "a right edge 10 px right at 100 px/s adds 200 ms", initial: 1000, dx: 10, side: 1, length: 1200 },
+            { tag: "a left edge moved left lengthens too", initial: 1000, dx: -10, side: -1, length: 1200 },
+            { tag: "never past the maximum", initial: 1000, dx: 500, side: 1, length: 4000 },
+            { tag: "never under 2 ms", initial: 1000, dx: -500, side: 1, length: 2 },
+        ]
+    }
+
+    function test_seamLengths(data) {
+        compare(Time.seamDragLength(data.initial, data.dx, data.side, 100, 4000), data.length)
+    }
+
+    function test_seamShown() {
+        compare(Time.seamShownLength(1500, 900, true, 1000), 1500)
+        compare(Time.seamShownLength(0, 900, true, 1000), 900)
+        compare(Time.seamShownLength(0, 900, false, 1000), 1000)
+        compare(Time.seamShownLength(0, 0, true, 1000), 1000)
+        compare(Time.seamWidth(50, 100), 14)
+        compare(Time.seamWidth(1000, 100), 100)
+    }
+
+    function test_keyframePlacement_data() {
+        return [
+            { tag: "at 100 px/s a key 500 ms in sits 6 px before 50 px", offset: 500, live: 0, x: 44 },
+            { tag: "a drag adds its live offset", offset: 500, live: 30, x: 74 },
+            { tag: "a key at the start hangs 6 px over the edge", offset: 0, live: 0, x: -6 },
+        ]
+    }
+
+    function test_keyframePlacement(data) {
+        compare(Clips.keyframeX(data.offset, 100, data.live), data.x)
+    }
+
+    function test_keyframeBand_data() {
+        return [
+            { tag: "with sound the thumbnail band above the waveform", height: 84, audio: true, y: 18 + 64 * 0.6 / 2 - 6 },
+            { tag: "without sound the whole body", height: 84, audio: false, y: 18 + 64 / 2 - 6 },
+            { tag: "a low clip keeps a 12 px band", height: 26, audio: true, y: 18 },
+        ]
+    }
+
+    function test_keyframeBand(data) {
+        fuzzyCompare(Clips.keyframeY(data.height, data.audio, 0.4), data.y, 1e-9)
+    }
+
+    function test_keyframeShown_data() {
+        return [
+            { tag: "inside the visible part", x: 100, shown: true },
+            { tag: "overlapping its left edge", x: 45, shown: true },
+            { tag: "wholly left of it", x: 38, shown: false },
+            { tag: "at its right end", x: 250, shown: false },
+        ]
+    }
+
+    function test_keyframeShown(data) {
+        compare(Clips.keyframeShown(data.x, 50, 200), data.shown)
+    }
+
+    function test_fadesOf() {
+        var fades = { "v:c": { fadeIn: 10, fadeOut: 20 }, "a:c": { fadeIn: 1, fadeOut: 2 } }
+        compare(Clips.fadesOf(fades, "c", false), { fadeIn: 10, fadeOut: 20 })
+        compare(Clips.fadesOf(fades, "c", true), { fadeIn: 1, fadeOut: 2 })
+        compare(Clips.fadesOf(fades, "x", false), { fadeIn: 0, fadeOut: 0 })
+        compare(Clips.fadesOf(undefined, "c", false), { fadeIn: 0, fadeOut: 0 })
     }
 
     function test_dragThreshold_data() {

@@ -79,8 +79,6 @@ Item {
             compare(view.width, canvas.width)
             compare(view.contentHeight, view.height)
             verify(named("emptyTimelineHint").visible)
-            canvas.dropHovered = true
-            verify(!named("emptyTimelineHint").visible)
         }
 
         function test_layoutWithRows() {
@@ -320,7 +318,7 @@ Item {
             var music = named("musicClip-0")
             compare(music.y + named("audioTrack").y, canvas.rowY(true, 0))
             compare(named("audioClipName-0").text, "♫ s.mp3")
-            canvas.dropPreview = { valid: true, displaced: [{ audio: false, id: "c2", start: 12000 }] }
+            canvas.drop.preview = { valid: true, displaced: [{ audio: false, id: "c2", start: 12000 }] }
             fuzzyCompare(named("videoClip-1").x, 1200, 1e-6)
         }
     

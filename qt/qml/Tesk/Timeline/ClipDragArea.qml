@@ -11,6 +11,10 @@ MouseArea {
 
     required property Item ghost
     property int clipIndex: -1
+    // Set by text items: the text clip under a point of the area, asked on each press.
+    property string textClipId: ""
+    property var textResolver: null
+    property string textDelegateId: ""
     property bool audioClip: false
     property var rowGeometry: null
     property real contentStart: NaN
@@ -25,17 +29,29 @@ MouseArea {
     preventStealing: true
 
     function isSelected() {
+        if (textResolver)
+            return editor.selectedTextIds.indexOf(textClipId) >= 0
         return (audioClip ? editor.selectedAudioIndices : editor.selectedClipIndices).indexOf(clipIndex) >= 0
     }
 
     function select(additive) {
-        if (audioClip)
+        if (textResolver)
+            editor.selectTextClip(textClipId, additive)
+        else if (audioClip)
             editor.selectMusic(clipIndex, additive)
         else
             editor.selectClip(clipIndex, additive)
     }
 
     function clickedEntry() {
+        if (textResolver) {
+            var texts = editor.textClips
+            for (var i = 0; i < texts.length; ++i) {
+                if (texts[i].id === textClipId)
+                    return texts[i]
+            }
+            return null
+        }
         var list = audioClip ? editor.musicClips : editor.clips
         return clipIndex >= 0 && clipIndex < list.length ? list[clipIndex] : null
     }
@@ -63,7 +79,7 @@ MouseArea {
         if (!clicked)
             return
         ghost.anchorClipId = clicked.id
-        var clickedRow = ClipDrag.rowOf(rows, audioClip, clicked.lane)
+        var clickedRow = ClipDrag.rowOf(rows, audioClip, textResolver ? -100 - clicked.lane : clicked.lane)
         ghost.sourcePixelOffsets = drag.pixelOffsets
         ghost.anchorPixelOffset = drag.pixelOffsets[clicked.id] || 0
         ghost.sourceRowOffsets = drag.rowOffsets
@@ -88,9 +104,18 @@ MouseArea {
         ghost.dragging = false
         ghost.timelinePreview = {}
         prepared = false
+        editor.setTextDragHold("")
     }
 
     onPressed: mouse => {
+        if (textResolver) {
+            textClipId = textResolver(mouse.x, mouse.y) || ""
+            if (textClipId === "") {
+                mouse.accepted = false
+                return
+            }
+            editor.setTextDragHold(textDelegateId)
+        }
         didDrag = false
         prepared = false
         pressPoint = Qt.point(mouse.x, mouse.y)
@@ -127,8 +152,11 @@ MouseArea {
             return
         if (editor.toolMode !== "select") {
             var entry = clickedEntry()
-            if (entry)
-                editor.useTimelineTool(clipIndex, audioClip, entry.start + mouse.x / ghost.timeScale * 1000)
+            var time = entry ? entry.start + mouse.x / ghost.timeScale * 1000 : 0
+            if (entry && textResolver)
+                editor.useTextTool(entry.id, time)
+            else if (entry)
+                editor.useTimelineTool(clipIndex, audioClip, time)
             return
         }
         if (!(mouse.modifiers & Qt.ControlModifier))

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import "TimelineClips.js" as Clips
 import "TimelineGeometry.js" as Geometry
 import "TimelineRows.js" as Rows
+import "TimelineTime.js" as Time
 
 // The track area of the timeline: header column, ruler slot, the scrolling view with one row
 // per lane, and the pointer tracker above everything. The geometry of rows and lanes lives
@@ -20,6 +22,10 @@ Item {
     readonly property alias wheelArea: wheel
     readonly property alias trackHeaders: headerColumn
     readonly property alias ruler: rulerSlot
+    readonly property alias drop: timelineDrop
+    readonly property alias playhead: playhead
+    readonly property alias hoverAxis: hoverAxis
+    readonly property alias marqueeArea: marquee
 
     // Rows: text lanes first, then the tracks without unoccupied ends.
     readonly property var rows: editor.textTrackRows.concat(occupiedRange(editor.timelineTracks))
@@ -42,9 +48,9 @@ Item {
     readonly property real firstOccupiedTop: rows.length > 0 ? rowsBase + rowPrefix(0) : 0
     readonly property real firstOccupiedHeight: rows.length > 0 ? rowHeights[0] : videoHeight
 
-    // Written by the drop area while a drag hovers it.
-    property var dropPreview: ({})
-    property bool dropHovered: false
+    // The drop area's plan while a drag hovers it.
+    readonly property var dropPreview: timelineDrop.preview
+    readonly property bool dropHovered: timelineDrop.containsDrag
     readonly property bool ghostMoving: window.clipGhost.dragging && window.clipGhost.moving
     readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
                                        : ghostMoving ? editor.liftedMainPreview() : []
@@ -161,6 +167,76 @@ Item {
 
     function displayClip(c, audio) {
         return Rows.displayClip(c, audio, displacedById, window.clipTrimPreview)
+    }
+
+    // Seeks to the time under a canvas x, snapped.
+    function seekAtX(x) {
+        var local = Geometry.clamp(x - trackOffset, 0, view.width)
+        var time = Math.round((local + view.contentX) / view.contentWidth * window.timelineExtent)
+        editor.seekTimeline(editor.snapPointerPosition(time, window.pixelsPerSecond))
+    }
+
+    function trackLocked(audio, lane) {
+        var tracks = editor.timelineTracks
+        for (var i = 0; i < tracks.length; ++i) {
+            if ((tracks[i].audio === true) === audio && tracks[i].lane === lane)
+                return tracks[i].state !== undefined && tracks[i].state.locked === true
+        }
+        return false
+    }
+
+    // Whether the pointer near the playhead is on a clip's trim zone or fade grip, which then
+    // take the press instead of the playhead.
+    function pointerOnTrimEdge() {
+        if (editor.toolMode !== "select" || !wheel.containsMouse)
+            return false
+        var p = wheel.pointer
+        if (p.y < 32 || p.x < trackOffset || Math.abs(p.x - playhead.lineX) > Time.playheadReach)
+            return false
+        var x = p.x - trackOffset + view.contentX
+        var y = p.y - 32 + view.contentY
+        var pixelsPerMs = view.contentWidth / window.timelineExtent
+        var state = { playing: editor.playing, recording: editor.recording }
+        var fades = editor.clipFades || {}
+        var lists = [{ clips: window.timelineClips, audio: false }, { clips: window.timelineMusic, audio: true }]
+        for (var l = 0; l < lists.length; ++l) {
+            var audio = lists[l].audio
+            for (var i = 0; i < lists[l].clips.length; ++i) {
+                var c = Rows.displayClip(lists[l].clips[i], audio, {}, window.clipTrimPreview)
+                var fade = Clips.fadesOf(fades, c.id, audio)
+                var compoundAudio = !audio && c.virtualCompound === true
+                                    && Clips.audioCompound((editor.compoundPreviews || {})[c.id])
+                var hit = Time.onClipHandle(x, y, {
+                    start: c.start * pixelsPerMs, end: (c.start + c.length) * pixelsPerMs,
+                    top: rowY(audio, c.lane), height: rowHeight(audio, c.lane), audio: audio,
+                    hasAudio: c.hasAudio === true, waveformRatio: audio || compoundAudio ? 1 : window.waveformRatio,
+                    fadeIn: fade.fadeIn * pixelsPerMs, fadeOut: fade.fadeOut * pixelsPerMs,
+                    locked: trackLocked(audio, c.lane)
+                }, state)
+                if (hit)
+                    return true
+            }
+        }
+        return false
+    }
+
+    // Whether the pointer is over a marker on the ruler or a clip below it.
+    function pointerOverClip() {
+        var p = wheel.pointer
+        var scale = window.pixelsPerSecond
+        if (p.y < 32) {
+            var xs = editor.markers.map(function(time) { return trackOffset + time / 1000 * scale - view.contentX })
+            return Time.overMarker(p.x, p.y, xs)
+        }
+        var y = p.y - 32 + view.contentY
+        for (var i = 0; i < rows.length; ++i) {
+            var top = rowsBase + rowPrefix(i)
+            if (y >= top && y < top + rowHeights[i]) {
+                var time = (p.x - trackOffset + view.contentX) / scale * 1000
+                return editor.timelineClipHit(Math.round(time), rows[i].audio === true, rows[i].lane)
+            }
+        }
+        return false
     }
 
     function centerFirstTrack() {
@@ -297,9 +373,9 @@ Item {
         color: Tone.color("#3c4651")
     }
 
-    Item {
+    TimelineRuler {
         id: rulerSlot
-        objectName: "timelineRuler"
+        canvas: canvas
         x: canvas.trackOffset
         z: 10
         width: Math.max(0, canvas.width - canvas.trackOffset)
@@ -365,6 +441,25 @@ Item {
         ScrollBar.vertical: ScrollBar {
             objectName: "timelineVerticalScrollBar"
             policy: ScrollBar.AsNeeded
+        }
+
+        TimelineMarquee {
+            id: marquee
+            canvas: canvas
+            width: view.contentWidth
+            height: view.contentHeight
+        }
+
+        Rectangle {
+            objectName: "timelineSelectionRectangle"
+            z: 35
+            visible: marquee.selecting
+            x: marquee.bounds.left
+            y: marquee.bounds.top
+            width: marquee.bounds.right - marquee.bounds.left
+            height: marquee.bounds.bottom - marquee.bounds.top
+            color: Tone.color("#2087edc4")
+            border.color: Tone.color("#87edc4")
         }
 
         Repeater {
@@ -449,6 +544,41 @@ Item {
         font.pixelSize: Tone.px(14)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
+    }
+
+    TimelineSeams {
+        canvas: canvas
+        z: 42
+    }
+
+    TimelineHoverAxis {
+        id: hoverAxis
+        canvas: canvas
+        z: 45
+    }
+
+    TimelinePlayhead {
+        id: playhead
+        canvas: canvas
+        z: 50
+    }
+
+    TimelineDropArea {
+        id: timelineDrop
+        canvas: canvas
+        anchors.fill: parent
+        z: 40
+    }
+
+    // Spans the ruler too, so it is the canvas's own.
+    Rectangle {
+        objectName: "timelineSnapGuide"
+        z: 60
+        x: timelineDrop.guideX
+        width: 2
+        height: canvas.height
+        visible: timelineDrop.guideShown && x >= canvas.trackOffset && x < canvas.width
+        color: Tone.color("#469cff")
     }
 
     HoverHandler {

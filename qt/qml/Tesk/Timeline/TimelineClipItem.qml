@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import Tesk.Media
 import "TimelineClips.js" as Clips
 
 // One clip of a video or audio lane: placed by the canvas's shown position, coloured by its
@@ -30,6 +31,8 @@ Rectangle {
                                             : (selected ? window.accent : Tone.color("#577268"))
     // While the drag ghost carries the selection it shows the moved clips instead.
     readonly property bool movingDrag: canvas.ghostMoving
+    readonly property bool hasAudio: audioClip || modelData.hasAudio === true
+    readonly property var fades: Clips.fadesOf(editor.clipFades, modelData.id, audioClip)
 
     objectName: (audioClip ? "musicClip-" : "videoClip-") + index
     x: displayData.start / window.timelineExtent * view.contentWidth
@@ -44,11 +47,15 @@ Rectangle {
     border.color: edge
     border.width: selected ? 2 : 1
 
+    // Parts of a clip outside the view are not drawn, so the scene graph skips them.
+    readonly property bool shown: visibleWidth > 0
+
     Item {
         x: item.visibleStart + 6
         y: 1
         width: Math.max(0, item.visibleWidth - 12)
         height: 16
+        visible: item.shown
         clip: true
 
         Text {
@@ -88,6 +95,40 @@ Rectangle {
         }
     }
 
+    // Thumbnails and waveform over the visible part, in whole tiles.
+    TimelineClipVisual {
+        objectName: (item.audioClip ? "musicClipVisual-" : "videoClipVisual-") + item.index
+        x: Clips.tileX(item.visibleStart)
+        y: 18
+        width: Clips.tileSpan(item.visibleStart, item.visibleWidth, item.width)
+        height: Math.max(0, item.height - 20)
+        visible: item.shown && (item.audioClip || item.modelData.adjustment !== true)
+        composition: item.compositionParts
+        animationId: !item.audioClip && item.modelData.codeAnimation === true && editor.editing && item.nearViewport
+                     ? item.modelData.id : ""
+        media: editor.timelineMedia
+        reversed: item.modelData.reversed === true
+        source: item.audioClip ? (editor.editing && item.modelData.missing !== true ? item.modelData.source || "" : "")
+                               : Clips.videoSource(item.modelData, editor.editing)
+        timing: item.modelData.timing || ({})
+        inPoint: item.displayData.inPoint || 0
+        clipLength: item.displayData.length || 0
+        sourceDuration: Clips.sourceDuration(item.modelData) || 0
+        hasAudio: item.hasAudio
+        audioOnly: item.audioClip
+        offsetPixels: x
+        pixelsPerSecond: item.window.pixelsPerSecond
+        waveformRatio: item.audioClip ? 1 : item.window.waveformRatio
+        waveformOpacity: item.rowState.audible !== false ? 1 : 0.22
+        // The gain and fade handles show their values here once they are placed on the clip.
+        gain: item.modelData.volume !== undefined ? item.modelData.volume : 1
+        fadeIn: item.fades.fadeIn
+        fadeOut: item.fades.fadeOut
+    }
+
+    // The trim area, the fade control (z 30), the effect strip and the gain control (z 10)
+    // take their places here with the clip handles.
+
     ClipDragArea {
         objectName: (item.audioClip ? "musicClipDrag-" : "videoClipDrag-") + item.index
         ghost: item.window.clipGhost
@@ -98,10 +139,19 @@ Rectangle {
         }
     }
 
+    Repeater {
+        model: item.audioClip ? [] : (item.modelData.keyframes || [])
+
+        ClipKeyframeDiamond {
+            clipItem: item
+        }
+    }
+
     // The border again, above the thumbnails and waveform.
     Rectangle {
         anchors.fill: parent
         z: 40
+        visible: item.shown
         radius: item.radius
         color: "transparent"
         border.color: item.edge

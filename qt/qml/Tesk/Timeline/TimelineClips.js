@@ -97,3 +97,26 @@ function keyframeTarget(sourceTime, liveOffset, pixelsPerSecond, inPoint, length
     var target = sourceTime + Math.round(liveOffset / pixelsPerSecond * 1000)
     return Math.max(inPoint, Math.min(inPoint + length - 1, target))
 }
+
+// A keyframe diamond's box: 12 × 12 px centred on its time, in the thumbnail band above the
+// waveform.
+var keyframeSize = 12
+
+function keyframeX(offset, pixelsPerSecond, liveOffset) {
+    return offset / 1000 * pixelsPerSecond - keyframeSize / 2 + liveOffset
+}
+
+function keyframeY(itemHeight, hasAudio, waveformRatio) {
+    var band = (itemHeight - 20) * (1 - (hasAudio ? waveformRatio : 0))
+    return 18 + Math.max(12, band) / 2 - keyframeSize / 2
+}
+
+function keyframeShown(x, visibleStart, visibleWidth) {
+    return x + keyframeSize > visibleStart && x < visibleStart + visibleWidth
+}
+
+// The fade lengths the visual draws: the clip's stored fades, "v:" or "a:" + id.
+function fadesOf(fades, id, audio) {
+    var entry = fades ? fades[(audio ? "a:" : "v:") + id] : undefined
+    return entry ? entry : { fadeIn: 0, fadeOut: 0 }
+}

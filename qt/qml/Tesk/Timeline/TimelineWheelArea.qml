@@ -17,9 +17,19 @@ Item {
     readonly property bool containsMouse: hasTrackedPointer
                                           ? pointer.x >= 0 && pointer.x < width && pointer.y >= 0 && pointer.y < height
                                           : hover.hovered
-    readonly property int cursorShape: editor.toolMode === "split" ? Qt.CrossCursor : Qt.ArrowCursor
+    readonly property int cursorShape: overPlayhead() ? Qt.SizeHorCursor
+                                     : editor.toolMode === "split" ? Qt.CrossCursor : Qt.ArrowCursor
 
     objectName: "timelineWheelArea"
+
+    function overPlayhead() {
+        var playhead = canvas.playhead
+        var area = playhead.dragArea
+        if (!playhead.visible || !area.enabled)
+            return false
+        var local = area.mapFromItem(tracker, pointer.x, pointer.y)
+        return area.contains(local)
+    }
 
     // `event` is a wheel event; `anchorX` (canvas x) and `forceHorizontal` come from the scroll bar.
     function handleWheel(event, anchorX, forceHorizontal) {

@@ -100,6 +100,8 @@ ApplicationWindow {
     readonly property alias timelineCanvas: timelineContent.canvas
     readonly property alias trackOptions: timelineContent.trackOptions
     readonly property alias clipGhost: clipGhost
+    readonly property alias keyframeMenu: keyframeMenu
+    readonly property bool timelineWorkSettling: settleTimelineWork.running
 
     function fontFamily(language) {
         if (language === "hi")
@@ -319,7 +321,9 @@ ApplicationWindow {
 
     // Presses anywhere in the window, as the controller reports them in window coordinates.
     function handlePointerPress(x, y) {
-        selectKey("", -1)
+        // A press on a diamond selects its key again; one inside the open key menu keeps it.
+        if (!keyframeMenu.visible)
+            selectKey("", -1)
         if (activeFocusItem && (activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit)
                 && !inside(activeFocusItem, x, y))
             releaseFocus(activeFocusItem)
@@ -426,6 +430,9 @@ ApplicationWindow {
         function onTaskCompleted(message) {
             if (editor.editing)
                 toastStack.show(message, true)
+        }
+        function onHistoryChanged() {
+            window.timelineCanvas.hoverAxis.queuePreview()
         }
         function onProjectEntered() {
             if (window.playerFullscreen)
@@ -737,6 +744,10 @@ ApplicationWindow {
         timeScale: window.pixelsPerSecond
         trackHeight: window.timelineCanvas.videoHeight
         trackGap: 3
+    }
+
+    KeyframeContextMenu {
+        id: keyframeMenu
     }
 
     CloseEditorDialog {

@@ -1,0 +1,230 @@
+#include "app/Preferences.h"
+#include "app/UiLanguage.h"
+#include "media/MediaItemTypes.h"
+#include "media/TimelineMedia.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QVariantList>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(TeskPlugin)
+
+namespace {
+
+constexpr int kClips = 1000;
+constexpr qint64 kClipMs = 2000;
+constexpr int kScrollSteps = 100;
+constexpr int kZoomSteps = 20;
+
+QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The editor window over the QML tests' fake `editor`, with a timeline of 1,000 clips; the bare
+// scene keeps everything but draws the clips as plain rectangles in the same content.
+class TimelineScene {
+public:
+    explicit TimelineScene(bool bare)
+    {
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
+        m_editor.reset(fakeComponent.create());
+        if (!m_editor)
+            qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));
+        m_editor->setProperty("preferences", QVariant::fromValue<QObject*>(&m_preferences));
+        m_editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&m_media));
+        m_engine.rootContext()->setContextProperty(QStringLiteral("editor"), m_editor.get());
+        if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
+            language->attach(&m_engine);
+
+        QVariantList clips;
+        for (int i = 0; i < kClips; ++i) {
+            clips.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)}, {QStringLiteral("lane"), 0},
+                {QStringLiteral("start"), i * kClipMs}, {QStringLiteral("length"), kClipMs},
+                {QStringLiteral("inPoint"), 0}, {QStringLiteral("name"), QStringLiteral("clip %1.mp4").arg(i)},
+                {QStringLiteral("hasAudio"), true}, {QStringLiteral("volume"), 1.0}});
+        }
+        const QVariantList tracks{
+            QVariantMap{{QStringLiteral("audio"), false}, {QStringLiteral("lane"), 0},
+                {QStringLiteral("occupied"), true}, {QStringLiteral("type"), QStringLiteral("video")}},
+            QVariantMap{{QStringLiteral("audio"), true}, {QStringLiteral("lane"), 0},
+                {QStringLiteral("occupied"), true}, {QStringLiteral("type"), QStringLiteral("audio")}}};
+        // Both scenes hold one music clip, so the timeline is never the empty one.
+        const QVariantList music{QVariantMap{{QStringLiteral("id"), QStringLiteral("m1")}, {QStringLiteral("lane"), 0},
+            {QStringLiteral("start"), 0}, {QStringLiteral("length"), 1000},
+            {QStringLiteral("name"), QStringLiteral("s.mp3")}}};
+        m_editor->setProperty("timelineTracks", tracks);
+        m_editor->setProperty("musicClips", music);
+        m_editor->setProperty("timelineLimit", kClips * kClipMs + 600000);
+        m_editor->setProperty("contentDuration", kClips * kClipMs);
+        if (!bare)
+            m_editor->setProperty("clips", clips);
+
+        QQmlComponent windowComponent(&m_engine);
+        windowComponent.setData("import Tesk\nEditorWindow { width: 1360; height: 920 }", QUrl());
+        m_window.reset(qobject_cast<QQuickWindow*>(windowComponent.create()));
+        if (!m_window)
+            qFatal("EditorWindow: %s", qPrintable(windowComponent.errorString()));
+        m_window->show();
+        m_view = findItem(m_window->contentItem(), QStringLiteral("timelineView"));
+        if (!m_view)
+            qFatal("no timeline view");
+        if (bare)
+            addBareClips(clips);
+        m_window->setProperty("pixelsPerSecond", 80);
+        settle();
+    }
+
+    ~TimelineScene()
+    {
+        m_bare.reset();
+        m_window.reset();
+        m_editor.reset();
+    }
+
+    // One scroll or zoom step and the frame that shows it.
+    void scroll(qreal dx)
+    {
+        m_view->setProperty("contentX", m_view->property("contentX").toReal() + dx);
+        settle();
+    }
+
+    void zoom(qreal factor)
+    {
+        m_window->setProperty("pixelsPerSecond", m_window->property("pixelsPerSecond").toReal() * factor);
+        settle();
+    }
+
+    void home()
+    {
+        m_view->setProperty("contentX", 0);
+        m_window->setProperty("pixelsPerSecond", 80);
+        settle();
+    }
+
+private:
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        (void)m_window->grabWindow();
+    }
+
+    void addBareClips(const QVariantList& clips)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\n"
+                          "Item {\n"
+                          "    property var window\n"
+                          "    property var canvas\n"
+                          "    property var model\n"
+                          "    Repeater {\n"
+                          "        model: parent.model\n"
+                          "        Rectangle {\n"
+                          "            required property var modelData\n"
+                          "            x: modelData.start / window.timelineExtent * canvas.view.contentWidth\n"
+                          "            y: canvas.rowY(false, 0)\n"
+                          "            width: modelData.length / window.timelineExtent * canvas.view.contentWidth\n"
+                          "            height: canvas.rowHeight(false, 0)\n"
+                          "            radius: 5\n"
+                          "            color: \"#345f51\"\n"
+                          "        }\n"
+                          "    }\n"
+                          "}\n",
+            QUrl());
+        QObject* canvas = m_window->property("timelineCanvas").value<QObject*>();
+        m_bare.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("window"), QVariant::fromValue<QObject*>(m_window.get())},
+                {QStringLiteral("canvas"), QVariant::fromValue(canvas)}, {QStringLiteral("model"), clips}})));
+        if (!m_bare)
+            qFatal("bare clips: %s", qPrintable(component.errorString()));
+        m_bare->setParentItem(m_view->property("contentItem").value<QQuickItem*>());
+    }
+
+    tesk::Preferences m_preferences;
+    tesk::TimelineMedia m_media;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_editor;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_bare;
+    QQuickItem* m_view = nullptr;
+};
+
+struct StepTimes {
+    double scrollMs = 0;
+    double zoomMs = 0;
+};
+
+// 100 scroll steps of 400 px, then 20 zoom steps in and out; ms per step of each kind.
+StepTimes stepsMs(TimelineScene& scene)
+{
+    scene.home();
+    StepTimes times;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kScrollSteps; ++i)
+        scene.scroll(400);
+    times.scrollMs = double(clock.nsecsElapsed()) / 1e6 / kScrollSteps;
+    clock.restart();
+    for (int i = 0; i < kZoomSteps; ++i)
+        scene.zoom(i % 2 == 0 ? 1.2 : 1 / 1.2);
+    times.zoomMs = double(clock.nsecsElapsed()) / 1e6 / kZoomSteps;
+    return times;
+}
+
+void timelineOfAThousandClips(benchmark::State& state)
+{
+    tesk::registerMediaItemTypes();
+    TimelineScene items(false);
+    TimelineScene bare(true);
+    StepTimes item;
+    StepTimes plain;
+    for (auto _ : state) {
+        const StepTimes b = stepsMs(bare);
+        const StepTimes i = stepsMs(items);
+        plain.scrollMs += b.scrollMs;
+        plain.zoomMs += b.zoomMs;
+        item.scrollMs += i.scrollMs;
+        item.zoomMs += i.zoomMs;
+    }
+    const double runs = double(state.iterations());
+    const double steps = kScrollSteps + kZoomSteps;
+    const double itemStep = (item.scrollMs * kScrollSteps + item.zoomMs * kZoomSteps) / steps / runs;
+    const double bareStep = (plain.scrollMs * kScrollSteps + plain.zoomMs * kZoomSteps) / steps / runs;
+    state.counters["step_ms"] = itemStep;
+    state.counters["bare_step_ms"] = bareStep;
+    state.counters["ratio"] = itemStep / bareStep;
+    state.counters["scroll_ms"] = item.scrollMs / runs;
+    state.counters["bare_scroll_ms"] = plain.scrollMs / runs;
+    state.counters["zoom_ms"] = item.zoomMs / runs;
+    state.counters["bare_zoom_ms"] = plain.zoomMs / runs;
+}
+BENCHMARK(timelineOfAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+// The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "codeanimation/CodeAnimations.h"
+#include "editor/Export/ExportDetails.h"
+#include "editor/Export/ExportEstimate.h"
+#include "editor/Export/ExportGuards.h"
+#include "editor/Export/SubtitleExport.h"
+#include "services/Account.h"
+
+namespace tesk {
+
+bool EditorController::authorizeExport(std::function<void()> action)
+{
+    if (!editing || exportJob.running() || exportState.verification.pending())
+        return false;
+    Account* account = Account::instance();
+    if (!account || !account->requireLogin()) {
+        emit error(translated(QStringLiteral("请先登录")));
+        return false;
+    }
+    const quint64 ticket = exportState.verification.begin();
+    emit exportVerificationChanged();
+    // A handler of that signal may have cancelled the check already.
+    if (!exportState.verification.current(ticket))
+        return false;
+    account->verifySession(this, [this, ticket, action = std::move(action)](Account::SessionCheck outcome) {
+        answerExportVerification(ticket, outcome, action);
+    });
+    return true;
+}
+
+void EditorController::answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action)
+{
+    if (!exportState.verification.current(ticket))
+        return;
+    const ExportAnswer answer = exportAnswer(outcome, editing && !busy && !recording && !exportJob.running());
+    if (answer.requireLogin) {
+        if (Account* account = Account::instance())
+            account->requireLogin();
+    }
+    if (!answer.message.isEmpty())
+        emit error(translated(answer.message));
+    // The action runs while the check still counts as pending; it ends right after.
+    if (answer.run)
+        action();
+    if (exportState.verification.conclude(ticket))
+        emit exportVerificationChanged();
+}
+
+void EditorController::cancelExportVerification()
+{
+    if (exportState.verification.cancel())
+        emit exportVerificationChanged();
+}
+
+bool EditorController::canStartTimelineExport()
+{
+    QList<std::shared_ptr<ClipOperation>> running;
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(operations))
+        running.append(op);
+    // No speed edit waits to be applied until the speed inspector exists.
+    const QString blocker = timelineExportBlocker(project.timelineId, std::nullopt, running);
+    if (blocker.isEmpty())
+        return true;
+    emit error(blocker);
+    return false;
+}
+
+void EditorController::exportVideo(const QUrl& url)
+{
+    if (!url.isLocalFile() || busy || (project.assets.isEmpty() && project.textTracks.isEmpty()) || recording
+        || exportJob.running() || exportState.verification.pending())
+        return;
+    if (codeAnimations)
+        codeAnimations->flushDraft();
+    authorizeExport([this, work = project, path = url.toLocalFile()] {
+        if (!canStartTimelineExport())
+            return;
+        if (exportJob.start(work, path, {}))
+            setStatus(QStringLiteral("正在按项目画布与帧率导出 MP4…"));
+    });
+}
+
+bool EditorController::exportTimeline(const QUrl& folder, const QString& baseName, const QVariantMap& options)
+{
+    if (busy || recording || exportJob.running() || exportState.verification.pending() || !folder.isLocalFile())
+        return false;
+    if (codeAnimations)
+        codeAnimations->flushDraft();
+    return authorizeExport([this, work = project, path = folder.toLocalFile(), baseName, options] {
+        if (!canStartTimelineExport())
+            return;
+        if (!exportJob.startBatch(work, path, baseName, options))
+            return;
+        rememberExportFolder(projectPath, path);
+        setStatus(QStringLiteral("正在导出时间线…"));
+        emit timelineExportStarted();
+    });
+}
+
+QVariantMap EditorController::exportEstimate(const QVariantMap& settings) const
+{
+    return tesk::exportEstimate(project, settings);
+}
+
+QVariantMap EditorController::exportDetails() const
+{
+    return timelineExportDetails(project, projectName(), projectPath);
+}
+
+bool EditorController::exportSubtitles(const QUrl& url)
+{
+    if (!editing)
+        return false;
+    const std::optional<QByteArray> bytes = subtitleExportBytes(project, url);
+    if (!bytes)
+        return false;
+    return authorizeExport([this, path = url.toLocalFile(), document = *bytes] {
+        if (!saveSubtitleFile(path, document)) {
+            emit error(QStringLiteral("字幕导出失败。"));
+            return;
+        }
+        setStatus(QStringLiteral("导出完成：") + path);
+        emit taskCompleted(translated(QStringLiteral("字幕导出完成")));
+    });
+}
+
+} // namespace tesk

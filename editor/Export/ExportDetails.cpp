@@ -1,0 +1,45 @@
+#include "editor/Export/ExportDetails.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Export/ExportEstimate.h"
+#include "model/Project.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace tesk {
+
+QString defaultExportFolder(const QString& moviesFolder, const QString& projectName)
+{
+    return QDir(moviesFolder).filePath(QStringLiteral("TESK/") + exportOutputName(projectName).left(100));
+}
+
+QString moviesFolder()
+{
+    const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return movies.isEmpty() ? QDir::homePath() + QStringLiteral("/Videos") : movies;
+}
+
+QVariantMap timelineExportDetails(const Project& project, const QString& projectName, const QString& projectPath)
+{
+    QString folder = QSettings().value(exportFolderKey(projectPath)).toString();
+    if (folder.isEmpty())
+        folder = defaultExportFolder(moviesFolder(), projectName);
+    QDir().mkpath(folder);
+    const UiLanguage* language = UiLanguage::instance();
+    const QString timeline
+        = language ? language->timelineName(project.timelineName, project.timelineNameDefault) : project.timelineName;
+    return {{QStringLiteral("timeline"), timeline}, {QStringLiteral("name"), projectName},
+        {QStringLiteral("folder"), QUrl::fromLocalFile(folder)}, {QStringLiteral("duration"), project.length()},
+        {QStringLiteral("width"), project.canvasWidth}, {QStringLiteral("height"), project.canvasHeight},
+        {QStringLiteral("fps"), project.canvasFrameRate}, {QStringLiteral("subtitles"), !project.texts.isEmpty()}};
+}
+
+void rememberExportFolder(const QString& projectPath, const QString& folder)
+{
+    QSettings().setValue(exportFolderKey(projectPath), folder);
+}
+
+} // namespace tesk

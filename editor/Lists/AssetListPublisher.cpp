@@ -1,0 +1,36 @@
+#include "editor/Lists/AssetListPublisher.h"
+
+#include "model/AssetsInUse.h"
+
+namespace tesk {
+
+bool AssetListPublisher::refresh(
+    const Project& project, const QMap<QString, QString>& thumbnails, const ProjectDiskFacts& disk)
+{
+    const QSet<QString> used = assetIdsInUse(project, AssetUse::OnTimeline);
+    const qsizetype count = project.assets.size();
+    QList<AssetRowInputs> inputs;
+    inputs.reserve(count);
+    QVariantList list;
+    list.reserve(count);
+    bool changed = count != m_list.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const Asset& asset = project.assets.at(i);
+        AssetRowInputs row = assetRowInputs(project, int(i), thumbnails, used, disk.value(asset.id));
+        // The index is part of the row, so only a row in its old place can be kept as it is.
+        if (i < m_inputs.size() && i < m_list.size() && row == m_inputs.at(i)) {
+            list.append(m_list.at(i));
+        } else {
+            list.append(assetRow(project, int(i), row));
+            if (!changed)
+                changed = list.last() != m_list.at(i);
+        }
+        inputs.append(std::move(row));
+    }
+    m_inputs = std::move(inputs);
+    if (changed)
+        m_list = std::move(list);
+    return changed;
+}
+
+} // namespace tesk

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "TimelineTime.js" as Time
+
+// The playhead across the timeline: a white line with a grab handle that scrubs, scrolls the
+// view past its edges while dragged, and pages the view when playback crosses the right edge.
+Item {
+    id: playhead
+
+    required property var canvas
+    readonly property var window: canvas.window
+    readonly property var view: canvas.view
+    readonly property real lineX: Time.playheadX(canvas.trackOffset, editor.timelinePosition, window.timelineExtent,
+                                                 view.contentWidth, view.contentX)
+    readonly property alias dragArea: dragArea
+
+    objectName: "timelinePlayhead"
+    x: lineX
+    width: 2
+    height: canvas.height
+    visible: dragArea.pressed || (lineX >= canvas.trackOffset && lineX < canvas.width)
+
+    function seekAt(canvasX) {
+        dragArea.pointerX = canvasX
+        var time = Time.pointerTime(canvasX, canvas.trackOffset, view.contentX, view.contentWidth, window.timelineExtent)
+        editor.scrubPlayhead(editor.snapPointerPosition(time, window.pixelsPerSecond))
+    }
+
+    function edgeScroll() {
+        var step = Time.edgeScrollStep(dragArea.pointerX - canvas.trackOffset, view.width)
+        if (step === 0)
+            return
+        var next = Math.max(0, Math.min(view.contentX + step, view.contentWidth - view.width))
+        if (next === view.contentX)
+            return
+        view.contentX = next
+        seekAt(dragArea.pointerX)
+    }
+
+    // Pages only when the playhead has just crossed the right edge, so a manual scroll stays.
+    function follow() {
+        if (!editor.playing || editor.assetPreviewActive)
+            return
+        var x = editor.timelinePosition / window.timelineExtent * view.contentWidth
+        var bar = view.ScrollBar.horizontal
+        var next = Time.followScroll(x, view.lastPlayheadX, view.contentX, view.width, view.contentWidth)
+        if (next !== null && !view.moving && !(bar && bar.pressed) && !window.timelineWorkSettling)
+            view.contentX = next
+        view.lastPlayheadX = x
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Tone.color("#f2f6fa")
+    }
+
+    Canvas {
+        id: head
+        objectName: "timelinePlayheadMarker"
+        x: Math.max(-5, playhead.canvas.trackOffset - playhead.lineX)
+        width: 12
+        height: 12
+        onXChanged: requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            ctx.reset()
+            ctx.fillStyle = "#f2f6fa"
+            ctx.beginPath()
+            ctx.moveTo(0, 0)
+            ctx.lineTo(12, 0)
+            ctx.lineTo(12, 6)
+            ctx.lineTo(1 - x, 12)
+            ctx.lineTo(0, 6)
+            ctx.closePath()
+            ctx.fill()
+        }
+    }
+
+    MouseArea {
+        id: dragArea
+
+        property real pointerX: 0
+
+        objectName: "playheadDragArea"
+        x: Math.max(-6, playhead.canvas.trackOffset - playhead.lineX)
+        width: 20
+        height: playhead.canvas.height - (playhead.view.ScrollBar.horizontal ? playhead.view.ScrollBar.horizontal.height : 0)
+        cursorShape: Qt.SizeHorCursor
+        preventStealing: true
+        enabled: editor.editing && !editor.busy
+                 && (pressed || (!playhead.window.clipTrimming && !playhead.canvas.pointerOnTrimEdge()
+                                 && !playhead.canvas.pointerOverClip()))
+        onPressed: mouse => {
+            playhead.view.cancelFlick()
+            playhead.seekAt(mapToItem(playhead.canvas, mouse.x, mouse.y).x)
+        }
+        onPositionChanged: mouse => {
+            if (pressed)
+                playhead.seekAt(mapToItem(playhead.canvas, mouse.x, mouse.y).x)
+        }
+        onReleased: editor.endPlayheadScrub()
+        onCanceled: editor.endPlayheadScrub()
+    }
+
+    Timer {
+        objectName: "playheadEdgeScroll"
+        interval: 16
+        repeat: true
+        running: dragArea.pressed && editor.editing && !editor.busy
+        onTriggered: playhead.edgeScroll()
+    }
+
+    Connections {
+        target: editor
+        function onPlayheadChanged() {
+            playhead.follow()
+        }
+    }
+}

@@ -1,0 +1,130 @@
+#include "ExportJobSpy.h"
+#include "VideoTestSupport.h"
+#include "export/BakedLayers.h"
+#include "export/ExportJob.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+using namespace tesk::test;
+
+namespace {
+
+// A red clip for the first second on lane 0, and an adjustment layer on lane 1 from 500 ms
+// that turns the picture beneath it into a half-size, half-opacity transition over black (its
+// effect entry is switched off, so only its kind counts).
+class AdjustmentCompositeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        red = colourVideo(QStringLiteral("red"), 2);
+        ASSERT_TRUE(QFileInfo(red).size() > 0);
+        project.canvasWidth = 320;
+        project.canvasHeight = 240;
+        project.canvasFrameRate = 30;
+        project.positioned = true;
+        project.videoLaneCount = 2;
+        project.assets << videoAsset(QStringLiteral("red"), red, 2000);
+        project.clips << mainClip(QStringLiteral("red"), 0, 1000, 0);
+        Clip adjustment = mainClip(QStringLiteral("red"), 0, 500, 500);
+        adjustment.lane = 1;
+        adjustment.transform.scaleX = 0.5;
+        adjustment.transform.scaleY = 0.5;
+        adjustment.transform.visual
+            = QJsonObject{{QStringLiteral("gradeAdjustmentLayer"), true}, {QStringLiteral("opacity"), 50},
+                {QStringLiteral("clipEffects"),
+                    QJsonArray{QJsonObject{{QStringLiteral("id"), "fx"}, {QStringLiteral("type"), 0},
+                        {QStringLiteral("start"), 0}, {QStringLiteral("end"), 500}, {QStringLiteral("enabled"), false},
+                        {QStringLiteral("resourceKind"), "transition"}}}}};
+        project.clips << adjustment;
+        ASSERT_TRUE(project.valid());
+    }
+
+    // Frames 5 (before the adjustment) and 20 (under it) of a 320×240 video.
+    void expectComposite(const QString& path)
+    {
+        const QImage before = videoFrame(path, 5, 320, 240);
+        const QImage under = videoFrame(path, 20, 320, 240);
+        ASSERT_FALSE(before.isNull());
+        ASSERT_FALSE(under.isNull());
+        EXPECT_GT(before.pixelColor(10, 10).red(), 200) << "the whole canvas is red before the layer";
+        EXPECT_GT(before.pixelColor(160, 120).red(), 200);
+        // The transition applies its own opacity once, over black: half red inside, black around.
+        const QColor centre = under.pixelColor(160, 120);
+        EXPECT_NEAR(centre.red(), 128, 24);
+        EXPECT_LT(centre.green(), 30);
+        EXPECT_LT(under.pixelColor(10, 10).red(), 30);
+    }
+
+    QString red;
+    Project project;
+    QTemporaryDir out;
+};
+
+TEST_F(AdjustmentCompositeTest, AnyAdjustmentLayerBakesEveryPictureClipAndTheComposite)
+{
+    project.clips[1].enabled = false;
+    Clip hidden = project.clips[0];
+    hidden.id = QStringLiteral("off");
+    hidden.enabled = false;
+    project.clips << hidden;
+    const BakePlan plan = bakePlan(project);
+    EXPECT_TRUE(plan.composite) << "even a disabled adjustment layer composes";
+    EXPECT_EQ(plan.clips, QList<int>{0}) << "adjustment layers and disabled clips are not baked";
+    EXPECT_DOUBLE_EQ(plan.frameTotal, 30 + 30);
+
+    project.clips.removeAt(1);
+    EXPECT_FALSE(bakePlan(project).composite);
+    EXPECT_TRUE(bakePlan(project).clips.isEmpty());
+}
+
+TEST_F(AdjustmentCompositeTest, TheCompositeStacksLanesAndAppliesTheLayerWhereItRuns)
+{
+    std::atomic_bool stop{false};
+    std::optional<Project> baked;
+    QString failure;
+    double lastProgress = 0;
+    const BakeReports reports{[&](double p) { lastProgress = p; }, [&](const Project& p) { baked = p; },
+        [&](const QString& message) { failure = message; }};
+    runBake(project, out.path(), stop, reports);
+    ASSERT_TRUE(baked) << failure.toStdString();
+    const QString composite = baked->library.value(QLatin1String("__compositeBake")).toString();
+    EXPECT_EQ(composite, out.path() + QStringLiteral("/composite.mkv"));
+    const QJsonObject layers = baked->library.value(QLatin1String("__visualBake")).toObject();
+    EXPECT_EQ(layers.keys(), QStringList{project.clips[0].id});
+    EXPECT_GT(lastProgress, 0.9);
+    const QJsonObject stream = probe(composite).value(QLatin1String("streams")).toArray().at(0).toObject();
+    EXPECT_EQ(stream.value(QLatin1String("codec_name")).toString(), QStringLiteral("ffv1"));
+    EXPECT_EQ(stream.value(QLatin1String("width")).toInt(), 320);
+    expectComposite(composite);
+}
+
+TEST_F(AdjustmentCompositeTest, AStopDuringTheCompositeEndsTheRunWithoutASignal)
+{
+    std::atomic_bool stop{false};
+    bool signalled = false;
+    // The clip layer is the first half of the frame total: past it the composite runs.
+    const BakeReports reports{[&](double p) {
+                                  if (p > 0.6)
+                                      stop = true;
+                              },
+        [&](const Project&) { signalled = true; }, [&](const QString&) { signalled = true; }};
+    runBake(project, out.path(), stop, reports);
+    EXPECT_TRUE(stop);
+    EXPECT_FALSE(signalled);
+}
+
+TEST_F(AdjustmentCompositeTest, AnExportWithAnAdjustmentLayerShowsTheComposite)
+{
+    const QString target = QDir(out.path()).filePath(QStringLiteral("adjusted.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(120000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    expectComposite(target);
+}
+
+} // namespace

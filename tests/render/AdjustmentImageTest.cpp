@@ -1,0 +1,93 @@
+#include "render/ColorGrade.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+QJsonObject withEffects(const QJsonArray& effects)
+{
+    return QJsonObject{{QStringLiteral("gradeAdjustmentLayer"), true}, {QStringLiteral("clipEffects"), effects}};
+}
+
+QJsonObject transition(const QJsonObject& extra = {})
+{
+    QJsonObject settings = withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "transition"}}});
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        settings.insert(it.key(), it.value());
+    return settings;
+}
+
+TEST(AdjustmentImage, OnlyATransitionEffectMakesATransitionAdjustment)
+{
+    struct Row {
+        const char* reason;
+        QJsonObject settings;
+        bool transition;
+    };
+    const Row rows[] = {
+        {"noEffects", QJsonObject{}, false},
+        {"effectsNotAnArray", QJsonObject{{QStringLiteral("clipEffects"), "transition"}}, false},
+        {"otherKinds", withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "filter"}}}), false},
+        {"kindInCapitals", withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "Transition"}}}), false},
+        {"oneTransitionAmongOthers",
+            withEffects(QJsonArray{QJsonObject{{QStringLiteral("resourceKind"), "filter"}}, 7,
+                QJsonObject{{QStringLiteral("resourceKind"), "transition"}}}),
+            true},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(isTransitionAdjustment(row.settings), row.transition) << row.reason;
+}
+
+QImage redPicture()
+{
+    QImage picture(40, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::red);
+    return picture;
+}
+
+TEST(AdjustmentImage, AnOrdinaryAdjustmentWithoutAGradeKeepsThePicture)
+{
+    const QImage picture = redPicture();
+    EXPECT_EQ(adjustmentImage(picture, withEffects({}), QSize()), picture);
+}
+
+TEST(AdjustmentImage, ATransitionMovesThePictureOverBlackWithItsOwnOpacity)
+{
+    struct Row {
+        const char* reason;
+        QJsonObject settings;
+        QSize canvas;
+        QRgb centre;
+        QRgb corner;
+    };
+    const Row rows[] = {
+        {"untransformedAtItsOwnSize", transition(), QSize(), qRgb(255, 0, 0), qRgb(255, 0, 0)},
+        {"halfOpacityOverBlack", transition({{QStringLiteral("opacity"), 50}}), QSize(), qRgb(128, 0, 0),
+            qRgb(128, 0, 0)},
+        {"opacityIgnoredWithoutBlending",
+            transition({{QStringLiteral("opacity"), 50}, {QStringLiteral("blendEnabled"), false}}), QSize(),
+            qRgb(255, 0, 0), qRgb(255, 0, 0)},
+        {"halfScaleLeavesBlackAround", transition({{QStringLiteral("scaleX"), 0.5}, {QStringLiteral("scaleY"), 0.5}}),
+            QSize(), qRgb(255, 0, 0), qRgb(0, 0, 0)},
+        // A move of a quarter of a 400-wide canvas is a quarter of the 40-pixel picture.
+        {"movedInCanvasUnits", transition({{QStringLiteral("x"), 100}}), QSize(400, 200), qRgb(255, 0, 0),
+            qRgb(0, 0, 0)},
+    };
+    for (const Row& row : rows) {
+        const QImage result = adjustmentImage(redPicture(), row.settings, row.canvas);
+        ASSERT_EQ(result.size(), QSize(40, 20)) << row.reason;
+        const auto near = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2
+                && std::abs(qBlue(a) - qBlue(b)) <= 2 && qAlpha(a) == 255;
+        };
+        EXPECT_TRUE(near(result.pixel(20, 10), row.centre))
+            << row.reason << " centre " << std::hex << result.pixel(20, 10);
+        EXPECT_TRUE(near(result.pixel(1, 1), row.corner)) << row.reason << " corner " << std::hex << result.pixel(1, 1);
+    }
+}
+
+} // namespace
