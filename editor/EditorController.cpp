@@ -189,8 +189,6 @@ void EditorController::connectCore()
         connect(language, &UiLanguage::languageChanged, this, &EditorController::projectInfoChanged);
     }
     connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);
-    // The revision lets views tell an unchanged history from a changed one.
-    connect(this, &EditorController::historyChanged, this, [this] { ++revision; });
     // The cached presentation is stale after any visual change.
     connect(this, &EditorController::presentationChanged, this, [this] { canvas.presentationValid = false; });
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::presentationChanged);

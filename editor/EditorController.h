@@ -1020,7 +1020,6 @@ private:
     // ---- Core fields ----
     bool busy = false;
     bool hasSavedState = false;
-    qint64 revision = 0;
     CodeAnimations* codeAnimations = nullptr;
 
     // ---- Drag grouping and small queries ----

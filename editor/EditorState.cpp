@@ -144,11 +144,10 @@ void EditorController::restoreSelection()
 
 const Asset* EditorController::selectedSource() const
 {
-    if (selectedClip >= 0 && selectedClip < project.clips.size())
-        return project.asset(project.clips.at(selectedClip).assetId);
-    if (selectedAsset >= 0 && selectedAsset < project.assets.size())
-        return &project.assets.at(selectedAsset);
-    return nullptr;
+    SelectionFocus focus;
+    focus.selectedClip = selectedClip;
+    focus.selectedAsset = selectedAsset;
+    return selectedSourceOf(project, focus);
 }
 
 int EditorController::assetIndex(const QString& id) const

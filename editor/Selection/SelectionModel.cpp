@@ -276,6 +276,15 @@ int assetIndexOf(const Project& project, const QString& assetId)
     return -1;
 }
 
+const Asset* selectedSourceOf(const Project& project, const SelectionFocus& focus)
+{
+    if (focus.selectedClip >= 0 && focus.selectedClip < project.clips.size())
+        return project.asset(project.clips.at(focus.selectedClip).assetId);
+    if (focus.selectedAsset >= 0 && focus.selectedAsset < project.assets.size())
+        return &project.assets.at(focus.selectedAsset);
+    return nullptr;
+}
+
 qint64 contentDuration(const Project& project)
 {
     qint64 end = project.length();

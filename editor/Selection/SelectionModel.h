@@ -59,6 +59,10 @@ QVariantList textVariants(const QStringList& ids);
 // Index of the asset in the project's list, -1 when absent.
 int assetIndexOf(const Project& project, const QString& assetId);
 
+// The asset the source monitor shows: the selected clip's, else the selected
+// library asset. A clip whose asset is gone shows nothing, never the library's.
+const Asset* selectedSourceOf(const Project& project, const SelectionFocus& focus);
+
 // The end of the last item on the timeline, audio clips included even where
 // the project length leaves them out.
 qint64 contentDuration(const Project& project);

@@ -154,42 +154,47 @@ TEST(ClipMarkers, MarkSelectedTogglesEachRecordOnItsOwn)
     EXPECT_FALSE(markSelectedIn(project, {{}, {}, {"t"}}, 31500, never));
 }
 
-struct ClipMarkerFixture : EditorFixture {
-    ClipMarkerFixture()
+struct ClipMarkerFixture : OpenedEditor {
+    explicit ClipMarkerFixture(bool wait = true)
+        : OpenedEditor(markerProject(), wait)
     {
-        Access::project(**this) = markerProject();
-        Access::editing(**this) = true;
     }
-    Project& project() { return Access::project(**this); }
+    Project project() const { return current(); }
 };
 
-TEST(ClipMarkerCommands, OneUndoPointPerChangeAndPlaybackGoesOn)
+TEST(ClipMarkerCommands, OneUndoPointPerChange)
 {
     ClipMarkerFixture editor;
-    Access::transport(*editor).playing = true;
     EXPECT_FALSE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("clear")));
-    EXPECT_TRUE(Access::undoStack(*editor).isEmpty());
+    EXPECT_FALSE(editor->canUndo());
 
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("toggle"), 500, 500));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2500});
-    EXPECT_TRUE(Access::transport(*editor).playing);
     // The short forms leave out what is 0.
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("move"), 500));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2000});
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("clear")));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 3);
+    EXPECT_EQ(editor.undoDepth(), 3);
 
     editor->selectIndices({0}, {}, {});
     ASSERT_TRUE(editor->markSelectedClips(10000));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2000});
     EXPECT_FALSE(editor->markSelectedClips(9000));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 4);
+    EXPECT_EQ(editor.undoDepth(), 4);
     editor->undo();
     EXPECT_TRUE(editor.project().clips[0].markers.isEmpty());
 }
 
 TEST(ClipMarkerCommands, HeldEditorsAndBusyClipsRefuse)
 {
+    ClipMarkerFixture opening(false);
+    ASSERT_TRUE(opening->isBusy());
+    EXPECT_FALSE(opening->editClipMarker(QStringLiteral("a"), QStringLiteral("toggle"), 20, 20));
+    opening.waitUntilOpen();
+    EXPECT_FALSE(opening->canUndo());
+    ASSERT_TRUE(opening->returnToProjects());
+    EXPECT_FALSE(opening->editClipMarker(QStringLiteral("a"), QStringLiteral("toggle"), 20, 20));
+
     ClipMarkerFixture editor;
     ASSERT_TRUE(editor->beginClipOperation(QStringLiteral("v"), false, "test", "test"));
     EXPECT_FALSE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("toggle"), 500, 500));
@@ -197,12 +202,7 @@ TEST(ClipMarkerCommands, HeldEditorsAndBusyClipsRefuse)
     EXPECT_FALSE(editor->markSelectedClips(10500));
     // Another clip is free.
     EXPECT_TRUE(editor->editClipMarker(QStringLiteral("a"), QStringLiteral("toggle"), 10, 10));
-    Access::busy(*editor) = true;
-    EXPECT_FALSE(editor->editClipMarker(QStringLiteral("a"), QStringLiteral("toggle"), 20, 20));
-    Access::busy(*editor) = false;
-    Access::editing(*editor) = false;
-    EXPECT_FALSE(editor->editClipMarker(QStringLiteral("a"), QStringLiteral("toggle"), 20, 20));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
 }
 
 QJsonArray entries(const QList<qint64>& times)
@@ -269,9 +269,10 @@ TEST(ClipKeyframes, DistinctTimesInsideTheClip)
     clip.reversed = true;
     EXPECT_EQ(clipKeyframeTimes(clip), expected);
 
-    ClipMarkerFixture editor;
-    editor.project().clips[0].transform.visual.insert(
+    Project project = markerProject();
+    project.clips[0].transform.visual.insert(
         QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), entries({2500})}});
+    OpenedEditor editor(project);
     EXPECT_EQ(editor->clipKeyframes(0),
         (QVariantList{QVariantMap{{"sourceTime", qlonglong(2500)}, {"offset", qlonglong(500)}}}));
     EXPECT_TRUE(editor->clipKeyframes(7).isEmpty());

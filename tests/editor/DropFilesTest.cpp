@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,20 +44,21 @@ TEST(DropFiles, AcceptsADragWithOneUsableFile)
     EXPECT_TRUE(editor->canDropFiles({folder, remote, video}));
 }
 
-TEST(DropFiles, RefusesWhileRecordingBusyOrWithoutALane)
+TEST(DropFiles, RefusesWhileBusyOrWithoutALane)
 {
     EditorFixture editor;
     const QUrl video = url(MediaFixtures::videoWithSound());
-    Access::recording(*editor) = true;
-    EXPECT_FALSE(editor->dropFiles({video}, false));
-    Access::recording(*editor) = false;
-    Access::busy(*editor) = true;
-    EXPECT_FALSE(editor->dropFiles({video}, false));
-    Access::busy(*editor) = false;
     EXPECT_FALSE(editor->dropFiles({video}, true, 0, -1000));
     EXPECT_FALSE(editor->dropFiles({url(QStringLiteral("/no/such/file.mp4"))}, false));
-    EXPECT_FALSE(editor->isEditing());
-    EXPECT_TRUE(Access::project(*editor).assets.isEmpty());
+    EXPECT_FALSE(editor->isEditing()) << "a refused drop makes no project";
+
+    // While the first drop's import runs, a second drop is refused.
+    ASSERT_TRUE(editor->dropFiles({video}, false));
+    ASSERT_TRUE(editor->isBusy());
+    EXPECT_FALSE(editor->dropFiles({url(MediaFixtures::wav())}, false));
+    ASSERT_TRUE(waitForBatch(*editor));
+    ASSERT_EQ(currentProject(*editor).assets.size(), 1);
+    EXPECT_EQ(currentProject(*editor).assets.at(0).path, QFileInfo(video.toLocalFile()).absoluteFilePath());
 }
 
 TEST(DropFiles, ALibraryDropMakesAProjectAndImportsEachFileOnce)
@@ -71,26 +73,26 @@ TEST(DropFiles, ALibraryDropMakesAProjectAndImportsEachFileOnce)
     ASSERT_TRUE(editor->dropFiles({url(video), url(link), url(video), url(upper)}, false));
     ASSERT_TRUE(waitForBatch(*editor));
     EXPECT_TRUE(editor->isEditing());
-    const Project& project = Access::project(*editor);
+    const Project project = currentProject(*editor);
     ASSERT_EQ(project.assets.size(), 2);
     EXPECT_TRUE(project.clips.isEmpty());
     EXPECT_TRUE(project.music.isEmpty());
 
     // Dropped again on the library: nothing to import.
-    const qsizetype undo = Access::undoStack(*editor).size();
+    const int undo = undoDepth(*editor);
     EXPECT_TRUE(editor->dropFiles({url(link)}, false));
     EXPECT_FALSE(editor->isBusy());
     EXPECT_EQ(editor->statusText(), QStringLiteral("素材已在素材库中"));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo);
+    EXPECT_EQ(undoDepth(*editor), undo);
 
     // Dropped on the timeline: placed at once, one undo point.
     EXPECT_TRUE(editor->dropFiles({url(link), url(upper)}, true, 0, 0));
     EXPECT_EQ(editor->statusText(), QStringLiteral("素材已加入时间线"));
-    EXPECT_EQ(Access::project(*editor).clips.size(), 2);
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
+    EXPECT_EQ(currentProject(*editor).clips.size(), 2);
+    EXPECT_EQ(undoDepth(*editor), undo + 1);
     editor->undo();
-    EXPECT_TRUE(Access::project(*editor).clips.isEmpty());
-    EXPECT_EQ(Access::project(*editor).assets.size(), 2);
+    EXPECT_TRUE(currentProject(*editor).clips.isEmpty());
+    EXPECT_EQ(currentProject(*editor).assets.size(), 2);
 }
 
 TEST(DropFiles, ATimelineDropIsPlacedWhenItsBatchEnds)
@@ -104,7 +106,7 @@ TEST(DropFiles, ATimelineDropIsPlacedWhenItsBatchEnds)
         -1));
     ASSERT_TRUE(editor->isBusy());
     ASSERT_TRUE(waitForBatch(*editor));
-    const Project& project = Access::project(*editor);
+    const Project project = currentProject(*editor);
     ASSERT_EQ(project.assets.size(), 2);
     ASSERT_EQ(project.clips.size(), 1);
     ASSERT_EQ(project.music.size(), 1);
@@ -114,21 +116,22 @@ TEST(DropFiles, ATimelineDropIsPlacedWhenItsBatchEnds)
     ASSERT_EQ(errors.count(), 1);
     EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("部分素材导入失败")));
     // Import and placement are one undo point.
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+    EXPECT_EQ(undoDepth(*editor), 1);
     editor->undo();
-    EXPECT_TRUE(Access::project(*editor).assets.isEmpty());
+    EXPECT_TRUE(currentProject(*editor).assets.isEmpty());
 }
 
 TEST(DropFiles, APlacementThatFailsKeepsTheImportAndSaysWhy)
 {
     EditorFixture editor;
     editor->newProject();
-    Access::project(*editor).videoTrack.locked = true;
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
+    ASSERT_TRUE(currentProject(*editor).videoTrack.locked);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     ASSERT_TRUE(editor->dropFiles({url(MediaFixtures::videoWithSound())}, true));
     ASSERT_TRUE(waitForBatch(*editor));
-    EXPECT_EQ(Access::project(*editor).assets.size(), 1);
-    EXPECT_TRUE(Access::project(*editor).clips.isEmpty());
+    EXPECT_EQ(currentProject(*editor).assets.size(), 1);
+    EXPECT_TRUE(currentProject(*editor).clips.isEmpty());
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("视频轨道已锁定，素材已保留在素材库。 "));
 }

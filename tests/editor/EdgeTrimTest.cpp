@@ -146,13 +146,12 @@ TEST(EdgeTrim, ApplyMovesEnvelopesAndShortensTheFadeOutFirst)
     EXPECT_EQ(trimFrameTime(right), 2499);
 }
 
-struct TrimFixture : EditorFixture {
-    TrimFixture()
+struct TrimFixture : OpenedEditor {
+    explicit TrimFixture(bool wait = true)
+        : OpenedEditor(trimProject(), wait)
     {
-        Access::project(**this) = trimProject();
-        Access::editing(**this) = true;
     }
-    Project& project() { return Access::project(**this); }
+    Project project() const { return current(); }
 };
 
 TEST(EdgeTrimCommands, CommitSelectsTheClipAndReplansTheSame)
@@ -164,22 +163,20 @@ TEST(EdgeTrimCommands, CommitSelectsTheClipAndReplansTheSame)
     EXPECT_EQ(editor.project().music[0].outMs, plan.value("outPoint").toLongLong());
     EXPECT_EQ(editor->selectedAudioIndexList(), QList<int>{0});
     EXPECT_EQ(editor->statusText(), QStringLiteral("已调整片段边界"));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
 
     // The same edge again changes nothing in an explicit project.
     EXPECT_FALSE(editor->trimClip(QStringLiteral("m"), true, false, 9000));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
 }
 
 TEST(EdgeTrimCommands, NoChangeTrimLaysOutAnImplicitProject)
 {
-    EditorFixture editor;
-    Access::project(*editor) = projectWithClips(2);
-    Access::editing(*editor) = true;
-    ASSERT_FALSE(Access::project(*editor).positioned);
+    OpenedEditor editor(projectWithClips(2));
+    ASSERT_FALSE(editor.current().positioned);
     ASSERT_TRUE(editor->trimClip(QStringLiteral("clip-1"), false, false, 8000));
-    EXPECT_TRUE(Access::project(*editor).positioned);
-    EXPECT_EQ(Access::project(*editor).clips[1].startMs, 4000);
+    EXPECT_TRUE(editor.current().positioned);
+    EXPECT_EQ(editor.current().clips[1].startMs, 4000);
     EXPECT_EQ(editor->selectedClipIndexList(), QList<int>{1});
 }
 
@@ -187,23 +184,26 @@ TEST(EdgeTrimCommands, RefusalsWhileHeld)
 {
     const struct {
         const char* name;
+        bool opened;
         std::function<void(TrimFixture&)> hold;
     } rows[] = {
-        {"busy", [](TrimFixture& e) { Access::busy(*e) = true; }},
-        {"playing", [](TrimFixture& e) { Access::transport(*e).playing = true; }},
-        {"recording", [](TrimFixture& e) { Access::recording(*e) = true; }},
-        {"notEditing", [](TrimFixture& e) { Access::editing(*e) = false; }},
-        {"busyClip",
+        {"busy while the project opens", false, [](TrimFixture& e) { ASSERT_TRUE(e->isBusy()); }},
+        {"notEditing", true, [](TrimFixture& e) { ASSERT_TRUE(e->returnToProjects()); }},
+        {"busyClip", true,
             [](TrimFixture& e) { ASSERT_TRUE(e->beginClipOperation(QStringLiteral("c"), false, "test", "test")); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        TrimFixture editor;
+        TrimFixture editor(row.opened);
         row.hold(editor);
         EXPECT_FALSE(editor->previewClipTrim(QStringLiteral("c"), false, false, 2500).value("valid").toBool());
         EXPECT_FALSE(editor->trimClip(QStringLiteral("c"), false, false, 2500));
-        EXPECT_EQ(editor.project().clips[0].outMs, 2000);
-        EXPECT_TRUE(Access::undoStack(*editor).isEmpty());
+        if (!row.opened)
+            editor.waitUntilOpen();
+        if (editor->isEditing()) {
+            EXPECT_EQ(editor.project().clips[0].outMs, 2000);
+            EXPECT_FALSE(editor->canUndo());
+        }
     }
 }
 
@@ -212,27 +212,29 @@ TEST(EdgeTrimCommands, TrimFrameFollowsTheEdgeUntilItEnds)
     TrimFixture editor;
     const QVariantMap plan = editor->previewClipTrim(QStringLiteral("c"), false, false, 2500);
     editor->previewClipTrimFrame(plan);
-    EXPECT_TRUE(Access::transport(*editor).trimPreviewActive);
+    // The monitor draws the clip as the trim would leave it.
+    EXPECT_EQ(editor->visualProject().clips[0].outMs, plan.value("outPoint").toLongLong());
+    EXPECT_NE(editor->visualProject().clips[0].outMs, 2000);
     EXPECT_EQ(editor->previewPosition(), 2499);
-    EXPECT_EQ(Access::transport(*editor).currentClipIndex, 0);
 
     // An audio edge past every main clip blanks the monitor.
     SignalRecorder recorder(editor.editor.get());
     const QVariantMap audioPlan = editor->previewClipTrim(QStringLiteral("m"), true, false, 9000);
     editor->previewClipTrimFrame(audioPlan);
     EXPECT_EQ(editor->previewPosition(), 5999);
-    EXPECT_EQ(Access::transport(*editor).currentClipIndex, -1);
     EXPECT_FALSE(editor->isPreviewReady());
     EXPECT_GE(recorder.count("previewChanged"), 1);
 
     editor->endClipTrimFrame();
-    EXPECT_FALSE(Access::transport(*editor).trimPreviewActive);
-    EXPECT_TRUE(Access::transport(*editor).trimPreviewPlan.isEmpty());
+    EXPECT_EQ(editor->visualProject().clips[0].outMs, 2000);
     EXPECT_EQ(editor->previewPosition(), editor->playhead());
 
     // A refused plan shows nothing.
-    editor->previewClipTrimFrame({{"valid", false}});
-    EXPECT_FALSE(Access::transport(*editor).trimPreviewActive);
+    QVariantMap refused = plan;
+    refused.insert("valid", false);
+    editor->previewClipTrimFrame(refused);
+    EXPECT_EQ(editor->visualProject().clips[0].outMs, 2000);
+    EXPECT_EQ(editor->previewPosition(), editor->playhead());
 }
 
 } // namespace

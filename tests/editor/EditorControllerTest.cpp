@@ -177,16 +177,6 @@ INSTANTIATE_TEST_SUITE_P(OneChanged, ChangedCascade,
         CascadeCase{"clipsChanged", 0}, CascadeCase{"assetsChanged", 0}, CascadeCase{"textVisibilityChanged", 0},
         CascadeCase{"transitionSelectionChanged", 0}));
 
-TEST(EditorControllerSignals, RevisionGrowsWithEveryHistoryChange)
-{
-    EditorFixture editor;
-    const qint64 before = Access::revision(*editor);
-    emit editor->changed();
-    EXPECT_EQ(Access::revision(*editor), before + 1);
-    emit editor->historyChanged();
-    EXPECT_EQ(Access::revision(*editor), before + 2);
-}
-
 TEST(EditorControllerSignals, PlayheadMovesNotifyThePreviewPositionOnly)
 {
     EditorFixture editor;

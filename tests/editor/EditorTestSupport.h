@@ -1,16 +1,22 @@
 #pragma once
 
 #include "editor/EditorController.h"
+#include "model/ProjectFile.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
 
 namespace tesk {
 
-// Reaches the controller's state the way its feature code does.
+// Reaches the controller's private state for the tests not yet moved to
+// feature classes or public members; it goes when the last of them does.
 struct EditorControllerAccess {
     static Project& project(EditorController& c) { return c.project; }
     static Project& savedProject(EditorController& c) { return c.savedProject; }
@@ -18,7 +24,6 @@ struct EditorControllerAccess {
     static bool& busy(EditorController& c) { return c.busy; }
     static bool& recording(EditorController& c) { return c.recording; }
     static bool& hasSavedState(EditorController& c) { return c.hasSavedState; }
-    static qint64 revision(EditorController& c) { return c.revision; }
     static qint64& playhead(EditorController& c) { return c.timelinePosition; }
     static int& selectedClip(EditorController& c) { return c.selectedClip; }
     static int& selectedAsset(EditorController& c) { return c.selectedAsset; }
@@ -58,6 +63,56 @@ struct EditorFixture {
     }
     EditorController& operator*() { return *editor; }
     EditorController* operator->() { return editor.get(); }
+};
+
+// The project as it stands now, as the next undo point would hold it.
+inline Project currentProject(const EditorController& editor)
+{
+    return editor.captureHistory().project;
+}
+
+// How many steps undo can walk back; walks them and forward again.
+inline int undoDepth(EditorController& editor)
+{
+    const Project before = currentProject(editor);
+    int depth = 0;
+    for (; editor.canUndo(); ++depth)
+        editor.undo();
+    for (int i = 0; i < depth; ++i)
+        editor.redo();
+    EXPECT_TRUE(currentProject(editor) == before) << "redo brings the project back";
+    return depth;
+}
+
+// A controller that has opened `project` from a file of its own, as a user
+// opens a saved project. Media paths that name no file probe nothing.
+struct OpenedEditor : EditorFixture {
+    QTemporaryDir folder;
+
+    explicit OpenedEditor(const Project& project, bool wait = true)
+    {
+        const QString path = folder.filePath(QStringLiteral("trip/trip.tesk"));
+        EXPECT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("trip"))));
+        EXPECT_TRUE(saveProject(path, project));
+        editor->openProject(QUrl::fromLocalFile(path));
+        if (wait)
+            waitUntilOpen();
+    }
+    void waitUntilOpen()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 20000));
+    }
+    Project current() const { return currentProject(*editor); }
+    int undoDepth() { return tesk::undoDepth(*editor); }
+    // The project as the editor would store it now.
+    Project stored()
+    {
+        EXPECT_TRUE(editor->autoSave());
+        Project project;
+        EXPECT_TRUE(loadProject(editor->openProjectPath(), project));
+        return project;
+    }
+    QVariantMap clipRow(int index) const { return editor->clips().value(index).toMap(); }
 };
 
 // Spies on every signal of the controller, by name.

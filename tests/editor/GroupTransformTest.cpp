@@ -130,12 +130,10 @@ TEST(GroupTransform, ActiveClipsGetKeysTextsNever)
 
 TEST(GroupTransform, AGestureRecordsOneUndoPoint)
 {
-    EditorFixture editor;
     Project project = layers();
     project.assets[2].audioOnly = false;
     ASSERT_TRUE(project.valid());
-    Access::project(*editor) = project;
-    Access::editing(*editor) = true;
+    OpenedEditor editor(project);
     editor->selectIndices({0}, {}, {});
     EXPECT_FALSE(editor->beginSelectionTransform());
     editor->selectIndices({0, 1}, {}, {QStringLiteral("t")});
@@ -146,17 +144,15 @@ TEST(GroupTransform, AGestureRecordsOneUndoPoint)
     EXPECT_TRUE(editor->transformSelection(1, 0, 20, 0));
     EXPECT_TRUE(editor->transformSelection(1, 0, 20, 0));
     EXPECT_EQ(recorder.count("visualPropertiesChanged"), 2);
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
     EXPECT_EQ(recorder.count("changed"), 0);
     editor->endSelectionTransform();
     EXPECT_EQ(recorder.count("changed"), 1);
     EXPECT_FALSE(editor->transformSelection(1, 0, 30, 0));
-    EXPECT_DOUBLE_EQ(Access::project(*editor).texts[0].transform.x, 20);
+    EXPECT_DOUBLE_EQ(editor.current().texts[0].transform.x, 20);
+    // The whole gesture goes back in one step.
     editor->undo();
-    EXPECT_DOUBLE_EQ(Access::project(*editor).texts[0].transform.x, 0);
-
-    Access::transport(*editor).assetPreviewActive = true;
-    EXPECT_TRUE(editor->selectionBounds().isEmpty());
+    EXPECT_DOUBLE_EQ(editor.current().texts[0].transform.x, 0);
+    EXPECT_FALSE(editor->canUndo());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "../media/MediaFixtures.h"
-#include "LifecycleTestAccess.h"
+#include "EditorTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -8,7 +8,6 @@
 namespace tesk {
 namespace {
 
-using L = LifecycleTestAccess;
 using testing::MediaFixtures;
 
 QUrl fileUrl(const QString& path)
@@ -26,7 +25,7 @@ void importAndWait(EditorController& editor, const QList<QUrl>& urls)
 
 TEST(ImportBatch, FirstImportPlacesMediaWithOneUndoPoint)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     const QString video = MediaFixtures::videoWithSound();
     const QString image = MediaFixtures::png();
     const QString audio = MediaFixtures::wav();
@@ -36,7 +35,7 @@ TEST(ImportBatch, FirstImportPlacesMediaWithOneUndoPoint)
     importAndWait(*editor, {fileUrl(video), fileUrl(image), fileUrl(audio)});
     ASSERT_TRUE(editor->isEditing()) << "an import without a project makes one";
     EXPECT_EQ(errors.count(), 0) << (errors.isEmpty() ? "" : errors.at(0).at(0).toString().toStdString());
-    const Project& project = L::project(*editor);
+    const Project project = currentProject(*editor);
     ASSERT_EQ(project.assets.size(), 3);
     ASSERT_EQ(project.clips.size(), 2);
     EXPECT_EQ(project.clips.at(0).assetId, project.assets.at(0).id);
@@ -66,34 +65,34 @@ TEST(ImportBatch, FirstImportPlacesMediaWithOneUndoPoint)
     }
 
     // The whole batch is one undo point.
-    ASSERT_EQ(L::undoStack(*editor).size(), 1);
+    ASSERT_EQ(undoDepth(*editor), 1);
     editor->undo();
-    EXPECT_TRUE(L::project(*editor).assets.isEmpty());
-    EXPECT_TRUE(L::project(*editor).clips.isEmpty());
+    EXPECT_TRUE(currentProject(*editor).assets.isEmpty());
+    EXPECT_TRUE(currentProject(*editor).clips.isEmpty());
 }
 
 TEST(ImportBatch, TheNextProbeStartsOnALaterTurn)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     editor->newProject();
     // Runs inside the prober's own signal, after the controller's handler.
     QStringList statusesInsideSignal;
-    QObject::connect(&L::probe(*editor), &MediaProbe::completed,
+    QObject::connect(&Access::probe(*editor), &MediaProbe::completed,
         [&editor, &statusesInsideSignal] { statusesInsideSignal.append(editor->statusText()); });
     editor->importVideos({fileUrl(MediaFixtures::png()), fileUrl(MediaFixtures::wav())});
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 30000));
     ASSERT_EQ(statusesInsideSignal.size(), 2);
     EXPECT_TRUE(statusesInsideSignal.at(0).startsWith(QStringLiteral("正在读取素材 1 / 2")))
         << statusesInsideSignal.at(0).toStdString();
-    EXPECT_EQ(L::project(*editor).assets.size(), 2);
+    EXPECT_EQ(currentProject(*editor).assets.size(), 2);
 }
 
 TEST(ImportBatch, DuplicatesAreTakenOnce)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     const QString video = MediaFixtures::silentVideo();
     importAndWait(*editor, {fileUrl(video), fileUrl(video)});
-    ASSERT_EQ(L::project(*editor).assets.size(), 1);
+    ASSERT_EQ(currentProject(*editor).assets.size(), 1);
     const QString linked = MediaFixtures::folder() + QStringLiteral("/linked.mp4");
     ASSERT_TRUE(QFile::link(video, linked));
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
@@ -101,12 +100,12 @@ TEST(ImportBatch, DuplicatesAreTakenOnce)
     EXPECT_FALSE(editor->isBusy());
     EXPECT_EQ(editor->statusText(), QStringLiteral("所选素材已在素材库中。"));
     EXPECT_EQ(errors.count(), 0);
-    EXPECT_EQ(L::project(*editor).assets.size(), 1);
+    EXPECT_EQ(currentProject(*editor).assets.size(), 1);
 }
 
 TEST(ImportBatch, ARemoteUrlRefusesTheWholeList)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     editor->newProject();
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     editor->importVideos({fileUrl(MediaFixtures::png()), fileUrl(MediaFixtures::wav()),
@@ -114,16 +113,16 @@ TEST(ImportBatch, ARemoteUrlRefusesTheWholeList)
     EXPECT_FALSE(editor->isBusy());
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("请选择存在的本地视频文件。"));
-    EXPECT_TRUE(L::project(*editor).assets.isEmpty());
+    EXPECT_TRUE(currentProject(*editor).assets.isEmpty());
 }
 
 TEST(ImportBatch, PartialFailureKeepsTheRest)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     const QString bad = MediaFixtures::textAsMp4();
     importAndWait(*editor, {fileUrl(MediaFixtures::silentVideo()), fileUrl(bad)});
-    ASSERT_EQ(L::project(*editor).assets.size(), 1);
+    ASSERT_EQ(currentProject(*editor).assets.size(), 1);
     ASSERT_EQ(errors.count(), 1);
     const QString message = errors.at(0).at(0).toString();
     EXPECT_TRUE(message.startsWith(QStringLiteral("部分素材导入失败，其余素材已保留：\n无法读取素材：") + bad))
@@ -132,13 +131,13 @@ TEST(ImportBatch, PartialFailureKeepsTheRest)
 
 TEST(ImportBatch, AllFailedChangesOnlyTheStatus)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     editor->newProject();
-    const Project before = L::project(*editor);
+    const Project before = currentProject(*editor);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     importAndWait(*editor, {fileUrl(MediaFixtures::textAsMp4()), fileUrl(MediaFixtures::truncated())});
-    EXPECT_TRUE(L::project(*editor) == before);
-    EXPECT_TRUE(L::undoStack(*editor).isEmpty());
+    EXPECT_TRUE(currentProject(*editor) == before);
+    EXPECT_FALSE(editor->canUndo());
     EXPECT_EQ(editor->statusText(), QStringLiteral("素材读取失败，当前工程已保留。"));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString().count(QStringLiteral("无法读取素材：")), 2);
@@ -147,15 +146,17 @@ TEST(ImportBatch, AllFailedChangesOnlyTheStatus)
 
 TEST(ImportBatch, MoreThan128AssetsAreRefused)
 {
-    LifecycleFixture editor;
-    editor->newProject();
-    Project& project = L::project(*editor);
+    Project project;
     for (int i = 0; i < 127; ++i) {
         Asset asset;
         asset.id = newId();
         asset.path = QStringLiteral("/nowhere/%1.mp4").arg(i);
+        asset.durationMs = 1000;
+        asset.frameRate = 30.0;
         project.assets.append(asset);
     }
+    OpenedEditor editor(project);
+    ASSERT_EQ(editor.current().assets.size(), 127);
     const QString status = editor->statusText();
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     editor->importVideos({fileUrl(MediaFixtures::png()), fileUrl(MediaFixtures::wav())});
@@ -172,16 +173,16 @@ TEST(ImportBatch, MoreThan128AssetsAreRefused)
 
 TEST(ImportBatch, LaterImportOnlyAddsVideoToTheLibrary)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     importAndWait(*editor, {fileUrl(MediaFixtures::silentVideo())});
-    ASSERT_EQ(L::project(*editor).clips.size(), 1);
+    ASSERT_EQ(currentProject(*editor).clips.size(), 1);
     importAndWait(*editor, {fileUrl(MediaFixtures::videoWithSound()), fileUrl(MediaFixtures::wav())});
-    const Project& project = L::project(*editor);
+    const Project project = currentProject(*editor);
     ASSERT_EQ(project.assets.size(), 3);
     EXPECT_EQ(project.clips.size(), 1) << "a later video only enters the library";
     ASSERT_EQ(project.music.size(), 1);
     EXPECT_EQ(editor->selectedAssetIndex(), 1);
-    EXPECT_EQ(L::undoStack(*editor).size(), 2);
+    EXPECT_EQ(undoDepth(*editor), 2);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
+#include "../media/MediaFixtures.h"
+#include "EditorTestSupport.h"
 #include "HostileFiles.h"
-#include "LifecycleTestAccess.h"
 
 #include "editor/Lifecycle/MediaCleanup.h"
 #include "model/ProjectFile.h"
@@ -15,8 +16,6 @@
 
 namespace tesk {
 namespace {
-
-using L = LifecycleTestAccess;
 
 bool writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -268,21 +267,26 @@ TEST(LifecycleCleanupSafety, ListedProjectsAreReadOnlyWhenAFileCouldGo)
     EXPECT_EQ(read, QStringList{other}) << "the open project is not read back";
 }
 
-TEST(LifecycleCleanupSafety, MediaOfADeletedAssetInsideMediaStillGoes)
+TEST(LifecycleCleanupSafety, MediaOfAnUndoneImportInsideRecordingsStillGoes)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     editor->newProject();
     const QString folder = projectFolder(*editor);
     const QString stale = folder + QStringLiteral("/recordings/recording-1.wav");
-    ASSERT_TRUE(writeBytes(stale, "wave"));
-    L::deletedMediaPaths(*editor).append(stale);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(stale).absolutePath()));
+    ASSERT_TRUE(QFile::copy(testing::MediaFixtures::wav(), stale));
+    editor->importVideos({QUrl::fromLocalFile(stale)});
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 60000));
+    ASSERT_EQ(currentProject(*editor).assets.size(), 1);
+    editor->undo();
+    ASSERT_TRUE(currentProject(*editor).assets.isEmpty());
     ASSERT_TRUE(editor->returnToProjects());
-    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(stale)) << "only the undone state named it";
 }
 
 TEST(LifecycleClose, TheWindowLearnsWhetherTheEditorWasLeft)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     editor->newProject();
     bool left = false;
     ASSERT_TRUE(QMetaObject::invokeMethod(editor.editor.get(), "closeEditor", Q_RETURN_ARG(bool, left)));
@@ -292,12 +296,12 @@ TEST(LifecycleClose, TheWindowLearnsWhetherTheEditorWasLeft)
 
 TEST(LifecycleAutosave, ThePeriodicSaveTellsWhetherItWrote)
 {
-    LifecycleFixture editor;
+    EditorFixture editor;
     editor->newProject();
     bool wrote = true;
     ASSERT_TRUE(QMetaObject::invokeMethod(editor.editor.get(), "autoSaveIfChanged", Q_RETURN_ARG(bool, wrote)));
     EXPECT_FALSE(wrote) << "nothing changed since the last save";
-    L::project(*editor).name = QStringLiteral("Changed");
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
     ASSERT_TRUE(QMetaObject::invokeMethod(editor.editor.get(), "autoSaveIfChanged", Q_RETURN_ARG(bool, wrote)));
     EXPECT_TRUE(wrote);
 }

@@ -67,11 +67,10 @@ TEST(Marquee, UnpositionedClipsLieEndToEnd)
     EXPECT_EQ(marqueeHits(project, {}, 3900, 4000, {row(0)}).clips, QList<int>{0});
 }
 
-struct MarqueeFixture : EditorFixture {
+struct MarqueeFixture : OpenedEditor {
     MarqueeFixture()
+        : OpenedEditor(marqueeProject())
     {
-        Access::project(**this) = marqueeProject();
-        Access::editing(**this) = true;
     }
 };
 
@@ -94,8 +93,8 @@ TEST(MarqueeCommands, NonAdditiveStartsEmptyAndCommits)
     editor->updateTimelineMarquee(0, 5000, {row(0, true), row(-101)});
     EXPECT_EQ(editor->selectedTextIdList(), QStringList{"t"});
     EXPECT_EQ(recorder.count("timelineSelectionChanged"), 2);
-    // The committed selection has not moved yet.
-    EXPECT_EQ(Access::selectedClipIndices(*editor), QList<int>{0});
+    // The committed selection, which the next undo point records, has not moved yet.
+    EXPECT_EQ(editor->captureHistory().clipIds, QStringList{"v"});
 
     // Once through the selection's own relay, once for the end of the gesture.
     editor->endTimelineMarquee(true);

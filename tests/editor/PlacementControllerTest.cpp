@@ -7,23 +7,28 @@ namespace {
 
 // An open project: main lane a 0-10 s, b 10-20 s; lane 1 over 2-4 s; audio
 // m 0-5 s; texts t0, t1 on lanes 0 and 1. Assets after the long one: v5, m4.
-struct PlacementFixture : EditorFixture {
-    PlacementFixture()
+Project placementProject()
+{
+    const Project project = Timeline()
+                                .withAsset("v5", 5000)
+                                .withAsset("m4", 4000, true)
+                                .clip("a", 0, 0, 10000)
+                                .clip("b", 0, 10000, 10000)
+                                .clip("over", 1, 2000, 2000)
+                                .audio("m", 0, 0, 5000)
+                                .text("t0", 0, 0, 1000)
+                                .text("t1", 1, 3000, 1000)
+                                .project;
+    EXPECT_TRUE(project.valid());
+    return project;
+}
+
+struct PlacementFixture : OpenedEditor {
+    explicit PlacementFixture(bool wait = true)
+        : OpenedEditor(placementProject(), wait)
     {
-        Access::project(**this) = Timeline()
-                                      .withAsset("v5", 5000)
-                                      .withAsset("m4", 4000, true)
-                                      .clip("a", 0, 0, 10000)
-                                      .clip("b", 0, 10000, 10000)
-                                      .clip("over", 1, 2000, 2000)
-                                      .audio("m", 0, 0, 5000)
-                                      .text("t0", 0, 0, 1000)
-                                      .text("t1", 1, 3000, 1000)
-                                      .project;
-        EXPECT_TRUE(project().valid());
-        Access::editing(**this) = true;
     }
-    Project& project() { return Access::project(**this); }
+    Project project() const { return current(); }
 };
 
 // New items get fresh ids on every run; everything else must agree.
@@ -86,9 +91,7 @@ TEST(EditorPlacement, CommitsWhatThePreviewShowed)
         const QVariantMap commit = editor->planPlacement(&copy, row.assets, false, row.position, row.lane, true);
         EXPECT_EQ(withoutNewIds(preview, before), withoutNewIds(commit, before)) << row.name;
 
-        const qsizetype undo = Access::undoStack(*editor).size();
         ASSERT_TRUE(editor->placeAssets(row.assets, row.position, row.lane)) << row.name;
-        EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1) << row.name;
         EXPECT_EQ(editor->statusText(), QStringLiteral("素材已放入时间线")) << row.name;
         EXPECT_TRUE(editor->selectedClipIndexList().isEmpty()) << row.name;
         // The placed items stand where the preview drew them.
@@ -99,6 +102,7 @@ TEST(EditorPlacement, CommitsWhatThePreviewShowed)
                 << row.name;
         }
         EXPECT_TRUE(editor.project().valid()) << row.name;
+        EXPECT_EQ(editor.undoDepth(), 1) << row.name;
     }
 }
 
@@ -111,20 +115,24 @@ TEST(EditorPlacement, RefusalsReachTheErrorSignalAndChangeNothing)
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("时间位置或轨道数量超出范围。"));
     EXPECT_TRUE(editor.project() == before);
-    EXPECT_TRUE(Access::undoStack(*editor).isEmpty());
+    EXPECT_FALSE(editor->canUndo());
 
-    // Busy: the preview holds `valid` alone and the commits say nothing.
-    Access::busy(*editor) = true;
-    const QVariantMap busyPreview = editor->placementPreview({1}, false, 0, 0);
+    // Busy while the project opens: the preview holds `valid` alone and the commits say nothing.
+    PlacementFixture opening(false);
+    ASSERT_TRUE(opening->isBusy());
+    QSignalSpy openingErrors(opening.editor.get(), &EditorController::error);
+    const QVariantMap busyPreview = opening->placementPreview({1}, false, 0, 0);
     EXPECT_EQ(busyPreview, (QVariantMap{{QStringLiteral("valid"), false}}));
-    EXPECT_EQ(editor->selectionPlacementPreview(0, 0, false, QStringLiteral("a")),
+    EXPECT_EQ(opening->selectionPlacementPreview(0, 0, false, QStringLiteral("a")),
         (QVariantMap{{QStringLiteral("valid"), false}}));
-    EXPECT_FALSE(editor->placeAssets({1}, 0, 0));
-    EXPECT_FALSE(editor->moveSelectionTo(0, 0));
-    EXPECT_FALSE(editor->moveSelectionAt(0, 0, false, QStringLiteral("a")));
-    EXPECT_EQ(errors.count(), 1);
-    Access::busy(*editor) = false;
-    Access::editing(*editor) = false;
+    EXPECT_FALSE(opening->placeAssets({1}, 0, 0));
+    EXPECT_FALSE(opening->moveSelectionTo(0, 0));
+    EXPECT_FALSE(opening->moveSelectionAt(0, 0, false, QStringLiteral("a")));
+    EXPECT_EQ(openingErrors.count(), 0);
+    opening.waitUntilOpen();
+    EXPECT_TRUE(opening.project() == before);
+
+    ASSERT_TRUE(editor->returnToProjects());
     EXPECT_FALSE(editor->placeAssets({1}, 0, 0));
     EXPECT_EQ(errors.count(), 1);
 }
@@ -151,15 +159,15 @@ TEST(EditorPlacement, MovesRecordOneUndoPointOrNone)
 {
     PlacementFixture editor;
     editor->selectClip(2); // "over" on lane 1 at 2 s
-    const qsizetype undo = Access::undoStack(*editor).size();
+    const int undo = editor.undoDepth();
     EXPECT_TRUE(editor->moveSelectionTo(2000, 1));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo);
+    EXPECT_EQ(editor.undoDepth(), undo);
     const QString status = editor->statusText();
 
     const QVariantMap preview = editor->placementPreview({}, true, 30000, 1);
     ASSERT_TRUE(preview.value(QStringLiteral("valid")).toBool());
     EXPECT_TRUE(editor->moveSelectionTo(30000, 1));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
+    EXPECT_EQ(editor.undoDepth(), undo + 1);
     EXPECT_EQ(editor->statusText(), QStringLiteral("已移动所选素材"));
     EXPECT_NE(status, editor->statusText());
     EXPECT_EQ(editor.project().clips.at(2).startMs, preview.value(QStringLiteral("start")).toLongLong());
@@ -174,17 +182,17 @@ TEST(EditorPlacement, MovesRecordOneUndoPointOrNone)
     Project copy = editor.project();
     EXPECT_EQ(editor->planSelectionPlacement(&copy, 50000, 2, false, QStringLiteral("over"), true), rowsPreview);
     EXPECT_TRUE(editor->moveSelectionAt(50000, 2, false, QStringLiteral("over")));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
+    EXPECT_EQ(editor.undoDepth(), undo + 2);
     EXPECT_TRUE(editor.project() == copy);
     // The same drop again changes nothing and records nothing.
     EXPECT_TRUE(editor->moveSelectionAt(50000, 2, false, QStringLiteral("over")));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
+    EXPECT_EQ(editor.undoDepth(), undo + 2);
 
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->moveSelectionAt(50000, 9, false, QStringLiteral("over")));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("目标位置无效。"));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
+    EXPECT_EQ(editor.undoDepth(), undo + 2);
 }
 
 } // namespace

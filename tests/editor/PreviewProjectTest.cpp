@@ -171,14 +171,19 @@ TEST(PreviewProject, CompoundPartsListMissingInnerFilesAndSkipAbsentAssets)
 
 TEST(PreviewProjectController, VisualProjectIsTheProjectUntilSomethingNeedsFlattening)
 {
-    EditorFixture editor;
-    Access::project(*editor) = projectWithClips(2);
+    OpenedEditor editor(projectWithClips(2));
     EXPECT_EQ(&editor->visualProject(), &editor->visualProject());
     EXPECT_EQ(editor->visualProject().clips.size(), 2);
-    Access::transport(*editor).trimPreviewActive = true;
-    Access::transport(*editor).trimPreviewPlan = trimPlan(QStringLiteral("clip-0"), 500, 2500, 0, false);
-    EXPECT_EQ(editor->visualProject().clips[0].inMs, 500);
-    EXPECT_EQ(Access::project(*editor).clips[0].inMs, 0);
+    // Dragging the left edge of the first clip shows the trimmed frame before the trim lands.
+    const QVariantMap plan = editor->previewClipTrim(QStringLiteral("clip-0"), false, true, 500);
+    ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
+    const qint64 in = plan.value(QStringLiteral("inPoint")).toLongLong();
+    ASSERT_GT(in, 0);
+    editor->previewClipTrimFrame(plan);
+    EXPECT_EQ(editor->visualProject().clips[0].inMs, in);
+    EXPECT_EQ(editor.current().clips[0].inMs, 0);
+    editor->endClipTrimFrame();
+    EXPECT_EQ(editor->visualProject().clips[0].inMs, 0);
 }
 
 } // namespace

@@ -174,18 +174,16 @@ TEST(ProjectEdits, TrackFlags)
 }
 
 struct SettingsFixture {
-    EditorFixture editor;
+    OpenedEditor editor{projectWithClips(1)};
     SignalRecorder recorder{editor.editor.get()};
     QStringList errors;
 
     SettingsFixture()
     {
-        Access::project(*editor) = projectWithClips(1);
-        Access::editing(*editor) = true;
         QObject::connect(
             editor.editor.get(), &EditorController::error, [this](const QString& message) { errors.append(message); });
     }
-    qsizetype undoPoints() { return Access::undoStack(*editor).size(); }
+    int undoPoints() { return editor.undoDepth(); }
 };
 
 TEST(ProjectEditsController, SetCanvasMessagesAndOneUndoPoint)
@@ -219,7 +217,7 @@ TEST(ProjectEditsController, ConfigureTimelineChangesOnceAndStoresTheEntry)
     EXPECT_EQ(f.editor->projectInfo().value(QStringLiteral("resolutionMode")).toString(), QStringLiteral("custom"));
     EXPECT_FALSE(f.editor->configureTimeline(options)) << "nothing changes the second time";
     EXPECT_EQ(f.undoPoints(), 1);
-    Access::editing(*f.editor) = false;
+    ASSERT_TRUE(f.editor->returnToProjects());
     EXPECT_FALSE(f.editor->configureTimeline({{QStringLiteral("ratio"), 2.0}}));
 }
 
@@ -247,15 +245,15 @@ TEST(ProjectEditsController, OriginalVolumeAndTrackControls)
     f.editor->setOriginalVolume(0.4);
     EXPECT_EQ(f.undoPoints(), 1);
     EXPECT_EQ(f.editor->originalVolume(), 0.4);
-    Access::project(*f.editor).videoTrack.locked = true;
+    f.editor->toggleTrackControl(false, QStringLiteral("locked"));
+    ASSERT_EQ(f.undoPoints(), 2);
     f.editor->setOriginalVolume(0.2);
     EXPECT_EQ(f.editor->originalVolume(), 0.4);
 
+    // An audio track has no visibility to switch; muting it records one point without a `changed`.
     f.recorder.clear();
     f.editor->toggleTrackControl(true, QStringLiteral("visible"));
-    EXPECT_EQ(f.undoPoints(), 1);
     f.editor->toggleTrackControl(true, QStringLiteral("muted"));
-    EXPECT_EQ(f.undoPoints(), 2);
     EXPECT_TRUE(f.editor->audioTrack().value(QStringLiteral("muted")).toBool());
     EXPECT_EQ(f.editor->statusText(), QStringLiteral("轨道控制已更新"));
     EXPECT_EQ(f.recorder.count("changed"), 0);
@@ -272,6 +270,7 @@ TEST(ProjectEditsController, OriginalVolumeAndTrackControls)
     EXPECT_EQ(f.recorder.count("statusChanged"), 1);
     EXPECT_EQ(f.recorder.count("taskChanged"), 1);
     EXPECT_EQ(f.recorder.count("changed"), 0);
+    EXPECT_EQ(f.undoPoints(), 4);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 #include "media/ProxyMedia.h"
 
@@ -8,45 +9,41 @@
 namespace tesk {
 namespace {
 
-QJsonObject settingsOf(EditorController& editor)
+using testing::MediaFixtures;
+
+QJsonObject settingsOf(const OpenedEditor& editor)
 {
-    return Access::project(editor).library.value(QStringLiteral("projectSettings")).toObject();
+    return editor.current().library.value(QStringLiteral("projectSettings")).toObject();
 }
 
 TEST(ProxySettings, ConfigureRefusesWhatItCannotStore)
 {
-    EditorFixture editor;
-    EXPECT_FALSE(editor->configureProxy(true, 720)) << "no project is open";
-    Access::editing(*editor) = true;
+    EditorFixture closed;
+    EXPECT_FALSE(closed->configureProxy(true, 720)) << "no project is open";
+    OpenedEditor editor(projectWithClips(1), false);
+    ASSERT_TRUE(editor->isBusy());
+    EXPECT_FALSE(editor->configureProxy(true, 720)) << "the project is still being opened";
+    editor.waitUntilOpen();
     EXPECT_FALSE(editor->configureProxy(true, 480)) << "not a proxy height";
-    Access::busy(*editor) = true;
-    EXPECT_FALSE(editor->configureProxy(true, 720)) << "an import batch runs";
-    Access::busy(*editor) = false;
-    EXPECT_TRUE(settingsOf(*editor).isEmpty());
-    EXPECT_TRUE(Access::undoStack(*editor).isEmpty());
+    EXPECT_TRUE(settingsOf(editor).isEmpty());
+    EXPECT_FALSE(editor->canUndo());
 
     ASSERT_TRUE(editor->configureProxy(true, 540));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
-    EXPECT_TRUE(settingsOf(*editor).value(QStringLiteral("proxyEnabled")).toBool());
-    EXPECT_EQ(settingsOf(*editor).value(QStringLiteral("proxyHeight")).toInt(), 540);
+    EXPECT_EQ(editor.undoDepth(), 1);
+    EXPECT_TRUE(settingsOf(editor).value(QStringLiteral("proxyEnabled")).toBool());
+    EXPECT_EQ(settingsOf(editor).value(QStringLiteral("proxyHeight")).toInt(), 540);
     EXPECT_EQ(editor->proxyState().value(QStringLiteral("height")).toInt(), 540);
     EXPECT_TRUE(editor->proxyState().value(QStringLiteral("enabled")).toBool());
 
     EXPECT_FALSE(editor->configureProxy(true, 540)) << "the same values again";
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1) << "no undo point for nothing";
+    EXPECT_EQ(editor.undoDepth(), 1) << "no undo point for nothing";
     EXPECT_TRUE(editor->configureProxy(false));
-    EXPECT_EQ(settingsOf(*editor).value(QStringLiteral("proxyHeight")).toInt(), 720);
+    EXPECT_EQ(settingsOf(editor).value(QStringLiteral("proxyHeight")).toInt(), 720);
 }
 
 TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
 {
-    EditorFixture editor;
-    const QString source = editor.home.filePath(QStringLiteral("clip.mp4"));
-    {
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("video");
-    }
+    const QString source = MediaFixtures::silentVideo();
     const QString proxies = Preferences::cacheRoot() + QStringLiteral("/proxies");
     ASSERT_TRUE(QDir().mkpath(proxies));
     const QString proxy = proxyFilePath(proxies, source, 720);
@@ -55,11 +52,16 @@ TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("proxy");
     }
-    Asset asset;
-    asset.id = QStringLiteral("a");
-    asset.path = source;
-    Access::project(*editor).assets = {asset};
-    Access::editing(*editor) = true;
+    Project project;
+    Asset record;
+    record.id = QStringLiteral("a");
+    record.path = source;
+    record.durationMs = 1000;
+    record.frameRate = 30.0;
+    project.assets = {record};
+    OpenedEditor editor(project);
+    ASSERT_EQ(editor.current().assets.size(), 1);
+    const Asset asset = editor.current().assets.at(0);
     EXPECT_EQ(editor->previewAssetPath(asset), source) << "proxies are off";
 
     QSignalSpy proxyChanged(editor.editor.get(), &EditorController::proxyChanged);

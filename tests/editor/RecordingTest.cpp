@@ -45,10 +45,11 @@ TEST(Recording, WithoutAMicrophoneNothingIsRecorded)
         && !QDir(recordingsFolder(editor->openProjectPath())).isEmpty());
 
     // Busy, or no project: not even the question of a device.
-    Access::busy(*editor) = true;
+    editor->importVideos({QUrl::fromLocalFile(MediaFixtures::wav())});
+    ASSERT_TRUE(editor->isBusy());
     editor->toggleRecording();
-    Access::busy(*editor) = false;
-    Access::editing(*editor) = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy(); }, 60000));
+    ASSERT_TRUE(editor->returnToProjects());
     editor->toggleRecording();
     EXPECT_EQ(errors.count(), 1);
     EXPECT_FALSE(editor->generateMedia(QStringLiteral("freeze")));

@@ -164,5 +164,32 @@ TEST(SelectionModel, SourceTimeIsClampedToTheClip)
         EXPECT_EQ(tSourceTime(project, 1, row.time), row.expected) << row.name;
 }
 
+struct SourceRow {
+    const char* name;
+    int clip;
+    int asset;
+    QString expected;
+};
+
+TEST(SelectionModel, TheSourceIsTheSelectedClipsAssetElseTheLibraryAsset)
+{
+    Project project = projectWithClips(2);
+    project.clips[1].assetId = QStringLiteral("missing");
+    const QList<SourceRow> rows = {
+        {"nothing selected shows nothing", -1, -1, {}},
+        {"a library asset alone", -1, 1, QStringLiteral("asset-1")},
+        {"the clip wins over the library asset", 0, 1, QStringLiteral("asset-0")},
+        {"a clip whose asset is gone shows nothing, not the library asset", 1, 0, {}},
+        {"indices past the lists show nothing", 5, 7, {}},
+    };
+    for (const SourceRow& row : rows) {
+        SelectionFocus focus;
+        focus.selectedClip = row.clip;
+        focus.selectedAsset = row.asset;
+        const Asset* source = selectedSourceOf(project, focus);
+        EXPECT_EQ(source ? source->id : QString(), row.expected) << row.name;
+    }
+}
+
 } // namespace
 } // namespace tesk

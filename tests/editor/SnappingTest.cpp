@@ -218,11 +218,19 @@ TEST(Snapping, MovingSelectionBlock)
     EXPECT_FALSE(text.snapped);
 }
 
-struct SnapFixture : EditorFixture {
-    SnapFixture()
+// Clip "v" at 10-14 s and a marker at 17 s; `adjust` changes the timeline before it is opened.
+struct SnapFixture : OpenedEditor {
+    explicit SnapFixture(void (*adjust)(Timeline&) = nullptr)
+        : OpenedEditor(snapProject(adjust))
     {
-        Access::project(**this) = Timeline().clip("v", 0, 10000, 4000).project;
-        Access::editing(**this) = true;
+    }
+    static Project snapProject(void (*adjust)(Timeline&))
+    {
+        Timeline timeline = Timeline().clip("v", 0, 10000, 4000);
+        timeline.project.markers = {17000};
+        if (adjust)
+            adjust(timeline);
+        return timeline.project;
     }
 };
 
@@ -231,18 +239,17 @@ TEST(SnappingCommands, PointerListIsRebuiltAfterEveryChange)
     SnapFixture editor;
     EXPECT_EQ(editor->snapPointerPosition(14050, 100), 14000);
     // The playhead is no pointer candidate.
-    Access::playhead(*editor) = 20000;
+    editor->seekTimeline(20000);
+    ASSERT_EQ(editor->playhead(), 20000);
     EXPECT_EQ(editor->snapPointerPosition(20030, 100), 20030);
 
-    // A change the controller announces moves the candidates.
-    Access::project(*editor).clips[0].outMs = 5000;
+    // An edit moves the candidates.
     EXPECT_EQ(editor->snapPointerPosition(15030, 100), 15030);
-    emit editor->changed();
+    ASSERT_TRUE(editor->trimClip(QStringLiteral("v"), false, false, 15000));
     EXPECT_EQ(editor->snapPointerPosition(15030, 100), 15000);
 
-    // Edits and their undo announce too.
-    Access::project(*editor).markers = {17000};
-    emit editor->changed();
+    // So does the undo of an edit.
+    EXPECT_EQ(editor->snapPointerPosition(17040, 100), 17000);
     ASSERT_TRUE(editor->removeMarker(17000));
     EXPECT_EQ(editor->snapPointerPosition(17040, 100), 17040);
     editor->undo();
@@ -251,23 +258,19 @@ TEST(SnappingCommands, PointerListIsRebuiltAfterEveryChange)
 
 TEST(SnappingCommands, PointerClampsEvenWithSnappingOff)
 {
-    SnapFixture editor;
-    Access::project(*editor).autoSnap = false;
+    SnapFixture editor([](Timeline& timeline) { timeline.project.autoSnap = false; });
     EXPECT_EQ(editor->snapPointerPosition(-500, 100), 0);
     EXPECT_EQ(editor->snapPointerPosition(10030, 100), 10030);
     EXPECT_EQ(editor->snapTimelinePosition(-500, 100, false), -500);
     const qint64 limit = editor->timelineLimit();
     EXPECT_EQ(editor->snapPointerPosition(limit + 99, 100), limit);
-    Access::project(*editor).autoSnap = true;
-    EXPECT_EQ(editor->snapPointerPosition(-500, 0), 0);
+    SnapFixture snapping;
+    EXPECT_EQ(snapping->snapPointerPosition(-500, 0), 0);
 }
 
 TEST(SnappingCommands, PlacementMapAndTheMovingSelection)
 {
-    SnapFixture editor;
-    Access::project(*editor).clips.append(Access::project(*editor).clips[0]);
-    Access::project(*editor).clips[1].id = QStringLiteral("w");
-    Access::project(*editor).clips[1].startMs = 30000;
+    SnapFixture editor([](Timeline& timeline) { timeline.clip("w", 0, 30000, 4000); });
     editor->selectIndices({1}, {}, {});
     const QVariantMap map = editor->snapPlacement({}, true, 14040, 100);
     EXPECT_EQ(map, (QVariantMap{{"start", qlonglong(14000)}, {"snapped", true}, {"guide", qlonglong(14000)}}));

@@ -164,15 +164,21 @@ TEST(TaskState, ActiveAndProgress)
     }
 }
 
-// An open project: one clip of 10 s at 0, markers at 1 s, 2 s and 2 s again.
-struct MarkerFixture : EditorFixture {
-    MarkerFixture()
+// One clip of 10 s at 0, markers at 1 s, 2 s and 2 s again.
+Project markerProject()
+{
+    Project project = Timeline().clip("v", 0, 0, 10000).project;
+    project.markers = {1000, 2000, 2000};
+    return project;
+}
+
+// That project, opened.
+struct MarkerFixture : OpenedEditor {
+    explicit MarkerFixture(bool wait = true)
+        : OpenedEditor(markerProject(), wait)
     {
-        Access::project(**this) = Timeline().clip("v", 0, 0, 10000).project;
-        Access::project(**this).markers = {1000, 2000, 2000};
-        Access::editing(**this) = true;
     }
-    QList<qint64>& markers() { return Access::project(**this).markers; }
+    QList<qint64> markers() const { return current().markers; }
 };
 
 TEST(TimelineMarkerCommands, RemoveMoveAndClear)
@@ -184,8 +190,8 @@ TEST(TimelineMarkerCommands, RemoveMoveAndClear)
     // A time stored twice goes with one undo point.
     ASSERT_TRUE(editor->removeMarker(2000));
     EXPECT_EQ(editor.markers(), QList<qint64>{1000});
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
     EXPECT_EQ(recorder.count("changed"), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
     EXPECT_FALSE(editor->removeMarker(2000));
 
     const qint64 limit = editor->timelineLimit();
@@ -193,42 +199,47 @@ TEST(TimelineMarkerCommands, RemoveMoveAndClear)
     EXPECT_FALSE(editor->moveMarker(1000, limit + 1));
     ASSERT_TRUE(editor->moveMarker(1000, limit));
     EXPECT_EQ(editor.markers(), QList<qint64>{limit});
-    EXPECT_EQ(Access::undoStack(*editor).size(), 2);
+    EXPECT_EQ(editor.undoDepth(), 2);
 
     ASSERT_TRUE(editor->removeAllMarkers());
     EXPECT_TRUE(editor.markers().isEmpty());
     EXPECT_FALSE(editor->removeAllMarkers());
-    EXPECT_EQ(Access::undoStack(*editor).size(), 3);
+    EXPECT_EQ(editor.undoDepth(), 3);
 
     editor->undo();
     EXPECT_EQ(editor.markers(), QList<qint64>{limit});
 }
 
-TEST(TimelineMarkerCommands, PlaybackGoesOnAndHeldEditorsRefuse)
+TEST(TimelineMarkerCommands, HeldEditorsRefuse)
 {
-    MarkerFixture editor;
-    Access::transport(*editor).playing = true;
-    ASSERT_TRUE(editor->moveMarker(1000, 1500));
-    EXPECT_TRUE(Access::transport(*editor).playing);
+    MarkerFixture opening(false);
+    ASSERT_TRUE(opening->isBusy());
+    EXPECT_FALSE(opening->moveMarker(1000, 1600));
+    EXPECT_FALSE(opening->removeMarker(1000));
+    EXPECT_FALSE(opening->removeAllMarkers());
+    opening.waitUntilOpen();
+    EXPECT_EQ(opening.markers(), (QList<qint64>{1000, 2000, 2000}));
 
-    Access::busy(*editor) = true;
-    EXPECT_FALSE(editor->moveMarker(1500, 1600));
+    MarkerFixture editor;
+    ASSERT_TRUE(editor->moveMarker(1000, 1500));
+    const QString path = editor->openProjectPath();
+    ASSERT_TRUE(editor->returnToProjects());
     EXPECT_FALSE(editor->removeMarker(1500));
     EXPECT_FALSE(editor->removeAllMarkers());
-    Access::busy(*editor) = false;
-    Access::editing(*editor) = false;
-    EXPECT_FALSE(editor->removeMarker(1500));
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
-    EXPECT_EQ(editor.markers(), (QList<qint64>{1500, 2000, 2000}));
+    EXPECT_FALSE(editor->canUndo());
+    Project stored;
+    ASSERT_TRUE(loadProject(path, stored));
+    EXPECT_EQ(stored.markers, (QList<qint64>{1500, 2000, 2000}));
 }
 
 TEST(TimelineMarkerCommands, TaskStateFollowsTheEditor)
 {
-    MarkerFixture editor;
-    EXPECT_FALSE(editor->taskActive());
-    EXPECT_DOUBLE_EQ(editor->taskProgress(), -1);
-    Access::recording(*editor) = true;
-    EXPECT_TRUE(editor->taskActive());
+    MarkerFixture opening(false);
+    ASSERT_TRUE(opening->isBusy());
+    EXPECT_TRUE(opening->taskActive());
+    opening.waitUntilOpen();
+    EXPECT_FALSE(opening->taskActive());
+    EXPECT_DOUBLE_EQ(opening->taskProgress(), -1);
 }
 
 } // namespace

@@ -10,35 +10,6 @@
 namespace tesk {
 namespace {
 
-// A controller that has opened `project` from a file of its own. The media
-// paths name no files, so the opening probes nothing.
-struct OpenedEditor : EditorFixture {
-    QTemporaryDir folder;
-
-    explicit OpenedEditor(const Project& project, bool wait = true)
-    {
-        const QString path = folder.filePath(QStringLiteral("trip/trip.tesk"));
-        EXPECT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("trip"))));
-        EXPECT_TRUE(saveProject(path, project));
-        editor->openProject(QUrl::fromLocalFile(path));
-        if (wait)
-            waitUntilOpen();
-    }
-    void waitUntilOpen()
-    {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 20000));
-    }
-    // The project as the editor would store it now.
-    Project stored()
-    {
-        EXPECT_TRUE(editor->autoSave());
-        Project project;
-        EXPECT_TRUE(loadProject(editor->openProjectPath(), project));
-        return project;
-    }
-    QVariantMap clipRow(int index) const { return editor->clips().value(index).toMap(); }
-};
-
 // Qt 6.4 compares an empty list with a null one through memcmp on a null pointer.
 std::vector<int> asVector(const QList<int>& list)
 {
