@@ -168,12 +168,15 @@ TEST(ClipMarkerCommands, OneUndoPointPerChange)
     EXPECT_FALSE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("clear")));
     EXPECT_FALSE(editor->canUndo());
 
+    Access::transport(*editor).playing = true;
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("toggle"), 500, 500));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2500});
     // The short forms leave out what is 0.
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("move"), 500));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2000});
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("clear")));
+    EXPECT_TRUE(Access::transport(*editor).playing) << "marker edits leave playback running";
+    Access::transport(*editor).playing = false;
     EXPECT_EQ(editor.undoDepth(), 3);
 
     editor->selectIndices({0}, {}, {});

@@ -50,6 +50,9 @@ TEST(DropFiles, RefusesWhileBusyOrWithoutALane)
     const QUrl video = url(MediaFixtures::videoWithSound());
     EXPECT_FALSE(editor->dropFiles({video}, true, 0, -1000));
     EXPECT_FALSE(editor->dropFiles({url(QStringLiteral("/no/such/file.mp4"))}, false));
+    Access::recording(*editor) = true;
+    EXPECT_FALSE(editor->dropFiles({video}, false)) << "no drop while recording";
+    Access::recording(*editor) = false;
     EXPECT_FALSE(editor->isEditing()) << "a refused drop makes no project";
 
     // While the first drop's import runs, a second drop is refused.

@@ -240,6 +240,9 @@ TEST(TimelineMarkerCommands, TaskStateFollowsTheEditor)
     opening.waitUntilOpen();
     EXPECT_FALSE(opening->taskActive());
     EXPECT_DOUBLE_EQ(opening->taskProgress(), -1);
+    Access::recording(*opening) = true;
+    EXPECT_TRUE(opening->taskActive()) << "a recording is a task";
+    Access::recording(*opening) = false;
 }
 
 } // namespace
