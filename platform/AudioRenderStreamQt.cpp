@@ -1,3 +1,4 @@
+#include "platform/AudioPushDevice.h"
 #include "platform/AudioRenderStream.h"
 
 #if !defined(__linux__) // Linux plays through PulseAudio (PulseAudioStream.cpp)
@@ -114,27 +115,11 @@ public:
     }
 
 private:
-    class Push : public QIODevice {
-    public:
-        explicit Push(QtAudioRenderStream* stream)
-            : m_stream(stream)
-        {
-        }
-        bool isSequential() const override { return true; }
-
-    protected:
-        qint64 readData(char*, qint64) override { return -1; }
-        qint64 writeData(const char* data, qint64 length) override { return m_stream->write(data, length); }
-
-    private:
-        QtAudioRenderStream* m_stream;
-    };
-
     QAudioDevice m_device;
     QAudioFormat m_format;
     std::unique_ptr<QAudioSink> m_sink;
     QPointer<QIODevice> m_inner;
-    Push m_push;
+    AudioPushDevice<QtAudioRenderStream> m_push;
     qint64 m_bufferSize = 0;
     double m_volume = 1.0;
     QAudio::Error m_error = QAudio::NoError;

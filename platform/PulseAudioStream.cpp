@@ -1,4 +1,5 @@
 #include "platform/PulseAudioStream.h"
+#include "platform/AudioPushDevice.h"
 
 #if defined(__linux__)
 
@@ -273,22 +274,6 @@ public:
 private:
     enum class Wait { Pending, Ready, Failed };
 
-    class Push : public QIODevice {
-    public:
-        explicit Push(PulseAudioStream* stream)
-            : m_stream(stream)
-        {
-        }
-        bool isSequential() const override { return true; }
-
-    protected:
-        qint64 readData(char*, qint64) override { return -1; }
-        qint64 writeData(const char* data, qint64 length) override { return m_stream->write(data, length); }
-
-    private:
-        PulseAudioStream* m_stream;
-    };
-
     static void onContextState(pa_context*, void* self)
     {
         pa_threaded_mainloop_signal(static_cast<PulseAudioStream*>(self)->m_loop, 0);
@@ -442,7 +427,7 @@ private:
 
     QByteArray m_sinkName;
     QAudioFormat m_format;
-    Push m_push;
+    AudioPushDevice<PulseAudioStream> m_push;
     pa_sample_spec m_spec{};
     qint64 m_frameBytes = 0;
     pa_threaded_mainloop* m_loop = nullptr;

@@ -1,21 +1,15 @@
 #include "media/TimelineAudioDevice.h"
 #include "platform/NullAudioStream.h"
 
+#include "TestAudioFormat.h"
 #include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tesk;
 
-namespace {
+using tesk::test::stereo16;
 
-QAudioFormat stereo16()
-{
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setChannelCount(2);
-    format.setSampleRate(48000);
-    return format;
-}
+namespace {
 
 struct DeviceFixture {
     DeviceFixture()

@@ -2,20 +2,14 @@
 #include "ScopedEnvironment.h"
 #include "platform/NullAudioStream.h"
 
+#include "TestAudioFormat.h"
 #include <gtest/gtest.h>
 
 using namespace tesk::platform;
 
-namespace {
+using tesk::test::stereo16;
 
-QAudioFormat stereo16()
-{
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setChannelCount(2);
-    format.setSampleRate(48000);
-    return format;
-}
+namespace {
 
 TEST(AudioRenderStream, NoOutputDeviceGivesNoStream)
 {

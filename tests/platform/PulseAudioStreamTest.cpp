@@ -2,6 +2,7 @@
 #include "PulseNullSink.h"
 #include "ScopedEnvironment.h"
 
+#include "TestAudioFormat.h"
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,20 +21,13 @@ using namespace tesk::platform;
 using tesk::test::PulseNullSink;
 using tesk::test::ScopedEnvironment;
 
+using tesk::test::stereo16;
+
 namespace {
 
 // 48 kHz stereo 16-bit: 192 bytes per millisecond.
 constexpr qint64 bytesPerMs = 192;
 constexpr int waitMs = 10000;
-
-QAudioFormat stereo16()
-{
-    QAudioFormat format;
-    format.setSampleFormat(QAudioFormat::Int16);
-    format.setChannelCount(2);
-    format.setSampleRate(48000);
-    return format;
-}
 
 // A 440 Hz tone, so a stream that drops or repeats data would not go unnoticed by ear.
 QByteArray tone(qint64 ms)
