@@ -36,16 +36,16 @@ constexpr qint64 kWavHeaderBytes = 44;
 EditorController::EditorController(
     QObject* parent, const QString& projectsRoot, std::shared_ptr<AudioOutputRoute> audioRoute)
     : QObject(parent)
-    , projectLibrary(projectsRoot)
-    , audioPreview(audioRoute ? std::move(audioRoute) : systemAudioRoute())
+    , m_projectLibrary(projectsRoot)
+    , m_audioPreview(audioRoute ? std::move(audioRoute) : systemAudioRoute())
 {
     // A verification of the last export belongs to the project it was made from.
     connect(this, &EditorController::projectEntered, this, &EditorController::cancelExportVerification);
     setupResources();
 
     // The children that reach back into the controller; connectCore wires them.
-    codeAnimations = new CodeAnimations(*this, this);
-    agent.reset(new EditorAgent(*this, this));
+    m_codeAnimations = new CodeAnimations(*this, this);
+    m_agent.reset(new EditorAgent(*this, this));
 
     connectCore();
 
@@ -75,13 +75,13 @@ EditorController::EditorController(
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 
     // Speed edits arrive as a drag: apply them once the drag rests.
-    mixRefreshTimer.setSingleShot(true);
-    mixRefreshTimer.setInterval(120);
-    mixRefreshTimer.setTimerType(Qt::CoarseTimer);
-    speedApplyTimer.setSingleShot(true);
-    speedApplyTimer.setInterval(500);
-    speedApplyTimer.setTimerType(Qt::CoarseTimer);
-    connect(&speedApplyTimer, &QTimer::timeout, this, [this] { applySpeedSettings(); });
+    m_mixRefreshTimer.setSingleShot(true);
+    m_mixRefreshTimer.setInterval(120);
+    m_mixRefreshTimer.setTimerType(Qt::CoarseTimer);
+    m_speedApplyTimer.setSingleShot(true);
+    m_speedApplyTimer.setInterval(500);
+    m_speedApplyTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_speedApplyTimer, &QTimer::timeout, this, [this] { applySpeedSettings(); });
 
     // Text lists, text styles and the player overlay re-read the project on every change;
     // one `changed` fans out to every narrower signal the interface listens to.
@@ -114,69 +114,69 @@ EditorController::EditorController(
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::previewChanged);
 
     // Background work shows in the task indicator; media pause while the window moves.
-    connect(&exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
-    audioPreview.setGraphSource(std::make_shared<TimelineAudioGraph>());
-    connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
-    connect(&audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
-    connect(
-        this, &EditorController::changed, this, [this] { timelineMedia.setAnimations(editing ? &project : nullptr); });
-    connect(&timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
-    connect(&windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
+    connect(&m_exportJob, &ExportJob::changed, this, &EditorController::taskChanged);
+    m_audioPreview.setGraphSource(std::make_shared<TimelineAudioGraph>());
+    connect(&m_audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
+    connect(&m_audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
+    connect(this, &EditorController::changed, this,
+        [this] { m_timelineMedia.setAnimations(m_editing ? &m_project : nullptr); });
+    connect(&m_timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
+    connect(&m_windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
     connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
 
-    captureSession.setRecorder(&recorder);
-    connect(&recorder, &QMediaRecorder::recorderStateChanged, this, &EditorController::onRecorderStateChanged);
-    connect(&recorder, &QMediaRecorder::errorOccurred, this, &EditorController::onRecorderError);
+    m_captureSession.setRecorder(&m_recorder);
+    connect(&m_recorder, &QMediaRecorder::recorderStateChanged, this, &EditorController::onRecorderStateChanged);
+    connect(&m_recorder, &QMediaRecorder::errorOccurred, this, &EditorController::onRecorderError);
 
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
 
-    connect(&levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
+    connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
 
     // The asset preview plays at full volume through its own output.
-    sourceOutput.setVolume(1.0f);
-    sourceOutput.setMuted(false);
+    m_sourceOutput.setVolume(1.0f);
+    m_sourceOutput.setMuted(false);
 
-    autosaveTimer.setParent(this);
-    autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
+    m_autosaveTimer.setParent(this);
+    m_autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
     updateAutosaveInterval();
 
-    connect(&preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
-    connect(&preferences, &Preferences::error, this, &EditorController::error);
-    connect(&preferences, &Preferences::cacheCleared, this,
+    connect(&m_preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
+    connect(&m_preferences, &Preferences::error, this, &EditorController::error);
+    connect(&m_preferences, &Preferences::cacheCleared, this,
         [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
-    connect(&preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
+    connect(&m_preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
 
     routeSourceAudio();
 
     setupProxy();
 
     // A precise timer: a coarse one may fire early and save before the interval.
-    autosaveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&autosaveTimer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
-    connect(this, &EditorController::projectEntered, &autosaveTimer, qOverload<>(&QTimer::start));
+    m_autosaveTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
+    connect(this, &EditorController::projectEntered, &m_autosaveTimer, qOverload<>(&QTimer::start));
 
     // The start page lists the recent projects before any project opens.
-    recentProjects = projectLibrary.entries();
+    m_recentProjects = m_projectLibrary.entries();
 
     // Scrub frames of the previous project are no use in the next.
-    connect(this, &EditorController::projectEntered, &scrubPreview, &ScrubPreview::clearCache);
+    connect(this, &EditorController::projectEntered, &m_scrubPreview, &ScrubPreview::clearCache);
 
     // Timeline sound comes from the audio mix only.
-    firstTimelinePlayer.setAudioOutput(nullptr);
-    secondTimelinePlayer.setAudioOutput(nullptr);
+    m_firstTimelinePlayer.setAudioOutput(nullptr);
+    m_secondTimelinePlayer.setAudioOutput(nullptr);
     setupTransport();
 
-    connect(&audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
-    connect(&exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
-    connect(&exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
-    connect(&exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
+    connect(&m_audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
+    connect(&m_exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
+    connect(&m_exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
+    connect(&m_exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
 }
 
 void EditorController::connectCore()
 {
-    connect(agent.get(), &EditorAgent::requestCompleted, this,
+    connect(m_agent.get(), &EditorAgent::requestCompleted, this,
         [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
     if (Account* account = Account::instance()) {
         connect(account, &Account::feedbackSent, this,
@@ -190,11 +190,11 @@ void EditorController::connectCore()
     }
     connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);
     // The cached presentation is stale after any visual change.
-    connect(this, &EditorController::presentationChanged, this, [this] { canvas.presentationValid = false; });
+    connect(this, &EditorController::presentationChanged, this, [this] { m_canvas.presentationValid = false; });
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::changed, this, &EditorController::presentationChanged);
     // The cached inspector transform is stale before anyone re-reads it.
-    const auto clipTransformStale = [this] { selection.clipTransformValid = false; };
+    const auto clipTransformStale = [this] { m_selection.clipTransformValid = false; };
     connect(this, &EditorController::clipTransformChanged, this, clipTransformStale);
     connect(this, &EditorController::selectionChanged, this, clipTransformStale);
     connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
@@ -202,7 +202,7 @@ void EditorController::connectCore()
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
     // Effects re-run after a pause in edits; snap points are gathered again on demand.
     connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
-    connect(this, &EditorController::changed, this, [this] { snapCandidates.clear(); });
+    connect(this, &EditorController::changed, this, [this] { m_snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::syncTextSelection);
@@ -217,42 +217,42 @@ void EditorController::registerQmlTypes()
 EditorController::~EditorController()
 {
     // Children that reach into the project and the players go before them.
-    delete codeAnimations;
-    codeAnimations = nullptr;
-    agent.reset();
+    delete m_codeAnimations;
+    m_codeAnimations = nullptr;
+    m_agent.reset();
 
     cancelTextTracking();
 
     cancelProxy();
-    stopWorkerProcess(people.portraitWorker.data());
-    stopWorkerProcess(people.peopleWorker.data());
+    stopWorkerProcess(m_people.portraitWorker.data());
+    stopWorkerProcess(m_people.peopleWorker.data());
     cancelClipOperations();
 
-    disconnect(&recorder, nullptr, this, nullptr);
-    recorder.stop();
-    captureSession.setAudioInput(nullptr);
+    disconnect(&m_recorder, nullptr, this, nullptr);
+    m_recorder.stop();
+    m_captureSession.setAudioInput(nullptr);
 
-    if (mediaProcess) {
-        stopWorkerProcess(mediaProcess);
+    if (m_mediaProcess) {
+        stopWorkerProcess(m_mediaProcess);
     }
 
-    autosaveTimer.stop();
+    m_autosaveTimer.stop();
 
-    disconnect(&audioPreview, nullptr, this, nullptr);
-    disconnect(&sourcePlayer, nullptr, this, nullptr);
-    disconnect(&firstTimelinePlayer, nullptr, this, nullptr);
-    disconnect(&secondTimelinePlayer, nullptr, this, nullptr);
-    disconnect(&warmSink, nullptr, this, nullptr);
-    disconnect(&scrubPreview, nullptr, this, nullptr);
-    QObject::disconnect(transport.frameWatch);
+    disconnect(&m_audioPreview, nullptr, this, nullptr);
+    disconnect(&m_sourcePlayer, nullptr, this, nullptr);
+    disconnect(&m_firstTimelinePlayer, nullptr, this, nullptr);
+    disconnect(&m_secondTimelinePlayer, nullptr, this, nullptr);
+    disconnect(&m_warmSink, nullptr, this, nullptr);
+    disconnect(&m_scrubPreview, nullptr, this, nullptr);
+    QObject::disconnect(m_transport.frameWatch);
 
-    sourcePlayer.stop();
-    audioPreview.pause();
-    firstTimelinePlayer.stop();
-    secondTimelinePlayer.stop();
+    m_sourcePlayer.stop();
+    m_audioPreview.pause();
+    m_firstTimelinePlayer.stop();
+    m_secondTimelinePlayer.stop();
     // The sinks a player may hold go before it.
-    firstTimelinePlayer.setVideoOutput(nullptr);
-    secondTimelinePlayer.setVideoOutput(nullptr);
+    m_firstTimelinePlayer.setVideoOutput(nullptr);
+    m_secondTimelinePlayer.setVideoOutput(nullptr);
 }
 
 void EditorController::stopWorkerProcess(QProcess* process)
@@ -268,12 +268,12 @@ void EditorController::stopWorkerProcess(QProcess* process)
 
 QObject* EditorController::codeAnimationsObject() const
 {
-    return codeAnimations;
+    return m_codeAnimations;
 }
 
 QObject* EditorController::agentObject() const
 {
-    return agent.get();
+    return m_agent.get();
 }
 
 QObject* EditorController::accountObject() const
@@ -290,55 +290,55 @@ bool EditorController::eventFilter(QObject* watched, QEvent* event)
 
 void EditorController::onExportFailed(const QString& message)
 {
-    if (exportState.clipExportActive)
+    if (m_exportState.clipExportActive)
         return;
-    statusSource = QStringLiteral("导出失败");
+    m_statusSource = QStringLiteral("导出失败");
     emit changed();
     emit error(message);
 }
 
 void EditorController::onExportCompleted(const QString& path)
 {
-    lastExportPath = path;
-    if (!exportState.clipExportActive)
-        statusSource = QStringLiteral("导出完成：") + path;
+    m_lastExportPath = path;
+    if (!m_exportState.clipExportActive)
+        m_statusSource = QStringLiteral("导出完成：") + path;
     emit changed();
     emit taskCompleted(translated(QStringLiteral("导出完成")));
 }
 
 void EditorController::onExportCancelled()
 {
-    statusSource = QStringLiteral("已取消导出");
+    m_statusSource = QStringLiteral("已取消导出");
     emit changed();
 }
 
 void EditorController::onAudioPreviewFailed(const QString& message)
 {
-    if (!transport.playing && !transport.axisAuditionRequested)
+    if (!m_transport.playing && !m_transport.axisAuditionRequested)
         return;
     stopPlayback();
-    statusSource = QStringLiteral("音频预览失败");
+    m_statusSource = QStringLiteral("音频预览失败");
     emit changed();
     emit error(message);
 }
 
 void EditorController::onRecorderStateChanged(QMediaRecorder::RecorderState state)
 {
-    if (state != QMediaRecorder::StoppedState || !recording)
+    if (state != QMediaRecorder::StoppedState || !m_recording)
         return;
-    recording = false;
-    captureSession.setAudioInput(nullptr);
-    if (audioInput) {
-        audioInput->deleteLater();
-        audioInput = nullptr;
+    m_recording = false;
+    m_captureSession.setAudioInput(nullptr);
+    if (m_audioInput) {
+        m_audioInput->deleteLater();
+        m_audioInput = nullptr;
     }
-    const QString path = recorder.actualLocation().toLocalFile();
+    const QString path = m_recorder.actualLocation().toLocalFile();
     if (QFileInfo(path).size() > kWavHeaderBytes) {
-        importState.pendingMediaKind = QStringLiteral("record");
-        importState.pendingMediaPath = path;
+        m_importState.pendingMediaKind = QStringLiteral("record");
+        m_importState.pendingMediaPath = path;
         dropFiles({QUrl::fromLocalFile(path)}, false, -1, -1);
-    } else if (closeAfterRecording) {
-        closeAfterRecording = false;
+    } else if (m_closeAfterRecording) {
+        m_closeAfterRecording = false;
         closeEditor();
     }
     emit changed();
@@ -346,12 +346,12 @@ void EditorController::onRecorderStateChanged(QMediaRecorder::RecorderState stat
 
 void EditorController::onRecorderError(QMediaRecorder::Error, const QString& message)
 {
-    recording = false;
-    closeAfterRecording = false;
-    captureSession.setAudioInput(nullptr);
-    if (audioInput) {
-        audioInput->deleteLater();
-        audioInput = nullptr;
+    m_recording = false;
+    m_closeAfterRecording = false;
+    m_captureSession.setAudioInput(nullptr);
+    if (m_audioInput) {
+        m_audioInput->deleteLater();
+        m_audioInput = nullptr;
     }
     emit error(QStringLiteral("录音失败：") + message);
     emit changed();
@@ -366,70 +366,70 @@ void EditorController::onInteractiveMove(QWindow* window, bool moving)
 
 void EditorController::resumeMediaAfterMove()
 {
-    if (!mediaSuspended)
+    if (!m_mediaSuspended)
         return;
-    mediaSuspended = false;
-    timelineMedia.setSuspended(false);
-    timelineMedia.setPlaybackActive(transport.playing);
+    m_mediaSuspended = false;
+    m_timelineMedia.setSuspended(false);
+    m_timelineMedia.setPlaybackActive(m_transport.playing);
 }
 
 void EditorController::updateMediaActivity()
 {
-    timelineMedia.setPlaybackActive(
-        transport.playing || mediaSuspended || transport.axisPreviewActive || transport.scrubbing);
+    m_timelineMedia.setPlaybackActive(
+        m_transport.playing || m_mediaSuspended || m_transport.axisPreviewActive || m_transport.scrubbing);
 }
 
 void EditorController::refreshTextModels()
 {
-    timelineTextModel.setClips(project.texts);
-    subtitleListModel.setClips(project.texts, project.textTracks);
+    m_timelineTextModel.setClips(m_project.texts);
+    m_subtitleListModel.setClips(m_project.texts, m_project.textTracks);
 }
 
 void EditorController::syncTextSelection()
 {
     emit textTrackingChanged();
-    text.selectedTextSet = QSet<QString>(selectedTextIds.begin(), selectedTextIds.end());
-    timelineTextModel.setSelection(text.selectedTextSet);
+    m_text.selectedTextSet = QSet<QString>(m_selectedTextIds.begin(), m_selectedTextIds.end());
+    m_timelineTextModel.setSelection(m_text.selectedTextSet);
 }
 
 void EditorController::clearSeamTransitionSelection()
 {
-    if (resourceState.selectedTransition.isEmpty())
+    if (m_resourceState.selectedTransition.isEmpty())
         return;
-    resourceState.selectedTransition.clear();
+    m_resourceState.selectedTransition.clear();
     emit transitionSelectionChanged();
 }
 
 void EditorController::debounceClipEffects()
 {
-    const int generation = ++effectsGeneration;
+    const int generation = ++m_effectsGeneration;
     QTimer::singleShot(250, Qt::PreciseTimer, this, [this, generation] {
-        if (generation == effectsGeneration)
+        if (generation == m_effectsGeneration)
             processVisualEffects();
     });
 }
 
 void EditorController::checkSelectedEffect()
 {
-    if (!selectedEffect.isEmpty()) {
+    if (!m_selectedEffect.isEmpty()) {
         const auto holdsEffect = [this](const QJsonObject& visual) {
             const QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
             for (const QJsonValue& effect : effects) {
-                if (effect.toObject().value(QStringLiteral("id")).toString() == selectedEffect)
+                if (effect.toObject().value(QStringLiteral("id")).toString() == m_selectedEffect)
                     return true;
             }
             return false;
         };
-        bool found = inspectedClip >= 0 && inspectedClip < project.clips.size()
-            && holdsEffect(project.clips.at(inspectedClip).transform.visual);
-        for (const TextClip& clip : project.texts) {
+        bool found = m_inspectedClip >= 0 && m_inspectedClip < m_project.clips.size()
+            && holdsEffect(m_project.clips.at(m_inspectedClip).transform.visual);
+        for (const TextClip& clip : m_project.texts) {
             if (found)
                 break;
-            if (selectedTextIds.contains(clip.id) && holdsEffect(clip.transform.visual))
+            if (m_selectedTextIds.contains(clip.id) && holdsEffect(clip.transform.visual))
                 found = true;
         }
         if (!found)
-            selectedEffect.clear();
+            m_selectedEffect.clear();
     }
     emit clipEffectsChanged();
 }
@@ -437,8 +437,8 @@ void EditorController::checkSelectedEffect()
 void EditorController::updateTextVisibility()
 {
     const QStringList visible = visibleTextIds();
-    if (visible != text.lastVisibleTextIds) {
-        text.lastVisibleTextIds = visible;
+    if (visible != m_text.lastVisibleTextIds) {
+        m_text.lastVisibleTextIds = visible;
         emit textVisibilityChanged();
     }
     emit textPreviewChanged();
@@ -447,8 +447,8 @@ void EditorController::updateTextVisibility()
 void EditorController::refreshMovingText()
 {
     const QStringList visible = visibleTextIds();
-    if (visible != text.lastVisibleTextIds) {
-        text.lastVisibleTextIds = visible;
+    if (visible != m_text.lastVisibleTextIds) {
+        m_text.lastVisibleTextIds = visible;
         emit textVisibilityChanged();
         emit textPreviewChanged();
         return;
@@ -474,17 +474,17 @@ void EditorController::refreshMovingText()
 
 void EditorController::refreshMovingClip()
 {
-    if (transport.axisPreviewActive)
+    if (m_transport.axisPreviewActive)
         return;
-    if (transport.playing) {
-        if (transport.movingClipPace.isValid() && transport.movingClipPace.elapsed() < 50)
+    if (m_transport.playing) {
+        if (m_transport.movingClipPace.isValid() && m_transport.movingClipPace.elapsed() < 50)
             return;
-        transport.movingClipPace.start();
+        m_transport.movingClipPace.start();
     }
-    for (int index : selectedClipIndices) {
-        if (index < 0 || index >= project.clips.size())
+    for (int index : m_selectedClipIndices) {
+        if (index < 0 || index >= m_project.clips.size())
             continue;
-        const QJsonObject& visual = project.clips.at(index).transform.visual;
+        const QJsonObject& visual = m_project.clips.at(index).transform.visual;
         if (visual.contains(QStringLiteral("keys")) || visual.contains(QStringLiteral("cutoutTracking"))
             || visual.contains(QStringLiteral("maskTracking"))
             || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()) {
@@ -497,11 +497,11 @@ void EditorController::refreshMovingClip()
 void EditorController::updateAutosaveInterval()
 {
     // A value from outside the setter's range must never make the timer spin.
-    const int minutes = qBound(1, preferences.values().value(QStringLiteral("autosaveMinutes")).toInt(), 30);
-    if (minutes == appliedAutosaveMinutes)
+    const int minutes = qBound(1, m_preferences.values().value(QStringLiteral("autosaveMinutes")).toInt(), 30);
+    if (minutes == m_appliedAutosaveMinutes)
         return;
-    appliedAutosaveMinutes = minutes;
-    autosaveTimer.setInterval(minutes * 60000);
+    m_appliedAutosaveMinutes = minutes;
+    m_autosaveTimer.setInterval(minutes * 60000);
 }
 
 } // namespace tesk

@@ -220,72 +220,72 @@ public:
 
     // ---- Owned objects ----
     QObject* codeAnimationsObject() const;
-    Preferences* preferencesObject() { return &preferences; }
-    ResourceClient* resourcesObject() { return &resources; }
+    Preferences* preferencesObject() { return &m_preferences; }
+    ResourceClient* resourcesObject() { return &m_resources; }
     QObject* agentObject() const;
-    TimelineMedia* timelineMediaObject() { return &timelineMedia; }
-    WindowAppearance* windowAppearanceObject() { return &windowAppearance; }
-    QMediaPlayer* sourcePlayerObject() { return &sourcePlayer; }
-    ScrubPreview* scrubPreviewObject() { return &scrubPreview; }
-    ExportJob* exportJobObject() { return &exportJob; }
-    TimelineTextModel* timelineTextModelObject() { return &timelineTextModel; }
-    SubtitleListModel* subtitleListModelObject() { return &subtitleListModel; }
+    TimelineMedia* timelineMediaObject() { return &m_timelineMedia; }
+    WindowAppearance* windowAppearanceObject() { return &m_windowAppearance; }
+    QMediaPlayer* sourcePlayerObject() { return &m_sourcePlayer; }
+    ScrubPreview* scrubPreviewObject() { return &m_scrubPreview; }
+    ExportJob* exportJobObject() { return &m_exportJob; }
+    TimelineTextModel* timelineTextModelObject() { return &m_timelineTextModel; }
+    SubtitleListModel* subtitleListModelObject() { return &m_subtitleListModel; }
     QObject* accountObject() const;
 
     // ---- Core state ----
-    bool isEditing() const { return editing; }
-    bool isBusy() const { return busy; }
+    bool isEditing() const { return m_editing; }
+    bool isBusy() const { return m_busy; }
     bool isReady() const;
-    bool isRecording() const { return recording; }
+    bool isRecording() const { return m_recording; }
     bool isDirty() const;
     QString status() const;
     QString autoSaveTime() const;
-    QVariantList recentProjectList() const { return recentProjects; }
-    int inspectedClipIndex() const { return inspectedClip; }
-    int selectedClipIndex() const { return selectedClip; }
-    int selectedMusicIndex() const { return selectedMusic; }
-    int selectedAssetIndex() const { return selectedAsset; }
+    QVariantList recentProjectList() const { return m_recentProjects; }
+    int inspectedClipIndex() const { return m_inspectedClip; }
+    int selectedClipIndex() const { return m_selectedClip; }
+    int selectedMusicIndex() const { return m_selectedMusic; }
+    int selectedAssetIndex() const { return m_selectedAsset; }
     bool hasSelection() const;
     qint64 inPoint() const;
     qint64 outPoint() const;
     QList<int> selectedClipIndexList() const;
     QList<int> selectedAudioIndexList() const;
     QStringList selectedTextIdList() const;
-    qint64 playhead() const { return timelinePosition; }
+    qint64 playhead() const { return m_timelinePosition; }
     qint64 previewPosition() const;
     bool isPlaying() const;
-    bool isPreviewReady() const { return transport.previewReady; }
-    bool isAxisPreviewActive() const { return transport.axisPreviewActive; }
-    bool isLibraryPreviewActive() const { return libraryPreviewActive; }
-    bool isAssetPreviewActive() const { return transport.assetPreviewActive; }
-    bool isScrubPreviewActive() const { return transport.axisPreviewActive || transport.scrubbing; }
-    bool isAudioPreparing() const { return transport.audioPreparing; }
-    qint64 timelineDuration() const { return project.length(); }
-    int canvasWidth() const { return project.canvasWidth; }
-    int canvasHeight() const { return project.canvasHeight; }
-    double frameRate() const { return project.canvasFrameRate; }
-    double originalVolume() const { return project.originalVolume; }
-    QString activeTimelineId() const { return project.timelineId; }
-    int primaryVideoLane() const { return project.primaryLane(); }
+    bool isPreviewReady() const { return m_transport.previewReady; }
+    bool isAxisPreviewActive() const { return m_transport.axisPreviewActive; }
+    bool isLibraryPreviewActive() const { return m_libraryPreviewActive; }
+    bool isAssetPreviewActive() const { return m_transport.assetPreviewActive; }
+    bool isScrubPreviewActive() const { return m_transport.axisPreviewActive || m_transport.scrubbing; }
+    bool isAudioPreparing() const { return m_transport.audioPreparing; }
+    qint64 timelineDuration() const { return m_project.length(); }
+    int canvasWidth() const { return m_project.canvasWidth; }
+    int canvasHeight() const { return m_project.canvasHeight; }
+    double frameRate() const { return m_project.canvasFrameRate; }
+    double originalVolume() const { return m_project.originalVolume; }
+    QString activeTimelineId() const { return m_project.timelineId; }
+    int primaryVideoLane() const { return m_project.primaryLane(); }
     QVariantMap mainTrack() const;
     bool primaryTrackAudio() const;
-    QString currentToolMode() const { return toolMode; }
+    QString currentToolMode() const { return m_toolMode; }
     bool canPasteClips() const;
-    double audioLevelLeft() const { return levelMeter.left(); }
-    double audioLevelRight() const { return levelMeter.right(); }
-    double audioLevelDb() const { return qMax(levelMeter.left(), levelMeter.right()); }
-    bool isExportVerifying() const { return exportState.verification.pending(); }
+    double audioLevelLeft() const { return m_levelMeter.left(); }
+    double audioLevelRight() const { return m_levelMeter.right(); }
+    double audioLevelDb() const { return qMax(m_levelMeter.left(), m_levelMeter.right()); }
+    bool isExportVerifying() const { return m_exportState.verification.pending(); }
 
     // Sets the status line from its Chinese source text; it is translated
     // whenever `status` is read.
     void setStatus(const QString& source);
-    const QString& statusText() const { return statusSource; }
+    const QString& statusText() const { return m_statusSource; }
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
 
     // ---- Editor window ----
     // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
-    Q_INVOKABLE void watchEditorWindow(QWindow* window) { editorWindowWatch.watch(window); }
+    Q_INVOKABLE void watchEditorWindow(QWindow* window) { m_editorWindowWatch.watch(window); }
 
     // ---- Members of features still to come, at their resting values until each lands ----
     // Text layers of the player: none drawn yet, so no frame to give.
@@ -496,16 +496,16 @@ public:
     // Tells the monitor and the playhead readers to look again.
     void publishPreview();
     // What the audio output has done, for the self-test.
-    qint64 audioBytesWritten() const { return audioPreview.outputBytes(); }
-    int audioOutputStarts() const { return audioPreview.outputStarts(); }
+    qint64 audioBytesWritten() const { return m_audioPreview.outputBytes(); }
+    int audioOutputStarts() const { return m_audioPreview.outputStarts(); }
     // Playback is on but the mix or its output has not started yet.
-    bool waitingForAudioOutput() const { return transport.playing && transport.audioPreparing; }
+    bool waitingForAudioOutput() const { return m_transport.playing && m_transport.audioPreparing; }
 
     // ---- Timeline video player ----
     // The active player; the monitor's video output is attached to it.
-    QMediaPlayer* player() const { return activePlayer; }
+    QMediaPlayer* player() const { return m_activePlayer; }
     // The warm player's sink: its frame is the one a cut shows first.
-    QVideoSink* warmVideoSink() { return &warmSink; }
+    QVideoSink* warmVideoSink() { return &m_warmSink; }
     QVariantMap previewMedia() const;
     // Shows the preview project's clip at a timeline time.
     void requestTimelinePreview(qint64 time, bool playing);
@@ -589,10 +589,10 @@ public:
     QStringList visibleTextIds() const;
 
     // ---- Canvas editing and looks ----
-    QString selectedEffectId() const { return selectedEffect; }
-    bool canPasteKeyframes() const { return !keyframeClipboard.isEmpty(); }
-    bool isDeformationEditing() const { return canvas.deformationEditing; }
-    bool gradingMask() const { return canvas.gradingMask; }
+    QString selectedEffectId() const { return m_selectedEffect; }
+    bool canPasteKeyframes() const { return !m_keyframeClipboard.isEmpty(); }
+    bool isDeformationEditing() const { return m_canvas.deformationEditing; }
+    bool gradingMask() const { return m_canvas.gradingMask; }
     void setGradingMask(bool on);
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
     // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
@@ -606,7 +606,7 @@ public:
     // The plain picture's placement at the preview position.
     QVariantMap previewTransform() const;
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
-    const QImage* layerEffect(const QString& key) const { return layerEffectCache.object(key); }
+    const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
 
     // ---- Clip audio and speed ----
     bool applySpeedSettings();
@@ -702,7 +702,7 @@ public:
     Q_INVOKABLE bool exportSubtitles(const QUrl& url);
 
     // ---- Import, drop and context actions ----
-    bool canPasteProperties() const { return importState.propertiesCopied; }
+    bool canPasteProperties() const { return m_importState.propertiesCopied; }
     Q_INVOKABLE bool canDropFiles(const QList<QUrl>& urls) const;
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position = -1, int lane = -1);
     // Places the files of the last drop into `target`; false with the reason.
@@ -722,7 +722,7 @@ public:
 
     // ---- Lists and summaries for the interface ----
     // The clip list published after the last `changed`.
-    QVariantList clips() const { return lastClips.list(); }
+    QVariantList clips() const { return m_lastClips.list(); }
     QVariantList musicClips() const;
     QVariantList assets() const;
     QVariantMap projectInfo() const;
@@ -760,7 +760,7 @@ public:
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
     Q_INVOKABLE void importVideo(const QUrl& url);
     // Thumbnails of the current project's assets, by asset id.
-    const QMap<QString, QString>& assetThumbnails() const { return importBatch.assetThumbnails; }
+    const QMap<QString, QString>& assetThumbnails() const { return m_importBatch.assetThumbnails; }
 
     // ---- Project lifecycle ----
     Q_INVOKABLE void newProject();
@@ -778,7 +778,7 @@ public:
     bool autoSaveWhenChanged();
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
-    const QString& openProjectPath() const { return projectPath; }
+    const QString& openProjectPath() const { return m_projectPath; }
 
 signals:
     void proxyChanged();
@@ -877,12 +877,12 @@ private:
     void setupMonitor();
     QVariantList monitorLayers() const override { return visualLayers(); }
     QMediaPlayer* monitorPlayer() const override { return player(); }
-    ScrubPreview* monitorScrubPreview() override { return &scrubPreview; }
+    ScrubPreview* monitorScrubPreview() override { return &m_scrubPreview; }
     bool monitorPlaying() const override { return isPlaying(); }
     bool monitorScrubbing() const override { return isScrubPreviewActive(); }
     QSize monitorCanvas() const override { return {canvasWidth(), canvasHeight()}; }
     void keepLayerEffect(const QString& key, const QImage& image) override;
-    MonitorSignals& monitorSignals() override { return monitorFeed; }
+    MonitorSignals& monitorSignals() override { return m_monitorFeed; }
 
     // ---- Playback transport ----
     void setupTransport();
@@ -942,120 +942,120 @@ private:
     void installNewProject(const QString& path);
 
     // ---- Owned members, in construction order ----
-    ResourceClient resources;
-    Project libraryPreviewProject;
-    bool libraryPreviewActive = false;
-    Preferences preferences;
+    ResourceClient m_resources;
+    Project m_libraryPreviewProject;
+    bool m_libraryPreviewActive = false;
+    Preferences m_preferences;
     // Pointer snap times, sorted without repeats; built on the first pointer
     // snap, emptied by every `changed`.
-    mutable QList<qint64> snapCandidates;
-    QTimer speedApplyTimer;
+    mutable QList<qint64> m_snapCandidates;
+    QTimer m_speedApplyTimer;
     // Gathers a burst of sound-changing edits before the mix is rebuilt; the
     // rebuild itself joins it with the playback transport.
-    QTimer mixRefreshTimer;
-    QString selectedEffect;
-    int effectsGeneration = 0;
-    QJsonObject keyframeClipboard;
-    QProcess proxyProcess;
-    ProxyMedia proxies{proxyProcess};
-    QTimer autosaveTimer;
-    QDateTime lastAutoSave;
-    TimelineMedia timelineMedia;
-    WindowAppearance windowAppearance;
-    bool playerFullscreen = false;
-    WindowPointerWatch editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
+    QTimer m_mixRefreshTimer;
+    QString m_selectedEffect;
+    int m_effectsGeneration = 0;
+    QJsonObject m_keyframeClipboard;
+    QProcess m_proxyProcess;
+    ProxyMedia m_proxies{m_proxyProcess};
+    QTimer m_autosaveTimer;
+    QDateTime m_lastAutoSave;
+    TimelineMedia m_timelineMedia;
+    WindowAppearance m_windowAppearance;
+    bool m_playerFullscreen = false;
+    WindowPointerWatch m_editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
         [this](double x, double y) { emit editorPointerPressed(x, y); }, [this] { resumeMediaAfterMove(); }};
-    ProjectLibrary projectLibrary;
-    QVariantList recentProjects;
-    ClipListPublisher lastClips;
+    ProjectLibrary m_projectLibrary;
+    QVariantList m_recentProjects;
+    ClipListPublisher m_lastClips;
     // Built on the first read after a change.
-    mutable QVariantList lastMusicClips;
-    mutable bool musicClipsStale = true;
-    AssetListPublisher lastAssets;
-    QList<int> selectedClipIndices;
-    QList<int> selectedAudioIndices;
-    QStringList selectedTextIds;
-    SubtitleListModel subtitleListModel;
-    TimelineTextModel timelineTextModel;
-    bool editing = false;
-    mutable PreviewCache preview;
-    QString projectPath;
-    std::unique_ptr<EditorAgent> agent;
-    Project project;
-    Project savedProject;
-    Project batchProject;
-    Project clipboardProject;
-    QList<HistoryEntry> undoStack;
-    QList<HistoryEntry> redoStack;
-    QMediaCaptureSession captureSession;
-    QMediaRecorder recorder;
-    bool recording = false;
-    bool closeAfterRecording = false;
-    QAudioInput* audioInput = nullptr;
-    QProcess* mediaProcess = nullptr;
-    QString toolMode = QStringLiteral("select");
-    AudioPreview audioPreview;
-    ScrubPreview scrubPreview;
-    int selectedMusic = -1;
-    QMediaPlayer firstTimelinePlayer;
-    QMediaPlayer secondTimelinePlayer;
-    QMediaPlayer* activePlayer = &firstTimelinePlayer;
-    QMediaPlayer* warmPlayer = &secondTimelinePlayer;
-    QMediaPlayer sourcePlayer;
-    QAudioOutput sourceOutput;
-    AudioLevelMeter levelMeter;
-    QVideoSink warmSink;
-    QTimer playbackTick;
-    QTimer auditionTimer;
-    QTimer previewLoadTimeout;
-    QTimer seekSettleTimer;
-    ExportJob exportJob;
-    MediaProbe mediaProbe;
-    int inspectedClip = -1;
-    int selectedClip = -1;
-    int selectedAsset = -1;
-    qint64 timelinePosition = 0;
-    QString statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
+    mutable QVariantList m_lastMusicClips;
+    mutable bool m_musicClipsStale = true;
+    AssetListPublisher m_lastAssets;
+    QList<int> m_selectedClipIndices;
+    QList<int> m_selectedAudioIndices;
+    QStringList m_selectedTextIds;
+    SubtitleListModel m_subtitleListModel;
+    TimelineTextModel m_timelineTextModel;
+    bool m_editing = false;
+    mutable PreviewCache m_preview;
+    QString m_projectPath;
+    std::unique_ptr<EditorAgent> m_agent;
+    Project m_project;
+    Project m_savedProject;
+    Project m_batchProject;
+    Project m_clipboardProject;
+    QList<HistoryEntry> m_undoStack;
+    QList<HistoryEntry> m_redoStack;
+    QMediaCaptureSession m_captureSession;
+    QMediaRecorder m_recorder;
+    bool m_recording = false;
+    bool m_closeAfterRecording = false;
+    QAudioInput* m_audioInput = nullptr;
+    QProcess* m_mediaProcess = nullptr;
+    QString m_toolMode = QStringLiteral("select");
+    AudioPreview m_audioPreview;
+    ScrubPreview m_scrubPreview;
+    int m_selectedMusic = -1;
+    QMediaPlayer m_firstTimelinePlayer;
+    QMediaPlayer m_secondTimelinePlayer;
+    QMediaPlayer* m_activePlayer = &m_firstTimelinePlayer;
+    QMediaPlayer* m_warmPlayer = &m_secondTimelinePlayer;
+    QMediaPlayer m_sourcePlayer;
+    QAudioOutput m_sourceOutput;
+    AudioLevelMeter m_levelMeter;
+    QVideoSink m_warmSink;
+    QTimer m_playbackTick;
+    QTimer m_auditionTimer;
+    QTimer m_previewLoadTimeout;
+    QTimer m_seekSettleTimer;
+    ExportJob m_exportJob;
+    MediaProbe m_mediaProbe;
+    int m_inspectedClip = -1;
+    int m_selectedClip = -1;
+    int m_selectedAsset = -1;
+    qint64 m_timelinePosition = 0;
+    QString m_statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
 
     // ---- Core fields ----
-    bool busy = false;
-    bool hasSavedState = false;
-    CodeAnimations* codeAnimations = nullptr;
+    bool m_busy = false;
+    bool m_hasSavedState = false;
+    CodeAnimations* m_codeAnimations = nullptr;
 
     // ---- Drag grouping and small queries ----
-    bool transformDragActive = false;
-    bool transformDragRecorded = false;
-    bool textDragActive = false;
-    bool mediaSuspended = false;
-    QString lastExportPath;
+    bool m_transformDragActive = false;
+    bool m_transformDragRecorded = false;
+    bool m_textDragActive = false;
+    bool m_mediaSuspended = false;
+    QString m_lastExportPath;
 
     // ---- Clip operation registry ----
-    QMap<QString, std::shared_ptr<ClipOperation>> operations;
-    QMap<QString, QVariantMap> failedOperations;
+    QMap<QString, std::shared_ptr<ClipOperation>> m_operations;
+    QMap<QString, QVariantMap> m_failedOperations;
     // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
-    bool beatApplyPoll = false;
+    bool m_beatApplyPoll = false;
 
     // ---- Project lifecycle ----
-    bool copyingMedia = false;
-    double copyProgress = 0.0;
+    bool m_copyingMedia = false;
+    double m_copyProgress = 0.0;
     // The autosave interval last applied, in minutes; 0 before the first.
-    int appliedAutosaveMinutes = 0;
+    int m_appliedAutosaveMinutes = 0;
 
     // ---- Feature state ----
-    ImportBatchState importBatch;
-    TransportState transport;
-    TextState text;
-    PeopleState people;
-    CanvasState canvas;
-    SelectionState selection;
-    ImportState importState;
-    ExportState exportState;
-    ResourceState resourceState;
-    TimelineToolsState timelineTools;
+    ImportBatchState m_importBatch;
+    TransportState m_transport;
+    TextState m_text;
+    PeopleState m_people;
+    CanvasState m_canvas;
+    SelectionState m_selection;
+    ImportState m_importState;
+    ExportState m_exportState;
+    ResourceState m_resourceState;
+    TimelineToolsState m_timelineTools;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
-    QCache<QString, QImage> layerEffectCache{131072};
+    QCache<QString, QImage> m_layerEffectCache{131072};
     // Destroyed first of all members, so the monitor lets go before anything else goes.
-    MonitorSignals monitorFeed;
+    MonitorSignals m_monitorFeed;
 };
 
 } // namespace tesk

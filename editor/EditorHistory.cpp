@@ -22,30 +22,30 @@ template <typename Record> QList<int> indicesOf(const QList<Record>& records, co
 EditorController::HistoryEntry EditorController::captureHistory() const
 {
     HistoryEntry entry;
-    entry.project = project;
-    entry.playhead = timelinePosition;
-    entry.textIds = selectedTextIds;
-    if (selectedClip >= 0 && selectedClip < project.clips.size())
-        entry.clipId = project.clips.at(selectedClip).id;
-    for (int index : selectedClipIndices) {
-        if (index >= 0 && index < project.clips.size())
-            entry.clipIds.append(project.clips.at(index).id);
+    entry.project = m_project;
+    entry.playhead = m_timelinePosition;
+    entry.textIds = m_selectedTextIds;
+    if (m_selectedClip >= 0 && m_selectedClip < m_project.clips.size())
+        entry.clipId = m_project.clips.at(m_selectedClip).id;
+    for (int index : m_selectedClipIndices) {
+        if (index >= 0 && index < m_project.clips.size())
+            entry.clipIds.append(m_project.clips.at(index).id);
     }
-    for (int index : selectedAudioIndices) {
-        if (index >= 0 && index < project.music.size())
-            entry.musicIds.append(project.music.at(index).id);
+    for (int index : m_selectedAudioIndices) {
+        if (index >= 0 && index < m_project.music.size())
+            entry.musicIds.append(m_project.music.at(index).id);
     }
-    if (selectedAsset >= 0 && selectedAsset < project.assets.size())
-        entry.assetId = project.assets.at(selectedAsset).id;
+    if (m_selectedAsset >= 0 && m_selectedAsset < m_project.assets.size())
+        entry.assetId = m_project.assets.at(m_selectedAsset).id;
     return entry;
 }
 
 void EditorController::pushHistory(const HistoryEntry& entry)
 {
-    undoStack.append(entry);
-    if (undoStack.size() > kHistoryLimit)
-        undoStack.removeFirst();
-    redoStack.clear();
+    m_undoStack.append(entry);
+    if (m_undoStack.size() > kHistoryLimit)
+        m_undoStack.removeFirst();
+    m_redoStack.clear();
 }
 
 void EditorController::remember()
@@ -56,16 +56,16 @@ void EditorController::remember()
 
 bool EditorController::canUndo() const
 {
-    if (recording || busy || undoStack.isEmpty())
+    if (m_recording || m_busy || m_undoStack.isEmpty())
         return false;
-    return preservesBusyClips(undoStack.last().project, {});
+    return preservesBusyClips(m_undoStack.last().project, {});
 }
 
 bool EditorController::canRedo() const
 {
-    if (recording || busy || redoStack.isEmpty())
+    if (m_recording || m_busy || m_redoStack.isEmpty())
         return false;
-    return preservesBusyClips(redoStack.last().project, {});
+    return preservesBusyClips(m_redoStack.last().project, {});
 }
 
 void EditorController::undo()
@@ -73,9 +73,9 @@ void EditorController::undo()
     if (!canUndo())
         return;
     stopPlayback();
-    audioPreview.invalidate();
-    redoStack.append(captureHistory());
-    const HistoryEntry entry = undoStack.takeLast();
+    m_audioPreview.invalidate();
+    m_redoStack.append(captureHistory());
+    const HistoryEntry entry = m_undoStack.takeLast();
     restoreHistory(entry);
 }
 
@@ -84,47 +84,47 @@ void EditorController::redo()
     if (!canRedo())
         return;
     stopPlayback();
-    audioPreview.invalidate();
-    undoStack.append(captureHistory());
-    const HistoryEntry entry = redoStack.takeLast();
+    m_audioPreview.invalidate();
+    m_undoStack.append(captureHistory());
+    const HistoryEntry entry = m_redoStack.takeLast();
     restoreHistory(entry);
 }
 
 void EditorController::restoreHistory(const HistoryEntry& entry)
 {
-    const bool sameTimeline = entry.project.timelineId == project.timelineId;
+    const bool sameTimeline = entry.project.timelineId == m_project.timelineId;
 
     endAssetPreview();
     endClipTransform();
 
-    project = entry.project;
-    selectedTextIds = entry.textIds;
-    textDragActive = false;
+    m_project = entry.project;
+    m_selectedTextIds = entry.textIds;
+    m_textDragActive = false;
 
-    timelinePosition = std::min(std::max<qint64>(entry.playhead, 0), limitOf(project));
+    m_timelinePosition = std::min(std::max<qint64>(entry.playhead, 0), limitOf(m_project));
 
-    selectedClipIndices = indicesOf(project.clips, entry.clipIds);
-    selectedAudioIndices = indicesOf(project.music, entry.musicIds);
+    m_selectedClipIndices = indicesOf(m_project.clips, entry.clipIds);
+    m_selectedAudioIndices = indicesOf(m_project.music, entry.musicIds);
 
-    if (!selectedClipIndices.isEmpty()) {
-        inspectedClip = selectedClipIndices.first();
-        selectedClip = inspectedClip;
+    if (!m_selectedClipIndices.isEmpty()) {
+        m_inspectedClip = m_selectedClipIndices.first();
+        m_selectedClip = m_inspectedClip;
     } else {
-        inspectedClip = -1;
-        selectedClip = -1;
-        if (selectedTextIds.isEmpty() && !entry.clipId.isEmpty()) {
-            for (int i = 0; i < project.clips.size(); ++i) {
-                if (project.clips.at(i).id == entry.clipId) {
-                    selectedClip = i;
+        m_inspectedClip = -1;
+        m_selectedClip = -1;
+        if (m_selectedTextIds.isEmpty() && !entry.clipId.isEmpty()) {
+            for (int i = 0; i < m_project.clips.size(); ++i) {
+                if (m_project.clips.at(i).id == entry.clipId) {
+                    m_selectedClip = i;
                     break;
                 }
             }
         }
     }
 
-    selectedMusic
-        = selectedClipIndices.isEmpty() && !selectedAudioIndices.isEmpty() ? selectedAudioIndices.first() : -1;
-    selectedAsset = entry.assetId.isEmpty() ? -1 : assetIndex(entry.assetId);
+    m_selectedMusic
+        = m_selectedClipIndices.isEmpty() && !m_selectedAudioIndices.isEmpty() ? m_selectedAudioIndices.first() : -1;
+    m_selectedAsset = entry.assetId.isEmpty() ? -1 : assetIndex(entry.assetId);
 
     refreshPlayhead();
 

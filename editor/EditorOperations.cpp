@@ -60,8 +60,8 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
     auto op = std::make_shared<ClipOperation>();
     op->clipId = clipId;
     op->music = music;
-    op->timelineId = project.timelineId;
-    op->projectPath = projectPath;
+    op->timelineId = m_project.timelineId;
+    op->projectPath = m_projectPath;
     op->kind = kind;
     op->name = name;
     op->stage = kWaitingStage;
@@ -70,7 +70,7 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
 
     QJsonObject timing;
     if (music) {
-        for (const MusicClip& clip : project.music) {
+        for (const MusicClip& clip : m_project.music) {
             if (clip.id != clipId)
                 continue;
             op->musicSnapshot = clip;
@@ -81,12 +81,12 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
             timing = clip.timing;
         }
     } else {
-        for (int i = 0; i < project.clips.size(); ++i) {
-            const Clip& clip = project.clips.at(i);
+        for (int i = 0; i < m_project.clips.size(); ++i) {
+            const Clip& clip = m_project.clips.at(i);
             if (clip.id != clipId)
                 continue;
             op->clipSnapshot = clip;
-            op->clipSnapshot.startMs = project.startOf(i);
+            op->clipSnapshot.startMs = m_project.startOf(i);
             op->assetId = clip.assetId;
             op->inMs = clip.inMs;
             op->outMs = clip.outMs;
@@ -95,7 +95,7 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
         }
     }
 
-    const Asset* asset = project.asset(op->assetId);
+    const Asset* asset = m_project.asset(op->assetId);
     if (!asset)
         return nullptr;
     op->assetSnapshot = *asset;
@@ -118,12 +118,12 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
         op->sourceReversed = reversedRange != op->reversed;
     }
 
-    const QJsonObject timeline = project.captureTimeline();
+    const QJsonObject timeline = m_project.captureTimeline();
     op->clipJson
         = objectWithId(timeline.value(music ? QStringLiteral("music") : QStringLiteral("clips")).toArray(), clipId);
 
-    operations.insert(op->key, op);
-    failedOperations.remove(op->key);
+    m_operations.insert(op->key, op);
+    m_failedOperations.remove(op->key);
 
     emit clipOperationsChanged();
     emit selectionChanged();
@@ -134,7 +134,7 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
 void EditorController::updateClipOperation(
     const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress)
 {
-    if (!op || operations.value(op->key) != op)
+    if (!op || m_operations.value(op->key) != op)
         return;
     static const QList<QPair<QString, QString>> labels{
         {QStringLiteral("提取"), QStringLiteral("提取音频")},
@@ -156,7 +156,7 @@ void EditorController::updateClipOperation(
 void EditorController::finishClipOperation(
     const std::shared_ptr<ClipOperation>& op, const QString& message, bool keepOutputs)
 {
-    if (!op || operations.value(op->key) != op)
+    if (!op || m_operations.value(op->key) != op)
         return;
 
     if (QThread* thread = op->thread.data()) {
@@ -170,22 +170,22 @@ void EditorController::finishClipOperation(
     }
 
     if (op->kind == QLatin1String("portraitMatting")) {
-        sendCancel(people.portraitWorker.data(), op->token);
-        if (people.portraitOperation == op)
-            people.portraitOperation.reset();
+        sendCancel(m_people.portraitWorker.data(), op->token);
+        if (m_people.portraitOperation == op)
+            m_people.portraitOperation.reset();
     }
     if (op->kind == QLatin1String("peopleAnalysis")) {
-        sendCancel(people.peopleWorker.data(), op->token);
-        if (people.peopleOperation == op)
-            people.peopleOperation.reset();
+        sendCancel(m_people.peopleWorker.data(), op->token);
+        if (m_people.peopleOperation == op)
+            m_people.peopleOperation.reset();
     }
 
     cancelSubtitleForOperation(op);
-    if (operations.value(op->key) != op)
+    if (m_operations.value(op->key) != op)
         return;
 
     op->start = nullptr;
-    operations.remove(op->key);
+    m_operations.remove(op->key);
 
     if (NarrationClient* narration = op->narration.data()) {
         disconnect(narration, nullptr, this, nullptr);
@@ -219,7 +219,7 @@ void EditorController::finishClipOperation(
     }
 
     if (!message.isEmpty()) {
-        failedOperations.insert(op->key,
+        m_failedOperations.insert(op->key,
             QVariantMap{{QStringLiteral("busy"), false}, {QStringLiteral("operation"), op->name},
                 {QStringLiteral("stage"), QStringLiteral("失败")}, {QStringLiteral("progress"), -1},
                 {QStringLiteral("error"), message}, {QStringLiteral("token"), op->token}});
@@ -233,7 +233,7 @@ void EditorController::finishClipOperation(
 
 void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation>& op, bool keepOutputs)
 {
-    if (!op || operations.value(op->key) != op)
+    if (!op || m_operations.value(op->key) != op)
         return;
     const QString name = op->name;
     finishClipOperation(op, {}, keepOutputs);
@@ -242,23 +242,23 @@ void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation
 
 bool EditorController::clipBusy(const QString& id) const
 {
-    if (text.textTrackingThread && id == text.trackedTextId)
+    if (m_text.textTrackingThread && id == m_text.trackedTextId)
         return true;
-    return operations.contains(project.timelineId + QLatin1Char(':') + id);
+    return m_operations.contains(m_project.timelineId + QLatin1Char(':') + id);
 }
 
 bool EditorController::selectionBusy() const
 {
-    for (const QString& id : selectedTextIds) {
+    for (const QString& id : m_selectedTextIds) {
         if (clipBusy(id))
             return true;
     }
-    for (int index : selectedClipIndices) {
-        if (index >= 0 && index < project.clips.size() && clipBusy(project.clips.at(index).id))
+    for (int index : m_selectedClipIndices) {
+        if (index >= 0 && index < m_project.clips.size() && clipBusy(m_project.clips.at(index).id))
             return true;
     }
-    for (int index : selectedAudioIndices) {
-        if (index >= 0 && index < project.music.size() && clipBusy(project.music.at(index).id))
+    for (int index : m_selectedAudioIndices) {
+        if (index >= 0 && index < m_project.music.size() && clipBusy(m_project.music.at(index).id))
             return true;
     }
     return false;
@@ -282,10 +282,10 @@ bool EditorController::fromTimeline(const Project& candidate, const QString& tim
 
 bool EditorController::preservesBusyClips(const Project& candidate, const QString& exemptKey) const
 {
-    if (text.textTrackingThread) {
+    if (m_text.textTrackingThread) {
         const TextClip* tracked = nullptr;
-        for (const TextClip& clip : project.texts) {
-            if (clip.id == text.trackedTextId) {
+        for (const TextClip& clip : m_project.texts) {
+            if (clip.id == m_text.trackedTextId) {
                 tracked = &clip;
                 break;
             }
@@ -298,7 +298,7 @@ bool EditorController::preservesBusyClips(const Project& candidate, const QStrin
             return false;
     }
 
-    for (const std::shared_ptr<ClipOperation>& op : operations) {
+    for (const std::shared_ptr<ClipOperation>& op : m_operations) {
         if (op->key == exemptKey)
             continue;
         const bool current = op->timelineId == candidate.timelineId;
@@ -352,22 +352,22 @@ bool EditorController::preservesBusyClips(const Project& candidate, const QStrin
 QVariantMap EditorController::clipOperations() const
 {
     QVariantMap view;
-    if (text.textTrackingThread) {
-        view.insert(text.trackedTextId,
+    if (m_text.textTrackingThread) {
+        view.insert(m_text.trackedTextId,
             QVariantMap{{QStringLiteral("busy"), true}, {QStringLiteral("operation"), QStringLiteral("文字跟踪")},
                 {QStringLiteral("stage"), QStringLiteral("跟踪画面")},
-                {QStringLiteral("progress"), text.textTrackingProgress}});
+                {QStringLiteral("progress"), m_text.textTrackingProgress}});
     }
-    for (const std::shared_ptr<ClipOperation>& op : operations) {
-        if (op->timelineId != project.timelineId)
+    for (const std::shared_ptr<ClipOperation>& op : m_operations) {
+        if (op->timelineId != m_project.timelineId)
             continue;
         view.insert(op->clipId,
             QVariantMap{{QStringLiteral("busy"), true}, {QStringLiteral("kind"), op->kind},
                 {QStringLiteral("operation"), op->name}, {QStringLiteral("stage"), op->stage},
                 {QStringLiteral("progress"), op->progress}});
     }
-    const QString prefix = project.timelineId + QLatin1Char(':');
-    for (auto it = failedOperations.cbegin(); it != failedOperations.cend(); ++it) {
+    const QString prefix = m_project.timelineId + QLatin1Char(':');
+    for (auto it = m_failedOperations.cbegin(); it != m_failedOperations.cend(); ++it) {
         if (!it.key().startsWith(prefix))
             continue;
         const QString clipId = it.key().mid(prefix.size());
@@ -387,12 +387,12 @@ void EditorController::pumpSeparationQueue()
         start();
     };
     const auto registered
-        = [this](const std::shared_ptr<ClipOperation>& op) { return operations.value(op->key) == op; };
+        = [this](const std::shared_ptr<ClipOperation>& op) { return m_operations.value(op->key) == op; };
     const auto waiting
         = [&registered](const std::shared_ptr<ClipOperation>& op) { return registered(op) && bool(op->start); };
     const auto countIf = [this](const auto& running) {
         int count = 0;
-        for (const std::shared_ptr<ClipOperation>& op : std::as_const(operations)) {
+        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
             if (running(op))
                 ++count;
         }
@@ -400,7 +400,7 @@ void EditorController::pumpSeparationQueue()
     };
     // Runs the waiting operations of one group in key order, up to the limit.
     const auto runGroup = [&](const QSet<QString>& kinds, int running, int limit) {
-        const QList<std::shared_ptr<ClipOperation>> queue = operations.values();
+        const QList<std::shared_ptr<ClipOperation>> queue = m_operations.values();
         for (const std::shared_ptr<ClipOperation>& op : queue) {
             if (!kinds.contains(op->kind) || !waiting(op))
                 continue;
@@ -424,19 +424,19 @@ void EditorController::pumpSeparationQueue()
     // 3: beat curves wait for their own timeline.
     {
         bool elsewhere = false;
-        const QList<std::shared_ptr<ClipOperation>> queue = operations.values();
+        const QList<std::shared_ptr<ClipOperation>> queue = m_operations.values();
         for (const std::shared_ptr<ClipOperation>& op : queue) {
             if (op->kind != QLatin1String("beatReady") || !waiting(op))
                 continue;
-            if (op->timelineId == project.timelineId)
+            if (op->timelineId == m_project.timelineId)
                 runStart(op);
             else
                 elsewhere = true;
         }
-        if (elsewhere && !beatApplyPoll) {
-            beatApplyPoll = true;
+        if (elsewhere && !m_beatApplyPoll) {
+            m_beatApplyPoll = true;
             QTimer::singleShot(250, this, [this] {
-                beatApplyPoll = false;
+                m_beatApplyPoll = false;
                 pumpSeparationQueue();
             });
         }
@@ -451,9 +451,9 @@ void EditorController::pumpSeparationQueue()
                 || kind == QLatin1String("maskTracking"))
                 return alive(op->thread);
             if (kind == QLatin1String("peopleAnalysis"))
-                return bool(op->process) || people.peopleOperation == op;
+                return bool(op->process) || m_people.peopleOperation == op;
             if (kind == QLatin1String("portraitMatting"))
-                return people.portraitOperation == op;
+                return m_people.portraitOperation == op;
             return false;
         }),
         1);
@@ -467,7 +467,7 @@ void EditorController::pumpSeparationQueue()
     // 6: separations, limited by the speech-service clients held.
     {
         int running = countIf([](const std::shared_ptr<ClipOperation>& op) { return bool(op->separation); });
-        const QList<std::shared_ptr<ClipOperation>> queue = operations.values();
+        const QList<std::shared_ptr<ClipOperation>> queue = m_operations.values();
         for (const std::shared_ptr<ClipOperation>& op : queue) {
             if (op->kind != QLatin1String("vocals") && op->kind != QLatin1String("instrumental"))
                 continue;
@@ -485,41 +485,41 @@ void EditorController::cancelClipOperations()
 {
     cancelTextTracking();
     cancelAllSubtitles();
-    if (exportState.clipExportActive && exportJob.running())
-        exportJob.cancel();
-    const QList<std::shared_ptr<ClipOperation>> all = operations.values();
+    if (m_exportState.clipExportActive && m_exportJob.running())
+        m_exportJob.cancel();
+    const QList<std::shared_ptr<ClipOperation>> all = m_operations.values();
     for (const std::shared_ptr<ClipOperation>& op : all)
         finishClipOperation(op, {}, false);
-    failedOperations.clear();
+    m_failedOperations.clear();
     emit clipOperationsChanged();
 }
 
 void EditorController::cancelSelectedOperations()
 {
-    if (text.textTrackingThread && selectedTextIds.contains(text.trackedTextId))
+    if (m_text.textTrackingThread && m_selectedTextIds.contains(m_text.trackedTextId))
         cancelTextTracking();
 
     QSet<QString> ids;
-    for (int index : std::as_const(selectedClipIndices)) {
-        if (index >= 0 && index < project.clips.size())
-            ids.insert(project.clips.at(index).id);
+    for (int index : std::as_const(m_selectedClipIndices)) {
+        if (index >= 0 && index < m_project.clips.size())
+            ids.insert(m_project.clips.at(index).id);
     }
-    for (int index : std::as_const(selectedAudioIndices)) {
-        if (index >= 0 && index < project.music.size())
-            ids.insert(project.music.at(index).id);
+    for (int index : std::as_const(m_selectedAudioIndices)) {
+        if (index >= 0 && index < m_project.music.size())
+            ids.insert(m_project.music.at(index).id);
     }
 
-    const QList<std::shared_ptr<ClipOperation>> all = operations.values();
+    const QList<std::shared_ptr<ClipOperation>> all = m_operations.values();
     for (const std::shared_ptr<ClipOperation>& op : all) {
-        if (op->timelineId != project.timelineId || !ids.contains(op->clipId))
+        if (op->timelineId != m_project.timelineId || !ids.contains(op->clipId))
             continue;
-        if (op->kind == QLatin1String("export") && exportJob.running())
-            exportJob.cancel();
+        if (op->kind == QLatin1String("export") && m_exportJob.running())
+            m_exportJob.cancel();
         else
             finishClipOperation(op, {}, false);
     }
     for (const QString& id : std::as_const(ids))
-        failedOperations.remove(project.timelineId + QLatin1Char(':') + id);
+        m_failedOperations.remove(m_project.timelineId + QLatin1Char(':') + id);
     emit clipOperationsChanged();
 }
 

@@ -15,126 +15,128 @@ namespace tesk {
 
 bool EditorController::isReady() const
 {
-    return !busy && (!project.assets.isEmpty() || !project.textTracks.isEmpty());
+    return !m_busy && (!m_project.assets.isEmpty() || !m_project.textTracks.isEmpty());
 }
 
 bool EditorController::isDirty() const
 {
-    if (!editing)
+    if (!m_editing)
         return false;
-    if (!hasSavedState)
+    if (!m_hasSavedState)
         return true;
-    return !(project == savedProject);
+    return !(m_project == m_savedProject);
 }
 
 QString EditorController::status() const
 {
-    return translated(statusSource);
+    return translated(m_statusSource);
 }
 
 QString EditorController::autoSaveTime() const
 {
-    return lastAutoSave.isValid() ? lastAutoSave.toString(QStringLiteral("HH:mm:ss")) : QString();
+    return m_lastAutoSave.isValid() ? m_lastAutoSave.toString(QStringLiteral("HH:mm:ss")) : QString();
 }
 
 bool EditorController::hasSelection() const
 {
-    return selectedClip >= 0 && selectedClip < project.clips.size();
+    return m_selectedClip >= 0 && m_selectedClip < m_project.clips.size();
 }
 
 qint64 EditorController::inPoint() const
 {
-    return hasSelection() ? project.clips.at(selectedClip).inMs : 0;
+    return hasSelection() ? m_project.clips.at(m_selectedClip).inMs : 0;
 }
 
 qint64 EditorController::outPoint() const
 {
-    return hasSelection() ? project.clips.at(selectedClip).outMs : 0;
+    return hasSelection() ? m_project.clips.at(m_selectedClip).outMs : 0;
 }
 
 QStringList EditorController::selectedTextIdList() const
 {
-    return selection.marqueeActive ? selection.marqueeTextIds : selectedTextIds;
+    return m_selection.marqueeActive ? m_selection.marqueeTextIds : m_selectedTextIds;
 }
 
 qint64 EditorController::previewPosition() const
 {
-    if (transport.trimPreviewActive)
-        return transport.trimPreviewTime;
-    if (transport.axisPreviewActive)
-        return transport.axisTime;
-    return timelinePosition;
+    if (m_transport.trimPreviewActive)
+        return m_transport.trimPreviewTime;
+    if (m_transport.axisPreviewActive)
+        return m_transport.axisTime;
+    return m_timelinePosition;
 }
 
 bool EditorController::isPlaying() const
 {
-    if (transport.assetPreviewActive)
-        return sourcePlayer.playbackState() == QMediaPlayer::PlayingState;
-    return transport.playing;
+    if (m_transport.assetPreviewActive)
+        return m_sourcePlayer.playbackState() == QMediaPlayer::PlayingState;
+    return m_transport.playing;
 }
 
 QVariantMap EditorController::mainTrack() const
 {
-    const QPair<QString, int> track = project.mainTrack();
+    const QPair<QString, int> track = m_project.mainTrack();
     return {{QStringLiteral("kind"), track.first}, {QStringLiteral("lane"), track.second}};
 }
 
 bool EditorController::primaryTrackAudio() const
 {
-    return project.mainTrack().first == QLatin1String("audio");
+    return m_project.mainTrack().first == QLatin1String("audio");
 }
 
 bool EditorController::canPasteClips() const
 {
-    return !clipboardProject.clips.isEmpty() || !clipboardProject.music.isEmpty() || !clipboardProject.texts.isEmpty();
+    return !m_clipboardProject.clips.isEmpty() || !m_clipboardProject.music.isEmpty()
+        || !m_clipboardProject.texts.isEmpty();
 }
 
 void EditorController::setStatus(const QString& source)
 {
-    statusSource = source;
+    m_statusSource = source;
     emit changed();
 }
 
 void EditorController::restoreSelection()
 {
-    if (selectedMusic < 0 || selectedMusic >= project.music.size())
-        selectedMusic = -1;
-    if (project.clips.isEmpty())
-        selectedClip = -1;
+    if (m_selectedMusic < 0 || m_selectedMusic >= m_project.music.size())
+        m_selectedMusic = -1;
+    if (m_project.clips.isEmpty())
+        m_selectedClip = -1;
     else
-        selectedClip = qBound(0, selectedClip, int(project.clips.size()) - 1);
+        m_selectedClip = qBound(0, m_selectedClip, int(m_project.clips.size()) - 1);
 
-    selectedTextIds.clear();
-    textDragActive = false;
-    selectedClipIndices.clear();
-    selectedAudioIndices.clear();
+    m_selectedTextIds.clear();
+    m_textDragActive = false;
+    m_selectedClipIndices.clear();
+    m_selectedAudioIndices.clear();
 
-    if (inspectedClip == -1) {
-        if (selectedMusic >= 0) {
-            selectedAudioIndices = {selectedMusic};
+    if (m_inspectedClip == -1) {
+        if (m_selectedMusic >= 0) {
+            m_selectedAudioIndices = {m_selectedMusic};
         } else {
-            inspectedClip = selectedClip;
-            if (selectedClip >= 0)
-                selectedClipIndices = {selectedClip};
+            m_inspectedClip = m_selectedClip;
+            if (m_selectedClip >= 0)
+                m_selectedClipIndices = {m_selectedClip};
         }
     }
 
     stopPlayback();
 
-    if (project.positioned) {
+    if (m_project.positioned) {
         refreshPlayhead();
-    } else if (selectedClip >= 0) {
-        timelinePosition = project.startOf(selectedClip);
-        selectedAsset = assetIndex(project.clips.at(selectedClip).assetId);
+    } else if (m_selectedClip >= 0) {
+        m_timelinePosition = m_project.startOf(m_selectedClip);
+        m_selectedAsset = assetIndex(m_project.clips.at(m_selectedClip).assetId);
     } else {
-        timelinePosition = 0;
-        closeLocalMedia(*activePlayer);
-        transport.previewReady = false;
-        selectedAsset = project.assets.isEmpty() ? -1 : qBound(0, selectedAsset, int(project.assets.size()) - 1);
+        m_timelinePosition = 0;
+        closeLocalMedia(*m_activePlayer);
+        m_transport.previewReady = false;
+        m_selectedAsset
+            = m_project.assets.isEmpty() ? -1 : qBound(0, m_selectedAsset, int(m_project.assets.size()) - 1);
     }
 
-    if (selectedMusic >= 0)
-        selectedAsset = assetIndex(project.music.at(selectedMusic).assetId);
+    if (m_selectedMusic >= 0)
+        m_selectedAsset = assetIndex(m_project.music.at(m_selectedMusic).assetId);
 
     emit changed();
     emit playheadChanged();
@@ -145,14 +147,14 @@ void EditorController::restoreSelection()
 const Asset* EditorController::selectedSource() const
 {
     SelectionFocus focus;
-    focus.selectedClip = selectedClip;
-    focus.selectedAsset = selectedAsset;
-    return selectedSourceOf(project, focus);
+    focus.selectedClip = m_selectedClip;
+    focus.selectedAsset = m_selectedAsset;
+    return selectedSourceOf(m_project, focus);
 }
 
 int EditorController::assetIndex(const QString& id) const
 {
-    return assetIndexOf(project, id);
+    return assetIndexOf(m_project, id);
 }
 
 qint64 EditorController::duration() const
@@ -163,10 +165,10 @@ qint64 EditorController::duration() const
 
 QString EditorController::projectName() const
 {
-    if (!project.name.isEmpty())
-        return project.name;
-    if (!projectPath.isEmpty())
-        return QFileInfo(projectPath).completeBaseName();
+    if (!m_project.name.isEmpty())
+        return m_project.name;
+    if (!m_projectPath.isEmpty())
+        return QFileInfo(m_projectPath).completeBaseName();
     return QStringLiteral("未命名作品");
 }
 
@@ -180,53 +182,54 @@ qint64 EditorController::limitOf(const Project& target) const
 
 qint64 EditorController::timelineLimit() const
 {
-    return limitOf(project);
+    return limitOf(m_project);
 }
 
 void EditorController::selectAsset(int index)
 {
-    if (busy || index < 0 || index >= project.assets.size() || index == selectedAsset)
+    if (m_busy || index < 0 || index >= m_project.assets.size() || index == m_selectedAsset)
         return;
-    selectedAsset = index;
+    m_selectedAsset = index;
     emit selectionChanged();
 }
 
 void EditorController::beginClipTransform()
 {
-    selection.groupTransformSnapshots.clear();
-    transformDragActive = true;
-    transformDragRecorded = false;
+    m_selection.groupTransformSnapshots.clear();
+    m_transformDragActive = true;
+    m_transformDragRecorded = false;
 }
 
 void EditorController::endClipTransform()
 {
-    if (textDragActive) {
-        textDragActive = false;
+    if (m_textDragActive) {
+        m_textDragActive = false;
         emit textPreviewChanged();
         emit textStyleChanged();
     }
-    selection.groupTransformSnapshots.clear();
-    const bool recorded = transformDragRecorded;
-    transformDragActive = false;
-    transformDragRecorded = false;
+    m_selection.groupTransformSnapshots.clear();
+    const bool recorded = m_transformDragRecorded;
+    m_transformDragActive = false;
+    m_transformDragRecorded = false;
     if (recorded)
         emit changed();
 }
 
 void EditorController::setWindowMoving(bool moving)
 {
-    if (moving == mediaSuspended)
+    if (moving == m_mediaSuspended)
         return;
-    mediaSuspended = moving;
-    timelineMedia.setSuspended(moving);
-    timelineMedia.setPlaybackActive(moving || transport.playing || transport.axisPreviewActive || transport.scrubbing);
+    m_mediaSuspended = moving;
+    m_timelineMedia.setSuspended(moving);
+    m_timelineMedia.setPlaybackActive(
+        moving || m_transport.playing || m_transport.axisPreviewActive || m_transport.scrubbing);
 }
 
 void EditorController::revealExport()
 {
-    if (lastExportPath.isEmpty())
+    if (m_lastExportPath.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(lastExportPath).absolutePath()));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_lastExportPath).absolutePath()));
 }
 
 } // namespace tesk

@@ -7,9 +7,9 @@ namespace tesk {
 QVariantList EditorController::clipKeyframes(int index) const
 {
     QVariantList list;
-    if (index < 0 || index >= project.clips.size())
+    if (index < 0 || index >= m_project.clips.size())
         return list;
-    for (const ClipKeyframe& keyframe : clipKeyframeTimes(project.clips.at(index))) {
+    for (const ClipKeyframe& keyframe : clipKeyframeTimes(m_project.clips.at(index))) {
         list.append(QVariantMap{{QStringLiteral("sourceTime"), qlonglong(keyframe.sourceTime)},
             {QStringLiteral("offset"), qlonglong(keyframe.offset)}});
     }

@@ -12,17 +12,17 @@ namespace tesk {
 
 bool EditorController::authorizeExport(std::function<void()> action)
 {
-    if (!editing || exportJob.running() || exportState.verification.pending())
+    if (!m_editing || m_exportJob.running() || m_exportState.verification.pending())
         return false;
     Account* account = Account::instance();
     if (!account || !account->requireLogin()) {
         emit error(translated(QStringLiteral("请先登录")));
         return false;
     }
-    const quint64 ticket = exportState.verification.begin();
+    const quint64 ticket = m_exportState.verification.begin();
     emit exportVerificationChanged();
     // A handler of that signal may have cancelled the check already.
-    if (!exportState.verification.current(ticket))
+    if (!m_exportState.verification.current(ticket))
         return false;
     account->verifySession(this, [this, ticket, action = std::move(action)](Account::SessionCheck outcome) {
         answerExportVerification(ticket, outcome, action);
@@ -32,9 +32,9 @@ bool EditorController::authorizeExport(std::function<void()> action)
 
 void EditorController::answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action)
 {
-    if (!exportState.verification.current(ticket))
+    if (!m_exportState.verification.current(ticket))
         return;
-    const ExportAnswer answer = exportAnswer(outcome, editing && !busy && !recording && !exportJob.running());
+    const ExportAnswer answer = exportAnswer(outcome, m_editing && !m_busy && !m_recording && !m_exportJob.running());
     if (answer.requireLogin) {
         if (Account* account = Account::instance())
             account->requireLogin();
@@ -44,23 +44,23 @@ void EditorController::answerExportVerification(quint64 ticket, int outcome, con
     // The action runs while the check still counts as pending; it ends right after.
     if (answer.run)
         action();
-    if (exportState.verification.conclude(ticket))
+    if (m_exportState.verification.conclude(ticket))
         emit exportVerificationChanged();
 }
 
 void EditorController::cancelExportVerification()
 {
-    if (exportState.verification.cancel())
+    if (m_exportState.verification.cancel())
         emit exportVerificationChanged();
 }
 
 bool EditorController::canStartTimelineExport()
 {
     QList<std::shared_ptr<ClipOperation>> running;
-    for (const std::shared_ptr<ClipOperation>& op : std::as_const(operations))
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations))
         running.append(op);
     // No speed edit waits to be applied until the speed inspector exists.
-    const QString blocker = timelineExportBlocker(project.timelineId, std::nullopt, running);
+    const QString blocker = timelineExportBlocker(m_project.timelineId, std::nullopt, running);
     if (blocker.isEmpty())
         return true;
     emit error(blocker);
@@ -69,31 +69,31 @@ bool EditorController::canStartTimelineExport()
 
 void EditorController::exportVideo(const QUrl& url)
 {
-    if (!url.isLocalFile() || busy || (project.assets.isEmpty() && project.textTracks.isEmpty()) || recording
-        || exportJob.running() || exportState.verification.pending())
+    if (!url.isLocalFile() || m_busy || (m_project.assets.isEmpty() && m_project.textTracks.isEmpty()) || m_recording
+        || m_exportJob.running() || m_exportState.verification.pending())
         return;
-    if (codeAnimations)
-        codeAnimations->flushDraft();
-    authorizeExport([this, work = project, path = url.toLocalFile()] {
+    if (m_codeAnimations)
+        m_codeAnimations->flushDraft();
+    authorizeExport([this, work = m_project, path = url.toLocalFile()] {
         if (!canStartTimelineExport())
             return;
-        if (exportJob.start(work, path, {}))
+        if (m_exportJob.start(work, path, {}))
             setStatus(QStringLiteral("正在按项目画布与帧率导出 MP4…"));
     });
 }
 
 bool EditorController::exportTimeline(const QUrl& folder, const QString& baseName, const QVariantMap& options)
 {
-    if (busy || recording || exportJob.running() || exportState.verification.pending() || !folder.isLocalFile())
+    if (m_busy || m_recording || m_exportJob.running() || m_exportState.verification.pending() || !folder.isLocalFile())
         return false;
-    if (codeAnimations)
-        codeAnimations->flushDraft();
-    return authorizeExport([this, work = project, path = folder.toLocalFile(), baseName, options] {
+    if (m_codeAnimations)
+        m_codeAnimations->flushDraft();
+    return authorizeExport([this, work = m_project, path = folder.toLocalFile(), baseName, options] {
         if (!canStartTimelineExport())
             return;
-        if (!exportJob.startBatch(work, path, baseName, options))
+        if (!m_exportJob.startBatch(work, path, baseName, options))
             return;
-        rememberExportFolder(projectPath, path);
+        rememberExportFolder(m_projectPath, path);
         setStatus(QStringLiteral("正在导出时间线…"));
         emit timelineExportStarted();
     });
@@ -101,19 +101,19 @@ bool EditorController::exportTimeline(const QUrl& folder, const QString& baseNam
 
 QVariantMap EditorController::exportEstimate(const QVariantMap& settings) const
 {
-    return tesk::exportEstimate(project, settings);
+    return tesk::exportEstimate(m_project, settings);
 }
 
 QVariantMap EditorController::exportDetails() const
 {
-    return timelineExportDetails(project, projectName(), projectPath);
+    return timelineExportDetails(m_project, projectName(), m_projectPath);
 }
 
 bool EditorController::exportSubtitles(const QUrl& url)
 {
-    if (!editing)
+    if (!m_editing)
         return false;
-    const std::optional<QByteArray> bytes = subtitleExportBytes(project, url);
+    const std::optional<QByteArray> bytes = subtitleExportBytes(m_project, url);
     if (!bytes)
         return false;
     return authorizeExport([this, path = url.toLocalFile(), document = *bytes] {

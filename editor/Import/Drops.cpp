@@ -15,20 +15,20 @@ bool EditorController::canDropFiles(const QList<QUrl>& urls) const
 
 bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position, int lane)
 {
-    if ((toTimeline && lane <= -100) || recording || busy || !canDropFiles(urls))
+    if ((toTimeline && lane <= -100) || m_recording || m_busy || !canDropFiles(urls))
         return false;
-    if (!editing) {
+    if (!m_editing) {
         newProject();
-        if (!editing)
+        if (!m_editing)
             return false;
     }
 
     QSet<QString> libraryKeys;
-    for (const Asset& asset : project.assets)
+    for (const Asset& asset : m_project.assets)
         libraryKeys.insert(platform::fileKey(asset.path));
     QSet<QString> dropKeys;
     QList<QUrl> imports;
-    importState.droppedPaths.clear();
+    m_importState.droppedPaths.clear();
     for (const QUrl& url : urls) {
         if (!acceptedDropUrl(url))
             continue;
@@ -37,39 +37,39 @@ bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint6
         if (dropKeys.contains(key))
             continue;
         dropKeys.insert(key);
-        importState.droppedPaths.append(path);
+        m_importState.droppedPaths.append(path);
         if (!libraryKeys.contains(key))
             imports.append(QUrl::fromLocalFile(path));
     }
-    importState.dropPending = true;
-    importState.dropToTimeline = toTimeline;
-    importState.dropPosition = position;
-    importState.dropLane = lane;
+    m_importState.dropPending = true;
+    m_importState.dropToTimeline = toTimeline;
+    m_importState.dropPosition = position;
+    m_importState.dropLane = lane;
 
     if (!imports.isEmpty()) {
         importVideos(imports);
-        if (!busy) {
+        if (!m_busy) {
             // The batch did not start; it said why.
-            importState.dropPending = false;
-            importState.droppedPaths.clear();
+            m_importState.dropPending = false;
+            m_importState.droppedPaths.clear();
             return false;
         }
         return true;
     }
 
-    importState.dropPending = false;
+    m_importState.dropPending = false;
     if (!toTimeline) {
         setStatus(QStringLiteral("素材已在素材库中"));
         return true;
     }
-    Project placed = project;
+    Project placed = m_project;
     QString reason;
     if (!appendDropped(&placed, &reason)) {
         emit error(reason);
         return false;
     }
     remember();
-    project = placed;
+    m_project = placed;
     clearClipSelection();
     refreshPlayhead();
     setStatus(QStringLiteral("素材已加入时间线"));
@@ -78,7 +78,7 @@ bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint6
 
 bool EditorController::appendDropped(Project* target, QString* reason) const
 {
-    DropTarget drop{importState.droppedPaths, importState.dropPosition, importState.dropLane};
+    DropTarget drop{m_importState.droppedPaths, m_importState.dropPosition, m_importState.dropLane};
     if (drop.lane != -1 || target->positioned) {
         const qint64 time = drop.position < 0 ? target->length() : drop.position;
         const QVariantMap plan = planPlacement(

@@ -27,11 +27,11 @@ bool regularFile(const QString& path)
 
 void EditorController::connectBatchProbe()
 {
-    if (importBatch.probeConnected)
+    if (m_importBatch.probeConnected)
         return;
-    importBatch.probeConnected = true;
-    connect(&mediaProbe, &MediaProbe::completed, this, &EditorController::onBatchProbeCompleted);
-    connect(&mediaProbe, &MediaProbe::failed, this, &EditorController::onBatchProbeFailed);
+    m_importBatch.probeConnected = true;
+    connect(&m_mediaProbe, &MediaProbe::completed, this, &EditorController::onBatchProbeCompleted);
+    connect(&m_mediaProbe, &MediaProbe::failed, this, &EditorController::onBatchProbeFailed);
 }
 
 void EditorController::importVideo(const QUrl& url)
@@ -41,15 +41,15 @@ void EditorController::importVideo(const QUrl& url)
 
 void EditorController::importVideos(const QList<QUrl>& urls)
 {
-    if (busy || urls.isEmpty())
+    if (m_busy || urls.isEmpty())
         return;
-    if (!editing) {
+    if (!m_editing) {
         newProject();
-        if (!editing)
+        if (!m_editing)
             return;
     }
     QSet<QString> keys;
-    for (const Asset& asset : project.assets)
+    for (const Asset& asset : m_project.assets)
         keys.insert(platform::fileKey(asset.path));
     QList<Asset> queue;
     for (const QUrl& url : urls) {
@@ -72,20 +72,20 @@ void EditorController::importVideos(const QList<QUrl>& urls)
         setStatus(QStringLiteral("所选素材已在素材库中。"));
         return;
     }
-    if (queue.size() + project.assets.size() > kAssetLimit) {
+    if (queue.size() + m_project.assets.size() > kAssetLimit) {
         emit error(QStringLiteral("最多支持 128 份素材。"));
         return;
     }
     connectBatchProbe();
     stopPlayback();
-    busy = true;
-    importBatch.openingProject = false;
-    importBatch.firstImport = project.assets.isEmpty();
-    batchProject = project;
-    importBatch.batchAssets = queue;
-    importBatch.batchIndex = 0;
-    importBatch.batchFailures.clear();
-    importBatch.batchThumbnails.clear();
+    m_busy = true;
+    m_importBatch.openingProject = false;
+    m_importBatch.firstImport = m_project.assets.isEmpty();
+    m_batchProject = m_project;
+    m_importBatch.batchAssets = queue;
+    m_importBatch.batchIndex = 0;
+    m_importBatch.batchFailures.clear();
+    m_importBatch.batchThumbnails.clear();
     nextProbe();
 }
 
@@ -96,28 +96,28 @@ void EditorController::scheduleNextProbe()
 
 void EditorController::nextProbe()
 {
-    if (!busy)
+    if (!m_busy)
         return;
-    if (importBatch.batchIndex >= importBatch.batchAssets.size()) {
+    if (m_importBatch.batchIndex >= m_importBatch.batchAssets.size()) {
         finishBatch();
         return;
     }
-    const Asset entry = importBatch.batchAssets.at(importBatch.batchIndex);
-    if (importBatch.openingProject) {
-        const QJsonObject library = batchProject.library.value(entry.id).toObject();
+    const Asset entry = m_importBatch.batchAssets.at(m_importBatch.batchIndex);
+    if (m_importBatch.openingProject) {
+        const QJsonObject library = m_batchProject.library.value(entry.id).toObject();
         const bool exists = regularFile(entry.path);
         if (!exists) {
             const QString resourceId = library.value(QStringLiteral("resourceId")).toString();
             const QString resourceFile = library.value(QStringLiteral("resourceFile")).toString();
             if (!resourceId.isEmpty() && !resourceFile.isEmpty()) {
                 // The resource side resumes the batch once the catalogue or the download is done.
-                if (resources.entry(resourceId).isEmpty() && !importBatch.restoreCatalogTried) {
-                    importBatch.restoreCatalogTried = true;
-                    importBatch.restoreCatalogWait = true;
-                    resources.sync();
-                } else if (!importBatch.restoreCatalogWait && importBatch.restoringAssetId.isEmpty()) {
-                    importBatch.restoringAssetId = entry.id;
-                    resources.download(resourceId, library.value(QStringLiteral("resourceVersion")).toString());
+                if (m_resources.entry(resourceId).isEmpty() && !m_importBatch.restoreCatalogTried) {
+                    m_importBatch.restoreCatalogTried = true;
+                    m_importBatch.restoreCatalogWait = true;
+                    m_resources.sync();
+                } else if (!m_importBatch.restoreCatalogWait && m_importBatch.restoringAssetId.isEmpty()) {
+                    m_importBatch.restoringAssetId = entry.id;
+                    m_resources.download(resourceId, library.value(QStringLiteral("resourceVersion")).toString());
                 }
                 return;
             }
@@ -125,64 +125,64 @@ void EditorController::nextProbe()
             && (library.contains(QStringLiteral("resourceId")) || library.contains(QStringLiteral("sharedImportId")))) {
             QString thumbnail;
             if (trustedForOpening(entry.path, entry, &thumbnail)) {
-                importBatch.batchThumbnails.insert(entry.id, thumbnail);
-                ++importBatch.batchIndex;
+                m_importBatch.batchThumbnails.insert(entry.id, thumbnail);
+                ++m_importBatch.batchIndex;
                 scheduleNextProbe();
                 return;
             }
         }
-        if (!exists || batchProject.virtualAsset(entry.id)) {
-            ++importBatch.batchIndex;
+        if (!exists || m_batchProject.virtualAsset(entry.id)) {
+            ++m_importBatch.batchIndex;
             scheduleNextProbe();
             return;
         }
     }
     setStatus(QStringLiteral("正在读取素材 %1 / %2：%3")
-                  .arg(importBatch.batchIndex + 1)
-                  .arg(importBatch.batchAssets.size())
+                  .arg(m_importBatch.batchIndex + 1)
+                  .arg(m_importBatch.batchAssets.size())
                   .arg(QFileInfo(entry.path).fileName()));
-    mediaProbe.start(QFileInfo(entry.path).absoluteFilePath(), entry.id);
+    m_mediaProbe.start(QFileInfo(entry.path).absoluteFilePath(), entry.id);
 }
 
 void EditorController::onBatchProbeCompleted(const Asset& probed, const QString& thumbnail)
 {
-    if (!busy)
+    if (!m_busy)
         return;
     bool found = false;
-    for (Asset& asset : batchProject.assets) {
+    for (Asset& asset : m_batchProject.assets) {
         if (asset.id != probed.id)
             continue;
         const bool generated = asset.internalGenerated;
         const QString stored = asset.path;
         asset = probed;
         // An opening batch keeps the path as the project stores it.
-        if (importBatch.openingProject)
+        if (m_importBatch.openingProject)
             asset.path = stored;
         asset.internalGenerated = generated;
         found = true;
         break;
     }
     if (!found)
-        batchProject.assets.append(probed);
-    importBatch.batchThumbnails.insert(probed.id, thumbnail);
-    ++importBatch.batchIndex;
+        m_batchProject.assets.append(probed);
+    m_importBatch.batchThumbnails.insert(probed.id, thumbnail);
+    ++m_importBatch.batchIndex;
     // Never re-enter the prober from inside its own signal.
     scheduleNextProbe();
 }
 
 void EditorController::onBatchProbeFailed(const QString& message)
 {
-    if (!busy)
+    if (!m_busy)
         return;
-    importBatch.batchFailures.append(message);
-    ++importBatch.batchIndex;
+    m_importBatch.batchFailures.append(message);
+    ++m_importBatch.batchIndex;
     scheduleNextProbe();
 }
 
 void EditorController::placeImportedMedia()
 {
-    Project& target = batchProject;
-    const bool first = importBatch.firstImport;
+    Project& target = m_batchProject;
+    const bool first = m_importBatch.firstImport;
     if (first && !target.videoTrack.locked) {
         qint64 end = 0;
         for (int i = 0; i < target.clips.size(); ++i) {
@@ -204,7 +204,7 @@ void EditorController::placeImportedMedia()
         qint64 end = 0;
         for (const MusicClip& clip : target.music)
             end = qMax(end, clip.startMs + clip.outMs - clip.inMs);
-        for (const Asset& entry : importBatch.batchAssets) {
+        for (const Asset& entry : m_importBatch.batchAssets) {
             const Asset* asset = target.asset(entry.id);
             if (asset == nullptr || !asset->audioOnly)
                 continue;
@@ -238,120 +238,120 @@ void EditorController::placeImportedMedia()
 
 void EditorController::failBatch()
 {
-    importBatch.pendingSelectClipId.clear();
-    statusSource = QStringLiteral("素材读取失败，当前工程已保留。");
+    m_importBatch.pendingSelectClipId.clear();
+    m_statusSource = QStringLiteral("素材读取失败，当前工程已保留。");
     emit changed();
-    emit error(importBatch.batchFailures.isEmpty() ? QStringLiteral("素材时长与工程片段不匹配。")
-                                                   : importBatch.batchFailures.join(QStringLiteral("\n\n")));
+    emit error(m_importBatch.batchFailures.isEmpty() ? QStringLiteral("素材时长与工程片段不匹配。")
+                                                     : m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
 }
 
 void EditorController::finishBatch()
 {
-    mediaProbe.cancel();
-    const bool dropped = importState.dropPending;
-    const bool opening = importBatch.openingProject;
+    m_mediaProbe.cancel();
+    const bool dropped = m_importState.dropPending;
+    const bool opening = m_importBatch.openingProject;
     // A timeline drop is placed with the import; when it cannot be, the
     // files stay in the library and the reason follows the batch.
     QString dropFailure;
-    if (dropped && importState.dropToTimeline && !opening) {
-        Project placed = batchProject;
+    if (dropped && m_importState.dropToTimeline && !opening) {
+        Project placed = m_batchProject;
         if (appendDropped(&placed, &dropFailure))
-            batchProject = placed;
+            m_batchProject = placed;
     } else if (!dropped && !opening) {
         placeImportedMedia();
     }
-    importState.dropPending = false;
+    m_importState.dropPending = false;
     if (!opening) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-        for (const Asset& asset : batchProject.assets) {
-            if (project.asset(asset.id) != nullptr)
+        for (const Asset& asset : m_batchProject.assets) {
+            if (m_project.asset(asset.id) != nullptr)
                 continue;
-            QJsonObject entry = batchProject.library.value(asset.id).toObject();
+            QJsonObject entry = m_batchProject.library.value(asset.id).toObject();
             entry.insert(QStringLiteral("imported"), now);
-            batchProject.library.insert(asset.id, entry);
+            m_batchProject.library.insert(asset.id, entry);
         }
-        finishGeneratedMedia(&batchProject);
+        finishGeneratedMedia(&m_batchProject);
     } else {
-        batchProject.clearEmptyTracks();
+        m_batchProject.clearEmptyTracks();
     }
-    const qint64 keptPlayhead = timelinePosition;
+    const qint64 keptPlayhead = m_timelinePosition;
 
-    busy = false;
-    if (!batchProject.valid() || (opening && !importBatch.batchFailures.isEmpty())) {
+    m_busy = false;
+    if (!m_batchProject.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
         failBatch();
         return;
     }
     if (opening) {
         QString message;
-        if (!projectLibrary.remember(importBatch.openingPath, message)) {
+        if (!m_projectLibrary.remember(m_importBatch.openingPath, message)) {
             emit error(message);
             emit changed();
             return;
         }
-        recentProjects = projectLibrary.entries();
-        editing = true;
-        importBatch.assetThumbnails.clear();
-        audioPreview.invalidate();
-        selectedMusic = -1;
-        inspectedClip = -1;
-        selectedClipIndices.clear();
-        selectedAudioIndices.clear();
-        undoStack.clear();
-        redoStack.clear();
-        projectPath = importBatch.openingPath;
-        hasSavedState = true;
-        lastAutoSave = QDateTime();
-        project = batchProject;
-        savedProject = project;
-        selectedClip = project.clips.isEmpty() ? -1 : 0;
+        m_recentProjects = m_projectLibrary.entries();
+        m_editing = true;
+        m_importBatch.assetThumbnails.clear();
+        m_audioPreview.invalidate();
+        m_selectedMusic = -1;
+        m_inspectedClip = -1;
+        m_selectedClipIndices.clear();
+        m_selectedAudioIndices.clear();
+        m_undoStack.clear();
+        m_redoStack.clear();
+        m_projectPath = m_importBatch.openingPath;
+        m_hasSavedState = true;
+        m_lastAutoSave = QDateTime();
+        m_project = m_batchProject;
+        m_savedProject = m_project;
+        m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
     } else {
-        if (importBatch.batchThumbnails.isEmpty()) {
+        if (m_importBatch.batchThumbnails.isEmpty()) {
             failBatch();
             return;
         }
         remember();
-        project = batchProject;
-        if (importBatch.firstImport)
-            selectedClip = project.clips.isEmpty() ? -1 : 0;
+        m_project = m_batchProject;
+        if (m_importBatch.firstImport)
+            m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
     }
-    for (auto it = importBatch.batchThumbnails.cbegin(); it != importBatch.batchThumbnails.cend(); ++it)
-        importBatch.assetThumbnails.insert(it.key(), it.value());
+    for (auto it = m_importBatch.batchThumbnails.cbegin(); it != m_importBatch.batchThumbnails.cend(); ++it)
+        m_importBatch.assetThumbnails.insert(it.key(), it.value());
     if (dropped) {
-        selectedClipIndices.clear();
-        selectedAudioIndices.clear();
-        timelinePosition = keptPlayhead;
+        m_selectedClipIndices.clear();
+        m_selectedAudioIndices.clear();
+        m_timelinePosition = keptPlayhead;
         refreshPlayhead();
     } else {
         restoreSelection();
     }
     if (opening) {
-        statusSource = QStringLiteral("工程已打开");
+        m_statusSource = QStringLiteral("工程已打开");
     } else {
-        if (!importBatch.firstImport) {
-            for (const Asset& entry : importBatch.batchAssets) {
+        if (!m_importBatch.firstImport) {
+            for (const Asset& entry : m_importBatch.batchAssets) {
                 const int index = assetIndex(entry.id);
                 if (index >= 0) {
-                    selectedAsset = index;
+                    m_selectedAsset = index;
                     break;
                 }
             }
         }
-        for (int i = project.music.size() - 1; i >= 0; --i) {
-            if (importBatch.batchThumbnails.contains(project.music.at(i).assetId)) {
-                selectedMusic = i;
+        for (int i = m_project.music.size() - 1; i >= 0; --i) {
+            if (m_importBatch.batchThumbnails.contains(m_project.music.at(i).assetId)) {
+                m_selectedMusic = i;
                 break;
             }
         }
-        statusSource = QStringLiteral("素材已导入");
+        m_statusSource = QStringLiteral("素材已导入");
     }
     emit changed();
-    if (!importBatch.pendingSelectClipId.isEmpty()) {
-        const QString id = importBatch.pendingSelectClipId;
-        importBatch.pendingSelectClipId.clear();
-        for (int i = 0; i < project.clips.size(); ++i) {
-            if (project.clips.at(i).id == id) {
-                selectedClip = i;
-                selectedClipIndices = {i};
+    if (!m_importBatch.pendingSelectClipId.isEmpty()) {
+        const QString id = m_importBatch.pendingSelectClipId;
+        m_importBatch.pendingSelectClipId.clear();
+        for (int i = 0; i < m_project.clips.size(); ++i) {
+            if (m_project.clips.at(i).id == id) {
+                m_selectedClip = i;
+                m_selectedClipIndices = {i};
                 emit selectionChanged();
                 break;
             }
@@ -361,14 +361,14 @@ void EditorController::finishBatch()
         emit projectEntered();
     if (!dropFailure.isEmpty())
         emit error(dropFailure);
-    else if (importBatch.batchFailures.isEmpty())
+    else if (m_importBatch.batchFailures.isEmpty())
         emit taskCompleted(translated(opening ? QStringLiteral("工程已打开") : QStringLiteral("素材已导入")));
-    if (!importBatch.batchFailures.isEmpty()) {
+    if (!m_importBatch.batchFailures.isEmpty()) {
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
-            + importBatch.batchFailures.join(QStringLiteral("\n\n")));
+            + m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
     }
-    if (closeAfterRecording) {
-        closeAfterRecording = false;
+    if (m_closeAfterRecording) {
+        m_closeAfterRecording = false;
         closeEditor();
     }
 }

@@ -9,35 +9,35 @@ namespace tesk {
 
 void EditorController::toggleRecording()
 {
-    if (recording) {
+    if (m_recording) {
         // The state handler imports the file once the recorder has stopped.
-        recorder.stop();
+        m_recorder.stop();
         return;
     }
-    if (busy || !editing || exportJob.running())
+    if (m_busy || !m_editing || m_exportJob.running())
         return;
     const QAudioDevice device = Preferences::inputDevice();
     if (device.isNull()) {
         emit error(QStringLiteral("没有可用的麦克风。"));
         return;
     }
-    if (projectPath.isEmpty())
+    if (m_projectPath.isEmpty())
         return;
-    const QString folder = recordingsFolder(projectPath);
+    const QString folder = recordingsFolder(m_projectPath);
     if (!QDir().mkpath(folder))
         return;
     stopPlayback();
-    importState.recordingStart = timelinePosition;
-    audioInput = new QAudioInput(device, this);
-    captureSession.setAudioInput(audioInput);
-    recorder.setMediaFormat(recordingFormat());
-    recorder.setAudioSampleRate(kRecordingSampleRate);
-    recorder.setAudioChannelCount(kRecordingChannels);
-    recorder.setOutputLocation(QUrl::fromLocalFile(folder + QLatin1Char('/') + recordingFileName()));
-    recording = true;
-    recorder.record();
+    m_importState.recordingStart = m_timelinePosition;
+    m_audioInput = new QAudioInput(device, this);
+    m_captureSession.setAudioInput(m_audioInput);
+    m_recorder.setMediaFormat(recordingFormat());
+    m_recorder.setAudioSampleRate(kRecordingSampleRate);
+    m_recorder.setAudioChannelCount(kRecordingChannels);
+    m_recorder.setOutputLocation(QUrl::fromLocalFile(folder + QLatin1Char('/') + recordingFileName()));
+    m_recording = true;
+    m_recorder.record();
     // A recorder that fails at once has run the error handler already.
-    if (recording)
+    if (m_recording)
         setStatus(QStringLiteral("录音中 · 再次点击麦克风结束"));
 }
 
@@ -50,23 +50,23 @@ bool EditorController::generateMedia(const QString&)
 
 void EditorController::finishGeneratedMedia(Project* target)
 {
-    if (importState.pendingMediaKind.isEmpty() || importBatch.openingProject)
+    if (m_importState.pendingMediaKind.isEmpty() || m_importBatch.openingProject)
         return;
     int index = -1;
     for (int i = 0; i < target->assets.size(); ++i) {
-        if (target->assets.at(i).path == importState.pendingMediaPath)
+        if (target->assets.at(i).path == m_importState.pendingMediaPath)
             index = i;
     }
-    if (index >= 0 && importState.pendingMediaKind == QLatin1String("record")) {
+    if (index >= 0 && m_importState.pendingMediaKind == QLatin1String("record")) {
         // A new track below all tracks, at the time the recording began. The
         // planner changes its copy even when it refuses, so it plans on one.
         Project placed = *target;
-        const QVariantMap plan = planPlacement(&placed, {index}, false, importState.recordingStart,
+        const QVariantMap plan = planPlacement(&placed, {index}, false, m_importState.recordingStart,
             kInsertLaneBase + int(placed.orderedTracks().size()), true);
         if (plan.value(QStringLiteral("valid")).toBool())
             *target = placed;
     }
-    importState.pendingMediaKind.clear();
+    m_importState.pendingMediaKind.clear();
 }
 
 } // namespace tesk

@@ -22,43 +22,43 @@ bool sameFolder(const QString& a, const QString& b)
 
 bool EditorController::saveCanonical(bool announce, bool followName)
 {
-    if (!editing)
+    if (!m_editing)
         return true;
-    const QString old = projectPath;
-    QString target = old.isEmpty() ? projectLibrary.newPath(projectName()) : old;
-    const QString root = QFileInfo(projectLibrary.root()).absoluteFilePath();
+    const QString old = m_projectPath;
+    QString target = old.isEmpty() ? m_projectLibrary.newPath(projectName()) : old;
+    const QString root = QFileInfo(m_projectLibrary.root()).absoluteFilePath();
     const QString folder = QFileInfo(target).absolutePath();
     const QString parent = QFileInfo(folder).absolutePath();
     const bool fileInRoot = sameFolder(folder, root);
     const bool folderInRoot = sameFolder(parent, root);
     if (fileInRoot)
-        target = projectLibrary.newPath(projectName());
+        target = m_projectLibrary.newPath(projectName());
     else if (followName && folderInRoot && QFileInfo(folder).fileName() != projectName())
-        target = projectLibrary.newPath(projectName());
+        target = m_projectLibrary.newPath(projectName());
 
-    const QString oldName = project.name;
+    const QString oldName = m_project.name;
     if (target != old)
-        project.name = QFileInfo(QFileInfo(target).absolutePath()).fileName();
+        m_project.name = QFileInfo(QFileInfo(target).absolutePath()).fileName();
     if (!saveTo(target, announce)) {
-        project.name = oldName;
+        m_project.name = oldName;
         return false;
     }
     if (old.isEmpty() || target == old)
         return true;
 
-    if (agent && !agent->relocateSessions(QFileInfo(target).absolutePath()))
+    if (m_agent && !m_agent->relocateSessions(QFileInfo(target).absolutePath()))
         emit error(QStringLiteral("工程已保存，但会话目录暂时无法迁移，请结束助手任务后重试。"));
     if (old.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive) && (fileInRoot || folderInRoot)) {
         if (QFile::remove(old)) {
             QString message;
-            if (!projectLibrary.forget(old, message))
+            if (!m_projectLibrary.forget(old, message))
                 emit error(message);
             const QString oldFolder = QFileInfo(old).absolutePath();
             // Only an empty project folder goes, never the projects root.
             if (!sameFolder(oldFolder, root))
                 QDir().rmdir(oldFolder);
         }
-        recentProjects = projectLibrary.entries();
+        m_recentProjects = m_projectLibrary.entries();
         emit changed();
     }
     return true;
@@ -66,22 +66,22 @@ bool EditorController::saveCanonical(bool announce, bool followName)
 
 bool EditorController::autoSave()
 {
-    if (codeAnimations != nullptr)
-        codeAnimations->flushDraft();
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
     return saveCanonical(true, false);
 }
 
 bool EditorController::autoSaveWhenChanged()
 {
-    if (codeAnimations != nullptr)
-        codeAnimations->flushDraft();
-    if (!editing || busy || transformDragActive || textDragActive)
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
+    if (!m_editing || m_busy || m_transformDragActive || m_textDragActive)
         return false;
-    if (hasSavedState && project == savedProject)
+    if (m_hasSavedState && m_project == m_savedProject)
         return false;
     const bool ok = saveCanonical(false, false);
     if (ok) {
-        lastAutoSave = QDateTime::currentDateTime();
+        m_lastAutoSave = QDateTime::currentDateTime();
         emit changed();
     }
     return ok;

@@ -81,14 +81,14 @@ bool EditorController::copyProjectMedia(Project* target)
     const QJsonObject settings = target->library.value(QStringLiteral("projectSettings")).toObject();
     if (settings.value(QStringLiteral("importMode")).toString() != QStringLiteral("copy"))
         return true;
-    if (busy) {
+    if (m_busy) {
         emit error(QStringLiteral("请等待素材导入完成后再关闭工程。"));
         return false;
     }
-    if (projectPath.isEmpty() && !autoSave())
+    if (m_projectPath.isEmpty() && !autoSave())
         return false;
     // Copies go to "Media" only: on a case-blind file system "media" is the same folder.
-    const QString mediaDir = QFileInfo(projectPath).absolutePath() + QStringLiteral("/Media");
+    const QString mediaDir = QFileInfo(m_projectPath).absolutePath() + QStringLiteral("/Media");
     if (!QDir().mkpath(mediaDir)) {
         emit error(QStringLiteral("无法创建工程素材目录。"));
         return false;
@@ -122,10 +122,10 @@ bool EditorController::copyProjectMedia(Project* target)
         return true;
 
     stopPlayback();
-    const bool wasBusy = busy;
-    copyingMedia = true;
-    busy = true;
-    copyProgress = 0.0;
+    const bool wasBusy = m_busy;
+    m_copyingMedia = true;
+    m_busy = true;
+    m_copyProgress = 0.0;
     setStatus(QStringLiteral("正在复制素材到工程目录…"));
     emit taskChanged();
     QPointer<EditorController> self(this);
@@ -136,7 +136,7 @@ bool EditorController::copyProjectMedia(Project* target)
                 [self, progress] {
                     if (!self)
                         return;
-                    self->copyProgress = progress;
+                    self->m_copyProgress = progress;
                     emit self->taskChanged();
                 },
                 Qt::QueuedConnection);
@@ -149,8 +149,8 @@ bool EditorController::copyProjectMedia(Project* target)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker->wait();
     delete worker;
-    copyingMedia = false;
-    busy = wasBusy;
+    m_copyingMedia = false;
+    m_busy = wasBusy;
     emit taskChanged();
 
     if (!job.error.isEmpty()) {
@@ -189,12 +189,12 @@ bool EditorController::copyProjectMedia(Project* target)
 
 bool EditorController::finalizeProject()
 {
-    if (copyingMedia)
+    if (m_copyingMedia)
         return false;
-    if (!editing)
+    if (!m_editing)
         return true;
     cancelClipOperations();
-    const Project before = project;
+    const Project before = m_project;
     Project working = before;
 
     const QSet<QString> used = assetIdsInUse(working, AssetUse::Kept);
@@ -211,14 +211,14 @@ bool EditorController::finalizeProject()
     }
 
     MediaCleanup cleanup;
-    cleanup.deletedMediaPaths = importState.deletedMediaPaths;
+    cleanup.deletedMediaPaths = m_importState.deletedMediaPaths;
     cleanup.earlier.append(before);
-    for (const HistoryEntry& entry : std::as_const(undoStack))
+    for (const HistoryEntry& entry : std::as_const(m_undoStack))
         cleanup.earlier.append(entry.project);
-    for (const HistoryEntry& entry : std::as_const(redoStack))
+    for (const HistoryEntry& entry : std::as_const(m_redoStack))
         cleanup.earlier.append(entry.project);
     Project onDisk;
-    if (!projectPath.isEmpty() && tesk::loadProject(projectPath, onDisk))
+    if (!m_projectPath.isEmpty() && tesk::loadProject(m_projectPath, onDisk))
         cleanup.earlier.append(onDisk);
     cleanup.kept.append(working);
 
@@ -232,20 +232,20 @@ bool EditorController::finalizeProject()
     }
     cleanup.kept.append(working);
 
-    project = working;
+    m_project = working;
     if (!autoSave()) {
-        project = before;
+        m_project = before;
         return false;
     }
 
     // After the save, which may have moved the project.
-    cleanup.projectFile = projectPath;
-    cleanup.listedProjects = projectLibrary.paths();
+    cleanup.projectFile = m_projectPath;
+    cleanup.listedProjects = m_projectLibrary.paths();
     const QStringList unused = mediaFilesToDelete(
         cleanup, [](const QString& path, Project& listed) { return tesk::loadProject(path, listed); });
     for (const QString& file : unused)
         QFile::remove(file);
-    importState.deletedMediaPaths.clear();
+    m_importState.deletedMediaPaths.clear();
     if (copied) {
         QTimer::singleShot(0, this, [this] { emit taskCompleted(translated(QStringLiteral("工程素材复制完成"))); });
     }

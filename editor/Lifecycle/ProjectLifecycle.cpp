@@ -38,26 +38,26 @@ bool EditorController::saveTo(const QString& path, bool announce)
     QJsonObject written;
     bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
     if (ok)
-        ok = tesk::saveProject(path, project, &message, &written);
+        ok = tesk::saveProject(path, m_project, &message, &written);
     if (ok)
-        projectLibrary.noteWritten(path, written);
+        m_projectLibrary.noteWritten(path, written);
     if (ok)
-        ok = projectLibrary.remember(path, message);
+        ok = m_projectLibrary.remember(path, message);
     if (!ok) {
         emit error(message.isEmpty() ? QStringLiteral("无法创建工程保存目录。") : message);
         return false;
     }
-    recentProjects = projectLibrary.entries();
-    const QString old = projectPath;
-    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(operations)) {
+    m_recentProjects = m_projectLibrary.entries();
+    const QString old = m_projectPath;
+    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(m_operations)) {
         if (operation && operation->projectPath == old)
             operation->projectPath = path;
     }
-    projectPath = path;
-    savedProject = project;
-    hasSavedState = true;
+    m_projectPath = path;
+    m_savedProject = m_project;
+    m_hasSavedState = true;
     if (announce)
-        statusSource = QStringLiteral("工程已自动保存");
+        m_statusSource = QStringLiteral("工程已自动保存");
     emit changed();
     return true;
 }
@@ -66,70 +66,70 @@ void EditorController::installNewProject(const QString& path)
 {
     cancelClipOperations();
     stopPlayback();
-    audioPreview.invalidate();
-    selectedMusic = -1;
-    project = Project();
-    savedProject = project;
-    selectedClipIndices.clear();
-    selectedAudioIndices.clear();
-    importState.dropPending = false;
-    transformDragActive = false;
-    inspectedClip = -1;
-    undoStack.clear();
-    redoStack.clear();
-    importBatch.assetThumbnails.clear();
-    selectedAsset = -1;
-    selectedClip = -1;
-    toolMode = QStringLiteral("select");
-    recentProjects = projectLibrary.entries();
-    projectPath = path;
-    editing = true;
-    hasSavedState = true;
-    lastAutoSave = QDateTime();
+    m_audioPreview.invalidate();
+    m_selectedMusic = -1;
+    m_project = Project();
+    m_savedProject = m_project;
+    m_selectedClipIndices.clear();
+    m_selectedAudioIndices.clear();
+    m_importState.dropPending = false;
+    m_transformDragActive = false;
+    m_inspectedClip = -1;
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_importBatch.assetThumbnails.clear();
+    m_selectedAsset = -1;
+    m_selectedClip = -1;
+    m_toolMode = QStringLiteral("select");
+    m_recentProjects = m_projectLibrary.entries();
+    m_projectPath = path;
+    m_editing = true;
+    m_hasSavedState = true;
+    m_lastAutoSave = QDateTime();
     restoreSelection();
 }
 
 void EditorController::newProject()
 {
-    if (recording)
+    if (m_recording)
         return;
     endAssetPreview();
-    if (busy)
+    if (m_busy)
         return;
-    if (codeAnimations != nullptr)
-        codeAnimations->flushDraft();
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
     if (!saveCanonical(true, false))
         return;
-    const QString path = projectLibrary.newPath(QString());
+    const QString path = m_projectLibrary.newPath(QString());
     QString message;
     bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
     if (ok)
         ok = tesk::saveProject(path, Project(), &message);
     if (ok)
-        ok = projectLibrary.remember(path, message);
+        ok = m_projectLibrary.remember(path, message);
     if (!ok) {
         emit error(message.isEmpty() ? QStringLiteral("无法创建工程目录。") : message);
         return;
     }
     installNewProject(path);
-    statusSource = QStringLiteral("新建工程 · 将媒体文件拖到素材区或时间线");
+    m_statusSource = QStringLiteral("新建工程 · 将媒体文件拖到素材区或时间线");
     emit changed();
     emit projectEntered();
 }
 
 void EditorController::openProject(const QUrl& url)
 {
-    if (recording)
+    if (m_recording)
         return;
     endAssetPreview();
-    if (busy)
+    if (m_busy)
         return;
-    importState.dropPending = false;
-    importBatch.restoringAssetId.clear();
-    importBatch.restoreCatalogTried = false;
-    importBatch.restoreCatalogWait = false;
-    if (codeAnimations != nullptr)
-        codeAnimations->flushDraft();
+    m_importState.dropPending = false;
+    m_importBatch.restoringAssetId.clear();
+    m_importBatch.restoreCatalogTried = false;
+    m_importBatch.restoreCatalogWait = false;
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
     if (!saveCanonical(true, false))
         return;
     QString message;
@@ -138,15 +138,15 @@ void EditorController::openProject(const QUrl& url)
         cancelClipOperations();
         stopPlayback();
         connectBatchProbe();
-        importBatch.firstImport = false;
-        busy = true;
-        importBatch.openingProject = true;
-        batchProject = loaded;
-        importBatch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
-        importBatch.batchAssets = loaded.assets;
-        importBatch.batchIndex = 0;
-        importBatch.batchFailures.clear();
-        importBatch.batchThumbnails.clear();
+        m_importBatch.firstImport = false;
+        m_busy = true;
+        m_importBatch.openingProject = true;
+        m_batchProject = loaded;
+        m_importBatch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        m_importBatch.batchAssets = loaded.assets;
+        m_importBatch.batchIndex = 0;
+        m_importBatch.batchFailures.clear();
+        m_importBatch.batchThumbnails.clear();
         nextProbe();
         return;
     }
@@ -155,7 +155,7 @@ void EditorController::openProject(const QUrl& url)
 
 void EditorController::openRecentProject(const QString& path)
 {
-    for (const QVariant& entry : std::as_const(recentProjects)) {
+    for (const QVariant& entry : std::as_const(m_recentProjects)) {
         if (entry.toMap().value(QStringLiteral("path")).toString() == path) {
             openProject(QUrl::fromLocalFile(path));
             return;
@@ -165,12 +165,12 @@ void EditorController::openRecentProject(const QString& path)
 
 void EditorController::saveProject(const QUrl& url)
 {
-    if (!editing || busy || !url.isLocalFile())
+    if (!m_editing || m_busy || !url.isLocalFile())
         return;
     const QString chosen = url.toLocalFile();
     QString target;
     if (QFileInfo(chosen).isDir()) {
-        const QString base = QFileInfo(projectLibrary.newPath(projectName())).completeBaseName();
+        const QString base = QFileInfo(m_projectLibrary.newPath(projectName())).completeBaseName();
         // Unique in the chosen folder too, so no other project there is replaced.
         const QString name = freeNameIn(chosen, base);
         target = QDir(chosen).filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
@@ -180,7 +180,7 @@ void EditorController::saveProject(const QUrl& url)
         target = QDir(info.absolutePath()).filePath(info.completeBaseName() + QLatin1Char('/') + info.fileName());
     }
     target = QFileInfo(target).absoluteFilePath();
-    if (QFileInfo::exists(target) && !platform::samePath(target, projectPath)) {
+    if (QFileInfo::exists(target) && !platform::samePath(target, m_projectPath)) {
         emit error(QStringLiteral("目标位置已有同名工程，请换一个名称。"));
         return;
     }
@@ -189,7 +189,7 @@ void EditorController::saveProject(const QUrl& url)
 
 bool EditorController::renameProject(const QString& name)
 {
-    if (busy || !editing)
+    if (m_busy || !m_editing)
         return false;
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty()) {
@@ -198,16 +198,16 @@ bool EditorController::renameProject(const QString& name)
     }
     if (trimmed == projectName())
         return true;
-    const QString oldName = project.name;
-    project.name = trimmed.left(kNameLimit);
+    const QString oldName = m_project.name;
+    m_project.name = trimmed.left(kNameLimit);
     const bool ok = saveCanonical(true, true);
     if (ok) {
-        for (HistoryEntry& entry : undoStack)
-            entry.project.name = project.name;
-        for (HistoryEntry& entry : redoStack)
-            entry.project.name = project.name;
+        for (HistoryEntry& entry : m_undoStack)
+            entry.project.name = m_project.name;
+        for (HistoryEntry& entry : m_redoStack)
+            entry.project.name = m_project.name;
     } else {
-        project.name = oldName;
+        m_project.name = oldName;
     }
     emit changed();
     return ok;
@@ -215,12 +215,12 @@ bool EditorController::renameProject(const QString& name)
 
 void EditorController::deleteProject(const QString& path)
 {
-    if (busy || editing)
+    if (m_busy || m_editing)
         return;
     QString message;
-    if (projectLibrary.remove(path, message)) {
-        recentProjects = projectLibrary.entries();
-        statusSource = QStringLiteral("工程已删除 · 原始素材已保留");
+    if (m_projectLibrary.remove(path, message)) {
+        m_recentProjects = m_projectLibrary.entries();
+        m_statusSource = QStringLiteral("工程已删除 · 原始素材已保留");
         emit changed();
         return;
     }
@@ -230,23 +230,23 @@ void EditorController::deleteProject(const QString& path)
 
 bool EditorController::closeAndLeave()
 {
-    if (codeAnimations != nullptr)
-        codeAnimations->flushDraft();
-    if (recording) {
-        closeAfterRecording = true;
-        recorder.stop();
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
+    if (m_recording) {
+        m_closeAfterRecording = true;
+        m_recorder.stop();
         return false;
     }
-    if (mediaProcess != nullptr) {
-        disconnect(mediaProcess, nullptr, this, nullptr);
-        mediaProcess->kill();
-        mediaProcess->deleteLater();
-        mediaProcess = nullptr;
-        importState.mediaProcessKind.clear();
+    if (m_mediaProcess != nullptr) {
+        disconnect(m_mediaProcess, nullptr, this, nullptr);
+        m_mediaProcess->kill();
+        m_mediaProcess->deleteLater();
+        m_mediaProcess = nullptr;
+        m_importState.mediaProcessKind.clear();
     }
     const QList<MediaProbe*> probes = findChildren<MediaProbe*>(QString(), Qt::FindDirectChildrenOnly);
     for (MediaProbe* probe : probes) {
-        if (probe == &mediaProbe)
+        if (probe == &m_mediaProbe)
             continue;
         disconnect(probe, nullptr, this, nullptr);
         probe->cancel();
@@ -254,19 +254,19 @@ bool EditorController::closeAndLeave()
     }
     if (!finalizeProject())
         return false;
-    busy = false;
-    mediaProbe.cancel();
-    importBatch.batchAssets.clear();
-    batchProject = Project();
-    if (exportJob.running())
-        exportJob.cancel();
+    m_busy = false;
+    m_mediaProbe.cancel();
+    m_importBatch.batchAssets.clear();
+    m_batchProject = Project();
+    if (m_exportJob.running())
+        m_exportJob.cancel();
     leaveEditor();
     return true;
 }
 
 bool EditorController::returnToProjects()
 {
-    if (busy)
+    if (m_busy)
         return false;
     const bool ok = finalizeProject();
     if (ok)
@@ -287,21 +287,21 @@ void EditorController::leaveEditor()
     cancelMusicGeneration();
     cancelExportVerification();
     cancelClipOperations();
-    autosaveTimer.stop();
-    lastAutoSave = QDateTime();
-    undoStack.clear();
-    redoStack.clear();
+    m_autosaveTimer.stop();
+    m_lastAutoSave = QDateTime();
+    m_undoStack.clear();
+    m_redoStack.clear();
     endAssetPreview();
     stopPlayback();
-    audioPreview.invalidate();
-    transport.previewReady = false;
+    m_audioPreview.invalidate();
+    m_transport.previewReady = false;
     // Releases the file the player held.
-    closeLocalMedia(*activePlayer);
-    selectedClipIndices.clear();
-    selectedAudioIndices.clear();
-    editing = false;
-    inspectedClip = -1;
-    statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
+    closeLocalMedia(*m_activePlayer);
+    m_selectedClipIndices.clear();
+    m_selectedAudioIndices.clear();
+    m_editing = false;
+    m_inspectedClip = -1;
+    m_statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
     emit changed();
 }
 

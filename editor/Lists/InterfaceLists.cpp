@@ -8,61 +8,62 @@ namespace tesk {
 
 QVariantList EditorController::assets() const
 {
-    return assetList(project, importBatch.assetThumbnails);
+    return assetList(m_project, m_importBatch.assetThumbnails);
 }
 
 // Runs on every `changed`: the published lists keep the rows the change left alone, and the
 // music list is built again on its next read.
 void EditorController::refreshLists()
 {
-    const ProjectDiskFacts disk = projectDiskFacts(project);
-    if (lastClips.refresh(
-            project, [this](int index) { return clipKeyframes(index); }, disk))
+    const ProjectDiskFacts disk = projectDiskFacts(m_project);
+    if (m_lastClips.refresh(
+            m_project, [this](int index) { return clipKeyframes(index); }, disk))
         emit clipsChanged();
-    musicClipsStale = true;
-    if (lastAssets.refresh(project, importBatch.assetThumbnails, disk))
+    m_musicClipsStale = true;
+    if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, disk))
         emit assetsChanged();
 }
 
 QVariantList EditorController::musicClips() const
 {
-    if (musicClipsStale) {
-        lastMusicClips = musicClipMaps(project);
-        musicClipsStale = false;
+    if (m_musicClipsStale) {
+        m_lastMusicClips = musicClipMaps(m_project);
+        m_musicClipsStale = false;
     }
-    return lastMusicClips;
+    return m_lastMusicClips;
 }
 
 QVariantMap EditorController::projectInfo() const
 {
     ProjectInfoContext context;
     context.name = projectName();
-    context.path = projectPath;
+    context.path = m_projectPath;
     const UiLanguage* language = UiLanguage::instance();
-    context.timelineDisplayName
-        = language ? language->timelineName(project.timelineName, project.timelineNameDefault) : project.timelineName;
-    return projectInfoMap(project, context);
+    context.timelineDisplayName = language
+        ? language->timelineName(m_project.timelineName, m_project.timelineNameDefault)
+        : m_project.timelineName;
+    return projectInfoMap(m_project, context);
 }
 
 QVariantMap EditorController::musicSettings() const
 {
-    return musicSettingsMap(project, selectedMusic);
+    return musicSettingsMap(m_project, m_selectedMusic);
 }
 
 QVariantMap EditorController::videoTrack() const
 {
-    return mainTrackSummary(project, false);
+    return mainTrackSummary(m_project, false);
 }
 
 QVariantMap EditorController::audioTrack() const
 {
-    return mainTrackSummary(project, true);
+    return mainTrackSummary(m_project, true);
 }
 
 QString EditorController::sourceName() const
 {
     const Asset* source = selectedSource();
-    return source ? assetDisplayName(project, source) : QString();
+    return source ? assetDisplayName(m_project, source) : QString();
 }
 
 } // namespace tesk

@@ -18,34 +18,34 @@ void EditorController::setupProxy()
 {
     connect(this, &EditorController::changed, this, &EditorController::syncProxies);
     // A moved cache folder needs a new plan even though the project did not change.
-    connect(&preferences, &Preferences::cacheDirectoryChanged, this, [this] {
-        proxies.forgetPlan();
+    connect(&m_preferences, &Preferences::cacheDirectoryChanged, this, [this] {
+        m_proxies.forgetPlan();
         syncProxies();
     });
-    connect(&proxies, &ProxyMedia::changed, this, &EditorController::proxyChanged);
-    connect(&proxies, &ProxyMedia::filesInUseChanged, this, &EditorController::protectLibraryCache);
-    connect(&proxies, &ProxyMedia::previewFilesChanged, this, &EditorController::previewChanged);
-    connect(&proxies, &ProxyMedia::completed, this,
+    connect(&m_proxies, &ProxyMedia::changed, this, &EditorController::proxyChanged);
+    connect(&m_proxies, &ProxyMedia::filesInUseChanged, this, &EditorController::protectLibraryCache);
+    connect(&m_proxies, &ProxyMedia::previewFilesChanged, this, &EditorController::previewChanged);
+    connect(&m_proxies, &ProxyMedia::completed, this,
         [this] { emit taskCompleted(translated(QStringLiteral("代理媒体生成完成"))); });
 }
 
 void EditorController::cancelProxy()
 {
-    proxies.cancel();
+    m_proxies.cancel();
 }
 
 bool EditorController::configureProxy(bool enabled, int height)
 {
-    if (!editing || busy || !validProxyHeight(height))
+    if (!m_editing || m_busy || !validProxyHeight(height))
         return false;
-    QJsonObject settings = projectSettings(project);
+    QJsonObject settings = projectSettings(m_project);
     if (settings.value(QStringLiteral("proxyEnabled")).toBool(false) == enabled
         && settings.value(QStringLiteral("proxyHeight")).toInt(unsetProxyHeight) == height)
         return false;
     remember();
     settings.insert(QStringLiteral("proxyEnabled"), enabled);
     settings.insert(QStringLiteral("proxyHeight"), height);
-    project.library.insert(QStringLiteral("projectSettings"), settings);
+    m_project.library.insert(QStringLiteral("projectSettings"), settings);
     emit changed();
     return true;
 }
@@ -72,36 +72,36 @@ int effectiveProxyHeight(const Project& project, const Preferences& preferences)
 QVariantMap EditorController::proxyState() const
 {
     return {
-        {QStringLiteral("enabled"), projectSettings(project).value(QStringLiteral("proxyEnabled")).toBool(false)},
-        {QStringLiteral("height"), effectiveProxyHeight(project, preferences)},
-        {QStringLiteral("busy"), proxies.busy()},
-        {QStringLiteral("ready"), int(proxies.files().size())},
-        {QStringLiteral("total"), proxies.total()},
-        {QStringLiteral("done"), proxies.done()},
-        {QStringLiteral("progress"), proxies.progress()},
-        {QStringLiteral("error"), proxies.error()},
+        {QStringLiteral("enabled"), projectSettings(m_project).value(QStringLiteral("proxyEnabled")).toBool(false)},
+        {QStringLiteral("height"), effectiveProxyHeight(m_project, m_preferences)},
+        {QStringLiteral("busy"), m_proxies.busy()},
+        {QStringLiteral("ready"), int(m_proxies.files().size())},
+        {QStringLiteral("total"), m_proxies.total()},
+        {QStringLiteral("done"), m_proxies.done()},
+        {QStringLiteral("progress"), m_proxies.progress()},
+        {QStringLiteral("error"), m_proxies.error()},
     };
 }
 
 QString EditorController::previewAssetPath(const Asset& asset) const
 {
-    return proxies.previewPath(asset.path);
+    return m_proxies.previewPath(asset.path);
 }
 
 void EditorController::syncProxies()
 {
-    const bool enabled = editing && projectSettings(project).value(QStringLiteral("proxyEnabled")).toBool(false);
-    proxies.plan(editing ? &project : nullptr, projectPath, enabled, effectiveProxyHeight(project, preferences),
-        Preferences::cacheRoot());
+    const bool enabled = m_editing && projectSettings(m_project).value(QStringLiteral("proxyEnabled")).toBool(false);
+    m_proxies.plan(m_editing ? &m_project : nullptr, m_projectPath, enabled,
+        effectiveProxyHeight(m_project, m_preferences), Preferences::cacheRoot());
 }
 
 void EditorController::protectLibraryCache()
 {
     // The proxy part of the list; downloaded resources and graphics add theirs when built.
-    QStringList inUse = proxies.files().values();
-    if (!proxies.partialFile().isEmpty())
-        inUse.append(proxies.partialFile());
-    preferences.protectedCachePaths = inUse;
+    QStringList inUse = m_proxies.files().values();
+    if (!m_proxies.partialFile().isEmpty())
+        inUse.append(m_proxies.partialFile());
+    m_preferences.protectedCachePaths = inUse;
 }
 
 } // namespace tesk

@@ -19,39 +19,39 @@ bool softwareSceneGraph()
 
 void EditorController::setupMonitor()
 {
-    connect(this, &EditorController::changed, &monitorFeed, &MonitorSignals::changed);
-    connect(this, &EditorController::visualPropertiesChanged, &monitorFeed, &MonitorSignals::visualPropertiesChanged);
-    connect(this, &EditorController::previewPositionChanged, &monitorFeed, &MonitorSignals::previewPositionChanged);
-    connect(this, &EditorController::previewChanged, &monitorFeed, &MonitorSignals::previewChanged);
-    connect(this, &EditorController::videoPlayerChanged, &monitorFeed, &MonitorSignals::videoPlayerChanged);
+    connect(this, &EditorController::changed, &m_monitorFeed, &MonitorSignals::changed);
+    connect(this, &EditorController::visualPropertiesChanged, &m_monitorFeed, &MonitorSignals::visualPropertiesChanged);
+    connect(this, &EditorController::previewPositionChanged, &m_monitorFeed, &MonitorSignals::previewPositionChanged);
+    connect(this, &EditorController::previewChanged, &m_monitorFeed, &MonitorSignals::previewChanged);
+    connect(this, &EditorController::videoPlayerChanged, &m_monitorFeed, &MonitorSignals::videoPlayerChanged);
 }
 
 QVariantList EditorController::visualLayers() const
 {
-    if (transport.assetPreviewActive || !isPresentationActive())
+    if (m_transport.assetPreviewActive || !isPresentationActive())
         return {};
     return tesk::monitorLayers(visualProject(), previewPosition());
 }
 
 bool EditorController::isPresentationActive() const
 {
-    if (transport.assetPreviewActive)
+    if (m_transport.assetPreviewActive)
         return false;
-    if (!canvas.presentationValid) {
-        canvas.presentationActive = presentationNeeded(visualProject(), previewPosition(), softwareSceneGraph());
-        canvas.presentationValid = true;
+    if (!m_canvas.presentationValid) {
+        m_canvas.presentationActive = presentationNeeded(visualProject(), previewPosition(), softwareSceneGraph());
+        m_canvas.presentationValid = true;
     }
-    return canvas.presentationActive;
+    return m_canvas.presentationActive;
 }
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(transport.assetPreviewActive ? Project() : visualProject(), previewPosition());
+    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), previewPosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)
 {
-    layerEffectCache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    m_layerEffectCache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
 } // namespace tesk

@@ -4,23 +4,24 @@ namespace tesk {
 
 const Project& EditorController::visualProject() const
 {
-    if (libraryPreviewActive)
-        return libraryPreviewProject;
-    return previewProjectFor(preview, project, trimPreviewFrom(transport.trimPreviewActive, transport.trimPreviewPlan),
-        proxies.files().isEmpty(), [this](const Asset& asset) { return previewAssetPath(asset); });
+    if (m_libraryPreviewActive)
+        return m_libraryPreviewProject;
+    return previewProjectFor(m_preview, m_project,
+        trimPreviewFrom(m_transport.trimPreviewActive, m_transport.trimPreviewPlan), m_proxies.files().isEmpty(),
+        [this](const Asset& asset) { return previewAssetPath(asset); });
 }
 
 QUrl EditorController::upcomingStillImage() const
 {
-    if (!editing || transport.assetPreviewActive || transport.axisPreviewActive || transport.scrubbing)
+    if (!m_editing || m_transport.assetPreviewActive || m_transport.axisPreviewActive || m_transport.scrubbing)
         return {};
-    const qint64 reference = transport.trimPreviewActive ? transport.trimPreviewTime : timelinePosition;
+    const qint64 reference = m_transport.trimPreviewActive ? m_transport.trimPreviewTime : m_timelinePosition;
     return upcomingStill(visualProject(), reference);
 }
 
 QVariantMap EditorController::compoundPreviews() const
 {
-    return compoundPreviewsFor(preview, project);
+    return compoundPreviewsFor(m_preview, m_project);
 }
 
 } // namespace tesk

@@ -7,7 +7,7 @@ namespace tesk {
 
 void EditorController::setCanvas(int width, int height, double fps)
 {
-    if (busy || !std::isfinite(fps))
+    if (m_busy || !std::isfinite(fps))
         return;
     switch (canvasRefusal(width, height, fps)) {
     case CanvasRefusal::Size:
@@ -19,9 +19,9 @@ void EditorController::setCanvas(int width, int height, double fps)
     case CanvasRefusal::None:
         break;
     }
-    if (width == project.canvasWidth && height == project.canvasHeight && fps == project.canvasFrameRate)
+    if (width == m_project.canvasWidth && height == m_project.canvasHeight && fps == m_project.canvasFrameRate)
         return;
-    Project copy = project;
+    Project copy = m_project;
     copy.canvasWidth = width;
     copy.canvasHeight = height;
     copy.canvasFrameRate = fps;
@@ -30,22 +30,22 @@ void EditorController::setCanvas(int width, int height, double fps)
         return;
     }
     remember();
-    project = std::move(copy);
+    m_project = std::move(copy);
     setStatus(QStringLiteral("画布设置已更新 · 视频等比适配并留黑边"));
 }
 
 bool EditorController::configureTimeline(const QVariantMap& options)
 {
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return false;
     // The monitor's media size joins the fit rule with the timeline player.
-    TimelineConfiguration result = configureTimelineCopy(project, options, fitRatio(project, QSize()));
+    TimelineConfiguration result = configureTimelineCopy(m_project, options, fitRatio(m_project, QSize()));
     if (!result.error.isEmpty())
         emit error(result.error);
-    if (!result.project || *result.project == project || !result.project->valid())
+    if (!result.project || *result.project == m_project || !result.project->valid())
         return false;
     remember();
-    project = std::move(*result.project);
+    m_project = std::move(*result.project);
     refreshPlayhead();
     emit changed();
     return true;
@@ -53,43 +53,43 @@ bool EditorController::configureTimeline(const QVariantMap& options)
 
 bool EditorController::setProjectOption(const QString& key, const QVariant& value)
 {
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return false;
     const std::optional<QJsonValue> setting = projectOptionValue(key, value);
     if (!setting)
         return false;
-    Project copy = project;
+    Project copy = m_project;
     if (!applyProjectOption(copy, key, *setting))
         return false;
     // Settings do not interrupt playback.
     pushHistory(captureHistory());
-    project = std::move(copy);
+    m_project = std::move(copy);
     emit changed();
     return true;
 }
 
 void EditorController::setOriginalVolume(double volume)
 {
-    if (project.videoTrack.locked || busy || !std::isfinite(volume) || volume < 0 || volume > 1)
+    if (m_project.videoTrack.locked || m_busy || !std::isfinite(volume) || volume < 0 || volume > 1)
         return;
-    if (volume == project.originalVolume)
+    if (volume == m_project.originalVolume)
         return;
     remember();
-    project.originalVolume = volume;
+    m_project.originalVolume = volume;
     setStatus(QStringLiteral("视频原声音量已更新"));
 }
 
 void EditorController::toggleTrackControl(bool audio, const QString& control, int lane)
 {
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return;
-    Project copy = project;
+    Project copy = m_project;
     if (!toggleTrackFlag(copy, audio, control, lane))
         return;
     // Track controls do not interrupt playback.
     pushHistory(captureHistory());
-    project = std::move(copy);
-    statusSource = QStringLiteral("轨道控制已更新");
+    m_project = std::move(copy);
+    m_statusSource = QStringLiteral("轨道控制已更新");
     // Any flag but the lock changes what is heard; only visibility changes the picture.
     applyPlaybackStateChange(control != QLatin1String("locked"), control == QLatin1String("visible"));
 }

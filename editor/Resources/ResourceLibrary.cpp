@@ -8,43 +8,44 @@ namespace tesk {
 // an opening batch waiting for the catalogue or for a download of a missing resource.
 void EditorController::setupResources()
 {
-    connect(&resources, &ResourceClient::changed, this, [this] {
-        if (!importBatch.openingProject || !importBatch.restoreCatalogWait || resources.busy())
+    connect(&m_resources, &ResourceClient::changed, this, [this] {
+        if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.busy())
             return;
-        importBatch.restoreCatalogWait = false;
+        m_importBatch.restoreCatalogWait = false;
         QTimer::singleShot(0, this, [this] { nextProbe(); });
     });
-    connect(&resources, &ResourceClient::failed, this, [this](const QString& resourceId, const QString& message) {
-        if (!importBatch.openingProject || importBatch.restoringAssetId.isEmpty())
+    connect(&m_resources, &ResourceClient::failed, this, [this](const QString& resourceId, const QString& message) {
+        if (!m_importBatch.openingProject || m_importBatch.restoringAssetId.isEmpty())
             return;
-        const QJsonObject library = batchProject.library.value(importBatch.restoringAssetId).toObject();
+        const QJsonObject library = m_batchProject.library.value(m_importBatch.restoringAssetId).toObject();
         if (library.value(QStringLiteral("resourceId")).toString() != resourceId)
             return;
-        importBatch.restoringAssetId.clear();
-        ++importBatch.batchIndex;
+        m_importBatch.restoringAssetId.clear();
+        ++m_importBatch.batchIndex;
         scheduleNextProbe();
         emit error(message);
     });
-    connect(&resources, &ResourceClient::ready, this, [this](const QString& resourceId) {
-        if (!importBatch.openingProject || importBatch.restoringAssetId.isEmpty()
-            || importBatch.batchIndex >= importBatch.batchAssets.size())
+    connect(&m_resources, &ResourceClient::ready, this, [this](const QString& resourceId) {
+        if (!m_importBatch.openingProject || m_importBatch.restoringAssetId.isEmpty()
+            || m_importBatch.batchIndex >= m_importBatch.batchAssets.size())
             return;
-        Asset& entry = importBatch.batchAssets[importBatch.batchIndex];
-        const QJsonObject library = batchProject.library.value(entry.id).toObject();
+        Asset& entry = m_importBatch.batchAssets[m_importBatch.batchIndex];
+        const QJsonObject library = m_batchProject.library.value(entry.id).toObject();
         if (library.value(QStringLiteral("resourceId")).toString() != resourceId)
             return;
         const QString wanted = library.value(QStringLiteral("resourceVersion")).toString();
-        if (resources.deliveredVersion(resourceId) != wanted) {
-            QTimer::singleShot(0, this, [this, resourceId, wanted] { resources.download(resourceId, wanted); });
+        if (m_resources.deliveredVersion(resourceId) != wanted) {
+            QTimer::singleShot(0, this, [this, resourceId, wanted] { m_resources.download(resourceId, wanted); });
             return;
         }
-        const QString local = resources.localFile(resourceId, library.value(QStringLiteral("resourceFile")).toString());
-        importBatch.restoringAssetId.clear();
+        const QString local
+            = m_resources.localFile(resourceId, library.value(QStringLiteral("resourceFile")).toString());
+        m_importBatch.restoringAssetId.clear();
         if (local.isEmpty()) {
-            ++importBatch.batchIndex;
+            ++m_importBatch.batchIndex;
         } else {
             entry.path = local;
-            for (Asset& asset : batchProject.assets)
+            for (Asset& asset : m_batchProject.assets)
                 if (asset.id == entry.id)
                     asset.path = local;
         }

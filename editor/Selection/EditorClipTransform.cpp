@@ -8,8 +8,8 @@ namespace tesk {
 
 QVariantMap EditorController::clipTransform() const
 {
-    const ClipTransform current = transformAtPlayhead(project, selectedClip, timelinePosition);
-    if (canvas.gradingMask) {
+    const ClipTransform current = transformAtPlayhead(m_project, m_selectedClip, m_timelinePosition);
+    if (m_canvas.gradingMask) {
         QVariantMap map = mapTransform(current);
         const QJsonObject mask = colorMaskSettings(transformJson(current));
         for (auto it = mask.constBegin(); it != mask.constEnd(); ++it) {
@@ -19,18 +19,18 @@ QVariantMap EditorController::clipTransform() const
         map.insert(QStringLiteral("mixed"), QStringList());
         return map;
     }
-    if (selection.clipTransformValid)
-        return selection.clipTransformCache;
+    if (m_selection.clipTransformValid)
+        return m_selection.clipTransformCache;
     QVariantMap map = mapTransform(current);
     QStringList mixed;
-    for (const int index : selectedClipIndices) {
-        if (index == selectedClip || index < 0 || index >= project.clips.size())
+    for (const int index : m_selectedClipIndices) {
+        if (index == m_selectedClip || index < 0 || index >= m_project.clips.size())
             continue;
-        addMixedKeys(map, mapTransform(transformAtPlayhead(project, index, timelinePosition)), mixed);
+        addMixedKeys(map, mapTransform(transformAtPlayhead(m_project, index, m_timelinePosition)), mixed);
     }
     map.insert(QStringLiteral("mixed"), mixed);
-    selection.clipTransformCache = map;
-    selection.clipTransformValid = true;
+    m_selection.clipTransformCache = map;
+    m_selection.clipTransformValid = true;
     return map;
 }
 
@@ -38,13 +38,13 @@ bool EditorController::setClipTransform(const QVariantMap& values)
 {
     if (values.contains(QStringLiteral("gradeFilterLayer"))) {
         const bool filter = values.value(QStringLiteral("gradeFilterLayer")).toBool();
-        for (const int index : selectedClipIndices) {
-            if (index < 0 || index >= project.clips.size()
-                || (project.clips.at(index).trackKind() == QLatin1String("filter")) != filter)
+        for (const int index : m_selectedClipIndices) {
+            if (index < 0 || index >= m_project.clips.size()
+                || (m_project.clips.at(index).trackKind() == QLatin1String("filter")) != filter)
                 return false;
         }
     }
-    if (!canvas.gradingMask)
+    if (!m_canvas.gradingMask)
         return setScopedClipTransform(values);
     QVariantMap rewritten;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
@@ -54,52 +54,53 @@ bool EditorController::setClipTransform(const QVariantMap& values)
 
 void EditorController::rememberTransformChange()
 {
-    if (!(transformDragActive && transformDragRecorded))
+    if (!(m_transformDragActive && m_transformDragRecorded))
         remember();
-    if (transformDragActive)
-        transformDragRecorded = true;
+    if (m_transformDragActive)
+        m_transformDragRecorded = true;
 }
 
 bool EditorController::setScopedClipTransform(const QVariantMap& values)
 {
-    if (!selectedClipIndices.isEmpty() && !selectedTextIds.isEmpty() && selectedAudioIndices.isEmpty())
+    if (!m_selectedClipIndices.isEmpty() && !m_selectedTextIds.isEmpty() && m_selectedAudioIndices.isEmpty())
         return setCombinedTransform(values);
-    if (!editing || busy || selectedClip < 0 || selectedClip >= project.clips.size() || !selectedAudioIndices.isEmpty()
-        || !selectedTextIds.isEmpty())
+    if (!m_editing || m_busy || m_selectedClip < 0 || m_selectedClip >= m_project.clips.size()
+        || !m_selectedAudioIndices.isEmpty() || !m_selectedTextIds.isEmpty())
         return false;
     if (values.contains(QStringLiteral("gradeAdjustmentLayer"))) {
         const bool adjustment = values.value(QStringLiteral("gradeAdjustmentLayer")).toBool();
-        for (const int index : selectedClipIndices) {
-            if (index < 0 || index >= project.clips.size()
-                || project.clips.at(index).transform.visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false)
+        for (const int index : m_selectedClipIndices) {
+            if (index < 0 || index >= m_project.clips.size()
+                || m_project.clips.at(index).transform.visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false)
                     != adjustment)
                 return false;
         }
     }
     ClipTransformRequest request;
     request.values = values;
-    request.playhead = timelinePosition;
+    request.playhead = m_timelinePosition;
     request.switchOff = switchOffRequest(values);
     QList<std::shared_ptr<ClipOperation>> ending;
     if (selectionBusy()) {
         if (!request.switchOff)
             return false;
-        for (const int index : selectedClipIndices) {
-            if (index < 0 || index >= project.clips.size())
+        for (const int index : m_selectedClipIndices) {
+            if (index < 0 || index >= m_project.clips.size())
                 continue;
-            const auto found = operations.constFind(project.timelineId + QLatin1Char(':') + project.clips.at(index).id);
-            if (found == operations.constEnd())
+            const auto found
+                = m_operations.constFind(m_project.timelineId + QLatin1Char(':') + m_project.clips.at(index).id);
+            if (found == m_operations.constEnd())
                 continue;
             if (found.value()->kind != QLatin1String("visualProcessing"))
                 return false;
             ending.append(found.value());
         }
     }
-    request.targets = selectedClipIndices.isEmpty() ? QList<int>{selectedClip} : selectedClipIndices;
+    request.targets = m_selectedClipIndices.isEmpty() ? QList<int>{m_selectedClip} : m_selectedClipIndices;
     request.videoOnly = selectionInfo().value(QStringLiteral("videoOnly")).toBool();
 
-    ClipTransformOutcome outcome = clipTransformRefusal(project, request);
-    Project candidate = project;
+    ClipTransformOutcome outcome = clipTransformRefusal(m_project, request);
+    Project candidate = m_project;
     if (outcome.accepted) {
         if (isPlaying())
             stopPlayback();
@@ -112,42 +113,42 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
             setStatus(outcome.status);
         return false;
     }
-    if (candidate == project)
+    if (candidate == m_project)
         return true;
     if (!candidate.valid()) {
         emit error(translated(QStringLiteral("变换超出可用范围，请减小数值。")));
         return false;
     }
     rememberTransformChange();
-    project = candidate;
+    m_project = candidate;
     for (const std::shared_ptr<ClipOperation>& op : ending)
         finishClipOperation(op, QString(), false);
     if (outcome.assetChanged)
-        seekTimeline(timelinePosition);
+        seekTimeline(m_timelinePosition);
     emit visualPropertiesChanged();
     emit selectionChanged();
     emit historyChanged();
     emit statusChanged();
-    if (!transformDragActive)
+    if (!m_transformDragActive)
         emit changed();
     return true;
 }
 
 bool EditorController::setCombinedTransform(const QVariantMap& values)
 {
-    if (!editing || busy || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
-    Project candidate = project;
-    if (!editCombinedTransforms(candidate, selectedClipIndices, selectedTextIds, values, timelinePosition))
+    Project candidate = m_project;
+    if (!editCombinedTransforms(candidate, m_selectedClipIndices, m_selectedTextIds, values, m_timelinePosition))
         return false;
     if (!candidate.valid() || !preservesBusyClips(candidate, QString()))
         return false;
-    if (candidate == project)
+    if (candidate == m_project)
         return true;
     if (isPlaying())
         stopPlayback();
     rememberTransformChange();
-    project = candidate;
+    m_project = candidate;
     emit changed();
     return true;
 }

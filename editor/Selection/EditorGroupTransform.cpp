@@ -5,14 +5,15 @@ namespace tesk {
 
 QVariantMap EditorController::selectionBounds() const
 {
-    if (transport.assetPreviewActive)
+    if (m_transport.assetPreviewActive)
         return {};
-    return selectionBoundsOf(project, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, timelinePosition);
+    return selectionBoundsOf(
+        m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition);
 }
 
 bool EditorController::beginSelectionTransform()
 {
-    if (busy || !editing || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (m_busy || !m_editing || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
     const QVariantMap bounds = selectionBounds();
     if (bounds.value(QStringLiteral("count")).toInt() < 2)
@@ -20,29 +21,29 @@ bool EditorController::beginSelectionTransform()
     if (isPlaying())
         stopPlayback();
     beginClipTransform();
-    selection.groupTransformPivot
+    m_selection.groupTransformPivot
         = QPointF(bounds.value(QStringLiteral("x")).toDouble() + bounds.value(QStringLiteral("width")).toDouble() / 2,
             bounds.value(QStringLiteral("y")).toDouble() + bounds.value(QStringLiteral("height")).toDouble() / 2);
-    selection.groupTransformSnapshots = selectionTransformEntries(
-        project, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, timelinePosition);
+    m_selection.groupTransformSnapshots = selectionTransformEntries(
+        m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition);
     return true;
 }
 
 bool EditorController::transformSelection(double scale, double rotation, double dx, double dy)
 {
-    if (selection.groupTransformSnapshots.size() < 2 || !transformDragActive || busy
+    if (m_selection.groupTransformSnapshots.size() < 2 || !m_transformDragActive || m_busy
         || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
-    Project candidate = project;
+    Project candidate = m_project;
     if (!transformedSelection(
-            candidate, selection.groupTransformSnapshots, selection.groupTransformPivot, scale, rotation, dx, dy))
+            candidate, m_selection.groupTransformSnapshots, m_selection.groupTransformPivot, scale, rotation, dx, dy))
         return false;
     if (!candidate.valid())
         return false;
-    if (candidate == project)
+    if (candidate == m_project)
         return true;
     rememberTransformChange();
-    project = candidate;
+    m_project = candidate;
     emit visualPropertiesChanged();
     emit textPreviewChanged();
     emit historyChanged();
@@ -51,7 +52,7 @@ bool EditorController::transformSelection(double scale, double rotation, double 
 
 void EditorController::endSelectionTransform()
 {
-    selection.groupTransformSnapshots.clear();
+    m_selection.groupTransformSnapshots.clear();
     endClipTransform();
 }
 

@@ -6,43 +6,43 @@ namespace tesk {
 
 void EditorController::beginTimelineMarquee(bool additive)
 {
-    selection.marqueeActive = true;
+    m_selection.marqueeActive = true;
     if (additive) {
-        selection.marqueeTextSet = QSet<QString>(selectedTextIds.begin(), selectedTextIds.end());
-        selection.marqueeBaseClipIndices = selectedClipIndices;
-        selection.marqueeBaseAudioIndices = selectedAudioIndices;
-        selection.marqueeBaseTextIds = selectedTextIds;
+        m_selection.marqueeTextSet = QSet<QString>(m_selectedTextIds.begin(), m_selectedTextIds.end());
+        m_selection.marqueeBaseClipIndices = m_selectedClipIndices;
+        m_selection.marqueeBaseAudioIndices = m_selectedAudioIndices;
+        m_selection.marqueeBaseTextIds = m_selectedTextIds;
     } else {
-        selection.marqueeTextSet.clear();
-        selection.marqueeBaseClipIndices.clear();
-        selection.marqueeBaseAudioIndices.clear();
-        selection.marqueeBaseTextIds.clear();
+        m_selection.marqueeTextSet.clear();
+        m_selection.marqueeBaseClipIndices.clear();
+        m_selection.marqueeBaseAudioIndices.clear();
+        m_selection.marqueeBaseTextIds.clear();
     }
-    timelineTextModel.setSelection(selection.marqueeTextSet);
-    selection.marqueeClipIndices = selection.marqueeBaseClipIndices;
-    selection.marqueeAudioIndices = selection.marqueeBaseAudioIndices;
-    selection.marqueeTextIds = selection.marqueeBaseTextIds;
+    m_timelineTextModel.setSelection(m_selection.marqueeTextSet);
+    m_selection.marqueeClipIndices = m_selection.marqueeBaseClipIndices;
+    m_selection.marqueeAudioIndices = m_selection.marqueeBaseAudioIndices;
+    m_selection.marqueeTextIds = m_selection.marqueeBaseTextIds;
     // The lists the timeline reads just became empty.
-    if (!additive && (!selectedClipIndices.isEmpty() || !selectedAudioIndices.isEmpty()))
+    if (!additive && (!m_selectedClipIndices.isEmpty() || !m_selectedAudioIndices.isEmpty()))
         emit timelineSelectionChanged();
 }
 
 void EditorController::updateTimelineMarquee(qlonglong first, qlonglong last, const QVariantList& rows)
 {
-    if (!selection.marqueeActive)
+    if (!m_selection.marqueeActive)
         return;
-    const SelectionLists hits = marqueeHits(project,
-        {selection.marqueeBaseClipIndices, selection.marqueeBaseAudioIndices, selection.marqueeBaseTextIds}, first,
-        last, rows);
-    const bool clipsChanged = hits.clips != selection.marqueeClipIndices;
-    const bool audioChanged = hits.audio != selection.marqueeAudioIndices;
-    if (!clipsChanged && !audioChanged && hits.texts == selection.marqueeTextIds)
+    const SelectionLists hits = marqueeHits(m_project,
+        {m_selection.marqueeBaseClipIndices, m_selection.marqueeBaseAudioIndices, m_selection.marqueeBaseTextIds},
+        first, last, rows);
+    const bool clipsChanged = hits.clips != m_selection.marqueeClipIndices;
+    const bool audioChanged = hits.audio != m_selection.marqueeAudioIndices;
+    if (!clipsChanged && !audioChanged && hits.texts == m_selection.marqueeTextIds)
         return;
-    selection.marqueeClipIndices = hits.clips;
-    selection.marqueeAudioIndices = hits.audio;
-    selection.marqueeTextIds = hits.texts;
-    selection.marqueeTextSet = QSet<QString>(hits.texts.begin(), hits.texts.end());
-    timelineTextModel.setSelection(selection.marqueeTextSet);
+    m_selection.marqueeClipIndices = hits.clips;
+    m_selection.marqueeAudioIndices = hits.audio;
+    m_selection.marqueeTextIds = hits.texts;
+    m_selection.marqueeTextSet = QSet<QString>(hits.texts.begin(), hits.texts.end());
+    m_timelineTextModel.setSelection(m_selection.marqueeTextSet);
     // Text lanes repaint through their model; only clip rows need the signal.
     if (clipsChanged || audioChanged)
         emit timelineSelectionChanged();
@@ -50,21 +50,21 @@ void EditorController::updateTimelineMarquee(qlonglong first, qlonglong last, co
 
 void EditorController::endTimelineMarquee(bool commit)
 {
-    if (!selection.marqueeActive)
+    if (!m_selection.marqueeActive)
         return;
-    selection.marqueeActive = false;
+    m_selection.marqueeActive = false;
     if (commit) {
-        selectIndices(indexVariants(selection.marqueeClipIndices), indexVariants(selection.marqueeAudioIndices),
-            textVariants(selection.marqueeTextIds));
+        selectIndices(indexVariants(m_selection.marqueeClipIndices), indexVariants(m_selection.marqueeAudioIndices),
+            textVariants(m_selection.marqueeTextIds));
     }
-    timelineTextModel.setSelection(QSet<QString>(selectedTextIds.begin(), selectedTextIds.end()));
+    m_timelineTextModel.setSelection(QSet<QString>(m_selectedTextIds.begin(), m_selectedTextIds.end()));
     emit timelineSelectionChanged();
-    selection.marqueeBaseClipIndices.clear();
-    selection.marqueeBaseAudioIndices.clear();
-    selection.marqueeBaseTextIds.clear();
-    selection.marqueeClipIndices.clear();
-    selection.marqueeAudioIndices.clear();
-    selection.marqueeTextIds.clear();
+    m_selection.marqueeBaseClipIndices.clear();
+    m_selection.marqueeBaseAudioIndices.clear();
+    m_selection.marqueeBaseTextIds.clear();
+    m_selection.marqueeClipIndices.clear();
+    m_selection.marqueeAudioIndices.clear();
+    m_selection.marqueeTextIds.clear();
 }
 
 } // namespace tesk

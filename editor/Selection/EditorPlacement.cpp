@@ -23,9 +23,9 @@ QVariantMap EditorController::planPlacement(
     Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const
 {
     PlacementContext context;
-    context.selectedClips = selectedClipIndices;
-    context.selectedAudio = selectedAudioIndices;
-    context.textsSelected = !selectedTextIds.isEmpty();
+    context.selectedClips = m_selectedClipIndices;
+    context.selectedAudio = m_selectedAudioIndices;
+    context.textsSelected = !m_selectedTextIds.isEmpty();
     context.selectionBusy = moving && selectionBusy();
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
     return tesk::planPlacement(target, assets, moving, position, lane, commit, context);
@@ -34,24 +34,24 @@ QVariantMap EditorController::planPlacement(
 QVariantMap EditorController::placementPreview(
     const QVariantList& assets, bool moving, qlonglong position, int lane) const
 {
-    if (busy)
+    if (m_busy)
         return busyPlan();
-    Project trial = project;
+    Project trial = m_project;
     return planPlacement(&trial, assets, moving, position, lane, false);
 }
 
 bool EditorController::placeAssets(const QVariantList& assets, qlonglong position, int lane)
 {
-    if (busy || !editing)
+    if (m_busy || !m_editing)
         return false;
-    Project planned = project;
+    Project planned = m_project;
     const QVariantMap plan = planPlacement(&planned, assets, false, position, lane, true);
     if (!validPlan(plan)) {
         emit error(plan.value(QStringLiteral("error")).toString());
         return false;
     }
     remember();
-    project = planned;
+    m_project = planned;
     clearClipSelection();
     refreshPlayhead();
     setStatus(QStringLiteral("素材已放入时间线"));
@@ -60,18 +60,18 @@ bool EditorController::placeAssets(const QVariantList& assets, qlonglong positio
 
 bool EditorController::moveSelectionTo(qlonglong position, int lane)
 {
-    if (busy || !editing)
+    if (m_busy || !m_editing)
         return false;
-    Project planned = project;
+    Project planned = m_project;
     const QVariantMap plan = planPlacement(&planned, {}, true, position, lane, true);
     if (!validPlan(plan)) {
         emit error(plan.value(QStringLiteral("error")).toString());
         return false;
     }
-    if (planned == project)
+    if (planned == m_project)
         return true;
     remember();
-    project = planned;
+    m_project = planned;
     refreshPlayhead();
     setStatus(QStringLiteral("已移动所选素材"));
     return true;
@@ -81,9 +81,9 @@ QVariantMap EditorController::planSelectionPlacement(
     Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const
 {
     SelectionMoveContext context;
-    context.selection = {selectedClipIndices, selectedAudioIndices, selectedTextIds};
+    context.selection = {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
     context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
-    context.current = &project;
+    context.current = &m_project;
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
     context.planPlacement = [this](Project* candidate, qint64 start, int lane, bool commitPlan) {
         return planPlacement(candidate, {}, true, start, lane, commitPlan);
@@ -94,26 +94,26 @@ QVariantMap EditorController::planSelectionPlacement(
 QVariantMap EditorController::selectionPlacementPreview(
     qlonglong position, int row, bool insertion, const QString& anchor) const
 {
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return busyPlan();
-    Project trial = project;
+    Project trial = m_project;
     return planSelectionPlacement(&trial, position, row, insertion, anchor, false);
 }
 
 bool EditorController::moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor)
 {
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return false;
-    Project planned = project;
+    Project planned = m_project;
     const QVariantMap plan = planSelectionPlacement(&planned, position, row, insertion, anchor, true);
     if (!validPlan(plan)) {
         emit error(plan.value(QStringLiteral("error")).toString());
         return false;
     }
-    if (planned == project)
+    if (planned == m_project)
         return true;
     remember();
-    project = planned;
+    m_project = planned;
     refreshPlayhead();
     emit changed();
     return true;

@@ -8,24 +8,26 @@ namespace tesk {
 
 void EditorController::selectIndices(const QVariantList& videos, const QVariantList& audio, const QVariantList& texts)
 {
-    if (busy)
+    if (m_busy)
         return;
     // Playback and asset previews rebuild the selection even when it is the same.
-    const bool previewing = transport.playing || transport.assetPreviewActive || libraryPreviewActive;
+    const bool previewing = m_transport.playing || m_transport.assetPreviewActive || m_libraryPreviewActive;
     if (!previewing
-        && requestsPresentSelection(videos, audio, texts, {selectedClipIndices, selectedAudioIndices, selectedTextIds}))
+        && requestsPresentSelection(
+            videos, audio, texts, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}))
         return;
 
     endAssetPreview();
-    const SelectionLists lists = resolvedSelection(project, videos, audio, texts);
-    selectedClipIndices = lists.clips;
-    selectedAudioIndices = lists.audio;
-    selectedTextIds = lists.texts;
-    const SelectionFocus focus = focusFor(project, lists, {inspectedClip, selectedClip, selectedMusic, selectedAsset});
-    inspectedClip = focus.inspectedClip;
-    selectedClip = focus.selectedClip;
-    selectedMusic = focus.selectedMusic;
-    selectedAsset = focus.selectedAsset;
+    const SelectionLists lists = resolvedSelection(m_project, videos, audio, texts);
+    m_selectedClipIndices = lists.clips;
+    m_selectedAudioIndices = lists.audio;
+    m_selectedTextIds = lists.texts;
+    const SelectionFocus focus
+        = focusFor(m_project, lists, {m_inspectedClip, m_selectedClip, m_selectedMusic, m_selectedAsset});
+    m_inspectedClip = focus.inspectedClip;
+    m_selectedClip = focus.selectedClip;
+    m_selectedMusic = focus.selectedMusic;
+    m_selectedAsset = focus.selectedAsset;
     emit selectionChanged();
 }
 
@@ -36,14 +38,14 @@ void EditorController::selectIndices(const QVariantList& videos, const QVariantL
 
 void EditorController::selectClip(int index, bool additive)
 {
-    if (!isReady() || index < 0 || index >= project.clips.size())
+    if (!isReady() || index < 0 || index >= m_project.clips.size())
         return;
     if (!additive) {
         selectIndices({index}, {}, {});
         return;
     }
     const SelectionLists lists
-        = toggledClip(project, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, index);
+        = toggledClip(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -54,14 +56,14 @@ void EditorController::selectClip(int index)
 
 void EditorController::selectMusic(int index, bool additive)
 {
-    if (!isReady() || index < 0 || index >= project.music.size())
+    if (!isReady() || index < 0 || index >= m_project.music.size())
         return;
     if (!additive) {
         selectIndices({}, {index}, {});
         return;
     }
     const SelectionLists lists
-        = toggledMusic(project, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, index);
+        = toggledMusic(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -72,25 +74,25 @@ void EditorController::selectMusic(int index)
 
 void EditorController::clearClipSelection()
 {
-    selectedClipIndices.clear();
-    selectedAudioIndices.clear();
-    selectedTextIds.clear();
+    m_selectedClipIndices.clear();
+    m_selectedAudioIndices.clear();
+    m_selectedTextIds.clear();
     // A live text edit ends with its selection; nothing is announced for it.
-    textDragActive = false;
-    inspectedClip = -1;
-    selectedMusic = -1;
+    m_textDragActive = false;
+    m_inspectedClip = -1;
+    m_selectedMusic = -1;
     endClipTransform();
     emit selectionChanged();
 }
 
 QList<int> EditorController::selectedClipIndexList() const
 {
-    return selection.marqueeActive ? selection.marqueeClipIndices : selectedClipIndices;
+    return m_selection.marqueeActive ? m_selection.marqueeClipIndices : m_selectedClipIndices;
 }
 
 QList<int> EditorController::selectedAudioIndexList() const
 {
-    return selection.marqueeActive ? selection.marqueeAudioIndices : selectedAudioIndices;
+    return m_selection.marqueeActive ? m_selection.marqueeAudioIndices : m_selectedAudioIndices;
 }
 
 QVariantList EditorController::selectedClipVariants() const
@@ -105,7 +107,7 @@ QVariantList EditorController::selectedAudioVariants() const
 
 qint64 EditorController::contentDuration() const
 {
-    return tesk::contentDuration(project);
+    return tesk::contentDuration(m_project);
 }
 
 QVariantMap EditorController::selectionInfo() const
@@ -113,50 +115,50 @@ QVariantMap EditorController::selectionInfo() const
     SelectionSummaryContext context;
     context.busy = selectionBusy();
     if (context.busy) {
-        for (const std::shared_ptr<ClipOperation>& op : operations) {
-            if (op->timelineId == project.timelineId && !op->music && !op->textClip)
+        for (const std::shared_ptr<ClipOperation>& op : m_operations) {
+            if (op->timelineId == m_project.timelineId && !op->music && !op->textClip)
                 context.operationKinds.insert(op->clipId, op->kind);
         }
     }
     context.maskKey = scopedMaskKey(QStringLiteral("maskShapes"));
-    return selectionSummary(project, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, context);
+    return selectionSummary(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, context);
 }
 
 bool EditorController::setSelectionVolume(double volume)
 {
-    if (busy || !acceptableVolume(volume))
+    if (m_busy || !acceptableVolume(volume))
         return false;
     const QVariantMap info = selectionInfo();
     if (!info.value(QStringLiteral("volumeSupported")).toBool() || info.value(QStringLiteral("locked")).toBool())
         return false;
     const Project candidate
-        = withSelectionVolume(project, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, volume);
-    if (candidate == project)
+        = withSelectionVolume(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, volume);
+    if (candidate == m_project)
         return true;
     if (!candidate.valid())
         return false;
     // A slider drag inside one transform gesture is one undo step.
-    if (!(transformDragActive && transformDragRecorded))
+    if (!(m_transformDragActive && m_transformDragRecorded))
         remember();
-    if (transformDragActive)
-        transformDragRecorded = true;
-    project = candidate;
+    if (m_transformDragActive)
+        m_transformDragRecorded = true;
+    m_project = candidate;
     emit changed();
     return true;
 }
 
 void EditorController::setGradingMask(bool on)
 {
-    if (on == canvas.gradingMask)
+    if (on == m_canvas.gradingMask)
         return;
-    canvas.gradingMask = on;
-    selection.clipTransformValid = false;
+    m_canvas.gradingMask = on;
+    m_selection.clipTransformValid = false;
     emit selectionChanged();
 }
 
 QString EditorController::scopedMaskKey(const QString& key) const
 {
-    return tesk::scopedMaskKey(key, canvas.gradingMask);
+    return tesk::scopedMaskKey(key, m_canvas.gradingMask);
 }
 
 } // namespace tesk

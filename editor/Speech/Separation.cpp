@@ -13,14 +13,14 @@ void EditorController::setupSeparation()
 // request once the speech service is built.
 void EditorController::startSeparation(const std::shared_ptr<ClipOperation>& op)
 {
-    if (!op || operations.value(op->key) != op || op->separation)
+    if (!op || m_operations.value(op->key) != op || op->separation)
         return;
     op->separation = new SeparationClient(this);
 }
 
 void EditorController::cancelSeparation()
 {
-    const QList<std::shared_ptr<ClipOperation>> all = operations.values();
+    const QList<std::shared_ptr<ClipOperation>> all = m_operations.values();
     for (const std::shared_ptr<ClipOperation>& op : all) {
         if (op->kind == QLatin1String("vocals") || op->kind == QLatin1String("instrumental"))
             finishClipOperation(op, {}, false);

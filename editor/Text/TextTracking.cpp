@@ -4,17 +4,17 @@ namespace tesk {
 
 void EditorController::cancelTextTracking()
 {
-    QThread* thread = text.textTrackingThread.data();
-    text.textTrackingThread.clear();
+    QThread* thread = m_text.textTrackingThread.data();
+    m_text.textTrackingThread.clear();
     if (thread) {
         disconnect(thread, nullptr, this, nullptr);
         thread->requestInterruption();
         thread->wait();
         thread->deleteLater();
     }
-    const bool changedState = thread || !text.trackedTextId.isEmpty();
-    text.trackedTextId.clear();
-    text.textTrackingProgress = 0.0;
+    const bool changedState = thread || !m_text.trackedTextId.isEmpty();
+    m_text.trackedTextId.clear();
+    m_text.textTrackingProgress = 0.0;
     if (changedState)
         emit textTrackingChanged();
 }

@@ -7,19 +7,19 @@ namespace tesk {
 
 bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 {
-    if (busy || !editing)
+    if (m_busy || !m_editing)
         return false;
-    if (index < 0 && selectedClipIndices.isEmpty() && selectedAudioIndices.isEmpty() && selectedTextIds.isEmpty())
+    if (index < 0 && m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty())
         return false;
-    SelectionLists targets{selectedClipIndices, selectedAudioIndices, selectedTextIds};
+    SelectionLists targets{m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
     if (index >= 0)
         targets = audio ? SelectionLists{{}, {index}, {}} : SelectionLists{{index}, {}, {}};
-    Project candidate = project;
+    Project candidate = m_project;
     candidate.makeExplicit();
     if (!splitIn(candidate, targets, time, index < 0) || !candidate.valid() || !preservesBusyClips(candidate, {}))
         return false;
     remember();
-    project = candidate;
+    m_project = candidate;
     refreshPlayhead();
     setStatus(QStringLiteral("已分割素材"));
     return true;
@@ -27,18 +27,18 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 
 bool EditorController::trimSelection(bool left)
 {
-    if (busy || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
-    Project candidate = project;
+    Project candidate = m_project;
     candidate.makeExplicit();
-    const bool trimmed
-        = trimIn(candidate, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, timelinePosition, left);
+    const bool trimmed = trimIn(
+        candidate, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition, left);
     applyMainMagnet(&candidate);
     // The packing may move clips nobody selected; a busy one must stay as its job found it.
     if (!trimmed || !candidate.valid() || !preservesBusyClips(candidate, {}))
         return false;
     remember();
-    project = candidate;
+    m_project = candidate;
     refreshPlayhead();
     setStatus(left ? QStringLiteral("已裁剪左侧") : QStringLiteral("已裁剪右侧"));
     return true;
@@ -46,9 +46,9 @@ bool EditorController::trimSelection(bool left)
 
 QVariantMap EditorController::previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const
 {
-    if (clipBusy(id) || busy || transport.playing || !editing || recording)
+    if (clipBusy(id) || m_busy || m_transport.playing || !m_editing || m_recording)
         return {{QStringLiteral("valid"), false}};
-    Project candidate = project;
+    Project candidate = m_project;
     candidate.makeExplicit();
     return planClipTrim(candidate, id, audio, left, edge);
 }
@@ -58,13 +58,13 @@ bool EditorController::trimClip(const QString& id, bool audio, bool left, qlongl
     const QVariantMap plan = previewClipTrim(id, audio, left, edge);
     if (!plan.value(QStringLiteral("valid")).toBool())
         return false;
-    Project candidate = project;
+    Project candidate = m_project;
     candidate.makeExplicit();
     const int index = applyClipTrim(candidate, plan);
-    if (index < 0 || !candidate.valid() || candidate == project)
+    if (index < 0 || !candidate.valid() || candidate == m_project)
         return false;
     remember();
-    project = candidate;
+    m_project = candidate;
     refreshPlayhead();
     if (audio)
         selectMusic(index, false);
@@ -76,38 +76,38 @@ bool EditorController::trimClip(const QString& id, bool audio, bool left, qlongl
 
 void EditorController::previewClipTrimFrame(const QVariantMap& plan)
 {
-    if (!plan.value(QStringLiteral("valid")).toBool() || busy || transport.playing || !editing)
+    if (!plan.value(QStringLiteral("valid")).toBool() || m_busy || m_transport.playing || !m_editing)
         return;
-    transport.trimPreviewActive = true;
-    transport.trimPreviewPlan = plan;
-    transport.trimPreviewTime = trimFrameTime(plan);
+    m_transport.trimPreviewActive = true;
+    m_transport.trimPreviewPlan = plan;
+    m_transport.trimPreviewTime = trimFrameTime(plan);
     int index = -1;
     if (plan.value(QStringLiteral("audio")).toBool()) {
-        index = project.clipAt(transport.trimPreviewTime);
+        index = m_project.clipAt(m_transport.trimPreviewTime);
     } else {
         const QString id = plan.value(QStringLiteral("id")).toString();
-        for (int i = int(project.clips.size()) - 1; i >= 0 && index < 0; --i) {
-            if (project.clips.at(i).id == id)
+        for (int i = int(m_project.clips.size()) - 1; i >= 0 && index < 0; --i) {
+            if (m_project.clips.at(i).id == id)
                 index = i;
         }
     }
-    transport.currentClipIndex = index;
+    m_transport.currentClipIndex = index;
     if (index >= 0) {
-        requestTimelinePreview(transport.trimPreviewTime, false);
+        requestTimelinePreview(m_transport.trimPreviewTime, false);
         return;
     }
     // Nothing to show there: the monitor goes blank.
-    transport.previewReady = false;
-    activePlayer->pause();
+    m_transport.previewReady = false;
+    m_activePlayer->pause();
     publishPreview();
 }
 
 void EditorController::endClipTrimFrame()
 {
-    if (!transport.trimPreviewActive)
+    if (!m_transport.trimPreviewActive)
         return;
-    transport.trimPreviewActive = false;
-    transport.trimPreviewPlan.clear();
+    m_transport.trimPreviewActive = false;
+    m_transport.trimPreviewPlan.clear();
     refreshPlayhead();
 }
 

@@ -17,22 +17,22 @@ constexpr int kMusicLimit = 64;
 
 void EditorController::setRange(qint64 in, qint64 out)
 {
-    const bool valid = selectedClip >= 0 && selectedClip < project.clips.size();
-    if (selectionBusy() || (valid && project.track(false, project.clips.at(selectedClip).lane).locked) || !isReady()
-        || !valid)
+    const bool valid = m_selectedClip >= 0 && m_selectedClip < m_project.clips.size();
+    if (selectionBusy() || (valid && m_project.track(false, m_project.clips.at(m_selectedClip).lane).locked)
+        || !isReady() || !valid)
         return;
-    const Clip& clip = project.clips.at(selectedClip);
-    const Asset* asset = project.asset(clip.assetId);
+    const Clip& clip = m_project.clips.at(m_selectedClip);
+    const Asset* asset = m_project.asset(clip.assetId);
     // A clip whose asset is gone has no source to fit a range into.
-    if (!asset || !rangeFits(*asset, in, out, project.canvasFrameRate)) {
+    if (!asset || !rangeFits(*asset, in, out, m_project.canvasFrameRate)) {
         emit changed();
         emit error(QStringLiteral("片段不能超出素材，并需保留至少约一帧。"));
         return;
     }
     if (in == clip.inMs && out == clip.outMs)
         return;
-    Project copy = project;
-    setClipRange(copy.clips[selectedClip], in, out);
+    Project copy = m_project;
+    setClipRange(copy.clips[m_selectedClip], in, out);
     if (!copy.valid()) {
         emit error(QStringLiteral("裁剪后与同轨道片段重叠，请先移动片段。"));
         return;
@@ -41,7 +41,7 @@ void EditorController::setRange(qint64 in, qint64 out)
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();
-    project = std::move(copy);
+    m_project = std::move(copy);
     restoreSelection();
     emit changed();
 }
@@ -49,61 +49,61 @@ void EditorController::setRange(qint64 in, qint64 out)
 void EditorController::markIn()
 {
     // The monitor's source time comes with the timeline player.
-    if (!transport.previewReady || selectedClip != transport.currentClipIndex)
+    if (!m_transport.previewReady || m_selectedClip != m_transport.currentClipIndex)
         return;
 }
 
 void EditorController::markOut()
 {
-    if (!transport.previewReady || selectedClip != transport.currentClipIndex)
+    if (!m_transport.previewReady || m_selectedClip != m_transport.currentClipIndex)
         return;
 }
 
 void EditorController::resetRange()
 {
-    if (selectedClip >= 0 && selectedClip < project.clips.size()) {
-        const Asset* asset = project.asset(project.clips.at(selectedClip).assetId);
+    if (m_selectedClip >= 0 && m_selectedClip < m_project.clips.size()) {
+        const Asset* asset = m_project.asset(m_project.clips.at(m_selectedClip).assetId);
         setRange(0, asset ? asset->durationMs : 0);
         return;
     }
-    if (selectedAsset >= 0 && selectedAsset < project.assets.size())
-        setRange(0, project.assets.at(selectedAsset).durationMs);
+    if (m_selectedAsset >= 0 && m_selectedAsset < m_project.assets.size())
+        setRange(0, m_project.assets.at(m_selectedAsset).durationMs);
     else
         setRange(0, 0);
 }
 
 void EditorController::moveSelected(int direction)
 {
-    if (selectionBusy() || project.positioned || project.videoTrack.locked || !isReady())
+    if (selectionBusy() || m_project.positioned || m_project.videoTrack.locked || !isReady())
         return;
-    if (selectedClip < 0 || selectedClip >= project.clips.size() || (direction != 1 && direction != -1))
+    if (m_selectedClip < 0 || m_selectedClip >= m_project.clips.size() || (direction != 1 && direction != -1))
         return;
-    const int target = selectedClip + direction;
-    if (target < 0 || target >= project.clips.size())
+    const int target = m_selectedClip + direction;
+    if (target < 0 || target >= m_project.clips.size())
         return;
-    Project copy = project;
-    copy.clips.move(selectedClip, target);
+    Project copy = m_project;
+    copy.clips.move(m_selectedClip, target);
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();
-    project = std::move(copy);
-    selectedClip = target;
+    m_project = std::move(copy);
+    m_selectedClip = target;
     restoreSelection();
     setStatus(QStringLiteral("已调整片段顺序"));
 }
 
 void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut)
 {
-    const bool valid = selectedMusic >= 0 && selectedMusic < project.music.size();
+    const bool valid = m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size();
     if (valid) {
-        const MusicClip& clip = project.music.at(selectedMusic);
-        if (clipBusy(clip.id) || project.track(true, clip.lane).locked)
+        const MusicClip& clip = m_project.music.at(m_selectedMusic);
+        if (clipBusy(clip.id) || m_project.track(true, clip.lane).locked)
             return;
     }
     if (!isReady() || !valid)
         return;
-    Project copy = project;
-    MusicClip& clip = copy.music[selectedMusic];
+    Project copy = m_project;
+    MusicClip& clip = copy.music[m_selectedMusic];
     clip.startMs = start;
     clip.inMs = in;
     clip.outMs = out;
@@ -115,40 +115,40 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
         emit changed();
         return;
     }
-    if (copy == project)
+    if (copy == m_project)
         return;
-    const qint64 playheadBefore = timelinePosition;
-    const int index = selectedMusic;
+    const qint64 playheadBefore = m_timelinePosition;
+    const int index = m_selectedMusic;
     const QString assetId = clip.assetId;
     remember();
-    project = std::move(copy);
+    m_project = std::move(copy);
     restoreSelection();
-    if (!project.clips.isEmpty())
+    if (!m_project.clips.isEmpty())
         seekTimeline(playheadBefore);
-    selectedMusic = index;
-    selectedAsset = assetIndex(assetId);
+    m_selectedMusic = index;
+    m_selectedAsset = assetIndex(assetId);
     emit changed();
     setStatus(QStringLiteral("配乐设置已更新"));
 }
 
 void EditorController::moveMusic(int index, qint64 start)
 {
-    if (index < 0 || index >= project.music.size() || project.track(true, project.music.at(index).lane).locked
+    if (index < 0 || index >= m_project.music.size() || m_project.track(true, m_project.music.at(index).lane).locked
         || !isReady())
         return;
-    selectedMusic = index;
-    const MusicClip clip = project.music.at(index);
+    m_selectedMusic = index;
+    const MusicClip clip = m_project.music.at(index);
     setMusic(start, clip.inMs, clip.outMs, clip.volume, clip.fadeInMs, clip.fadeOutMs);
 }
 
 void EditorController::deleteMusic()
 {
-    const bool valid = selectedMusic >= 0 && selectedMusic < project.music.size();
-    if (selectionBusy() || (valid && project.track(true, project.music.at(selectedMusic).lane).locked) || !isReady()
-        || !valid)
+    const bool valid = m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size();
+    if (selectionBusy() || (valid && m_project.track(true, m_project.music.at(m_selectedMusic).lane).locked)
+        || !isReady() || !valid)
         return;
-    Project copy = project;
-    copy.music.removeAt(selectedMusic);
+    Project copy = m_project;
+    copy.music.removeAt(m_selectedMusic);
     // The magnet packs a music main track, which moves the clips after the removed one.
     applyMainMagnet(&copy);
     copy.clearEmptyTracks();
@@ -157,19 +157,19 @@ void EditorController::deleteMusic()
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();
-    project = std::move(copy);
-    selectedMusic = -1;
+    m_project = std::move(copy);
+    m_selectedMusic = -1;
     restoreSelection();
     setStatus(QStringLiteral("配乐片段已删除"));
 }
 
 void EditorController::repeatMusicToEnd()
 {
-    const bool valid = selectedMusic >= 0 && selectedMusic < project.music.size();
-    if (selectionBusy() || (valid && project.track(true, project.music.at(selectedMusic).lane).locked) || !isReady()
-        || !valid || project.clips.isEmpty())
+    const bool valid = m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size();
+    if (selectionBusy() || (valid && m_project.track(true, m_project.music.at(m_selectedMusic).lane).locked)
+        || !isReady() || !valid || m_project.clips.isEmpty())
         return;
-    MusicRepeatResult result = tesk::repeatMusicToEnd(project, selectedMusic);
+    MusicRepeatResult result = tesk::repeatMusicToEnd(m_project, m_selectedMusic);
     switch (result.outcome) {
     case MusicRepeat::NotLast:
         emit error(QStringLiteral("请先选中最后一个配乐片段再重复到片尾。"));
@@ -187,8 +187,8 @@ void EditorController::repeatMusicToEnd()
     if (!result.project.valid())
         return;
     remember();
-    project = std::move(result.project);
-    selectedMusic = int(project.music.size()) - 1;
+    m_project = std::move(result.project);
+    m_selectedMusic = int(m_project.music.size()) - 1;
     restoreSelection();
     setStatus(QStringLiteral("配乐已重复铺到片尾"));
 }
@@ -197,31 +197,31 @@ void EditorController::repeatMusicToEnd()
 
 void EditorController::deleteSelected()
 {
-    if (codeAnimations)
-        codeAnimations->flushDraft();
-    if (busy || !isReady() || selectionBusy())
+    if (m_codeAnimations)
+        m_codeAnimations->flushDraft();
+    if (m_busy || !isReady() || selectionBusy())
         return;
-    Deletion deletion{selectedClipIndices, selectedAudioIndices, selectedTextIds};
+    Deletion deletion{m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
     if (deletion.clips.isEmpty() && deletion.music.isEmpty() && deletion.texts.isEmpty()) {
-        if (selectedMusic >= 0 && selectedMusic < project.music.size())
-            deletion.music = {selectedMusic};
-        else if (selectedMusic < 0 && selectedClip >= 0 && selectedClip < project.clips.size())
-            deletion.clips = {selectedClip};
+        if (m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size())
+            deletion.music = {m_selectedMusic};
+        else if (m_selectedMusic < 0 && m_selectedClip >= 0 && m_selectedClip < m_project.clips.size())
+            deletion.clips = {m_selectedClip};
         else
             return;
     }
     // Indices from outside the current lists remove nothing.
     for (int index : deletion.clips) {
-        if (index < 0 || index >= project.clips.size() || clipBusy(project.clips.at(index).id))
+        if (index < 0 || index >= m_project.clips.size() || clipBusy(m_project.clips.at(index).id))
             return;
     }
     for (int index : deletion.music) {
-        if (index < 0 || index >= project.music.size() || clipBusy(project.music.at(index).id))
+        if (index < 0 || index >= m_project.music.size() || clipBusy(m_project.music.at(index).id))
             return;
     }
-    if (deletionTouchesLockedLane(project, deletion))
+    if (deletionTouchesLockedLane(m_project, deletion))
         return;
-    Project copy = project;
+    Project copy = m_project;
     removeItems(copy, deletion);
     applyMainMagnet(&copy);
     copy.clearEmptyTracks();
@@ -229,7 +229,7 @@ void EditorController::deleteSelected()
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();
-    project = std::move(copy);
+    m_project = std::move(copy);
     const qsizetype removed = deletion.clips.size() + deletion.music.size();
     if (!deletion.texts.isEmpty()) {
         clearClipSelection();
@@ -237,12 +237,12 @@ void EditorController::deleteSelected()
         emit changed();
     } else if (removed > 1) {
         clearClipSelection();
-        selectedClip = project.clips.isEmpty() ? -1 : 0;
+        m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
         refreshPlayhead();
         setStatus(QStringLiteral("已删除选中素材"));
     } else {
         if (!deletion.music.isEmpty())
-            selectedMusic = -1;
+            m_selectedMusic = -1;
         restoreSelection();
         setStatus(QStringLiteral("已删除选中素材"));
     }
@@ -250,72 +250,72 @@ void EditorController::deleteSelected()
 
 void EditorController::splitAtPlayhead()
 {
-    if (selectionBusy() || busy || !isReady() || project.clips.isEmpty())
+    if (selectionBusy() || m_busy || !isReady() || m_project.clips.isEmpty())
         return;
-    if (project.clips.size() >= kClipLimit) {
+    if (m_project.clips.size() >= kClipLimit) {
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
-    const int index = project.clipAt(timelinePosition);
+    const int index = m_project.clipAt(m_timelinePosition);
     if (index < 0)
         return;
-    const Clip& clip = project.clips.at(index);
+    const Clip& clip = m_project.clips.at(index);
     // A busy clip under the playhead keeps its range, selected or not.
-    if (project.track(false, clip.lane).locked || clipBusy(clip.id))
+    if (m_project.track(false, clip.lane).locked || clipBusy(clip.id))
         return;
     // The split tool cuts reversed and compound clips.
-    if (clip.reversed || project.virtualAsset(clip.assetId)) {
-        splitSelection(timelinePosition, index, false);
+    if (clip.reversed || m_project.virtualAsset(clip.assetId)) {
+        splitSelection(m_timelinePosition, index, false);
         return;
     }
-    const std::optional<qint64> point = splitPoint(project, index, timelinePosition);
+    const std::optional<qint64> point = splitPoint(m_project, index, m_timelinePosition);
     if (!point) {
         setStatus(QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));
         return;
     }
     remember();
-    splitClip(project, index, *point);
-    selectedClip = index + 1;
+    splitClip(m_project, index, *point);
+    m_selectedClip = index + 1;
     restoreSelection();
     setStatus(QStringLiteral("已分割片段"));
 }
 
 void EditorController::addSelectedAsset(bool insert)
 {
-    if (busy || project.assets.isEmpty() || selectedAsset < 0 || selectedAsset >= project.assets.size())
+    if (m_busy || m_project.assets.isEmpty() || m_selectedAsset < 0 || m_selectedAsset >= m_project.assets.size())
         return;
-    if (project.clips.size() >= kClipLimit) {
+    if (m_project.clips.size() >= kClipLimit) {
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
-    if (project.positioned) {
-        placeAssets({selectedAsset}, project.length(), 0);
+    if (m_project.positioned) {
+        placeAssets({m_selectedAsset}, m_project.length(), 0);
         return;
     }
-    const bool empty = project.clips.isEmpty() && project.music.isEmpty();
-    const Asset asset = project.assets.at(selectedAsset);
+    const bool empty = m_project.clips.isEmpty() && m_project.music.isEmpty();
+    const Asset asset = m_project.assets.at(m_selectedAsset);
     if (asset.audioOnly) {
-        if (project.audioTrack.locked)
+        if (m_project.audioTrack.locked)
             return;
-        if (project.music.size() >= kMusicLimit) {
+        if (m_project.music.size() >= kMusicLimit) {
             emit error(QStringLiteral("最多支持 64 个配乐片段。"));
             return;
         }
         remember();
         if (empty)
-            project.primaryTrackAudio = true;
-        project.music.append(appendedMusicClip(project, asset));
-        selectedMusic = int(project.music.size()) - 1;
+            m_project.primaryTrackAudio = true;
+        m_project.music.append(appendedMusicClip(m_project, asset));
+        m_selectedMusic = int(m_project.music.size()) - 1;
         restoreSelection();
         setStatus(QStringLiteral("配乐已追加到音频轨"));
         return;
     }
-    if (project.videoTrack.locked)
+    if (m_project.videoTrack.locked)
         return;
-    selectedMusic = -1;
-    const bool hasTarget = selectedClip >= 0 && selectedClip < project.clips.size();
-    const int position = insert && hasTarget ? selectedClip + 1 : int(project.clips.size());
-    Project copy = project;
+    m_selectedMusic = -1;
+    const bool hasTarget = m_selectedClip >= 0 && m_selectedClip < m_project.clips.size();
+    const int position = insert && hasTarget ? m_selectedClip + 1 : int(m_project.clips.size());
+    Project copy = m_project;
     if (empty)
         copy.primaryTrackAudio = false;
     copy.clips.insert(position, makeClip(asset.id, 0, asset.durationMs));
@@ -323,8 +323,8 @@ void EditorController::addSelectedAsset(bool insert)
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();
-    project = std::move(copy);
-    selectedClip = position;
+    m_project = std::move(copy);
+    m_selectedClip = position;
     restoreSelection();
     setStatus(QStringLiteral("素材已添加到时间线"));
 }

@@ -6,14 +6,14 @@ namespace tesk {
 
 bool EditorController::editClipMarker(const QString& id, const QString& action, qlonglong offset, qlonglong target)
 {
-    if (busy || !editing || clipBusy(id))
+    if (m_busy || !m_editing || clipBusy(id))
         return false;
-    Project candidate = project;
+    Project candidate = m_project;
     if (!editClipMarkerIn(candidate, id, action, offset, target))
         return false;
     // Marker edits let playback go on.
     pushHistory(captureHistory());
-    project = candidate;
+    m_project = candidate;
     emit changed();
     return true;
 }
@@ -30,12 +30,12 @@ bool EditorController::editClipMarker(const QString& id, const QString& action)
 
 bool EditorController::markSelectedClips(qint64 time)
 {
-    Project candidate = project;
-    if (!markSelectedIn(candidate, {selectedClipIndices, selectedAudioIndices, selectedTextIds}, time,
+    Project candidate = m_project;
+    if (!markSelectedIn(candidate, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, time,
             [this](const QString& id) { return clipBusy(id); }))
         return false;
     pushHistory(captureHistory());
-    project = candidate;
+    m_project = candidate;
     emit changed();
     return true;
 }

@@ -12,19 +12,19 @@ void EditorController::applyMainMagnet(Project* target) const
 
 bool EditorController::setMainTrack(const QString& kind, int lane)
 {
-    if (!editing || busy || lane < 0)
+    if (!m_editing || m_busy || lane < 0)
         return false;
-    const QStringList ids = trackRecordIds(project, kind, lane);
+    const QStringList ids = trackRecordIds(m_project, kind, lane);
     // An empty track cannot hold the magnet.
     if (ids.isEmpty())
         return false;
-    if (project.mainTrack() == qMakePair(kind, lane) && project.primaryTrackAnchors == ids)
+    if (m_project.mainTrack() == qMakePair(kind, lane) && m_project.primaryTrackAnchors == ids)
         return true;
     // Choosing the main track lets playback go on.
     pushHistory(captureHistory());
-    project.primaryTrackAnchors = ids;
+    m_project.primaryTrackAnchors = ids;
     if (kind == QLatin1String("video"))
-        project.primaryVideoLane = lane;
+        m_project.primaryVideoLane = lane;
     emit changed();
     return true;
 }
@@ -36,12 +36,12 @@ bool EditorController::setPrimaryVideoTrack(int lane)
 
 QVariantList EditorController::timelineTracks() const
 {
-    return rowsFor(project);
+    return rowsFor(m_project);
 }
 
 QVariantList EditorController::liftedMainPreview() const
 {
-    return liftedMainPositions(project, selectedClipIndices, selectedAudioIndices);
+    return liftedMainPositions(m_project, m_selectedClipIndices, m_selectedAudioIndices);
 }
 
 } // namespace tesk

@@ -7,50 +7,50 @@ namespace tesk {
 QVariantList EditorController::markers() const
 {
     QVariantList times;
-    times.reserve(project.markers.size());
-    for (qint64 time : project.markers)
+    times.reserve(m_project.markers.size());
+    for (qint64 time : m_project.markers)
         times.append(qlonglong(time));
     return times;
 }
 
 bool EditorController::removeMarker(qlonglong time)
 {
-    if (busy || !editing || !project.markers.contains(time))
+    if (m_busy || !m_editing || !m_project.markers.contains(time))
         return false;
     // Marker edits let playback go on.
     pushHistory(captureHistory());
-    removeMarkerTimes(project.markers, time);
+    removeMarkerTimes(m_project.markers, time);
     emit changed();
     return true;
 }
 
 bool EditorController::removeAllMarkers()
 {
-    if (busy || !editing || project.markers.isEmpty())
+    if (m_busy || !m_editing || m_project.markers.isEmpty())
         return false;
     pushHistory(captureHistory());
     // Null, not emptied: see releaseIfEmpty.
-    project.markers = QList<qint64>();
+    m_project.markers = QList<qint64>();
     emit changed();
     return true;
 }
 
 bool EditorController::moveMarker(qlonglong from, qlonglong to)
 {
-    if (busy || !editing)
+    if (m_busy || !m_editing)
         return false;
-    QList<qint64> moved = project.markers;
+    QList<qint64> moved = m_project.markers;
     if (!moveMarkerTime(moved, from, to, timelineLimit()))
         return false;
     pushHistory(captureHistory());
-    project.markers = moved;
+    m_project.markers = moved;
     emit changed();
     return true;
 }
 
 QString EditorController::markerDescription(qlonglong time) const
 {
-    return markerDescriptionAt(project, time);
+    return markerDescriptionAt(m_project, time);
 }
 
 } // namespace tesk

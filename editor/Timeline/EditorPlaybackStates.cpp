@@ -6,26 +6,26 @@ namespace tesk {
 
 QVariantMap EditorController::playbackStates() const
 {
-    return playbackStatesOf(project);
+    return playbackStatesOf(m_project);
 }
 
 QVariantMap EditorController::clipFades() const
 {
-    return clipFadesOf(project);
+    return clipFadesOf(m_project);
 }
 
 bool EditorController::setClipGain(const QString& id, bool audio, double decibels)
 {
-    if (clipBusy(id) || busy || recording || !editing)
+    if (clipBusy(id) || m_busy || m_recording || !m_editing)
         return false;
     const std::optional<double> gain = gainForDecibels(decibels);
     if (!gain)
         return false;
-    Project candidate = project;
-    if (!setClipGainIn(candidate, id, audio, *gain) || !candidate.valid() || candidate == project)
+    Project candidate = m_project;
+    if (!setClipGainIn(candidate, id, audio, *gain) || !candidate.valid() || candidate == m_project)
         return false;
     remember();
-    project = candidate;
+    m_project = candidate;
     emit changed();
     refreshPlayhead();
     return true;
@@ -33,16 +33,16 @@ bool EditorController::setClipGain(const QString& id, bool audio, double decibel
 
 bool EditorController::setClipFades(const QString& id, bool audio, qlonglong fadeIn, qlonglong fadeOut)
 {
-    if (clipBusy(id) || !editing || busy || recording || fadeIn < 0 || fadeOut < 0)
+    if (clipBusy(id) || !m_editing || m_busy || m_recording || fadeIn < 0 || fadeOut < 0)
         return false;
-    Project candidate = project;
+    Project candidate = m_project;
     if (audio ? candidate.music.isEmpty() : candidate.clips.isEmpty())
         return false;
-    if (!setClipFadesIn(candidate, id, audio, fadeIn, fadeOut) || candidate == project || !candidate.valid())
+    if (!setClipFadesIn(candidate, id, audio, fadeIn, fadeOut) || candidate == m_project || !candidate.valid())
         return false;
     // Dragging a fade handle lets playback go on.
     pushHistory(captureHistory());
-    project = candidate;
+    m_project = candidate;
     emit clipFadesChanged();
     if (audio)
         emit selectionChanged();
@@ -60,17 +60,17 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
         emit taskChanged();
         return;
     }
-    const PlaybackFollowUp followUp = playbackFollowUp(
-        audio, visual, {transport.playing, transport.liveAudio, audioPreview.isReady(), timelineTools.refreshPending});
+    const PlaybackFollowUp followUp = playbackFollowUp(audio, visual,
+        {m_transport.playing, m_transport.liveAudio, m_audioPreview.isReady(), m_timelineTools.refreshPending});
     if (followUp.restartMixTimer)
-        mixRefreshTimer.start();
+        m_mixRefreshTimer.start();
     if (followUp.updateLiveMix)
-        audioPreview.updateLive(project);
+        m_audioPreview.updateLive(m_project);
     if (followUp.scheduleRefresh) {
-        timelineTools.refreshPending = true;
+        m_timelineTools.refreshPending = true;
         QTimer::singleShot(0, this, [this] {
-            timelineTools.refreshPending = false;
-            if (editing)
+            m_timelineTools.refreshPending = false;
+            if (m_editing)
                 refreshPlaybackFrame();
         });
     }
@@ -86,16 +86,16 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
 // the playhead needs a new frame.
 void EditorController::refreshPlaybackFrame()
 {
-    transport.currentClipIndex = project.clipAt(timelinePosition);
+    m_transport.currentClipIndex = m_project.clipAt(m_timelinePosition);
     const Project& shown = visualProject();
-    const int index = shown.clipAt(timelinePosition);
+    const int index = shown.clipAt(m_timelinePosition);
     const QString key = index >= 0 && index < shown.clips.size()
         ? shown.clips.at(index).id + QLatin1Char(':') + shown.clips.at(index).assetId
         : QString();
-    if (key == transport.lastPreviewKey)
+    if (key == m_transport.lastPreviewKey)
         emit previewChanged();
     else
-        requestTimelinePreview(timelinePosition, transport.playing);
+        requestTimelinePreview(m_timelinePosition, m_transport.playing);
     warmFollowingVideo();
 }
 

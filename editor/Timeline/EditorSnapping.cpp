@@ -6,24 +6,24 @@ namespace tesk {
 
 qlonglong EditorController::snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const
 {
-    return snapTimelineTime(project, timelinePosition, {selectedClipIndices, selectedAudioIndices, selectedTextIds},
-        time, pixelsPerSecond, moving);
+    return snapTimelineTime(m_project, m_timelinePosition,
+        {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, time, pixelsPerSecond, moving);
 }
 
 qlonglong EditorController::snapPointerPosition(qlonglong time, double scale) const
 {
     const qint64 clamped = qBound<qint64>(0, time, timelineLimit());
-    if (!project.autoSnap || !(scale > 0))
+    if (!m_project.autoSnap || !(scale > 0))
         return clamped;
-    if (snapCandidates.isEmpty())
-        snapCandidates = pointerSnapCandidates(project);
-    return nearestCandidate(snapCandidates, clamped, snapRadius(scale));
+    if (m_snapCandidates.isEmpty())
+        m_snapCandidates = pointerSnapCandidates(m_project);
+    return nearestCandidate(m_snapCandidates, clamped, snapRadius(scale));
 }
 
 QVariantMap EditorController::snapPlacement(const QVariantList& assets, bool moving, qlonglong time, double scale) const
 {
-    const BlockSnap snap = snapBlock(project, timelinePosition,
-        {selectedClipIndices, selectedAudioIndices, selectedTextIds}, assets, moving, time, scale);
+    const BlockSnap snap = snapBlock(m_project, m_timelinePosition,
+        {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, assets, moving, time, scale);
     return {{QStringLiteral("start"), qlonglong(snap.start)}, {QStringLiteral("snapped"), snap.snapped},
         {QStringLiteral("guide"), qlonglong(snap.guide)}};
 }

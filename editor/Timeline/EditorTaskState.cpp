@@ -7,19 +7,19 @@ namespace tesk {
 TaskState EditorController::currentTaskState() const
 {
     TaskState state;
-    state.busy = busy;
-    state.recording = recording;
-    state.copyingMedia = copyingMedia;
-    state.copyProgress = copyProgress;
-    state.exportRunning = exportJob.running();
-    state.exportProgress = exportJob.outputProgress();
-    state.exportBatch = exportJob.batchActive();
-    state.exportFinishedOutputs = exportJob.finishedOutputs();
-    state.exportTotalOutputs = exportJob.totalOutputs();
-    state.clipExportActive = exportState.clipExportActive;
-    state.mediaProcessAttached = mediaProcess != nullptr;
-    state.importBatchSize = int(importBatch.batchAssets.size());
-    state.importBatchProbed = importBatch.batchIndex;
+    state.busy = m_busy;
+    state.recording = m_recording;
+    state.copyingMedia = m_copyingMedia;
+    state.copyProgress = m_copyProgress;
+    state.exportRunning = m_exportJob.running();
+    state.exportProgress = m_exportJob.outputProgress();
+    state.exportBatch = m_exportJob.batchActive();
+    state.exportFinishedOutputs = m_exportJob.finishedOutputs();
+    state.exportTotalOutputs = m_exportJob.totalOutputs();
+    state.clipExportActive = m_exportState.clipExportActive;
+    state.mediaProcessAttached = m_mediaProcess != nullptr;
+    state.importBatchSize = int(m_importBatch.batchAssets.size());
+    state.importBatchProbed = m_importBatch.batchIndex;
     return state;
 }
 

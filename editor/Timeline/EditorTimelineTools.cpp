@@ -8,21 +8,21 @@ namespace tesk {
 
 void EditorController::setToolMode(const QString& mode)
 {
-    if (busy || !knownToolMode(mode) || mode == toolMode)
+    if (m_busy || !knownToolMode(mode) || mode == m_toolMode)
         return;
-    toolMode = mode;
+    m_toolMode = mode;
     emit toolModeChanged();
 }
 
 void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
 {
-    if (busy || (index >= 0 && index >= (audio ? project.music.size() : project.clips.size())))
+    if (m_busy || (index >= 0 && index >= (audio ? m_project.music.size() : m_project.clips.size())))
         return;
-    if (toolMode == QLatin1String("split")) {
+    if (m_toolMode == QLatin1String("split")) {
         splitSelection(time, index, audio);
         return;
     }
-    if (toolMode == QLatin1String("select")) {
+    if (m_toolMode == QLatin1String("select")) {
         if (index < 0)
             return;
         if (audio)
@@ -33,30 +33,30 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
     }
     qint64 reference = time;
     if (index >= 0)
-        reference = audio ? project.music.at(index).startMs : project.startOf(index);
-    const SelectionLists lists = sideSelection(project, toolMode == QLatin1String("left"), reference, index, audio);
+        reference = audio ? m_project.music.at(index).startMs : m_project.startOf(index);
+    const SelectionLists lists = sideSelection(m_project, m_toolMode == QLatin1String("left"), reference, index, audio);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
 QVariantMap EditorController::toolCapabilities() const
 {
     CapabilityContext context;
-    context.lists = {selectedClipIndices, selectedAudioIndices, selectedTextIds};
+    context.lists = {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
     context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
-    context.importing = busy;
-    context.playhead = timelinePosition;
+    context.importing = m_busy;
+    context.playhead = m_timelinePosition;
     context.fileExists = [](const QString& path) { return !platform::regularLocalFile(path).isEmpty(); };
-    return tesk::toolCapabilities(project, context);
+    return tesk::toolCapabilities(m_project, context);
 }
 
 QVariantMap EditorController::timelineSettings() const
 {
-    return timelineSettingsOf(project);
+    return timelineSettingsOf(m_project);
 }
 
 qint64 EditorController::actionTime() const
 {
-    return transport.axisPreviewActive ? transport.axisTime : timelinePosition;
+    return m_transport.axisPreviewActive ? m_transport.axisTime : m_timelinePosition;
 }
 
 bool EditorController::timelineAction(const QString& action)
@@ -65,7 +65,7 @@ bool EditorController::timelineAction(const QString& action)
         toggleRecording();
         return true;
     }
-    if (busy || !editing)
+    if (m_busy || !m_editing)
         return false;
     if (action == QLatin1String("undo")) {
         undo();
@@ -90,10 +90,10 @@ bool EditorController::timelineAction(const QString& action)
         if (selectionBusy() || !toolCapabilities().value(QStringLiteral("singleMotion")).toBool())
             return false;
         remember();
-        Clip& clip = project.clips[selectedClipIndices.first()];
+        Clip& clip = m_project.clips[m_selectedClipIndices.first()];
         clip.reversed = !clip.reversed;
         // The shown frame comes from the other end of the media now: load it again.
-        transport.lastPreviewKey.clear();
+        m_transport.lastPreviewKey.clear();
         refreshPlayhead();
         setStatus(clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放"));
         return true;
@@ -103,18 +103,18 @@ bool EditorController::timelineAction(const QString& action)
     if (action == QLatin1String("mirror") || action == QLatin1String("rotate")) {
         if (!toolCapabilities().value(QStringLiteral("video")).toBool())
             return false;
-        Project candidate = project;
-        mirrorOrRotate(&candidate, selectedClipIndices, action == QLatin1String("rotate"));
+        Project candidate = m_project;
+        mirrorOrRotate(&candidate, m_selectedClipIndices, action == QLatin1String("rotate"));
         if (!candidate.valid())
             return false;
         remember();
-        project = candidate;
+        m_project = candidate;
         emit changed();
         return true;
     }
     if (action == QLatin1String("marker")) {
         const qint64 time = actionTime();
-        if (!selectedClipIndices.isEmpty() || !selectedAudioIndices.isEmpty() || !selectedTextIds.isEmpty())
+        if (!m_selectedClipIndices.isEmpty() || !m_selectedAudioIndices.isEmpty() || !m_selectedTextIds.isEmpty())
             return markSelectedClips(time);
         return toggleMarkerAt(time);
     }
@@ -125,19 +125,19 @@ bool EditorController::timelineAction(const QString& action)
 
 bool EditorController::toggleMarkerAt(qint64 time)
 {
-    QList<qint64> markers = project.markers;
+    QList<qint64> markers = m_project.markers;
     if (!toggleTimelineMarker(markers, time))
         return false;
     // Marker edits let playback go on.
     pushHistory(captureHistory());
-    project.markers = markers;
+    m_project.markers = markers;
     emit changed();
     return true;
 }
 
 bool EditorController::toggleTimelineSwitch(const QString& verb)
 {
-    const SwitchToggle toggle = toggledSwitch(project, verb);
+    const SwitchToggle toggle = toggledSwitch(m_project, verb);
     if (!preservesBusyClips(toggle.candidate, {}))
         return false;
     if (toggle.packingRefused || !toggle.candidate.valid()) {
@@ -149,9 +149,9 @@ bool EditorController::toggleTimelineSwitch(const QString& verb)
         remember();
     else
         pushHistory(captureHistory());
-    const bool axisWasOn = project.previewAxis;
-    project = toggle.candidate;
-    if (axisWasOn && !project.previewAxis)
+    const bool axisWasOn = m_project.previewAxis;
+    m_project = toggle.candidate;
+    if (axisWasOn && !m_project.previewAxis)
         endAxisPreview();
     if (toggle.moved) {
         refreshPlayhead();

@@ -7,14 +7,14 @@ namespace tesk {
 
 QVariantList EditorController::timelines() const
 {
-    return timelineTabs(project, interfaceTimelineNaming());
+    return timelineTabs(m_project, interfaceTimelineNaming());
 }
 
 void EditorController::enterTimeline(const Project& candidate)
 {
     remember();
-    project = candidate;
-    timelinePosition = 0;
+    m_project = candidate;
+    m_timelinePosition = 0;
     clearClipSelection();
     restoreSelection();
     emit projectEntered();
@@ -22,10 +22,10 @@ void EditorController::enterTimeline(const Project& candidate)
 
 bool EditorController::addTimeline()
 {
-    if (busy || recording || !editing || project.otherTimelines.size() >= kMaxTimelines - 1)
+    if (m_busy || m_recording || !m_editing || m_project.otherTimelines.size() >= kMaxTimelines - 1)
         return false;
     endAssetPreview();
-    Project candidate = project;
+    Project candidate = m_project;
     if (!addTimelineTo(&candidate))
         return false;
     enterTimeline(candidate);
@@ -35,12 +35,12 @@ bool EditorController::addTimeline()
 
 bool EditorController::switchTimeline(const QString& id)
 {
-    if (busy || recording || id == project.timelineId)
+    if (m_busy || m_recording || id == m_project.timelineId)
         return false;
     Project candidate;
     QJsonObject left;
     QString message;
-    if (!switchedTimeline(project, id, &candidate, &left, &message)) {
+    if (!switchedTimeline(m_project, id, &candidate, &left, &message)) {
         if (!message.isEmpty())
             emit error(message);
         return false;
@@ -56,15 +56,15 @@ bool EditorController::switchTimeline(const QString& id)
 
 bool EditorController::manageTimeline(const QString& id, const QString& action, const QString& name)
 {
-    if (busy || recording || !editing)
+    if (m_busy || m_recording || !m_editing)
         return false;
     if (action == QLatin1String("delete")) {
-        for (const std::shared_ptr<ClipOperation>& op : std::as_const(operations)) {
+        for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
             if (op->timelineId == id)
                 return false;
         }
     }
-    Project candidate = project;
+    Project candidate = m_project;
     const TimelineEdit edit = editTimeline(&candidate, id, action, name, interfaceTimelineNaming());
     if (!edit.done)
         return false;
@@ -73,7 +73,7 @@ bool EditorController::manageTimeline(const QString& id, const QString& action, 
         enterTimeline(candidate);
     } else {
         remember();
-        project = candidate;
+        m_project = candidate;
     }
     emit changed();
     return true;

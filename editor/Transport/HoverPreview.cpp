@@ -14,61 +14,61 @@ QString EditorController::requestScrubFrame(qint64 time)
     const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (!asset) {
-        scrubPreview.cancel();
-        transport.previewReady = false;
+        m_scrubPreview.cancel();
+        m_transport.previewReady = false;
         return {};
     }
     const QString key
-        = QString::number(transport.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
+        = QString::number(m_transport.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
     if (shown.virtualAsset(asset->id)) {
-        scrubPreview.cancel();
-        transport.previewReady = false;
+        m_scrubPreview.cancel();
+        m_transport.previewReady = false;
         return key;
     }
-    scrubPreview.request(asset->path, shown.sourceTime(time), asset->frameRate, asset->stillImage, 1.0);
+    m_scrubPreview.request(asset->path, shown.sourceTime(time), asset->frameRate, asset->stillImage, 1.0);
     // A cached frame is on show at once.
-    transport.previewReady = platform::samePath(scrubPreview.frameSource(), asset->path);
+    m_transport.previewReady = platform::samePath(m_scrubPreview.frameSource(), asset->path);
     return key;
 }
 
 void EditorController::previewAtAxis(qlonglong position)
 {
-    if (playerFullscreen || !editing || busy || transport.playing || transport.assetPreviewActive
-        || !project.previewAxis || recording)
+    if (m_playerFullscreen || !m_editing || m_busy || m_transport.playing || m_transport.assetPreviewActive
+        || !m_project.previewAxis || m_recording)
         return;
     const qint64 time = qBound<qint64>(0, position, timelineLimit());
-    const bool first = !transport.axisPreviewActive;
-    if (!first && time == transport.axisTime)
+    const bool first = !m_transport.axisPreviewActive;
+    if (!first && time == m_transport.axisTime)
         return;
     if (first) {
-        mixRefreshTimer.stop();
-        seekSettleTimer.stop();
-        transport.seekPending = false;
-        transport.previewLoading = false;
-        previewLoadTimeout.stop();
+        m_mixRefreshTimer.stop();
+        m_seekSettleTimer.stop();
+        m_transport.seekPending = false;
+        m_transport.previewLoading = false;
+        m_previewLoadTimeout.stop();
         pauseActivePlayer();
     }
-    transport.axisPreviewActive = true;
-    transport.axisTime = time;
-    transport.currentClipIndex = project.clipAt(time);
+    m_transport.axisPreviewActive = true;
+    m_transport.axisTime = time;
+    m_transport.currentClipIndex = m_project.clipAt(time);
 
     const QString key = requestScrubFrame(time);
-    const bool changed = first || key != transport.scrubFrameKey;
-    transport.scrubFrameKey = key;
+    const bool changed = first || key != m_transport.scrubFrameKey;
+    m_transport.scrubFrameKey = key;
 
-    if (project.previewAxisAudio && time < project.length()) {
-        if (!transport.axisAuditionRequested) {
-            transport.axisAuditionRequested = true;
-            transport.audioPreparing = true;
-            audioPreview.prepare(project);
-        } else if (!transport.audioPreparing && !auditionTimer.isActive()) {
-            auditionTimer.start();
+    if (m_project.previewAxisAudio && time < m_project.length()) {
+        if (!m_transport.axisAuditionRequested) {
+            m_transport.axisAuditionRequested = true;
+            m_transport.audioPreparing = true;
+            m_audioPreview.prepare(m_project);
+        } else if (!m_transport.audioPreparing && !m_auditionTimer.isActive()) {
+            m_auditionTimer.start();
         }
-    } else if (transport.axisAuditionRequested) {
-        auditionTimer.stop();
-        audioPreview.pause();
-        transport.liveAudio = false;
-        levelMeter.reset();
+    } else if (m_transport.axisAuditionRequested) {
+        m_auditionTimer.stop();
+        m_audioPreview.pause();
+        m_transport.liveAudio = false;
+        m_levelMeter.reset();
     }
     if (changed)
         emit previewChanged();
@@ -77,66 +77,66 @@ void EditorController::previewAtAxis(qlonglong position)
 
 void EditorController::startAxisAudio()
 {
-    if (transport.axisPreviewActive && project.previewAxisAudio && transport.axisTime < project.length()
-        && !auditionTimer.isActive())
-        auditionTimer.start();
+    if (m_transport.axisPreviewActive && m_project.previewAxisAudio && m_transport.axisTime < m_project.length()
+        && !m_auditionTimer.isActive())
+        m_auditionTimer.start();
 }
 
 // Auditions follow a moving axis at most once per timer interval, each at the axis time then.
 void EditorController::onAudition()
 {
-    if (!transport.axisPreviewActive || !project.previewAxisAudio || transport.audioPreparing
-        || transport.axisTime >= project.length())
+    if (!m_transport.axisPreviewActive || !m_project.previewAxisAudio || m_transport.audioPreparing
+        || m_transport.axisTime >= m_project.length())
         return;
-    transport.liveAudio = true;
-    audioPreview.auditionAt(transport.axisTime);
+    m_transport.liveAudio = true;
+    m_audioPreview.auditionAt(m_transport.axisTime);
 }
 
 void EditorController::endAxisPreview()
 {
-    if (!transport.axisPreviewActive)
+    if (!m_transport.axisPreviewActive)
         return;
-    transport.audioPreparing = false;
-    transport.axisPreviewActive = false;
-    transport.axisAuditionRequested = false;
-    transport.liveAudio = false;
-    auditionTimer.stop();
-    scrubPreview.cancel();
-    transport.scrubFrameKey.clear();
-    audioPreview.pause();
-    levelMeter.reset();
+    m_transport.audioPreparing = false;
+    m_transport.axisPreviewActive = false;
+    m_transport.axisAuditionRequested = false;
+    m_transport.liveAudio = false;
+    m_auditionTimer.stop();
+    m_scrubPreview.cancel();
+    m_transport.scrubFrameKey.clear();
+    m_audioPreview.pause();
+    m_levelMeter.reset();
     refreshPlayhead();
-    mixRefreshTimer.start();
+    m_mixRefreshTimer.start();
 }
 
 void EditorController::onScrubFrame()
 {
-    if ((!transport.axisPreviewActive && !transport.scrubbing) || transport.previewReady)
+    if ((!m_transport.axisPreviewActive && !m_transport.scrubbing) || m_transport.previewReady)
         return;
-    if (!scrubPreview.frameSource().isEmpty()) {
-        transport.previewReady = true;
+    if (!m_scrubPreview.frameSource().isEmpty()) {
+        m_transport.previewReady = true;
         emit previewChanged();
     }
 }
 
 void EditorController::scrubPlayhead(qlonglong position)
 {
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return;
     const qint64 time = qBound<qint64>(0, position, timelineLimit());
-    const bool first = !transport.scrubbing;
-    if (!first && time == timelinePosition)
+    const bool first = !m_transport.scrubbing;
+    if (!first && time == m_timelinePosition)
         return;
     if (first) {
         stopPlayback();
-        mixRefreshTimer.stop();
-        transport.scrubbing = true;
+        m_mixRefreshTimer.stop();
+        m_transport.scrubbing = true;
     }
-    timelinePosition = time;
-    transport.currentClipIndex = project.clipAt(time);
+    m_timelinePosition = time;
+    m_transport.currentClipIndex = m_project.clipAt(time);
     const QString key = requestScrubFrame(time);
-    const bool changed = first || key != transport.scrubFrameKey;
-    transport.scrubFrameKey = key;
+    const bool changed = first || key != m_transport.scrubFrameKey;
+    m_transport.scrubFrameKey = key;
     if (changed)
         emit previewChanged();
     emit playheadChanged();
@@ -144,23 +144,23 @@ void EditorController::scrubPlayhead(qlonglong position)
 
 void EditorController::endPlayheadScrub()
 {
-    if (!transport.scrubbing)
+    if (!m_transport.scrubbing)
         return;
-    transport.scrubbing = false;
-    scrubPreview.cancel();
+    m_transport.scrubbing = false;
+    m_scrubPreview.cancel();
     refreshPlayhead();
-    mixRefreshTimer.start();
+    m_mixRefreshTimer.start();
 }
 
 bool EditorController::setPreviewAxisAudio(bool audio)
 {
-    if (!editing || busy || recording || (project.previewAxis && project.previewAxisAudio == audio))
+    if (!m_editing || m_busy || m_recording || (m_project.previewAxis && m_project.previewAxisAudio == audio))
         return false;
     endAxisPreview();
     // A setting of the view: playback goes on.
     pushHistory(captureHistory());
-    project.previewAxis = true;
-    project.previewAxisAudio = audio;
+    m_project.previewAxis = true;
+    m_project.previewAxisAudio = audio;
     emit timelineSettingsChanged();
     emit historyChanged();
     return true;
@@ -168,43 +168,44 @@ bool EditorController::setPreviewAxisAudio(bool audio)
 
 void EditorController::setPlayerFullscreen(bool on)
 {
-    playerFullscreen = on;
+    m_playerFullscreen = on;
     if (on)
         endAxisPreview();
 }
 
 void EditorController::previewAsset(int index)
 {
-    if (busy || !editing || index < 0 || index >= project.assets.size())
+    if (m_busy || !m_editing || index < 0 || index >= m_project.assets.size())
         return;
-    if (transport.playing || transport.axisPreviewActive || transport.scrubbing || transport.trimPreviewActive
-        || transport.audioPreparing)
+    if (m_transport.playing || m_transport.axisPreviewActive || m_transport.scrubbing || m_transport.trimPreviewActive
+        || m_transport.audioPreparing)
         stopPlayback();
-    if (transport.assetPreviewActive && transport.assetPreviewIndex == index && !sourcePlayer.source().isEmpty()) {
-        sourcePlayer.setPosition(0);
-        sourcePlayer.play();
+    if (m_transport.assetPreviewActive && m_transport.assetPreviewIndex == index
+        && !m_sourcePlayer.source().isEmpty()) {
+        m_sourcePlayer.setPosition(0);
+        m_sourcePlayer.play();
         return;
     }
-    const Asset asset = project.assets.at(index);
-    transport.assetPreviewActive = true;
-    transport.assetPreviewIndex = index;
-    transport.assetPreviewPending = false;
-    sourcePlayer.stop();
+    const Asset asset = m_project.assets.at(index);
+    m_transport.assetPreviewActive = true;
+    m_transport.assetPreviewIndex = index;
+    m_transport.assetPreviewPending = false;
+    m_sourcePlayer.stop();
     // Audio-only media give the monitor no picture; the output comes back for the next video.
     if (asset.audioOnly) {
-        if (QObject* output = sourcePlayer.videoOutput()) {
-            transport.sourceVideoOutput = output;
-            sourcePlayer.setVideoOutput(nullptr);
+        if (QObject* output = m_sourcePlayer.videoOutput()) {
+            m_transport.sourceVideoOutput = output;
+            m_sourcePlayer.setVideoOutput(nullptr);
         }
-    } else if (transport.sourceVideoOutput && !sourcePlayer.videoOutput()) {
-        sourcePlayer.setVideoOutput(transport.sourceVideoOutput.data());
+    } else if (m_transport.sourceVideoOutput && !m_sourcePlayer.videoOutput()) {
+        m_sourcePlayer.setVideoOutput(m_transport.sourceVideoOutput.data());
     }
     routeSourceAudio();
-    sourceOutput.setMuted(false);
-    sourceOutput.setVolume(1.0f);
+    m_sourceOutput.setMuted(false);
+    m_sourceOutput.setVolume(1.0f);
 
     const bool exists = !platform::regularLocalFile(asset.path).isEmpty();
-    transport.assetPreviewPending = exists && !asset.stillImage;
+    m_transport.assetPreviewPending = exists && !asset.stillImage;
     QString path = asset.path;
     if (asset.audioOnly) {
         const QString cached = MediaProbe::audioPreviewPath(asset.path);
@@ -212,10 +213,10 @@ void EditorController::previewAsset(int index)
             path = cached;
     }
     // Stills are drawn by the monitor itself.
-    if (!asset.stillImage && exists && openLocalMedia(sourcePlayer, path).opened)
-        sourcePlayer.play();
+    if (!asset.stillImage && exists && openLocalMedia(m_sourcePlayer, path).opened)
+        m_sourcePlayer.play();
     else
-        closeLocalMedia(sourcePlayer);
+        closeLocalMedia(m_sourcePlayer);
     emit previewChanged();
     emit textPreviewChanged();
     emit transportChanged();
@@ -226,37 +227,37 @@ void EditorController::routeSourceAudio()
 {
     // The output the user chose, as for timeline playback.
     const QAudioDevice device = Preferences::outputDevice();
-    sourceOutput.setDevice(device);
+    m_sourceOutput.setDevice(device);
     // Qt 6.4's ffmpeg back end crashes writing to an output without a device: with no
     // device there is no sound to route.
-    QAudioOutput* output = device.isNull() ? nullptr : &sourceOutput;
-    if (sourcePlayer.audioOutput() != output)
-        sourcePlayer.setAudioOutput(output);
+    QAudioOutput* output = device.isNull() ? nullptr : &m_sourceOutput;
+    if (m_sourcePlayer.audioOutput() != output)
+        m_sourcePlayer.setAudioOutput(output);
 }
 
 void EditorController::onSourceStatus(QMediaPlayer::MediaStatus status)
 {
-    if (!transport.assetPreviewActive || !transport.assetPreviewPending || status != QMediaPlayer::LoadedMedia)
+    if (!m_transport.assetPreviewActive || !m_transport.assetPreviewPending || status != QMediaPlayer::LoadedMedia)
         return;
-    const int index = transport.assetPreviewIndex;
-    if (index >= 0 && index < project.assets.size() && project.assets.at(index).audioOnly)
-        sourcePlayer.setActiveVideoTrack(-1);
-    transport.assetPreviewPending = false;
-    sourceOutput.setMuted(false);
-    sourcePlayer.play();
+    const int index = m_transport.assetPreviewIndex;
+    if (index >= 0 && index < m_project.assets.size() && m_project.assets.at(index).audioOnly)
+        m_sourcePlayer.setActiveVideoTrack(-1);
+    m_transport.assetPreviewPending = false;
+    m_sourceOutput.setMuted(false);
+    m_sourcePlayer.play();
 }
 
 void EditorController::onSourceState()
 {
     // Qt 6.4 players hand out no audio buffers, so the meter rests during asset previews.
-    if (transport.assetPreviewActive && sourcePlayer.playbackState() != QMediaPlayer::PlayingState)
-        levelMeter.reset();
+    if (m_transport.assetPreviewActive && m_sourcePlayer.playbackState() != QMediaPlayer::PlayingState)
+        m_levelMeter.reset();
     emit playheadChanged();
 }
 
 void EditorController::onSourceError(const QString& message)
 {
-    if (!transport.assetPreviewActive)
+    if (!m_transport.assetPreviewActive)
         return;
     endAssetPreview();
     emit error(QStringLiteral("素材预览失败：") + message);
@@ -264,28 +265,28 @@ void EditorController::onSourceError(const QString& message)
 
 void EditorController::seekAssetPreview(qlonglong position)
 {
-    const qint64 duration = sourcePlayer.duration();
-    if (!transport.assetPreviewActive || !sourcePlayer.isSeekable() || duration <= 0)
+    const qint64 duration = m_sourcePlayer.duration();
+    if (!m_transport.assetPreviewActive || !m_sourcePlayer.isSeekable() || duration <= 0)
         return;
-    sourcePlayer.setPosition(qBound<qint64>(0, position, duration));
+    m_sourcePlayer.setPosition(qBound<qint64>(0, position, duration));
 }
 
 void EditorController::dropAssetPreview()
 {
-    transport.assetPreviewIndex = -1;
-    transport.assetPreviewActive = false;
-    transport.assetPreviewPending = false;
-    closeLocalMedia(sourcePlayer);
+    m_transport.assetPreviewIndex = -1;
+    m_transport.assetPreviewActive = false;
+    m_transport.assetPreviewPending = false;
+    closeLocalMedia(m_sourcePlayer);
 }
 
 void EditorController::endAssetPreview()
 {
     // A library item preview still being prepared must not open afterwards.
-    ++transport.libraryPreviewGeneration;
-    if (!transport.assetPreviewActive && !libraryPreviewActive)
+    ++m_transport.libraryPreviewGeneration;
+    if (!m_transport.assetPreviewActive && !m_libraryPreviewActive)
         return;
-    libraryPreviewActive = false;
-    levelMeter.reset();
+    m_libraryPreviewActive = false;
+    m_levelMeter.reset();
     dropAssetPreview();
     emit previewChanged();
     emit textPreviewChanged();

@@ -35,9 +35,9 @@ qint64 frameStartMs(const QVideoFrame& frame)
 
 void EditorController::pauseActivePlayer()
 {
-    transport.playerSwitching = true;
-    activePlayer->pause();
-    transport.playerSwitching = false;
+    m_transport.playerSwitching = true;
+    m_activePlayer->pause();
+    m_transport.playerSwitching = false;
 }
 
 void EditorController::requestTimelinePreview(qint64 time, bool playing)
@@ -47,30 +47,30 @@ void EditorController::requestTimelinePreview(qint64 time, bool playing)
     const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (asset && !shown.virtualAsset(asset->id) && !platform::regularLocalFile(asset->path).isEmpty()) {
-        transport.lastPreviewKey = clip->id + QLatin1Char(':') + asset->id;
+        m_transport.lastPreviewKey = clip->id + QLatin1Char(':') + asset->id;
         if (liveSpeed(clip->timing)) {
             // The compositor draws retimed clips itself.
-            transport.previewReversed = false;
-            transport.previewLoading = false;
-            transport.previewReady = true;
-            previewLoadTimeout.stop();
-            seekSettleTimer.stop();
+            m_transport.previewReversed = false;
+            m_transport.previewLoading = false;
+            m_transport.previewReady = true;
+            m_previewLoadTimeout.stop();
+            m_seekSettleTimer.stop();
             pauseActivePlayer();
-            transport.playing = playing;
+            m_transport.playing = playing;
             publishPreview();
             return;
         }
-        transport.previewReversed = clip->reversed;
+        m_transport.previewReversed = clip->reversed;
         requestPreview(*asset, shown.sourceTime(time), playing);
         return;
     }
-    transport.lastPreviewKey.clear();
-    transport.previewReversed = false;
-    transport.previewLoading = false;
-    transport.previewReady = false;
-    previewLoadTimeout.stop();
+    m_transport.lastPreviewKey.clear();
+    m_transport.previewReversed = false;
+    m_transport.previewLoading = false;
+    m_transport.previewReady = false;
+    m_previewLoadTimeout.stop();
     pauseActivePlayer();
-    transport.playing = playing;
+    m_transport.playing = playing;
     publishPreview();
 }
 
@@ -78,75 +78,76 @@ void EditorController::requestPreview(const Asset& asset, qint64 sourceMs, bool 
 {
     if (asset.stillImage) {
         // The monitor draws stills itself.
-        seekSettleTimer.stop();
-        previewLoadTimeout.stop();
-        transport.previewLoading = false;
-        transport.playing = playing;
-        transport.previewReady = true;
+        m_seekSettleTimer.stop();
+        m_previewLoadTimeout.stop();
+        m_transport.previewLoading = false;
+        m_transport.playing = playing;
+        m_transport.previewReady = true;
         pauseActivePlayer();
         publishPreview();
         return;
     }
-    const bool continuous = playing && !transport.previewReversed;
+    const bool continuous = playing && !m_transport.previewReversed;
     if (continuous && useWarmVideo(asset, sourceMs))
         return;
 
     const QString path = previewAssetPath(asset);
-    const bool same = holdsMedia(*activePlayer, path);
-    if (continuous && transport.previewReady
-        && transport::runsOn(same, activePlayer->playbackState() == QMediaPlayer::PlayingState,
-            transport.continuesPrevious, activePlayer->position(), sourceMs)) {
-        transport.previewAssetId = asset.id;
-        transport.previewSourceMs = sourceMs;
-        transport.playing = true;
+    const bool same = holdsMedia(*m_activePlayer, path);
+    if (continuous && m_transport.previewReady
+        && transport::runsOn(same, m_activePlayer->playbackState() == QMediaPlayer::PlayingState,
+            m_transport.continuesPrevious, m_activePlayer->position(), sourceMs)) {
+        m_transport.previewAssetId = asset.id;
+        m_transport.previewSourceMs = sourceMs;
+        m_transport.playing = true;
         publishPreview();
         return;
     }
 
-    QVideoSink* sink = activePlayer->videoSink();
-    if (sink != transport.watchedSink) {
-        QObject::disconnect(transport.frameWatch);
-        transport.watchedSink = sink;
+    QVideoSink* sink = m_activePlayer->videoSink();
+    if (sink != m_transport.watchedSink) {
+        QObject::disconnect(m_transport.frameWatch);
+        m_transport.watchedSink = sink;
         if (sink)
-            transport.frameWatch = connect(sink, &QVideoSink::videoFrameChanged, this, &EditorController::onSeekFrame);
+            m_transport.frameWatch
+                = connect(sink, &QVideoSink::videoFrameChanged, this, &EditorController::onSeekFrame);
     }
 
     if (!same) {
-        transport.seekPending = false;
-        transport.previewReady = false;
+        m_transport.seekPending = false;
+        m_transport.previewReady = false;
     } else if (continuous) {
-        transport.seekPending = false;
+        m_transport.seekPending = false;
     }
-    transport.previewLoading = true;
-    transport.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
-    transport.previewAssetId = asset.id;
-    transport.playing = playing;
-    previewLoadTimeout.start(transport::kPreviewLoadTimeoutMs);
+    m_transport.previewLoading = true;
+    m_transport.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
+    m_transport.previewAssetId = asset.id;
+    m_transport.playing = playing;
+    m_previewLoadTimeout.start(transport::kPreviewLoadTimeoutMs);
 
-    const QMediaPlayer::MediaStatus status = activePlayer->mediaStatus();
+    const QMediaPlayer::MediaStatus status = m_activePlayer->mediaStatus();
     if (!same || status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia
         || status == QMediaPlayer::InvalidMedia) {
-        seekSettleTimer.stop();
-        transport.playerSwitching = true;
-        activePlayer->stop();
-        const LocalMediaOpen opened = openLocalMedia(*activePlayer, path);
-        transport.playerSwitching = false;
+        m_seekSettleTimer.stop();
+        m_transport.playerSwitching = true;
+        m_activePlayer->stop();
+        const LocalMediaOpen opened = openLocalMedia(*m_activePlayer, path);
+        m_transport.playerSwitching = false;
         if (!opened.opened) {
             failPreview(opened.error);
             return;
         }
         // mediaLoaded follows from the status handler.
     } else if (continuous) {
-        seekSettleTimer.stop();
+        m_seekSettleTimer.stop();
         mediaLoaded();
     } else {
         // Seeks on a paused player are spaced apart.
-        const int delay = transport::seekSpacingDelay(elapsedOrNone(transport.sinceSeek));
+        const int delay = transport::seekSpacingDelay(elapsedOrNone(m_transport.sinceSeek));
         if (delay >= 0) {
-            if (!seekSettleTimer.isActive())
-                seekSettleTimer.start(delay);
+            if (!m_seekSettleTimer.isActive())
+                m_seekSettleTimer.start(delay);
         } else {
-            seekSettleTimer.stop();
+            m_seekSettleTimer.stop();
             mediaLoaded();
         }
     }
@@ -157,107 +158,107 @@ void EditorController::onPlayerStatus(QMediaPlayer* sender, QMediaPlayer::MediaS
 {
     if (!usable(status))
         return;
-    if (sender == activePlayer)
+    if (sender == m_activePlayer)
         mediaLoaded();
-    else if (sender == warmPlayer)
+    else if (sender == m_warmPlayer)
         prepareWarmFrame();
 }
 
 void EditorController::mediaLoaded()
 {
-    if (!transport.previewLoading)
+    if (!m_transport.previewLoading)
         return;
     const Project& shown = visualProject();
-    const Asset* asset = shown.asset(transport.previewAssetId);
+    const Asset* asset = shown.asset(m_transport.previewAssetId);
     // A stale notification: the asset went, or the player holds another file now.
-    if (!asset || !holdsMedia(*activePlayer, previewAssetPath(*asset)) || activePlayer->duration() <= 0)
+    if (!asset || !holdsMedia(*m_activePlayer, previewAssetPath(*asset)) || m_activePlayer->duration() <= 0)
         return;
-    if (!activePlayer->hasVideo() || !activePlayer->isSeekable()
-        || transport.previewSourceMs > activePlayer->duration()) {
+    if (!m_activePlayer->hasVideo() || !m_activePlayer->isSeekable()
+        || m_transport.previewSourceMs > m_activePlayer->duration()) {
         failPreview(kMediaUnusable);
         return;
     }
-    const bool continuous = transport.playing && !transport.previewReversed;
+    const bool continuous = m_transport.playing && !m_transport.previewReversed;
     // A new seek waits while the previous one may still deliver its frame.
     const int settle
-        = transport::seekSettleDelay(continuous, transport.seekPending, elapsedOrNone(transport.sinceSeek));
+        = transport::seekSettleDelay(continuous, m_transport.seekPending, elapsedOrNone(m_transport.sinceSeek));
     if (settle >= 0) {
-        seekSettleTimer.start(settle);
+        m_seekSettleTimer.start(settle);
         return;
     }
 
-    transport.previewLoading = false;
-    previewLoadTimeout.stop();
+    m_transport.previewLoading = false;
+    m_previewLoadTimeout.stop();
     // The players have no audio output, so they are silent with their audio track on; Qt 6.4's
     // ffmpeg back end crashes when a track of a player without audio output is switched off.
-    transport.playerSwitching = true;
+    m_transport.playerSwitching = true;
 
-    const qint64 target = transport.playing ? shown.sourceTime(timelinePosition) : transport.previewSourceMs;
-    const int index = shown.clipAt(timelinePosition);
+    const qint64 target = m_transport.playing ? shown.sourceTime(m_timelinePosition) : m_transport.previewSourceMs;
+    const int index = shown.clipAt(m_timelinePosition);
     if (index >= 0) {
         const Clip& clip = shown.clips.at(index);
-        activePlayer->setPlaybackRate(
-            speedRateAt(clip.timing, subTime(addTime(timelinePosition, clip.inMs), shown.startOf(index))));
+        m_activePlayer->setPlaybackRate(
+            speedRateAt(clip.timing, subTime(addTime(m_timelinePosition, clip.inMs), shown.startOf(index))));
     }
     const qint64 tolerance = transport::seekToleranceMs(asset->frameRate);
-    if (transport::shouldSeek(continuous, transport.previewReady, activePlayer->position(), target, tolerance)) {
-        if (activePlayer->playbackState() != QMediaPlayer::PausedState)
-            activePlayer->pause();
-        transport.sinceSeek.start();
-        transport.seekTargetMs = target;
-        transport.seekPending = !continuous;
-        activePlayer->setPosition(target);
+    if (transport::shouldSeek(continuous, m_transport.previewReady, m_activePlayer->position(), target, tolerance)) {
+        if (m_activePlayer->playbackState() != QMediaPlayer::PausedState)
+            m_activePlayer->pause();
+        m_transport.sinceSeek.start();
+        m_transport.seekTargetMs = target;
+        m_transport.seekPending = !continuous;
+        m_activePlayer->setPosition(target);
     } else if (!continuous) {
-        if (activePlayer->playbackState() != QMediaPlayer::PausedState)
-            activePlayer->pause();
-        transport.sinceSeek.start();
+        if (m_activePlayer->playbackState() != QMediaPlayer::PausedState)
+            m_activePlayer->pause();
+        m_transport.sinceSeek.start();
     }
-    transport.playerSwitching = false;
-    transport.previewReady = true;
+    m_transport.playerSwitching = false;
+    m_transport.previewReady = true;
     if (continuous)
-        activePlayer->play();
+        m_activePlayer->play();
     publishPreview();
 }
 
 void EditorController::onSeekFrame(const QVideoFrame& frame)
 {
-    if (!transport.seekPending || !frame.isValid())
+    if (!m_transport.seekPending || !frame.isValid())
         return;
     const qint64 start = frameStartMs(frame);
-    if (start < 0 || std::abs(start - transport.seekTargetMs) > transport::kSeekFrameWindowMs)
+    if (start < 0 || std::abs(start - m_transport.seekTargetMs) > transport::kSeekFrameWindowMs)
         return;
-    transport.seekPending = false;
-    const bool continuous = transport.playing && !transport.previewReversed;
-    if (transport.previewLoading && !continuous) {
-        seekSettleTimer.start(int(
-            std::max<qint64>(0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(transport.sinceSeek)))));
+    m_transport.seekPending = false;
+    const bool continuous = m_transport.playing && !m_transport.previewReversed;
+    if (m_transport.previewLoading && !continuous) {
+        m_seekSettleTimer.start(int(std::max<qint64>(
+            0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(m_transport.sinceSeek)))));
     }
 }
 
 void EditorController::onPlayerError(QMediaPlayer* sender, const QString& message)
 {
-    if (sender == warmPlayer) {
-        transport.warmFrameReady = false;
+    if (sender == m_warmPlayer) {
+        m_transport.warmFrameReady = false;
         return;
     }
-    if (sender != activePlayer || transport.playerSwitching || activePlayer->source().isEmpty())
+    if (sender != m_activePlayer || m_transport.playerSwitching || m_activePlayer->source().isEmpty())
         return;
-    const int index = transport.currentClipIndex;
-    if (index < 0 || index >= project.clips.size())
+    const int index = m_transport.currentClipIndex;
+    if (index < 0 || index >= m_project.clips.size())
         return;
-    const Asset* asset = project.asset(project.clips.at(index).assetId);
+    const Asset* asset = m_project.asset(m_project.clips.at(index).assetId);
     if (asset && !asset->stillImage)
         failPreview(message);
 }
 
 void EditorController::failPreview(const QString& message)
 {
-    transport.previewLoading = false;
-    transport.previewReady = false;
-    previewLoadTimeout.stop();
-    if (!transport.playing) {
+    m_transport.previewLoading = false;
+    m_transport.previewReady = false;
+    m_previewLoadTimeout.stop();
+    if (!m_transport.playing) {
         stopPlayback();
-        statusSource = QStringLiteral("预览加载失败，工程内容已保留。");
+        m_statusSource = QStringLiteral("预览加载失败，工程内容已保留。");
         emit changed();
         emit error(message);
         return;
@@ -265,27 +266,27 @@ void EditorController::failPreview(const QString& message)
     // Playback and its sound go on; the next clip change asks for video again.
     pauseActivePlayer();
     publishPreview();
-    statusSource = QStringLiteral("当前画面暂不可用，继续播放时间线");
+    m_statusSource = QStringLiteral("当前画面暂不可用，继续播放时间线");
     emit changed();
 }
 
 void EditorController::warmFollowingVideo()
 {
-    if (!transport.playing || transport.audioPreparing)
+    if (!m_transport.playing || m_transport.audioPreparing)
         return;
     const Project& shown = visualProject();
     const transport::WarmPlan plan
-        = transport::planWarmUp(project, transport.currentClipIndex, shown, timelinePosition);
+        = transport::planWarmUp(m_project, m_transport.currentClipIndex, shown, m_timelinePosition);
     switch (plan.step) {
     case transport::WarmStep::Forget:
         clearWarmVideo();
         return;
     case transport::WarmStep::Postpone:
         clearWarmVideo();
-        transport.warmAtMs = plan.warmAtMs;
+        m_transport.warmAtMs = plan.warmAtMs;
         // Releases the file until the cut comes near.
-        if (!warmPlayer->source().isEmpty())
-            closeLocalMedia(*warmPlayer);
+        if (!m_warmPlayer->source().isEmpty())
+            closeLocalMedia(*m_warmPlayer);
         return;
     case transport::WarmStep::Load:
         break;
@@ -295,20 +296,20 @@ void EditorController::warmFollowingVideo()
     if (!asset)
         return;
     const QString path = previewAssetPath(*asset);
-    const bool holds = holdsMedia(*warmPlayer, path);
-    if (transport.warmClipIndex == plan.target.clipIndex && transport.warmSourceMs == plan.target.sourceMs && holds)
+    const bool holds = holdsMedia(*m_warmPlayer, path);
+    if (m_transport.warmClipIndex == plan.target.clipIndex && m_transport.warmSourceMs == plan.target.sourceMs && holds)
         return;
-    transport.warmClipIndex = plan.target.clipIndex;
-    transport.warmSourceMs = plan.target.sourceMs;
-    transport.warmFrameReady = false;
-    transport.warmStarted = false;
-    transport.warmFrame = QVideoFrame();
-    warmPlayer->pause();
-    warmPlayer->setVideoSink(&warmSink);
-    warmSink.setVideoFrame(QVideoFrame());
-    if (holds && warmPlayer->mediaStatus() != QMediaPlayer::LoadingMedia) {
+    m_transport.warmClipIndex = plan.target.clipIndex;
+    m_transport.warmSourceMs = plan.target.sourceMs;
+    m_transport.warmFrameReady = false;
+    m_transport.warmStarted = false;
+    m_transport.warmFrame = QVideoFrame();
+    m_warmPlayer->pause();
+    m_warmPlayer->setVideoSink(&m_warmSink);
+    m_warmSink.setVideoFrame(QVideoFrame());
+    if (holds && m_warmPlayer->mediaStatus() != QMediaPlayer::LoadingMedia) {
         prepareWarmFrame();
-    } else if (!openLocalMedia(*warmPlayer, path).opened) {
+    } else if (!openLocalMedia(*m_warmPlayer, path).opened) {
         // The cut falls back to a normal load.
         clearWarmVideo();
     }
@@ -317,74 +318,74 @@ void EditorController::warmFollowingVideo()
 void EditorController::prepareWarmFrame()
 {
     const Project& shown = visualProject();
-    const int index = transport.warmClipIndex;
-    if (index < 0 || index >= shown.clips.size() || transport.warmStarted)
+    const int index = m_transport.warmClipIndex;
+    if (index < 0 || index >= shown.clips.size() || m_transport.warmStarted)
         return;
     const Asset* asset = shown.asset(shown.clips.at(index).assetId);
-    if (!asset || !holdsMedia(*warmPlayer, previewAssetPath(*asset)) || !warmPlayer->hasVideo())
+    if (!asset || !holdsMedia(*m_warmPlayer, previewAssetPath(*asset)) || !m_warmPlayer->hasVideo())
         return;
-    transport.warmStarted = true;
-    warmPlayer->pause();
-    warmPlayer->setPosition(transport.warmSourceMs);
-    warmPlayer->play();
-    const QVideoFrame held = warmSink.videoFrame();
+    m_transport.warmStarted = true;
+    m_warmPlayer->pause();
+    m_warmPlayer->setPosition(m_transport.warmSourceMs);
+    m_warmPlayer->play();
+    const QVideoFrame held = m_warmSink.videoFrame();
     const qint64 start = frameStartMs(held);
-    if (held.isValid() && start >= 0 && std::abs(start - transport.warmSourceMs) <= transport::kWarmFrameWindowMs) {
-        transport.warmFrameReady = true;
-        transport.warmFrame = held;
-        warmPlayer->pause();
+    if (held.isValid() && start >= 0 && std::abs(start - m_transport.warmSourceMs) <= transport::kWarmFrameWindowMs) {
+        m_transport.warmFrameReady = true;
+        m_transport.warmFrame = held;
+        m_warmPlayer->pause();
     }
 }
 
 void EditorController::onWarmFrame(const QVideoFrame& frame)
 {
-    if (!transport.warmStarted || transport.warmClipIndex == -1 || !frame.isValid())
+    if (!m_transport.warmStarted || m_transport.warmClipIndex == -1 || !frame.isValid())
         return;
     const qint64 start = frameStartMs(frame);
-    const qint64 time = start >= 0 ? start : warmPlayer->position();
-    if (std::abs(time - transport.warmSourceMs) > transport::kWarmFrameWindowMs)
+    const qint64 time = start >= 0 ? start : m_warmPlayer->position();
+    if (std::abs(time - m_transport.warmSourceMs) > transport::kWarmFrameWindowMs)
         return;
     // Exactly one decoded frame waits at the entry point.
-    transport.warmFrameReady = true;
-    transport.warmFrame = frame;
-    warmPlayer->pause();
+    m_transport.warmFrameReady = true;
+    m_transport.warmFrame = frame;
+    m_warmPlayer->pause();
 }
 
 bool EditorController::useWarmVideo(const Asset& asset, qint64 sourceMs)
 {
-    if (!transport.playing || !transport.warmFrameReady)
+    if (!m_transport.playing || !m_transport.warmFrameReady)
         return false;
-    if (transport.warmClipIndex != visualProject().clipAt(timelinePosition))
+    if (m_transport.warmClipIndex != visualProject().clipAt(m_timelinePosition))
         return false;
-    if (!holdsMedia(*warmPlayer, previewAssetPath(asset))
-        || std::abs(sourceMs - transport.warmSourceMs) > transport::kWarmUseWindowMs)
+    if (!holdsMedia(*m_warmPlayer, previewAssetPath(asset))
+        || std::abs(sourceMs - m_transport.warmSourceMs) > transport::kWarmUseWindowMs)
         return false;
 
-    const QVideoFrame frame = transport.warmFrame;
-    QObject* output = activePlayer->videoOutput();
-    QVideoSink* sink = activePlayer->videoSink();
+    const QVideoFrame frame = m_transport.warmFrame;
+    QObject* output = m_activePlayer->videoOutput();
+    QVideoSink* sink = m_activePlayer->videoSink();
     pauseActivePlayer();
-    activePlayer->setVideoOutput(nullptr);
-    warmPlayer->setVideoSink(nullptr);
-    std::swap(activePlayer, warmPlayer);
-    warmPlayer->setVideoSink(&warmSink);
+    m_activePlayer->setVideoOutput(nullptr);
+    m_warmPlayer->setVideoSink(nullptr);
+    std::swap(m_activePlayer, m_warmPlayer);
+    m_warmPlayer->setVideoSink(&m_warmSink);
     if (output)
-        activePlayer->setVideoOutput(output);
+        m_activePlayer->setVideoOutput(output);
     else if (sink)
-        activePlayer->setVideoSink(sink);
+        m_activePlayer->setVideoSink(sink);
     // The monitor shows the new clip's first frame without waiting for the decoder.
-    if (frame.isValid() && activePlayer->videoSink())
-        activePlayer->videoSink()->setVideoFrame(frame);
+    if (frame.isValid() && m_activePlayer->videoSink())
+        m_activePlayer->videoSink()->setVideoFrame(frame);
 
-    transport.previewLoading = false;
-    transport.warmFrameReady = false;
-    transport.warmStarted = false;
-    transport.warmClipIndex = -1;
-    transport.warmFrame = QVideoFrame();
-    transport.previewReady = true;
-    transport.previewAssetId = asset.id;
-    previewLoadTimeout.stop();
-    activePlayer->play();
+    m_transport.previewLoading = false;
+    m_transport.warmFrameReady = false;
+    m_transport.warmStarted = false;
+    m_transport.warmClipIndex = -1;
+    m_transport.warmFrame = QVideoFrame();
+    m_transport.previewReady = true;
+    m_transport.previewAssetId = asset.id;
+    m_previewLoadTimeout.stop();
+    m_activePlayer->play();
     emit videoPlayerChanged();
     emit previewChanged();
     emit playheadChanged();
@@ -393,23 +394,23 @@ bool EditorController::useWarmVideo(const Asset& asset, qint64 sourceMs)
 
 void EditorController::clearWarmVideo()
 {
-    transport.warmAtMs = transport::kNoWarmUp;
-    transport.warmClipIndex = -1;
-    transport.warmFrameReady = false;
-    transport.warmStarted = false;
-    transport.warmFrame = QVideoFrame();
-    warmPlayer->pause();
+    m_transport.warmAtMs = transport::kNoWarmUp;
+    m_transport.warmClipIndex = -1;
+    m_transport.warmFrameReady = false;
+    m_transport.warmStarted = false;
+    m_transport.warmFrame = QVideoFrame();
+    m_warmPlayer->pause();
 }
 
 QVariantMap EditorController::previewMedia() const
 {
-    if (libraryPreviewActive && transport.currentClipIndex == -1) {
-        return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), project.canvasWidth},
-            {QStringLiteral("height"), project.canvasHeight}, {QStringLiteral("stillImage"), false}};
+    if (m_libraryPreviewActive && m_transport.currentClipIndex == -1) {
+        return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), m_project.canvasWidth},
+            {QStringLiteral("height"), m_project.canvasHeight}, {QStringLiteral("stillImage"), false}};
     }
-    const int assetIndex = transport.assetPreviewIndex;
-    if (transport.assetPreviewActive && assetIndex >= 0 && assetIndex < project.assets.size()) {
-        const Asset& asset = project.assets.at(assetIndex);
+    const int assetIndex = m_transport.assetPreviewIndex;
+    if (m_transport.assetPreviewActive && assetIndex >= 0 && assetIndex < m_project.assets.size()) {
+        const Asset& asset = m_project.assets.at(assetIndex);
         const QString file = platform::regularLocalFile(asset.path);
         return {{QStringLiteral("missing"), file.isEmpty()}, {QStringLiteral("index"), -1},
             {QStringLiteral("assetPreview"), true},
@@ -420,14 +421,14 @@ QVariantMap EditorController::previewMedia() const
             {QStringLiteral("height"), asset.height}, {QStringLiteral("duration"), asset.durationMs},
             {QStringLiteral("transform"), transformJson(ClipTransform()).toVariantMap()}};
     }
-    const int index = transport.currentClipIndex;
-    if (index < 0 || index >= project.clips.size())
+    const int index = m_transport.currentClipIndex;
+    if (index < 0 || index >= m_project.clips.size())
         return {};
-    qint64 start = project.startOf(index);
-    qint64 length = subTime(project.clips.at(index).outMs, project.clips.at(index).inMs);
-    if (transport.trimPreviewActive && !transport.trimPreviewPlan.value(QStringLiteral("audio")).toBool()) {
-        start = transport.trimPreviewPlan.value(QStringLiteral("start")).toLongLong();
-        length = transport.trimPreviewPlan.value(QStringLiteral("length")).toLongLong();
+    qint64 start = m_project.startOf(index);
+    qint64 length = subTime(m_project.clips.at(index).outMs, m_project.clips.at(index).inMs);
+    if (m_transport.trimPreviewActive && !m_transport.trimPreviewPlan.value(QStringLiteral("audio")).toBool()) {
+        start = m_transport.trimPreviewPlan.value(QStringLiteral("start")).toLongLong();
+        length = m_transport.trimPreviewPlan.value(QStringLiteral("length")).toLongLong();
     }
     const qint64 reference = previewPosition();
     if (reference < start || reference >= addTime(start, length))

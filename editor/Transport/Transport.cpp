@@ -22,52 +22,52 @@ bool pcmClock(const AudioPreview& preview)
 
 void EditorController::setupTransport()
 {
-    playbackTick.setInterval(16);
-    playbackTick.setTimerType(Qt::PreciseTimer);
-    connect(&playbackTick, &QTimer::timeout, this, &EditorController::onPlaybackTick);
+    m_playbackTick.setInterval(16);
+    m_playbackTick.setTimerType(Qt::PreciseTimer);
+    connect(&m_playbackTick, &QTimer::timeout, this, &EditorController::onPlaybackTick);
 
-    connect(&mixRefreshTimer, &QTimer::timeout, this, &EditorController::onMixRefresh);
+    connect(&m_mixRefreshTimer, &QTimer::timeout, this, &EditorController::onMixRefresh);
     // The mix is made again in the background after the last edit, so play starts at once.
     connect(this, &EditorController::changed, this, [this] {
-        if (editing && !busy && !transport.playing)
-            mixRefreshTimer.start();
+        if (m_editing && !m_busy && !m_transport.playing)
+            m_mixRefreshTimer.start();
     });
 
-    auditionTimer.setSingleShot(true);
-    auditionTimer.setInterval(32);
-    auditionTimer.setTimerType(Qt::PreciseTimer);
-    connect(&auditionTimer, &QTimer::timeout, this, &EditorController::onAudition);
+    m_auditionTimer.setSingleShot(true);
+    m_auditionTimer.setInterval(32);
+    m_auditionTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_auditionTimer, &QTimer::timeout, this, &EditorController::onAudition);
 
-    previewLoadTimeout.setSingleShot(true);
-    previewLoadTimeout.setTimerType(Qt::CoarseTimer);
-    connect(&previewLoadTimeout, &QTimer::timeout, this,
+    m_previewLoadTimeout.setSingleShot(true);
+    m_previewLoadTimeout.setTimerType(Qt::CoarseTimer);
+    connect(&m_previewLoadTimeout, &QTimer::timeout, this,
         [this] { failPreview(QStringLiteral("预览加载超时，请检查素材或选择其他片段。")); });
-    seekSettleTimer.setSingleShot(true);
-    seekSettleTimer.setTimerType(Qt::PreciseTimer);
-    connect(&seekSettleTimer, &QTimer::timeout, this, &EditorController::mediaLoaded);
+    m_seekSettleTimer.setSingleShot(true);
+    m_seekSettleTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_seekSettleTimer, &QTimer::timeout, this, &EditorController::mediaLoaded);
 
-    connect(&audioPreview, &AudioPreview::prepared, this, &EditorController::onMixPrepared);
-    connect(&audioPreview, &AudioPreview::outputStarted, this, &EditorController::onOutputStarted);
-    connect(&audioPreview, &AudioPreview::audioBufferReceived, this, [this](const QAudioBuffer& buffer) {
-        const bool heard = transport.playing || (transport.axisPreviewActive && project.previewAxisAudio);
-        if (heard && !transport.assetPreviewActive && !transport.audioPreparing)
-            levelMeter.accept(buffer);
+    connect(&m_audioPreview, &AudioPreview::prepared, this, &EditorController::onMixPrepared);
+    connect(&m_audioPreview, &AudioPreview::outputStarted, this, &EditorController::onOutputStarted);
+    connect(&m_audioPreview, &AudioPreview::audioBufferReceived, this, [this](const QAudioBuffer& buffer) {
+        const bool heard = m_transport.playing || (m_transport.axisPreviewActive && m_project.previewAxisAudio);
+        if (heard && !m_transport.assetPreviewActive && !m_transport.audioPreparing)
+            m_levelMeter.accept(buffer);
     });
 
-    for (QMediaPlayer* timelinePlayer : {&firstTimelinePlayer, &secondTimelinePlayer}) {
+    for (QMediaPlayer* timelinePlayer : {&m_firstTimelinePlayer, &m_secondTimelinePlayer}) {
         connect(timelinePlayer, &QMediaPlayer::mediaStatusChanged, this,
             [this, timelinePlayer](QMediaPlayer::MediaStatus status) { onPlayerStatus(timelinePlayer, status); });
         connect(timelinePlayer, &QMediaPlayer::errorOccurred, this,
             [this, timelinePlayer](
                 QMediaPlayer::Error, const QString& message) { onPlayerError(timelinePlayer, message); });
     }
-    warmPlayer->setVideoSink(&warmSink);
-    connect(&warmSink, &QVideoSink::videoFrameChanged, this, &EditorController::onWarmFrame);
+    m_warmPlayer->setVideoSink(&m_warmSink);
+    connect(&m_warmSink, &QVideoSink::videoFrameChanged, this, &EditorController::onWarmFrame);
 
-    connect(&scrubPreview, &ScrubPreview::frameChanged, this, &EditorController::onScrubFrame);
-    connect(&sourcePlayer, &QMediaPlayer::mediaStatusChanged, this, &EditorController::onSourceStatus);
-    connect(&sourcePlayer, &QMediaPlayer::playbackStateChanged, this, &EditorController::onSourceState);
-    connect(&sourcePlayer, &QMediaPlayer::errorOccurred, this,
+    connect(&m_scrubPreview, &ScrubPreview::frameChanged, this, &EditorController::onScrubFrame);
+    connect(&m_sourcePlayer, &QMediaPlayer::mediaStatusChanged, this, &EditorController::onSourceStatus);
+    connect(&m_sourcePlayer, &QMediaPlayer::playbackStateChanged, this, &EditorController::onSourceState);
+    connect(&m_sourcePlayer, &QMediaPlayer::errorOccurred, this,
         [this](QMediaPlayer::Error, const QString& message) { onSourceError(message); });
 
     connect(this, &EditorController::projectEntered, this, &EditorController::warmUpAfterEntry);
@@ -75,98 +75,98 @@ void EditorController::setupTransport()
 
 void EditorController::setPreviewQuality(int quality)
 {
-    scrubPreview.setQuality(quality);
+    m_scrubPreview.setQuality(quality);
 }
 
 void EditorController::togglePlayback()
 {
-    if (transport.assetPreviewActive) {
-        const int index = transport.assetPreviewIndex;
-        const Asset* asset = index >= 0 && index < project.assets.size() ? &project.assets.at(index) : nullptr;
+    if (m_transport.assetPreviewActive) {
+        const int index = m_transport.assetPreviewIndex;
+        const Asset* asset = index >= 0 && index < m_project.assets.size() ? &m_project.assets.at(index) : nullptr;
         if (asset && platform::regularLocalFile(asset->path).isEmpty())
             return;
         if (asset && asset->stillImage) {
             // The key leaves a still for the timeline.
-            if (project.length() <= 0)
+            if (m_project.length() <= 0)
                 return;
             endAssetPreview();
         } else {
-            transport.assetPreviewPending = false;
-            if (sourcePlayer.playbackState() == QMediaPlayer::PlayingState) {
-                sourcePlayer.pause();
+            m_transport.assetPreviewPending = false;
+            if (m_sourcePlayer.playbackState() == QMediaPlayer::PlayingState) {
+                m_sourcePlayer.pause();
             } else {
-                if (sourcePlayer.mediaStatus() == QMediaPlayer::EndOfMedia)
-                    sourcePlayer.setPosition(0);
-                sourcePlayer.play();
+                if (m_sourcePlayer.mediaStatus() == QMediaPlayer::EndOfMedia)
+                    m_sourcePlayer.setPosition(0);
+                m_sourcePlayer.play();
             }
             return;
         }
     }
 
-    const qint64 length = project.length();
-    if (busy || (project.assets.isEmpty() && project.textTracks.isEmpty()) || length <= 0)
+    const qint64 length = m_project.length();
+    if (m_busy || (m_project.assets.isEmpty() && m_project.textTracks.isEmpty()) || length <= 0)
         return;
-    if (transport.playing) {
+    if (m_transport.playing) {
         stopPlayback();
         return;
     }
-    if (transport.axisPreviewActive) {
-        const qint64 axis = transport.axisTime;
+    if (m_transport.axisPreviewActive) {
+        const qint64 axis = m_transport.axisTime;
         endAxisPreview();
-        timelinePosition = axis;
+        m_timelinePosition = axis;
     }
-    if (timelinePosition >= length)
-        timelinePosition = 0;
-    transport.currentClipIndex = project.clipAt(timelinePosition);
+    if (m_timelinePosition >= length)
+        m_timelinePosition = 0;
+    m_transport.currentClipIndex = m_project.clipAt(m_timelinePosition);
 
-    transport.playing = true;
-    transport.audioPreparing = true;
-    if (audioPreview.isReady() && audioPreview.matches(project)) {
-        if (transport.currentClipIndex != -1)
-            requestTimelinePreview(timelinePosition, true);
-        statusSource = kPlayingMix;
+    m_transport.playing = true;
+    m_transport.audioPreparing = true;
+    if (m_audioPreview.isReady() && m_audioPreview.matches(m_project)) {
+        if (m_transport.currentClipIndex != -1)
+            requestTimelinePreview(m_timelinePosition, true);
+        m_statusSource = kPlayingMix;
     } else {
-        statusSource = kPreparingMix;
+        m_statusSource = kPreparingMix;
     }
     emit statusChanged();
     emit transportChanged();
     emit taskChanged();
     emit playheadChanged();
     // A matching mix is reused and announced at once; otherwise one is rendered.
-    audioPreview.prepare(project);
+    m_audioPreview.prepare(m_project);
 }
 
 void EditorController::onMixPrepared()
 {
-    if (transport.axisPreviewActive && project.previewAxisAudio) {
-        if (!transport.playing) {
-            transport.audioPreparing = false;
+    if (m_transport.axisPreviewActive && m_project.previewAxisAudio) {
+        if (!m_transport.playing) {
+            m_transport.audioPreparing = false;
             startAxisAudio();
             emit transportChanged();
             emit taskChanged();
             return;
         }
-        if (!transport.audioPreparing)
+        if (!m_transport.audioPreparing)
             return;
     }
-    if (transport.audioPreparing && transport.playing)
-        audioPreview.playAt(timelinePosition);
+    if (m_transport.audioPreparing && m_transport.playing)
+        m_audioPreview.playAt(m_timelinePosition);
 }
 
 void EditorController::onOutputStarted(qlonglong position)
 {
-    if (!transport.audioPreparing || !transport.playing)
+    if (!m_transport.audioPreparing || !m_transport.playing)
         return;
-    transport.audioPreparing = false;
-    transport.liveAudio = true;
-    timelinePosition = position;
-    transport.clockBaseMs = position;
-    transport.clockTimer.start();
-    playbackTick.start();
-    if (transport.currentClipIndex >= 0 && transport.currentClipIndex < project.clips.size())
-        requestTimelinePreview(timelinePosition, true);
+    m_transport.audioPreparing = false;
+    m_transport.liveAudio = true;
+    m_timelinePosition = position;
+    m_transport.clockBaseMs = position;
+    m_transport.clockTimer.start();
+    m_playbackTick.start();
+    if (m_transport.currentClipIndex >= 0 && m_transport.currentClipIndex < m_project.clips.size())
+        requestTimelinePreview(m_timelinePosition, true);
     warmFollowingVideo();
-    statusSource = kPlayingMix;
+    m_statusSource = kPlayingMix;
     emit statusChanged();
     emit transportChanged();
     emit taskChanged();
@@ -174,60 +174,60 @@ void EditorController::onOutputStarted(qlonglong position)
 
 void EditorController::onPlaybackTick()
 {
-    if (!transport.playing || transport.audioPreparing)
+    if (!m_transport.playing || m_transport.audioPreparing)
         return;
-    const qint64 length = project.length();
+    const qint64 length = m_project.length();
     qint64 time = 0;
-    if (pcmClock(audioPreview))
-        time = audioPreview.outputEnded() ? length : audioPreview.position();
+    if (pcmClock(m_audioPreview))
+        time = m_audioPreview.outputEnded() ? length : m_audioPreview.position();
     else
-        time = transport.clockBaseMs + transport.clockTimer.elapsed();
-    timelinePosition = std::min(time, length);
+        time = m_transport.clockBaseMs + m_transport.clockTimer.elapsed();
+    m_timelinePosition = std::min(time, length);
 
-    const int index = project.clipAt(timelinePosition);
+    const int index = m_project.clipAt(m_timelinePosition);
     const Project& shown = visualProject();
-    const int shownIndex = shown.clipAt(timelinePosition);
+    const int shownIndex = shown.clipAt(m_timelinePosition);
     const QString key = shownIndex >= 0
         ? shown.clips.at(shownIndex).id + QLatin1Char(':') + shown.clips.at(shownIndex).assetId
         : QString();
 
-    if (index == transport.currentClipIndex && key == transport.lastPreviewKey) {
+    if (index == m_transport.currentClipIndex && key == m_transport.lastPreviewKey) {
         // Reversed clips are shown by repeated seeks, not by playing backwards.
-        if (transport.previewReversed && transport.sinceSeek.isValid()
-            && transport.sinceSeek.elapsed() >= transport::kReversedSeekMs)
-            requestTimelinePreview(timelinePosition, true);
+        if (m_transport.previewReversed && m_transport.sinceSeek.isValid()
+            && m_transport.sinceSeek.elapsed() >= transport::kReversedSeekMs)
+            requestTimelinePreview(m_timelinePosition, true);
     } else {
-        transport.continuesPrevious = false;
+        m_transport.continuesPrevious = false;
         if (index == -1) {
-            transport.currentClipIndex = -1;
-            transport.lastPreviewKey.clear();
-            transport.previewReversed = false;
-            transport.previewLoading = false;
-            previewLoadTimeout.stop();
+            m_transport.currentClipIndex = -1;
+            m_transport.lastPreviewKey.clear();
+            m_transport.previewReversed = false;
+            m_transport.previewLoading = false;
+            m_previewLoadTimeout.stop();
             pauseActivePlayer();
             publishPreview();
         } else {
-            const int previous = transport.currentClipIndex;
-            if (previous >= 0 && previous < project.clips.size()) {
-                transport.continuesPrevious = transport::continuesMedia(project.clips.at(previous),
-                    project.startOf(previous), project.clips.at(index), project.startOf(index));
+            const int previous = m_transport.currentClipIndex;
+            if (previous >= 0 && previous < m_project.clips.size()) {
+                m_transport.continuesPrevious = transport::continuesMedia(m_project.clips.at(previous),
+                    m_project.startOf(previous), m_project.clips.at(index), m_project.startOf(index));
             }
-            transport.currentClipIndex = index;
-            if (!key.isEmpty() && key == transport.lastPreviewKey && !transport.previewReversed)
+            m_transport.currentClipIndex = index;
+            if (!key.isEmpty() && key == m_transport.lastPreviewKey && !m_transport.previewReversed)
                 publishPreview();
             else
-                requestTimelinePreview(timelinePosition, true);
+                requestTimelinePreview(m_timelinePosition, true);
         }
-        transport.continuesPrevious = false;
+        m_transport.continuesPrevious = false;
         warmFollowingVideo();
     }
 
-    if (transport.warmClipIndex == -1 && timelinePosition >= transport.warmAtMs)
+    if (m_transport.warmClipIndex == -1 && m_timelinePosition >= m_transport.warmAtMs)
         warmFollowingVideo();
 
-    audioPreview.sync(timelinePosition);
+    m_audioPreview.sync(m_timelinePosition);
     emit playheadChanged();
-    if (timelinePosition >= length)
+    if (m_timelinePosition >= length)
         stopPlayback();
 }
 
@@ -235,28 +235,28 @@ void EditorController::onPlaybackTick()
 void EditorController::stopPlayback()
 {
     // Only a stop that ended something is announced: edits call this before every change.
-    const bool active = transport.playing || transport.audioPreparing || transport.axisPreviewActive
-        || transport.scrubbing || transport.trimPreviewActive || transport.warmClipIndex != -1;
-    transport.scrubbing = false;
-    auditionTimer.stop();
-    scrubPreview.cancel();
-    transport.scrubFrameKey.clear();
+    const bool active = m_transport.playing || m_transport.audioPreparing || m_transport.axisPreviewActive
+        || m_transport.scrubbing || m_transport.trimPreviewActive || m_transport.warmClipIndex != -1;
+    m_transport.scrubbing = false;
+    m_auditionTimer.stop();
+    m_scrubPreview.cancel();
+    m_transport.scrubFrameKey.clear();
     // Pausing keeps what was heard, not what the last tick showed.
-    if (transport.playing && !transport.audioPreparing && pcmClock(audioPreview))
-        timelinePosition = std::min(audioPreview.position(), project.length());
-    audioPreview.pause();
-    seekSettleTimer.stop();
-    transport.seekPending = false;
-    transport.trimPreviewActive = false;
-    transport.trimPreviewPlan.clear();
+    if (m_transport.playing && !m_transport.audioPreparing && pcmClock(m_audioPreview))
+        m_timelinePosition = std::min(m_audioPreview.position(), m_project.length());
+    m_audioPreview.pause();
+    m_seekSettleTimer.stop();
+    m_transport.seekPending = false;
+    m_transport.trimPreviewActive = false;
+    m_transport.trimPreviewPlan.clear();
     clearWarmVideo();
-    transport.axisPreviewActive = false;
-    transport.axisAuditionRequested = false;
-    levelMeter.reset();
-    playbackTick.stop();
-    transport.playing = false;
-    transport.audioPreparing = false;
-    transport.liveAudio = false;
+    m_transport.axisPreviewActive = false;
+    m_transport.axisAuditionRequested = false;
+    m_levelMeter.reset();
+    m_playbackTick.stop();
+    m_transport.playing = false;
+    m_transport.audioPreparing = false;
+    m_transport.liveAudio = false;
     pauseActivePlayer();
     if (active) {
         emit transportChanged();
@@ -265,77 +265,78 @@ void EditorController::stopPlayback()
         emit previewChanged();
         emit playheadChanged();
     }
-    if (editing && !busy)
-        mixRefreshTimer.start();
+    if (m_editing && !m_busy)
+        m_mixRefreshTimer.start();
 }
 
 void EditorController::seekTimeline(qlonglong position)
 {
-    if (transport.assetPreviewActive || libraryPreviewActive) {
+    if (m_transport.assetPreviewActive || m_libraryPreviewActive) {
         // Leaves the asset preview without announcing it: the seek announces.
-        ++transport.libraryPreviewGeneration;
-        libraryPreviewActive = false;
+        ++m_transport.libraryPreviewGeneration;
+        m_libraryPreviewActive = false;
         dropAssetPreview();
     }
-    if (!editing || busy)
+    if (!m_editing || m_busy)
         return;
-    if (transport.playing || transport.axisPreviewActive || transport.trimPreviewActive || transport.audioPreparing)
+    if (m_transport.playing || m_transport.axisPreviewActive || m_transport.trimPreviewActive
+        || m_transport.audioPreparing)
         stopPlayback();
 
     const qint64 time = qBound<qint64>(0, position, timelineLimit());
-    const int clip = project.clips.isEmpty() || time >= project.length() ? -1 : project.clipAt(time);
+    const int clip = m_project.clips.isEmpty() || time >= m_project.length() ? -1 : m_project.clipAt(time);
     if (clip < 0) {
-        transport.currentClipIndex = -1;
-        transport.previewLoading = false;
-        transport.previewReady = false;
-        previewLoadTimeout.stop();
-        seekSettleTimer.stop();
-        timelinePosition = time;
+        m_transport.currentClipIndex = -1;
+        m_transport.previewLoading = false;
+        m_transport.previewReady = false;
+        m_previewLoadTimeout.stop();
+        m_seekSettleTimer.stop();
+        m_timelinePosition = time;
         pauseActivePlayer();
         publishPreview();
         return;
     }
-    if (project.assets.isEmpty() && project.textTracks.isEmpty())
+    if (m_project.assets.isEmpty() && m_project.textTracks.isEmpty())
         return;
 
-    timelinePosition = time;
-    transport.currentClipIndex = clip;
-    if (selectedClipIndices.isEmpty() && selectedAudioIndices.isEmpty() && selectedTextIds.isEmpty()) {
-        const int asset = assetIndex(project.clips.at(clip).assetId);
-        if (selectedClip != clip || selectedAsset != asset) {
-            selectedClip = clip;
-            selectedAsset = asset;
+    m_timelinePosition = time;
+    m_transport.currentClipIndex = clip;
+    if (m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty()) {
+        const int asset = assetIndex(m_project.clips.at(clip).assetId);
+        if (m_selectedClip != clip || m_selectedAsset != asset) {
+            m_selectedClip = clip;
+            m_selectedAsset = asset;
             // The current clip is a selection property; its readers must hear of it.
             emit selectionChanged();
         }
     }
     emit clipTransformChanged();
-    requestTimelinePreview(timelinePosition, false);
+    requestTimelinePreview(m_timelinePosition, false);
 }
 
 void EditorController::seek(qlonglong position)
 {
-    if (busy || (project.assets.isEmpty() && project.textTracks.isEmpty()))
+    if (m_busy || (m_project.assets.isEmpty() && m_project.textTracks.isEmpty()))
         return;
-    if (selectedClip < 0 || selectedClip >= project.clips.size())
+    if (m_selectedClip < 0 || m_selectedClip >= m_project.clips.size())
         return;
-    const Clip& inspected = project.clips.at(selectedClip);
+    const Clip& inspected = m_project.clips.at(m_selectedClip);
     const qint64 offset
         = std::min<qint64>(inspected.outMs - inspected.inMs, std::max<qint64>(0, position - inspected.inMs));
-    if (project.positioned) {
-        seekTimeline(project.startOf(selectedClip) + offset);
+    if (m_project.positioned) {
+        seekTimeline(m_project.startOf(m_selectedClip) + offset);
         return;
     }
     stopPlayback();
-    transport.currentClipIndex = selectedClip;
-    timelinePosition = project.startOf(selectedClip) + offset;
-    if (const Asset* asset = project.asset(inspected.assetId))
+    m_transport.currentClipIndex = m_selectedClip;
+    m_timelinePosition = m_project.startOf(m_selectedClip) + offset;
+    if (const Asset* asset = m_project.asset(inspected.assetId))
         requestPreview(*asset, position, false);
 }
 
 void EditorController::refreshPlayhead()
 {
-    seekTimeline(timelinePosition);
+    seekTimeline(m_timelinePosition);
 }
 
 void EditorController::publishPreview()
@@ -346,31 +347,31 @@ void EditorController::publishPreview()
 
 void EditorController::onMixRefresh()
 {
-    if (!editing || busy || transport.playing || transport.axisPreviewActive || transport.scrubbing
-        || transport.assetPreviewActive || transformDragActive || project.length() <= 0)
+    if (!m_editing || m_busy || m_transport.playing || m_transport.axisPreviewActive || m_transport.scrubbing
+        || m_transport.assetPreviewActive || m_transformDragActive || m_project.length() <= 0)
         return;
-    if (!audioPreview.matches(project))
-        audioPreview.prepare(project);
+    if (!m_audioPreview.matches(m_project))
+        m_audioPreview.prepare(m_project);
 }
 
 void EditorController::onOutputDeviceChanged()
 {
     stopPlayback();
-    sourcePlayer.pause();
-    audioPreview.invalidate();
+    m_sourcePlayer.pause();
+    m_audioPreview.invalidate();
     routeSourceAudio();
 }
 
 // The first picture is decoded while the interface is still being laid out.
 void EditorController::warmUpAfterEntry()
 {
-    const QString entered = projectPath;
+    const QString entered = m_projectPath;
     QTimer::singleShot(180, this, [this, entered] {
-        if (!editing || busy || !platform::samePath(projectPath, entered) || transport.playing
-            || transport.assetPreviewActive || transport.axisPreviewActive || transport.scrubbing)
+        if (!m_editing || m_busy || !platform::samePath(m_projectPath, entered) || m_transport.playing
+            || m_transport.assetPreviewActive || m_transport.axisPreviewActive || m_transport.scrubbing)
             return;
         const Project& shown = visualProject();
-        const int index = shown.clipAt(timelinePosition);
+        const int index = shown.clipAt(m_timelinePosition);
         if (index < 0)
             return;
         const Clip& clip = shown.clips.at(index);
@@ -378,7 +379,7 @@ void EditorController::warmUpAfterEntry()
         if (!asset || asset->stillImage || asset->audioOnly || shown.virtualAsset(asset->id)
             || platform::regularLocalFile(asset->path).isEmpty())
             return;
-        scrubPreview.request(asset->path, shown.sourceTime(timelinePosition), asset->frameRate, false, 1.0);
+        m_scrubPreview.request(asset->path, shown.sourceTime(m_timelinePosition), asset->frameRate, false, 1.0);
     });
 }
 

@@ -18,36 +18,39 @@ namespace tesk {
 // Reaches the controller's private state for the tests not yet moved to
 // feature classes or public members; it goes when the last of them does.
 struct EditorControllerAccess {
-    static Project& project(EditorController& c) { return c.project; }
-    static Project& savedProject(EditorController& c) { return c.savedProject; }
-    static bool& editing(EditorController& c) { return c.editing; }
-    static bool& busy(EditorController& c) { return c.busy; }
-    static bool& recording(EditorController& c) { return c.recording; }
-    static bool& hasSavedState(EditorController& c) { return c.hasSavedState; }
-    static qint64& playhead(EditorController& c) { return c.timelinePosition; }
-    static int& selectedClip(EditorController& c) { return c.selectedClip; }
-    static int& selectedAsset(EditorController& c) { return c.selectedAsset; }
-    static QList<int>& selectedClipIndices(EditorController& c) { return c.selectedClipIndices; }
-    static QList<int>& selectedAudioIndices(EditorController& c) { return c.selectedAudioIndices; }
-    static QStringList& selectedTextIds(EditorController& c) { return c.selectedTextIds; }
-    static QList<EditorController::HistoryEntry>& undoStack(EditorController& c) { return c.undoStack; }
-    static QList<EditorController::HistoryEntry>& redoStack(EditorController& c) { return c.redoStack; }
-    static QTimer& autosaveTimer(EditorController& c) { return c.autosaveTimer; }
-    static QPointer<QThread>& textTrackingThread(EditorController& c) { return c.text.textTrackingThread; }
-    static QString& trackedTextId(EditorController& c) { return c.text.trackedTextId; }
-    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c) { return c.operations; }
-    static bool& transformDragActive(EditorController& c) { return c.transformDragActive; }
-    static bool& transformDragRecorded(EditorController& c) { return c.transformDragRecorded; }
-    static QMap<QString, QVariantMap>& failedOperations(EditorController& c) { return c.failedOperations; }
-    static QString& timelineId(EditorController& c) { return c.project.timelineId; }
-    static ExportState& exportState(EditorController& c) { return c.exportState; }
-    static PeopleState& people(EditorController& c) { return c.people; }
-    static bool beatApplyPoll(EditorController& c) { return c.beatApplyPoll; }
-    static QStringList& deletedMediaPaths(EditorController& c) { return c.importState.deletedMediaPaths; }
-    static const QDateTime& lastAutoSave(EditorController& c) { return c.lastAutoSave; }
-    static MediaProbe& probe(EditorController& c) { return c.mediaProbe; }
-    static TransportState& transport(EditorController& c) { return c.transport; }
-    static ImportState& importState(EditorController& c) { return c.importState; }
+    static Project& project(EditorController& c) { return c.m_project; }
+    static Project& savedProject(EditorController& c) { return c.m_savedProject; }
+    static bool& editing(EditorController& c) { return c.m_editing; }
+    static bool& busy(EditorController& c) { return c.m_busy; }
+    static bool& recording(EditorController& c) { return c.m_recording; }
+    static bool& hasSavedState(EditorController& c) { return c.m_hasSavedState; }
+    static qint64& playhead(EditorController& c) { return c.m_timelinePosition; }
+    static int& selectedClip(EditorController& c) { return c.m_selectedClip; }
+    static int& selectedAsset(EditorController& c) { return c.m_selectedAsset; }
+    static QList<int>& selectedClipIndices(EditorController& c) { return c.m_selectedClipIndices; }
+    static QList<int>& selectedAudioIndices(EditorController& c) { return c.m_selectedAudioIndices; }
+    static QStringList& selectedTextIds(EditorController& c) { return c.m_selectedTextIds; }
+    static QList<EditorController::HistoryEntry>& undoStack(EditorController& c) { return c.m_undoStack; }
+    static QList<EditorController::HistoryEntry>& redoStack(EditorController& c) { return c.m_redoStack; }
+    static QTimer& autosaveTimer(EditorController& c) { return c.m_autosaveTimer; }
+    static QPointer<QThread>& textTrackingThread(EditorController& c) { return c.m_text.textTrackingThread; }
+    static QString& trackedTextId(EditorController& c) { return c.m_text.trackedTextId; }
+    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c)
+    {
+        return c.m_operations;
+    }
+    static bool& transformDragActive(EditorController& c) { return c.m_transformDragActive; }
+    static bool& transformDragRecorded(EditorController& c) { return c.m_transformDragRecorded; }
+    static QMap<QString, QVariantMap>& failedOperations(EditorController& c) { return c.m_failedOperations; }
+    static QString& timelineId(EditorController& c) { return c.m_project.timelineId; }
+    static ExportState& exportState(EditorController& c) { return c.m_exportState; }
+    static PeopleState& people(EditorController& c) { return c.m_people; }
+    static bool beatApplyPoll(EditorController& c) { return c.m_beatApplyPoll; }
+    static QStringList& deletedMediaPaths(EditorController& c) { return c.m_importState.deletedMediaPaths; }
+    static const QDateTime& lastAutoSave(EditorController& c) { return c.m_lastAutoSave; }
+    static MediaProbe& probe(EditorController& c) { return c.m_mediaProbe; }
+    static TransportState& transport(EditorController& c) { return c.m_transport; }
+    static ImportState& importState(EditorController& c) { return c.m_importState; }
 };
 
 using Access = EditorControllerAccess;
