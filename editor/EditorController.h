@@ -59,6 +59,7 @@
 #include <QVideoSink>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tesk {
 
@@ -913,6 +914,10 @@ private:
 
     // ---- Export ----
     void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
+
+    // ---- Clip range ----
+    // The source time the monitor shows for the selected clip, when marking can use it.
+    std::optional<qint64> markedSourceTime() const;
 
     // ---- Timeline tools ----
     void refreshPlaybackFrame();

@@ -39,7 +39,10 @@ bool EditorController::configureTimeline(const QVariantMap& options)
     if (!m_editing || m_busy)
         return false;
     // The monitor's media size joins the fit rule with the timeline player.
-    TimelineConfiguration result = configureTimelineCopy(m_project, options, fitRatio(m_project, QSize()));
+    TimelineConfiguration result = configureTimelineCopy(m_project, options,
+        fitRatio(m_project,
+            QSize(previewMedia().value(QStringLiteral("width")).toInt(),
+                previewMedia().value(QStringLiteral("height")).toInt())));
     if (!result.error.isEmpty())
         emit error(result.error);
     if (!result.project || *result.project == m_project || !result.project->valid())

@@ -46,17 +46,28 @@ void EditorController::setRange(qint64 in, qint64 out)
     emit changed();
 }
 
+std::optional<qint64> EditorController::markedSourceTime() const
+{
+    // Only the clip the monitor shows can be marked, at the time it shows.
+    if (!m_transport.previewReady || m_selectedClip < 0 || m_selectedClip >= m_project.clips.size()
+        || m_selectedClip != m_transport.currentClipIndex)
+        return std::nullopt;
+    const Asset* asset = m_project.asset(m_project.clips.at(m_selectedClip).assetId);
+    if (asset && asset->stillImage)
+        return m_project.sourceTime(m_timelinePosition);
+    return player()->position();
+}
+
 void EditorController::markIn()
 {
-    // The monitor's source time comes with the timeline player.
-    if (!m_transport.previewReady || m_selectedClip != m_transport.currentClipIndex)
-        return;
+    if (const std::optional<qint64> time = markedSourceTime())
+        setRange(*time, m_project.clips.at(m_selectedClip).outMs);
 }
 
 void EditorController::markOut()
 {
-    if (!m_transport.previewReady || m_selectedClip != m_transport.currentClipIndex)
-        return;
+    if (const std::optional<qint64> time = markedSourceTime())
+        setRange(m_project.clips.at(m_selectedClip).inMs, *time);
 }
 
 void EditorController::resetRange()

@@ -223,5 +223,31 @@ TEST(TransportController, ChangingTheOutputDeviceStopsPlaybackAndDropsTheMix)
     EXPECT_EQ(editor->statusText(), QStringLiteral("正在准备混音预览…"));
 }
 
+TEST(TransportController, MarksTakeTheSourceTimeTheMonitorShows)
+{
+    TransportFixture editor;
+    ASSERT_TRUE(editor.import({transportClip("first", 3)}));
+    editor->markIn();
+    EXPECT_EQ(editor->inPoint(), 0) << "nothing is marked before the monitor shows the clip";
+
+    editor->selectClip(0);
+    editor->seekTimeline(1200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
+    const qint64 in = editor->player()->position();
+    ASSERT_GT(in, 0);
+    editor->markIn();
+    EXPECT_EQ(editor->inPoint(), in);
+    EXPECT_TRUE(editor->canUndo());
+
+    // The clip now starts at its new in point, so a second on the timeline is in + 1000 of the file.
+    editor->seekTimeline(1000);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor->isPreviewReady() && editor->player()->position() >= in + 900; }, 30000));
+    const qint64 out = editor->player()->position();
+    editor->markOut();
+    EXPECT_EQ(editor->inPoint(), in);
+    EXPECT_EQ(editor->outPoint(), out);
+}
+
 } // namespace
 } // namespace tesk
