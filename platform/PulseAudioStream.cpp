@@ -20,29 +20,29 @@ constexpr pa_usec_t answerTimeoutUs = 3 * PA_USEC_PER_SEC;
 // How often a playing stream asks where the server is; the clock moves on by time in between.
 constexpr pa_usec_t timingIntervalUs = 50 * PA_USEC_PER_MSEC;
 
-bool sampleSpecOf(const QAudioFormat& format, pa_sample_spec* spec)
+bool pulseSampleOf(const QAudioFormat& format, pa_sample_spec* sample)
 {
     switch (format.sampleFormat()) {
     case QAudioFormat::UInt8:
-        spec->format = PA_SAMPLE_U8;
+        sample->format = PA_SAMPLE_U8;
         break;
     case QAudioFormat::Int16:
-        spec->format = PA_SAMPLE_S16NE;
+        sample->format = PA_SAMPLE_S16NE;
         break;
     case QAudioFormat::Int32:
-        spec->format = PA_SAMPLE_S32NE;
+        sample->format = PA_SAMPLE_S32NE;
         break;
     case QAudioFormat::Float:
-        spec->format = PA_SAMPLE_FLOAT32NE;
+        sample->format = PA_SAMPLE_FLOAT32NE;
         break;
     default:
         return false;
     }
-    spec->rate = format.sampleRate() > 0 ? static_cast<uint32_t>(format.sampleRate()) : 0;
-    spec->channels = format.channelCount() > 0 && format.channelCount() <= int(PA_CHANNELS_MAX)
+    sample->rate = format.sampleRate() > 0 ? static_cast<uint32_t>(format.sampleRate()) : 0;
+    sample->channels = format.channelCount() > 0 && format.channelCount() <= int(PA_CHANNELS_MAX)
         ? static_cast<uint8_t>(format.channelCount())
         : 0;
-    return pa_sample_spec_valid(spec) != 0;
+    return pa_sample_spec_valid(sample) != 0;
 }
 
 class LoopLock {
@@ -133,9 +133,9 @@ public:
     {
         stop();
         m_error = QAudio::OpenError;
-        if (!sampleSpecOf(m_format, &m_spec))
+        if (!pulseSampleOf(m_format, &m_sample))
             return nullptr;
-        m_frameBytes = static_cast<qint64>(pa_frame_size(&m_spec));
+        m_frameBytes = static_cast<qint64>(pa_frame_size(&m_sample));
         m_loop = pa_threaded_mainloop_new();
         if (!m_loop)
             return nullptr;
@@ -314,7 +314,7 @@ private:
     pa_cvolume channelVolumes() const
     {
         pa_cvolume levels;
-        pa_cvolume_set(&levels, m_spec.channels, pa_sw_volume_from_linear(m_volume));
+        pa_cvolume_set(&levels, m_sample.channels, pa_sw_volume_from_linear(m_volume));
         return levels;
     }
 
@@ -322,14 +322,14 @@ private:
     {
         closeStream();
         pa_channel_map map;
-        const pa_channel_map* layout = pa_channel_map_init_auto(&map, m_spec.channels, PA_CHANNEL_MAP_DEFAULT);
-        m_stream = pa_stream_new(m_context, "Timeline playback", &m_spec, layout);
+        const pa_channel_map* layout = pa_channel_map_init_auto(&map, m_sample.channels, PA_CHANNEL_MAP_DEFAULT);
+        m_stream = pa_stream_new(m_context, "Timeline playback", &m_sample, layout);
         if (!m_stream)
             return false;
         pa_stream_set_state_callback(m_stream, &PulseAudioStream::onStreamState, this);
 
         // At least 10 ms; no pre-buffering, so the stream starts and stops only when we say.
-        const qint64 minimumBytes = std::max<qint64>(1, m_spec.rate / 100) * m_frameBytes;
+        const qint64 minimumBytes = std::max<qint64>(1, m_sample.rate / 100) * m_frameBytes;
         const qint64 wished = std::max(minimumBytes, m_bufferSize / m_frameBytes * m_frameBytes);
         pa_buffer_attr attributes;
         attributes.maxlength = static_cast<uint32_t>(-1);
@@ -361,7 +361,7 @@ private:
         m_timingPending = false;
         const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
         if (timing)
-            buffer += qint64(pa_usec_to_bytes(timing->configured_sink_usec, &m_spec));
+            buffer += qint64(pa_usec_to_bytes(timing->configured_sink_usec, &m_sample));
         m_bufferSize = buffer / m_frameBytes * m_frameBytes;
         return true;
     }
@@ -404,10 +404,10 @@ private:
         const pa_timing_info* timing = pa_stream_get_timing_info(m_stream);
         if (!timing || timing->write_index_corrupt || timing->read_index_corrupt)
             return m_sinceFlush;
-        qint64 heard = timing->read_index - qint64(pa_usec_to_bytes(timing->sink_usec, &m_spec));
+        qint64 heard = timing->read_index - qint64(pa_usec_to_bytes(timing->sink_usec, &m_sample));
         if (timing->playing) {
             const pa_usec_t since = pa_timeval_age(&timing->timestamp);
-            heard += qint64(pa_usec_to_bytes(since, &m_spec));
+            heard += qint64(pa_usec_to_bytes(since, &m_sample));
         }
         return std::clamp<qint64>(timing->write_index - heard, 0, m_sinceFlush);
     }
@@ -428,7 +428,7 @@ private:
     QByteArray m_sinkName;
     QAudioFormat m_format;
     AudioPushDevice<PulseAudioStream> m_push;
-    pa_sample_spec m_spec{};
+    pa_sample_spec m_sample{};
     qint64 m_frameBytes = 0;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;

@@ -48,6 +48,14 @@ template <typename Signal> bool waitFor(tesk::AudioPreview& preview, Signal sign
     return ok;
 }
 
+// Renders the project's mix on the preview; false when the mix failed.
+bool prepareMix(tesk::AudioPreview& preview, const tesk::Project& project)
+{
+    preview.setGraphSource(std::make_shared<ExportGraph>());
+    preview.prepare(project);
+    return waitFor(preview, &tesk::AudioPreview::prepared);
+}
+
 // A full render of the timeline mix, from `prepare` to `prepared`, on a fresh preview.
 void fullMixRender(benchmark::State& state)
 {
@@ -55,9 +63,7 @@ void fullMixRender(benchmark::State& state)
     const tesk::Project project = tesk::bench::tenMinuteProject();
     for (auto _ : state) {
         tesk::AudioPreview preview(tesk::nullAudioRoute(std::make_shared<tesk::platform::NullAudioRecord>()));
-        preview.setGraphSource(std::make_shared<ExportGraph>());
-        preview.prepare(project);
-        if (!waitFor(preview, &tesk::AudioPreview::prepared)) {
+        if (!prepareMix(preview, project)) {
             state.SkipWithError("the mix failed");
             break;
         }
@@ -100,9 +106,7 @@ void timeToFirstSound(benchmark::State& state)
     const tesk::Project project = tesk::bench::tenMinuteProject();
     for (auto _ : state) {
         tesk::AudioPreview preview(tesk::nullAudioRoute(std::make_shared<tesk::platform::NullAudioRecord>()));
-        preview.setGraphSource(std::make_shared<ExportGraph>());
-        preview.prepare(project);
-        if (!waitFor(preview, &tesk::AudioPreview::prepared)) {
+        if (!prepareMix(preview, project)) {
             state.SkipWithError("the mix failed");
             break;
         }
