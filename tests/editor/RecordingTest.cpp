@@ -1,9 +1,11 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
+#include "SilentMicrophone.h"
 #include "editor/Import/RecordingFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTest>
@@ -57,38 +59,35 @@ TEST(Recording, WithoutAMicrophoneNothingIsRecorded)
 
 TEST(Recording, AFinishedRecordingGoesOnANewLowestTrackAtItsStart)
 {
+    test::SilentMicrophone microphone;
+    ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
     EditorFixture editor;
     editor->newProject();
-    QTemporaryDir dir;
-    const QString take = dir.filePath(QStringLiteral("recording-take.wav"));
-    ASSERT_TRUE(QFile::copy(MediaFixtures::wav(), take));
     // A clip and a music clip already there: rows video 0 and audio 0.
     ASSERT_TRUE(editor->dropFiles({QUrl::fromLocalFile(MediaFixtures::videoWithSound())}, true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy(); }, 60000));
-    Access::project(*editor).music
-        = {musicClip(QStringLiteral("bed"), Access::project(*editor).assets.at(0).id, 0, 500)};
-    Access::project(*editor).music[0].lane = 0;
-    ASSERT_TRUE(Access::project(*editor).valid());
-    const qsizetype undo = Access::undoStack(*editor).size();
-
-    // What the recorder's state handler leaves behind for the import.
-    ImportState& state = Access::importState(*editor);
-    state.recordingStart = 12000;
-    state.pendingMediaKind = QStringLiteral("record");
-    state.pendingMediaPath = take;
-    ASSERT_TRUE(editor->dropFiles({QUrl::fromLocalFile(take)}, false));
+    ASSERT_TRUE(editor->dropFiles({QUrl::fromLocalFile(MediaFixtures::wav())}, true));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy(); }, 60000));
+    ASSERT_EQ(editor->musicClips().size(), 1);
+    const int undo = undoDepth(*editor);
 
-    const Project& project = Access::project(*editor);
+    editor->seekTimeline(1200);
+    ASSERT_TRUE(test::startRecording(*editor));
+    EXPECT_FALSE(editor->canUndo()) << "no undo while recording";
+    QTest::qWait(600);
+    ASSERT_TRUE(test::stopRecording(*editor));
+
+    const Project project = currentProject(*editor);
     ASSERT_EQ(project.music.size(), 2);
     const MusicClip& recorded = project.music.at(1);
-    EXPECT_EQ(recorded.startMs, 12000);
-    EXPECT_EQ(recorded.lane, 1);
-    EXPECT_EQ(project.orderedTracks().constLast(), (TrackRef{true, 1}));
-    EXPECT_TRUE(state.pendingMediaKind.isEmpty());
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
+    EXPECT_EQ(recorded.startMs, 1200);
+    EXPECT_EQ(recorded.lane, project.music.at(0).lane + 1);
+    EXPECT_EQ(project.orderedTracks().constLast(), (TrackRef{true, recorded.lane}));
+    EXPECT_TRUE(QFileInfo(project.assets.constLast().path).absolutePath()
+        == recordingsFolder(editor->openProjectPath()));
+    EXPECT_EQ(undoDepth(*editor), undo + 1);
     editor->undo();
-    EXPECT_EQ(Access::project(*editor).music.size(), 1);
+    EXPECT_EQ(currentProject(*editor).music.size(), 1);
 }
 
 } // namespace

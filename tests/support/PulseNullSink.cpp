@@ -102,6 +102,8 @@ bool PulseNullSink::start()
     QByteArray script;
     for (const QString& name : m_sinkNames)
         script += "load-module module-null-sink sink_name=" + name.toLatin1() + "\n";
+    if (m_microphone)
+        script += "load-module module-null-source source_name=tesk_microphone\nset-default-source tesk_microphone\n";
     script += "load-module module-native-protocol-unix auth-anonymous=1 socket=" + QFile::encodeName(socket) + "\n";
     script += "set-default-sink " + m_sinkNames.first().toLatin1() + "\n";
     const QString scriptPath = m_dir.filePath(QStringLiteral("null-sink.pa"));

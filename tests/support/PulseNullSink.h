@@ -25,6 +25,10 @@ class PulseNullSink {
 public:
     // Sink names (letters, digits and '_'); the first is the server's default sink.
     explicit PulseNullSink(QStringList sinkNames = {QStringLiteral("tesk_null")});
+
+    // Also offers a microphone that hears silence in real time (the server's default
+    // source), so a recording can start and stop; call before start().
+    void addNullMicrophone() { m_microphone = true; }
     ~PulseNullSink();
     PulseNullSink(const PulseNullSink&) = delete;
     PulseNullSink& operator=(const PulseNullSink&) = delete;
@@ -52,6 +56,7 @@ public:
 
 private:
     QStringList m_sinkNames;
+    bool m_microphone = false;
     QTemporaryDir m_dir;
     QProcess m_daemon;
     QByteArray m_log;

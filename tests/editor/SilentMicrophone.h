@@ -1,0 +1,43 @@
+#pragma once
+
+#include "../support/PulseNullSink.h"
+#include "editor/EditorController.h"
+
+#include <QTest>
+
+namespace tesk::test {
+
+// A private sound server whose one microphone hears silence, so that a recording really
+// starts. Start it before the controller is made: the process's device list comes from the
+// first server it sees.
+class SilentMicrophone {
+public:
+    SilentMicrophone() { m_server.addNullMicrophone(); }
+    bool start()
+    {
+        if (!m_server.start())
+            return false;
+        m_server.useInThisProcess();
+        return true;
+    }
+    QString errorText() const { return m_server.errorText(); }
+
+private:
+    PulseNullSink m_server;
+};
+
+// Starts a recording of the open project; true once the recorder runs.
+inline bool startRecording(EditorController& editor)
+{
+    editor.toggleRecording();
+    return editor.isRecording();
+}
+
+// Stops the recording and waits until the take has been handed to the import.
+inline bool stopRecording(EditorController& editor)
+{
+    editor.toggleRecording();
+    return QTest::qWaitFor([&editor] { return !editor.isRecording() && !editor.isBusy(); }, 30000);
+}
+
+} // namespace tesk::test
