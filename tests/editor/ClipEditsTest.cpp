@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "TimelineBuilder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -190,6 +191,123 @@ TEST(ClipEdits, PrimaryTrackFollowsWhatADeletionLeaves)
         settlePrimaryTrack(project);
         EXPECT_EQ(project.primaryTrackAudio, row.after) << row.name;
     }
+}
+
+TEST(ClipEdits, DeletionTakesTheSelectedRowsElseTheFocusedClip)
+{
+    struct Row {
+        const char* name;
+        Deletion selected;
+        int focusedMusic;
+        int focusedClip;
+        std::optional<Deletion> expected;
+    };
+    const Row rows[] = {
+        {"selected rows as they are", {{0, 2}, {0}, {QStringLiteral("t")}}, 0, 1, Deletion{{0, 2}, {0}, {"t"}}},
+        {"a selected text alone", {{}, {}, {QStringLiteral("t")}}, -1, 1, Deletion{{}, {}, {"t"}}},
+        {"no rows: the focused music clip", {}, 0, 1, Deletion{{}, {0}, {}}},
+        {"no rows: the focused main clip", {}, -1, 1, Deletion{{1}, {}, {}}},
+        {"a focused music clip past the list hides the focused clip", {}, 5, 1, std::nullopt},
+        {"nothing focused", {}, -1, -1, std::nullopt},
+        {"a focused clip past the list", {}, -1, 3, std::nullopt},
+        {"a selected clip past the list", {{0, 3}, {}, {}}, -1, 0, std::nullopt},
+        {"a selected music clip past the list", {{}, {1}, {}}, -1, 0, std::nullopt},
+        {"a negative index", {{-1}, {}, {}}, -1, 0, std::nullopt},
+    };
+    Project project = projectWithClips(3);
+    project.music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000)};
+    for (const Row& row : rows) {
+        const std::optional<Deletion> chosen = chosenDeletion(project, row.selected, row.focusedMusic, row.focusedClip);
+        ASSERT_EQ(chosen.has_value(), row.expected.has_value()) << row.name;
+        if (!chosen)
+            continue;
+        EXPECT_EQ(chosen->clips, row.expected->clips) << row.name;
+        EXPECT_EQ(chosen->music, row.expected->music) << row.name;
+        EXPECT_EQ(chosen->texts, row.expected->texts) << row.name;
+    }
+}
+
+TEST(ClipEdits, LockedLanesHoldTheirItems)
+{
+    struct Row {
+        const char* name;
+        Deletion deletion;
+        std::function<void(Project&)> lock;
+        bool touches;
+    };
+    const Row rows[] = {
+        {"nothing locked", {{0}, {0}, {"t"}}, [](Project&) {}, false},
+        {"a locked text lane among the rows", {{0}, {}, {"t"}}, [](Project& p) { p.textTracks[0].locked = true; },
+            true},
+        {"a locked text lane that holds no row", {{0}, {}, {}}, [](Project& p) { p.textTracks[0].locked = true; },
+            false},
+        {"an unknown text id", {{}, {}, {"gone"}}, [](Project& p) { p.textTracks[0].locked = true; }, false},
+        {"a locked video track", {{0}, {}, {}}, [](Project& p) { p.videoTrack.locked = true; }, true},
+        {"a locked audio track", {{}, {0}, {}}, [](Project& p) { p.audioTrack.locked = true; }, true},
+        {"the audio lock spares main clips", {{0}, {}, {}}, [](Project& p) { p.audioTrack.locked = true; }, false},
+    };
+    for (const Row& row : rows) {
+        Timeline timeline = Timeline().clip("v", 0, 0, 1000).audio("a", 0, 0, 1000).text("t", 0, 0, 1000);
+        row.lock(timeline.project);
+        EXPECT_EQ(deletionTouchesLockedLane(timeline.project, row.deletion), row.touches) << row.name;
+    }
+}
+
+TEST(ClipEdits, DeletionPacksTheMainTrackAndSettlesThePrimaryTrack)
+{
+    // Main track v 0-4000, w 4000-8000, x 8000-12000; audio a 0-2000, b 2000-4000 on lane 0; text t.
+    const Project project = Timeline()
+                                .clip("v", 0, 0, 4000)
+                                .clip("w", 0, 4000, 4000)
+                                .clip("x", 0, 8000, 4000)
+                                .audio("a", 0, 0, 2000)
+                                .audio("b", 0, 2000, 2000)
+                                .text("t", 0, 0, 1000)
+                                .project;
+    ASSERT_TRUE(project.valid());
+    Project lastFirst = withoutItems(project, {{2, 0}, {1}, {"t"}});
+    ASSERT_EQ(lastFirst.clips.size(), 1);
+    EXPECT_EQ(lastFirst.clips[0].id, QStringLiteral("w"));
+    EXPECT_EQ(lastFirst.clips[0].startMs, 0) << "the magnet closes the gap";
+    ASSERT_EQ(lastFirst.music.size(), 1);
+    EXPECT_EQ(lastFirst.music[0].id, QStringLiteral("a"));
+    EXPECT_TRUE(lastFirst.texts.isEmpty());
+    EXPECT_TRUE(lastFirst.textTracks.isEmpty()) << "the empty text lane goes";
+
+    const Project musicOnly = withoutItems(project, {{0, 1, 2}, {}, {}});
+    EXPECT_TRUE(musicOnly.clips.isEmpty());
+    EXPECT_TRUE(musicOnly.primaryTrackAudio) << "the music is all the timeline holds";
+
+    Project audioMain = project;
+    audioMain.primaryTrackAudio = true;
+    EXPECT_FALSE(withoutItems(audioMain, {{}, {0, 1}, {}}).primaryTrackAudio);
+    const Project withoutA = withoutMusicClip(audioMain, 0);
+    ASSERT_EQ(withoutA.music.size(), 1);
+    EXPECT_EQ(withoutA.music[0].id, QStringLiteral("b"));
+    EXPECT_TRUE(withoutA.primaryTrackAudio) << "music is left";
+    EXPECT_EQ(withoutA.clips, project.clips);
+    const Project noMusic = withoutMusicClip(withoutA, 0);
+    EXPECT_TRUE(noMusic.music.isEmpty());
+    EXPECT_FALSE(noMusic.primaryTrackAudio) << "the audio main track goes with the last music clip";
+    EXPECT_EQ(noMusic.clips.size(), 3);
+}
+
+TEST(ClipEdits, AppendedMusicFollowsTheLastMusicClip)
+{
+    Project project = projectWithClips(1);
+    const Asset song = Timeline::asset(QStringLiteral("song"), 30000, true);
+    const MusicClip first = appendedMusicClip(project, song);
+    EXPECT_EQ(first.startMs, 0);
+    EXPECT_EQ((QList<qint64>{first.inMs, first.outMs}), (QList<qint64>{0, 30000})) << "the whole song";
+    EXPECT_DOUBLE_EQ(first.volume, 0.5);
+    EXPECT_EQ(first.lane, 0);
+    EXPECT_EQ(first.assetId, QStringLiteral("song"));
+    project.music = {musicClip(QStringLiteral("late"), QStringLiteral("asset-0"), 5000, 2000),
+        musicClip(QStringLiteral("early"), QStringLiteral("asset-0"), 0, 1000)};
+    project.music[0].inMs = 500;
+    const MusicClip next = appendedMusicClip(project, song);
+    EXPECT_EQ(next.startMs, 6500) << "after the clip that ends last, not the last in the list";
+    EXPECT_NE(next.id, first.id);
 }
 
 // ---- Through the controller ----
