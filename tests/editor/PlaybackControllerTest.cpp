@@ -35,19 +35,8 @@ struct PlaybackFixture : OpenedEditor {
         EXPECT_TRUE(project.valid());
     }
     bool play() { return test::playTimeline(*editor); }
-    const MusicClip& audioClip() const
-    {
-        m_last = current();
-        return m_last.music.at(0);
-    }
-    const Clip& videoClip() const
-    {
-        m_last = current();
-        return m_last.clips.at(0);
-    }
-
-private:
-    mutable Project m_last;
+    MusicClip audioClip() const { return current().music.at(0); }
+    Clip videoClip() const { return current().clips.at(0); }
 };
 
 // The names of the listed signals, in the order they are emitted, while it lives.
