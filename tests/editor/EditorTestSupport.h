@@ -60,8 +60,9 @@ struct EditorFixture {
     QTemporaryDir home;
     std::unique_ptr<EditorController> editor;
 
-    EditorFixture()
-        : editor(std::make_unique<EditorController>(nullptr, home.path()))
+    // Timeline sound plays on `audioRoute`, by default the output the preferences choose.
+    explicit EditorFixture(std::shared_ptr<AudioOutputRoute> audioRoute = {})
+        : editor(std::make_unique<EditorController>(nullptr, home.path(), std::move(audioRoute)))
     {
     }
     EditorController& operator*() { return *editor; }
@@ -88,11 +89,13 @@ inline int undoDepth(EditorController& editor)
 }
 
 // A controller that has opened `project` from a file of its own, as a user
-// opens a saved project. Media paths that name no file probe nothing.
+// opens a saved project. Media paths that name no file probe nothing, and are
+// heard as silence: with a working `audioRoute` the timeline plays on the clock.
 struct OpenedEditor : EditorFixture {
     QTemporaryDir folder;
 
-    explicit OpenedEditor(const Project& project, bool wait = true)
+    explicit OpenedEditor(const Project& project, bool wait = true, std::shared_ptr<AudioOutputRoute> audioRoute = {})
+        : EditorFixture(std::move(audioRoute))
     {
         const QString path = folder.filePath(QStringLiteral("trip/trip.tesk"));
         EXPECT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("trip"))));
