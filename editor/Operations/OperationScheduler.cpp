@@ -58,9 +58,9 @@ bool isKind(const ClipOperation& op, const char* kind)
 
 bool OperationScheduler::pump(const ClipOperationRegistry& operations, const Context& context)
 {
-    runGroup(operations, {QStringLiteral("extractStem")}, countIf(operations, [](const ClipOperation& op) {
-        return isKind(op, "extractStem") && (op.process || op.narration);
-    }),
+    runGroup(operations, {QStringLiteral("extractStem")},
+        countIf(operations,
+            [](const ClipOperation& op) { return isKind(op, "extractStem") && (op.process || op.narration); }),
         2);
 
     // Narration is limited by the narration clients held, whatever the kind holding one.

@@ -87,8 +87,8 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         for (const int index : m_selectedClipIndices) {
             if (index < 0 || index >= m_project.clips.size())
                 continue;
-            const std::shared_ptr<ClipOperation> found = m_operations.value(
-                ClipOperationRegistry::keyOf(m_project.timelineId, m_project.clips.at(index).id));
+            const std::shared_ptr<ClipOperation> found
+                = m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, m_project.clips.at(index).id));
             if (!found)
                 continue;
             if (found->kind != QLatin1String("visualProcessing"))

@@ -190,8 +190,8 @@ class StageLabels : public ::testing::TestWithParam<StageCase> { };
 
 TEST_P(StageLabels, ShortenKnownStages)
 {
-    EXPECT_EQ(ClipOperationRegistry::stageLabel(QString::fromUtf8(GetParam().given)),
-        QString::fromUtf8(GetParam().shown));
+    EXPECT_EQ(
+        ClipOperationRegistry::stageLabel(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().shown));
 }
 
 INSTANTIATE_TEST_SUITE_P(Markers, StageLabels,
@@ -286,7 +286,8 @@ TEST(ClipOperationRegistry, FailureNotesLiveUntilANewAttemptOrAClear)
     registry.noteFailure(*prepared(project, QStringLiteral("clip-3")), QStringLiteral("x"));
     registry.noteFailure(*prepared(second, QStringLiteral("clip-2")), QStringLiteral("y"));
     registry.clearFailures(QStringLiteral("main"), {QStringLiteral("clip-2"), QStringLiteral("clip-9")});
-    EXPECT_EQ(registry.failures().keys(), (QStringList{QStringLiteral("main:clip-3"), QStringLiteral("second:clip-2")}));
+    EXPECT_EQ(
+        registry.failures().keys(), (QStringList{QStringLiteral("main:clip-3"), QStringLiteral("second:clip-2")}));
     registry.clearFailures();
     EXPECT_TRUE(registry.failures().isEmpty());
 }
@@ -316,8 +317,8 @@ TEST(ClipOperationRegistry, TheViewShowsTheCurrentTimelineOnly)
     EXPECT_EQ(view.value(QStringLiteral("clip-3")).toString(), QStringLiteral("already there"));
 
     // A running operation replaces an entry already there; a note only fills a gap.
-    QVariantMap tracked{{QStringLiteral("clip-0"), QStringLiteral("tracking")},
-        {QStringLiteral("clip-2"), QStringLiteral("tracking")}};
+    QVariantMap tracked{
+        {QStringLiteral("clip-0"), QStringLiteral("tracking")}, {QStringLiteral("clip-2"), QStringLiteral("tracking")}};
     registry.addView(&tracked, QStringLiteral("main"));
     EXPECT_TRUE(tracked.value(QStringLiteral("clip-0")).toMap().value(QStringLiteral("busy")).toBool());
     EXPECT_EQ(tracked.value(QStringLiteral("clip-2")).toString(), QStringLiteral("tracking"));
@@ -462,14 +463,14 @@ TEST_P(BusyClipsOfOtherTimelines, AreCheckedInTheirStoredSnapshot)
 
 INSTANTIATE_TEST_SUITE_P(Cases, BusyClipsOfOtherTimelines,
     ::testing::Values(SnapshotCase{"kept as they were", "clips", [](QJsonObject&) {}, false, true},
-        SnapshotCase{"a busy clip changed", "clips",
-            [](QJsonObject& o) { o.insert(QStringLiteral("volume"), 0.25); }, false, false},
+        SnapshotCase{"a busy clip changed", "clips", [](QJsonObject& o) { o.insert(QStringLiteral("volume"), 0.25); },
+            false, false},
         SnapshotCase{"the busy music changed", "music",
             [](QJsonObject& o) { o.insert(QStringLiteral("volume"), 0.25); }, false, false},
         SnapshotCase{"the busy text changed", "texts",
             [](QJsonObject& o) { o.insert(QStringLiteral("text"), QStringLiteral("changed")); }, false, false},
-        SnapshotCase{"a busy clip gone", "clips", [](QJsonObject& o) { o.insert(QStringLiteral("id"), QStringLiteral("x")); },
-            false, false},
+        SnapshotCase{"a busy clip gone", "clips",
+            [](QJsonObject& o) { o.insert(QStringLiteral("id"), QStringLiteral("x")); }, false, false},
         SnapshotCase{"no snapshot of its timeline", "clips", [](QJsonObject&) {}, true, false}));
 
 TEST(SelectedClipIds, TakeTheIdsAtValidIndices)

@@ -47,10 +47,7 @@ struct OperationEditor : OpenedEditor {
 
     QString secondTimeline;
 
-    QVariantMap entry(const QString& clipId) const
-    {
-        return editor->clipOperations().value(clipId).toMap();
-    }
+    QVariantMap entry(const QString& clipId) const { return editor->clipOperations().value(clipId).toMap(); }
 
     // Makes a new timeline current with one clip of asset-0 on it; returns the clip's id.
     QString enterSecondTimeline()
@@ -140,7 +137,8 @@ TEST(ClipOperationRegistry, UpdatesAndEndsOfUnregisteredRecordsDoNothing)
     QSignalSpy changed(editor.editor.get(), &EditorController::clipOperationsChanged);
     editor->updateClipOperation(op, QStringLiteral("模型 BS-RoFormer 运行中"), 0.25);
     EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(editor.entry(QStringLiteral("clip-0")).value(QStringLiteral("stage")), QVariant(QStringLiteral("分离中")));
+    EXPECT_EQ(
+        editor.entry(QStringLiteral("clip-0")).value(QStringLiteral("stage")), QVariant(QStringLiteral("分离中")));
     EXPECT_EQ(editor.entry(QStringLiteral("clip-0")).value(QStringLiteral("progress")), QVariant(0.25));
 
     editor->finishClipOperation(op, {}, false);
@@ -298,8 +296,8 @@ TEST(OperationScheduler, AnEndedOperationFreesItsSlotOnALaterTurn)
     EXPECT_FALSE(ops[1]->separation.isNull());
     EXPECT_FALSE(ops[2]->separation.isNull());
     EXPECT_TRUE(ops[0]->separation.isNull());
-    EXPECT_EQ(editor.entry(QStringLiteral("clip-2")).value(QStringLiteral("stage")),
-        QVariant(QStringLiteral("等待处理")));
+    EXPECT_EQ(
+        editor.entry(QStringLiteral("clip-2")).value(QStringLiteral("stage")), QVariant(QStringLiteral("等待处理")));
 
     editor->finishClipOperation(ops[1], {}, false);
     EXPECT_TRUE(ops[0]->separation.isNull());

@@ -1,9 +1,9 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 
-#include <algorithm>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tesk {

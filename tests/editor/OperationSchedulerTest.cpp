@@ -43,7 +43,8 @@ struct Bench {
     QStringList started;
     std::vector<std::unique_ptr<QThread>> threads;
 
-    Operation add(const QString& clipId, const QString& kind, Holds holds, const QString& timelineId = QStringLiteral("main"))
+    Operation add(
+        const QString& clipId, const QString& kind, Holds holds, const QString& timelineId = QStringLiteral("main"))
     {
         auto op = std::make_shared<ClipOperation>();
         op->clipId = clipId;
@@ -130,8 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, SchedulerLimits,
         ScheduleCase{"a voice conversion takes a separation slot",
             {{"z", "clone", Holds::Separation}, {"a", "vocals", Holds::Nothing}, {"b", "instrumental", Holds::Nothing}},
             {"a"}},
-        ScheduleCase{"a separation holding its client is not started again", {{"a", "vocals", Holds::Separation}},
-            {}},
+        ScheduleCase{"a separation holding its client is not started again", {{"a", "vocals", Holds::Separation}}, {}},
         ScheduleCase{"narration is limited by the narration clients held",
             {{"z", "extractStem", Holds::Narration}, {"a", "tts", Holds::Start}, {"b", "tts", Holds::Start}}, {"a"}},
         ScheduleCase{"two stem extractions at a time",

@@ -64,8 +64,9 @@ TEST_P(VisionWorkerRelease, TellsTheWorkerAndFreesIt)
         people.portraitOperation = other;
     }
     people.releaseOperation(op);
-    EXPECT_EQ(worker.told(), QByteArray(R"({"action":"cancel","token":"job-1"})"
-                                        "\n"));
+    EXPECT_EQ(worker.told(),
+        QByteArray(R"({"action":"cancel","token":"job-1"})"
+                   "\n"));
     EXPECT_EQ(GetParam().atPortraitWorker ? people.portraitOperation : people.peopleOperation, nullptr);
     // The other worker keeps its job.
     EXPECT_EQ(GetParam().atPortraitWorker ? people.peopleOperation : people.portraitOperation, other);
