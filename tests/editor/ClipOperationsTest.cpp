@@ -68,7 +68,7 @@ void settle()
         QCoreApplication::processEvents();
 }
 
-TEST(ClipOperationRegistry, BeginRegistersTheClipAndAnnouncesIt)
+TEST(EditorClipOperations, BeginRegistersTheClipAndAnnouncesIt)
 {
     OperationEditor editor;
     ASSERT_TRUE(editor->isEditing());
@@ -96,7 +96,7 @@ TEST(ClipOperationRegistry, BeginRegistersTheClipAndAnnouncesIt)
     EXPECT_TRUE(editor->clipBusy(QStringLiteral("song")));
 }
 
-TEST(ClipOperationRegistry, RefusalsAreSilent)
+TEST(EditorClipOperations, RefusalsAreSilent)
 {
     OperationEditor editor;
     const OperationPtr first = editor.begin(QStringLiteral("clip-0"));
@@ -112,7 +112,7 @@ TEST(ClipOperationRegistry, RefusalsAreSilent)
     EXPECT_EQ(editor.entry(QStringLiteral("clip-0")).value(QStringLiteral("stage")), QVariant(QStringLiteral("下载")));
 }
 
-TEST(ClipOperationRegistry, OperationsKeepTheirTimeline)
+TEST(EditorClipOperations, OperationsKeepTheirTimeline)
 {
     OperationEditor editor;
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
@@ -130,7 +130,7 @@ TEST(ClipOperationRegistry, OperationsKeepTheirTimeline)
     EXPECT_EQ(editor->clipOperations().keys(), QStringList{QStringLiteral("clip-0")});
 }
 
-TEST(ClipOperationRegistry, UpdatesAndEndsOfUnregisteredRecordsDoNothing)
+TEST(EditorClipOperations, UpdatesAndEndsOfUnregisteredRecordsDoNothing)
 {
     OperationEditor editor;
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
@@ -152,7 +152,7 @@ TEST(ClipOperationRegistry, UpdatesAndEndsOfUnregisteredRecordsDoNothing)
     EXPECT_TRUE(editor->clipOperations().isEmpty());
 }
 
-TEST(ClipOperationRegistry, FailuresLeaveANoteAndDeleteOutputs)
+TEST(EditorClipOperations, FailuresLeaveANoteAndDeleteOutputs)
 {
     OperationEditor editor;
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
@@ -191,7 +191,7 @@ TEST(ClipOperationRegistry, FailuresLeaveANoteAndDeleteOutputs)
     EXPECT_TRUE(editor->clipOperations().isEmpty());
 }
 
-TEST(ClipOperationRegistry, FinishingStopsAChildProcessAndRemovesItsPartialFile)
+TEST(EditorClipOperations, FinishingStopsAChildProcessAndRemovesItsPartialFile)
 {
     OperationEditor editor;
     const OperationPtr op = editor.begin(QStringLiteral("clip-0"));
@@ -208,7 +208,7 @@ TEST(ClipOperationRegistry, FinishingStopsAChildProcessAndRemovesItsPartialFile)
     EXPECT_TRUE(op->process.isNull());
 }
 
-TEST(ClipOperationRegistry, CompletionIsAnnouncedOnlyForARegisteredOperation)
+TEST(EditorClipOperations, CompletionIsAnnouncedOnlyForARegisteredOperation)
 {
     OperationEditor editor;
     QSignalSpy completed(editor.editor.get(), &EditorController::taskCompleted);
@@ -222,7 +222,7 @@ TEST(ClipOperationRegistry, CompletionIsAnnouncedOnlyForARegisteredOperation)
 
 // ---- The busy-clip guard ----
 
-TEST(BusyClipGuard, GuardsTheBusyClipsOfTheEditedProject)
+TEST(EditorBusyClips, GuardsTheBusyClipsOfTheEditedProject)
 {
     OperationEditor editor;
     const OperationPtr op = editor.begin(QStringLiteral("clip-2"));
@@ -239,7 +239,7 @@ TEST(BusyClipGuard, GuardsTheBusyClipsOfTheEditedProject)
     EXPECT_TRUE(editor->preservesBusyClips(candidate, {}));
 }
 
-TEST(BusyClipGuard, TheSelectionIsBusyWhileASelectedClipIs)
+TEST(EditorBusyClips, TheSelectionIsBusyWhileASelectedClipIs)
 {
     OperationEditor editor;
     ASSERT_NE(editor->beginClipOperation(QStringLiteral("song"), true, QStringLiteral("vocals"), {}), nullptr);
@@ -251,7 +251,7 @@ TEST(BusyClipGuard, TheSelectionIsBusyWhileASelectedClipIs)
     EXPECT_FALSE(editor->selectionBusy());
 }
 
-TEST(BusyClipGuard, UndoThatWouldDropABusyClipIsRefused)
+TEST(EditorBusyClips, UndoThatWouldDropABusyClipIsRefused)
 {
     OperationEditor editor;
     editor->selectAsset(0);
@@ -286,7 +286,7 @@ OperationPtr waitingOperation(OperationEditor& editor, const QString& clipId, co
     return op;
 }
 
-TEST(OperationScheduler, AnEndedOperationFreesItsSlotOnALaterTurn)
+TEST(EditorOperationScheduler, AnEndedOperationFreesItsSlotOnALaterTurn)
 {
     OperationEditor editor;
     std::vector<OperationPtr> ops;
@@ -305,7 +305,7 @@ TEST(OperationScheduler, AnEndedOperationFreesItsSlotOnALaterTurn)
     EXPECT_FALSE(ops[0]->separation.isNull());
 }
 
-TEST(OperationScheduler, ABeatCurveWaitsForItsTimeline)
+TEST(EditorOperationScheduler, ABeatCurveWaitsForItsTimeline)
 {
     OperationEditor editor;
     int runs = 0;
@@ -322,7 +322,7 @@ TEST(OperationScheduler, ABeatCurveWaitsForItsTimeline)
     EXPECT_FALSE(bool(beat->start));
 }
 
-TEST(OperationScheduler, CancellingTheSelectionLeavesOtherClipsRunning)
+TEST(EditorOperationScheduler, CancellingTheSelectionLeavesOtherClipsRunning)
 {
     OperationEditor editor;
     // A failure note on another timeline's clip stays.
@@ -352,7 +352,7 @@ TEST(OperationScheduler, CancellingTheSelectionLeavesOtherClipsRunning)
     EXPECT_EQ(editor.entry(elsewhere).value(QStringLiteral("error")), QVariant(QStringLiteral("y")));
 }
 
-TEST(OperationScheduler, CancellingTheSelectionEndsAnExportWithoutARunningJob)
+TEST(EditorOperationScheduler, CancellingTheSelectionEndsAnExportWithoutARunningJob)
 {
     OperationEditor editor;
     ASSERT_NE(editor.begin(QStringLiteral("clip-0"), QStringLiteral("export")), nullptr);
@@ -362,7 +362,7 @@ TEST(OperationScheduler, CancellingTheSelectionEndsAnExportWithoutARunningJob)
     EXPECT_FALSE(editor->clipBusy(QStringLiteral("clip-0")));
 }
 
-TEST(OperationScheduler, CancellingAllEndsEveryTimelinesOperations)
+TEST(EditorOperationScheduler, CancellingAllEndsEveryTimelinesOperations)
 {
     OperationEditor editor;
     const OperationPtr here = editor.begin(QStringLiteral("clip-0"));
