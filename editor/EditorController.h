@@ -26,6 +26,8 @@
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Operations/ClipOperationRegistry.h"
+#include "editor/Operations/OperationScheduler.h"
 #include "editor/People/PeopleState.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
@@ -868,8 +870,6 @@ private:
     void updateAutosaveInterval();
     void onOutputDeviceChanged();
     void stopWorkerProcess(QProcess* process);
-    static bool fromTimeline(const Project& candidate, const QString& timelineId, const QString& array,
-        const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
     // ---- Canvas editing and looks ----
@@ -1031,10 +1031,8 @@ private:
     QString m_lastExportPath;
 
     // ---- Clip operation registry ----
-    QMap<QString, std::shared_ptr<ClipOperation>> m_operations;
-    QMap<QString, QVariantMap> m_failedOperations;
-    // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
-    bool m_beatApplyPoll = false;
+    ClipOperationRegistry m_operations;
+    OperationScheduler m_operationScheduler;
 
     // ---- Project lifecycle ----
     bool m_copyingMedia = false;

@@ -33,19 +33,12 @@ struct EditorControllerAccess {
     static QList<EditorController::HistoryEntry>& undoStack(EditorController& c) { return c.m_undoStack; }
     static QList<EditorController::HistoryEntry>& redoStack(EditorController& c) { return c.m_redoStack; }
     static QTimer& autosaveTimer(EditorController& c) { return c.m_autosaveTimer; }
-    static QPointer<QThread>& textTrackingThread(EditorController& c) { return c.m_text.textTrackingThread; }
-    static QString& trackedTextId(EditorController& c) { return c.m_text.trackedTextId; }
-    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c)
-    {
-        return c.m_operations;
-    }
+    static const ClipOperationRegistry& operations(EditorController& c) { return c.m_operations; }
     static bool& transformDragActive(EditorController& c) { return c.m_transformDragActive; }
     static bool& transformDragRecorded(EditorController& c) { return c.m_transformDragRecorded; }
-    static QMap<QString, QVariantMap>& failedOperations(EditorController& c) { return c.m_failedOperations; }
     static QString& timelineId(EditorController& c) { return c.m_project.timelineId; }
     static ExportState& exportState(EditorController& c) { return c.m_exportState; }
     static PeopleState& people(EditorController& c) { return c.m_people; }
-    static bool beatApplyPoll(EditorController& c) { return c.m_beatApplyPoll; }
     static QStringList& deletedMediaPaths(EditorController& c) { return c.m_importState.deletedMediaPaths; }
     static const QDateTime& lastAutoSave(EditorController& c) { return c.m_lastAutoSave; }
     static MediaProbe& probe(EditorController& c) { return c.m_mediaProbe; }
