@@ -83,8 +83,8 @@ TEST(Recording, AFinishedRecordingGoesOnANewLowestTrackAtItsStart)
     EXPECT_EQ(recorded.startMs, 1200);
     EXPECT_EQ(recorded.lane, project.music.at(0).lane + 1);
     EXPECT_EQ(project.orderedTracks().constLast(), (TrackRef{true, recorded.lane}));
-    EXPECT_TRUE(
-        QFileInfo(project.assets.constLast().path).absolutePath() == recordingsFolder(editor->openProjectPath()));
+    EXPECT_TRUE(QFileInfo(project.assets.constLast().path).absolutePath()
+        == recordingsFolder(editor->openProjectPath()));
     EXPECT_EQ(undoDepth(*editor), undo + 1);
     editor->undo();
     EXPECT_EQ(currentProject(*editor).music.size(), 1);
