@@ -18,6 +18,7 @@ Project historyProject()
     project.music = {musicClip(QStringLiteral("m0"), QStringLiteral("asset-0"), 0, 1000),
         musicClip(QStringLiteral("m1"), QStringLiteral("asset-1"), 20000, 10000)};
     project.audioLaneCount = 2;
+    project.markers = {1000};
     EXPECT_TRUE(project.valid());
     return project;
 }
@@ -156,6 +157,25 @@ TEST(EditorHistory, RestoresTheSelectionByIds)
     EXPECT_EQ(editor->selectedClipIndex(), 1);
     EXPECT_EQ(editor->inspectedClipIndex(), 1);
     EXPECT_EQ(editor->selectedAssetIndex(), asset);
+}
+
+TEST(EditorHistory, TheCurrentClipAloneComesBackByItsId)
+{
+    HistoryEditor editor;
+    // A cleared selection keeps the current clip.
+    editor->selectClip(0);
+    editor->clearClipSelection();
+    ASSERT_EQ(editor->selectedClipIndex(), 0);
+    ASSERT_TRUE(editor->selectedClipIndexList().isEmpty());
+    // Past the clips, where the playhead picks no clip of its own.
+    editor->seekTimeline(20000);
+    ASSERT_TRUE(editor->removeMarker(1000));
+    editor->selectClip(2);
+    editor->undo();
+    EXPECT_EQ(editor.current().markers, QList<qint64>{1000});
+    EXPECT_TRUE(editor->selectedClipIndexList().isEmpty());
+    EXPECT_EQ(editor->selectedClipIndex(), 0);
+    EXPECT_EQ(editor->inspectedClipIndex(), -1);
 }
 
 TEST(EditorHistory, RestoresTheSelectedMusicWhenNoClipIsSelected)
