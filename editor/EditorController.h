@@ -5,7 +5,7 @@
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
-#include "editor/HistoryEntry.h"
+#include "editor/History/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
 #include "export/ExportJob.h"
 #include "media/AudioLevelMeter.h"
@@ -23,6 +23,7 @@
 
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
+#include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
@@ -206,8 +207,6 @@ public:
     using HistoryEntry = tesk::HistoryEntry;
     using ClipOperation = tesk::ClipOperation;
 
-    // The undo list and the redo list together never hold more than this.
-    static constexpr int kHistoryLimit = 100;
     // How far the playhead may go past the end of the timeline.
     static constexpr qint64 kTimelineSlackMs = 600000;
 
@@ -988,8 +987,7 @@ private:
     Project m_savedProject;
     Project m_batchProject;
     Project m_clipboardProject;
-    QList<HistoryEntry> m_undoStack;
-    QList<HistoryEntry> m_redoStack;
+    UndoHistory m_history;
     WavRecorder m_recorder;
     bool m_recording = false;
     bool m_closeAfterRecording = false;

@@ -30,8 +30,8 @@ struct EditorControllerAccess {
     static QList<int>& selectedClipIndices(EditorController& c) { return c.m_selectedClipIndices; }
     static QList<int>& selectedAudioIndices(EditorController& c) { return c.m_selectedAudioIndices; }
     static QStringList& selectedTextIds(EditorController& c) { return c.m_selectedTextIds; }
-    static QList<EditorController::HistoryEntry>& undoStack(EditorController& c) { return c.m_undoStack; }
-    static QList<EditorController::HistoryEntry>& redoStack(EditorController& c) { return c.m_redoStack; }
+    static const QList<HistoryEntry>& undoStack(EditorController& c) { return c.m_history.undoStack(); }
+    static const QList<HistoryEntry>& redoStack(EditorController& c) { return c.m_history.redoStack(); }
     static QTimer& autosaveTimer(EditorController& c) { return c.m_autosaveTimer; }
     static const ClipOperationRegistry& operations(EditorController& c) { return c.m_operations; }
     static bool& transformDragActive(EditorController& c) { return c.m_transformDragActive; }
