@@ -836,8 +836,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend struct EditorControllerAccess;
-
     // ---- Construction and core handlers ----
     void registerQmlTypes();
     void connectCore();

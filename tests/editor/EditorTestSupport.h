@@ -15,39 +15,6 @@
 
 namespace tesk {
 
-// Reaches the controller's private state for the tests not yet moved to
-// feature classes or public members; it goes when the last of them does.
-struct EditorControllerAccess {
-    static Project& project(EditorController& c) { return c.m_project; }
-    static Project& savedProject(EditorController& c) { return c.m_savedProject; }
-    static bool& editing(EditorController& c) { return c.m_editing; }
-    static bool& busy(EditorController& c) { return c.m_busy; }
-    static bool& recording(EditorController& c) { return c.m_recording; }
-    static bool& hasSavedState(EditorController& c) { return c.m_hasSavedState; }
-    static qint64& playhead(EditorController& c) { return c.m_timelinePosition; }
-    static int& selectedClip(EditorController& c) { return c.m_selectedClip; }
-    static int& selectedAsset(EditorController& c) { return c.m_selectedAsset; }
-    static QList<int>& selectedClipIndices(EditorController& c) { return c.m_selectedClipIndices; }
-    static QList<int>& selectedAudioIndices(EditorController& c) { return c.m_selectedAudioIndices; }
-    static QStringList& selectedTextIds(EditorController& c) { return c.m_selectedTextIds; }
-    static const QList<HistoryEntry>& undoStack(EditorController& c) { return c.m_history.undoStack(); }
-    static const QList<HistoryEntry>& redoStack(EditorController& c) { return c.m_history.redoStack(); }
-    static QTimer& autosaveTimer(EditorController& c) { return c.m_autosaveTimer; }
-    static const ClipOperationRegistry& operations(EditorController& c) { return c.m_operations; }
-    static bool& transformDragActive(EditorController& c) { return c.m_transformDragActive; }
-    static bool& transformDragRecorded(EditorController& c) { return c.m_transformDragRecorded; }
-    static QString& timelineId(EditorController& c) { return c.m_project.timelineId; }
-    static ExportState& exportState(EditorController& c) { return c.m_exportState; }
-    static PeopleState& people(EditorController& c) { return c.m_people; }
-    static QStringList& deletedMediaPaths(EditorController& c) { return c.m_importState.deletedMediaPaths; }
-    static const QDateTime& lastAutoSave(EditorController& c) { return c.m_lastAutoSave; }
-    static MediaProbe& probe(EditorController& c) { return c.m_mediaProbe; }
-    static TransportState& transport(EditorController& c) { return c.m_transport; }
-    static ImportState& importState(EditorController& c) { return c.m_importState; }
-};
-
-using Access = EditorControllerAccess;
-
 // A controller on a projects home of its own.
 struct EditorFixture {
     QTemporaryDir home;
