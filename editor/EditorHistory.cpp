@@ -62,7 +62,7 @@ void EditorController::restoreHistory(const HistoryEntry& entry)
     endAssetPreview();
     endClipTransform();
 
-    const HistorySelection restored = restoredSelection(entry, limitOf(entry.project));
+    const HistorySelection restored = selectionOfEntry(entry, limitOf(entry.project));
     m_project = entry.project;
     m_textDragActive = false;
     m_timelinePosition = restored.playhead;

@@ -57,7 +57,7 @@ HistoryEntry historyEntry(const Project& project, const HistorySelection& presen
     return entry;
 }
 
-HistorySelection restoredSelection(const HistoryEntry& entry, qint64 playheadLimit)
+HistorySelection selectionOfEntry(const HistoryEntry& entry, qint64 playheadLimit)
 {
     const Project& project = entry.project;
     HistorySelection restored;

@@ -23,6 +23,6 @@ HistoryEntry historyEntry(const Project& project, const HistorySelection& presen
 // What restoring `entry` selects in its own project: the ids still there, the
 // current clip by id only when no text clip is selected, and the playhead
 // kept within [0, playheadLimit].
-HistorySelection restoredSelection(const HistoryEntry& entry, qint64 playheadLimit);
+HistorySelection selectionOfEntry(const HistoryEntry& entry, qint64 playheadLimit);
 
 } // namespace tesk

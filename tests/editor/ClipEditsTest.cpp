@@ -1,4 +1,5 @@
 #include "editor/Timeline/ClipEdits.h"
+#include "../model/RenderingTestSupport.h"
 #include "EditorTestSupport.h"
 #include "TimelineBuilder.h"
 
@@ -549,12 +550,7 @@ TEST(ClipEditsController, DeleteSelectedRows)
 
     // A locked text lane among the selection deletes nothing at all.
     Project project = projectWithClips(2);
-    TextClip text;
-    text.id = QStringLiteral("t");
-    text.text = QStringLiteral("t");
-    text.durationMs = 1000;
-    text.fontSize = 48;
-    project.texts = {text};
+    project.texts = {renderingtest::textOn(QStringLiteral("t"), 0, 0, 1000)};
     project.textTracks = {TrackState{true, true, false, false}};
     EditFixture locked(project);
     locked->selectIndices({0}, {}, {QStringLiteral("t")});

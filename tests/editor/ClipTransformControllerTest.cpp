@@ -1,3 +1,4 @@
+#include "../model/RenderingTestSupport.h"
 #include "EditorTestSupport.h"
 
 #include <QJsonArray>
@@ -11,12 +12,7 @@ namespace {
 Project transformProject()
 {
     Project project = projectWithClips(3);
-    TextClip text;
-    text.id = QStringLiteral("t");
-    text.text = QStringLiteral("t");
-    text.durationMs = 2000;
-    text.fontSize = 48;
-    project.texts = {text};
+    project.texts = {renderingtest::textOn(QStringLiteral("t"), 0, 0, 2000)};
     project.textTracks = {TrackState{}};
     EXPECT_TRUE(project.valid());
     return project;

@@ -187,7 +187,7 @@ TEST_P(HistoryRestore, SelectsWhatIsStillThere)
     entry.clipId = row.clipId;
     entry.assetId = row.assetId;
     entry.playhead = row.playhead;
-    const HistorySelection restored = restoredSelection(entry, kLimit);
+    const HistorySelection restored = selectionOfEntry(entry, kLimit);
     EXPECT_EQ(restored.lists.clips, row.restored.lists.clips);
     EXPECT_EQ(restored.lists.audio, row.restored.lists.audio);
     EXPECT_EQ(restored.lists.texts, row.restored.lists.texts);
@@ -227,7 +227,7 @@ TEST(HistoryRestore, ACapturedSelectionComesBackWhole)
 {
     const Project project = historyProject();
     const HistorySelection present{{{1, 2}, {}, {}}, {1, 1, -1, 0}, 7000};
-    EXPECT_EQ(restoredSelection(historyEntry(project, present), kLimit), present);
+    EXPECT_EQ(selectionOfEntry(historyEntry(project, present), kLimit), present);
 }
 
 } // namespace
