@@ -964,6 +964,7 @@ private:
     QJsonObject m_keyframeClipboard;
     QProcess m_proxyProcess;
     ProxyMedia m_proxies{m_proxyProcess};
+    ProxyPreferences m_proxyPreferences;
     QTimer m_autosaveTimer;
     QDateTime m_lastAutoSave;
     TimelineMedia m_timelineMedia;
