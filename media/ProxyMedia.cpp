@@ -141,7 +141,8 @@ void ProxyMedia::cancel()
 bool ProxyMedia::plan(
     const Project* project, const QString& projectPath, bool enabled, int height, const QString& cacheRoot)
 {
-    ProxyPlanInputs inputs{projectPath, enabled && project, height, cacheRoot, project ? project->assets : QList<Asset>()};
+    ProxyPlanInputs inputs{
+        projectPath, enabled && project, height, cacheRoot, project ? project->assets : QList<Asset>()};
     if (m_planned && m_planned->samePlan(inputs))
         return false;
     m_planned = std::move(inputs);

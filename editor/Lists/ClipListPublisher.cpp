@@ -2,8 +2,7 @@
 
 namespace tesk {
 
-bool ClipListPublisher::refresh(
-    const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed)
+bool ClipListPublisher::refresh(const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed)
 {
     ClipAssetFactsCache facts(project, &listed, &m_assets);
     QHash<QString, Row> rows;

@@ -28,8 +28,8 @@ void EditorController::setupProxy()
     // Every change plans again; the preferences it needs are read only when they change.
     m_proxyPreferences = proxyPreferences(m_preferences);
     connect(this, &EditorController::changed, this, &EditorController::syncProxies);
-    connect(&m_preferences, &Preferences::changed, this,
-        [this] { m_proxyPreferences = proxyPreferences(m_preferences); });
+    connect(
+        &m_preferences, &Preferences::changed, this, [this] { m_proxyPreferences = proxyPreferences(m_preferences); });
     // A moved cache folder needs a new plan even though the project did not change.
     connect(&m_preferences, &Preferences::cacheDirectoryChanged, this, [this] {
         m_proxyPreferences = proxyPreferences(m_preferences);

@@ -41,8 +41,8 @@ TEST(TurnDiskFacts, EachTurnLooksOnceAndProjectChangesLookAtOnce)
     const QString second = dir.filePath(QStringLiteral("second.mp4"));
     const TurnStep steps[] = {
         {"a file that is not there", [](Project&) {}, false, false},
-        {"appearing within the turn, it is not looked at again",
-            [&](Project&) { ASSERT_TRUE(writeFile(first)); }, false, false},
+        {"appearing within the turn, it is not looked at again", [&](Project&) { ASSERT_TRUE(writeFile(first)); },
+            false, false},
         {"the next turn sees it", [](Project&) {}, true, true},
         {"deleted within the turn, it still shows the turn's look",
             [&](Project&) { ASSERT_TRUE(QFile::remove(first)); }, false, true},
