@@ -121,10 +121,13 @@ TEST(ProxySettings, PlansFollowChangedPreferences)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("proxy");
     }
+    // Proxies on in the old folder, where the proxy is still to be made; the move alone plans again.
+    ASSERT_TRUE(editor->configureProxy(true, 540));
+    ASSERT_EQ(editor->previewAssetPath(asset), source);
     ASSERT_TRUE(preferences.setValue(QStringLiteral("cacheDirectory"), moved.path()));
     ASSERT_EQ(Preferences::cacheRoot(), root);
-    ASSERT_TRUE(editor->configureProxy(true, 540));
     EXPECT_EQ(editor->previewAssetPath(asset), proxy) << "the plan uses the moved folder";
+    EXPECT_FALSE(editor->proxyState().value(QStringLiteral("busy")).toBool());
     EXPECT_TRUE(preferences.setValue(QStringLiteral("cacheDirectory"), cacheBefore));
     EXPECT_TRUE(preferences.setValue(QStringLiteral("defaultProxyHeight"), 720));
 }
