@@ -125,9 +125,8 @@ EditorController::EditorController(
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
     connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
 
-    m_captureSession.setRecorder(&m_recorder);
-    connect(&m_recorder, &QMediaRecorder::recorderStateChanged, this, &EditorController::onRecorderStateChanged);
-    connect(&m_recorder, &QMediaRecorder::errorOccurred, this, &EditorController::onRecorderError);
+    connect(&m_recorder, &WavRecorder::stopped, this, &EditorController::onRecorderStopped);
+    connect(&m_recorder, &WavRecorder::failed, this, &EditorController::onRecorderError);
 
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
@@ -234,7 +233,6 @@ EditorController::~EditorController()
 
     disconnect(&m_recorder, nullptr, this, nullptr);
     m_recorder.stop();
-    m_captureSession.setAudioInput(nullptr);
 
     if (m_mediaProcess) {
         stopWorkerProcess(m_mediaProcess);
@@ -326,17 +324,12 @@ void EditorController::onAudioPreviewFailed(const QString& message)
     emit error(message);
 }
 
-void EditorController::onRecorderStateChanged(QMediaRecorder::RecorderState state)
+void EditorController::onRecorderStopped()
 {
-    if (state != QMediaRecorder::StoppedState || !m_recording)
+    if (!m_recording)
         return;
     m_recording = false;
-    m_captureSession.setAudioInput(nullptr);
-    if (m_audioInput) {
-        m_audioInput->deleteLater();
-        m_audioInput = nullptr;
-    }
-    const QString path = m_recorder.actualLocation().toLocalFile();
+    const QString path = m_recorder.path();
     if (QFileInfo(path).size() > kWavHeaderBytes) {
         m_importState.pendingMediaKind = QStringLiteral("record");
         m_importState.pendingMediaPath = path;
@@ -348,15 +341,10 @@ void EditorController::onRecorderStateChanged(QMediaRecorder::RecorderState stat
     emit changed();
 }
 
-void EditorController::onRecorderError(QMediaRecorder::Error, const QString& message)
+void EditorController::onRecorderError(const QString& message)
 {
     m_recording = false;
     m_closeAfterRecording = false;
-    m_captureSession.setAudioInput(nullptr);
-    if (m_audioInput) {
-        m_audioInput->deleteLater();
-        m_audioInput = nullptr;
-    }
     emit error(QStringLiteral("录音失败：") + message);
     emit changed();
 }

@@ -16,6 +16,7 @@
 #include "media/ProxyMedia.h"
 #include "media/ScrubPreview.h"
 #include "media/TimelineMedia.h"
+#include "media/WavRecorder.h"
 #include "model/Project.h"
 #include "model/ProjectLibrary.h"
 #include "services/ResourceClient.h"
@@ -34,7 +35,6 @@
 #include "editor/Transport/TransportState.h"
 #include "editor/Window/WindowPointerWatch.h"
 
-#include <QAudioInput>
 #include <QAudioOutput>
 #include <QCache>
 #include <QColor>
@@ -44,10 +44,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
-#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QMediaRecorder>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -846,8 +844,8 @@ private:
     void onExportCompleted(const QString& path);
     void onExportCancelled();
     void onAudioPreviewFailed(const QString& message);
-    void onRecorderStateChanged(QMediaRecorder::RecorderState state);
-    void onRecorderError(QMediaRecorder::Error code, const QString& message);
+    void onRecorderStopped();
+    void onRecorderError(const QString& message);
     void onInteractiveMove(QWindow* window, bool moving);
     // A press after a window move whose end was missed resumes the timeline media.
     void resumeMediaAfterMove();
@@ -995,11 +993,9 @@ private:
     Project m_clipboardProject;
     QList<HistoryEntry> m_undoStack;
     QList<HistoryEntry> m_redoStack;
-    QMediaCaptureSession m_captureSession;
-    QMediaRecorder m_recorder;
+    WavRecorder m_recorder;
     bool m_recording = false;
     bool m_closeAfterRecording = false;
-    QAudioInput* m_audioInput = nullptr;
     QProcess* m_mediaProcess = nullptr;
     QString m_toolMode = QStringLiteral("select");
     AudioPreview m_audioPreview;

@@ -2,6 +2,7 @@
 
 #include "app/UiLanguage.h"
 #include "editor/Selection/SelectionModel.h"
+#include "editor/Selection/SelectionRestore.h"
 #include "media/LocalMediaSource.h"
 
 #include <QDesktopServices>
@@ -98,45 +99,31 @@ void EditorController::setStatus(const QString& source)
 
 void EditorController::restoreSelection()
 {
-    if (m_selectedMusic < 0 || m_selectedMusic >= m_project.music.size())
-        m_selectedMusic = -1;
-    if (m_project.clips.isEmpty())
-        m_selectedClip = -1;
-    else
-        m_selectedClip = qBound(0, m_selectedClip, int(m_project.clips.size()) - 1);
-
+    const RestoredSelection restored
+        = restoredSelection(m_project, {m_inspectedClip, m_selectedClip, m_selectedMusic, m_selectedAsset});
+    m_inspectedClip = restored.focus.inspectedClip;
+    m_selectedClip = restored.focus.selectedClip;
+    m_selectedMusic = restored.focus.selectedMusic;
     m_selectedTextIds.clear();
     m_textDragActive = false;
-    m_selectedClipIndices.clear();
-    m_selectedAudioIndices.clear();
-
-    if (m_inspectedClip == -1) {
-        if (m_selectedMusic >= 0) {
-            m_selectedAudioIndices = {m_selectedMusic};
-        } else {
-            m_inspectedClip = m_selectedClip;
-            if (m_selectedClip >= 0)
-                m_selectedClipIndices = {m_selectedClip};
-        }
-    }
+    m_selectedClipIndices = restored.lists.clips;
+    m_selectedAudioIndices = restored.lists.audio;
 
     stopPlayback();
 
-    if (m_project.positioned) {
+    if (restored.keepPlayhead) {
         refreshPlayhead();
-    } else if (m_selectedClip >= 0) {
-        m_timelinePosition = m_project.startOf(m_selectedClip);
-        m_selectedAsset = assetIndex(m_project.clips.at(m_selectedClip).assetId);
+        // The clip under the playhead may move the library asset; a current music clip keeps its own.
+        if (m_selectedMusic >= 0)
+            m_selectedAsset = restored.focus.selectedAsset;
     } else {
-        m_timelinePosition = 0;
-        closeLocalMedia(*m_activePlayer);
-        m_transport.previewReady = false;
-        m_selectedAsset
-            = m_project.assets.isEmpty() ? -1 : qBound(0, m_selectedAsset, int(m_project.assets.size()) - 1);
+        m_timelinePosition = restored.position;
+        m_selectedAsset = restored.focus.selectedAsset;
+        if (restored.clearMonitor) {
+            closeLocalMedia(*m_activePlayer);
+            m_transport.previewReady = false;
+        }
     }
-
-    if (m_selectedMusic >= 0)
-        m_selectedAsset = assetIndex(m_project.music.at(m_selectedMusic).assetId);
 
     emit changed();
     emit playheadChanged();

@@ -58,4 +58,40 @@ bool readPcm(const QString& path, const QAudioFormat& format, qint64* dataOffset
     }
 }
 
+QByteArray wavHeader(const QAudioFormat& format, quint32 dataBytes)
+{
+    const quint16 channels = quint16(format.channelCount());
+    const quint16 bits = quint16(8 * pcmBytesPerSample(format));
+    const quint32 rate = quint32(format.sampleRate());
+    const quint16 tag = format.sampleFormat() == QAudioFormat::Float ? 3 : 1;
+    QByteArray header(44, '\0');
+    char* at = header.data();
+    auto put32 = [&at](quint32 value) {
+        qToLittleEndian(value, at);
+        at += 4;
+    };
+    auto put16 = [&at](quint16 value) {
+        qToLittleEndian(value, at);
+        at += 2;
+    };
+    auto tag4 = [&at](const char* id) {
+        std::copy(id, id + 4, at);
+        at += 4;
+    };
+    tag4("RIFF");
+    put32(36 + dataBytes);
+    tag4("WAVE");
+    tag4("fmt ");
+    put32(16);
+    put16(tag);
+    put16(channels);
+    put32(rate);
+    put32(rate * channels * (bits / 8));
+    put16(quint16(channels * (bits / 8)));
+    put16(bits);
+    tag4("data");
+    put32(dataBytes);
+    return header;
+}
+
 } // namespace tesk

@@ -28,17 +28,12 @@ void EditorController::toggleRecording()
         return;
     stopPlayback();
     m_importState.recordingStart = m_timelinePosition;
-    m_audioInput = new QAudioInput(device, this);
-    m_captureSession.setAudioInput(m_audioInput);
-    m_recorder.setMediaFormat(recordingFormat());
-    m_recorder.setAudioSampleRate(kRecordingSampleRate);
-    m_recorder.setAudioChannelCount(kRecordingChannels);
-    m_recorder.setOutputLocation(QUrl::fromLocalFile(folder + QLatin1Char('/') + recordingFileName()));
     m_recording = true;
-    m_recorder.record();
-    // A recorder that fails at once has run the error handler already.
-    if (m_recording)
-        setStatus(QStringLiteral("录音中 · 再次点击麦克风结束"));
+    if (!m_recorder.start(device, folder + QLatin1Char('/') + recordingFileName(), recordingFormat())) {
+        onRecorderError(m_recorder.errorString());
+        return;
+    }
+    setStatus(QStringLiteral("录音中 · 再次点击麦克风结束"));
 }
 
 bool EditorController::generateMedia(const QString&)

@@ -6,10 +6,12 @@
 
 namespace tesk {
 
-QMediaFormat recordingFormat()
+QAudioFormat recordingFormat()
 {
-    QMediaFormat format(QMediaFormat::Wave);
-    format.setAudioCodec(QMediaFormat::AudioCodec::Wave);
+    QAudioFormat format;
+    format.setSampleRate(kRecordingSampleRate);
+    format.setChannelCount(kRecordingChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
     return format;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QMediaFormat>
+#include <QAudioFormat>
 #include <QString>
 
 namespace tesk {
@@ -10,7 +10,8 @@ namespace tesk {
 inline constexpr int kRecordingSampleRate = 48000;
 inline constexpr int kRecordingChannels = 1;
 
-QMediaFormat recordingFormat();
+// 16-bit integer samples at the rate and channel count above.
+QAudioFormat recordingFormat();
 QString recordingsFolder(const QString& projectFile);
 // "recording-" + a fresh id + ".wav"; never the name of an earlier recording.
 QString recordingFileName();

@@ -1,8 +1,9 @@
 #include "editor/EditorController.h"
 
 #include "app/UiLanguage.h"
+#include "editor/Lifecycle/ClosingTidy.h"
 #include "editor/Lifecycle/MediaCleanup.h"
-#include "model/AssetsInUse.h"
+#include "editor/Lifecycle/MediaCopy.h"
 #include "model/ProjectFile.h"
 
 #include <QDir>
@@ -10,9 +11,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QSaveFile>
-#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -23,17 +23,8 @@ namespace {
 constexpr qint64 kCopyChunk = 1048576;
 constexpr qint64 kProgressIntervalMs = 40;
 
-const QStringList& reservedLibraryKeys()
-{
-    static const QStringList keys{QStringLiteral("folders"), QStringLiteral("projectSettings"),
-        QStringLiteral("subtitleOptions"), QStringLiteral("audioResources"), QStringLiteral("resources")};
-    return keys;
-}
-
 struct CopyJob {
-    QList<QPair<QString, QString>> pairs;
-    QStringList sources;
-    qint64 total = 0;
+    MediaCopyPlan plan;
     QString error;
     QStringList completed;
 };
@@ -44,9 +35,10 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
     clock.start();
     qint64 done = 0;
     QByteArray buffer;
-    for (int i = 0; i < job.pairs.size(); ++i) {
-        const QString& source = job.sources.at(i);
-        const QString& target = job.pairs.at(i).second;
+    const qint64 total = job.plan.totalBytes;
+    for (const MediaCopy& copy : std::as_const(job.plan.copies)) {
+        const QString& source = copy.source;
+        const QString& target = copy.target;
         QFile in(source);
         QSaveFile out(target);
         out.setDirectWriteFallback(false);
@@ -61,9 +53,9 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
                 return;
             }
             done += buffer.size();
-            if (clock.elapsed() >= kProgressIntervalMs || done >= job.total) {
+            if (clock.elapsed() >= kProgressIntervalMs || done >= total) {
                 clock.restart();
-                report(job.total > 1 ? double(done) / double(job.total) : double(done));
+                report(total > 1 ? double(done) / double(total) : double(done));
             }
         }
         if (!out.commit()) {
@@ -93,32 +85,13 @@ bool EditorController::copyProjectMedia(Project* target)
         emit error(QStringLiteral("无法创建工程素材目录。"));
         return false;
     }
-    const QString mediaPrefix = QFileInfo(mediaDir).canonicalFilePath() + QLatin1Char('/');
     CopyJob job;
-    QStringList stored;
-    for (const Asset& asset : target->assets) {
-        const QJsonObject entry = target->library.value(asset.id).toObject();
-        if (target->virtualAsset(asset.id) || entry.contains(QStringLiteral("resourceId"))
-            || entry.contains(QStringLiteral("sharedImportId")))
-            continue;
-        const QFileInfo info(asset.path);
-        const QString source = info.isFile() ? info.canonicalFilePath() : QString();
-        if (source.isEmpty()) {
-            emit error(QStringLiteral("素材不存在，无法复制：") + asset.path);
-            return false;
-        }
-        if (source.startsWith(mediaPrefix, Qt::CaseInsensitive) || stored.contains(asset.path))
-            continue;
-        const QString name = QFileInfo(source).fileName();
-        QString copy = mediaDir + QLatin1Char('/') + newId() + QLatin1Char('_') + name;
-        if (QFileInfo::exists(copy))
-            copy = mediaDir + QLatin1Char('/') + newId() + QLatin1Char('_') + name;
-        stored.append(asset.path);
-        job.pairs.append({asset.path, copy});
-        job.sources.append(source);
-        job.total += QFileInfo(source).size();
+    job.plan = planMediaCopy(*target, mediaDir);
+    if (!job.plan.missingPath.isEmpty()) {
+        emit error(QStringLiteral("素材不存在，无法复制：") + job.plan.missingPath);
+        return false;
     }
-    if (job.pairs.isEmpty())
+    if (job.plan.copies.isEmpty())
         return true;
 
     stopPlayback();
@@ -160,30 +133,7 @@ bool EditorController::copyProjectMedia(Project* target)
         emit changed();
         return false;
     }
-    QMap<QString, QString> moved;
-    for (const auto& pair : std::as_const(job.pairs))
-        moved.insert(pair.first, pair.second);
-    for (Asset& asset : target->assets) {
-        const auto it = moved.constFind(asset.path);
-        if (it == moved.cend())
-            continue;
-        QJsonObject entry = target->library.value(asset.id).toObject();
-        if (!entry.contains(QStringLiteral("name"))) {
-            entry.insert(QStringLiteral("name"), QFileInfo(asset.path).fileName());
-            target->library.insert(asset.id, entry);
-        }
-        asset.path = it.value();
-    }
-    for (auto it = target->library.begin(); it != target->library.end(); ++it) {
-        if (!it.value().isObject())
-            continue;
-        QJsonObject entry = it.value().toObject();
-        const auto found = moved.constFind(entry.value(QStringLiteral("lutOriginalPath")).toString());
-        if (entry.contains(QStringLiteral("lutOriginalPath")) && found != moved.cend()) {
-            entry.insert(QStringLiteral("lutOriginalPath"), found.value());
-            it.value() = entry;
-        }
-    }
+    adoptMediaCopies(*target, job.plan.copies);
     return true;
 }
 
@@ -195,20 +145,7 @@ bool EditorController::finalizeProject()
         return true;
     cancelClipOperations();
     const Project before = m_project;
-    Project working = before;
-
-    const QSet<QString> used = assetIdsInUse(working, AssetUse::Kept);
-    for (int i = working.assets.size() - 1; i >= 0; --i) {
-        if (!used.contains(working.assets.at(i).id))
-            working.assets.removeAt(i);
-    }
-    QSet<QString> remaining;
-    for (const Asset& asset : working.assets)
-        remaining.insert(asset.id);
-    for (const QString& key : working.library.keys()) {
-        if (!reservedLibraryKeys().contains(key) && !remaining.contains(key))
-            working.library.remove(key);
-    }
+    Project working = tidiedForClose(before);
 
     MediaCleanup cleanup;
     cleanup.deletedMediaPaths = m_importState.deletedMediaPaths;

@@ -1,6 +1,7 @@
 #include "editor/Timeline/ClipEdits.h"
 
 #include "editor/Timeline/ClipFades.h"
+#include "editor/Timeline/MainMagnet.h"
 
 #include <QJsonObject>
 #include <algorithm>
@@ -119,6 +120,49 @@ void settlePrimaryTrack(Project& project)
         project.primaryTrackAudio = !project.music.isEmpty();
     else if (project.music.isEmpty())
         project.primaryTrackAudio = false;
+}
+
+std::optional<Deletion> chosenDeletion(
+    const Project& project, const Deletion& selected, int focusedMusic, int focusedClip)
+{
+    Deletion deletion = selected;
+    if (deletion.clips.isEmpty() && deletion.music.isEmpty() && deletion.texts.isEmpty()) {
+        if (focusedMusic >= 0 && focusedMusic < project.music.size())
+            deletion.music = {focusedMusic};
+        else if (focusedMusic < 0 && focusedClip >= 0 && focusedClip < project.clips.size())
+            deletion.clips = {focusedClip};
+        else
+            return std::nullopt;
+    }
+    // Indices from outside the current lists remove nothing.
+    const auto outside = [](const QList<int>& indices, qsizetype size) {
+        return std::any_of(indices.begin(), indices.end(), [size](int index) { return index < 0 || index >= size; });
+    };
+    if (outside(deletion.clips, project.clips.size()) || outside(deletion.music, project.music.size()))
+        return std::nullopt;
+    return deletion;
+}
+
+Project withoutItems(const Project& project, const Deletion& deletion)
+{
+    Project copy = project;
+    removeItems(copy, deletion);
+    packMainTrack(&copy);
+    copy.clearEmptyTracks();
+    settlePrimaryTrack(copy);
+    return copy;
+}
+
+Project withoutMusicClip(const Project& project, int index)
+{
+    Project copy = project;
+    copy.music.removeAt(index);
+    // The magnet packs a music main track, which moves the clips after the removed one.
+    packMainTrack(&copy);
+    copy.clearEmptyTracks();
+    if (copy.music.isEmpty())
+        copy.primaryTrackAudio = false;
+    return copy;
 }
 
 std::optional<qint64> splitPoint(const Project& project, int index, qint64 playhead)

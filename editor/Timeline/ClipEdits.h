@@ -44,6 +44,20 @@ void removeItems(Project& project, const Deletion& deletion);
 // The primary-track flag after a deletion.
 void settlePrimaryTrack(Project& project);
 
+// What deleting the selection removes: the selected rows, else the focused music clip, else the
+// focused main clip when no music clip is focused. None when that is nothing or an index lies
+// outside its list.
+std::optional<Deletion> chosenDeletion(
+    const Project& project, const Deletion& selected, int focusedMusic, int focusedClip);
+
+// The project after a deletion: the items go, the magnet packs the main track, empty lanes go and
+// the primary-track flag settles.
+Project withoutItems(const Project& project, const Deletion& deletion);
+
+// The project without music clip `index`: the magnet packs the main track, empty lanes go and the
+// audio main track goes with the last music clip.
+Project withoutMusicClip(const Project& project, int index);
+
 // The split point of clip `index` at `playhead` in its source coordinate; none when either part
 // would keep less than one frame.
 std::optional<qint64> splitPoint(const Project& project, int index, qint64 playhead);

@@ -158,13 +158,7 @@ void EditorController::deleteMusic()
     if (selectionBusy() || (valid && m_project.track(true, m_project.music.at(m_selectedMusic).lane).locked)
         || !isReady() || !valid)
         return;
-    Project copy = m_project;
-    copy.music.removeAt(m_selectedMusic);
-    // The magnet packs a music main track, which moves the clips after the removed one.
-    applyMainMagnet(&copy);
-    copy.clearEmptyTracks();
-    if (copy.music.isEmpty())
-        copy.primaryTrackAudio = false;
+    Project copy = withoutMusicClip(m_project, m_selectedMusic);
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();
@@ -212,31 +206,22 @@ void EditorController::deleteSelected()
         m_codeAnimations->flushDraft();
     if (m_busy || !isReady() || selectionBusy())
         return;
-    Deletion deletion{m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
-    if (deletion.clips.isEmpty() && deletion.music.isEmpty() && deletion.texts.isEmpty()) {
-        if (m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size())
-            deletion.music = {m_selectedMusic};
-        else if (m_selectedMusic < 0 && m_selectedClip >= 0 && m_selectedClip < m_project.clips.size())
-            deletion.clips = {m_selectedClip};
-        else
-            return;
-    }
-    // Indices from outside the current lists remove nothing.
+    const std::optional<Deletion> chosen = chosenDeletion(
+        m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_selectedMusic, m_selectedClip);
+    if (!chosen)
+        return;
+    const Deletion& deletion = *chosen;
     for (int index : deletion.clips) {
-        if (index < 0 || index >= m_project.clips.size() || clipBusy(m_project.clips.at(index).id))
+        if (clipBusy(m_project.clips.at(index).id))
             return;
     }
     for (int index : deletion.music) {
-        if (index < 0 || index >= m_project.music.size() || clipBusy(m_project.music.at(index).id))
+        if (clipBusy(m_project.music.at(index).id))
             return;
     }
     if (deletionTouchesLockedLane(m_project, deletion))
         return;
-    Project copy = m_project;
-    removeItems(copy, deletion);
-    applyMainMagnet(&copy);
-    copy.clearEmptyTracks();
-    settlePrimaryTrack(copy);
+    Project copy = withoutItems(m_project, deletion);
     if (!preservesBusyClips(copy, QString()))
         return;
     remember();

@@ -1,11 +1,14 @@
 #include "editor/Timeline/ClipCuts.h"
 
+#include "../media/MediaFixtures.h"
 #include "TimelineBuilder.h"
 
 #include <gtest/gtest.h>
 
 namespace tesk {
 namespace {
+
+using testing::MediaFixtures;
 
 TEST(ClipCuts, OneFrame)
 {
@@ -203,24 +206,26 @@ TEST(ClipCuts, TrimTextClips)
     EXPECT_EQ(project.texts[0].markers, (QList<qint64>{500, 1500}));
 }
 
-// An open project at 30 fps: clip "v" 0-4000 and "w" 4000-8000 on the magnetic main track.
-struct CutFixture : EditorFixture {
+// An open project at 30 fps: clip "v" 0-4000 and "w" 4000-8000 on the magnetic main track,
+// nothing selected.
+struct CutFixture : OpenedEditor {
     CutFixture()
+        : OpenedEditor(Timeline().clip("v", 0, 0, 4000).clip("w", 0, 4000, 4000).project)
     {
-        Access::project(**this) = Timeline().clip("v", 0, 0, 4000).clip("w", 0, 4000, 4000).project;
-        Access::editing(**this) = true;
+        editor->clearClipSelection();
     }
-    Project& project() { return Access::project(**this); }
+    Project project() const { return current(); }
 };
 
 TEST(ClipCutCommands, SplitCommitsOneStepAndRefusesBusyClips)
 {
     CutFixture editor;
-    EXPECT_FALSE(editor->splitSelection(2000, -1, false));
+    ASSERT_TRUE(editor->selectedClipIndexList().isEmpty());
+    EXPECT_FALSE(editor->splitSelection(2000, -1, false)) << "nothing selected, nothing given";
     editor->selectIndices({0}, {}, {});
     ASSERT_TRUE(editor->splitSelection(2000, -1, false));
     EXPECT_EQ(editor.project().clips.size(), 3);
-    EXPECT_EQ(Access::undoStack(*editor).size(), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
     EXPECT_EQ(editor->statusText(), QStringLiteral("已分割素材"));
     // The left piece stays selected, the right one is not.
     EXPECT_EQ(editor->selectedClipIndexList(), QList<int>{0});
@@ -232,31 +237,36 @@ TEST(ClipCutCommands, SplitCommitsOneStepAndRefusesBusyClips)
     EXPECT_TRUE(editor->splitSelection(1000, 0, false));
     EXPECT_EQ(editor.project().clips.size(), 4);
 
-    Access::busy(*editor) = true;
+    // While an import probes its file the editor is busy and cuts nothing.
+    editor->importVideos({QUrl::fromLocalFile(MediaFixtures::wav())});
+    ASSERT_TRUE(editor->isBusy());
     EXPECT_FALSE(editor->splitSelection(500, 0, false));
+    EXPECT_EQ(editor.project().clips.size(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy(); }, 60000));
 }
 
 TEST(ClipCutCommands, TrimRunsTheMagnetAndKeepsBusyClipsStill)
 {
     CutFixture editor;
     editor->selectIndices({0}, {}, {});
-    Access::playhead(*editor) = 1000;
+    editor->seekTimeline(1000);
     ASSERT_TRUE(editor->trimSelection(false));
     // The gap the trim left is closed.
     EXPECT_EQ(editor.project().clips[0].outMs, 1000);
     EXPECT_EQ(editor.project().clips[1].startMs, 1000);
     EXPECT_EQ(editor->statusText(), QStringLiteral("已裁剪右侧"));
+    EXPECT_EQ(editor.undoDepth(), 1);
     editor->undo();
     EXPECT_EQ(editor.project().clips[1].startMs, 4000);
 
     // A busy clip later on the packed main track would move: the trim is refused.
     editor->selectIndices({0}, {}, {});
-    Access::playhead(*editor) = 1000;
+    editor->seekTimeline(1000);
     ASSERT_TRUE(editor->beginClipOperation(QStringLiteral("w"), false, "test", "test"));
     const Project before = editor.project();
     EXPECT_FALSE(editor->trimSelection(false));
     EXPECT_EQ(editor.project(), before);
-    EXPECT_EQ(Access::undoStack(*editor).size(), 0);
+    EXPECT_EQ(editor.undoDepth(), 0);
 }
 
 } // namespace

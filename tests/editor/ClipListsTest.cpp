@@ -167,22 +167,26 @@ TEST(ClipLists, EmptyProjectGivesEmptyLists)
 
 TEST(ClipListsController, ClipsChangedOnlyWhenAClipMapChanged)
 {
-    EditorFixture editor;
-    Access::project(*editor) = projectWithClips(2);
+    Project project = projectWithClips(2);
+    project.music = {musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000)};
+    project.music[0].lane = 0;
+    ASSERT_TRUE(project.valid());
+    OpenedEditor editor(project, false);
     SignalRecorder recorder(editor.editor.get());
-    emit editor->changed();
-    EXPECT_EQ(recorder.count("clipsChanged"), 1);
+    editor.waitUntilOpen();
+    EXPECT_GE(recorder.count("clipsChanged"), 1) << "opening publishes the clips";
     EXPECT_EQ(editor->clips().size(), 2);
 
     // A music edit leaves every clip map as it was.
     recorder.clear();
-    Access::project(*editor).music.append(musicClip(QStringLiteral("m"), QStringLiteral("asset-0"), 0, 1000));
-    emit editor->changed();
+    editor->moveMusic(0, 500);
+    ASSERT_EQ(editor.current().music[0].startMs, 500);
     EXPECT_EQ(recorder.count("clipsChanged"), 0);
-    EXPECT_EQ(editor->musicClips().size(), 1);
+    ASSERT_EQ(editor->musicClips().size(), 1);
+    EXPECT_EQ(editor->musicClips().at(0).toMap().value(QStringLiteral("start")).toLongLong(), 500);
 
-    Access::project(*editor).clips[1].volume = 0.5;
-    emit editor->changed();
+    editor->selectClip(1);
+    ASSERT_TRUE(editor->setSelectionVolume(0.5));
     EXPECT_EQ(recorder.count("clipsChanged"), 1);
     EXPECT_EQ(editor->clips().at(1).toMap().value(QStringLiteral("volume")).toDouble(), 0.5);
 }

@@ -1,5 +1,5 @@
 #include "../media/MediaFixtures.h"
-#include "LifecycleTestAccess.h"
+#include "EditorTestSupport.h"
 #include "TestFiles.h"
 
 #include "editor/Import/MediaSidecar.h"
@@ -12,15 +12,15 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tesk {
 namespace {
 
 using tesk::test::writeFile;
-
-using L = LifecycleTestAccess;
 using testing::MediaFixtures;
+using LifecycleFixture = EditorFixture;
 
 bool waitIdle(EditorController& editor)
 {
@@ -35,6 +35,54 @@ QStringList recentPaths(EditorController& editor)
     return paths;
 }
 
+// The controller's periodic save, found as any child object is.
+QTimer* autosaveTimer(EditorController& editor)
+{
+    return editor.findChild<QTimer*>(QStringLiteral("projectAutoSaveTimer"));
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Asset mediaAsset(const QString& path)
+{
+    Asset asset;
+    asset.id = newId();
+    asset.path = path;
+    asset.durationMs = 1000;
+    asset.width = 320;
+    asset.height = 240;
+    asset.frameRate = 30.0;
+    return asset;
+}
+
+// A project saved as "Trip/Trip.tesk" inside `place`, as a user would have left it.
+QString savedProject(const QTemporaryDir& place, const Project& project)
+{
+    const QString path = place.filePath(QStringLiteral("Trip/Trip.tesk"));
+    EXPECT_TRUE(project.valid());
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(saveProject(path, project));
+    return path;
+}
+
+bool openSaved(EditorController& editor, const QString& path)
+{
+    editor.openProject(QUrl::fromLocalFile(path));
+    return QTest::qWaitFor([&editor] { return editor.isEditing() && !editor.isBusy(); }, 60000);
+}
+
+// A copy of the silent fixture video at `path`.
+QString videoAt(const QString& path)
+{
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(QFile::copy(MediaFixtures::silentVideo(), path));
+    return path;
+}
+
 TEST(LifecycleProjects, NewSaveLeaveAndOpenAgain)
 {
     LifecycleFixture editor;
@@ -46,16 +94,22 @@ TEST(LifecycleProjects, NewSaveLeaveAndOpenAgain)
     EXPECT_TRUE(path.startsWith(editor.home.path()));
     EXPECT_TRUE(recentPaths(*editor).contains(path));
     EXPECT_EQ(entered.count(), 1);
-    EXPECT_TRUE(L::autosaveTimer(*editor).isActive());
+    QTimer* timer = autosaveTimer(*editor);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(editor->statusText(), QStringLiteral("新建工程 · 将媒体文件拖到素材区或时间线"));
 
     editor->importVideos({QUrl::fromLocalFile(MediaFixtures::silentVideo())});
     ASSERT_TRUE(waitIdle(*editor));
+    EXPECT_TRUE(editor->isDirty());
     ASSERT_TRUE(editor->autoSave());
-    EXPECT_TRUE(L::savedProject(*editor) == L::project(*editor));
+    EXPECT_FALSE(editor->isDirty()) << "the saved state is the project";
+    Project stored;
+    ASSERT_TRUE(loadProject(path, stored));
+    EXPECT_EQ(stored.assets.size(), 1);
     ASSERT_TRUE(editor->returnToProjects());
     EXPECT_FALSE(editor->isEditing());
-    EXPECT_FALSE(L::autosaveTimer(*editor).isActive());
+    EXPECT_FALSE(timer->isActive());
     EXPECT_EQ(editor->statusText(), QStringLiteral("工程已保存 · 可以随时继续创作"));
 
     editor->openRecentProject(path + QStringLiteral("-not-listed"));
@@ -63,8 +117,9 @@ TEST(LifecycleProjects, NewSaveLeaveAndOpenAgain)
     editor->openRecentProject(path);
     ASSERT_TRUE(waitIdle(*editor));
     ASSERT_TRUE(editor->isEditing());
+    EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(editor->openProjectPath(), path);
-    ASSERT_EQ(L::project(*editor).assets.size(), 1);
+    ASSERT_EQ(currentProject(*editor).assets.size(), 1);
     EXPECT_EQ(editor->statusText(), QStringLiteral("工程已打开"));
     EXPECT_EQ(editor->assetThumbnails().size(), 1);
     EXPECT_EQ(entered.count(), 2);
@@ -73,18 +128,13 @@ TEST(LifecycleProjects, NewSaveLeaveAndOpenAgain)
 TEST(LifecycleProjects, OpeningRefusesAProjectWhoseMediaCannotBeRead)
 {
     LifecycleFixture editor;
-    editor->newProject();
-    const QString broken = QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/broken.mp4");
+    QTemporaryDir place;
+    const QString broken = place.filePath(QStringLiteral("Trip/broken.mp4"));
+    QDir().mkpath(QFileInfo(broken).absolutePath());
     writeFile(broken, "not a video");
-    Asset asset;
-    asset.id = newId();
-    asset.path = broken;
-    asset.durationMs = 1000;
-    asset.frameRate = 30.0;
-    L::project(*editor).assets.append(asset);
-    ASSERT_TRUE(editor->autoSave());
-    const QString path = editor->openProjectPath();
-    ASSERT_TRUE(editor->returnToProjects());
+    Project project;
+    project.assets.append(mediaAsset(broken));
+    const QString path = savedProject(place, project);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     editor->openProject(QUrl::fromLocalFile(path));
     ASSERT_TRUE(waitIdle(*editor));
@@ -101,20 +151,15 @@ TEST(LifecycleProjects, OpeningRefusesAProjectWhoseMediaCannotBeRead)
 TEST(LifecycleProjects, OpeningWithAMissingResourceDoesNotWaitForever)
 {
     LifecycleFixture editor;
-    editor->newProject();
-    Asset asset;
-    asset.id = newId();
-    asset.path = QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/gone.mp4");
-    asset.durationMs = 1000;
-    asset.frameRate = 30.0;
-    L::project(*editor).assets.append(asset);
-    L::project(*editor).library.insert(asset.id,
+    QTemporaryDir place;
+    Project project;
+    const Asset asset = mediaAsset(place.filePath(QStringLiteral("Trip/gone.mp4")));
+    project.assets.append(asset);
+    project.library.insert(asset.id,
         QJsonObject{{QStringLiteral("resourceId"), QStringLiteral("r1")},
             {QStringLiteral("resourceFile"), QStringLiteral("a.mp4")},
             {QStringLiteral("resourceVersion"), QStringLiteral("1")}});
-    ASSERT_TRUE(editor->autoSave());
-    const QString path = editor->openProjectPath();
-    ASSERT_TRUE(editor->returnToProjects());
+    const QString path = savedProject(place, project);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     editor->openProject(QUrl::fromLocalFile(path));
     // The catalogue knows no resource and the download fails: the batch goes on past the asset.
@@ -129,16 +174,20 @@ TEST(LifecycleProjects, OpeningTrustsAMatchingSidecar)
     const QString video = MediaFixtures::silentVideo();
     editor->importVideos({QUrl::fromLocalFile(video)});
     ASSERT_TRUE(waitIdle(*editor));
-    Project& project = L::project(*editor);
-    ASSERT_EQ(project.assets.size(), 1);
-    const Asset record = project.assets.at(0);
-    project.library.insert(record.id, QJsonObject{{QStringLiteral("resourceId"), QStringLiteral("r1")}});
-    const QString thumbnail = MediaFixtures::folder() + QStringLiteral("/sidecar-thumb.png");
-    writeFile(thumbnail, "png");
-    ASSERT_TRUE(writeMediaSidecar(video, mediaSidecarFor(video, record, thumbnail)));
+    ASSERT_EQ(currentProject(*editor).assets.size(), 1);
+    const Asset record = currentProject(*editor).assets.at(0);
     ASSERT_TRUE(editor->autoSave());
     const QString path = editor->openProjectPath();
     ASSERT_TRUE(editor->returnToProjects());
+
+    // Only a resource's media is trusted by its sidecar; the project came from the catalogue.
+    Project project;
+    ASSERT_TRUE(loadProject(path, project));
+    project.library.insert(record.id, QJsonObject{{QStringLiteral("resourceId"), QStringLiteral("r1")}});
+    ASSERT_TRUE(saveProject(path, project));
+    const QString thumbnail = MediaFixtures::folder() + QStringLiteral("/sidecar-thumb.png");
+    writeFile(thumbnail, "png");
+    ASSERT_TRUE(writeMediaSidecar(video, mediaSidecarFor(video, record, thumbnail)));
 
     QStringList statuses;
     QObject::connect(editor.editor.get(), &EditorController::changed,
@@ -196,7 +245,7 @@ TEST(LifecycleRename, TheFolderFollowsTheName)
     editor->importVideos({QUrl::fromLocalFile(MediaFixtures::png())});
     ASSERT_TRUE(waitIdle(*editor));
     const QString old = editor->openProjectPath();
-    ASSERT_EQ(L::undoStack(*editor).size(), 1);
+    ASSERT_EQ(undoDepth(*editor), 1);
 
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->renameProject(QStringLiteral("   ")));
@@ -211,7 +260,11 @@ TEST(LifecycleRename, TheFolderFollowsTheName)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(old).absolutePath())) << "the empty old folder goes";
     EXPECT_FALSE(recentPaths(*editor).contains(old));
     EXPECT_EQ(editor->projectName(), QStringLiteral("Holiday"));
-    EXPECT_EQ(L::undoStack(*editor).at(0).project.name, QStringLiteral("Holiday"));
+    EXPECT_EQ(undoDepth(*editor), 1) << "a rename is no undo step";
+    editor->undo();
+    ASSERT_TRUE(currentProject(*editor).assets.isEmpty());
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Holiday")) << "undo does not bring the old name back";
+    editor->redo();
     EXPECT_TRUE(editor->renameProject(QStringLiteral("Holiday")));
 
     ASSERT_TRUE(editor->renameProject(QString(200, QLatin1Char('n'))));
@@ -238,27 +291,40 @@ TEST(LifecycleAutosave, TheTimerSavesOnlyChanges)
     QSettings().remove(QStringLiteral("preferences/autosaveMinutes"));
     LifecycleFixture editor;
     editor->newProject();
-    QTimer& timer = L::autosaveTimer(*editor);
-    ASSERT_TRUE(timer.isActive());
-    EXPECT_EQ(timer.interval(), 60000);
-    timer.start(30);
-    QTest::qWait(200);
-    EXPECT_FALSE(L::lastAutoSave(*editor).isValid()) << "an unchanged project is not written";
+    QTimer* timer = autosaveTimer(*editor);
+    ASSERT_NE(timer, nullptr);
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 60000);
+    const QString path = editor->openProjectPath();
+    const QByteArray created = contents(path);
+    const QDateTime createdAt = QFileInfo(path).lastModified();
+    QSignalSpy fired(timer, &QTimer::timeout);
+    timer->start(30);
+    ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired.count() >= 3; }, 5000));
+    EXPECT_TRUE(editor->autoSaveTime().isEmpty()) << "an unchanged project is not written";
+    EXPECT_EQ(contents(path), created);
+    EXPECT_EQ(QFileInfo(path).lastModified(), createdAt);
 
-    L::project(*editor).canvasWidth = 1280;
-    ASSERT_TRUE(QTest::qWaitFor([&editor] { return L::lastAutoSave(*editor).isValid(); }, 5000));
-    EXPECT_FALSE(editor->autoSaveTime().isEmpty());
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
+    ASSERT_TRUE(editor->isDirty());
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->autoSaveTime().isEmpty(); }, 5000));
+    EXPECT_FALSE(editor->isDirty());
     Project stored;
-    ASSERT_TRUE(loadProject(editor->openProjectPath(), stored));
-    EXPECT_EQ(stored.canvasWidth, 1280);
+    ASSERT_TRUE(loadProject(path, stored));
+    EXPECT_TRUE(stored.track(false, 0).locked);
 
-    // Not while busy.
-    const QDateTime saved = L::lastAutoSave(*editor);
-    L::project(*editor).canvasWidth = 1080;
-    L::busy(*editor) = true;
-    QTest::qWait(200);
-    EXPECT_EQ(L::lastAutoSave(*editor), saved);
-    L::busy(*editor) = false;
+    // Not while busy: the import holds the project until its probe ends.
+    timer->stop();
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
+    const QByteArray saved = contents(path);
+    editor->importVideos({QUrl::fromLocalFile(MediaFixtures::wav())});
+    ASSERT_TRUE(editor->isBusy());
+    EXPECT_FALSE(editor->autoSaveIfChanged());
+    EXPECT_EQ(contents(path), saved);
+    ASSERT_TRUE(waitIdle(*editor));
+    EXPECT_TRUE(editor->autoSaveIfChanged()) << "once idle the change is written";
+    ASSERT_TRUE(loadProject(path, stored));
+    EXPECT_FALSE(stored.track(false, 0).locked);
 }
 
 TEST(LifecycleAutosave, IntervalIsKeptWithinOneToThirtyMinutes)
@@ -267,65 +333,69 @@ TEST(LifecycleAutosave, IntervalIsKeptWithinOneToThirtyMinutes)
     for (const auto& [stored, minutes] : {std::pair{0, 1}, std::pair{-5, 1}, std::pair{45, 30}, std::pair{7, 7}}) {
         QSettings().setValue(QStringLiteral("preferences/autosaveMinutes"), stored);
         LifecycleFixture editor;
-        EXPECT_EQ(L::autosaveTimer(*editor).interval(), minutes * 60000) << stored;
+        ASSERT_NE(autosaveTimer(*editor), nullptr);
+        EXPECT_EQ(autosaveTimer(*editor)->interval(), minutes * 60000) << stored;
     }
     LifecycleFixture editor;
     ASSERT_TRUE(editor->preferencesObject()->setValue(QStringLiteral("autosaveMinutes"), 5));
-    EXPECT_EQ(L::autosaveTimer(*editor).interval(), 300000);
+    EXPECT_EQ(autosaveTimer(*editor)->interval(), 300000);
+    QSettings().remove(QStringLiteral("preferences/autosaveMinutes"));
 }
 
 TEST(LifecycleFinalise, CopyModeCopiesPrunesAndKeepsUserFiles)
 {
     LifecycleFixture editor;
+    QTemporaryDir place;
+    const QString folder = place.filePath(QStringLiteral("Trip"));
     const QString video = MediaFixtures::silentVideo();
-    editor->importVideos({QUrl::fromLocalFile(video)});
-    ASSERT_TRUE(waitIdle(*editor));
-    const QString folder = QFileInfo(editor->openProjectPath()).absolutePath();
-    Project& project = L::project(*editor);
-    QJsonObject settings;
-    settings.insert(QStringLiteral("importMode"), QStringLiteral("copy"));
-    project.library.insert(QStringLiteral("projectSettings"), settings);
-
-    // A generated still that nothing uses, and a user's file beside the project file.
+    // A user's file beside the project file that the project uses, and a generated still that
+    // nothing uses.
+    const QString mine = videoAt(folder + QStringLiteral("/mine.mp4"));
     const QString generated = folder + QStringLiteral("/media/gen.png");
-    QDir().mkpath(folder + QStringLiteral("/media"));
+    QDir().mkpath(QFileInfo(generated).absolutePath());
     QImage still(16, 16, QImage::Format_RGB32);
     still.fill(Qt::white);
     ASSERT_TRUE(still.save(generated));
-    Asset unused;
-    unused.id = newId();
-    unused.path = generated;
-    unused.durationMs = 5000;
+
+    Project project;
+    const Asset source = mediaAsset(video);
+    const Asset own = mediaAsset(mine);
+    Asset unused = mediaAsset(generated);
     unused.width = 16;
     unused.height = 16;
-    unused.frameRate = 30.0;
+    unused.durationMs = 5000;
     unused.stillImage = true;
     unused.internalGenerated = true;
-    project.assets.append(unused);
-    const QString mine = folder + QStringLiteral("/mine.mp4");
-    QFile::copy(video, mine);
-    L::deletedMediaPaths(*editor).append(mine);
-    const QString videoId = project.assets.at(0).id;
+    project.assets = {source, own, unused};
+    project.clips = {makeClip(source.id, 0, 500), makeClip(own.id, 0, 500)};
+    ASSERT_TRUE(openSaved(*editor, savedProject(place, project)));
+    ASSERT_EQ(currentProject(*editor).assets.size(), 3);
+    ASSERT_TRUE(editor->setProjectOption(QStringLiteral("importMode"), QStringLiteral("copy")));
 
     QSignalSpy completed(editor.editor.get(), &EditorController::taskCompleted);
     ASSERT_TRUE(editor->returnToProjects());
-    const Project& closed = L::project(*editor);
-    ASSERT_EQ(closed.assets.size(), 1);
-    const QString copy = closed.assets.at(0).path;
-    EXPECT_TRUE(copy.startsWith(folder + QStringLiteral("/Media/")));
-    EXPECT_TRUE(copy.endsWith(QStringLiteral("_silent.mp4")));
-    EXPECT_TRUE(QFileInfo(copy).isFile());
-    EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(video).size());
+    EXPECT_FALSE(editor->isEditing());
+    Project closed;
+    ASSERT_TRUE(loadProject(editor->openProjectPath(), closed));
+    ASSERT_EQ(closed.assets.size(), 2) << "unused generated media leave the project";
+    EXPECT_EQ(closed.asset(unused.id), nullptr);
+    for (const auto& [id, name] :
+        {std::pair{source.id, QStringLiteral("silent.mp4")}, std::pair{own.id, QStringLiteral("mine.mp4")}}) {
+        SCOPED_TRACE(name.toStdString());
+        const Asset* asset = closed.asset(id);
+        ASSERT_NE(asset, nullptr);
+        EXPECT_EQ(
+            QFileInfo(asset->path).canonicalPath(), QFileInfo(folder + QStringLiteral("/Media")).canonicalFilePath())
+            << asset->path.toStdString();
+        EXPECT_TRUE(asset->path.endsWith(QLatin1Char('_') + name));
+        EXPECT_TRUE(QFileInfo(asset->path).isFile());
+        EXPECT_EQ(QFileInfo(asset->path).size(), QFileInfo(video).size());
+        EXPECT_EQ(closed.library.value(id).toObject().value(QStringLiteral("name")).toString(), name);
+    }
     EXPECT_TRUE(QFileInfo(video).isFile()) << "the source stays";
-    EXPECT_EQ(closed.library.value(videoId).toObject().value(QStringLiteral("name")).toString(),
-        QStringLiteral("silent.mp4"));
+    EXPECT_TRUE(QFileInfo(mine).isFile()) << "a user's file beside the project file stays, though the project named it";
     EXPECT_FALSE(QFileInfo::exists(generated)) << "unreferenced generated media go";
-    EXPECT_TRUE(QFileInfo(mine).isFile()) << "a user's file beside the project file stays";
-
-    Project stored;
-    ASSERT_TRUE(loadProject(editor->openProjectPath(), stored));
-    ASSERT_EQ(stored.assets.size(), 1);
-    EXPECT_EQ(QFileInfo(stored.assets.at(0).path).canonicalFilePath(), QFileInfo(copy).canonicalFilePath());
+    EXPECT_TRUE(currentProject(*editor) == closed) << "the editor holds what it stored";
     ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() > 0; }, 2000));
     EXPECT_EQ(completed.last().at(0).toString(), QStringLiteral("工程素材复制完成"));
 }
@@ -333,52 +403,53 @@ TEST(LifecycleFinalise, CopyModeCopiesPrunesAndKeepsUserFiles)
 TEST(LifecycleFinalise, MissingMediaStopsTheCopy)
 {
     LifecycleFixture editor;
-    editor->newProject();
-    Project& project = L::project(*editor);
-    Asset gone;
-    gone.id = newId();
-    gone.path = QDir(editor.home.path()).filePath(QStringLiteral("gone.mp4"));
-    gone.durationMs = 1000;
-    gone.frameRate = 30.0;
-    project.assets.append(gone);
-    project.library.insert(
-        QStringLiteral("projectSettings"), QJsonObject{{QStringLiteral("importMode"), QStringLiteral("copy")}});
-    const Project before = project;
+    QTemporaryDir place;
+    const QString gone = videoAt(place.filePath(QStringLiteral("footage/gone.mp4")));
+    Project project;
+    const Asset asset = mediaAsset(gone);
+    project.assets = {asset};
+    project.clips = {makeClip(asset.id, 0, 500)};
+    ASSERT_TRUE(openSaved(*editor, savedProject(place, project)));
+    ASSERT_TRUE(editor->setProjectOption(QStringLiteral("importMode"), QStringLiteral("copy")));
+    ASSERT_TRUE(QFile::remove(gone));
+    const Project before = currentProject(*editor);
+    const int steps = undoDepth(*editor);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->returnToProjects());
     EXPECT_TRUE(editor->isEditing());
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("素材不存在，无法复制：") + gone.path);
-    EXPECT_TRUE(L::project(*editor) == before);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("素材不存在，无法复制：") + gone);
+    EXPECT_TRUE(currentProject(*editor) == before);
+    EXPECT_EQ(undoDepth(*editor), steps);
 }
 
-} // namespace
-} // namespace tesk
-
-namespace tesk {
-namespace {
-
-// A media file of the project's own Media folder that a deleted asset named.
-QString deletedMediaFile(LifecycleFixture& editor, const QString& name)
+// A media file of the project's own Media folder that the project imported, saved and then
+// lost through undo and a later edit: only the file on disk before the close still names it.
+QString abandonedMedia(LifecycleFixture& editor, const QString& name)
 {
-    const QString file = QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/Media/") + name;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QFile out(file);
-    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("media");
-    out.close();
-    LifecycleTestAccess::deletedMediaPaths(*editor).append(file);
+    const QString file
+        = videoAt(QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/Media/") + name);
+    editor->importVideos({QUrl::fromLocalFile(file)});
+    EXPECT_TRUE(waitIdle(*editor));
+    EXPECT_EQ(currentProject(*editor).assets.size(), 1);
+    EXPECT_TRUE(editor->autoSave());
+    editor->undo();
+    EXPECT_TRUE(currentProject(*editor).assets.isEmpty());
+    EXPECT_TRUE(editor->setProjectOption(QStringLiteral("floatPipeline"), true));
+    EXPECT_FALSE(editor->canRedo());
     return file;
 }
 
-TEST(LifecycleFinalise, ReferenceModeDeletesMediaOfDeletedAssets)
+TEST(LifecycleFinalise, ReferenceModeDeletesMediaNoStateUsesAnyMore)
 {
     LifecycleFixture editor;
     editor->newProject();
-    const QString file = deletedMediaFile(editor, QStringLiteral("old.mp4"));
+    const QString stranger
+        = videoAt(QFileInfo(editor->openProjectPath()).absolutePath() + QStringLiteral("/Media/stranger.mp4"));
+    const QString file = abandonedMedia(editor, QStringLiteral("old.mp4"));
     ASSERT_TRUE(editor->returnToProjects());
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(LifecycleTestAccess::deletedMediaPaths(*editor).isEmpty());
+    EXPECT_TRUE(QFileInfo(stranger).isFile()) << "a file nothing ever named stays";
 }
 
 TEST(LifecycleFinalise, AnUnreadableListedProjectBlocksAllDeletion)
@@ -386,12 +457,9 @@ TEST(LifecycleFinalise, AnUnreadableListedProjectBlocksAllDeletion)
     LifecycleFixture editor;
     const QString garbage = QDir(editor.home.path()).filePath(QStringLiteral("broken/broken.tesk"));
     QDir().mkpath(QFileInfo(garbage).absolutePath());
-    QFile out(garbage);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("{ not a project");
-    out.close();
+    writeFile(garbage, "{ not a project");
     editor->newProject();
-    const QString file = deletedMediaFile(editor, QStringLiteral("old.mp4"));
+    const QString file = abandonedMedia(editor, QStringLiteral("old.mp4"));
     ASSERT_TRUE(editor->returnToProjects());
     EXPECT_TRUE(QFileInfo(file).isFile());
 }

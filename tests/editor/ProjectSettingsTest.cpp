@@ -1,5 +1,7 @@
 #include "editor/Project/ProjectSettings.h"
 #include "EditorTestSupport.h"
+#include "editor/Lists/ClipLists.h"
+#include "editor/Selection/SelectionModel.h"
 
 #include <gtest/gtest.h>
 
@@ -143,19 +145,62 @@ TEST(ProjectSettings, SequentialAudibleRules)
     }
 }
 
-TEST(ProjectSettingsController, SourceNameFollowsTheSelectedClipElseTheLibraryAsset)
+// The name beside the source monitor: the selected clip's asset, else the library asset.
+TEST(ProjectSettings, SourceNameFollowsTheSelectedClipElseTheLibraryAsset)
 {
-    EditorFixture editor;
-    Access::project(*editor) = projectWithClips(2);
-    EXPECT_EQ(editor->sourceName(), QString());
-    Access::selectedAsset(*editor) = 1;
-    EXPECT_EQ(editor->sourceName(), QStringLiteral("clip-1.mp4"));
-    Access::project(*editor).library.insert(QStringLiteral("asset-0"),
+    struct Row {
+        const char* name;
+        int clip;
+        int asset;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"nothing selected", -1, -1, ""},
+        {"library asset without an entry: its file name", -1, 1, "clip-1.mp4"},
+        {"the clip's asset wins over the library's, by its library name without prefixes", 0, 1, "开场"},
+        {"a clip whose asset is gone shows nothing", 2, 1, ""},
+        {"an index past the lists selects nothing", 9, 9, ""},
+    };
+    Project project = projectWithClips(3);
+    project.clips[2].assetId = QStringLiteral("gone");
+    project.library.insert(QStringLiteral("asset-0"),
         QJsonObject{{QStringLiteral("name"), QStringLiteral("开场")}, {QStringLiteral("effectReady"), true},
             {QStringLiteral("effectMotion"), true}});
-    Access::selectedClip(*editor) = 0;
+    for (const Row& row : rows) {
+        SelectionFocus focus;
+        focus.selectedClip = row.clip;
+        focus.selectedAsset = row.asset;
+        EXPECT_EQ(assetDisplayName(project, selectedSourceOf(project, focus)), QString::fromUtf8(row.expected))
+            << row.name;
+    }
+}
+
+TEST(ProjectSettingsController, SourceNameFollowsTheSelection)
+{
+    Project project = projectWithClips(2);
+    project.library.insert(QStringLiteral("asset-0"),
+        QJsonObject{{QStringLiteral("name"), QStringLiteral("开场")}, {QStringLiteral("effectReady"), true},
+            {QStringLiteral("effectMotion"), true}});
+    OpenedEditor editor(project);
+    ASSERT_EQ(editor->selectedClipIndex(), 0);
     EXPECT_EQ(editor->sourceName(), QStringLiteral("开场"));
+    editor->selectAsset(1);
+    EXPECT_EQ(editor->sourceName(), QStringLiteral("开场")) << "the selected clip still names the source";
+    editor->selectClip(1);
+    EXPECT_EQ(editor->sourceName(), QStringLiteral("clip-1.mp4"));
     EXPECT_EQ(editor->projectInfo().value(QStringLiteral("name")).toString(), editor->projectName());
+
+    // Without clips the library asset names it.
+    project.clips.clear();
+    OpenedEditor library(project);
+    ASSERT_EQ(library->selectedClipIndex(), -1);
+    library->selectAsset(1);
+    EXPECT_EQ(library->sourceName(), QStringLiteral("clip-1.mp4"));
+    library->selectAsset(0);
+    EXPECT_EQ(library->sourceName(), QStringLiteral("开场"));
+
+    OpenedEditor empty{Project{}};
+    EXPECT_EQ(empty->sourceName(), QString());
 }
 
 } // namespace

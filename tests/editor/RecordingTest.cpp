@@ -26,9 +26,10 @@ TEST(Recording, FilesAreFreshWavFilesInTheRecordingsFolder)
     EXPECT_TRUE(first.startsWith(QStringLiteral("recording-")));
     EXPECT_TRUE(first.endsWith(QStringLiteral(".wav")));
     EXPECT_EQ(first.size(), int(QStringLiteral("recording-.wav").size() + 36));
-    const QMediaFormat format = recordingFormat();
-    EXPECT_EQ(format.fileFormat(), QMediaFormat::Wave);
-    EXPECT_EQ(format.audioCodec(), QMediaFormat::AudioCodec::Wave);
+    const QAudioFormat format = recordingFormat();
+    EXPECT_EQ(format.sampleRate(), 48000);
+    EXPECT_EQ(format.channelCount(), 1);
+    EXPECT_EQ(format.sampleFormat(), QAudioFormat::Int16);
 }
 
 TEST(Recording, WithoutAMicrophoneNothingIsRecorded)
@@ -83,8 +84,8 @@ TEST(Recording, AFinishedRecordingGoesOnANewLowestTrackAtItsStart)
     EXPECT_EQ(recorded.startMs, 1200);
     EXPECT_EQ(recorded.lane, project.music.at(0).lane + 1);
     EXPECT_EQ(project.orderedTracks().constLast(), (TrackRef{true, recorded.lane}));
-    EXPECT_TRUE(QFileInfo(project.assets.constLast().path).absolutePath()
-        == recordingsFolder(editor->openProjectPath()));
+    EXPECT_TRUE(
+        QFileInfo(project.assets.constLast().path).absolutePath() == recordingsFolder(editor->openProjectPath()));
     EXPECT_EQ(undoDepth(*editor), undo + 1);
     editor->undo();
     EXPECT_EQ(currentProject(*editor).music.size(), 1);

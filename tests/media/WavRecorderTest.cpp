@@ -1,0 +1,125 @@
+#include "media/WavRecorder.h"
+#include "../support/PulseNullSink.h"
+#include "media/PcmFile.h"
+
+#include <QAudioDevice>
+#include <QFile>
+#include <QMediaDevices>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+QAudioFormat mono16()
+{
+    QAudioFormat format;
+    format.setSampleRate(48000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+TEST(WavHeader, IsReadBackAsTheFormatItNames)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("take.wav"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wavHeader(mono16(), 960));
+    file.write(QByteArray(960, '\1'));
+    file.close();
+    qint64 offset = 0;
+    qint64 size = 0;
+    ASSERT_TRUE(readPcm(path, mono16(), &offset, &size));
+    EXPECT_EQ(offset, 44);
+    EXPECT_EQ(size, 960);
+    QAudioFormat stereo = mono16();
+    stereo.setChannelCount(2);
+    EXPECT_FALSE(readPcm(path, stereo, &offset, &size));
+}
+
+// A take from a silent microphone of a private sound server.
+class WavRecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_server.addNullMicrophone();
+        ASSERT_TRUE(m_server.start()) << m_server.errorText().toStdString();
+        m_server.useInThisProcess();
+        microphone = QMediaDevices::defaultAudioInput();
+        ASSERT_FALSE(microphone.isNull());
+    }
+    // A folder named like a new project's, which Qt's own recorder cannot write into.
+    QString takePath() const { return folder.filePath(QStringLiteral("新建工程 1/recording-一.wav")); }
+
+    test::PulseNullSink m_server;
+    QAudioDevice microphone;
+    QTemporaryDir folder;
+};
+
+TEST_F(WavRecorderTest, ATakeIsACompleteWavFileInAnyFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(takePath()).absolutePath()));
+    WavRecorder recorder;
+    QSignalSpy stopped(&recorder, &WavRecorder::stopped);
+    QSignalSpy failed(&recorder, &WavRecorder::failed);
+    ASSERT_TRUE(recorder.start(microphone, takePath(), mono16())) << recorder.errorString().toStdString();
+    EXPECT_TRUE(recorder.recording());
+    EXPECT_FALSE(recorder.start(microphone, takePath(), mono16())) << "one take at a time";
+    QTest::qWait(400);
+    recorder.stop();
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_EQ(stopped.count(), 0) << "the end is announced from the event loop";
+    ASSERT_TRUE(stopped.wait(5000));
+    recorder.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(stopped.count(), 1) << "stopping while idle does nothing";
+    EXPECT_EQ(failed.count(), 0);
+
+    qint64 offset = 0;
+    qint64 size = 0;
+    ASSERT_TRUE(readPcm(takePath(), recorder.format(), &offset, &size));
+    EXPECT_EQ(offset, 44);
+    EXPECT_EQ(QFileInfo(takePath()).size(), 44 + size);
+    EXPECT_GT(size, 0) << "the silence was recorded";
+    EXPECT_EQ(size % 2, 0) << "whole samples";
+
+    // A second take replaces nothing of the first but its own file.
+    const QString second = folder.filePath(QStringLiteral("新建工程 1/recording-二.wav"));
+    ASSERT_TRUE(recorder.start(microphone, second, mono16()));
+    recorder.stop();
+    ASSERT_TRUE(stopped.wait(5000));
+    EXPECT_TRUE(readPcm(takePath(), recorder.format(), &offset, &size));
+    EXPECT_TRUE(readPcm(second, recorder.format(), &offset, &size)) << "a take stopped at once is still a file";
+}
+
+TEST_F(WavRecorderTest, WhatCannotStartSaysWhy)
+{
+    WavRecorder recorder;
+    EXPECT_FALSE(recorder.start(QAudioDevice(), takePath(), mono16()));
+    EXPECT_EQ(recorder.errorString(), QStringLiteral("没有可用的麦克风。"));
+    EXPECT_FALSE(recorder.start(microphone, folder.filePath(QStringLiteral("missing/take.wav")), mono16()));
+    EXPECT_FALSE(recorder.errorString().isEmpty());
+    EXPECT_FALSE(recorder.recording());
+}
+
+TEST_F(WavRecorderTest, ARecorderThatGoesMidTakeLeavesAReadableFile)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(takePath()).absolutePath()));
+    QAudioFormat format;
+    {
+        WavRecorder recorder;
+        ASSERT_TRUE(recorder.start(microphone, takePath(), mono16()));
+        format = recorder.format();
+        QTest::qWait(200);
+    }
+    qint64 offset = 0;
+    qint64 size = 0;
+    EXPECT_TRUE(readPcm(takePath(), format, &offset, &size));
+}
+
+} // namespace
+} // namespace tesk
