@@ -4,6 +4,7 @@
 #include "app/UiLanguage.h"
 #include "codeanimation/CodeAnimations.h"
 #include "codeanimation/CodeHighlight.h"
+#include "editor/Export/ExportOutcome.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/MediaItemTypes.h"
 #include "services/Account.h"
@@ -292,25 +293,31 @@ bool EditorController::eventFilter(QObject* watched, QEvent* event)
 
 void EditorController::onExportFailed(const QString& message)
 {
-    if (m_exportState.clipExportActive)
+    const ExportNotice notice = exportNotice(ExportOutcome::Failed, m_exportState.clipExportActive, {});
+    if (!notice.status)
         return;
-    m_statusSource = QStringLiteral("导出失败");
+    m_statusSource = *notice.status;
     emit changed();
-    emit error(message);
+    if (notice.raisesError)
+        emit error(message);
 }
 
 void EditorController::onExportCompleted(const QString& path)
 {
     m_lastExportPath = path;
-    if (!m_exportState.clipExportActive)
-        m_statusSource = QStringLiteral("导出完成：") + path;
+    const ExportNotice notice = exportNotice(ExportOutcome::Completed, m_exportState.clipExportActive, path);
+    if (notice.status)
+        m_statusSource = *notice.status;
     emit changed();
-    emit taskCompleted(translated(QStringLiteral("导出完成")));
+    if (notice.announcesCompletion)
+        emit taskCompleted(translated(QStringLiteral("导出完成")));
 }
 
 void EditorController::onExportCancelled()
 {
-    m_statusSource = QStringLiteral("已取消导出");
+    const ExportNotice notice = exportNotice(ExportOutcome::Cancelled, m_exportState.clipExportActive, {});
+    if (notice.status)
+        m_statusSource = *notice.status;
     emit changed();
 }
 

@@ -5,7 +5,7 @@
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
-#include "editor/HistoryEntry.h"
+#include "editor/History/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
 #include "export/ExportJob.h"
 #include "media/AudioLevelMeter.h"
@@ -23,9 +23,12 @@
 
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Export/ExportState.h"
+#include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Operations/ClipOperationRegistry.h"
+#include "editor/Operations/OperationScheduler.h"
 #include "editor/People/PeopleState.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
@@ -204,8 +207,6 @@ public:
     using HistoryEntry = tesk::HistoryEntry;
     using ClipOperation = tesk::ClipOperation;
 
-    // The undo list and the redo list together never hold more than this.
-    static constexpr int kHistoryLimit = 100;
     // How far the playhead may go past the end of the timeline.
     static constexpr qint64 kTimelineSlackMs = 600000;
 
@@ -835,8 +836,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend struct EditorControllerAccess;
-
     // ---- Construction and core handlers ----
     void registerQmlTypes();
     void connectCore();
@@ -868,8 +867,6 @@ private:
     void updateAutosaveInterval();
     void onOutputDeviceChanged();
     void stopWorkerProcess(QProcess* process);
-    static bool fromTimeline(const Project& candidate, const QString& timelineId, const QString& array,
-        const QString& clipId, const QJsonObject& expected);
     qint64 limitOf(const Project& target) const;
 
     // ---- Canvas editing and looks ----
@@ -991,8 +988,7 @@ private:
     Project m_savedProject;
     Project m_batchProject;
     Project m_clipboardProject;
-    QList<HistoryEntry> m_undoStack;
-    QList<HistoryEntry> m_redoStack;
+    UndoHistory m_history;
     WavRecorder m_recorder;
     bool m_recording = false;
     bool m_closeAfterRecording = false;
@@ -1034,10 +1030,8 @@ private:
     QString m_lastExportPath;
 
     // ---- Clip operation registry ----
-    QMap<QString, std::shared_ptr<ClipOperation>> m_operations;
-    QMap<QString, QVariantMap> m_failedOperations;
-    // True while the 250 ms re-run for "beatReady" operations of another timeline is pending.
-    bool m_beatApplyPoll = false;
+    ClipOperationRegistry m_operations;
+    OperationScheduler m_operationScheduler;
 
     // ---- Project lifecycle ----
     bool m_copyingMedia = false;

@@ -92,7 +92,8 @@ void WavRecorder::readAvailable()
     const qint64 frame = std::max(1, pcmBytesPerFrame(m_format));
     const qint64 room = qint64((kMostDataBytes - m_bytes) / frame * frame);
     const qint64 size = std::min<qint64>(data.size(), room);
-    if (m_file.write(data.constData(), size) != size) {
+    // Flushed as it comes, so that the file on disk shows how far the take has got.
+    if (m_file.write(data.constData(), size) != size || !m_file.flush()) {
         m_error = m_file.errorString();
         finish();
         QMetaObject::invokeMethod(

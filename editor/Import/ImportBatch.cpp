@@ -296,8 +296,7 @@ void EditorController::finishBatch()
         m_inspectedClip = -1;
         m_selectedClipIndices.clear();
         m_selectedAudioIndices.clear();
-        m_undoStack.clear();
-        m_redoStack.clear();
+        m_history.clear();
         m_projectPath = m_importBatch.openingPath;
         m_hasSavedState = true;
         m_lastAutoSave = QDateTime();

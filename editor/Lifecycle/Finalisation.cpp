@@ -150,9 +150,9 @@ bool EditorController::finalizeProject()
     MediaCleanup cleanup;
     cleanup.deletedMediaPaths = m_importState.deletedMediaPaths;
     cleanup.earlier.append(before);
-    for (const HistoryEntry& entry : std::as_const(m_undoStack))
+    for (const HistoryEntry& entry : m_history.undoStack())
         cleanup.earlier.append(entry.project);
-    for (const HistoryEntry& entry : std::as_const(m_redoStack))
+    for (const HistoryEntry& entry : m_history.redoStack())
         cleanup.earlier.append(entry.project);
     Project onDisk;
     if (!m_projectPath.isEmpty() && tesk::loadProject(m_projectPath, onDisk))

@@ -75,8 +75,7 @@ void EditorController::installNewProject(const QString& path)
     m_importState.dropPending = false;
     m_transformDragActive = false;
     m_inspectedClip = -1;
-    m_undoStack.clear();
-    m_redoStack.clear();
+    m_history.clear();
     m_importBatch.assetThumbnails.clear();
     m_selectedAsset = -1;
     m_selectedClip = -1;
@@ -201,14 +200,10 @@ bool EditorController::renameProject(const QString& name)
     const QString oldName = m_project.name;
     m_project.name = trimmed.left(kNameLimit);
     const bool ok = saveCanonical(true, true);
-    if (ok) {
-        for (HistoryEntry& entry : m_undoStack)
-            entry.project.name = m_project.name;
-        for (HistoryEntry& entry : m_redoStack)
-            entry.project.name = m_project.name;
-    } else {
+    if (ok)
+        m_history.renameProject(m_project.name);
+    else
         m_project.name = oldName;
-    }
     emit changed();
     return ok;
 }
@@ -289,8 +284,7 @@ void EditorController::leaveEditor()
     cancelClipOperations();
     m_autosaveTimer.stop();
     m_lastAutoSave = QDateTime();
-    m_undoStack.clear();
-    m_redoStack.clear();
+    m_history.clear();
     endAssetPreview();
     stopPlayback();
     m_audioPreview.invalidate();

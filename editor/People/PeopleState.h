@@ -14,6 +14,10 @@ struct PeopleState {
     QPointer<QProcess> peopleWorker;
     std::shared_ptr<ClipOperation> portraitOperation;
     std::shared_ptr<ClipOperation> peopleOperation;
+
+    // Ends `op` at the worker of its kind: a running worker is told to drop the job with
+    // its token, and is free again if it was working on it.
+    void releaseOperation(const std::shared_ptr<ClipOperation>& op);
 };
 
 } // namespace tesk

@@ -87,13 +87,13 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         for (const int index : m_selectedClipIndices) {
             if (index < 0 || index >= m_project.clips.size())
                 continue;
-            const auto found
-                = m_operations.constFind(m_project.timelineId + QLatin1Char(':') + m_project.clips.at(index).id);
-            if (found == m_operations.constEnd())
+            const std::shared_ptr<ClipOperation> found
+                = m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, m_project.clips.at(index).id));
+            if (!found)
                 continue;
-            if (found.value()->kind != QLatin1String("visualProcessing"))
+            if (found->kind != QLatin1String("visualProcessing"))
                 return false;
-            ending.append(found.value());
+            ending.append(found);
         }
     }
     request.targets = m_selectedClipIndices.isEmpty() ? QList<int>{m_selectedClip} : m_selectedClipIndices;

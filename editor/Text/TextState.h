@@ -1,18 +1,16 @@
 #pragma once
 
-#include <QPointer>
+#include "editor/Text/TextTrackingJob.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QThread>
 
 namespace tesk {
 
 // Text tracking and the text lanes' view state.
 struct TextState {
-    QPointer<QThread> textTrackingThread;
-    QString trackedTextId;
-    double textTrackingProgress = 0.0;
+    TextTrackingJob tracking;
     QStringList lastVisibleTextIds;
     QSet<QString> selectedTextSet;
 };

@@ -1,6 +1,7 @@
 #include "editor/EditorController.h"
 
 #include "editor/Timeline/PlaybackStates.h"
+#include "editor/Transport/PlayerDecisions.h"
 
 namespace tesk {
 
@@ -82,17 +83,12 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
     emit taskChanged();
 }
 
-// The same source frame is redrawn with the new flags; another clip under
-// the playhead needs a new frame.
 void EditorController::refreshPlaybackFrame()
 {
-    m_transport.currentClipIndex = m_project.clipAt(m_timelinePosition);
-    const Project& shown = visualProject();
-    const int index = shown.clipAt(m_timelinePosition);
-    const QString key = index >= 0 && index < shown.clips.size()
-        ? shown.clips.at(index).id + QLatin1Char(':') + shown.clips.at(index).assetId
-        : QString();
-    if (key == m_transport.lastPreviewKey)
+    const transport::FrameRefresh refresh
+        = transport::refreshFrame(m_project, visualProject(), m_timelinePosition, m_transport.lastPreviewKey);
+    m_transport.currentClipIndex = refresh.currentClip;
+    if (refresh.redraw)
         emit previewChanged();
     else
         requestTimelinePreview(m_timelinePosition, m_transport.playing);

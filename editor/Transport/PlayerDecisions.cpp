@@ -59,6 +59,22 @@ qint64 clipEnd(const Project& project, int index)
     return addTime(project.startOf(index), subTime(clip.outMs, clip.inMs));
 }
 
+QString frameKey(const Clip& clip)
+{
+    return clip.id + QLatin1Char(':') + clip.assetId;
+}
+
+QString frameKeyAt(const Project& shown, qint64 time)
+{
+    const int index = shown.clipAt(time);
+    return index >= 0 && index < shown.clips.size() ? frameKey(shown.clips.at(index)) : QString();
+}
+
+FrameRefresh refreshFrame(const Project& edited, const Project& shown, qint64 playhead, const QString& lastKey)
+{
+    return {edited.clipAt(playhead), frameKeyAt(shown, playhead) == lastKey};
+}
+
 namespace {
 
 // The source time of clip `index` continued to timeline time `at`.

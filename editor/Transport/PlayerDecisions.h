@@ -58,6 +58,22 @@ bool continuesMedia(const Clip& previous, qint64 previousStart, const Clip& next
 qint64 clipStart(const Project& project, int index);
 qint64 clipEnd(const Project& project, int index);
 
+// The frame the monitor shows for `clip`: its id and its asset id joined by ":". The key
+// of the last frame request tells whether a new request would show anything new.
+QString frameKey(const Clip& clip);
+// The key of the clip of `shown` (the preview project) at `time`; empty in a gap or past the end.
+QString frameKeyAt(const Project& shown, qint64 time);
+
+// What the monitor does after a change of track flags, clip flags or fades.
+struct FrameRefresh {
+    // The main clip of the edited project under the playhead; -1 in a gap or past the end.
+    int currentClip = -1;
+    // The frame requested last is still the one under the playhead: it is drawn again with
+    // the new flags. Otherwise the player is asked for the frame there.
+    bool redraw = false;
+};
+FrameRefresh refreshFrame(const Project& edited, const Project& shown, qint64 playhead, const QString& lastKey);
+
 // The clip the warm player should pre-load while the playhead is at `playhead`.
 struct WarmTarget {
     // -1: nothing to pre-load (the clips ahead play through the active player).

@@ -47,7 +47,7 @@ void EditorController::requestTimelinePreview(qint64 time, bool playing)
     const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (asset && !shown.virtualAsset(asset->id) && !platform::regularLocalFile(asset->path).isEmpty()) {
-        m_transport.lastPreviewKey = clip->id + QLatin1Char(':') + asset->id;
+        m_transport.lastPreviewKey = transport::frameKey(*clip);
         if (liveSpeed(clip->timing)) {
             // The compositor draws retimed clips itself.
             m_transport.previewReversed = false;

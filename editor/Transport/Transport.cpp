@@ -185,11 +185,7 @@ void EditorController::onPlaybackTick()
     m_timelinePosition = std::min(time, length);
 
     const int index = m_project.clipAt(m_timelinePosition);
-    const Project& shown = visualProject();
-    const int shownIndex = shown.clipAt(m_timelinePosition);
-    const QString key = shownIndex >= 0
-        ? shown.clips.at(shownIndex).id + QLatin1Char(':') + shown.clips.at(shownIndex).assetId
-        : QString();
+    const QString key = transport::frameKeyAt(visualProject(), m_timelinePosition);
 
     if (index == m_transport.currentClipIndex && key == m_transport.lastPreviewKey) {
         // Reversed clips are shown by repeated seeks, not by playing backwards.

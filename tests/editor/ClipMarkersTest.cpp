@@ -1,6 +1,7 @@
 #include "editor/Timeline/ClipMarkers.h"
 #include "editor/Canvas/KeyframeSections.h"
 
+#include "SilentOutput.h"
 #include "TimelineBuilder.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(ClipMarkers, MarkSelectedTogglesEachRecordOnItsOwn)
 
 struct ClipMarkerFixture : OpenedEditor {
     explicit ClipMarkerFixture(bool wait = true)
-        : OpenedEditor(markerProject(), wait)
+        : OpenedEditor(markerProject(), wait, test::silentOutput())
     {
     }
     Project project() const { return current(); }
@@ -168,15 +169,17 @@ TEST(ClipMarkerCommands, OneUndoPointPerChange)
     EXPECT_FALSE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("clear")));
     EXPECT_FALSE(editor->canUndo());
 
-    Access::transport(*editor).playing = true;
+    // The project's media name no file: it plays, silent, on the clock.
+    ASSERT_TRUE(test::playTimeline(*editor));
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("toggle"), 500, 500));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2500});
     // The short forms leave out what is 0.
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("move"), 500));
     EXPECT_EQ(editor.project().clips[0].markers, QList<qint64>{2000});
     ASSERT_TRUE(editor->editClipMarker(QStringLiteral("v"), QStringLiteral("clear")));
-    EXPECT_TRUE(Access::transport(*editor).playing) << "marker edits leave playback running";
-    Access::transport(*editor).playing = false;
+    EXPECT_TRUE(editor->isPlaying()) << "marker edits leave playback running";
+    editor->togglePlayback();
+    ASSERT_FALSE(editor->isPlaying());
     EXPECT_EQ(editor.undoDepth(), 3);
 
     editor->selectIndices({0}, {}, {});

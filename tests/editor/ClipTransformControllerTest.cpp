@@ -7,43 +7,48 @@
 namespace tesk {
 namespace {
 
-// An open project: clips 0-2 of 4 s each end to end, one text clip "t".
-struct TransformFixture : EditorFixture {
-    TransformFixture()
+// Clips 0-2 of 4 s each end to end, one text clip "t".
+Project transformProject()
+{
+    Project project = projectWithClips(3);
+    TextClip text;
+    text.id = QStringLiteral("t");
+    text.text = QStringLiteral("t");
+    text.durationMs = 2000;
+    text.fontSize = 48;
+    project.texts = {text};
+    project.textTracks = {TrackState{}};
+    EXPECT_TRUE(project.valid());
+    return project;
+}
+
+// `project`, saved and opened as a user opens it.
+struct TransformEditor : OpenedEditor {
+    explicit TransformEditor(const Project& project = transformProject())
+        : OpenedEditor(project)
     {
-        Project project = projectWithClips(3);
-        TextClip text;
-        text.id = QStringLiteral("t");
-        text.text = QStringLiteral("t");
-        text.durationMs = 2000;
-        text.fontSize = 48;
-        project.texts = {text};
-        project.textTracks = {TrackState{}};
-        EXPECT_TRUE(project.valid());
-        Access::project(**this) = project;
-        Access::editing(**this) = true;
     }
-    Project& project() { return Access::project(**this); }
-    qsizetype undoSize() { return Access::undoStack(**this).size(); }
+    Project project() const { return current(); }
 };
 
 TEST(ClipTransformController, WithNothingSelectedTheClipUnderThePlayheadTurns)
 {
-    TransformFixture editor;
+    TransformEditor editor;
+    editor->clearClipSelection();
     editor->seekTimeline(5000);
     ASSERT_EQ(editor->selectedClipIndex(), 1);
     SignalRecorder recorder(editor.editor.get());
     EXPECT_TRUE(editor->setClipTransform({{"rotation", 30}}));
     EXPECT_DOUBLE_EQ(editor.project().clips[1].transform.rotation, 30);
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.rotation, 0);
-    EXPECT_EQ(editor.undoSize(), 1);
     EXPECT_EQ(recorder.count("changed"), 1);
     EXPECT_EQ(recorder.count("visualPropertiesChanged"), 1);
     EXPECT_EQ(editor->clipTransform().value(QStringLiteral("rotation")).toDouble(), 30);
+    EXPECT_EQ(editor.undoDepth(), 1);
 
     // The same values again change nothing and record nothing.
     EXPECT_TRUE(editor->setClipTransform({{"rotation", 30}}));
-    EXPECT_EQ(editor.undoSize(), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
     // A value that is no number refuses the whole call.
     EXPECT_FALSE(editor->setClipTransform({{"x", "left"}, {"rotation", 10}}));
     EXPECT_DOUBLE_EQ(editor.project().clips[1].transform.rotation, 30);
@@ -51,27 +56,28 @@ TEST(ClipTransformController, WithNothingSelectedTheClipUnderThePlayheadTurns)
 
 TEST(ClipTransformController, AGestureRecordsOneUndoPointAndAnnouncesOnce)
 {
-    TransformFixture editor;
+    TransformEditor editor;
     editor->selectClip(0);
     SignalRecorder recorder(editor.editor.get());
     editor->beginClipTransform();
     EXPECT_TRUE(editor->setClipTransform({{"x", 10}}));
     EXPECT_TRUE(editor->setClipTransform({{"x", 20}}));
-    EXPECT_EQ(editor.undoSize(), 1);
     EXPECT_EQ(recorder.count("changed"), 0);
     editor->endClipTransform();
     EXPECT_EQ(recorder.count("changed"), 1);
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.x, 20);
+    EXPECT_EQ(editor.undoDepth(), 1);
     editor->undo();
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.x, 0);
 }
 
 TEST(ClipTransformController, ReadingNamesMixedKeysAndIsCachedUntilAChange)
 {
-    TransformFixture editor;
+    Project project = transformProject();
     const QJsonArray shapes{QJsonObject{{QStringLiteral("id"), "s1"}, {QStringLiteral("type"), "rect"}}};
-    editor.project().clips[0].transform.visual.insert(QStringLiteral("maskShapes"), shapes);
-    editor.project().clips[1].transform.visual.insert(QStringLiteral("opacity"), 40);
+    project.clips[0].transform.visual.insert(QStringLiteral("maskShapes"), shapes);
+    project.clips[1].transform.visual.insert(QStringLiteral("opacity"), 40);
+    TransformEditor editor(project);
     editor->selectIndices({0, 1}, {}, {});
     const QVariantMap first = editor->clipTransform();
     EXPECT_EQ(first.value(QStringLiteral("mixed")).toStringList(),
@@ -88,11 +94,11 @@ TEST(ClipTransformController, ReadingNamesMixedKeysAndIsCachedUntilAChange)
 
 TEST(ClipTransformController, GradeMaskEditingWritesTheGradeMask)
 {
-    TransformFixture editor;
+    TransformEditor editor;
     editor->selectClip(0);
     editor->setGradingMask(true);
     EXPECT_TRUE(editor->setClipTransform({{"maskEnabled", true}}));
-    const QJsonObject& visual = editor.project().clips[0].transform.visual;
+    const QJsonObject visual = editor.project().clips[0].transform.visual;
     EXPECT_TRUE(visual.value(QLatin1String("gradeMaskEnabled")).toBool());
     EXPECT_FALSE(visual.contains(QLatin1String("maskEnabled")));
     // The read shows the grade mask under the clip-mask names, never mixed.
@@ -101,52 +107,78 @@ TEST(ClipTransformController, GradeMaskEditingWritesTheGradeMask)
     EXPECT_TRUE(shown.value(QStringLiteral("mixed")).toStringList().isEmpty());
 }
 
-TEST(ClipTransformController, RefusesLayerKindMismatchesCompoundsAndBadValues)
+struct RefusalCase {
+    const char* name;
+    void (*prepare)(Project&);
+    QVariantMap values;
+    bool accepted;
+    // The error shown; null for none, empty for any text.
+    const char* error;
+};
+
+std::ostream& operator<<(std::ostream& out, const RefusalCase& c)
 {
-    TransformFixture editor;
-    editor->selectClip(0);
-    SignalRecorder recorder(editor.editor.get());
-    EXPECT_FALSE(editor->setClipTransform({{"gradeFilterLayer", true}}));
-    EXPECT_FALSE(editor->setClipTransform({{"gradeAdjustmentLayer", true}}));
-    EXPECT_TRUE(editor->setClipTransform({{"gradeAdjustmentLayer", false}, {"x", 4}}));
-    EXPECT_EQ(recorder.count("error"), 0);
-
-    editor.project().library.insert(QStringLiteral("asset-0"), QJsonObject{{QStringLiteral("virtualCompound"), true}});
-    const Project before = editor.project();
-    EXPECT_FALSE(editor->setClipTransform({{"opacity", 50}}));
-    EXPECT_EQ(recorder.count("error"), 1);
-    EXPECT_EQ(editor.project(), before);
-
-    editor.project().library.remove(QStringLiteral("asset-0"));
-    QSignalSpy errors(editor.editor.get(), &EditorController::error);
-    EXPECT_FALSE(editor->setClipTransform({{"strokeType", 99}}));
-    ASSERT_EQ(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("变换超出可用范围，请减小数值。"));
-
-    // A locked track refuses silently.
-    editor.project().videoTrack.locked = true;
-    EXPECT_FALSE(editor->setClipTransform({{"x", 9}}));
-    EXPECT_EQ(errors.count(), 1);
+    return out << c.name;
 }
+
+class ClipTransformRefusals : public ::testing::TestWithParam<RefusalCase> { };
+
+TEST_P(ClipTransformRefusals, LeaveTheProjectAsItWas)
+{
+    const RefusalCase& row = GetParam();
+    Project project = transformProject();
+    if (row.prepare)
+        row.prepare(project);
+    TransformEditor editor(project);
+    editor->selectClip(0);
+    const Project before = editor.project();
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    EXPECT_EQ(editor->setClipTransform(row.values), row.accepted);
+    if (!row.accepted) {
+        EXPECT_EQ(editor.project(), before);
+        EXPECT_EQ(editor.undoDepth(), 0);
+    }
+    ASSERT_EQ(errors.count(), row.error ? 1 : 0);
+    if (row.error && *row.error) {
+        EXPECT_EQ(errors.at(0).at(0).toString(), QString::fromUtf8(row.error));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, ClipTransformRefusals,
+    ::testing::Values(RefusalCase{"a_clip_is_no_filter_layer", nullptr, {{"gradeFilterLayer", true}}, false, nullptr},
+        RefusalCase{"a_clip_is_no_adjustment_layer", nullptr, {{"gradeAdjustmentLayer", true}}, false, nullptr},
+        RefusalCase{"keeping_the_kind_is_no_change_of_kind", nullptr, {{"gradeAdjustmentLayer", false}, {"x", 4}}, true,
+            nullptr},
+        RefusalCase{"a_compound_clip_says_why",
+            [](Project& project) {
+                project.library.insert(
+                    QStringLiteral("asset-0"), QJsonObject{{QStringLiteral("virtualCompound"), true}});
+            },
+            {{"opacity", 50}}, false, ""},
+        RefusalCase{
+            "a_value_out_of_range_says_so", nullptr, {{"strokeType", 99}}, false, "变换超出可用范围，请减小数值。"},
+        RefusalCase{"a_locked_track_refuses_silently", [](Project& project) { project.videoTrack.locked = true; },
+            {{"x", 9}}, false, nullptr}));
 
 TEST(ClipTransformController, ClipsWithATextMoveTogetherButRefuseBlending)
 {
-    TransformFixture editor;
+    TransformEditor editor;
     editor->selectIndices({0}, {}, {QStringLiteral("t")});
     EXPECT_TRUE(editor->setClipTransform({{"x", 25}, {"opacity", 60}}));
     EXPECT_DOUBLE_EQ(editor.project().clips[0].transform.x, 25);
     EXPECT_DOUBLE_EQ(editor.project().texts[0].transform.x, 25);
     EXPECT_EQ(editor.project().texts[0].transform.visual.value(QLatin1String("textOpacity")).toDouble(), 60);
-    EXPECT_EQ(editor.undoSize(), 1);
+    EXPECT_EQ(editor.undoDepth(), 1);
     EXPECT_FALSE(editor->setClipTransform({{"blendMode", 2}}));
 }
 
 TEST(ClipTransformController, SwitchingStabilisationOffEndsItsJobAndRestoresTheSource)
 {
-    TransformFixture editor;
-    editor.project().library.insert(QStringLiteral("asset-0"),
+    Project project = transformProject();
+    project.library.insert(QStringLiteral("asset-0"),
         QJsonObject{{QStringLiteral("effectStabilized"), true}, {QStringLiteral("effectSourceAsset"), "asset-2"}});
-    editor.project().clips[0].transform.visual.insert(QStringLiteral("stabilizeEnabled"), true);
+    project.clips[0].transform.visual.insert(QStringLiteral("stabilizeEnabled"), true);
+    TransformEditor editor(project);
     editor->selectClip(0);
     ASSERT_TRUE(editor->beginClipOperation(
         QStringLiteral("clip-0"), false, QStringLiteral("visualProcessing"), QStringLiteral("防抖")));
@@ -154,15 +186,18 @@ TEST(ClipTransformController, SwitchingStabilisationOffEndsItsJobAndRestoresTheS
     // Any other edit of a busy clip is refused.
     EXPECT_FALSE(editor->setClipTransform({{"x", 3}}));
     EXPECT_TRUE(editor->setClipTransform({{"stabilizeEnabled", false}}));
-    EXPECT_TRUE(Access::operations(*editor).isEmpty());
+    // The job ended: the clip is free for edits again.
+    EXPECT_FALSE(editor->selectionBusy());
     EXPECT_EQ(editor.project().clips[0].assetId, QStringLiteral("asset-2"));
     EXPECT_FALSE(editor.project().clips[0].transform.visual.value(QLatin1String("stabilizeEnabled")).toBool());
+    EXPECT_TRUE(editor->setClipTransform({{"x", 3}}));
 }
 
 TEST(ClipTransformController, StabilisingAStillImageIsRefused)
 {
-    TransformFixture editor;
-    editor.project().assets[0].stillImage = true;
+    Project project = transformProject();
+    project.assets[0].stillImage = true;
+    TransformEditor editor(project);
     editor->selectClip(0);
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor->setClipTransform({{"stabilizeEnabled", true}}));

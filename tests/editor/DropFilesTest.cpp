@@ -1,5 +1,6 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
+#include "SilentMicrophone.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,9 +51,6 @@ TEST(DropFiles, RefusesWhileBusyOrWithoutALane)
     const QUrl video = url(MediaFixtures::videoWithSound());
     EXPECT_FALSE(editor->dropFiles({video}, true, 0, -1000));
     EXPECT_FALSE(editor->dropFiles({url(QStringLiteral("/no/such/file.mp4"))}, false));
-    Access::recording(*editor) = true;
-    EXPECT_FALSE(editor->dropFiles({video}, false)) << "no drop while recording";
-    Access::recording(*editor) = false;
     EXPECT_FALSE(editor->isEditing()) << "a refused drop makes no project";
 
     // While the first drop's import runs, a second drop is refused.
@@ -62,6 +60,24 @@ TEST(DropFiles, RefusesWhileBusyOrWithoutALane)
     ASSERT_TRUE(waitForBatch(*editor));
     ASSERT_EQ(currentProject(*editor).assets.size(), 1);
     EXPECT_EQ(currentProject(*editor).assets.at(0).path, QFileInfo(video.toLocalFile()).absoluteFilePath());
+}
+
+TEST(DropFiles, RefusesWhileRecording)
+{
+    test::SilentMicrophone microphone;
+    ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
+    EditorFixture editor;
+    editor->newProject();
+    ASSERT_TRUE(test::startRecording(*editor));
+    const QUrl video = url(MediaFixtures::videoWithSound());
+    EXPECT_FALSE(editor->dropFiles({video}, false)) << "no drop on the library while recording";
+    EXPECT_FALSE(editor->dropFiles({video}, true, 0, 0)) << "no drop on the timeline while recording";
+    ASSERT_TRUE(test::stopRecording(*editor));
+    // Only the take came in.
+    const Project project = currentProject(*editor);
+    ASSERT_EQ(project.assets.size(), 1);
+    EXPECT_NE(project.assets.at(0).path, QFileInfo(video.toLocalFile()).absoluteFilePath());
+    EXPECT_TRUE(project.clips.isEmpty());
 }
 
 TEST(DropFiles, ALibraryDropMakesAProjectAndImportsEachFileOnce)

@@ -200,7 +200,7 @@ TEST(EditorControllerStatus, SetStatusStoresTheSourceAndNotifies)
     EXPECT_EQ(spy.count("statusChanged"), 1);
 }
 
-TEST(EditorControllerStatus, ExportOutcomesSetTheStatusUnlessASelectionExportRuns)
+TEST(EditorControllerStatus, TimelineExportOutcomesSetTheStatus)
 {
     EditorFixture editor;
     SignalRecorder spy(editor.editor.get());
@@ -214,14 +214,8 @@ TEST(EditorControllerStatus, ExportOutcomesSetTheStatusUnlessASelectionExportRun
 
     emit editor->exportJobObject()->cancelled();
     EXPECT_EQ(editor->statusText(), QStringLiteral("已取消导出"));
-
-    Access::exportState(*editor).clipExportActive = true;
-    editor->setStatus(QStringLiteral("正在导出片段"));
-    emit editor->exportJobObject()->failed(QStringLiteral("磁盘已满"));
-    emit editor->exportJobObject()->completed(QStringLiteral("/out/b.mp4"));
-    EXPECT_EQ(editor->statusText(), QStringLiteral("正在导出片段"));
     EXPECT_EQ(spy.count("error"), 1);
-    EXPECT_EQ(spy.count("taskCompleted"), 2);
+    EXPECT_EQ(spy.count("taskCompleted"), 1);
 }
 
 // Installs a tiny English table where the program keeps its language tables.

@@ -15,53 +15,14 @@
 
 namespace tesk {
 
-// Reaches the controller's private state for the tests not yet moved to
-// feature classes or public members; it goes when the last of them does.
-struct EditorControllerAccess {
-    static Project& project(EditorController& c) { return c.m_project; }
-    static Project& savedProject(EditorController& c) { return c.m_savedProject; }
-    static bool& editing(EditorController& c) { return c.m_editing; }
-    static bool& busy(EditorController& c) { return c.m_busy; }
-    static bool& recording(EditorController& c) { return c.m_recording; }
-    static bool& hasSavedState(EditorController& c) { return c.m_hasSavedState; }
-    static qint64& playhead(EditorController& c) { return c.m_timelinePosition; }
-    static int& selectedClip(EditorController& c) { return c.m_selectedClip; }
-    static int& selectedAsset(EditorController& c) { return c.m_selectedAsset; }
-    static QList<int>& selectedClipIndices(EditorController& c) { return c.m_selectedClipIndices; }
-    static QList<int>& selectedAudioIndices(EditorController& c) { return c.m_selectedAudioIndices; }
-    static QStringList& selectedTextIds(EditorController& c) { return c.m_selectedTextIds; }
-    static QList<EditorController::HistoryEntry>& undoStack(EditorController& c) { return c.m_undoStack; }
-    static QList<EditorController::HistoryEntry>& redoStack(EditorController& c) { return c.m_redoStack; }
-    static QTimer& autosaveTimer(EditorController& c) { return c.m_autosaveTimer; }
-    static QPointer<QThread>& textTrackingThread(EditorController& c) { return c.m_text.textTrackingThread; }
-    static QString& trackedTextId(EditorController& c) { return c.m_text.trackedTextId; }
-    static const QMap<QString, std::shared_ptr<ClipOperation>>& operations(EditorController& c)
-    {
-        return c.m_operations;
-    }
-    static bool& transformDragActive(EditorController& c) { return c.m_transformDragActive; }
-    static bool& transformDragRecorded(EditorController& c) { return c.m_transformDragRecorded; }
-    static QMap<QString, QVariantMap>& failedOperations(EditorController& c) { return c.m_failedOperations; }
-    static QString& timelineId(EditorController& c) { return c.m_project.timelineId; }
-    static ExportState& exportState(EditorController& c) { return c.m_exportState; }
-    static PeopleState& people(EditorController& c) { return c.m_people; }
-    static bool beatApplyPoll(EditorController& c) { return c.m_beatApplyPoll; }
-    static QStringList& deletedMediaPaths(EditorController& c) { return c.m_importState.deletedMediaPaths; }
-    static const QDateTime& lastAutoSave(EditorController& c) { return c.m_lastAutoSave; }
-    static MediaProbe& probe(EditorController& c) { return c.m_mediaProbe; }
-    static TransportState& transport(EditorController& c) { return c.m_transport; }
-    static ImportState& importState(EditorController& c) { return c.m_importState; }
-};
-
-using Access = EditorControllerAccess;
-
 // A controller on a projects home of its own.
 struct EditorFixture {
     QTemporaryDir home;
     std::unique_ptr<EditorController> editor;
 
-    EditorFixture()
-        : editor(std::make_unique<EditorController>(nullptr, home.path()))
+    // Timeline sound plays on `audioRoute`, by default the output the preferences choose.
+    explicit EditorFixture(std::shared_ptr<AudioOutputRoute> audioRoute = {})
+        : editor(std::make_unique<EditorController>(nullptr, home.path(), std::move(audioRoute)))
     {
     }
     EditorController& operator*() { return *editor; }
@@ -88,11 +49,13 @@ inline int undoDepth(EditorController& editor)
 }
 
 // A controller that has opened `project` from a file of its own, as a user
-// opens a saved project. Media paths that name no file probe nothing.
+// opens a saved project. Media paths that name no file probe nothing, and are
+// heard as silence: with a working `audioRoute` the timeline plays on the clock.
 struct OpenedEditor : EditorFixture {
     QTemporaryDir folder;
 
-    explicit OpenedEditor(const Project& project, bool wait = true)
+    explicit OpenedEditor(const Project& project, bool wait = true, std::shared_ptr<AudioOutputRoute> audioRoute = {})
+        : EditorFixture(std::move(audioRoute))
     {
         const QString path = folder.filePath(QStringLiteral("trip/trip.tesk"));
         EXPECT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("trip"))));

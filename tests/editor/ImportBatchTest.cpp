@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -73,18 +74,29 @@ TEST(ImportBatch, FirstImportPlacesMediaWithOneUndoPoint)
 
 TEST(ImportBatch, TheNextProbeStartsOnALaterTurn)
 {
+    // A picture wider than any the editor takes is refused inside the prober's own start call.
+    const QString tooWide = MediaFixtures::folder() + QStringLiteral("/too-wide.png");
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("too-wide.png"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=black:s=32770x2"),
+            QStringLiteral("-frames:v"), QStringLiteral("1")}));
     EditorFixture editor;
     editor->newProject();
-    // Runs inside the prober's own signal, after the controller's handler.
-    QStringList statusesInsideSignal;
-    QObject::connect(&Access::probe(*editor), &MediaProbe::completed,
-        [&editor, &statusesInsideSignal] { statusesInsideSignal.append(editor->statusText()); });
-    editor->importVideos({fileUrl(MediaFixtures::png()), fileUrl(MediaFixtures::wav())});
+    QStringList statuses;
+    QObject::connect(editor.editor.get(), &EditorController::statusChanged,
+        [&editor, &statuses] { statuses.append(editor->statusText()); });
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    editor->importVideos({fileUrl(tooWide), fileUrl(MediaFixtures::png())});
+    // The refusal is in, but the batch moves on only once control is back in the event loop.
+    EXPECT_TRUE(editor->isBusy());
+    ASSERT_FALSE(statuses.isEmpty());
+    EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("正在读取素材 1 / 2"))) << statuses.last().toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 30000));
-    ASSERT_EQ(statusesInsideSignal.size(), 2);
-    EXPECT_TRUE(statusesInsideSignal.at(0).startsWith(QStringLiteral("正在读取素材 1 / 2")))
-        << statusesInsideSignal.at(0).toStdString();
-    EXPECT_EQ(currentProject(*editor).assets.size(), 2);
+    EXPECT_TRUE(std::any_of(statuses.cbegin(), statuses.cend(),
+        [](const QString& status) { return status.startsWith(QStringLiteral("正在读取素材 2 / 2")); }));
+    EXPECT_EQ(currentProject(*editor).assets.size(), 1);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(0).toString().contains(QStringLiteral("图片尺寸不受支持。")))
+        << errors.at(0).at(0).toString().toStdString();
 }
 
 TEST(ImportBatch, DuplicatesAreTakenOnce)

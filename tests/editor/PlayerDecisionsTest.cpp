@@ -234,5 +234,58 @@ TEST(PlayerDecisions, WarmUpPlan)
     }
 }
 
+TEST(PlayerDecisions, FrameRefreshAfterAFlagChange)
+{
+    // Clips "one" (asset a, 0-1000) and "two" (asset b, 1000-2000) on lane 0.
+    Project edited = timeline({{"a", 0, 1000, 0}, {"b", 0, 1000, 1000}});
+    edited.clips[0].id = QStringLiteral("one");
+    edited.clips[1].id = QStringLiteral("two");
+    // The preview project of a trim preview: "one" is shown longer, over "two".
+    Project trimmed = edited;
+    trimmed.clips[0].outMs = 1500;
+    // The same clips end to end: past the end the last one is shown.
+    Project sequential = timeline({{"a", 0, 1000}, {"b", 0, 1000}});
+    sequential.clips[0].id = QStringLiteral("one");
+    sequential.clips[1].id = QStringLiteral("two");
+    // The same clip showing another file.
+    Project replaced = edited;
+    replaced.clips[0].assetId = QStringLiteral("b");
+    // A positioned project whose lane 1 is hidden: its clip is neither current nor shown.
+    Project hidden = timeline({{"a", 0, 1000, 0}, {"b", 0, 1000, 0}});
+    hidden.clips[1].lane = 1;
+    hidden.videoLaneCount = 2;
+    hidden.track(false, 1).visible = false;
+    const QString hiddenFirst = frameKey(hidden.clips[0]);
+    const struct {
+        const char* name;
+        Project edited;
+        Project shown;
+        qint64 playhead;
+        QString lastKey;
+        int current;
+        bool redraw;
+    } rows[] = {
+        {"theFrameAskedForLastIsRedrawn", edited, edited, 500, "one:a", 0, true},
+        {"anotherClipIsAskedFor", edited, edited, 1500, "one:a", 1, false},
+        {"theCutBelongsToTheNextClip", edited, edited, 1000, "two:b", 1, true},
+        {"aBlankFrameIsRedrawn", edited, edited, 5000, "", -1, true},
+        {"pastTheClipsAFrameAskedForIsReplaced", edited, edited, 5000, "one:a", -1, false},
+        {"nothingAskedForYet", edited, edited, 500, "", 0, false},
+        {"theShownProjectDecidesTheFrame", edited, trimmed, 1200, "one:a", 1, true},
+        {"anotherFileUnderTheSameClip", edited, replaced, 500, "one:a", 0, false},
+        {"aHiddenLaneIsPassedOver", hidden, hidden, 500, hiddenFirst, 0, true},
+        {"pastTheEndOfASequentialProjectTheLastClipStays", sequential, sequential, 5000, "two:b", 1, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FrameRefresh refresh = refreshFrame(row.edited, row.shown, row.playhead, row.lastKey);
+        EXPECT_EQ(refresh.currentClip, row.current);
+        EXPECT_EQ(refresh.redraw, row.redraw);
+    }
+    EXPECT_EQ(frameKeyAt(edited, 1999), QStringLiteral("two:b"));
+    EXPECT_TRUE(frameKeyAt(edited, 2000).isEmpty());
+    EXPECT_TRUE(frameKeyAt(Project(), 0).isEmpty());
+}
+
 } // namespace
 } // namespace tesk::transport

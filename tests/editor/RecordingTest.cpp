@@ -75,7 +75,7 @@ TEST(Recording, AFinishedRecordingGoesOnANewLowestTrackAtItsStart)
     editor->seekTimeline(1200);
     ASSERT_TRUE(test::startRecording(*editor));
     EXPECT_FALSE(editor->canUndo()) << "no undo while recording";
-    QTest::qWait(600);
+    ASSERT_TRUE(test::waitForTake(*editor));
     ASSERT_TRUE(test::stopRecording(*editor));
 
     const Project project = currentProject(*editor);

@@ -1,7 +1,10 @@
 #include "editor/Canvas/MaskScope.h"
 
+#include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
+#include "SilentOutput.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -18,25 +21,41 @@ TextClip title(const QString& id, const QString& group = {})
     return clip;
 }
 
-// An open project: clips 0-2 (clip-1 in "g"), audio a0, a1 (a1 in "g"),
-// texts t0, t1 (t1 in "g").
-struct SelectionFixture : EditorFixture {
-    SelectionFixture()
+// Clips 0-2 (clip-1 in "g"), audio a0, a1 on lane 0 (a1 in "g"), texts t0, t1 (t1 in "g").
+Project selectionProject(const std::function<void(Project&)>& change)
+{
+    Project project = projectWithClips(3);
+    project.clips[1].groupId = QStringLiteral("g");
+    project.music = {musicClip(QStringLiteral("a0"), QStringLiteral("asset-0"), 0, 2000),
+        musicClip(QStringLiteral("a1"), QStringLiteral("asset-1"), 3000, 2000)};
+    project.music[1].groupId = QStringLiteral("g");
+    project.music[0].lane = 0;
+    project.music[1].lane = 0;
+    project.texts = {title(QStringLiteral("t0")), title(QStringLiteral("t1"), QStringLiteral("g"))};
+    project.texts[1].startMs = 2000;
+    project.textTracks = {TrackState{}};
+    if (change)
+        change(project);
+    EXPECT_TRUE(project.valid());
+    return project;
+}
+
+// That project, opened. Its media name no file: the timeline is silent and plays on the clock.
+struct SelectionFixture : OpenedEditor {
+    explicit SelectionFixture(const std::function<void(Project&)>& change = {})
+        : OpenedEditor(selectionProject(change), true, test::silentOutput())
     {
-        Project project = projectWithClips(3);
-        project.clips[1].groupId = QStringLiteral("g");
-        project.music = {musicClip(QStringLiteral("a0"), QStringLiteral("asset-0"), 0, 2000),
-            musicClip(QStringLiteral("a1"), QStringLiteral("asset-1"), 3000, 2000)};
-        project.music[1].groupId = QStringLiteral("g");
-        project.audioLaneCount = 2;
-        project.texts = {title(QStringLiteral("t0")), title(QStringLiteral("t1"), QStringLiteral("g"))};
-        project.texts[1].startMs = 2000;
-        project.textTracks = {TrackState{}};
-        EXPECT_TRUE(project.valid());
-        Access::project(**this) = project;
-        Access::editing(**this) = true;
     }
-    Project& project() { return Access::project(**this); }
+    // Right after the import of a real file is asked for, the editor is busy until its probe ends.
+    bool beginImport()
+    {
+        editor->importVideos({QUrl::fromLocalFile(testing::MediaFixtures::wav())});
+        return editor->isBusy();
+    }
+    bool endImport()
+    {
+        return QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000);
+    }
 };
 
 TEST(EditorSelection, SelectIndicesCleansTheRequestAndSetsTheCurrentClip)
@@ -60,10 +79,12 @@ TEST(EditorSelection, SelectIndicesCleansTheRequestAndSetsTheCurrentClip)
     EXPECT_EQ(recorder.count("previewChanged"), 0);
 
     // During playback the same request is rebuilt and announced.
-    Access::transport(*editor).playing = true;
+    ASSERT_TRUE(test::playTimeline(*editor));
+    recorder.clear();
     editor->selectIndices({2, 0}, {}, {});
     EXPECT_EQ(recorder.count("selectionChanged"), 1);
-    Access::transport(*editor).playing = false;
+    editor->togglePlayback();
+    ASSERT_FALSE(editor->isPlaying());
 
     // A group member brings its group; the two-argument form clears texts.
     editor->selectIndices({}, {}, {QStringLiteral("t0")});
@@ -116,7 +137,7 @@ TEST(EditorSelection, BusyRefusesSelectingButStillClears)
 {
     SelectionFixture editor;
     editor->selectClip(1);
-    Access::busy(*editor) = true;
+    ASSERT_TRUE(editor.beginImport());
     SignalRecorder recorder(editor.editor.get());
     editor->selectIndices({0}, {}, {});
     editor->selectClip(2);
@@ -133,6 +154,7 @@ TEST(EditorSelection, BusyRefusesSelectingButStillClears)
     EXPECT_EQ(editor->selectedClipIndex(), 1);
     EXPECT_TRUE(editor->hasSelection());
     EXPECT_EQ(recorder.count("selectionChanged"), 1);
+    EXPECT_TRUE(editor.endImport());
 }
 
 TEST(EditorSelection, SeekingWithNothingSelectedMakesTheClipThereCurrent)
@@ -159,18 +181,24 @@ TEST(EditorSelection, SeekingWithNothingSelectedMakesTheClipThereCurrent)
     EXPECT_EQ(editor->selectedClipIndex(), 0);
 
     // Nothing moves while busy or without a project.
-    Access::busy(*editor) = true;
+    ASSERT_TRUE(editor.beginImport());
     editor->seekTimeline(100);
     EXPECT_EQ(editor->playhead(), 9000);
-    Access::busy(*editor) = false;
-    Access::editing(*editor) = false;
-    editor->seekTimeline(100);
-    EXPECT_EQ(editor->playhead(), 9000);
+    ASSERT_TRUE(editor.endImport());
+    ASSERT_TRUE(editor->returnToProjects());
+    const qint64 left = editor->playhead();
+    editor->seekTimeline(left + 100);
+    EXPECT_EQ(editor->playhead(), left);
 }
 
 TEST(EditorSelection, SelectionInfoSeesBackgroundOperationsAndTheMaskScope)
 {
-    SelectionFixture editor;
+    // Grade-mask editing compares the grade's own shapes.
+    SelectionFixture editor([](Project& project) {
+        project.clips[0].transform.visual.insert(QStringLiteral("gradeMaskShapes"),
+            QJsonArray{QJsonObject{
+                {QStringLiteral("id"), QStringLiteral("m")}, {QStringLiteral("type"), QStringLiteral("circle")}}});
+    });
     editor->selectIndices({0, 2}, {}, {});
     EXPECT_FALSE(editor->selectionInfo().value(QStringLiteral("processing")).toBool());
     ASSERT_TRUE(editor->beginClipOperation(
@@ -183,9 +211,6 @@ TEST(EditorSelection, SelectionInfoSeesBackgroundOperationsAndTheMaskScope)
         editor->beginClipOperation(QStringLiteral("clip-0"), false, QStringLiteral("freeze"), QStringLiteral("x")));
     EXPECT_FALSE(editor->selectionInfo().value(QStringLiteral("visualProcessingOnly")).toBool());
 
-    // Grade-mask editing compares the grade's own shapes.
-    editor.project().clips[0].transform.visual.insert(
-        QStringLiteral("gradeMaskShapes"), QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("m")}}});
     EXPECT_TRUE(editor->selectionInfo().value(QStringLiteral("maskCompatible")).toBool());
     SignalRecorder recorder(editor.editor.get());
     editor->setGradingMask(true);
@@ -198,18 +223,18 @@ TEST(EditorSelection, VolumeChangesRecordOneUndoPointPerGesture)
 {
     SelectionFixture editor;
     editor->selectIndices({0, 2}, {0}, {});
-    const qsizetype undo = Access::undoStack(*editor).size();
+    const int undo = editor.undoDepth();
 
     EXPECT_FALSE(editor->setSelectionVolume(4.01));
     EXPECT_FALSE(editor->setSelectionVolume(-0.5));
     EXPECT_TRUE(editor->setSelectionVolume(1.0)); // already so
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo);
+    EXPECT_EQ(editor.undoDepth(), undo);
 
     EXPECT_TRUE(editor->setSelectionVolume(4.0));
-    EXPECT_EQ(editor.project().clips.at(2).volume, 4.0);
-    EXPECT_EQ(editor.project().music.at(0).volume, 4.0);
-    EXPECT_EQ(editor.project().clips.at(1).volume, 1.0);
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
+    EXPECT_EQ(editor.current().clips.at(2).volume, 4.0);
+    EXPECT_EQ(editor.current().music.at(0).volume, 4.0);
+    EXPECT_EQ(editor.current().clips.at(1).volume, 1.0);
+    EXPECT_EQ(editor.undoDepth(), undo + 1);
 
     editor->beginClipTransform();
     EXPECT_TRUE(editor->setSelectionVolume(0.5));
@@ -218,52 +243,58 @@ TEST(EditorSelection, VolumeChangesRecordOneUndoPointPerGesture)
     SignalRecorder recorder(editor.editor.get());
     editor->endClipTransform();
     EXPECT_EQ(recorder.count("changed"), 1);
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
+    EXPECT_EQ(editor.undoDepth(), undo + 2);
     editor->undo();
-    EXPECT_EQ(Access::project(*editor).clips.at(2).volume, 4.0);
+    EXPECT_EQ(editor.current().clips.at(2).volume, 4.0);
+    EXPECT_EQ(editor.current().clips.at(0).volume, 4.0);
 
     // Locked lanes and text clips refuse.
     editor->selectIndices({0}, {}, {});
-    editor.project().videoTrack.locked = true;
+    editor->toggleTrackControl(false, QStringLiteral("locked"), 0);
+    ASSERT_TRUE(editor.current().videoTrack.locked);
+    ASSERT_EQ(editor->selectedClipIndexList(), QList<int>{0});
     EXPECT_FALSE(editor->setSelectionVolume(2.0));
-    editor.project().videoTrack.locked = false;
+    editor->toggleTrackControl(false, QStringLiteral("locked"), 0);
+    ASSERT_FALSE(editor.current().videoTrack.locked);
     editor->selectIndices({0}, {}, {QStringLiteral("t0")});
     EXPECT_FALSE(editor->setSelectionVolume(2.0));
-    Access::busy(*editor) = true;
     editor->selectIndices({0}, {});
+    ASSERT_TRUE(editor.beginImport());
     EXPECT_FALSE(editor->setSelectionVolume(2.0));
+    ASSERT_TRUE(editor.endImport());
+    EXPECT_EQ(editor.current().clips.at(0).volume, 4.0);
 }
 
 TEST(EditorSelection, ChoosingTheMainTrackRecordsOneUndoPoint)
 {
     SelectionFixture editor;
-    const qsizetype undo = Access::undoStack(*editor).size();
+    const int undo = editor.undoDepth();
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("filter"), 0));
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("video"), 3));
     EXPECT_FALSE(editor->setMainTrack(QStringLiteral("video"), -1));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo);
+    EXPECT_FALSE(editor->setMainTrack(QStringLiteral("audio"), 1)) << "an empty lane";
+    EXPECT_EQ(editor.undoDepth(), undo);
 
-    EXPECT_TRUE(editor->setMainTrack(QStringLiteral("audio"), 1));
-    EXPECT_TRUE(editor->setMainTrack(QStringLiteral("audio"), 1));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 1);
+    EXPECT_TRUE(editor->setMainTrack(QStringLiteral("audio"), 0));
+    EXPECT_TRUE(editor->setMainTrack(QStringLiteral("audio"), 0));
+    EXPECT_EQ(editor.undoDepth(), undo + 1);
     EXPECT_TRUE(editor->primaryTrackAudio());
     EXPECT_EQ(editor->mainTrack().value(QStringLiteral("kind")).toString(), QStringLiteral("audio"));
-    EXPECT_EQ(editor.project().primaryTrackAnchors, (QStringList{QStringLiteral("a0"), QStringLiteral("a1")}));
+    EXPECT_EQ(editor.current().primaryTrackAnchors, (QStringList{QStringLiteral("a0"), QStringLiteral("a1")}));
 
     EXPECT_TRUE(editor->setPrimaryVideoTrack(0));
-    EXPECT_EQ(Access::undoStack(*editor).size(), undo + 2);
+    EXPECT_EQ(editor.undoDepth(), undo + 2);
     EXPECT_EQ(editor->mainTrack().value(QStringLiteral("kind")).toString(), QStringLiteral("video"));
 
-    Access::editing(*editor) = false;
-    EXPECT_FALSE(editor->setMainTrack(QStringLiteral("audio"), 1));
+    ASSERT_TRUE(editor->returnToProjects());
+    EXPECT_FALSE(editor->setMainTrack(QStringLiteral("audio"), 0));
 }
 
 TEST(EditorSelection, TracksAndTheLiftedPreviewFollowTheProject)
 {
-    SelectionFixture editor;
+    SelectionFixture editor([](Project& project) { project.mainMagnet = true; });
     EXPECT_EQ(editor->timelineTracks().size(), 2);
     EXPECT_EQ(editor->contentDuration(), 12000);
-    editor.project().mainMagnet = true;
     editor->selectClip(0);
     const QVariantList lifted = editor->liftedMainPreview();
     ASSERT_FALSE(lifted.isEmpty());

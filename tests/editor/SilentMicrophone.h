@@ -2,8 +2,12 @@
 
 #include "../support/PulseNullSink.h"
 #include "editor/EditorController.h"
+#include "editor/Import/RecordingFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
+#include <algorithm>
 
 namespace tesk::test {
 
@@ -31,6 +35,18 @@ inline bool startRecording(EditorController& editor)
 {
     editor.toggleRecording();
     return editor.isRecording();
+}
+
+// Waits until the running take holds sound on disk, so that stopping imports it.
+inline bool waitForTake(EditorController& editor)
+{
+    const QDir folder(recordingsFolder(editor.openProjectPath()));
+    return QTest::qWaitFor(
+        [&folder] {
+            const QFileInfoList takes = folder.entryInfoList(QDir::Files);
+            return std::any_of(takes.begin(), takes.end(), [](const QFileInfo& take) { return take.size() > 44; });
+        },
+        20000);
 }
 
 // Stops the recording and waits until the take has been handed to the import.

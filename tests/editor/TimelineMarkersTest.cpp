@@ -1,6 +1,7 @@
 #include "editor/Timeline/TimelineMarkers.h"
 #include "editor/Timeline/TaskState.h"
 
+#include "SilentMicrophone.h"
 #include "TimelineBuilder.h"
 
 #include <gtest/gtest.h>
@@ -234,15 +235,18 @@ TEST(TimelineMarkerCommands, HeldEditorsRefuse)
 
 TEST(TimelineMarkerCommands, TaskStateFollowsTheEditor)
 {
+    test::SilentMicrophone microphone;
+    ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
     MarkerFixture opening(false);
     ASSERT_TRUE(opening->isBusy());
     EXPECT_TRUE(opening->taskActive());
     opening.waitUntilOpen();
     EXPECT_FALSE(opening->taskActive());
     EXPECT_DOUBLE_EQ(opening->taskProgress(), -1);
-    Access::recording(*opening) = true;
+    ASSERT_TRUE(test::startRecording(*opening));
     EXPECT_TRUE(opening->taskActive()) << "a recording is a task";
-    Access::recording(*opening) = false;
+    ASSERT_TRUE(test::stopRecording(*opening));
+    EXPECT_FALSE(opening->taskActive());
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST_F(WavRecorderTest, ATakeIsACompleteWavFileInAnyFolder)
     ASSERT_TRUE(recorder.start(microphone, takePath(), mono16())) << recorder.errorString().toStdString();
     EXPECT_TRUE(recorder.recording());
     EXPECT_FALSE(recorder.start(microphone, takePath(), mono16())) << "one take at a time";
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 20000))
+        << "the microphone's silence reaches the file";
     recorder.stop();
     EXPECT_FALSE(recorder.recording());
     EXPECT_EQ(stopped.count(), 0) << "the end is announced from the event loop";
@@ -114,7 +115,7 @@ TEST_F(WavRecorderTest, ARecorderThatGoesMidTakeLeavesAReadableFile)
         WavRecorder recorder;
         ASSERT_TRUE(recorder.start(microphone, takePath(), mono16()));
         format = recorder.format();
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 20000));
     }
     qint64 offset = 0;
     qint64 size = 0;

@@ -1,0 +1,65 @@
+#include "editor/Operations/OperationWorkers.h"
+
+#include "editor/Speech/SpeechClients.h"
+#include "media/MediaProbe.h"
+
+#include <QFile>
+
+namespace tesk {
+
+namespace {
+
+// A killed child gets this long to go before it is left to the operating system.
+constexpr int kProcessStopMs = 2000;
+
+} // namespace
+
+void releaseOperationThread(ClipOperation& op)
+{
+    QThread* thread = op.thread.data();
+    if (!thread)
+        return;
+    if (thread->isRunning()) {
+        thread->requestInterruption();
+        return;
+    }
+    thread->deleteLater();
+    op.thread.clear();
+}
+
+void stopOperationWorkers(ClipOperation& op, QObject* receiver)
+{
+    if (NarrationClient* narration = op.narration.data()) {
+        QObject::disconnect(narration, nullptr, receiver, nullptr);
+        narration->cancel();
+        narration->deleteLater();
+    }
+    if (SeparationClient* separation = op.separation.data()) {
+        QObject::disconnect(separation, nullptr, receiver, nullptr);
+        separation->cancel();
+        separation->deleteLater();
+    }
+    if (QProcess* process = op.process.data()) {
+        QObject::disconnect(process, nullptr, receiver, nullptr);
+        process->kill();
+        process->waitForFinished(kProcessStopMs);
+        for (const QString& partial : std::as_const(op.partialFiles)) {
+            if (!partial.isEmpty())
+                QFile::remove(partial);
+        }
+        process->deleteLater();
+    }
+    if (MediaProbe* probe = op.probe.data()) {
+        QObject::disconnect(probe, nullptr, receiver, nullptr);
+        probe->cancel();
+        probe->deleteLater();
+    }
+}
+
+void removeOperationOutputs(const ClipOperation& op)
+{
+    for (const QString& output : op.outputs)
+        QFile::remove(output);
+}
+
+} // namespace tesk

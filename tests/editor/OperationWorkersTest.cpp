@@ -1,0 +1,104 @@
+#include "editor/Operations/OperationWorkers.h"
+
+#include "editor/Speech/SpeechClients.h"
+#include "media/MediaProbe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+QString writeFile(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = QDir(dir.path()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("partial");
+    return path;
+}
+
+void deleteLater()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(OperationWorkers, AKilledProcessTakesItsPartialFilesAndItsSignals)
+{
+    QTemporaryDir dir;
+    QObject owner;
+    ClipOperation op;
+    auto* process = new QProcess(&owner);
+    const QString partial = writeFile(dir, QStringLiteral("partial.mp4"));
+    const QString output = writeFile(dir, QStringLiteral("output.mp4"));
+    op.partialFiles = {partial, QString()};
+    op.outputs = {output};
+    int finishedSeen = 0;
+    QObject::connect(process, &QProcess::finished, &owner, [&finishedSeen] { ++finishedSeen; });
+    process->start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(process->waitForStarted());
+    op.process = process;
+
+    stopOperationWorkers(op, &owner);
+    EXPECT_EQ(process->state(), QProcess::NotRunning);
+    EXPECT_FALSE(QFile::exists(partial));
+    // Outputs are the caller's to keep or delete.
+    EXPECT_TRUE(QFile::exists(output));
+    EXPECT_EQ(finishedSeen, 0);
+    deleteLater();
+    EXPECT_TRUE(op.process.isNull());
+
+    removeOperationOutputs(op);
+    EXPECT_FALSE(QFile::exists(output));
+}
+
+TEST(OperationWorkers, ServiceClientsAndProbesAreCancelledAndDeleted)
+{
+    QObject owner;
+    ClipOperation op;
+    op.narration = new NarrationClient(&owner);
+    op.separation = new SeparationClient(&owner);
+    op.probe = new MediaProbe(&owner);
+    int changes = 0;
+    QObject::connect(op.separation.data(), &SeparationClient::changed, &owner, [&changes] { ++changes; });
+    stopOperationWorkers(op, &owner);
+    ASSERT_FALSE(op.separation.isNull());
+    emit op.separation->changed();
+    EXPECT_EQ(changes, 0);
+    deleteLater();
+    EXPECT_TRUE(op.narration.isNull());
+    EXPECT_TRUE(op.separation.isNull());
+    EXPECT_TRUE(op.probe.isNull());
+    // Nothing held: nothing to do.
+    stopOperationWorkers(op, &owner);
+}
+
+TEST(OperationWorkers, ARunningThreadIsOnlyAskedToStop)
+{
+    QThread running;
+    running.start();
+    ClipOperation op;
+    op.thread = &running;
+    releaseOperationThread(op);
+    EXPECT_TRUE(running.isInterruptionRequested());
+    EXPECT_EQ(op.thread.data(), &running);
+    running.quit();
+    running.wait();
+
+    // One that no longer runs is deleted.
+    auto* idle = new QThread;
+    op.thread = idle;
+    releaseOperationThread(op);
+    EXPECT_TRUE(op.thread.isNull());
+    QPointer<QThread> watch = idle;
+    deleteLater();
+    EXPECT_TRUE(watch.isNull());
+}
+
+} // namespace
