@@ -201,6 +201,10 @@ void EditorController::connectCore()
     connect(this, &EditorController::changed, this, clipTransformStale);
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
     // Effects re-run after a pause in edits; snap points are gathered again on demand.
+    m_effectsTimer.setSingleShot(true);
+    m_effectsTimer.setInterval(250);
+    m_effectsTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_effectsTimer, &QTimer::timeout, this, &EditorController::processVisualEffects);
     connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
     connect(this, &EditorController::changed, this, [this] { m_snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
@@ -397,11 +401,7 @@ void EditorController::clearSeamTransitionSelection()
 
 void EditorController::debounceClipEffects()
 {
-    const int generation = ++m_effectsGeneration;
-    QTimer::singleShot(250, Qt::PreciseTimer, this, [this, generation] {
-        if (generation == m_effectsGeneration)
-            processVisualEffects();
-    });
+    m_effectsTimer.start();
 }
 
 void EditorController::checkSelectedEffect()

@@ -954,10 +954,12 @@ private:
     // rebuild itself joins it with the playback transport.
     QTimer m_mixRefreshTimer;
     QString m_selectedEffect;
-    int m_effectsGeneration = 0;
+    // One timer restarted by every change: a timer per change would pile up during a drag.
+    QTimer m_effectsTimer;
     QJsonObject m_keyframeClipboard;
     QProcess m_proxyProcess;
     ProxyMedia m_proxies{m_proxyProcess};
+    ProxyPreferences m_proxyPreferences;
     QTimer m_autosaveTimer;
     QDateTime m_lastAutoSave;
     TimelineMedia m_timelineMedia;
@@ -972,6 +974,7 @@ private:
     mutable QVariantList m_lastMusicClips;
     mutable bool m_musicClipsStale = true;
     AssetListPublisher m_lastAssets;
+    TurnDiskFacts m_assetDisk;
     QList<int> m_selectedClipIndices;
     QList<int> m_selectedAudioIndices;
     QStringList m_selectedTextIds;

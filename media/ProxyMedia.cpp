@@ -54,14 +54,18 @@ bool proxyEligible(const Project& project, const Asset& asset)
         && !platform::regularLocalFile(asset.path).isEmpty();
 }
 
-QString proxySignature(
-    const QString& projectPath, bool enabled, int height, const QString& cacheRoot, const QList<Asset>& assets)
+bool ProxyPlanInputs::samePlan(const ProxyPlanInputs& other) const
 {
-    QString signature = projectPath + QLatin1Char(':') + (enabled ? QLatin1Char('1') : QLatin1Char('0'))
-        + QLatin1Char(':') + QString::number(height) + QLatin1Char(':') + cacheRoot;
-    for (const Asset& asset : assets)
-        signature += asset.id + QLatin1Char(':') + asset.path + QLatin1Char(';');
-    return signature;
+    if (projectPath != other.projectPath || enabled != other.enabled || height != other.height
+        || cacheRoot != other.cacheRoot || assets.size() != other.assets.size())
+        return false;
+    for (qsizetype i = 0; i < assets.size(); ++i) {
+        const Asset& mine = assets.at(i);
+        const Asset& theirs = other.assets.at(i);
+        if (mine.id != theirs.id || mine.path != theirs.path)
+            return false;
+    }
+    return true;
 }
 
 QStringList proxyArguments(const QString& input, const QString& partial, int height)
@@ -137,11 +141,11 @@ void ProxyMedia::cancel()
 bool ProxyMedia::plan(
     const Project* project, const QString& projectPath, bool enabled, int height, const QString& cacheRoot)
 {
-    const QList<Asset> assets = project ? project->assets : QList<Asset>();
-    const QString signature = proxySignature(projectPath, enabled && project, height, cacheRoot, assets);
-    if (signature == m_signature)
+    ProxyPlanInputs inputs{
+        projectPath, enabled && project, height, cacheRoot, project ? project->assets : QList<Asset>()};
+    if (m_planned && m_planned->samePlan(inputs))
         return false;
-    m_signature = signature;
+    m_planned = std::move(inputs);
     cancel();
     m_total = 0;
     m_done = 0;

@@ -24,9 +24,22 @@ QString proxyFilePath(const QString& proxiesDir, const QString& source, int heig
 // Whether an asset gets a proxy: a video of the project with an existing local file.
 bool proxyEligible(const Project& project, const Asset& asset);
 
-// What a plan depends on; an unchanged text means nothing to do.
-QString proxySignature(
-    const QString& projectPath, bool enabled, int height, const QString& cacheRoot, const QList<Asset>& assets);
+// What a plan depends on; unchanged inputs mean nothing to do. Of the assets only the ids and
+// paths count, compared in place, since a plan is asked for after every change of the project.
+struct ProxyPlanInputs {
+    QString projectPath;
+    bool enabled = false;
+    int height = 0;
+    QString cacheRoot;
+    QList<Asset> assets;
+    bool samePlan(const ProxyPlanInputs& other) const;
+};
+
+// What a plan takes from the user's preferences: read when they change, not at every plan.
+struct ProxyPreferences {
+    int defaultHeight = 720;
+    QString cacheRoot;
+};
 
 // The ffmpeg arguments converting the checked local source into the partial file: picture
 // only, at most `height` lines, never enlarged, even sizes, with progress on standard output.
@@ -52,7 +65,7 @@ public:
     // false when the signature is unchanged. Starts the first job.
     bool plan(const Project* project, const QString& projectPath, bool enabled, int height, const QString& cacheRoot);
     // Forgets the last plan, so the next one starts over (the cache folder moved).
-    void forgetPlan() { m_signature.clear(); }
+    void forgetPlan() { m_planned.reset(); }
     // Kills the running job, removes its partial file, empties the queue and the ready map.
     void cancel();
 
@@ -91,7 +104,7 @@ private:
     QProcess& m_process;
     QList<QMetaObject::Connection> m_connections;
     QHash<QString, QString> m_files;
-    QString m_signature;
+    std::optional<ProxyPlanInputs> m_planned;
     QString m_proxiesDir;
     QString m_partial;
     QString m_output;

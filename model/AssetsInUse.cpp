@@ -1,5 +1,6 @@
 #include "model/AssetsInUse.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 
@@ -41,12 +42,27 @@ void addSnapshotReferences(QSet<QString>& ids, const QJsonObject& snapshot)
     }
 }
 
+// The originals of effect-processed media by asset id. One walk over the library: it runs after
+// every change, and a look-up per clip in a library of every asset costs more.
+QHash<QString, QString> effectSources(const QJsonObject& library)
+{
+    QHash<QString, QString> sources;
+    for (auto it = library.begin(); it != library.end(); ++it) {
+        const QString source = stringOf(it.value().toObject(), QStringLiteral("effectSourceAsset"));
+        if (!source.isEmpty())
+            sources.insert(it.key(), source);
+    }
+    return sources;
+}
+
 QSet<QString> onTimeline(const Project& project)
 {
     QSet<QString> ids;
+    const QHash<QString, QString> sources = effectSources(project.library);
     for (const Clip& clip : project.clips) {
         addClipReferences(ids, clip.assetId, clip.timing, clip.audioSettings, AssetUse::OnTimeline);
-        addIfSet(ids, stringOf(project.library.value(clip.assetId).toObject(), QStringLiteral("effectSourceAsset")));
+        if (!sources.isEmpty())
+            addIfSet(ids, sources.value(clip.assetId));
     }
     for (const MusicClip& clip : project.music)
         addClipReferences(ids, clip.assetId, clip.timing, clip.audioSettings, AssetUse::OnTimeline);

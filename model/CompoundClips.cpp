@@ -41,14 +41,16 @@ qsizetype parentOfDraft(const Project& project, const QString& draftId, const QS
 
 } // namespace
 
+bool virtualAssetEntry(const QJsonObject& entry)
+{
+    const QJsonValue flag = entry.value(kVirtualCompound);
+    return flag.isBool() && flag.toBool();
+}
+
 bool Project::virtualAsset(const QString& assetId) const
 {
     const QJsonValue entry = library.value(assetId);
-    if (!entry.isObject()) {
-        return false;
-    }
-    const QJsonValue flag = entry.toObject().value(kVirtualCompound);
-    return flag.isBool() && flag.toBool();
+    return entry.isObject() && virtualAssetEntry(entry.toObject());
 }
 
 bool Project::hasVirtualAssets() const

@@ -244,6 +244,10 @@ struct Project {
     Project rendered(int depth) const;
 };
 
+// Whether a library entry marks a compound clip's virtual asset (`Project::virtualAsset` of the
+// entry's asset); for callers that hold the entry already.
+bool virtualAssetEntry(const QJsonObject& entry);
+
 // A random version-4 UUID: 36 lower-case characters without braces.
 QString newId();
 

@@ -1,8 +1,9 @@
 // An autosave of a project at the clip limits while 50 projects of about 1 MiB are listed,
 // next to the bare save of the same project; and one edit with its `changed` cascade, next to
-// the same edit with the controller's signals held back.
+// the same edit with the controller's signals held back, with the disk look a turn adds.
 #include "editor/EditorController.h"
 #include "editor/Import/MediaSidecar.h"
+#include "editor/Lists/AssetDiskFacts.h"
 #include "model/ProjectFile.h"
 #include "platform/FfmpegLocator.h"
 
@@ -236,6 +237,17 @@ void EditWithChangedCascade(benchmark::State& state)
     state.counters["edits"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(EditWithChangedCascade)->Unit(benchmark::kMillisecond);
+
+// The look at every asset's file that the lists make once per turn of the event loop. The edits
+// above all run in one turn; a user's edits arrive one per turn, so each adds this once.
+void AssetDiskLookPerTurn(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(projectDiskFacts(f.saved));
+    state.counters["assets"] = double(f.saved.assets.size());
+}
+BENCHMARK(AssetDiskLookPerTurn)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

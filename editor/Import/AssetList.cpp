@@ -51,29 +51,27 @@ QVariantMap assetRow(const Project& project, int index, const AssetRowInputs& in
     return row;
 }
 
-AssetRowInputs assetRowInputs(const Project& project, int index, const QMap<QString, QString>& thumbnails,
-    const QSet<QString>& used, const AssetDiskFacts& disk)
+AssetRowInputs assetRowInputs(
+    const ListedAsset& listed, const QMap<QString, QString>& thumbnails, const QSet<QString>& used)
 {
-    const Asset& asset = project.assets.at(index);
     AssetRowInputs inputs;
-    inputs.asset = asset;
-    inputs.entry = project.library.value(asset.id).toObject();
-    inputs.virtualAsset = project.virtualAsset(asset.id);
-    inputs.thumbnail = thumbnails.value(asset.id);
-    inputs.added = used.contains(asset.id);
-    inputs.disk = disk;
+    inputs.asset = *listed.asset;
+    inputs.entry = listed.entry;
+    inputs.virtualAsset = listed.virtualAsset;
+    inputs.thumbnail = thumbnails.value(listed.asset->id);
+    inputs.added = used.contains(listed.asset->id);
+    inputs.disk = listed.disk;
     return inputs;
 }
 
 QVariantList assetList(const Project& project, const QMap<QString, QString>& thumbnails)
 {
     const QSet<QString> used = assetIdsInUse(project, AssetUse::OnTimeline);
+    const ListedAssets listed(project, projectDiskFacts(project));
     QVariantList list;
     list.reserve(project.assets.size());
-    for (int i = 0; i < project.assets.size(); ++i) {
-        list.append(assetRow(
-            project, i, assetRowInputs(project, i, thumbnails, used, assetDiskFacts(project.assets.at(i).path))));
-    }
+    for (int i = 0; i < project.assets.size(); ++i)
+        list.append(assetRow(project, i, assetRowInputs(listed.inOrder().at(i), thumbnails, used)));
     return list;
 }
 

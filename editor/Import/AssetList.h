@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/Lists/AssetDiskFacts.h"
+#include "editor/Lists/ListedAssets.h"
 #include "model/Project.h"
 
 #include <QJsonObject>
@@ -22,8 +22,8 @@ struct AssetRowInputs {
     AssetDiskFacts disk;
     bool operator==(const AssetRowInputs&) const = default;
 };
-AssetRowInputs assetRowInputs(const Project& project, int index, const QMap<QString, QString>& thumbnails,
-    const QSet<QString>& used, const AssetDiskFacts& disk);
+AssetRowInputs assetRowInputs(
+    const ListedAsset& listed, const QMap<QString, QString>& thumbnails, const QSet<QString>& used);
 
 // The map of 19 keys of asset `index`.
 QVariantMap assetRow(const Project& project, int index, const AssetRowInputs& inputs);

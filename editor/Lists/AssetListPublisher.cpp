@@ -5,7 +5,7 @@
 namespace tesk {
 
 bool AssetListPublisher::refresh(
-    const Project& project, const QMap<QString, QString>& thumbnails, const ProjectDiskFacts& disk)
+    const Project& project, const QMap<QString, QString>& thumbnails, const ListedAssets& listed)
 {
     const QSet<QString> used = assetIdsInUse(project, AssetUse::OnTimeline);
     const qsizetype count = project.assets.size();
@@ -15,8 +15,7 @@ bool AssetListPublisher::refresh(
     list.reserve(count);
     bool changed = count != m_list.size();
     for (qsizetype i = 0; i < count; ++i) {
-        const Asset& asset = project.assets.at(i);
-        AssetRowInputs row = assetRowInputs(project, int(i), thumbnails, used, disk.value(asset.id));
+        AssetRowInputs row = assetRowInputs(listed.inOrder().at(i), thumbnails, used);
         // The index is part of the row, so only a row in its old place can be kept as it is.
         if (i < m_inputs.size() && i < m_list.size() && row == m_inputs.at(i)) {
             list.append(m_list.at(i));

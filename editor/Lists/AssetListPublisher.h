@@ -7,12 +7,13 @@
 
 namespace tesk {
 
-// The published asset list, kept row by row: every refresh asks the disk about every asset, as
-// the list requires, but builds and compares again only the rows whose inputs changed.
+// The published asset list, kept row by row: every refresh takes every asset's disk facts from
+// the listed assets, but builds and compares again only the rows whose inputs changed.
 class AssetListPublisher {
 public:
-    // Brings the list up to date; true when it now differs by value from the one published before.
-    bool refresh(const Project& project, const QMap<QString, QString>& thumbnails, const ProjectDiskFacts& disk);
+    // Brings the list up to date from `listed`, made from `project`; true when it now differs by
+    // value from the one published before.
+    bool refresh(const Project& project, const QMap<QString, QString>& thumbnails, const ListedAssets& listed);
     const QVariantList& list() const { return m_list; }
 
 private:

@@ -2,10 +2,9 @@
 
 namespace tesk {
 
-bool ClipListPublisher::refresh(
-    const Project& project, const ClipKeyframeTimes& keyframes, const ProjectDiskFacts& disk)
+bool ClipListPublisher::refresh(const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed)
 {
-    ClipAssetFactsCache facts(project, &disk, &m_assets);
+    ClipAssetFactsCache facts(project, &listed, &m_assets);
     QHash<QString, Row> rows;
     rows.reserve(project.clips.size());
     QVariantList list;

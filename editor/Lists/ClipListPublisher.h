@@ -14,7 +14,7 @@ class ClipListPublisher {
 public:
     // Brings the list up to date with the project; true when it now differs by value from the
     // list published before.
-    bool refresh(const Project& project, const ClipKeyframeTimes& keyframes, const ProjectDiskFacts& disk);
+    bool refresh(const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed);
     const QVariantList& list() const { return m_list; }
 
 private:

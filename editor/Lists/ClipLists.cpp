@@ -44,16 +44,21 @@ template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& c
     row.insert(QStringLiteral("markers"), markerOffsets(clip.markers, clip.inMs, clip.outMs, clip.reversed));
 }
 
+QString displayName(const QJsonObject& entry, const Asset& asset)
+{
+    const QJsonValue name = entry.value(QStringLiteral("name"));
+    if (name.isString())
+        return name.toString();
+    return QFileInfo(asset.path).fileName();
+}
+
 } // namespace
 
 QString assetDisplayName(const Project& project, const Asset* asset)
 {
     if (!asset)
         return {};
-    const QJsonValue name = project.library.value(asset->id).toObject().value(QStringLiteral("name"));
-    if (name.isString())
-        return name.toString();
-    return QFileInfo(asset->path).fileName();
+    return displayName(project.library.value(asset->id).toObject(), *asset);
 }
 
 QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 outMs, bool reversed)
@@ -74,9 +79,9 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
 }
 
 ClipAssetFactsCache::ClipAssetFactsCache(
-    const Project& project, const ProjectDiskFacts* disk, const KnownClipAssets* earlier)
+    const Project& project, const ListedAssets* listed, const KnownClipAssets* earlier)
     : m_project(project)
-    , m_disk(disk)
+    , m_listed(listed)
     , m_earlier(earlier)
 {
 }
@@ -87,15 +92,22 @@ const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
     if (found != m_known.end())
         return found->facts;
     KnownClipAsset known;
-    const Asset* asset = m_project.asset(assetId);
-    if (asset) {
-        known.asset = *asset;
-        known.entry = m_project.library.value(assetId);
-        if (m_disk && m_disk->contains(assetId))
-            known.regularFile = m_disk->value(assetId).regularFile;
-        else
-            known.regularFile = QFileInfo(asset->path).isFile();
+    const Asset* asset = nullptr;
+    bool virtualAsset = false;
+    if (m_listed) {
+        if (const ListedAsset* listed = m_listed->find(assetId)) {
+            asset = listed->asset;
+            known.entry = listed->entry;
+            known.regularFile = listed->disk.regularFile;
+            virtualAsset = listed->virtualAsset;
+        }
+    } else if ((asset = m_project.asset(assetId))) {
+        known.entry = m_project.library.value(assetId).toObject();
+        known.regularFile = QFileInfo(asset->path).isFile();
+        virtualAsset = m_project.virtualAsset(assetId);
     }
+    if (asset)
+        known.asset = *asset;
     if (m_earlier) {
         const auto before = m_earlier->constFind(assetId);
         if (before != m_earlier->constEnd() && before->asset == known.asset && before->entry == known.entry
@@ -107,13 +119,13 @@ const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
     ClipAssetFacts& facts = known.facts;
     if (asset) {
         facts.present = true;
-        facts.name = assetDisplayName(m_project, asset);
+        facts.name = displayName(known.entry, *asset);
         facts.source = QUrl::fromLocalFile(asset->path);
         facts.hasAudio = asset->hasAudio;
         facts.durationMs = asset->durationMs;
-        facts.virtualCompound = m_project.virtualAsset(assetId);
+        facts.virtualCompound = virtualAsset;
         facts.missing = !facts.virtualCompound && !known.regularFile;
-        facts.effectPrefix = effectPrefix(known.entry.toObject());
+        facts.effectPrefix = effectPrefix(known.entry);
     }
     return m_known.insert(assetId, known)->facts;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/Lists/AssetDiskFacts.h"
+#include "editor/Lists/ListedAssets.h"
 #include "model/Project.h"
 
 #include <QHash>
@@ -42,25 +42,25 @@ struct ClipAssetFacts {
 // The facts of one asset with what they were made from, so a later build can keep them.
 struct KnownClipAsset {
     std::optional<Asset> asset;
-    QJsonValue entry;
+    QJsonObject entry;
     bool regularFile = false;
     ClipAssetFacts facts;
 };
 using KnownClipAssets = QHash<QString, KnownClipAsset>;
 
 // The facts of each asset a build meets, gathered once: its file is examined once per build,
-// however many clips use it, or not at all when the disk facts of the refresh are given. Facts an
-// earlier build made from the same asset, library entry and file are kept as they are.
+// however many clips use it, or not at all when the listed assets of the refresh are given. Facts
+// an earlier build made from the same asset, library entry and file are kept as they are.
 class ClipAssetFactsCache {
 public:
     explicit ClipAssetFactsCache(
-        const Project& project, const ProjectDiskFacts* disk = nullptr, const KnownClipAssets* earlier = nullptr);
+        const Project& project, const ListedAssets* listed = nullptr, const KnownClipAssets* earlier = nullptr);
     const ClipAssetFacts& of(const QString& assetId);
     const KnownClipAssets& known() const { return m_known; }
 
 private:
     const Project& m_project;
-    const ProjectDiskFacts* m_disk;
+    const ListedAssets* m_listed;
     const KnownClipAssets* m_earlier;
     KnownClipAssets m_known;
 };

@@ -12,15 +12,15 @@ QVariantList EditorController::assets() const
 }
 
 // Runs on every `changed`: the published lists keep the rows the change left alone, and the
-// music list is built again on its next read.
+// music list is built again on its next read. The disk is asked once per turn of the event loop.
 void EditorController::refreshLists()
 {
-    const ProjectDiskFacts disk = projectDiskFacts(m_project);
+    const ListedAssets listed(m_project, m_assetDisk.of(m_project));
     if (m_lastClips.refresh(
-            m_project, [this](int index) { return clipKeyframes(index); }, disk))
+            m_project, [this](int index) { return clipKeyframes(index); }, listed))
         emit clipsChanged();
     m_musicClipsStale = true;
-    if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, disk))
+    if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, listed))
         emit assetsChanged();
 }
 

@@ -14,11 +14,25 @@ QJsonObject projectSettings(const Project& project)
 
 } // namespace
 
+namespace {
+
+ProxyPreferences proxyPreferences(const Preferences& preferences)
+{
+    return {preferences.values().value(QStringLiteral("defaultProxyHeight")).toInt(), Preferences::cacheRoot()};
+}
+
+} // namespace
+
 void EditorController::setupProxy()
 {
+    // Every change plans again; the preferences it needs are read only when they change.
+    m_proxyPreferences = proxyPreferences(m_preferences);
     connect(this, &EditorController::changed, this, &EditorController::syncProxies);
+    connect(
+        &m_preferences, &Preferences::changed, this, [this] { m_proxyPreferences = proxyPreferences(m_preferences); });
     // A moved cache folder needs a new plan even though the project did not change.
     connect(&m_preferences, &Preferences::cacheDirectoryChanged, this, [this] {
+        m_proxyPreferences = proxyPreferences(m_preferences);
         m_proxies.forgetPlan();
         syncProxies();
     });
@@ -59,12 +73,12 @@ namespace {
 
 // The project's proxy height, else the preference; a stored height the editor never writes
 // counts as unset.
-int effectiveProxyHeight(const Project& project, const Preferences& preferences)
+int effectiveProxyHeight(const Project& project, const ProxyPreferences& preferences)
 {
     const QJsonValue stored = projectSettings(project).value(QStringLiteral("proxyHeight"));
     if (stored.isDouble() && validProxyHeight(stored.toInt()))
         return stored.toInt();
-    return preferences.values().value(QStringLiteral("defaultProxyHeight")).toInt();
+    return preferences.defaultHeight;
 }
 
 } // namespace
@@ -73,7 +87,7 @@ QVariantMap EditorController::proxyState() const
 {
     return {
         {QStringLiteral("enabled"), projectSettings(m_project).value(QStringLiteral("proxyEnabled")).toBool(false)},
-        {QStringLiteral("height"), effectiveProxyHeight(m_project, m_preferences)},
+        {QStringLiteral("height"), effectiveProxyHeight(m_project, m_proxyPreferences)},
         {QStringLiteral("busy"), m_proxies.busy()},
         {QStringLiteral("ready"), int(m_proxies.files().size())},
         {QStringLiteral("total"), m_proxies.total()},
@@ -92,7 +106,7 @@ void EditorController::syncProxies()
 {
     const bool enabled = m_editing && projectSettings(m_project).value(QStringLiteral("proxyEnabled")).toBool(false);
     m_proxies.plan(m_editing ? &m_project : nullptr, m_projectPath, enabled,
-        effectiveProxyHeight(m_project, m_preferences), Preferences::cacheRoot());
+        effectiveProxyHeight(m_project, m_proxyPreferences), m_proxyPreferences.cacheRoot);
 }
 
 void EditorController::protectLibraryCache()

@@ -81,14 +81,15 @@ TEST(ListPublishers, PublishWhatAFreshBuildGivesAndOnlyRealChanges)
     ClipListPublisher clips;
     AssetListPublisher assets;
     const QMap<QString, QString> thumbnails;
-    ASSERT_TRUE(clips.refresh(rig.project, keyframeTimes, projectDiskFacts(rig.project)));
-    ASSERT_TRUE(assets.refresh(rig.project, thumbnails, projectDiskFacts(rig.project)));
+    const ListedAssets first(rig.project, projectDiskFacts(rig.project));
+    ASSERT_TRUE(clips.refresh(rig.project, keyframeTimes, first));
+    ASSERT_TRUE(assets.refresh(rig.project, thumbnails, first));
     for (const EditRow& row : rows) {
         SCOPED_TRACE(row.name);
         row.edit(rig);
-        const ProjectDiskFacts disk = projectDiskFacts(rig.project);
-        EXPECT_EQ(clips.refresh(rig.project, keyframeTimes, disk), row.clipsChange);
-        EXPECT_EQ(assets.refresh(rig.project, thumbnails, disk), row.assetsChange);
+        const ListedAssets listed(rig.project, projectDiskFacts(rig.project));
+        EXPECT_EQ(clips.refresh(rig.project, keyframeTimes, listed), row.clipsChange);
+        EXPECT_EQ(assets.refresh(rig.project, thumbnails, listed), row.assetsChange);
         EXPECT_EQ(clips.list(), clipMaps(rig.project, keyframeTimes));
         EXPECT_EQ(assets.list(), assetList(rig.project, thumbnails));
     }
@@ -99,8 +100,9 @@ TEST(ListPublishers, AnEmptyProjectPublishesEmptyListsOnce)
     ClipListPublisher clips;
     AssetListPublisher assets;
     const Project empty;
-    EXPECT_FALSE(clips.refresh(empty, {}, {})) << "nothing was published before either";
-    EXPECT_FALSE(assets.refresh(empty, {}, {}));
+    const ListedAssets listed(empty, {});
+    EXPECT_FALSE(clips.refresh(empty, {}, listed)) << "nothing was published before either";
+    EXPECT_FALSE(assets.refresh(empty, {}, listed));
     EXPECT_TRUE(clips.list().isEmpty());
     EXPECT_TRUE(assets.list().isEmpty());
 }

@@ -1,9 +1,11 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
+#include "app/CacheFolder.h"
 #include "media/ProxyMedia.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -81,6 +83,53 @@ TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
     EXPECT_EQ(editor->previewAssetPath(asset), source);
     EXPECT_TRUE(editor->preferencesObject()->protectedCachePaths.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(proxy)) << "proxy files stay for the next time";
+}
+
+// The glue reads the preferences when they change, not at every plan: a changed default height
+// and a moved cache folder must still reach the next plan.
+TEST(ProxySettings, PlansFollowChangedPreferences)
+{
+    const QString source = MediaFixtures::silentVideo();
+    Project project;
+    Asset record;
+    record.id = QStringLiteral("a");
+    record.path = source;
+    record.durationMs = 1000;
+    record.frameRate = 30.0;
+    project.assets = {record};
+    OpenedEditor editor(project);
+    const Asset asset = editor.current().assets.at(0);
+    Preferences& preferences = *editor->preferencesObject();
+    const QString cacheBefore = preferences.values().value(QStringLiteral("cacheDirectory")).toString();
+    for (const int height : {540, 360}) {
+        ASSERT_TRUE(preferences.setValue(QStringLiteral("defaultProxyHeight"), height));
+        EXPECT_EQ(editor->proxyState().value(QStringLiteral("height")).toInt(), height);
+    }
+
+    // A moved cache folder that already holds the proxy at the default height.
+    QTemporaryDir moved;
+    const QString root = moved.filePath(QLatin1String(cacheFolderName));
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/proxies")));
+    {
+        QFile marker(root + QLatin1Char('/') + QLatin1String(cacheMarkerName));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write(cacheMarkerContent);
+    }
+    const QString proxy = proxyFilePath(root + QStringLiteral("/proxies"), source, 540);
+    {
+        QFile file(proxy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("proxy");
+    }
+    // Proxies on in the old folder, where the proxy is still to be made; the move alone plans again.
+    ASSERT_TRUE(editor->configureProxy(true, 540));
+    ASSERT_EQ(editor->previewAssetPath(asset), source);
+    ASSERT_TRUE(preferences.setValue(QStringLiteral("cacheDirectory"), moved.path()));
+    ASSERT_EQ(Preferences::cacheRoot(), root);
+    EXPECT_EQ(editor->previewAssetPath(asset), proxy) << "the plan uses the moved folder";
+    EXPECT_FALSE(editor->proxyState().value(QStringLiteral("busy")).toBool());
+    EXPECT_TRUE(preferences.setValue(QStringLiteral("cacheDirectory"), cacheBefore));
+    EXPECT_TRUE(preferences.setValue(QStringLiteral("defaultProxyHeight"), 720));
 }
 
 } // namespace
