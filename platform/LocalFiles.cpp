@@ -1,5 +1,6 @@
 #include "platform/LocalFiles.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -162,6 +163,29 @@ FileRead readRegularFile(const QString& path, qint64 cap)
     if (path.startsWith(QLatin1Char(':')))
         return readResource(path, cap);
     return readLocal(path, cap);
+}
+
+FileStatus fileStatus(const QString& path)
+{
+    FileStatus status;
+    if (path.isEmpty())
+        return status;
+#ifdef Q_OS_LINUX
+    struct statx facts { };
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_TYPE | STATX_BTIME, &facts) != 0)
+        return status;
+    status.exists = true;
+    status.regularFile = S_ISREG(facts.stx_mode);
+    if (facts.stx_mask & STATX_BTIME)
+        status.createdMs = qint64(facts.stx_btime.tv_sec) * 1000 + facts.stx_btime.tv_nsec / 1000000;
+#else
+    const QFileInfo info(path);
+    status.exists = info.exists();
+    status.regularFile = info.isFile();
+    const QDateTime born = info.birthTime();
+    status.createdMs = born.isValid() ? born.toMSecsSinceEpoch() : 0;
+#endif
+    return status;
 }
 
 } // namespace tesk::platform

@@ -35,4 +35,17 @@ struct FileRead {
 // named pipe or a device. Resource paths (":/…") are compiled in and read under the same cap.
 FileRead readRegularFile(const QString& path, qint64 cap);
 
+// What one status query tells of a local file, following links.
+struct FileStatus {
+    bool exists = false;
+    bool regularFile = false;
+    // The file's creation time in ms since the epoch (UTC); 0 where the file system keeps none.
+    qint64 createdMs = 0;
+
+    bool operator==(const FileStatus&) const = default;
+};
+
+// Cheap enough to ask of every asset on every change: one system call, no time-zone work.
+FileStatus fileStatus(const QString& path);
+
 } // namespace tesk::platform

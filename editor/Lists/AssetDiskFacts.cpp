@@ -1,25 +1,15 @@
 #include "editor/Lists/AssetDiskFacts.h"
 
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
+#include "platform/LocalFiles.h"
+
 #include <QTimer>
 
 namespace tesk {
 
 AssetDiskFacts assetDiskFacts(const QString& path)
 {
-    const QFileInfo file(path);
-    AssetDiskFacts facts;
-    // One status query answers both; a path that is not there is no file.
-    facts.regularFile = file.isFile();
-    if (file.exists()) {
-        // The file's own time in UTC: the local time QFileInfo gives costs two time-zone
-        // conversions per file.
-        const QDateTime born = QFile(path).fileTime(QFileDevice::FileBirthTime);
-        facts.createdMs = born.isValid() ? born.toMSecsSinceEpoch() : qint64(0);
-    }
-    return facts;
+    const platform::FileStatus status = platform::fileStatus(path);
+    return {status.regularFile, status.exists ? status.createdMs : 0};
 }
 
 ProjectDiskFacts projectDiskFacts(const Project& project)

@@ -2,6 +2,10 @@
 #include "HostileFiles.h"
 #include "TestFiles.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -77,3 +81,39 @@ TEST(ReadRegularFile, MissingAndUnreadableFilesSayWhy)
 }
 
 } // namespace
+
+TEST(FileStatus, AgreesWithWhatQtSaysOfTheSameFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("新建工程 素材/片段.mp4"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write("x");
+    written.close();
+    const QString link = folder.filePath(QStringLiteral("link.mp4"));
+    ASSERT_TRUE(QFile::link(file, link));
+    const QString dangling = folder.filePath(QStringLiteral("dangling.mp4"));
+    ASSERT_TRUE(QFile::link(folder.filePath(QStringLiteral("gone.mp4")), dangling));
+
+    const struct {
+        const char* name;
+        QString path;
+    } rows[] = {
+        {"a regular file in a folder with a Chinese name", file},
+        {"a link to it", link},
+        {"a folder", folder.path()},
+        {"a missing file", folder.filePath(QStringLiteral("missing.mp4"))},
+        {"a link to nothing", dangling},
+        {"no path", QString()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QFileInfo info(row.path);
+        const FileStatus status = fileStatus(row.path);
+        EXPECT_EQ(status.exists, !row.path.isEmpty() && info.exists());
+        EXPECT_EQ(status.regularFile, !row.path.isEmpty() && info.isFile());
+        const QDateTime born = QFile(row.path).fileTime(QFileDevice::FileBirthTime);
+        EXPECT_EQ(status.createdMs, status.exists && born.isValid() ? born.toMSecsSinceEpoch() : 0);
+    }
+}
