@@ -11,6 +11,19 @@
 namespace tesk {
 namespace {
 
+// A project whose one asset, "a", is the 1 s video at `source`.
+Project oneAssetProject(const QString& source)
+{
+    Project project;
+    Asset record;
+    record.id = QStringLiteral("a");
+    record.path = source;
+    record.durationMs = 1000;
+    record.frameRate = 30.0;
+    project.assets = {record};
+    return project;
+}
+
 using testing::MediaFixtures;
 
 QJsonObject settingsOf(const OpenedEditor& editor)
@@ -54,14 +67,7 @@ TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("proxy");
     }
-    Project project;
-    Asset record;
-    record.id = QStringLiteral("a");
-    record.path = source;
-    record.durationMs = 1000;
-    record.frameRate = 30.0;
-    project.assets = {record};
-    OpenedEditor editor(project);
+    OpenedEditor editor(oneAssetProject(source));
     ASSERT_EQ(editor.current().assets.size(), 1);
     const Asset asset = editor.current().assets.at(0);
     EXPECT_EQ(editor->previewAssetPath(asset), source) << "proxies are off";
@@ -90,14 +96,7 @@ TEST(ProxySettings, TheProxyInUseIsPreviewedAndKeptBySweeps)
 TEST(ProxySettings, PlansFollowChangedPreferences)
 {
     const QString source = MediaFixtures::silentVideo();
-    Project project;
-    Asset record;
-    record.id = QStringLiteral("a");
-    record.path = source;
-    record.durationMs = 1000;
-    record.frameRate = 30.0;
-    project.assets = {record};
-    OpenedEditor editor(project);
+    OpenedEditor editor(oneAssetProject(source));
     const Asset asset = editor.current().assets.at(0);
     Preferences& preferences = *editor->preferencesObject();
     const QString cacheBefore = preferences.values().value(QStringLiteral("cacheDirectory")).toString();
