@@ -52,6 +52,7 @@ bool WavRecorder::start(const QAudioDevice& device, const QString& path, const Q
     }
     m_format = device.isFormatSupported(format) ? format : device.preferredFormat();
     m_bytes = 0;
+    m_partialFrame.clear();
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || m_file.write(wavHeader(m_format, 0)) != kHeaderBytes) {
@@ -85,13 +86,16 @@ void WavRecorder::readAvailable()
 {
     if (!m_input)
         return;
-    const QByteArray data = m_input->readAll();
-    if (data.isEmpty())
-        return;
-    // Whole frames only, so that the file never ends inside a sample.
+    // Whole frames only, so that the file never ends inside a sample: a frame cut by the read
+    // waits for its rest.
+    const QByteArray data = m_partialFrame + m_input->readAll();
     const qint64 frame = std::max(1, pcmBytesPerFrame(m_format));
+    const qint64 whole = data.size() / frame * frame;
+    m_partialFrame = data.mid(whole);
+    if (whole == 0)
+        return;
     const qint64 room = qint64((kMostDataBytes - m_bytes) / frame * frame);
-    const qint64 size = std::min<qint64>(data.size(), room);
+    const qint64 size = std::min<qint64>(whole, room);
     // Flushed as it comes, so that the file on disk shows how far the take has got.
     if (m_file.write(data.constData(), size) != size || !m_file.flush()) {
         m_error = m_file.errorString();
@@ -101,7 +105,7 @@ void WavRecorder::readAvailable()
         return;
     }
     m_bytes += quint64(size);
-    if (size < data.size())
+    if (size < whole)
         stop();
 }
 

@@ -3,6 +3,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSource>
+#include <QByteArray>
 #include <QFile>
 #include <QObject>
 #include <QPointer>
@@ -52,6 +53,7 @@ private:
     QFile m_file;
     QAudioFormat m_format;
     quint64 m_bytes = 0;
+    QByteArray m_partialFrame;
     QString m_error;
 };
 

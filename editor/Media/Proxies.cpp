@@ -12,10 +12,6 @@ QJsonObject projectSettings(const Project& project)
     return project.library.value(QStringLiteral("projectSettings")).toObject();
 }
 
-} // namespace
-
-namespace {
-
 ProxyPreferences proxyPreferences(const Preferences& preferences)
 {
     return {preferences.values().value(QStringLiteral("defaultProxyHeight")).toInt(), Preferences::cacheRoot()};

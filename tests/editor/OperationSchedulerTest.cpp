@@ -16,7 +16,7 @@ using Operation = std::shared_ptr<ClipOperation>;
 // What an operation holds when the scheduler looks at it.
 enum class Holds { Nothing, Start, Process, Narration, Separation, RunningThread, PeopleWorker, PortraitWorker };
 
-struct OperationSpec {
+struct PlannedOperation {
     const char* clipId;
     const char* kind;
     Holds holds;
@@ -24,7 +24,7 @@ struct OperationSpec {
 
 struct ScheduleCase {
     const char* name;
-    std::vector<OperationSpec> operations;
+    std::vector<PlannedOperation> operations;
     // The clip ids whose operation was started, in start order.
     std::vector<const char*> started;
 };
@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& out, const ScheduleCase& c)
     return out << c.name;
 }
 
-// Registers the operations, holding real workers where the spec says so, and records starts.
+// Registers the operations, holding real workers where a row says so, and records starts.
 struct Bench {
     QObject owner;
     ClipOperationRegistry registry;
@@ -113,8 +113,8 @@ class SchedulerLimits : public ::testing::TestWithParam<ScheduleCase> { };
 TEST_P(SchedulerLimits, StartWhatFitsInKeyOrder)
 {
     Bench bench;
-    for (const OperationSpec& spec : GetParam().operations)
-        bench.add(QString::fromLatin1(spec.clipId), QString::fromLatin1(spec.kind), spec.holds);
+    for (const PlannedOperation& planned : GetParam().operations)
+        bench.add(QString::fromLatin1(planned.clipId), QString::fromLatin1(planned.kind), planned.holds);
     EXPECT_FALSE(bench.pump());
     QStringList expected;
     for (const char* id : GetParam().started)

@@ -94,7 +94,13 @@ TEST_F(WavRecorderTest, ATakeIsACompleteWavFileInAnyFolder)
     recorder.stop();
     ASSERT_TRUE(stopped.wait(5000));
     EXPECT_TRUE(readPcm(takePath(), recorder.format(), &offset, &size));
-    EXPECT_TRUE(readPcm(second, recorder.format(), &offset, &size)) << "a take stopped at once is still a file";
+    QFile stoppedAtOnce(second);
+    ASSERT_TRUE(stoppedAtOnce.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stoppedAtOnce.readAll();
+    ASSERT_GE(bytes.size(), 44);
+    EXPECT_EQ(bytes.left(44), wavHeader(recorder.format(), quint32(bytes.size() - 44)))
+        << "a take stopped at once is still a file whose header counts what it holds";
+    EXPECT_EQ((bytes.size() - 44) % 2, 0);
 }
 
 TEST_F(WavRecorderTest, WhatCannotStartSaysWhy)
