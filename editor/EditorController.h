@@ -697,6 +697,8 @@ public:
     // The last-moment guard of the export actions; false with an `error`.
     bool canStartTimelineExport();
     Q_INVOKABLE QVariantMap exportEstimate(const QVariantMap& settings) const;
+    // The rates, bitrates and formats the dialog offers, from the export's own tables.
+    Q_INVOKABLE QVariantMap exportOptionTables() const;
     Q_INVOKABLE QVariantMap exportDetails() const;
     // Saves the cues as SRT once the session check confirms; true when the check started.
     Q_INVOKABLE bool exportSubtitles(const QUrl& url);

@@ -1,5 +1,6 @@
 #include "editor/Export/ExportDetails.h"
 
+#include "app/PreferenceKeys.h"
 #include "app/UiLanguage.h"
 #include "editor/Export/ExportEstimate.h"
 #include "model/Project.h"
@@ -40,6 +41,16 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 void rememberExportFolder(const QString& projectPath, const QString& folder)
 {
     QSettings().setValue(exportFolderKey(projectPath), folder);
+}
+
+EncoderChoice exportEncoderChoice()
+{
+    const QSettings settings;
+    EncoderChoice choice;
+    choice.hardware = settings.value(preferenceSettingsKey(QStringLiteral("hardwareEncoding")), false).toBool();
+    choice.encoder
+        = settings.value(preferenceSettingsKey(QStringLiteral("availableEncoder")), choice.encoder).toString();
+    return choice;
 }
 
 } // namespace tesk

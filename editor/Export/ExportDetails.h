@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportRequest.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -21,5 +23,8 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 
 // Remembers `folder` as the export folder of the project at `projectPath`.
 void rememberExportFolder(const QString& projectPath, const QString& folder);
+
+// The encoder the preferences chose, read from the settings store when an export starts.
+EncoderChoice exportEncoderChoice();
 
 } // namespace tesk

@@ -53,7 +53,7 @@ TEST(ExportEstimate, FollowsTheTableForEachSection)
             int(std::ceil((1080.0 * 1920) * 15 * 60 / (640.0 * 480 * 30)))},
     };
     for (const Row& row : rows) {
-        const QVariantMap estimate = exportEstimate(project, row.settings);
+        const QVariantMap estimate = exportEstimate(project, exportRequestOf(row.settings));
         EXPECT_EQ(estimate.value(QStringLiteral("durationMs")).toLongLong(), 60000) << row.reason;
         EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), row.bytes) << row.reason;
         EXPECT_EQ(estimate.value(QStringLiteral("seconds")).toInt(), row.seconds) << row.reason;
@@ -65,11 +65,11 @@ TEST(ExportEstimate, ATinyCanvasGetsTheVideoRateFloorAndSubtitlesCountTheirTexts
     Project project = sixtySeconds();
     project.canvasWidth = 160;
     project.canvasHeight = 90;
-    QVariantMap estimate = exportEstimate(project, {{QStringLiteral("video"), true}});
+    QVariantMap estimate = exportEstimate(project, exportRequestOf({{QStringLiteral("video"), true}}));
     EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), qint64((192 + 1000) * 125 * 60 * 1.02));
 
     project.texts = {TextClip{}, TextClip{}, TextClip{}};
-    estimate = exportEstimate(project, {{QStringLiteral("subtitle"), true}});
+    estimate = exportEstimate(project, exportRequestOf({{QStringLiteral("subtitle"), true}}));
     EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), 183);
     EXPECT_EQ(estimate.value(QStringLiteral("seconds")).toInt(), 1);
 }

@@ -65,8 +65,9 @@ TEST_F(VisualGraphTest, AnEmptyProjectIsTheBlackCanvas)
 TEST_F(VisualGraphTest, ACompositeBakeIsTheWholePicture)
 {
     add(QStringLiteral("video"), 0, 1000, 0);
-    project.library.insert(QStringLiteral("__compositeBake"), video);
-    const VisualGraph graph = buildVisualGraph(project);
+    BakedFiles baked;
+    baked.composite = video;
+    const VisualGraph graph = buildVisualGraph(project, baked);
     EXPECT_EQ(graph.args,
         (QStringList{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), video}));
     EXPECT_EQ(graph.filters, QStringList{QStringLiteral("[0:v]setpts=PTS-STARTPTS,format=yuv420p[vout]")});
@@ -148,8 +149,9 @@ TEST_F(VisualGraphTest, ABakedClipIsReadFromItsStartWithANeutralTransform)
     clip.transform.rotation = 30;
     clip.transform.radius = 12;
     clip.transform.visual = QJsonObject{{QStringLiteral("opacity"), 50}, {QStringLiteral("strokeEnabled"), true}};
-    project.library.insert(QStringLiteral("__visualBake"), QJsonObject{{QStringLiteral("baked"), picture}});
-    const VisualGraph graph = buildVisualGraph(project);
+    BakedFiles baked;
+    baked.clips.insert(QStringLiteral("baked"), picture);
+    const VisualGraph graph = buildVisualGraph(project, baked);
     EXPECT_EQ(graph.args.mid(0, 4),
         (QStringList{QStringLiteral("-threads"), QStringLiteral("2"), QStringLiteral("-ss"), QStringLiteral("0")}));
     EXPECT_EQ(graph.args.last(), picture);
