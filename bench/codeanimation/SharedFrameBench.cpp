@@ -40,7 +40,8 @@ void FrameThroughTheBlock(benchmark::State& state)
     std::vector<uchar> source(size_t(width) * height * 4, 77);
     qint64 request = 0;
     for (auto _ : state) {
-        writer.writeFrame(source.data(), width, height, false, ++request, request);
+        ++request;
+        writer.writeFrame(source.data(), width, height, false, request, request);
         auto frame = reader.poll();
         if (!frame) {
             state.SkipWithError("frame not read back");
