@@ -10,6 +10,10 @@ namespace tesk {
 namespace {
 
 constexpr std::array<int, 7> videoHeights{0, 360, 480, 720, 1080, 1440, 2160};
+// What the dialog offers of them for a video and for a GIF; 0 keeps the canvas height.
+constexpr std::array<int, 5> offeredVideoHeights{0, 720, 1080, 1440, 2160};
+constexpr std::array<int, 5> offeredGifHeights{0, 360, 480, 720, 1080};
+constexpr std::array<int, 5> gifFrameRates{5, 10, 15, 24, 30};
 // Every rate a sound may have; AAC stops at 96 kHz, MP3 knows three.
 constexpr std::array<int, 10> audioRates{22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000, 176400, 192000};
 constexpr std::array<int, 8> aacRates{22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
@@ -214,6 +218,9 @@ QVariantMap exportOptionTables()
     }
     return {{QStringLiteral("audioRates"), rates}, {QStringLiteral("audioBitrates"), bitrates},
         {QStringLiteral("frameRates"), variantList(frameRates)},
+        {QStringLiteral("gifFrameRates"), variantList(gifFrameRates)},
+        {QStringLiteral("videoHeights"), variantList(offeredVideoHeights)},
+        {QStringLiteral("gifHeights"), variantList(offeredGifHeights)},
         {QStringLiteral("videoBitrates"), variantList(videoBitrates)}, {QStringLiteral("formats"), formats}};
 }
 

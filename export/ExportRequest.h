@@ -99,7 +99,8 @@ const QStringList& exportFormats(ExportKind kind);
 
 // The option tables for the dialog's choices: "audioRates" and "audioBitrates" by format
 // ("mp3", "wav", "flac", "m4a", "aac" for the sound of a video; bitrates further by rate),
-// "frameRates", "videoBitrates", and "formats" by kind.
+// "frameRates", "gifFrameRates", "videoHeights", "gifHeights", "videoBitrates", and
+// "formats" by kind.
 QVariantMap exportOptionTables();
 
 } // namespace tesk

@@ -183,6 +183,15 @@ TEST(ExportOptionTables, EveryOfferedChoiceIsAccepted)
         EXPECT_TRUE(parseExportRequest({{QStringLiteral("frameRate"), rate}}).request) << rate.toDouble();
     for (const QVariant& bitrate : tables.value(QStringLiteral("videoBitrates")).toList())
         EXPECT_TRUE(parseExportRequest({{QStringLiteral("videoBitrate"), bitrate}}).request) << bitrate.toInt();
+    for (const QVariant& height : tables.value(QStringLiteral("videoHeights")).toList())
+        EXPECT_TRUE(parseExportRequest({{QStringLiteral("videoHeight"), height}}).request) << height.toInt();
+    for (const QVariant& height : tables.value(QStringLiteral("gifHeights")).toList()) {
+        EXPECT_TRUE(parseExportRequest({{QStringLiteral("gif"), true}, {QStringLiteral("gifHeight"), height}}).request)
+            << height.toInt();
+    }
+    for (const QVariant& rate : tables.value(QStringLiteral("gifFrameRates")).toList())
+        EXPECT_TRUE(parseExportRequest({{QStringLiteral("gif"), true}, {QStringLiteral("gifFps"), rate}}).request)
+            << rate.toInt();
     EXPECT_EQ(tables.value(QStringLiteral("formats")).toMap().value(QStringLiteral("audio")).toStringList(),
         exportFormats(ExportKind::Audio));
 }

@@ -104,6 +104,11 @@ TestCase {
         compare(ExportOptions.formatItems(tables, "audio").map(item => item.label), ["MP3", "WAV", "AAC / M4A", "FLAC"])
         compare(ExportOptions.formatItems(tables, "video").map(item => item.value), ["mp4", "mov", "mkv"])
         compare(ExportOptions.formatItems(tables, "subtitle").map(item => item.label), ["SRT", "ASS", "WebVTT"])
+        compare(ExportOptions.heightItems(tables, "video", "原始").map(item => item.label),
+                ["原始", "720p", "1080p", "1440p", "2160p"])
+        compare(ExportOptions.heightItems(tables, "gif", "原始").map(item => item.value), [0, 360, 480, 720, 1080])
+        compare(ExportOptions.gifRateItems(tables).map(item => item.label),
+                ["5 fps", "10 fps", "15 fps", "24 fps", "30 fps"])
     }
 
     function test_formatTime_data() {

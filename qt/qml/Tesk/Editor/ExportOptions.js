@@ -115,6 +115,17 @@ function frameRateItems(tables, projectRate) {
     return frameRates(tables, projectRate).map(function(value) { return { label: value + " fps", value: value } })
 }
 
+function gifRateItems(tables) {
+    return tables.gifFrameRates.map(function(value) { return { label: value + " fps", value: value } })
+}
+
+// The heights offered for "video" or "gif"; 0 keeps the canvas height and reads `originalLabel`.
+function heightItems(tables, kind, originalLabel) {
+    return tables[kind === "gif" ? "gifHeights" : "videoHeights"].map(function(value) {
+        return { label: value === 0 ? originalLabel : value + "p", value: value }
+    })
+}
+
 function videoBitrateItems(tables, autoLabel) {
     return [{ label: autoLabel, value: 0 }].concat(tables.videoBitrates.map(function(value) {
         return { label: kiloLabel(value, " Mbps"), value: value }

@@ -401,9 +401,7 @@ DarkDialog {
                             label: qsTr("分辨率")
                             Choice {
                                 field: "videoHeight"
-                                items: [{ label: qsTr("原始"), value: 0 }, { label: "720p", value: 720 },
-                                    { label: "1080p", value: 1080 }, { label: "1440p", value: 1440 },
-                                    { label: "2160p", value: 2160 }]
+                                items: ExportOptions.heightItems(dialog.optionTables, "video", qsTr("原始"))
                             }
                         }
                         Setting {
@@ -500,16 +498,14 @@ DarkDialog {
                             label: qsTr("分辨率")
                             Choice {
                                 field: "gifHeight"
-                                items: [{ label: qsTr("原始"), value: 0 }, { label: "360p", value: 360 },
-                                    { label: "480p", value: 480 }, { label: "720p", value: 720 },
-                                    { label: "1080p", value: 1080 }]
+                                items: ExportOptions.heightItems(dialog.optionTables, "gif", qsTr("原始"))
                             }
                         }
                         Setting {
                             label: qsTr("帧数")
                             Choice {
                                 field: "gifFps"
-                                items: [5, 10, 15, 24, 30].map(value => ({ label: value + " fps", value: value }))
+                                items: ExportOptions.gifRateItems(dialog.optionTables)
                             }
                         }
                     }
