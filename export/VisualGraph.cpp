@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSize>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -90,6 +91,30 @@ bool hasCorners(const QJsonObject& document)
             return true;
     }
     return false;
+}
+
+// A fixed frame, in even sizes, that holds the sized and turned picture at every frame of the
+// clip: rotate's cost grows with its frame, so the frame is no larger than the turns and sizes
+// the keys reach. The fitted picture is never larger than the canvas.
+QSize turnedFrame(const QJsonObject& document, const Clip& clip, double rate, int width, int height)
+{
+    const qint64 length = clip.outMs - clip.inMs;
+    const qint64 samples = std::clamp<qint64>(qint64(std::ceil(double(length) * rate / 1000.0)), 1, 2000);
+    double w = 0;
+    double h = 0;
+    for (qint64 i = 0; i <= samples; ++i) {
+        const double seconds = (double(clip.inMs) + double(length) * double(i) / double(samples)) / 1000.0;
+        const double angle = linearKeyframeValue(document, QStringLiteral("rotation"), seconds) * M_PI / 180.0;
+        const double sx = std::abs(linearKeyframeValue(document, QStringLiteral("scaleX"), seconds)) * width;
+        const double sy = std::abs(linearKeyframeValue(document, QStringLiteral("scaleY"), seconds)) * height;
+        const double c = std::abs(std::cos(angle));
+        const double s = std::abs(std::sin(angle));
+        w = std::max(w, sx * c + sy * s);
+        h = std::max(h, sx * s + sy * c);
+    }
+    // Between two samples the box grows a little at most.
+    const auto even = [](double side) { return int(2 * std::ceil((side * 1.01 + 2) / 2)); };
+    return {even(w), even(h)};
 }
 
 struct Layer {
@@ -234,17 +259,12 @@ VisualGraph buildVisualGraph(const Project& project)
         // rotate writes only the pixels that sample the picture and keeps whatever its frame
         // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
         if (rotated && (rotationKeyed || scaleKeyed)) {
-            // A fixed frame that holds the picture at any angle and at its largest scale.
-            const QString side = scaleKeyed
-                ? QString::number(2
-                    * qint64(std::ceil(std::hypot(project.canvasWidth * largest(document, QStringLiteral("scaleX")),
-                                           project.canvasHeight * largest(document, QStringLiteral("scaleY")))
-                        / 2)))
-                : QStringLiteral("ceil(hypot(iw,ih)/2)*2");
+            const QSize frame = turnedFrame(document, clip, rate, project.canvasWidth, project.canvasHeight);
             const QString angle = rotationKeyed
                 ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(QStringLiteral("rotation")))
                 : generalNumber(M_PI * clip.transform.rotation / 180.0);
-            chain += QStringLiteral(",rotate=a=%1:ow='%2':oh='%2':c=black@0").arg(angle, side);
+            chain += QStringLiteral(",rotate=a=%1:ow=%2:oh=%3:c=black@0")
+                         .arg(angle, QString::number(frame.width()), QString::number(frame.height()));
         } else if (rotated) {
             const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
             chain += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0").arg(angle);
