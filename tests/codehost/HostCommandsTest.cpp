@@ -98,5 +98,31 @@ TEST(HostCommandBatches, CarryTheirRequestNumber)
     EXPECT_EQ(coalesceCommands({R"({"request":"7"})"}).request, 0);
 }
 
+TEST(HostCommandBatches, WriteTheMergedObjectAsCompactJsonThatReadsBackEqual)
+{
+    const QJsonObject merged = object(R"({"s":"quote \" slash \\ tab \t line \n bell \u0007 ü 漢 😀",)"
+                                      R"("n":[0,-1,1.5,1e300,123456789012,-0.25],"b":[true,false,null],)"
+                                      R"("o":{"nested":{"k":[]}},"e":{}})");
+    ASSERT_FALSE(merged.isEmpty());
+    const QByteArray script = updateScript(merged);
+    const QByteArray json = script.mid(23, script.size() - 25);
+    EXPECT_FALSE(json.contains('\n'));
+    EXPECT_EQ(QJsonDocument::fromJson(json).object(), merged) << json.constData();
+    EXPECT_TRUE(json.contains(R"("n":[0,-1,1.5,1e+300,123456789012,-0.25])")) << json.constData();
+}
+
+TEST(HostCommandBatches, EscapeEveryCharacterThatNeedsItWhereverItStands)
+{
+    for (const QChar special : {QChar('"'), QChar('\\'), QChar(0x01), QChar(0x1f), QChar('\n'), QChar(0xe9)}) {
+        for (int offset = 0; offset < 20; ++offset) {
+            const QString text = QString(offset, QChar('x')) + special + QString(17, QChar('y')) + special;
+            const QJsonObject merged{{QStringLiteral("s"), text}};
+            const QByteArray script = updateScript(merged);
+            EXPECT_EQ(QJsonDocument::fromJson(script.mid(23, script.size() - 25)).object(), merged)
+                << "character " << int(special.unicode()) << " at " << offset;
+        }
+    }
+}
+
 } // namespace
 } // namespace tesk::codehost
