@@ -3,6 +3,7 @@
 #include "app/UiLanguage.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionRestore.h"
+#include "editor/Transport/PlayerDecisions.h"
 #include "media/LocalMediaSource.h"
 
 #include <QDesktopServices>
@@ -67,6 +68,11 @@ qint64 EditorController::previewPosition() const
     return m_timelinePosition;
 }
 
+qint64 EditorController::picturePosition() const
+{
+    return transport::pictureTime(previewPosition(), m_project.length());
+}
+
 bool EditorController::isPlaying() const
 {
     if (m_transport.assetPreviewActive)
@@ -122,6 +128,10 @@ void EditorController::restoreSelection()
         if (restored.clearMonitor) {
             closeLocalMedia(*m_activePlayer);
             m_transport.previewReady = false;
+        } else {
+            // The monitor shows the frame at the moved playhead, as after a seek there.
+            refreshPlayhead();
+            m_selectedAsset = restored.focus.selectedAsset;
         }
     }
 

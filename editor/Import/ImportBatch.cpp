@@ -303,6 +303,8 @@ void EditorController::finishBatch()
         m_project = m_batchProject;
         m_savedProject = m_project;
         m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        // The previous project's playhead means nothing here.
+        m_timelinePosition = 0;
     } else {
         if (m_importBatch.batchThumbnails.isEmpty()) {
             failBatch();
