@@ -280,8 +280,25 @@ TEST(ProgramOptions, PrintsOnlyItsOwnOutputWhileProbingMedia)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport")));
-    for (const char* backEndText : {">>>> listing codecs", "Checking HW", "HW accelerat", "hw context"})
+    for (const char* backEndText : {">>>> listing codecs", "Checking HW", "HW accelerat", "hw context",
+             "Cannot load libcuda", "Could not dynamically load CUDA", "VDPAU device creation"})
         EXPECT_FALSE(result.errors.contains(QLatin1String(backEndText))) << backEndText;
+}
+
+// A new project made from the command line shows the frame at its playhead, as an opened one does.
+TEST(ProgramOptions, ANewProjectFromTheCommandLineShowsItsFirstFrame)
+{
+    const QString clip = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(clip.isEmpty());
+    RunHome home;
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const RunResult result
+        = run({QStringLiteral("--smoke-test"), QStringLiteral("--media"), clip, QStringLiteral("--wait-monitor")}, env,
+            home.path(QStringLiteral("work")));
+    ASSERT_TRUE(result.finished);
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Monitor frame: shown\n"))) << result.errors.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
 }
 
 TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)

@@ -398,5 +398,8 @@ QtObject {
         function restoreForDrag(window, pressPosition, globalPosition) {
             return fake.record("windowAppearance.restoreForDrag", arguments)
         }
+        function centreOnScreenOf(window, reference) {
+            return fake.record("windowAppearance.centreOnScreenOf", arguments)
+        }
     }
 }

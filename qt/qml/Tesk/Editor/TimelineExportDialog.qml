@@ -291,7 +291,9 @@ DarkDialog {
                         Layout.fillWidth: true
                         from: 0
                         to: Math.max(1, Number(dialog.details.duration) || 1)
-                        value: editor.timelinePosition
+                        // Read with `to`, so the handle follows once the duration arrives: a value set
+                        // before it is clamped to the old end and never read again.
+                        value: Math.min(editor.timelinePosition, to)
                         onMoved: {
                             editor.seekTimeline(Math.round(value))
                             previewTimer.restart()

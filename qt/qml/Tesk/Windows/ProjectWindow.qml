@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import Tesk
 
 // The project window: create a project, or open one from disk or from the recent list.
 ApplicationWindow {
@@ -11,6 +12,8 @@ ApplicationWindow {
     minimumWidth: 480
     minimumHeight: 420
     color: "#101822"
+    // The dark roles reach its buttons and the open dialog too.
+    palette: DarkPalette {}
 
     readonly property real fontScale: editor.preferences.fontScale
 
@@ -35,6 +38,7 @@ ApplicationWindow {
 
     FileDialog {
         id: openDialog
+        objectName: "openProjectDialog"
         title: qsTr("打开工程")
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
         onAccepted: window.openProjectUrl(selectedFile)
