@@ -11,10 +11,10 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QScreen>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QVariant>
 #include <algorithm>
@@ -307,14 +307,14 @@ void armSelfTest(const SelfTestContext& c)
     if (hasOption(args, QStringLiteral("--caption-hover"))) {
         QTimer::singleShot(1200, app, [engine] {
             QQuickWindow* editorWindow = window(engine, "editorWindow");
-            auto* button = editorWindow ? qobject_cast<QQuickItem*>(findNamed(editorWindow->contentItem(),
-                                              QStringLiteral("minimizeWindowButton")))
+            auto* button = editorWindow ? qobject_cast<QQuickItem*>(
+                               findNamed(editorWindow->contentItem(), QStringLiteral("minimizeWindowButton")))
                                         : nullptr;
             if (!button)
                 return;
             const QPointF local = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
-            QMouseEvent move(QEvent::MouseMove, local, editorWindow->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                Qt::NoModifier);
+            QMouseEvent move(
+                QEvent::MouseMove, local, editorWindow->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QGuiApplication::sendEvent(editorWindow, &move);
         });
     }

@@ -25,7 +25,11 @@ ApplicationWindow {
     font.pixelSize: Tone.px(13)
     font.family: fontFamily(i18n.language)
 
-    palette: DarkPalette {}
+    // A window takes a copy of the palette it is given: a change of theme gives it again.
+    palette: themePalette
+    readonly property DarkPalette themePalette: DarkPalette {
+        onChanged: window.palette = window.themePalette
+    }
 
     readonly property color accent: Tone.color("#87edc4")
     readonly property color muted: Tone.color("#8a95a5")

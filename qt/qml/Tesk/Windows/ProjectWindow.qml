@@ -12,8 +12,12 @@ ApplicationWindow {
     minimumWidth: 480
     minimumHeight: 420
     color: "#101822"
-    // The dark roles reach its buttons and the open dialog too.
-    palette: DarkPalette {}
+    // The dark roles reach its buttons and the open dialog too. A window takes a copy of the
+    // palette it is given: a change of theme gives it again.
+    palette: themePalette
+    readonly property DarkPalette themePalette: DarkPalette {
+        onChanged: window.palette = window.themePalette
+    }
 
     readonly property real fontScale: editor.preferences.fontScale
 
