@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Tesk
+import "../Controls/QtDialogLook.js" as QtDialogLook
 
 // The project window: create a project, or open one from disk or from the recent list.
 ApplicationWindow {
@@ -46,6 +47,10 @@ ApplicationWindow {
         title: qsTr("打开工程")
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
         onAccepted: window.openProjectUrl(selectedFile)
+        onVisibleChanged: {
+            if (visible)
+                QtDialogLook.darkenPathBar(window.contentItem, window.palette.base)
+        }
     }
 
     Column {
