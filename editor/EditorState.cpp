@@ -128,10 +128,6 @@ void EditorController::restoreSelection()
         if (restored.clearMonitor) {
             closeLocalMedia(*m_activePlayer);
             m_transport.previewReady = false;
-        } else {
-            // The monitor shows the frame at the moved playhead, as after a seek there.
-            refreshPlayhead();
-            m_selectedAsset = restored.focus.selectedAsset;
         }
     }
 

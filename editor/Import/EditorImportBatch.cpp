@@ -324,6 +324,10 @@ void EditorController::finishBatch()
         refreshPlayhead();
     } else {
         restoreSelection();
+        // A sequential project's playhead moved to the current clip: the monitor shows its frame,
+        // as the refresh of a positioned project does.
+        if (!m_project.positioned && !m_project.clips.isEmpty())
+            refreshPlayhead();
     }
     if (opening) {
         m_statusSource = QStringLiteral("工程已打开");

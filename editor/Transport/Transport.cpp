@@ -300,7 +300,9 @@ void EditorController::seekTimeline(qlonglong position)
 
     m_timelinePosition = time;
     m_transport.currentClipIndex = clip;
-    if (m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty()) {
+    // At the very end the monitor shows the last frame, but the playhead is on no clip there.
+    const bool onClip = shown == time;
+    if (onClip && m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty()) {
         const int asset = assetIndex(m_project.clips.at(clip).assetId);
         if (m_selectedClip != clip || m_selectedAsset != asset) {
             m_selectedClip = clip;
