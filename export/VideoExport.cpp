@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <cmath>
 
@@ -211,7 +212,8 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const Ex
         }
     }
 
-    arguments << QStringLiteral("-filter_complex_threads") << QStringLiteral("2")
+    // Scaling, turning and laying layers split their rows over the filter threads.
+    arguments << QStringLiteral("-filter_complex_threads") << QString::number(std::max(2, QThread::idealThreadCount()))
               << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel;
     if (script.audible)
         arguments << QStringLiteral("-map") << QStringLiteral("[aout]");
