@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,17 +31,43 @@ const QString& lutPath()
     return path;
 }
 
-long peakKilobytes()
+// The resident high-water mark in kB (VmHWM); `reset` first brings it down to what is resident now.
+long residentPeakKilobytes(bool reset)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    if (reset) {
+        const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
+        if (clear >= 0) {
+            [[maybe_unused]] const ssize_t written = ::write(clear, "5", 1);
+            ::close(clear);
+        }
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// How far one read raises the process's peak resident memory above what it holds before.
+double readPeakGrowthMB(const QString& path)
+{
+    // Hand freed heap back first, so the read's own allocations show in the high-water mark.
+    malloc_trim(0);
+    const long before = residentPeakKilobytes(true);
+    {
+        QList<quint32> preview;
+        tesk::readCube(path, &preview, nullptr);
+    }
+    return double(residentPeakKilobytes(false) - before) / 1024.0;
 }
 
 void ReadCube(benchmark::State& state)
 {
     const QString& path = lutPath();
-    const long before = peakKilobytes();
+    const double growth = readPeakGrowthMB(path);
     for (auto _ : state) {
         QList<quint32> preview;
         const bool ok = tesk::readCube(path, &preview, nullptr);
@@ -49,7 +77,7 @@ void ReadCube(benchmark::State& state)
         }
         benchmark::DoNotOptimize(preview.constData());
     }
-    state.counters["peakGrowthMB"] = double(peakKilobytes() - before) / 1024.0;
+    state.counters["peakGrowthMB"] = growth;
 }
 BENCHMARK(ReadCube)->Unit(benchmark::kMillisecond);
 
