@@ -4,6 +4,7 @@
 #include "media/ScrubPreview.h"
 #include "media/ScrubPreviewVisual.h"
 #include "media/TimelineClipVisual.h"
+#include "media/TimelineRowWindow.h"
 #include "media/VisualMixer.h"
 
 #include <QQmlEngine>
@@ -21,6 +22,7 @@ void registerMediaItemTypes()
     qmlRegisterType<ScrubPreviewVisual>(module, 1, 0, "ScrubPreviewVisual");
     qmlRegisterType<VisualMixer>(module, 1, 0, "VisualMixer");
     qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
+    qmlRegisterType<TimelineRowWindow>(module, 1, 0, "TimelineRowWindow");
 }
 
 } // namespace tesk

@@ -1,7 +1,10 @@
+#include "FakeClipRows.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
+#include "editor/Lists/ClipListPublisher.h"
 #include "media/MediaItemTypes.h"
 #include "media/TimelineMedia.h"
+#include "model/Project.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -11,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantList>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -35,11 +39,64 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// 1,000 clips of 2 s end to end on the main lane, over one asset.
+tesk::Project thousandClips()
+{
+    tesk::Project project;
+    project.positioned = true;
+    tesk::Asset asset;
+    asset.id = QStringLiteral("asset");
+    asset.path = QStringLiteral("/nonexistent/clip.mp4");
+    asset.durationMs = kClips * kClipMs;
+    asset.hasAudio = true;
+    project.assets.append(asset);
+    for (int i = 0; i < kClips; ++i) {
+        tesk::Clip clip;
+        clip.id = QStringLiteral("c%1").arg(i);
+        clip.assetId = asset.id;
+        clip.inMs = 0;
+        clip.outMs = kClipMs;
+        clip.startMs = i * kClipMs;
+        project.clips.append(clip);
+    }
+    return project;
+}
+
+// The clip rows of a project, as the controller publishes them.
+class PublishedClips {
+public:
+    explicit PublishedClips(const tesk::Project& project)
+        : m_project(project)
+    {
+        refresh();
+    }
+
+    tesk::ClipListPublisher& rows() { return m_rows; }
+    tesk::Project& project() { return m_project; }
+
+    void refresh()
+    {
+        const tesk::ListedAssets listed(m_project, tesk::projectDiskFacts(m_project));
+        m_rows.refresh(m_project, {}, listed, m_marks);
+    }
+
+    void select(int row)
+    {
+        m_marks.selected = {row};
+        m_rows.select(m_marks.selected);
+    }
+
+private:
+    tesk::Project m_project;
+    tesk::ClipRowMarks m_marks;
+    tesk::ClipListPublisher m_rows;
+};
+
 // The editor window over the QML tests' fake `editor`, with a timeline of 1,000 clips; the bare
 // scene keeps everything but draws the clips as plain rectangles in the same content.
 class TimelineScene {
 public:
-    explicit TimelineScene(bool bare)
+    explicit TimelineScene(bool bare, PublishedClips* published = nullptr)
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
@@ -72,7 +129,9 @@ public:
         m_editor->setProperty("musicClips", music);
         m_editor->setProperty("timelineLimit", kClips * kClipMs + 600000);
         m_editor->setProperty("contentDuration", kClips * kClipMs);
-        if (!bare)
+        if (published)
+            show(published);
+        else if (!bare)
             m_editor->setProperty("clips", clips);
 
         QQmlComponent windowComponent(&m_engine);
@@ -109,6 +168,18 @@ public:
         m_window->setProperty("pixelsPerSecond", m_window->property("pixelsPerSecond").toReal() * factor);
         settle();
     }
+
+    // The editor's clip list and its rows as the controller publishes them.
+    void show(PublishedClips* published)
+    {
+        m_editor->setProperty("clipRows", QVariant::fromValue<QObject*>(&published->rows()));
+        publish(published);
+    }
+
+    // The list changed, as `clipsChanged` tells the editor's other readers.
+    void publish(PublishedClips* published) { m_editor->setProperty("clips", published->rows().list()); }
+
+    void frame() { settle(); }
 
     void home()
     {
@@ -189,7 +260,8 @@ StepTimes stepsMs(TimelineScene& scene)
 void timelineOfAThousandClips(benchmark::State& state)
 {
     tesk::registerMediaItemTypes();
-    TimelineScene items(false);
+    PublishedClips published(thousandClips());
+    TimelineScene items(false, &published);
     TimelineScene bare(true);
     StepTimes item;
     StepTimes plain;
@@ -215,6 +287,58 @@ void timelineOfAThousandClips(benchmark::State& state)
 }
 BENCHMARK(timelineOfAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+constexpr int kEdits = 20;
+
+// One clip edit and one selection change on the 1,000-clip window, each published and drawn,
+// against rebuilding the whole list: every row built again and the view's items made anew from
+// a model that replaces the one shown.
+void clipEditsOnAThousandClips(benchmark::State& state)
+{
+    tesk::registerMediaItemTypes();
+    PublishedClips published(thousandClips());
+    TimelineScene scene(false, &published);
+    scene.home();
+    double editMs = 0;
+    double selectMs = 0;
+    double rebuildMs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        clock.start();
+        for (int i = 0; i < kEdits; ++i) {
+            published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
+            published.refresh();
+            scene.publish(&published);
+            scene.frame();
+        }
+        editMs += double(clock.nsecsElapsed()) / 1e6 / kEdits;
+        clock.restart();
+        for (int i = 0; i < kEdits; ++i) {
+            published.select(i % 2 == 0 ? 3 : 4);
+            scene.frame();
+        }
+        selectMs += double(clock.nsecsElapsed()) / 1e6 / kEdits;
+        clock.restart();
+        std::unique_ptr<PublishedClips> shown;
+        for (int i = 0; i < kEdits; ++i) {
+            published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
+            auto fresh = std::make_unique<PublishedClips>(published.project());
+            scene.show(fresh.get());
+            scene.frame();
+            shown = std::move(fresh);
+        }
+        rebuildMs += double(clock.nsecsElapsed()) / 1e6 / kEdits;
+        scene.show(&published);
+        scene.frame();
+    }
+    const double runs = double(state.iterations());
+    state.counters["edit_ms"] = editMs / runs;
+    state.counters["select_ms"] = selectMs / runs;
+    state.counters["rebuild_ms"] = rebuildMs / runs;
+    state.counters["edit_ratio"] = editMs / rebuildMs;
+    state.counters["select_ratio"] = selectMs / rebuildMs;
+}
+BENCHMARK(clipEditsOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 
 // The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
@@ -223,6 +347,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
