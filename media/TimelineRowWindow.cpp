@@ -64,7 +64,8 @@ bool TimelineRowWindow::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
         return false;
     const auto meets = [this](qreal start, qreal length) { return start <= m_toMs && start + length >= m_fromMs; };
     const QModelIndex row = sourceModel()->index(sourceRow, 0, sourceParent);
-    if (meets(row.data(m_startRole).toReal(), row.data(m_lengthRole).toReal()))
+    const qreal length = row.data(m_lengthRole).toReal();
+    if (meets(row.data(m_startRole).toReal(), length))
         return true;
     if (m_shownPlaces.isEmpty() || m_idRole < 0)
         return false;
@@ -72,7 +73,8 @@ bool TimelineRowWindow::filterAcceptsRow(int sourceRow, const QModelIndex& sourc
     if (shown == m_shownPlaces.constEnd())
         return false;
     const QVariantMap place = shown->toMap();
-    return meets(place.value(QStringLiteral("start")).toReal(), place.value(QStringLiteral("length")).toReal());
+    const QVariant shownLength = place.value(QStringLiteral("length"));
+    return meets(place.value(QStringLiteral("start")).toReal(), shownLength.isValid() ? shownLength.toReal() : length);
 }
 
 } // namespace tesk

@@ -14,7 +14,8 @@ class TimelineRowWindow : public QSortFilterProxyModel {
     Q_PROPERTY(QAbstractItemModel* rows READ sourceModel WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(qreal fromMs READ fromMs WRITE setFromMs NOTIFY rangeChanged)
     Q_PROPERTY(qreal toMs READ toMs WRITE setToMs NOTIFY rangeChanged)
-    // Clip id → {start, length}: where a clip shows for now, when not at its own place.
+    // Clip id → {start[, length]}: where a clip shows for now, when not at its own place; without a
+    // length it keeps its own.
     Q_PROPERTY(QVariantMap shownPlaces READ shownPlaces WRITE setShownPlaces NOTIFY rangeChanged)
 
 public:

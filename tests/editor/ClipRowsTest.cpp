@@ -17,20 +17,20 @@ public:
     {
         const QHash<int, QByteArray> names = model->roleNames();
         const auto span = [](int first, int last) { return QStringLiteral("%1-%2").arg(first).arg(last); };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_context,
+            [this, span](
+                const QModelIndex&, int first, int last) { lines << QStringLiteral("inserted ") + span(first, last); });
         QObject::connect(
-            model, &QAbstractItemModel::rowsInserted, model, [this, span](const QModelIndex&, int first, int last) {
-                lines << QStringLiteral("inserted ") + span(first, last);
-            });
-        QObject::connect(
-            model, &QAbstractItemModel::rowsRemoved, model, [this, span](const QModelIndex&, int first, int last) {
+            model, &QAbstractItemModel::rowsRemoved, &m_context, [this, span](const QModelIndex&, int first, int last) {
                 lines << QStringLiteral("removed ") + span(first, last);
             });
-        QObject::connect(model, &QAbstractItemModel::rowsMoved, model,
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, &m_context,
             [this, span](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
                 lines << QStringLiteral("moved %1 to %2").arg(span(first, last)).arg(to);
             });
-        QObject::connect(model, &QAbstractItemModel::modelReset, model, [this] { lines << QStringLiteral("reset"); });
-        QObject::connect(model, &QAbstractItemModel::dataChanged, model,
+        QObject::connect(
+            model, &QAbstractItemModel::modelReset, &m_context, [this] { lines << QStringLiteral("reset"); });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context,
             [this, names, span](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
                 QStringList shown;
                 for (int role : roles)
@@ -38,8 +38,18 @@ public:
                 lines << QStringLiteral("changed %1 %2").arg(span(from.row(), to.row()), shown.join(QLatin1Char(',')));
             });
     }
+    // The signals so far, one per line, to compare and to read in a failure.
+    std::string text() const { return lines.join(QLatin1Char('\n')).toStdString(); }
     QStringList lines;
+
+private:
+    QObject m_context;
 };
+
+std::string text(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
 
 struct Rig {
     Project project = Timeline()
@@ -57,7 +67,7 @@ struct Rig {
 struct Step {
     const char* name;
     std::function<void(Rig&)> edit;
-    QStringList signals;
+    QStringList announced;
 };
 
 // Each step edits the rig further and refreshes: only the rows that came, went, moved or
@@ -116,7 +126,7 @@ TEST(ClipRows, AnnounceOnlyTheRowsThatChanged)
         SignalLog log(&rig.model);
         step.edit(rig);
         rig.refresh();
-        EXPECT_EQ(log.lines, step.signals);
+        EXPECT_EQ(log.text(), text(step.announced));
         const QVariantList fresh = clipMaps(rig.project, {});
         ASSERT_EQ(rig.model.rowCount(), fresh.size());
         for (int i = 0; i < fresh.size(); ++i) {
@@ -149,7 +159,7 @@ TEST(ClipRows, MarksAloneAnnounceTheirRole)
     rig.model.setFades(rig.project);
     const QStringList expected{
         "changed 2-3 selected", "changed 0-0 selected", "changed 2-2 operationPrefix", "changed 3-3 fades"};
-    EXPECT_EQ(log.lines, expected);
+    EXPECT_EQ(log.text(), text(expected));
     EXPECT_EQ(
         rig.model.index(2).data(ClipListPublisher::OperationPrefixRole).toString(), QStringLiteral("[抠像 · 排队] "));
     EXPECT_EQ(

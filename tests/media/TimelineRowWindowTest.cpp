@@ -47,7 +47,7 @@ TEST(TimelineRowWindow, KeepsTheRowsThatMeetTheRangeOrShowThere)
         QVariantMap shown;
         QStringList ids;
     };
-    const QVariantMap bMovedIn{{QStringLiteral("b"), QVariantMap{{QStringLiteral("start"), 5500}}}};
+    const QVariantMap bMovedIn{{QStringLiteral("b"), QVariantMap{{QStringLiteral("start"), 5300}}}};
     const QVariantMap aTrimmedLonger{
         {QStringLiteral("a"), QVariantMap{{QStringLiteral("start"), 0}, {QStringLiteral("length"), 4500}}}};
     const Row rows[] = {
