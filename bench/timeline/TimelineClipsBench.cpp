@@ -3,7 +3,7 @@
 #include "app/UiLanguage.h"
 #include "editor/Lists/ClipListPublisher.h"
 #include "media/MediaItemTypes.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 #include "model/Project.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "media/TimelineRowWindow.h"
+#include "media/strip/TimelineRowWindow.h"
 
 #include <QAbstractItemModelTester>
 #include <QStandardItemModel>
