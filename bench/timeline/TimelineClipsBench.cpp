@@ -172,8 +172,13 @@ public:
     // The editor's clip list and its rows as the controller publishes them.
     void show(PublishedClips* published)
     {
-        m_editor->setProperty("clipRows", QVariant::fromValue<QObject*>(&published->rows()));
+        showRows(published);
         publish(published);
+    }
+
+    void showRows(PublishedClips* published)
+    {
+        m_editor->setProperty("clipRows", QVariant::fromValue<QObject*>(&published->rows()));
     }
 
     // The list changed, as `clipsChanged` tells the editor's other readers.
@@ -289,53 +294,80 @@ BENCHMARK(timelineOfAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 constexpr int kEdits = 20;
 
-// One clip edit and one selection change on the 1,000-clip window, each published and drawn,
-// against rebuilding the whole list: every row built again and the view's items made anew from
-// a model that replaces the one shown.
+struct EditTimes {
+    double editMs = 0;
+    double selectMs = 0;
+    double rebuildMs = 0;
+};
+
+// ms per step: one clip's volume changed and refreshed, one selection change, and the whole
+// list rebuilt (every row built again into a model that replaces the one shown, so the view
+// makes its items anew); each drawn. With `withList`, the edit and the rebuild also publish the
+// `clips` list to the editor's other readers, as `clipsChanged` does.
+EditTimes editStepsMs(TimelineScene& scene, PublishedClips& published, bool withList)
+{
+    EditTimes times;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kEdits; ++i) {
+        published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
+        published.refresh();
+        if (withList)
+            scene.publish(&published);
+        scene.frame();
+    }
+    times.editMs = double(clock.nsecsElapsed()) / 1e6 / kEdits;
+    clock.restart();
+    for (int i = 0; i < kEdits; ++i) {
+        published.select(i % 2 == 0 ? 3 : 4);
+        scene.frame();
+    }
+    times.selectMs = double(clock.nsecsElapsed()) / 1e6 / kEdits;
+    clock.restart();
+    std::unique_ptr<PublishedClips> shown;
+    for (int i = 0; i < kEdits; ++i) {
+        published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
+        auto fresh = std::make_unique<PublishedClips>(published.project());
+        scene.showRows(fresh.get());
+        if (withList)
+            scene.publish(fresh.get());
+        scene.frame();
+        shown = std::move(fresh);
+    }
+    times.rebuildMs = double(clock.nsecsElapsed()) / 1e6 / kEdits;
+    scene.show(&published);
+    scene.frame();
+    return times;
+}
+
+// One clip edit and one selection change on the 1,000-clip window against rebuilding the whole
+// list: first as the timeline's items see them, then with the `clips` list published as well.
 void clipEditsOnAThousandClips(benchmark::State& state)
 {
     tesk::registerMediaItemTypes();
     PublishedClips published(thousandClips());
     TimelineScene scene(false, &published);
     scene.home();
-    double editMs = 0;
-    double selectMs = 0;
-    double rebuildMs = 0;
-    QElapsedTimer clock;
+    EditTimes view;
+    EditTimes list;
     for (auto _ : state) {
-        clock.start();
-        for (int i = 0; i < kEdits; ++i) {
-            published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
-            published.refresh();
-            scene.publish(&published);
-            scene.frame();
-        }
-        editMs += double(clock.nsecsElapsed()) / 1e6 / kEdits;
-        clock.restart();
-        for (int i = 0; i < kEdits; ++i) {
-            published.select(i % 2 == 0 ? 3 : 4);
-            scene.frame();
-        }
-        selectMs += double(clock.nsecsElapsed()) / 1e6 / kEdits;
-        clock.restart();
-        std::unique_ptr<PublishedClips> shown;
-        for (int i = 0; i < kEdits; ++i) {
-            published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
-            auto fresh = std::make_unique<PublishedClips>(published.project());
-            scene.show(fresh.get());
-            scene.frame();
-            shown = std::move(fresh);
-        }
-        rebuildMs += double(clock.nsecsElapsed()) / 1e6 / kEdits;
-        scene.show(&published);
-        scene.frame();
+        const EditTimes v = editStepsMs(scene, published, false);
+        const EditTimes l = editStepsMs(scene, published, true);
+        view.editMs += v.editMs;
+        view.selectMs += v.selectMs;
+        view.rebuildMs += v.rebuildMs;
+        list.editMs += l.editMs;
+        list.rebuildMs += l.rebuildMs;
     }
     const double runs = double(state.iterations());
-    state.counters["edit_ms"] = editMs / runs;
-    state.counters["select_ms"] = selectMs / runs;
-    state.counters["rebuild_ms"] = rebuildMs / runs;
-    state.counters["edit_ratio"] = editMs / rebuildMs;
-    state.counters["select_ratio"] = selectMs / rebuildMs;
+    state.counters["edit_ms"] = view.editMs / runs;
+    state.counters["select_ms"] = view.selectMs / runs;
+    state.counters["rebuild_ms"] = view.rebuildMs / runs;
+    state.counters["edit_ratio"] = view.editMs / view.rebuildMs;
+    state.counters["select_ratio"] = view.selectMs / view.rebuildMs;
+    state.counters["list_edit_ms"] = list.editMs / runs;
+    state.counters["list_rebuild_ms"] = list.rebuildMs / runs;
+    state.counters["list_edit_ratio"] = list.editMs / list.rebuildMs;
 }
 BENCHMARK(clipEditsOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
