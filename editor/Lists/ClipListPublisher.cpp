@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tesk {
 
@@ -30,11 +31,16 @@ QList<bool> longestIncreasing(const QList<qsizetype>& sequence)
     return kept;
 }
 
+// Clip ids by place, from rows or from clips; false when an id repeats.
 template <typename Rows> bool indexIds(const Rows& rows, QHash<QString, qsizetype>* index)
 {
     index->reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        index->insert(rows.at(i).clip.id, i);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if constexpr (std::is_same_v<typename Rows::value_type, Clip>)
+            index->insert(rows.at(i).id, i);
+        else
+            index->insert(rows.at(i).clip.id, i);
+    }
     return index->size() == rows.size();
 }
 
@@ -56,66 +62,136 @@ bool ClipListPublisher::refresh(
     const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
 {
     ClipAssetFactsCache facts(project, &listed, &m_assets);
-    QHash<QString, qsizetype> known;
-    indexIds(m_rows, &known);
     QList<bool> selected(project.clips.size(), false);
     for (int row : marks.selected) {
         if (row >= 0 && row < selected.size())
             selected[row] = true;
     }
-    QList<Row> next;
-    next.reserve(project.clips.size());
-    QVariantList list;
-    list.reserve(project.clips.size());
-    bool changed = project.clips.size() != m_list.size();
-    for (qsizetype i = 0; i < project.clips.size(); ++i) {
+    const auto build = [&](qsizetype i) {
         const Clip& clip = project.clips.at(i);
-        const qint64 clipStart = project.startOf(int(i));
-        const ClipAssetFacts& asset = facts.of(clip.assetId);
-        const auto found = known.constFind(clip.id);
-        const Row* earlier = found != known.constEnd() ? &m_rows.at(*found) : nullptr;
         Row row;
-        const bool same = earlier && earlier->start == clipStart && earlier->facts == asset && earlier->clip == clip;
-        if (same) {
-            row.map = earlier->map;
-        } else {
-            row.map = clipMap(clip, clipStart, asset, keyframes ? keyframes(int(i)) : QVariantList());
-        }
         row.clip = clip;
-        row.start = clipStart;
-        row.facts = asset;
-        // A row kept in its place is the one published there; any other is compared by value.
-        if (!changed && !(same && earlier->index == i))
-            changed = row.map != m_list.at(i);
-        row.selected = selected.at(i);
-        row.labelColor = marks.labelColors.value(clip.id).toString();
-        row.operationPrefix = operationPrefix(marks.operations.value(clip.id).toMap());
-        if (asset.virtualCompound)
-            row.compoundParts = marks.compoundParts.value(clip.id).toList();
-        list.append(row.map);
-        next.append(std::move(row));
+        row.start = project.startOf(int(i));
+        row.facts = facts.of(clip.assetId);
+        row.map = clipMap(clip, row.start, row.facts, keyframes ? keyframes(int(i)) : QVariantList());
+        row.index = i;
+        row.built = true;
+        takeMarks(&row, selected.at(i), marks);
+        return row;
+    };
+    bool changed = false;
+    const bool sameIds = m_rows.size() == project.clips.size()
+        && std::equal(m_rows.cbegin(), m_rows.cend(), project.clips.cbegin(),
+            [](const Row& row, const Clip& clip) { return row.clip.id == clip.id; });
+    if (!sameIds) {
+        // Clip ids differ, so the list does too: every row holds its clip's id.
+        changed = true;
+        if (!placeRows(project, build)) {
+            m_assets = facts.known();
+            rebuildList();
+            return true;
+        }
     }
+
+    qsizetype runFirst = -1;
+    QList<int> runRoles;
+    const auto flush = [&](qsizetype end) {
+        if (runFirst >= 0)
+            emit dataChanged(index(int(runFirst)), index(int(end - 1)), runRoles);
+        runFirst = -1;
+    };
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const Clip& clip = project.clips.at(i);
+        QList<int> roles;
+        if (row.built) {
+            // Just inserted, with its marks: announced by its insertion.
+            row.built = false;
+        } else {
+            const qint64 start = project.startOf(int(i));
+            const ClipAssetFacts& asset = facts.of(clip.assetId);
+            if (row.start != start || !(row.facts == asset) || !(row.clip == clip)) {
+                QVariant map = clipMap(clip, start, asset, keyframes ? keyframes(int(i)) : QVariantList());
+                if (map != row.map) {
+                    roles << ClipRole << StartRole << LengthRole;
+                    row.map = std::move(map);
+                    changed = true;
+                }
+                if (row.clip.fadeInMs != clip.fadeInMs || row.clip.fadeOutMs != clip.fadeOutMs)
+                    roles << FadesRole;
+                row.clip = clip;
+                row.start = start;
+                row.facts = asset;
+            }
+            if (row.index != i)
+                roles << RowRole;
+            roles << takeMarks(&row, selected.at(i), marks);
+        }
+        row.index = i;
+        if (roles.isEmpty() || roles != runRoles)
+            flush(i);
+        if (!roles.isEmpty() && runFirst < 0) {
+            runFirst = i;
+            runRoles = roles;
+        }
+    }
+    flush(m_rows.size());
     m_assets = facts.known();
     if (changed)
-        m_list = std::move(list);
-    placeRows(std::move(next));
+        rebuildList();
     return changed;
 }
 
-// Removes the rows that went, moves the ones that changed places, inserts the new ones, then
-// announces the roles that changed in the rows that stayed.
-void ClipListPublisher::placeRows(QList<Row> next)
+QList<int> ClipListPublisher::takeMarks(Row* row, bool selected, const ClipRowMarks& marks)
+{
+    QList<int> roles;
+    if (row->selected != selected) {
+        row->selected = selected;
+        roles << SelectedRole;
+    }
+    QString color = marks.labelColors.value(row->clip.id).toString();
+    if (row->labelColor != color) {
+        row->labelColor = std::move(color);
+        roles << LabelColorRole;
+    }
+    QString prefix = operationPrefix(marks.operations.value(row->clip.id).toMap());
+    if (row->operationPrefix != prefix) {
+        row->operationPrefix = std::move(prefix);
+        roles << OperationPrefixRole;
+    }
+    QVariantList parts = row->facts.virtualCompound ? marks.compoundParts.value(row->clip.id).toList() : QVariantList();
+    if (row->compoundParts != parts) {
+        row->compoundParts = std::move(parts);
+        roles << CompoundPartsRole;
+    }
+    return roles;
+}
+
+void ClipListPublisher::rebuildList()
+{
+    m_list.clear();
+    m_list.reserve(m_rows.size());
+    for (const Row& row : std::as_const(m_rows))
+        m_list.append(row.map);
+}
+
+// Removes the rows whose clips went, moves the ones that changed places and inserts new ones
+// built by `build`, so the rows follow the project's clips in order; false when it published
+// them whole instead.
+template <typename Build> bool ClipListPublisher::placeRows(const Project& project, Build build)
 {
     QHash<QString, qsizetype> target;
     QHash<QString, qsizetype> current;
-    if (!indexIds(next, &target) || !indexIds(m_rows, &current)) {
+    if (!indexIds(project.clips, &target) || !indexIds(m_rows, &current)) {
         // Clip ids are unique in a valid project; rows of repeated ids are published whole.
         beginResetModel();
-        m_rows = std::move(next);
-        for (qsizetype i = 0; i < m_rows.size(); ++i)
-            m_rows[i].index = i;
+        m_rows.clear();
+        for (qsizetype i = 0; i < project.clips.size(); ++i) {
+            m_rows.append(build(i));
+            m_rows.last().built = false;
+        }
         endResetModel();
-        return;
+        return false;
     }
 
     for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
@@ -138,7 +214,7 @@ void ClipListPublisher::placeRows(QList<Row> next)
         order.append(target.value(row.clip.id));
     const QList<bool> kept = longestIncreasing(order);
     if (kept.count(false) > 0) {
-        QList<bool> stays(next.size(), false);
+        QList<bool> stays(project.clips.size(), false);
         for (qsizetype i = 0; i < order.size(); ++i)
             stays[order.at(i)] = kept.at(i);
         QList<qsizetype> wanted = order;
@@ -160,60 +236,19 @@ void ClipListPublisher::placeRows(QList<Row> next)
         }
     }
 
-    QList<bool> inserted(next.size(), false);
-    for (qsizetype first = 0; first < next.size(); ++first) {
-        if (current.contains(next.at(first).clip.id))
+    for (qsizetype first = 0; first < project.clips.size(); ++first) {
+        if (current.contains(project.clips.at(first).id))
             continue;
         qsizetype last = first;
-        while (last + 1 < next.size() && !current.contains(next.at(last + 1).clip.id))
+        while (last + 1 < project.clips.size() && !current.contains(project.clips.at(last + 1).id))
             ++last;
         beginInsertRows(QModelIndex(), int(first), int(last));
-        for (qsizetype i = first; i <= last; ++i) {
-            m_rows.insert(i, std::move(next[i]));
-            m_rows[i].index = i;
-            inserted[i] = true;
-        }
+        for (qsizetype i = first; i <= last; ++i)
+            m_rows.insert(i, build(i));
         endInsertRows();
         first = last;
     }
-
-    qsizetype runFirst = -1;
-    QList<int> runRoles;
-    const auto flush = [&](qsizetype end) {
-        if (runFirst >= 0)
-            emit dataChanged(index(int(runFirst)), index(int(end - 1)), runRoles);
-        runFirst = -1;
-    };
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        QList<int> roles;
-        if (!inserted.at(i)) {
-            Row& row = m_rows[i];
-            Row& now = next[i];
-            if (row.map != now.map)
-                roles << ClipRole << StartRole << LengthRole;
-            if (row.index != i)
-                roles << RowRole;
-            if (row.selected != now.selected)
-                roles << SelectedRole;
-            if (row.clip.fadeInMs != now.clip.fadeInMs || row.clip.fadeOutMs != now.clip.fadeOutMs)
-                roles << FadesRole;
-            if (row.labelColor != now.labelColor)
-                roles << LabelColorRole;
-            if (row.operationPrefix != now.operationPrefix)
-                roles << OperationPrefixRole;
-            if (row.compoundParts != now.compoundParts)
-                roles << CompoundPartsRole;
-            row = std::move(now);
-            row.index = i;
-        }
-        if (roles.isEmpty() || roles != runRoles)
-            flush(i);
-        if (!roles.isEmpty() && runFirst < 0) {
-            runFirst = i;
-            runRoles = roles;
-        }
-    }
-    flush(m_rows.size());
+    return true;
 }
 
 template <typename Change> void ClipListPublisher::changeRows(Change change, const QList<int>& roles)

@@ -77,14 +77,18 @@ private:
         QVariant map;
         // Where the row was last announced.
         qsizetype index = -1;
+        // Built for a row just inserted, and announced by its insertion.
+        bool built = false;
         bool selected = false;
         QString labelColor;
         QString operationPrefix;
         QVariantList compoundParts;
     };
 
-    void placeRows(QList<Row> next);
-    void announce(qsizetype first, qsizetype last, const QList<int>& roles);
+    template <typename Build> bool placeRows(const Project& project, Build build);
+    // Takes the row's marks; the roles that changed.
+    static QList<int> takeMarks(Row* row, bool selected, const ClipRowMarks& marks);
+    void rebuildList();
     template <typename Change> void changeRows(Change change, const QList<int>& roles);
 
     QList<Row> m_rows;
