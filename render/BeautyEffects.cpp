@@ -45,6 +45,10 @@ struct VisionCaches {
     QCache<QString, QImage> portraits{65536};
     QCache<QString, QImage> skins{32768};
     QCache<QString, QImage> resampledSkins{16384};
+    // Answers of visionRecord by folder and time, kept only where nothing that a later file
+    // could change went into them (a final manifest, no missing neighbour), so a renderer that
+    // asks for the same frame again is answered without building a single path.
+    QCache<std::pair<QString, qint64>, QJsonObject> answers{64};
 };
 
 VisionCaches& caches()
@@ -67,14 +71,17 @@ std::optional<QJsonObject> visionManifest(const QString& folder)
 {
     if (folder.isEmpty())
         return std::nullopt;
+    VisionCaches& cache = caches();
+    const CachedManifest* hit = cache.manifests.object(folder);
+    if (hit && !hit->live)
+        return hit->manifest;
     const QString finalPath = folder + QStringLiteral("/manifest.json");
     const QString livePath = folder + QStringLiteral("/manifest.live.json");
     const bool final = !platform::regularLocalFile(finalPath).isEmpty();
-    VisionCaches& cache = caches();
-    if (const CachedManifest* hit = cache.manifests.object(folder)) {
+    if (hit) {
         // A provisional manifest grows while the service works: read it again once it changed,
         // or once the final one is there.
-        if (!hit->live || (!final && modifiedMs(livePath) == hit->liveModified))
+        if (!final && modifiedMs(livePath) == hit->liveModified)
             return hit->manifest;
         cache.manifests.remove(folder);
     }
@@ -104,9 +111,9 @@ QString trackBase(const QString& folder, qint64 index)
     return indexedBase(folder + QStringLiteral("/track"), index);
 }
 
-QString recordBase(const QString& folder, qint64 mediaMs)
+// The record base for the time under the folder's manifest.
+QString recordBase(const QString& folder, const std::optional<QJsonObject>& manifest, qint64 mediaMs)
 {
-    const std::optional<QJsonObject> manifest = visionManifest(folder);
     if (!manifest)
         return {};
     const double t = double(speedCacheTime(manifest->value(QLatin1String("clockMap")).toObject(), mediaMs));
@@ -125,7 +132,8 @@ QString recordBase(const QString& folder, qint64 mediaMs)
         const qint64 last = std::max<qint64>(0, qint64(std::ceil((e - s) * f / 1000)) - 1);
         const qint64 index = std::max<qint64>(0, std::min(p, last));
         const QString base = trackBase(folder, index);
-        if (!platform::regularLocalFile(base + QStringLiteral(".dat")).isEmpty())
+        // A record this thread has read is known to exist without asking the disk again.
+        if (caches().records.contains(base) || !platform::regularLocalFile(base + QStringLiteral(".dat")).isEmpty())
             return base;
         const double start = double(manifest->value(QLatin1String("start")).toInt(0));
         return std::fabs(t - start) <= 1.2 * 1000 / f ? frameBase(folder, 0) : QString();
@@ -139,6 +147,11 @@ QString recordBase(const QString& folder, qint64 mediaMs)
     if (!(f > 0) || t < s - 1 || t >= s + double(n) * 1000 / f)
         return {};
     return frameBase(folder, std::min(n - 1, std::max<qint64>(0, roundAway(f * (t - s) / 1000))));
+}
+
+QString recordBase(const QString& folder, qint64 mediaMs)
+{
+    return recordBase(folder, visionManifest(folder), mediaMs);
 }
 
 // The record's content inflated to at most its declared length; anything longer is corrupt.
@@ -249,16 +262,26 @@ QImage loadPicture(const QString& path)
 
 QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
 {
-    const QString base = recordBase(folder, mediaMs);
+    VisionCaches& cache = caches();
+    const std::pair<QString, qint64> answerKey(folder, mediaMs);
+    if (const QJsonObject* hit = cache.answers.object(answerKey))
+        return *hit;
+    const auto settled = [&](const QJsonObject& answer) {
+        const CachedManifest* entry = cache.manifests.object(folder);
+        if (!answer.isEmpty() && entry && !entry->live)
+            cache.answers.insert(answerKey, new QJsonObject(answer), 1);
+        return answer;
+    };
+    const std::optional<QJsonObject> manifest = visionManifest(folder);
+    const QString base = recordBase(folder, manifest, mediaMs);
     if (base.isEmpty())
         return {};
     const QJsonObject current = readVisionRecord(base);
     if (current.isEmpty())
         return current;
-    const QJsonObject tracking
-        = visionManifest(folder).value_or(QJsonObject()).value(QLatin1String("tracking")).toObject();
+    const QJsonObject tracking = manifest->value(QLatin1String("tracking")).toObject();
     if (tracking.isEmpty())
-        return current;
+        return settled(current);
 
     const double p = (double(mediaMs) - tracking.value(QLatin1String("start")).toDouble(0))
         * tracking.value(QLatin1String("fps")).toDouble(0) / 1000;
@@ -267,16 +290,19 @@ QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
     const double w = std::fabs(p - double(q));
     const int focus = tracking.value(QLatin1String("focusIndex")).toInt(0);
     const auto baseOf = [&](qint64 k) { return k == focus ? frameBase(folder, 0) : trackBase(folder, k); };
-    if (s < 0 || w < 0.001 || baseOf(q) != base)
+    // A record that stands in for a missing tracking frame may be replaced once that frame's file
+    // is written, so it is not kept as the answer.
+    if (baseOf(q) != base)
         return current;
+    if (s < 0 || w < 0.001)
+        return settled(current);
     const QJsonObject next = readVisionRecord(baseOf(s));
     if (next.isEmpty())
         return current;
 
-    VisionCaches& cache = caches();
     const QString key = base + QLatin1Char(':') + QString::number(mediaMs);
     if (const QJsonObject* hit = cache.blended.object(key))
-        return *hit;
+        return settled(*hit);
     QJsonObject blended = current;
     blended.insert(QStringLiteral("faces"),
         blendEntries(
@@ -289,7 +315,7 @@ QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
     if (!current.contains(QLatin1String("bodies")))
         blended.remove(QLatin1String("bodies"));
     cache.blended.insert(key, new QJsonObject(blended), 1);
-    return blended;
+    return settled(blended);
 }
 
 QImage visionPortraitAlpha(const QString& folder, qint64 mediaMs)

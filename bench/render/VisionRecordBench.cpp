@@ -74,8 +74,9 @@ void BlendMiss(benchmark::State& state)
     qint64 ms = 401;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tesk::visionRecord(folder, ms));
-        // 49 distinct times cycle through a blend cache of 32: every call blends anew.
-        ms = ms == 449 ? 401 : ms + 1;
+        // 98 distinct times, each blended, cycle through caches of 32 blends and 64 answers:
+        // every call blends anew.
+        ms = ms == 449 ? 451 : ms == 499 ? 401 : ms + 1;
     }
 }
 BENCHMARK(BlendMiss)->Unit(benchmark::kMicrosecond);

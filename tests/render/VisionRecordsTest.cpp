@@ -112,6 +112,8 @@ TEST(VisionRecords, ATrackingRunServesItsFocusFrameItsTrackFramesAndAFallback)
     near.manifest({{"count", 1}, {"start", 350}, {"fps", 10}, {"tracking", tracking}});
     near.frame(0, tagged(QStringLiteral("focus")));
     EXPECT_EQ(tagAt(near.path(), 400), QStringLiteral("focus")) << "within 1.2 frames of the analysed start";
+    near.trackFrame(4, tagged(QStringLiteral("T4")));
+    EXPECT_EQ(tagAt(near.path(), 400), QStringLiteral("T4")) << "a track frame written later is found";
 }
 
 QJsonObject face(const QString& id, double x, double y)
