@@ -7,6 +7,7 @@
 #include "editor/Export/ExportOutcome.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/MediaItemTypes.h"
+#include "model/VisualLook.h"
 #include "services/Account.h"
 
 #include <QCoreApplication>
@@ -455,12 +456,8 @@ void EditorController::refreshMovingText()
     for (const TextClip& clip : shown.texts) {
         if (!visible.contains(clip.id))
             continue;
-        const QJsonObject& visual = clip.transform.visual;
-        const bool moving = !visual.value(QStringLiteral("keys")).toObject().isEmpty()
-            || visual.contains(QStringLiteral("textAnimations")) || visual.contains(QStringLiteral("clipEffects"))
-            || (visual.value(QStringLiteral("textTrackingEnabled")).toBool()
-                && visual.contains(QStringLiteral("textTrackData")));
-        if (moving) {
+        const VisualLook look = visualLook(clip.transform);
+        if (look.animated || look.effects) {
             emit textPreviewChanged();
             return;
         }
@@ -479,10 +476,7 @@ void EditorController::refreshMovingClip()
     for (int index : m_selectedClipIndices) {
         if (index < 0 || index >= m_project.clips.size())
             continue;
-        const QJsonObject& visual = m_project.clips.at(index).transform.visual;
-        if (visual.contains(QStringLiteral("keys")) || visual.contains(QStringLiteral("cutoutTracking"))
-            || visual.contains(QStringLiteral("maskTracking"))
-            || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()) {
+        if (visualLook(m_project.clips.at(index).transform).animated) {
             emit clipTransformChanged();
             return;
         }

@@ -27,6 +27,7 @@
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
 #include "editor/People/PeopleState.h"
@@ -871,7 +872,7 @@ private:
 
     // ---- Canvas editing and looks ----
     void setupMonitor();
-    QVariantList monitorLayers() const override { return visualLayers(); }
+    MonitorLayers monitorLayers() const override;
     QMediaPlayer* monitorPlayer() const override { return player(); }
     ScrubPreview* monitorScrubPreview() override { return &m_scrubPreview; }
     bool monitorPlaying() const override { return isPlaying(); }
@@ -1052,6 +1053,8 @@ private:
     TimelineToolsState m_timelineTools;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
     QCache<QString, QImage> m_layerEffectCache{131072};
+    // The monitor's layers, prepared once per change of the shown project.
+    mutable MonitorLayerCache m_monitorLayers;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };

@@ -285,7 +285,7 @@ private:
             return outcome;
         }
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
-        MatteRenderCache cache;
+        LayerPaintCache cache;
         QImage previous;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
@@ -432,6 +432,7 @@ private:
             return outcome;
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         const qint64 frames = frameCount(text.durationMs, m_project.canvasFrameRate);
+        StyledTextCache textCache;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
                 return stoppedRun();
@@ -439,7 +440,7 @@ private:
             canvas.fill(Qt::transparent);
             {
                 QPainter painter(&canvas);
-                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize);
+                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize, &textCache);
             }
             if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
                 return outcome;

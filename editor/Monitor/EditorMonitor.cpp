@@ -26,11 +26,16 @@ void EditorController::setupMonitor()
     connect(this, &EditorController::videoPlayerChanged, &m_monitorFeed, &MonitorSignals::videoPlayerChanged);
 }
 
-QVariantList EditorController::visualLayers() const
+MonitorLayers EditorController::monitorLayers() const
 {
     if (m_transport.assetPreviewActive || !isPresentationActive())
         return {};
-    return tesk::monitorLayers(visualProject(), previewPosition());
+    return m_monitorLayers.layersAt(visualProject(), previewPosition());
+}
+
+QVariantList EditorController::visualLayers() const
+{
+    return monitorLayerMaps(monitorLayers());
 }
 
 bool EditorController::isPresentationActive() const
