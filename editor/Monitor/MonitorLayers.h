@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/MonitorLayer.h"
+#include "media/monitor/MonitorLayer.h"
 #include "model/Project.h"
 
 #include <QList>

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "media/monitor/MonitorLayer.h"
+#include "render/MatteRender.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+#include <atomic>
+
+namespace tesk {
+
+// What one monitor layer shares with the effect pool: the newest request, the installed
+// result and the pipeline's cache. Every field but `alive` is guarded by `mutex`; at most one
+// task per record runs (`running`), so `cache` needs no lock of its own.
+struct LayerEffectWork {
+    QMutex mutex;
+    QImage source;
+    QImage result;
+    QJsonObject settings;
+    QSizeF size{-1, -1};
+    quint64 generation = 0;
+    quint64 appliedGeneration = 0;
+    qint64 structureVersion = 0;
+    qint64 sourceImageKey = 0;
+    bool running = false;
+    // Cleared when the layer drops the record; a task then discards its result.
+    std::atomic_bool alive{true};
+    MatteRenderCache cache;
+};
+
+// The structural summary of a visual settings document: it changes when an effect is switched,
+// a mask shape appears or becomes ready, a data file or the tracked objects change, and not
+// when an amount, colour or position does.
+QJsonObject effectStructure(const QJsonObject& visual);
+
+// True when some stroke of the list paints (is no eraser and has points).
+bool hasPaintedSelection(const QJsonArray& strokes);
+
+// Keys the matte pipeline reads; only these are sent to it.
+bool effectKey(const QString& key);
+
+// The effect settings of a layer for the frame at `framePosition` (source ms, -1 for none):
+// its evaluated settings with the effect keys of `visual` (its own settings as the monitor counts
+// them) evaluated at the frame's time written over them, the cut-out frame time set or dropped,
+// and without the speed map of live speed.
+QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& visual, qint64 framePosition);
+
+// The size at which a layer of its natural size is drawn on `canvas`.
+QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);
+
+// One request handed to a pool task.
+struct LayerEffectJob {
+    QImage source;
+    QJsonObject settings;
+    QSizeF size;
+    quint64 generation = 0;
+    qint64 structureVersion = 0;
+};
+
+// Posts a request (settings already cut to effect keys). True when the caller must start a
+// task now: `running` is then set. A request equal to the newest one posts nothing; it only
+// restarts a task when that request has not been installed yet.
+bool postLayerEffect(
+    LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size, qint64 structureVersion);
+
+// The newest request, as a task copies it.
+LayerEffectJob takeLayerEffect(LayerEffectWork& work);
+
+struct LayerEffectOutcome {
+    // The result was rendered for an older settings structure and dropped.
+    bool discarded = false;
+    // A newer request waits: ask again.
+    bool newerWaiting = false;
+};
+
+// Installs a task's result unless its structure is outdated; the task is then over.
+LayerEffectOutcome installLayerEffect(
+    LayerEffectWork& work, const QImage& image, quint64 generation, qint64 structureVersion, qint64 layerStructure);
+
+} // namespace tesk

@@ -1,0 +1,326 @@
+#include "media/monitor/MonitorHost.h"
+#include "media/monitor/VisualMixer.h"
+#include "render/ColorGrade.h"
+#include "render/VisualBlend.h"
+#include "render/VisualEffects.h"
+
+#include <QElapsedTimer>
+#include <QMatrix4x4>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGOpacityNode>
+#include <QSGRendererInterface>
+#include <QSGSimpleRectNode>
+#include <QSGTransformNode>
+#include <QtGlobal>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+// Alpha and blend mode of a layer: the blend section's values while it is on.
+struct LayerBlend {
+    double alpha = 1.0;
+    QString mode;
+};
+
+LayerBlend layerBlend(const VisualLook& look)
+{
+    if (!look.blendEnabled)
+        return {};
+    return {look.opacity / 100.0, look.blendMode};
+}
+
+// One shown layer of the scene: placement, then opacity, then the textured rectangle.
+class SceneLayer : public QSGTransformNode {
+public:
+    QSGOpacityNode* opacityNode = nullptr;
+    QSGImageNode* imageNode = nullptr;
+    qint64 textureKey = 0;
+};
+
+// The scene-graph way's root: the black background, then one node per shown layer.
+class MixerScene : public QSGNode {
+public:
+    QSGSimpleRectNode* background = nullptr;
+    QHash<QString, SceneLayer*> nodes;
+};
+
+// The node owns the new texture; the old one goes at once.
+void replaceTexture(QSGImageNode* node, QSGTexture* texture, const QImage& image)
+{
+    QSGTexture* old = node->texture();
+    node->setOwnsTexture(false);
+    node->setTexture(texture);
+    node->setOwnsTexture(true);
+    delete old;
+    node->setFiltering(QSGTexture::Linear);
+    node->setSourceRect(QRectF(QPointF(0, 0), image.size()));
+}
+
+} // namespace
+
+void VisualMixer::paint(QPainter* painter)
+{
+    if (!host || width() <= 0 || height() <= 0)
+        return;
+    const QSize canvas = host->monitorCanvas();
+    // An empty canvas shows nothing: there is no scale onto it.
+    if (canvas.width() <= 0 || canvas.height() <= 0)
+        return;
+    const qreal ratio = painter->device()->devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+
+    bool offscreen = false;
+    for (const auto& entry : layers) {
+        const VisualLook& look = entry.second->description.look;
+        const LayerBlend blend = layerBlend(look);
+        if (look.adjustment
+            || (look.blendEnabled && (blend.alpha < 1.0 || !visualBlendExpression(blend.mode).isEmpty())))
+            offscreen = true;
+    }
+    if (offscreen) {
+        if (canvasImage.size() != pixels) {
+            canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            layerImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        }
+        canvasImage.fill(Qt::black);
+    } else {
+        painter->fillRect(boundingRect(), Qt::black);
+    }
+
+    bool painted = false;
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const auto found = layers.find(description.id);
+        if (found == layers.end())
+            continue;
+        Layer& layer = *found->second;
+        const VisualLook& look = layer.description.look;
+        if (look.adjustment) {
+            // An adjustment layer never grades the black background alone.
+            if (!painted || !offscreen)
+                continue;
+            const QJsonObject settings = monitorLayerSettings(layer.description);
+            double alpha = 1.0;
+            if (!isTransitionAdjustment(settings) && look.blendEnabled) {
+                alpha = look.opacity / 100.0;
+                if (alpha <= 0.0)
+                    continue;
+            }
+            const QImage adjusted = adjustmentImage(canvasImage, settings, canvas);
+            QPainter onto(&canvasImage);
+            onto.setOpacity(std::min(alpha, 1.0));
+            onto.drawImage(0, 0, adjusted);
+            continue;
+        }
+        if (layer.image.isNull())
+            continue;
+        const LayerBlend blend = layerBlend(look);
+        if (blend.alpha <= 0.0)
+            continue;
+        const bool blends = !visualBlendExpression(blend.mode).isEmpty();
+        const bool separate = offscreen && (blends || blend.alpha < 1.0);
+        QPainter own;
+        QPainter* target = painter;
+        if (offscreen) {
+            if (separate)
+                layerImage.fill(Qt::transparent);
+            own.begin(separate ? &layerImage : &canvasImage);
+            target = &own;
+            target->scale(double(pixels.width()) / canvas.width(), double(pixels.height()) / canvas.height());
+        } else {
+            painter->save();
+            painter->scale(width() / canvas.width(), height() / canvas.height());
+        }
+        target->setOpacity(1.0);
+        const QImage picture = shownImage(layer);
+        if (!picture.isNull()) {
+            paintVisualLayer(target, picture, layer.description.transform, look, canvas,
+                QSize(description.width, description.height), &layer.paintCache, layer.matte);
+            painted = true;
+        }
+        if (offscreen)
+            own.end();
+        else
+            painter->restore();
+        if (blends) {
+            compositeVisualLayer(canvasImage, layerImage, blend.mode, std::min(blend.alpha, 1.0));
+        } else if (separate) {
+            QPainter onto(&canvasImage);
+            onto.setOpacity(blend.alpha);
+            onto.drawImage(0, 0, layerImage);
+        }
+    }
+    if (offscreen)
+        painter->drawImage(boundingRect(), canvasImage);
+}
+
+QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
+{
+    Q_UNUSED(data);
+    QQuickWindow* shownIn = window();
+    bool scene = host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    for (auto it = layers.cbegin(); scene && it != layers.cend(); ++it)
+        scene = !it->second->description.look.adjustment && it->second->description.look.simple();
+    return scene ? composeScene(old) : composePainted(old);
+}
+
+QSGNode* VisualMixer::composeScene(QSGNode* old)
+{
+    auto* root = dynamic_cast<MixerScene*>(old);
+    if (!root) {
+        delete old;
+        root = new MixerScene;
+        root->background = new QSGSimpleRectNode;
+        root->background->setColor(Qt::black);
+        root->appendChildNode(root->background);
+    }
+    painterSignature = {};
+    root->background->setRect(0, 0, width(), height());
+    const QSize canvas = host->monitorCanvas();
+    const double cw = std::max(1, canvas.width());
+    const double ch = std::max(1, canvas.height());
+
+    QSGNode* anchor = root->background;
+    QSet<QString> seen;
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const QString& id = description.id;
+        const auto found = layers.find(id);
+        if (found == layers.end())
+            continue;
+        const Layer& layer = *found->second;
+        const QImage image = shownImage(layer);
+        if (image.isNull())
+            continue;
+        SceneLayer*& node = root->nodes[id];
+        if (!node) {
+            node = new SceneLayer;
+            node->opacityNode = new QSGOpacityNode;
+            node->appendChildNode(node->opacityNode);
+            node->imageNode = window()->createImageNode();
+            if (!node->imageNode)
+                continue;
+            node->opacityNode->appendChildNode(node->imageNode);
+        }
+        if (!node->imageNode)
+            continue;
+        if (node->textureKey != image.cacheKey()) {
+            QSGTexture* texture = window()->createTextureFromImage(image);
+            if (!texture)
+                continue;
+            replaceTexture(node->imageNode, texture, image);
+            node->textureKey = image.cacheKey();
+        }
+        // The natural size decides the drawn size, so a frame decoded smaller covers the same area.
+        const double w = std::max(1, description.width);
+        const double h = std::max(1, description.height);
+        const double fit = std::min(cw / w, ch / h);
+        const double dw = w * fit;
+        const double dh = h * fit;
+        const VisualLook& look = layer.description.look;
+        const double sx = look.scaleX * (look.mirror ? -1.0 : 1.0);
+        QMatrix4x4 matrix;
+        matrix.scale(float(width() / cw), float(height() / ch));
+        matrix.translate(float(cw * 0.5 + look.x), float(ch * 0.5 + look.y));
+        matrix.rotate(float(look.rotation), 0, 0, 1);
+        matrix.scale(float(sx), float(look.scaleY));
+        node->setMatrix(matrix);
+        node->imageNode->setRect(QRectF(-dw / 2, -dh / 2, dw, dh));
+        node->opacityNode->setOpacity(look.alpha());
+        if (!node->parent()) {
+            root->insertChildNodeAfter(node, anchor);
+        } else if (node->previousSibling() != anchor) {
+            root->removeChildNode(node);
+            root->insertChildNodeAfter(node, anchor);
+        }
+        anchor = node;
+        seen.insert(id);
+    }
+    for (auto it = root->nodes.begin(); it != root->nodes.end();) {
+        if (seen.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        if (it.value()->parent())
+            root->removeChildNode(it.value());
+        delete it.value();
+        it = root->nodes.erase(it);
+    }
+    return root;
+}
+
+QSGNode* VisualMixer::composePainted(QSGNode* old)
+{
+    QQuickWindow* shownIn = window();
+    if (!shownIn) {
+        delete old;
+        return nullptr;
+    }
+    QSGImageNode* node = nullptr;
+    if (dynamic_cast<MixerScene*>(old)) {
+        delete old;
+    } else if (old) {
+        node = dynamic_cast<QSGImageNode*>(old);
+        if (!node)
+            delete old;
+    }
+    const qreal ratio = shownIn->devicePixelRatio();
+    PainterSignature signature;
+    signature.width = width();
+    signature.height = height();
+    signature.ratio = ratio;
+    if (host)
+        signature.canvas = host->monitorCanvas();
+    signature.layers.reserve(lastLayers.size());
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const auto found = layers.find(description.id);
+        const Layer* layer = found == layers.end() ? nullptr : found->second.get();
+        PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
+            description.height, layer ? layer->description.look : VisualLook(), {}, 0};
+        if (layer && layer->description.look.adjustment) {
+            entry.adjustment = layer->description.transform;
+            entry.adjustmentFrameTime = layer->description.cutoutFrameTime;
+        }
+        signature.layers.append(entry);
+    }
+    if (node && signature == painterSignature)
+        return node;
+
+    QImage image(
+        int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        delete node;
+        return nullptr;
+    }
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::black);
+    const bool profiling = qEnvironmentVariableIntValue("TESK_PROFILE_COMPOSITE") != 0;
+    QElapsedTimer timer;
+    if (profiling)
+        timer.start();
+    {
+        QPainter painter(&image);
+        paint(&painter);
+    }
+    const double paintMs = profiling ? timer.nsecsElapsed() / 1e6 : 0.0;
+    QSGTexture* texture = shownIn->createTextureFromImage(image);
+    if (profiling) {
+        qInfo() << "COMPOSITE paint ms" << paintMs << "texture creation ms" << timer.nsecsElapsed() / 1e6 - paintMs
+                << "pixels" << image.size();
+    }
+    if (!node)
+        node = shownIn->createImageNode();
+    if (!node || !texture) {
+        delete node;
+        delete texture;
+        return nullptr;
+    }
+    replaceTexture(node, texture, image);
+    node->setRect(0, 0, width(), height());
+    painterSignature = signature;
+    return node;
+}
+
+} // namespace tesk
