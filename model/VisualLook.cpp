@@ -54,8 +54,8 @@ VisualLook visualLook(const ClipTransform& transform)
         look.corners.fill(transform.radius);
         return look;
     }
-    const QLatin1String corners[] = {QLatin1String("radiusTL"), QLatin1String("radiusTR"), QLatin1String("radiusBR"),
-        QLatin1String("radiusBL")};
+    const QLatin1String corners[]
+        = {QLatin1String("radiusTL"), QLatin1String("radiusTR"), QLatin1String("radiusBR"), QLatin1String("radiusBL")};
     for (int i = 0; i < 4; ++i)
         look.corners[i] = numberOf(visual, corners[i], transform.radius);
     look.opacity = numberOf(visual, QLatin1String("opacity"), 100.0);
@@ -78,9 +78,9 @@ VisualLook visualLook(const ClipTransform& transform)
     look.shadow.angle = numberOf(visual, QLatin1String("shadowAngle"), 45);
 
     look.deformation.enabled = flagOf(visual, QLatin1String("deformEnabled"), false);
-    const QLatin1String offsets[] = {QLatin1String("deformTLX"), QLatin1String("deformTLY"),
-        QLatin1String("deformTRX"), QLatin1String("deformTRY"), QLatin1String("deformBRX"), QLatin1String("deformBRY"),
-        QLatin1String("deformBLX"), QLatin1String("deformBLY")};
+    const QLatin1String offsets[] = {QLatin1String("deformTLX"), QLatin1String("deformTLY"), QLatin1String("deformTRX"),
+        QLatin1String("deformTRY"), QLatin1String("deformBRX"), QLatin1String("deformBRY"), QLatin1String("deformBLX"),
+        QLatin1String("deformBLY")};
     for (int i = 0; i < 8; ++i)
         look.deformation.offsets[i] = numberOf(visual, offsets[i], 0);
 
@@ -90,8 +90,7 @@ VisualLook visualLook(const ClipTransform& transform)
     look.matte = hasMatteEffects(visual);
     look.animated = !visual.value(QLatin1String("keys")).toObject().isEmpty()
         || visual.contains(QLatin1String("cutoutTracking")) || visual.contains(QLatin1String("maskTracking"))
-        || flagOf(visual, QLatin1String("gradeBeatEnabled"), false)
-        || visual.contains(QLatin1String("textAnimations"))
+        || flagOf(visual, QLatin1String("gradeBeatEnabled"), false) || visual.contains(QLatin1String("textAnimations"))
         || (flagOf(visual, QLatin1String("textTrackingEnabled"), false)
             && visual.contains(QLatin1String("textTrackData")));
     return look;

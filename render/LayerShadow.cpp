@@ -208,8 +208,8 @@ ShadowImage layerShadow(const QImage& picture, const QPainterPath& cornerPath, c
     const int margin = 3 * r + 2;
     const bool opaque = fullyOpaque(picture, cache);
     // An opaque picture's silhouette is its corner shape alone, whatever the picture shows.
-    const ShapeKey shapeKey = shapeKeyOf(opaque ? 0 : picture.cacheKey(), cornerPath,
-        {double(picture.width()), double(picture.height()), double(r)});
+    const ShapeKey shapeKey = shapeKeyOf(
+        opaque ? 0 : picture.cacheKey(), cornerPath, {double(picture.width()), double(picture.height()), double(r)});
     ShapeKey shadowKey = shapeKey;
     shadowKey.numbers.push_back(shadow.colour);
     shadowKey.numbers.push_back(shadow.opacity);

@@ -372,7 +372,8 @@ QImage renderStyledText(const TextClip& clip, int width, int height, StyledTextC
 {
     if (!cache)
         return renderUncachedText(clip, width, height);
-    StyledTextCache::Key key{displayedText(clip), width, height, clip.fontSize, QFont().toString(), clip.highlights, {}};
+    StyledTextCache::Key key{
+        displayedText(clip), width, height, clip.fontSize, QFont().toString(), clip.highlights, {}};
     const QJsonObject& visual = clip.transform.visual;
     for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
         if (textStyleProperty(it.key()))

@@ -15,8 +15,8 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
     TextClip evaluated = clip;
     evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
     const bool graphic = isGraphic(evaluated);
-    QImage raster
-        = graphic ? renderGraphic(evaluated, clipTimeMs) : renderStyledText(evaluated, canvas.width(), canvas.height(), cache);
+    QImage raster = graphic ? renderGraphic(evaluated, clipTimeMs)
+                            : renderStyledText(evaluated, canvas.width(), canvas.height(), cache);
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;

@@ -131,8 +131,8 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     if (look.deformation.enabled) {
         const std::array<double, 8>& d = look.deformation.offsets;
         const QPolygonF from{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
-        const QPolygonF to{QPointF(d[0], d[1]), QPointF(w + d[2], d[3]), QPointF(w + d[4], h + d[5]),
-            QPointF(d[6], h + d[7])};
+        const QPolygonF to{
+            QPointF(d[0], d[1]), QPointF(w + d[2], d[3]), QPointF(w + d[4], h + d[5]), QPointF(d[6], h + d[7])};
         QTransform deform;
         if (!QTransform::quadToQuad(from, to, deform)) {
             painter->restore();

@@ -1,9 +1,9 @@
 #include "editor/Monitor/MonitorLayers.h"
 
+#include "model/VisualLook.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 #include "model/settings/Speed.h"
-#include "model/VisualLook.h"
 #include "model/settings/VisualSettings.h"
 
 #include <QHash>
@@ -79,8 +79,7 @@ void placeInTime(MonitorLayer& layer, const Clip& clip, qint64 clipTime, bool ti
     layer.position = layer.liveSpeed ? qint64(speedMediaTime(clip.timing, mediaTime)) : mediaTime;
     layer.cutoutFrameTime = mediaTime;
     if (timed) {
-        setLook(layer,
-            evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight));
+        setLook(layer, evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight));
     }
 }
 
@@ -164,9 +163,8 @@ void MonitorLayerCache::prepare(const Project& shown)
             setLook(row.layer, evaluatedTransform(clip.transform, clip.inMs, shown.canvasWidth, shown.canvasHeight));
         rows.append(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(), [&shown](const Row& a, const Row& b) {
-        return shown.clips.at(a.clip).lane < shown.clips.at(b.clip).lane;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+        [&shown](const Row& a, const Row& b) { return shown.clips.at(a.clip).lane < shown.clips.at(b.clip).lane; });
     QHash<int, int> rowOfClip;
     for (int r = 0; r < rows.size(); ++r)
         rowOfClip.insert(rows.at(r).clip, r);

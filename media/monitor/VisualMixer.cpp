@@ -377,8 +377,7 @@ void VisualMixer::refreshPrimaryFrame()
     const QString source = editorScrubPreview->frameSource();
     const QImage image = editorScrubPreview->frameImage();
     for (auto& [id, layer] : layers) {
-        if (!layer->description.primary || layer->path != source
-            || layer->image.cacheKey() == image.cacheKey())
+        if (!layer->description.primary || layer->path != source || layer->image.cacheKey() == image.cacheKey())
             continue;
         layer->image = image;
         layer->framePosition = editorScrubPreview->framePosition();
