@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <benchmark/benchmark.h>
 #include <vector>
 
 namespace tesk::bench {
@@ -14,9 +15,9 @@ inline constexpr qint64 kClipMs = 2000;
 
 // 300 positioned clips of 2 s, 100 end to end on each of three lanes, the upper lanes half a clip
 // later: a busy edit where three clips cover most times. Every clip has a look of its own
-// (opacity, corners, a blend mode, a stroke or a grade), as edited clips do; every tenth is
-// keyframed.
-inline Project threeHundredClips()
+// (opacity, corners, a blend mode, a stroke or a grade), as edited clips do; with `keyframed`
+// every tenth is keyframed.
+inline Project threeHundredClips(bool keyframed = false)
 {
     Project project;
     project.positioned = true;
@@ -53,7 +54,7 @@ inline Project threeHundredClips()
                 visual.insert(QStringLiteral("gradeAdjustEnabled"), true);
                 break;
             }
-            if (i % 10 == 0) {
+            if (keyframed && i % 10 == 0) {
                 visual.insert(QStringLiteral("keys"),
                     QJsonObject{{QStringLiteral("x"),
                         QJsonArray{QJsonObject{{QStringLiteral("time"), clip.inMs}, {QStringLiteral("value"), 0}},
@@ -103,6 +104,20 @@ inline qint64 nextTick(qint64 time)
 {
     const qint64 next = time + 33;
     return next >= kClipsPerLane * kClipMs ? 0 : next;
+}
+
+// The bare baseline of a tick: the typed scan of the same clips.
+inline void typedScanBaseline(benchmark::State& state)
+{
+    const std::vector<TypedRow> rows = typedRows(threeHundredClips());
+    std::vector<int> covering;
+    covering.reserve(rows.size());
+    qint64 time = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(typedScan(rows, time, covering));
+        benchmark::DoNotOptimize(covering.data());
+        time = nextTick(time);
+    }
 }
 
 } // namespace tesk::bench

@@ -1,6 +1,6 @@
 // The monitor's layers per tick of playback on 300 positioned clips, next to a typed scan of the
-// same clips: the prepared layers (what the monitor reads every tick), and the same layers in
-// their QML form.
+// same clips: the prepared layers (what the monitor reads every tick) of still looks and with
+// every tenth clip keyframed (evaluated afresh each tick), and the same layers in their QML form.
 #include "../ThreeHundredClips.h"
 #include "editor/Monitor/MonitorLayers.h"
 
@@ -12,22 +12,14 @@ using namespace tesk;
 
 void BM_TypedScanBaseline(benchmark::State& state)
 {
-    const std::vector<bench::TypedRow> rows = bench::typedRows(bench::threeHundredClips());
-    std::vector<int> covering;
-    covering.reserve(rows.size());
-    qint64 time = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::typedScan(rows, time, covering));
-        benchmark::DoNotOptimize(covering.data());
-        time = bench::nextTick(time);
-    }
+    bench::typedScanBaseline(state);
 }
 BENCHMARK(BM_TypedScanBaseline)->Unit(benchmark::kNanosecond);
 
 // What the monitor's sync costs the editor each tick, and the monitor's reads of each layer.
 void BM_PreparedMonitorLayers(benchmark::State& state)
 {
-    const Project project = bench::threeHundredClips();
+    const Project project = bench::threeHundredClips(state.range(0) != 0);
     MonitorLayerCache cache;
     qint64 time = 0;
     double seen = 0;
@@ -39,7 +31,7 @@ void BM_PreparedMonitorLayers(benchmark::State& state)
         time = bench::nextTick(time);
     }
 }
-BENCHMARK(BM_PreparedMonitorLayers)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_PreparedMonitorLayers)->ArgName("keyframed")->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
 // The 17-key maps of the same layers, as QML reads them.
 void BM_MonitorLayerMaps(benchmark::State& state)

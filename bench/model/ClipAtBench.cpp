@@ -10,14 +10,7 @@ using namespace tesk;
 
 void BM_TypedScanBaseline(benchmark::State& state)
 {
-    const std::vector<bench::TypedRow> rows = bench::typedRows(bench::threeHundredClips());
-    std::vector<int> covering;
-    covering.reserve(rows.size());
-    qint64 time = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::typedScan(rows, time, covering));
-        time = bench::nextTick(time);
-    }
+    bench::typedScanBaseline(state);
 }
 BENCHMARK(BM_TypedScanBaseline)->Unit(benchmark::kNanosecond);
 
