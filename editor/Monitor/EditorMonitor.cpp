@@ -30,7 +30,7 @@ MonitorLayers EditorController::monitorLayers() const
 {
     if (m_transport.assetPreviewActive || !isPresentationActive())
         return {};
-    return m_monitorLayers.layersAt(visualProject(), previewPosition());
+    return m_monitorLayers.layersAt(visualProject(), picturePosition());
 }
 
 QVariantList EditorController::visualLayers() const
@@ -43,7 +43,7 @@ bool EditorController::isPresentationActive() const
     if (m_transport.assetPreviewActive)
         return false;
     if (!m_canvas.presentationValid) {
-        m_canvas.presentationActive = presentationNeeded(visualProject(), previewPosition(), softwareSceneGraph());
+        m_canvas.presentationActive = presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
         m_canvas.presentationValid = true;
     }
     return m_canvas.presentationActive;
@@ -51,7 +51,7 @@ bool EditorController::isPresentationActive() const
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), previewPosition());
+    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), picturePosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)
