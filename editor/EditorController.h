@@ -5,6 +5,7 @@
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
+#include "editor/History/EditCommit.h"
 #include "editor/History/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
 #include "export/ExportJob.h"
@@ -449,6 +450,10 @@ public:
     // Records an entry without touching playback.
     void pushHistory(const HistoryEntry& entry);
     void restoreHistory(const HistoryEntry& entry);
+    // The one edit commit: refuses a candidate that is not valid or that changes a busy clip
+    // (false, nothing recorded); else records the undo point, makes it the project, refreshes as
+    // `how` says and announces: the status line when `status` is given, else `changed`.
+    bool commit(Project candidate, const QString& status = {}, const EditCommit& how = {});
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
 
@@ -926,7 +931,7 @@ private:
     // The time `split` and `marker` act at: the hover axis while it shows, else the playhead.
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
-    void enterTimeline(const Project& candidate);
+    bool enterTimeline(const Project& candidate);
 
     // ---- Import batches ----
     void connectBatchProbe();
