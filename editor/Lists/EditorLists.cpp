@@ -47,7 +47,7 @@ QVariantMap EditorController::projectInfo() const
 
 QVariantMap EditorController::musicSettings() const
 {
-    return musicSettingsMap(m_project, m_selectedMusic);
+    return musicSettingsMap(m_project, m_selected.focus.selectedMusic);
 }
 
 QVariantMap EditorController::videoTrack() const

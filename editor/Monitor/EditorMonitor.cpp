@@ -28,14 +28,14 @@ void EditorController::setupMonitor()
 
 QVariantList EditorController::visualLayers() const
 {
-    if (m_transport.assetPreviewActive || !isPresentationActive())
+    if (m_transport.isAssetPreviewActive() || !isPresentationActive())
         return {};
     return tesk::monitorLayers(visualProject(), picturePosition());
 }
 
 bool EditorController::isPresentationActive() const
 {
-    if (m_transport.assetPreviewActive)
+    if (m_transport.isAssetPreviewActive())
         return false;
     if (!m_canvas.presentationValid) {
         m_canvas.presentationActive = presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
@@ -46,7 +46,7 @@ bool EditorController::isPresentationActive() const
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), picturePosition());
+    return plainPreviewTransform(m_transport.isAssetPreviewActive() ? Project() : visualProject(), picturePosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)
