@@ -196,6 +196,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
 
     // ---- Lists and summaries for the interface ----
     Q_PROPERTY(QVariantList clips READ clips NOTIFY clipsChanged)
+    // The rows of `clips` as a model, with each row's selection, fades, label colour, operation
+    // prefix and compound parts as roles: the timeline's clip items are a view over it.
+    Q_PROPERTY(QAbstractListModel* clipRows READ clipRows CONSTANT)
     Q_PROPERTY(QVariantList musicClips READ musicClips NOTIFY changed)
     Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
     Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
@@ -664,6 +667,7 @@ public:
     // ---- Lists and summaries for the interface ----
     // The clip list published after the last `changed`.
     QVariantList clips() const { return m_lastClips.list(); }
+    QAbstractListModel* clipRows() { return &m_lastClips; }
     QVariantList musicClips() const;
     QVariantList assets() const;
     QVariantMap projectInfo() const;
