@@ -16,7 +16,7 @@ QVariantList EditorController::assets() const
 void EditorController::refreshLists()
 {
     const ListedAssets listed(m_project, m_assetDisk.of(m_project));
-    const ClipRowMarks marks{m_selectedClipIndices, clipOperations(), compoundPreviews(), clipLabelColors()};
+    const ClipRowMarks marks{m_selected.lists.clips, clipOperations(), compoundPreviews(), clipLabelColors()};
     if (m_lastClips.refresh(
             m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
