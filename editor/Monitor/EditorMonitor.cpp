@@ -28,7 +28,7 @@ void EditorController::setupMonitor()
 
 MonitorLayers EditorController::monitorLayers() const
 {
-    if (m_transport.assetPreviewActive || !isPresentationActive())
+    if (m_transport.isAssetPreviewActive() || !isPresentationActive())
         return {};
     return m_monitorLayers.layersAt(visualProject(), picturePosition());
 }
@@ -40,7 +40,7 @@ QVariantList EditorController::visualLayers() const
 
 bool EditorController::isPresentationActive() const
 {
-    if (m_transport.assetPreviewActive)
+    if (m_transport.isAssetPreviewActive())
         return false;
     if (!m_canvas.presentationValid) {
         m_canvas.presentationActive = presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
@@ -51,7 +51,7 @@ bool EditorController::isPresentationActive() const
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), picturePosition());
+    return plainPreviewTransform(m_transport.isAssetPreviewActive() ? Project() : visualProject(), picturePosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)
