@@ -1,9 +1,10 @@
 #include "media/TimelineSampleDiskCache.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace tesk {
@@ -24,14 +25,8 @@ QImage readCacheFile(const QString& path)
 
 bool saveAtomically(const QImage& image, const QString& path, const char* format, int quality)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!image.save(&file, format, quality)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    platform::AtomicFile file(path);
+    return file.open() && image.save(&file.device(), format, quality) && file.commit();
 }
 
 } // namespace
