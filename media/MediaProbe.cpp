@@ -3,6 +3,7 @@
 #include "media/LocalMediaSource.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -307,6 +308,7 @@ void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
     }
     dropProcess();
     auto* child = new QProcess(this);
+    platform::endWithEditor(*child);
     process = child;
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
         coverOutput += child->readAllStandardOutput();
@@ -357,6 +359,7 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
             old->deleteLater();
         }
         auto* child = new QProcess(this);
+        platform::endWithEditor(*child);
         process = child;
         const QString part = preview + QStringLiteral(".part");
         connect(child, &QProcess::readyReadStandardError, this, [child] { child->readAllStandardError(); });
