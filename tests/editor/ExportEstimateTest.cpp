@@ -2,6 +2,7 @@
 #include "model/Project.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -72,6 +73,31 @@ TEST(ExportEstimate, ATinyCanvasGetsTheVideoRateFloorAndSubtitlesCountTheirTexts
     estimate = exportEstimate(project, {{QStringLiteral("subtitle"), true}});
     EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), 183);
     EXPECT_EQ(estimate.value(QStringLiteral("seconds")).toInt(), 1);
+}
+
+TEST(ExportEstimate, AnExportThatCannotFitTheDiskIsRefusedBeforeItStarts)
+{
+    QTemporaryDir target;
+    Project endless = sixtySeconds();
+    endless.clips[0].startMs = kMaxProjectTimeMs - 60000;
+    ASSERT_TRUE(endless.valid());
+    struct Row {
+        const char* reason;
+        const Project* project;
+        bool refused;
+    };
+    const Project minute = sixtySeconds();
+    const Row rows[] = {
+        {"a minute fits", &minute, false},
+        {"a clip near the time limit fits no disk", &endless, true},
+    };
+    for (const Row& row : rows) {
+        const QString refusal = exportSpaceRefusal(*row.project, {{QStringLiteral("video"), true}}, target.path());
+        EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.reason;
+        if (row.refused) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("磁盘空间不足"))) << refusal.toStdString();
+        }
+    }
 }
 
 TEST(ExportDetails, OutputNamesAreSafeFolderNames)
