@@ -78,8 +78,18 @@ TEST(ExportEstimate, ATinyCanvasGetsTheVideoRateFloorAndSubtitlesCountTheirTexts
 TEST(ExportEstimate, AnExportThatCannotFitTheDiskIsRefusedBeforeItStarts)
 {
     QTemporaryDir target;
-    Project endless = sixtySeconds();
-    endless.clips[0].startMs = kMaxProjectTimeMs - 60000;
+    Project endless;
+    endless.positioned = true;
+    Asset asset;
+    asset.id = QStringLiteral("a");
+    asset.path = QStringLiteral("/media/a.mp4");
+    asset.durationMs = 60000;
+    asset.hasAudio = true;
+    asset.frameRate = 30;
+    endless.assets << asset;
+    Clip clip = makeClip(QStringLiteral("a"), 0, 1000);
+    clip.startMs = kMaxProjectTimeMs - 5000;
+    endless.clips << clip;
     ASSERT_TRUE(endless.valid());
     struct Row {
         const char* reason;

@@ -25,11 +25,14 @@ constexpr rlim_t kFileSizeLimit = 8;
 [[noreturn]] void writeOnAFullDisk(const std::function<QString()>& write, const QString& expected)
 {
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
+    rlimit normal{};
+    getrlimit(RLIMIT_FSIZE, &normal);
+    rlimit limit = normal;
     limit.rlim_cur = kFileSizeLimit;
     setrlimit(RLIMIT_FSIZE, &limit);
     const QString error = write();
+    // The report goes to a file too.
+    setrlimit(RLIMIT_FSIZE, &normal);
     std::fprintf(stderr, "reported: %s\n", error.toUtf8().constData());
     std::fflush(stderr);
     std::_Exit(error.isEmpty() ? 1 : error.startsWith(expected) ? 0 : 2);
