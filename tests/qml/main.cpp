@@ -3,7 +3,7 @@
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
 #include "media/MediaItemTypes.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 #include "platform/LoggingRules.h"
 
 #include <QCoreApplication>
