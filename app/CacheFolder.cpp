@@ -44,7 +44,8 @@ void prepareCacheRoot(const QString& root)
     QDir().mkpath(root);
     if (!QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         return;
-    platform::writeFileAtomically(root + QLatin1Char('/') + QLatin1String(cacheMarkerName), QByteArray(cacheMarkerContent));
+    platform::writeFileAtomically(
+        root + QLatin1Char('/') + QLatin1String(cacheMarkerName), QByteArray(cacheMarkerContent));
 }
 
 } // namespace tesk

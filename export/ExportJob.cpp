@@ -132,7 +132,8 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
                                       .arg(double(*m_videoFrames) / m_videoFrameRate, 0, 'f', 1)
                                       .arg(double(m_durationMs) / 1000.0, 0, 'f', 1);
         const QString tail = QString::fromUtf8(m_stderrTail.right(errorMessageBytes)).trimmed();
-        emit failed(QStringLiteral("导出失败：\n") + shortfall + (tail.isEmpty() ? QString() : QStringLiteral("\n") + tail));
+        emit failed(
+            QStringLiteral("导出失败：\n") + shortfall + (tail.isEmpty() ? QString() : QStringLiteral("\n") + tail));
         return;
     }
 

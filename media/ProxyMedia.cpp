@@ -3,8 +3,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
-#include "platform/ProcessPriority.h"
 #include "platform/PathIdentity.h"
+#include "platform/ProcessPriority.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

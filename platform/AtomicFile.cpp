@@ -74,9 +74,8 @@ bool AtomicFile::open()
         QStringLiteral(".tesk-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
     m_file.setFileName(temporary);
     // A new file gets what the umask leaves of read and write for all, as any created file.
-    const QFileDevice::Permissions permissions = m_permissions.value_or(QFileDevice::ReadOwner
-        | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
-        | QFileDevice::WriteOther);
+    const QFileDevice::Permissions permissions = m_permissions.value_or(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
     // NewOnly: never opens a file or a link that is already there.
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions)) {
         const QString reason = m_file.errorString();

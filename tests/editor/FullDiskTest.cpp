@@ -66,7 +66,8 @@ TEST(FullDisk, AFailedWriteReportsItsErrorAndLeavesTheOldFileWhole)
         {"the project list", listFile, oldList,
             [&] {
                 QString error;
-                return ProjectLibrary(QFileInfo(listFile).absolutePath()).write({projectFile}, error) ? QString() : error;
+                return ProjectLibrary(QFileInfo(listFile).absolutePath()).write({projectFile}, error) ? QString()
+                                                                                                      : error;
             },
             QStringLiteral("无法保存工程列表：")},
         {"a subtitle over an existing file", subtitleFile, oldText,

@@ -1,6 +1,6 @@
+#include "editor/Lifecycle/LeftoverFiles.h"
 #include "TestFiles.h"
 #include "editor/Export/ExportDetails.h"
-#include "editor/Lifecycle/LeftoverFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -103,7 +103,8 @@ TEST(Recording, ATakeCutOffByTheSoundServerSaysWhyAndKeepsWhatWasRecorded)
     microphone.crash();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isRecording() && !editor->isBusy(); }, 30000));
     ASSERT_EQ(errors.count(), 1);
-    EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("录音失败："))) << errors.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("录音失败：")))
+        << errors.at(0).at(0).toString().toStdString();
     const Project project = currentProject(*editor);
     ASSERT_EQ(project.music.size(), 1) << "the recorded part is on the timeline";
     EXPECT_TRUE(

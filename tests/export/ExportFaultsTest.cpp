@@ -124,7 +124,8 @@ TEST(ExportOutcome, AVideoShorterThanTheTimelineIsAFailureThoughFfmpegEndedClean
             continue;
         }
         ASSERT_EQ(spy.failures.size(), 1);
-        EXPECT_TRUE(spy.failures.first().startsWith(QStringLiteral("导出失败：\n"))) << spy.failures.first().toStdString();
+        EXPECT_TRUE(spy.failures.first().startsWith(QStringLiteral("导出失败：\n")))
+            << spy.failures.first().toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 0) << "nothing is left behind";
     }

@@ -1,5 +1,5 @@
-#include "TestFiles.h"
 #include "platform/AtomicFile.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,8 +42,7 @@ TEST(AtomicFile, KeepsTheOldFilesPermissionsOrTakesTheAskedOnes)
     const auto bits = [&] { return QFile::permissions(path) & QFileDevice::Permissions(0xF0FF); };
     EXPECT_EQ(bits(), owner);
     ASSERT_TRUE(writeFileAtomically(path, QByteArray("b")));
-    EXPECT_EQ(bits(), owner)
-        << "a rewrite keeps a private file private";
+    EXPECT_EQ(bits(), owner) << "a rewrite keeps a private file private";
 }
 
 TEST(AtomicFile, ACancelOrAFailureLeavesTheOldFileAndNoTemporary)
