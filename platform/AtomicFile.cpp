@@ -141,4 +141,10 @@ bool writeFileAtomically(
     return false;
 }
 
+bool saveImageAtomically(const QImage& image, const QString& path, const char* format, int quality)
+{
+    AtomicFile file(path);
+    return file.open() && image.save(&file.device(), format, quality) && file.commit();
+}
+
 } // namespace tesk::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <optional>
 
@@ -43,5 +44,8 @@ private:
 // One buffer written through AtomicFile; `error` receives the reason of a failure.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr,
     std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+
+// An image encoded in `format` (as QImage::save) through AtomicFile.
+bool saveImageAtomically(const QImage& image, const QString& path, const char* format, int quality = -1);
 
 } // namespace tesk::platform

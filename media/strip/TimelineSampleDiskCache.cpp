@@ -23,12 +23,6 @@ QImage readCacheFile(const QString& path)
     return reader.read();
 }
 
-bool saveAtomically(const QImage& image, const QString& path, const char* format, int quality)
-{
-    platform::AtomicFile file(path);
-    return file.open() && image.save(&file.device(), format, quality) && file.commit();
-}
-
 } // namespace
 
 QImage loadCachedTimelineSample(const QString& cacheDir, const TimelineSampleRequest& request)
@@ -48,11 +42,12 @@ int writePendingSamples(const TimelinePendingSamples& pending, const QString& ca
         if (cancel.load())
             break;
         if (request.wave) {
-            written += saveAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1) ? 1 : 0;
+            written
+                += platform::saveImageAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1) ? 1 : 0;
             continue;
         }
-        if (saveAtomically(image, cacheFile(cacheDir, request.key, ".jpg"), "JPEG", 80)
-            || saveAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1))
+        if (platform::saveImageAtomically(image, cacheFile(cacheDir, request.key, ".jpg"), "JPEG", 80)
+            || platform::saveImageAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1))
             ++written;
     }
     return written;

@@ -1,4 +1,5 @@
 #include "editor/Export/ExportEstimate.h"
+#include "TimelineBuilder.h"
 #include "model/Project.h"
 
 #include <QCryptographicHash>
@@ -78,25 +79,14 @@ TEST(ExportEstimate, ATinyCanvasGetsTheVideoRateFloorAndSubtitlesCountTheirTexts
 TEST(ExportEstimate, AnExportThatCannotFitTheDiskIsRefusedBeforeItStarts)
 {
     QTemporaryDir target;
-    Project endless;
-    endless.positioned = true;
-    Asset asset;
-    asset.id = QStringLiteral("a");
-    asset.path = QStringLiteral("/media/a.mp4");
-    asset.durationMs = 60000;
-    asset.hasAudio = true;
-    asset.frameRate = 30;
-    endless.assets << asset;
-    Clip clip = makeClip(QStringLiteral("a"), 0, 1000);
-    clip.startMs = kMaxProjectTimeMs - 5000;
-    endless.clips << clip;
+    const Project endless = Timeline().magnetOff().clip(QStringLiteral("c"), 0, kMaxProjectTimeMs - 5000, 1000).project;
     ASSERT_TRUE(endless.valid());
     struct Row {
         const char* reason;
         const Project* project;
         bool refused;
     };
-    const Project minute = sixtySeconds();
+    const Project minute = Timeline().clip(QStringLiteral("c"), 0, 0, 60000).project;
     const Row rows[] = {
         {"a minute fits", &minute, false},
         {"a clip near the time limit fits no disk", &endless, true},
