@@ -45,6 +45,9 @@ public:
     Q_INVOKABLE void setInteractiveMenuItem(QWindow* window, QQuickItem* item);
     Q_INVOKABLE bool startTitleDrag(QWindow* window, QPointF pressPosition);
     Q_INVOKABLE bool restoreForDrag(QWindow* window, QPointF pressPosition, QPoint globalPosition);
+    // Centres a window in its normal state on the screen that shows `reference` (its own
+    // screen when there is none), so it opens where the user was looking.
+    Q_INVOKABLE void centreOnScreenOf(QWindow* window, QWindow* reference);
 
     // What lies under a logical window point: a border, a caption button, the caption or the client area.
     platform::WindowHit hitTest(QWindow* window, QPointF point) const;
@@ -53,6 +56,9 @@ public:
 
     // The rounded window mask for a window of that size; the radius is capped at half the smaller side.
     static QRegion roundedMask(QSize size, double radius);
+    // A window of that size centred in the available area; one larger than the area keeps its
+    // size and starts at the area's top or left edge, so its title bar stays reachable.
+    static QRect centredGeometry(QSize size, QRect available);
 
 Q_SIGNALS:
     void interactiveMoveChanged(QWindow* window, bool moving);
