@@ -357,9 +357,14 @@ void EditorController::onRecorderStopped()
 
 void EditorController::onRecorderError(const QString& message)
 {
-    m_recording = false;
     m_closeAfterRecording = false;
     emit error(QStringLiteral("录音失败：") + message);
+    // What a broken-off take got onto the disk is imported as after a stop.
+    if (m_recording && QFileInfo(m_recorder.path()).size() > kWavHeaderBytes) {
+        onRecorderStopped();
+        return;
+    }
+    m_recording = false;
     emit changed();
 }
 

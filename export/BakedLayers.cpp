@@ -5,6 +5,7 @@
 #include "model/settings/MediaRange.h"
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 #include "render/ColorGrade.h"
 #include "render/TextRenderer.h"
 #include "render/VisualBlend.h"
@@ -86,6 +87,7 @@ bool started(QProcess& process, const QStringList& arguments)
 {
     process.setProgram(ExportJob::executable());
     process.setArguments(arguments);
+    platform::endWithEditor(process);
     process.start(QIODevice::ReadWrite);
     return process.waitForStarted(startWaitMs);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 
 #include "model/Project.h"
 
@@ -110,6 +111,10 @@ private:
     QByteArray m_stdoutBuffer;
     QByteArray m_stderrTail;
     qint64 m_durationMs = 0;
+    // A video export's frame rate (0 for sound alone) and the frames ffmpeg reported written:
+    // a clean run whose video falls short of the length failed.
+    double m_videoFrameRate = 0;
+    std::optional<qint64> m_videoFrames;
     // The software-encoder command kept for the one retry after a hardware encoder failed.
     QStringList m_softwareArguments;
     bool m_hardwareFallback = false;

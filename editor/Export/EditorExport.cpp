@@ -8,6 +8,8 @@
 #include "editor/Export/SubtitleExport.h"
 #include "services/Account.h"
 
+#include <QFileInfo>
+
 namespace tesk {
 
 bool EditorController::authorizeExport(std::function<void()> action)
@@ -77,6 +79,12 @@ void EditorController::exportVideo(const QUrl& url)
     authorizeExport([this, work = m_project, path = url.toLocalFile()] {
         if (!canStartTimelineExport())
             return;
+        const QString noRoom
+            = exportSpaceRefusal(work, {{QStringLiteral("video"), true}}, QFileInfo(path).absolutePath());
+        if (!noRoom.isEmpty()) {
+            emit error(noRoom);
+            return;
+        }
         if (m_exportJob.start(work, path, {}))
             setStatus(QStringLiteral("正在按项目画布与帧率导出 MP4…"));
     });
@@ -91,6 +99,10 @@ bool EditorController::exportTimeline(const QUrl& folder, const QString& baseNam
     return authorizeExport([this, work = m_project, path = folder.toLocalFile(), baseName, options] {
         if (!canStartTimelineExport())
             return;
+        if (const QString noRoom = exportSpaceRefusal(work, options, path); !noRoom.isEmpty()) {
+            emit error(noRoom);
+            return;
+        }
         if (!m_exportJob.startBatch(work, path, baseName, options))
             return;
         rememberExportFolder(m_projectPath, path);

@@ -3,11 +3,13 @@
 #include "app/UiLanguage.h"
 #include "editor/Export/ExportEstimate.h"
 #include "model/Project.h"
+#include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 namespace tesk {
 
@@ -40,6 +42,21 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 void rememberExportFolder(const QString& projectPath, const QString& folder)
 {
     QSettings().setValue(exportFolderKey(projectPath), folder);
+}
+
+QStringList rememberedExportFolders()
+{
+    QSettings settings;
+    settings.beginGroup(exportFoldersGroup());
+    QStringList folders;
+    for (const QString& key : settings.childKeys()) {
+        const QString folder = QDir::cleanPath(settings.value(key).toString());
+        const bool known = std::any_of(
+            folders.cbegin(), folders.cend(), [&](const QString& other) { return platform::samePath(other, folder); });
+        if (!folder.isEmpty() && !known)
+            folders.append(folder);
+    }
+    return folders;
 }
 
 } // namespace tesk

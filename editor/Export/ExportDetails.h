@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace tesk {
@@ -21,5 +22,7 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 
 // Remembers `folder` as the export folder of the project at `projectPath`.
 void rememberExportFolder(const QString& projectPath, const QString& folder);
+// Every export folder remembered for a project, without repeats.
+QStringList rememberedExportFolders();
 
 } // namespace tesk
