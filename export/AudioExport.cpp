@@ -96,6 +96,7 @@ bool ExportJob::startAudio(const Project& project, const QString& target, const 
     m_tempPath = tempPath;
     m_filterScriptPath = scriptPath;
     m_durationMs = work.length();
+    m_videoFrameRate = 0;
     m_progress = 0;
     m_cancelRequested = false;
     m_stdoutBuffer.clear();

@@ -5,6 +5,7 @@
 #include "model/settings/MediaRange.h"
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 #include "render/ColorGrade.h"
 #include "render/TextRenderer.h"
 #include "render/VisualBlend.h"
@@ -86,6 +87,7 @@ bool started(QProcess& process, const QStringList& arguments)
 {
     process.setProgram(ExportJob::executable());
     process.setArguments(arguments);
+    platform::endWithEditor(process);
     process.start(QIODevice::ReadWrite);
     return process.waitForStarted(startWaitMs);
 }
@@ -282,7 +284,7 @@ private:
             return outcome;
         }
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
-        MatteRenderCache cache;
+        LayerPaintCache cache;
         QImage previous;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
@@ -428,6 +430,7 @@ private:
             return outcome;
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         const qint64 frames = frameCount(text.durationMs, m_project.canvasFrameRate);
+        StyledTextCache textCache;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
                 return stoppedRun();
@@ -435,7 +438,7 @@ private:
             canvas.fill(Qt::transparent);
             {
                 QPainter painter(&canvas);
-                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize);
+                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize, &textCache);
             }
             if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
                 return outcome;

@@ -1,12 +1,12 @@
 #include "export/ExportJob.h"
 #include "export/SubtitleWriters.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -48,6 +48,9 @@ bool ExportJob::startBatch(
         return refuse(QStringLiteral("时间线中没有可导出的字幕"));
     for (const PendingOutput& output : queue) {
         const QFileInfo info(output.path);
+        // Checked before the encode: a name the file system refuses would fail only at the final rename.
+        if (!platform::fileNameFits(info.fileName()))
+            return refuse(QStringLiteral("请检查导出文件名称和保存位置"));
         if (info.exists() || info.isSymLink())
             return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
         for (const Asset& asset : project.assets) {
@@ -114,8 +117,7 @@ void ExportJob::writeSubtitleOutput(const QString& path)
     const QString temporary = info.absoluteDir().filePath(QStringLiteral(".tesk-subtitles-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
     const QByteArray bytes = document.toUtf8();
-    QSaveFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!platform::writeFileAtomically(temporary, bytes)) {
         m_running = false;
         emit changed();
         emit failed(QStringLiteral("字幕导出失败。"));

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 #include "export/ExportRequest.h"
 #include "model/Project.h"
@@ -114,6 +115,10 @@ private:
     QByteArray m_stdoutBuffer;
     QByteArray m_stderrTail;
     qint64 m_durationMs = 0;
+    // A video export's frame rate (0 for sound alone) and the frames ffmpeg reported written:
+    // a clean run whose video falls short of the length failed.
+    double m_videoFrameRate = 0;
+    std::optional<qint64> m_videoFrames;
     // The software-encoder command kept for the one retry after a hardware encoder failed.
     QStringList m_softwareArguments;
     bool m_hardwareFallback = false;

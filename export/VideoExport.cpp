@@ -265,6 +265,7 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const Ex
     m_tempPath = tempPath;
     m_filterScriptPath = scriptPath;
     m_durationMs = work.length();
+    m_videoFrameRate = work.canvasFrameRate;
     m_baked = baked;
     m_cancelRequested = false;
     m_progress = baked ? 0.4 : 0.0;

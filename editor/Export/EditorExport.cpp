@@ -8,6 +8,8 @@
 #include "editor/Export/SubtitleExport.h"
 #include "services/Account.h"
 
+#include <QFileInfo>
+
 namespace tesk {
 
 bool EditorController::authorizeExport(std::function<void()> action)
@@ -77,6 +79,12 @@ void EditorController::exportVideo(const QUrl& url)
     authorizeExport([this, work = m_project, path = url.toLocalFile()] {
         if (!canStartTimelineExport())
             return;
+        const QString noRoom
+            = exportSpaceRefusal(work, {{QStringLiteral("video"), true}}, QFileInfo(path).absolutePath());
+        if (!noRoom.isEmpty()) {
+            emit error(noRoom);
+            return;
+        }
         ExportRequest request;
         request.encoder = exportEncoderChoice();
         if (m_exportJob.start(work, path, request))
@@ -91,12 +99,16 @@ bool EditorController::exportTimeline(const QUrl& folder, const QString& baseNam
     if (m_codeAnimations)
         m_codeAnimations->flushDraft();
     return authorizeExport(
-        [this, work = m_project, path = folder.toLocalFile(), baseName, parsed = parseExportRequest(options)] {
+        [this, work = m_project, path = folder.toLocalFile(), baseName, options, parsed = parseExportRequest(options)] {
             if (!canStartTimelineExport())
                 return;
             // Refused where the export would have refused it, after the session check.
             if (!parsed.request) {
                 onExportFailed(parsed.refusal);
+                return;
+            }
+            if (const QString noRoom = exportSpaceRefusal(work, options, path); !noRoom.isEmpty()) {
+                emit error(noRoom);
                 return;
             }
             ExportRequest request = *parsed.request;

@@ -4,11 +4,13 @@
 #include "app/UiLanguage.h"
 #include "editor/Export/ExportEstimate.h"
 #include "model/Project.h"
+#include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 namespace tesk {
 
@@ -51,6 +53,21 @@ EncoderChoice exportEncoderChoice()
     choice.encoder
         = settings.value(preferenceSettingsKey(QStringLiteral("availableEncoder")), choice.encoder).toString();
     return choice;
+}
+
+QStringList rememberedExportFolders()
+{
+    QSettings settings;
+    settings.beginGroup(exportFoldersGroup());
+    QStringList folders;
+    for (const QString& key : settings.childKeys()) {
+        const QString folder = QDir::cleanPath(settings.value(key).toString());
+        const bool known = std::any_of(
+            folders.cbegin(), folders.cend(), [&](const QString& other) { return platform::samePath(other, folder); });
+        if (!folder.isEmpty() && !known)
+            folders.append(folder);
+    }
+    return folders;
 }
 
 } // namespace tesk

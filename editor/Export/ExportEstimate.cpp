@@ -1,6 +1,7 @@
 #include "editor/Export/ExportEstimate.h"
 
 #include "model/Project.h"
+#include "platform/LocalFiles.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -62,9 +63,23 @@ QVariantMap exportEstimate(const Project& project, const ExportRequest& request)
         {QStringLiteral("seconds"), int(std::ceil(work))}};
 }
 
+QString exportSpaceRefusal(const Project& project, const QVariantMap& settings, const QString& folder)
+{
+    const double bytes = exportEstimate(project, settings).value(QStringLiteral("bytes")).toDouble();
+    if (platform::roomFor(folder, bytes))
+        return {};
+    return QStringLiteral("磁盘空间不足：导出约需 %1 GB，请清理目标磁盘或缩短时间线。")
+        .arg(bytes / 1e9, 0, 'f', bytes < 1e11 ? 1 : 0);
+}
+
+QString exportFoldersGroup()
+{
+    return QStringLiteral("export/projectFolders");
+}
+
 QString exportFolderKey(const QString& projectPath)
 {
-    return QStringLiteral("export/projectFolders/")
+    return exportFoldersGroup() + QLatin1Char('/')
         + QString::fromLatin1(QCryptographicHash::hash(projectPath.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 

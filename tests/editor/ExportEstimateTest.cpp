@@ -1,7 +1,9 @@
 #include "editor/Export/ExportEstimate.h"
+#include "TimelineBuilder.h"
 #include "model/Project.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -72,6 +74,30 @@ TEST(ExportEstimate, ATinyCanvasGetsTheVideoRateFloorAndSubtitlesCountTheirTexts
     estimate = exportEstimate(project, exportRequestOf({{QStringLiteral("subtitle"), true}}));
     EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), 183);
     EXPECT_EQ(estimate.value(QStringLiteral("seconds")).toInt(), 1);
+}
+
+TEST(ExportEstimate, AnExportThatCannotFitTheDiskIsRefusedBeforeItStarts)
+{
+    QTemporaryDir target;
+    const Project endless = Timeline().magnetOff().clip(QStringLiteral("c"), 0, kMaxProjectTimeMs - 5000, 1000).project;
+    ASSERT_TRUE(endless.valid());
+    struct Row {
+        const char* reason;
+        const Project* project;
+        bool refused;
+    };
+    const Project minute = Timeline().clip(QStringLiteral("c"), 0, 0, 60000).project;
+    const Row rows[] = {
+        {"a minute fits", &minute, false},
+        {"a clip near the time limit fits no disk", &endless, true},
+    };
+    for (const Row& row : rows) {
+        const QString refusal = exportSpaceRefusal(*row.project, {{QStringLiteral("video"), true}}, target.path());
+        EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.reason;
+        if (row.refused) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("磁盘空间不足"))) << refusal.toStdString();
+        }
+    }
 }
 
 TEST(ExportDetails, OutputNamesAreSafeFolderNames)

@@ -61,6 +61,8 @@ TEST_F(BatchExportTest, BaseNamesFormatsAndTargetsAreCheckedBeforeAnythingStarts
         {"dotDot", QStringLiteral(".."), video, place},
         {"blank", QStringLiteral("   "), video, place},
         {"tooLong", QString(161, QLatin1Char('a')), video, place},
+        // 84 characters of three bytes each and ".mp4" pass 255 bytes though not 160 characters.
+        {"tooLongInBytes", QString(84, QChar(0x4E2D)), video, place},
         {"colon", QStringLiteral("a:b"), video, place},
         {"controlCharacter", QStringLiteral("a\tb"), video, place},
         {"formatsAreCaseSensitive", QStringLiteral("clip"),
