@@ -65,7 +65,7 @@ QVariantMap exportEstimate(const Project& project, const ExportRequest& request)
 
 QString exportSpaceRefusal(const Project& project, const QVariantMap& settings, const QString& folder)
 {
-    const double bytes = exportEstimate(project, settings).value(QStringLiteral("bytes")).toDouble();
+    const double bytes = exportEstimate(project, exportRequestOf(settings)).value(QStringLiteral("bytes")).toDouble();
     if (platform::roomFor(folder, bytes))
         return {};
     return QStringLiteral("磁盘空间不足：导出约需 %1 GB，请清理目标磁盘或缩短时间线。")
