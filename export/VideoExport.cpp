@@ -34,11 +34,6 @@ template <std::size_t N> bool listed(const std::array<int, N>& values, int value
     return std::find(values.begin(), values.end(), value) != values.end();
 }
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
 // Layers ffmpeg cannot draw that have no pre-rendered file yet.
 bool needsPreRender(const Project& work)
 {
@@ -56,7 +51,7 @@ bool needsPreRender(const Project& work)
     }
     const QJsonObject textBakes = work.library.value(QLatin1String("__textBake")).toObject();
     for (const TextClip& text : work.texts) {
-        if (!text.enabled || !textLaneVisible(work, text.lane) || textBakes.contains(text.id))
+        if (!text.enabled || !work.textLaneVisible(text.lane) || textBakes.contains(text.id))
             continue;
         if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
             || text.subtitle.contains(QLatin1String("graphic")))

@@ -152,11 +152,6 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
             + QStringLiteral("concat=n=%1:v=1:a=0,sidedata=mode=delete:type=DISPLAYMATRIX[vout]").arg(segments.size());
 }
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
 } // namespace
 
 VideoFilterScript buildVideoFilterScript(
@@ -191,7 +186,7 @@ VideoFilterScript buildVideoFilterScript(
     const QJsonObject textBakes = project.library.value(QLatin1String("__textBake")).toObject();
     int n = 0;
     for (const TextClip& text : texts) {
-        if (!text.enabled || !textLaneVisible(project, text.lane))
+        if (!text.enabled || !project.textLaneVisible(text.lane))
             continue;
         const QString baked = platform::regularLocalFile(textBakes.value(text.id).toString());
         if (baked.isEmpty()) {
