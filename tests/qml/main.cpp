@@ -1,10 +1,13 @@
+#include "ControllerMembers.h"
 #include "TestCursor.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "editor/EditorController.h"
 #include "media/MediaItemTypes.h"
 #include "media/TimelineMedia.h"
 #include "platform/LoggingRules.h"
+#include "services/Account.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -28,8 +31,9 @@ QStringList qmlWarnings;
 } // namespace
 
 // Gives every test engine the objects the program's QML reaches: a fresh fake `editor`
-// (FakeEditor.qml) holding the real preferences and timeline media scheduler, `i18n`, a pointer the tests can move, and
-// the real native frame layer for tests that use it in place of the recording one.
+// (FakeEditor.qml) holding the real preferences and timeline media scheduler, `i18n`, a pointer the tests can move,
+// the real native frame layer for tests that use it in place of the recording one, and the check of the fake
+// against the controller it stands in for.
 class Setup : public QObject {
     Q_OBJECT
 
@@ -43,6 +47,8 @@ public slots:
         m_windowAppearance = std::make_unique<tesk::WindowAppearance>();
         m_cursor = std::make_unique<TestCursor>();
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
+        m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
+            QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject}});
         tesk::registerMediaItemTypes();
     }
 
@@ -64,12 +70,14 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
     }
 
     void cleanupTestCase()
     {
+        m_controllerMembers.reset();
         m_cursor.reset();
         m_timelineMedia.reset();
         m_windowAppearance.reset();
@@ -81,6 +89,7 @@ private:
     std::unique_ptr<tesk::WindowAppearance> m_windowAppearance;
     std::unique_ptr<TestCursor> m_cursor;
     std::unique_ptr<tesk::TimelineMedia> m_timelineMedia;
+    std::unique_ptr<ControllerMembers> m_controllerMembers;
 };
 
 int main(int argc, char** argv)
