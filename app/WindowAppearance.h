@@ -30,6 +30,8 @@ public:
         QPointer<QQuickItem> closeItem;
         QPointer<QQuickItem> titleItem;
         QPointer<QQuickItem> menuItem;
+        // The player fills the window: no border resizes and no caption moves it.
+        bool playerFullscreen = false;
     };
 
     static constexpr int kBorderWidth = 6;
@@ -45,6 +47,8 @@ public:
     Q_INVOKABLE void setInteractiveMenuItem(QWindow* window, QQuickItem* item);
     Q_INVOKABLE bool startTitleDrag(QWindow* window, QPointF pressPosition);
     Q_INVOKABLE bool restoreForDrag(QWindow* window, QPointF pressPosition, QPoint globalPosition);
+    // Whether the player fills the attached window; the editor reports its changes.
+    void setPlayerFullscreen(QWindow* window, bool on);
 
     // What lies under a logical window point: a border, a caption button, the caption or the client area.
     platform::WindowHit hitTest(QWindow* window, QPointF point) const;
