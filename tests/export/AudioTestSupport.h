@@ -1,12 +1,11 @@
 #pragma once
 
 #include "../media/MediaFixtures.h"
+#include "ToolRun.h"
 #include "export/AudioGraph.h"
 #include "model/Project.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVector>
 #include <cstring>
@@ -53,25 +52,6 @@ inline QString constantWav(const QString& name, double level, double seconds)
             QStringLiteral("pcm_f32le")});
 }
 
-inline QString ffprobeProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-}
-
-// Runs ffmpeg to its end; standard output goes to `output`, errors to `errors`.
-inline bool runFfmpeg(const QStringList& arguments, QByteArray* output, QByteArray* errors = nullptr)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(platform::ffmpegExecutable(), arguments);
-    if (!ffmpeg.waitForFinished(120000))
-        return false;
-    if (output)
-        *output = ffmpeg.readAllStandardOutput();
-    if (errors)
-        *errors = ffmpeg.readAllStandardError();
-    return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
-}
-
 inline QVector<float> floats(const QByteArray& bytes)
 {
     QVector<float> samples(bytes.size() / qsizetype(sizeof(float)));
@@ -95,22 +75,23 @@ inline QVector<float> renderGraph(const AudioGraph& graph, QByteArray* errors = 
     arguments << graph.inputs << QStringLiteral("-filter_complex_script") << script << QStringLiteral("-map")
               << QStringLiteral("[aout]") << QStringLiteral("-f") << QStringLiteral("f32le") << QStringLiteral("-ac")
               << QStringLiteral("2") << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("pipe:1");
-    QByteArray output;
-    if (!runFfmpeg(arguments, &output, errors))
+    const ToolRun run = runFfmpeg(arguments);
+    if (errors)
+        *errors = run.errors;
+    if (!run.succeeded())
         return {};
-    return floats(output);
+    return floats(run.output);
 }
 
 // Decodes any audio file to interleaved 48 kHz stereo float samples.
 inline QVector<float> decodeAudio(const QString& path)
 {
-    QByteArray output;
-    if (!runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                       QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-ac"),
-                       QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("pipe:1")},
-            &output))
+    const ToolRun run = runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-ac"),
+        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("pipe:1")});
+    if (!run.succeeded())
         return {};
-    return floats(output);
+    return floats(run.output);
 }
 
 } // namespace tesk::test
