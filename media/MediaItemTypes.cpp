@@ -1,10 +1,10 @@
 #include "media/MediaItemTypes.h"
 
-#include "media/PreviewCornerMask.h"
-#include "media/ScrubPreview.h"
-#include "media/ScrubPreviewVisual.h"
-#include "media/TimelineClipVisual.h"
-#include "media/VisualMixer.h"
+#include "media/monitor/PreviewCornerMask.h"
+#include "media/monitor/VisualMixer.h"
+#include "media/scrub/ScrubPreview.h"
+#include "media/scrub/ScrubPreviewVisual.h"
+#include "media/strip/TimelineClipVisual.h"
 
 #include <QQmlEngine>
 

@@ -1,7 +1,7 @@
 #include "../BenchApplication.h"
-#include "media/MonitorHost.h"
-#include "media/ScrubPreview.h"
-#include "media/VisualMixer.h"
+#include "media/monitor/MonitorHost.h"
+#include "media/monitor/VisualMixer.h"
+#include "media/scrub/ScrubPreview.h"
 
 #include <QJsonObject>
 #include <QMediaPlayer>

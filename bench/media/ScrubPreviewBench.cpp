@@ -4,7 +4,7 @@
 // than a bare seek, playback ≥ 0.9× the bare player's frame rate.
 #include "BenchMedia.h"
 #include "media/LocalMediaSource.h"
-#include "media/ScrubPreview.h"
+#include "media/scrub/ScrubPreview.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "../BenchApplication.h"
-#include "media/TimelineMedia.h"
-#include "media/TimelineMediaJob.h"
+#include "media/strip/TimelineMedia.h"
+#include "media/strip/TimelineMediaJob.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/ProcessPriority.h"
 

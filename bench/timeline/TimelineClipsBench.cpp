@@ -1,7 +1,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "media/MediaItemTypes.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

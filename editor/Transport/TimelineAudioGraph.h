@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/AudioGraphSource.h"
+#include "media/audio/AudioGraphSource.h"
 
 namespace tesk {
 

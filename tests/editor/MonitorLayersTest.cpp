@@ -3,8 +3,8 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 #include "TimelineBuilder.h"
-#include "media/MonitorHost.h"
-#include "media/VisualMixer.h"
+#include "media/monitor/MonitorHost.h"
+#include "media/monitor/VisualMixer.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "media/ScrubPreview.h"
+#include "media/scrub/ScrubPreview.h"
 
 #include <gtest/gtest.h>
 

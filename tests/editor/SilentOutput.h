@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/EditorController.h"
-#include "media/AudioOutputRoute.h"
+#include "media/audio/AudioOutputRoute.h"
 #include "platform/NullAudioStream.h"
 
 #include <QTest>

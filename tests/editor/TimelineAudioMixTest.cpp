@@ -1,7 +1,7 @@
 #include "../media/AudioPreviewTestSupport.h"
 #include "../media/MediaFixtures.h"
 #include "editor/Transport/TimelineAudioGraph.h"
-#include "media/PcmFile.h"
+#include "media/audio/PcmFile.h"
 
 #include <QFileInfo>
 #include <cmath>

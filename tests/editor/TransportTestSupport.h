@@ -2,7 +2,7 @@
 
 #include "../media/MediaFixtures.h"
 #include "editor/EditorController.h"
-#include "media/AudioOutputRoute.h"
+#include "media/audio/AudioOutputRoute.h"
 #include "platform/NullAudioStream.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "media/AudioLevelMeter.h"
+#include "media/audio/AudioLevelMeter.h"
 
 #include <QAudioBuffer>
 #include <QTest>

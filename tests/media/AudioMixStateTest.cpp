@@ -1,4 +1,4 @@
-#include "media/AudioMixState.h"
+#include "media/audio/AudioMixState.h"
 #include "model/Project.h"
 
 #include <QJsonArray>

@@ -1,5 +1,5 @@
 #include "AudioPreviewTestSupport.h"
-#include "media/PcmFile.h"
+#include "media/audio/PcmFile.h"
 
 #include <QFileInfo>
 #include <QtEndian>

@@ -3,7 +3,7 @@
 #include "app/AudioDevices.h"
 #include "app/PreferenceKeys.h"
 #include "app/Preferences.h"
-#include "media/TimelineAudioDevice.h"
+#include "media/audio/TimelineAudioDevice.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

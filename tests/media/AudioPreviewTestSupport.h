@@ -2,9 +2,9 @@
 
 #include "ScopedEnvironment.h"
 #include "TestFiles.h"
-#include "media/AudioGraphSource.h"
-#include "media/AudioOutputRoute.h"
-#include "media/AudioPreview.h"
+#include "media/audio/AudioGraphSource.h"
+#include "media/audio/AudioOutputRoute.h"
+#include "media/audio/AudioPreview.h"
 #include "model/Project.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/NullAudioStream.h"

@@ -1,5 +1,5 @@
-#include "media/FrameHandOff.h"
-#include "media/ScrubMailbox.h"
+#include "media/scrub/FrameHandOff.h"
+#include "media/scrub/ScrubMailbox.h"
 
 #include <QImage>
 #include <QVideoFrame>

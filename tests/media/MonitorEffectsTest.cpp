@@ -1,4 +1,4 @@
-#include "media/MonitorEffects.h"
+#include "media/monitor/MonitorEffects.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

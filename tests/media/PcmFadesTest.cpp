@@ -1,5 +1,5 @@
-#include "media/PcmFades.h"
-#include "media/PcmFormat.h"
+#include "media/audio/PcmFades.h"
+#include "media/audio/PcmFormat.h"
 
 #include <QByteArray>
 #include <cstring>

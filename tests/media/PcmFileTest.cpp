@@ -1,4 +1,4 @@
-#include "media/PcmFile.h"
+#include "media/audio/PcmFile.h"
 #include "TestFiles.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "media/PreviewCornerMask.h"
+#include "media/monitor/PreviewCornerMask.h"
 
 #include <QPainter>
 #include <QSignalSpy>

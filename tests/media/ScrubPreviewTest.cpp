@@ -1,4 +1,4 @@
-#include "media/ScrubPreview.h"
+#include "media/scrub/ScrubPreview.h"
 #include "MediaFixtures.h"
 #include "media/VideoFrameImage.h"
 

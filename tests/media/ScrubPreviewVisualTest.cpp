@@ -1,6 +1,6 @@
-#include "media/ScrubPreviewVisual.h"
+#include "media/scrub/ScrubPreviewVisual.h"
 #include "MediaFixtures.h"
-#include "media/ScrubPreview.h"
+#include "media/scrub/ScrubPreview.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>

@@ -1,4 +1,4 @@
-#include "media/TimelineAudioDevice.h"
+#include "media/audio/TimelineAudioDevice.h"
 #include "platform/NullAudioStream.h"
 
 #include "TestAudioFormat.h"

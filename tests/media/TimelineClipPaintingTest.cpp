@@ -1,4 +1,4 @@
-#include "media/TimelineClipPainting.h"
+#include "media/strip/TimelineClipPainting.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "media/TimelineClipTiles.h"
+#include "media/strip/TimelineClipTiles.h"
 #include "MediaFixtures.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 #include "model/settings/Speed.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "media/TimelineClipVisual.h"
+#include "media/strip/TimelineClipVisual.h"
 #include "TimelineFixtures.h"
 #include "model/Project.h"
 

@@ -1,6 +1,6 @@
-#include "media/TimelineMediaJob.h"
+#include "media/strip/TimelineMediaJob.h"
 #include "TimelineFixtures.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 #include "platform/FfmpegLocator.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "TimelineFixtures.h"
-#include "media/TimelineMedia.h"
-#include "media/TimelineSampleDiskCache.h"
+#include "media/strip/TimelineMedia.h"
+#include "media/strip/TimelineSampleDiskCache.h"
 
 #include <QDateTime>
 #include <QDir>

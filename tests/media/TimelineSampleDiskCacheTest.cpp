@@ -1,4 +1,4 @@
-#include "media/TimelineSampleDiskCache.h"
+#include "media/strip/TimelineSampleDiskCache.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "media/TimelineSampleMemory.h"
+#include "media/strip/TimelineSampleMemory.h"
 
 #include <QColor>
 #include <gtest/gtest.h>

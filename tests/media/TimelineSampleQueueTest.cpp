@@ -1,4 +1,4 @@
-#include "media/TimelineSampleQueue.h"
+#include "media/strip/TimelineSampleQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "MediaFixtures.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 #include "model/Project.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,4 @@
-#include "media/TimelineWaveStrip.h"
+#include "media/strip/TimelineWaveStrip.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "media/VisualMixer.h"
+#include "media/monitor/VisualMixer.h"
 
-#include "media/MonitorDecoderPool.h"
-#include "media/MonitorHost.h"
-#include "media/ScrubPreview.h"
 #include "media/VideoFrameImage.h"
+#include "media/monitor/MonitorDecoderPool.h"
+#include "media/monitor/MonitorHost.h"
+#include "media/scrub/ScrubPreview.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 

@@ -1,6 +1,6 @@
-#include "media/WavRecorder.h"
+#include "media/audio/WavRecorder.h"
 #include "../support/PulseNullSink.h"
-#include "media/PcmFile.h"
+#include "media/audio/PcmFile.h"
 
 #include <QAudioDevice>
 #include <QFile>

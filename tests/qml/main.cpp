@@ -5,7 +5,7 @@
 #include "app/WindowAppearance.h"
 #include "editor/EditorController.h"
 #include "media/MediaItemTypes.h"
-#include "media/TimelineMedia.h"
+#include "media/strip/TimelineMedia.h"
 #include "platform/LoggingRules.h"
 #include "services/Account.h"
 

@@ -7,7 +7,6 @@ import tempfile
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-layers")
-PROGRAM_FILES = "main.cpp\nStartup*\nSelfTest*\n"
 
 # (name, {path: text}, expected fault lines or None when the tree must pass)
 CASES = [
@@ -22,10 +21,10 @@ CASES = [
     ("the app library may not use services",
      {"app/Preferences.cpp": '#include "services/Account.h"\n'}, ["app/Preferences.cpp:1"]),
     ("program files of app may include every folder",
-     {"app/Startup.cpp": '#include "editor/EditorController.h"\n#include "services/StartupUpdater.h"\n',
-      "app/main.cpp": '#include "editor/EditorController.h"\n'}, None),
-    ("a file named like a program file below app is still the library",
-     {"app/sub/Startup.cpp": '#include "editor/EditorController.h"\n'}, ["app/sub/Startup.cpp:1"]),
+     {"app/program/Startup.cpp": '#include "editor/EditorController.h"\n#include "services/StartupUpdater.h"\n',
+      "app/program/main.cpp": '#include "editor/EditorController.h"\n'}, None),
+    ("a program file outside app/program is still the library",
+     {"app/Startup.cpp": '#include "editor/EditorController.h"\n'}, ["app/Startup.cpp:1"]),
     ("tests stand where the folder they test stands",
      {"tests/model/ProjectTest.cpp": '#include "editor/EditorController.h"\n'},
      ["tests/model/ProjectTest.cpp:1"]),
@@ -43,9 +42,6 @@ CASES = [
 class CheckLayers(unittest.TestCase):
     def run_on(self, files):
         with tempfile.TemporaryDirectory() as root:
-            os.makedirs(os.path.join(root, "app"), exist_ok=True)
-            with open(os.path.join(root, "app", "program-files.txt"), "w", encoding="utf-8") as listing:
-                listing.write(PROGRAM_FILES)
             for path, text in files.items():
                 full = os.path.join(root, path)
                 os.makedirs(os.path.dirname(full), exist_ok=True)

@@ -1,4 +1,4 @@
-#include "app/ImageProviders.h"
+#include "app/program/ImageProviders.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"
 

@@ -1,5 +1,5 @@
-#include "app/ProjectCover.h"
-#include "app/ProjectCoverProvider.h"
+#include "app/program/ProjectCover.h"
+#include "app/program/ProjectCoverProvider.h"
 #include "model/ProjectFile.h"
 #include "model/ProjectLibrary.h"
 

@@ -1,5 +1,5 @@
-#include "app/StartupOptions.h"
-#include "app/VisionRoot.h"
+#include "app/program/StartupOptions.h"
+#include "app/program/VisionRoot.h"
 
 #include <QDir>
 #include <QFile>

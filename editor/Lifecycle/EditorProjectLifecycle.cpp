@@ -1,0 +1,308 @@
+#include "agent/EditorAgent.h"
+#include "codeanimation/CodeAnimations.h"
+#include "editor/EditorController.h"
+#include "media/LocalMediaSource.h"
+
+#include "model/ProjectFile.h"
+#include "platform/PathIdentity.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tesk {
+
+namespace {
+
+constexpr int kNameLimit = 120;
+
+bool isTeskFile(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".tesk"), Qt::CaseInsensitive);
+}
+
+// "<name>", "<name> (2)", … : the first that names nothing in `parent`.
+QString freeNameIn(const QString& parent, const QString& base)
+{
+    const QDir folder(parent);
+    QString name = base;
+    for (int n = 2; folder.exists(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
+    return name;
+}
+
+} // namespace
+
+bool EditorController::saveTo(const QString& path, bool announce)
+{
+    QString message;
+    QJsonObject written;
+    bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
+    if (ok)
+        ok = tesk::saveProject(path, m_project, &message, &written);
+    if (ok)
+        m_projectLibrary.noteWritten(path, written);
+    if (ok)
+        ok = m_projectLibrary.remember(path, message);
+    if (!ok) {
+        emit error(message.isEmpty() ? QStringLiteral("无法创建工程保存目录。") : message);
+        return false;
+    }
+    m_recentProjects = m_projectLibrary.entries();
+    const QString old = m_projectPath;
+    for (const std::shared_ptr<ClipOperation>& operation : std::as_const(m_operations)) {
+        if (operation && operation->projectPath == old)
+            operation->projectPath = path;
+    }
+    m_projectPath = path;
+    m_savedProject = m_project;
+    m_hasSavedState = true;
+    if (announce)
+        m_statusSource = QStringLiteral("工程已自动保存");
+    emit changed();
+    return true;
+}
+
+void EditorController::installNewProject(const QString& path)
+{
+    cancelClipOperations();
+    stopPlayback();
+    m_audioPreview.invalidate();
+    m_selectedMusic = -1;
+    m_project = Project();
+    m_savedProject = m_project;
+    m_selectedClipIndices.clear();
+    m_selectedAudioIndices.clear();
+    m_importState.dropPending = false;
+    m_transformDragActive = false;
+    m_inspectedClip = -1;
+    m_history.clear();
+    m_importBatch.assetThumbnails.clear();
+    m_selectedAsset = -1;
+    m_selectedClip = -1;
+    m_toolMode = QStringLiteral("select");
+    m_recentProjects = m_projectLibrary.entries();
+    m_projectPath = path;
+    m_editing = true;
+    m_hasSavedState = true;
+    m_lastAutoSave = QDateTime();
+    restoreSelection();
+}
+
+void EditorController::newProject()
+{
+    if (m_recording)
+        return;
+    endAssetPreview();
+    if (m_busy)
+        return;
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
+    if (!saveCanonical(true, false))
+        return;
+    const QString path = m_projectLibrary.newPath(QString());
+    QString message;
+    bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
+    if (ok)
+        ok = tesk::saveProject(path, Project(), &message);
+    if (ok)
+        ok = m_projectLibrary.remember(path, message);
+    if (!ok) {
+        emit error(message.isEmpty() ? QStringLiteral("无法创建工程目录。") : message);
+        return;
+    }
+    installNewProject(path);
+    m_statusSource = QStringLiteral("新建工程 · 将媒体文件拖到素材区或时间线");
+    emit changed();
+    emit projectEntered();
+}
+
+void EditorController::openProject(const QUrl& url)
+{
+    if (m_recording)
+        return;
+    endAssetPreview();
+    if (m_busy)
+        return;
+    m_importState.dropPending = false;
+    m_importBatch.restoringAssetId.clear();
+    m_importBatch.restoreCatalogTried = false;
+    m_importBatch.restoreCatalogWait = false;
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
+    if (!saveCanonical(true, false))
+        return;
+    QString message;
+    Project loaded;
+    if (url.isLocalFile() && tesk::loadProject(url.toLocalFile(), loaded, &message)) {
+        cancelClipOperations();
+        stopPlayback();
+        connectBatchProbe();
+        m_importBatch.firstImport = false;
+        m_busy = true;
+        m_importBatch.openingProject = true;
+        m_batchProject = loaded;
+        m_importBatch.openingPath = QFileInfo(url.toLocalFile()).absoluteFilePath();
+        m_importBatch.batchAssets = loaded.assets;
+        m_importBatch.batchIndex = 0;
+        m_importBatch.batchFailures.clear();
+        m_importBatch.batchThumbnails.clear();
+        nextProbe();
+        return;
+    }
+    emit error(message.isEmpty() ? QStringLiteral("请选择本地工程。") : message);
+}
+
+void EditorController::openRecentProject(const QString& path)
+{
+    for (const QVariant& entry : std::as_const(m_recentProjects)) {
+        if (entry.toMap().value(QStringLiteral("path")).toString() == path) {
+            openProject(QUrl::fromLocalFile(path));
+            return;
+        }
+    }
+}
+
+void EditorController::saveProject(const QUrl& url)
+{
+    if (!m_editing || m_busy || !url.isLocalFile())
+        return;
+    const QString chosen = url.toLocalFile();
+    QString target;
+    if (QFileInfo(chosen).isDir()) {
+        const QString base = QFileInfo(m_projectLibrary.newPath(projectName())).completeBaseName();
+        // Unique in the chosen folder too, so no other project there is replaced.
+        const QString name = freeNameIn(chosen, base);
+        target = QDir(chosen).filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
+    } else {
+        const QString file = isTeskFile(chosen) ? chosen : chosen + QStringLiteral(".tesk");
+        const QFileInfo info(file);
+        target = QDir(info.absolutePath()).filePath(info.completeBaseName() + QLatin1Char('/') + info.fileName());
+    }
+    target = QFileInfo(target).absoluteFilePath();
+    if (QFileInfo::exists(target) && !platform::samePath(target, m_projectPath)) {
+        emit error(QStringLiteral("目标位置已有同名工程，请换一个名称。"));
+        return;
+    }
+    saveTo(target, true);
+}
+
+bool EditorController::renameProject(const QString& name)
+{
+    if (m_busy || !m_editing)
+        return false;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        emit error(QStringLiteral("工程名称不能为空。"));
+        return false;
+    }
+    if (trimmed == projectName())
+        return true;
+    const QString oldName = m_project.name;
+    m_project.name = trimmed.left(kNameLimit);
+    const bool ok = saveCanonical(true, true);
+    if (ok)
+        m_history.renameProject(m_project.name);
+    else
+        m_project.name = oldName;
+    emit changed();
+    return ok;
+}
+
+void EditorController::deleteProject(const QString& path)
+{
+    if (m_busy || m_editing)
+        return;
+    QString message;
+    if (m_projectLibrary.remove(path, message)) {
+        m_recentProjects = m_projectLibrary.entries();
+        m_statusSource = QStringLiteral("工程已删除 · 原始素材已保留");
+        emit changed();
+        return;
+    }
+    emit error(message);
+    emit changed();
+}
+
+bool EditorController::closeAndLeave()
+{
+    if (m_codeAnimations != nullptr)
+        m_codeAnimations->flushDraft();
+    if (m_recording) {
+        m_closeAfterRecording = true;
+        m_recorder.stop();
+        return false;
+    }
+    if (m_mediaProcess != nullptr) {
+        disconnect(m_mediaProcess, nullptr, this, nullptr);
+        m_mediaProcess->kill();
+        m_mediaProcess->deleteLater();
+        m_mediaProcess = nullptr;
+        m_importState.mediaProcessKind.clear();
+    }
+    const QList<MediaProbe*> probes = findChildren<MediaProbe*>(QString(), Qt::FindDirectChildrenOnly);
+    for (MediaProbe* probe : probes) {
+        if (probe == &m_mediaProbe)
+            continue;
+        disconnect(probe, nullptr, this, nullptr);
+        probe->cancel();
+        probe->deleteLater();
+    }
+    if (!finalizeProject())
+        return false;
+    m_busy = false;
+    m_mediaProbe.cancel();
+    m_importBatch.batchAssets.clear();
+    m_batchProject = Project();
+    if (m_exportJob.running())
+        m_exportJob.cancel();
+    leaveEditor();
+    return true;
+}
+
+bool EditorController::returnToProjects()
+{
+    if (m_busy)
+        return false;
+    const bool ok = finalizeProject();
+    if (ok)
+        leaveEditor();
+    return ok;
+}
+
+bool EditorController::prepareToClose()
+{
+    const bool ok = finalizeProject();
+    if (ok)
+        stopPlayback();
+    return ok;
+}
+
+void EditorController::leaveEditor()
+{
+    cancelMusicGeneration();
+    cancelExportVerification();
+    cancelClipOperations();
+    m_autosaveTimer.stop();
+    m_lastAutoSave = QDateTime();
+    m_history.clear();
+    endAssetPreview();
+    stopPlayback();
+    m_audioPreview.invalidate();
+    m_transport.previewReady = false;
+    // Releases the file the player held.
+    closeLocalMedia(*m_activePlayer);
+    m_selectedClipIndices.clear();
+    m_selectedAudioIndices.clear();
+    m_editing = false;
+    m_inspectedClip = -1;
+    m_statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
+    emit changed();
+}
+
+// Closing finalises the project first; the editor stays open when that fails.
+bool EditorController::closeEditor()
+{
+    return closeAndLeave();
+}
+
+} // namespace tesk

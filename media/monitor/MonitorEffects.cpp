@@ -1,0 +1,231 @@
+#include "media/monitor/MonitorEffects.h"
+
+#include "model/Project.h"
+#include "model/settings/JsonChecks.h"
+#include "model/settings/Keyframes.h"
+#include "model/settings/Matte.h"
+#include "model/settings/VisualSettings.h"
+
+#include <QMutexLocker>
+#include <algorithm>
+#include <cmath>
+
+namespace tesk {
+
+namespace {
+
+constexpr const char* kStructureFlags[] = {"cutoutEnabled", "cutoutApplied", "cutoutInverted", "cutoutOutlineEnabled",
+    "portraitEnabled", "portraitInverted", "portraitOutlineEnabled", "beautyEnabled", "bodyEnabled", "chromaEnabled",
+    "maskEnabled", "maskOutlineEnabled", "maskShadowEnabled", "gradeSmartEnabled", "gradeCloneEnabled",
+    "gradeCloneReady", "gradeCorrectEnabled", "gradeLutEnabled", "gradeAdjustEnabled", "gradeHslEnabled",
+    "gradeRgbEnabled", "gradeHueCurvesEnabled", "gradeWheelsEnabled", "gradeBeatEnabled"};
+
+constexpr const char* kStructureChoices[] = {"cutoutOutlineType", "portraitMode", "portraitOutlineType",
+    "maskOutlineType", "gradeSmartScene", "gradeClonePreset", "gradeWheelMode", "gradeBeatStyle"};
+
+constexpr const char* kStructurePaths[] = {"visionData", "portraitData", "gradeLutPath"};
+
+qint64 wholeOrZero(const QJsonValue& value)
+{
+    const double number = value.toDouble(0.0);
+    return value.isDouble() && settings::wholeNumber(number) ? qint64(number) : 0;
+}
+
+QJsonArray memberNames(const QJsonValue& value)
+{
+    QJsonArray names;
+    for (const QString& name : value.toObject().keys())
+        names.append(name);
+    return names;
+}
+
+bool shapeEmptyDrawing(const QJsonObject& shape)
+{
+    const QString type = shape.value(QStringLiteral("type")).toString();
+    if (type == u"pen")
+        return shape.value(QStringLiteral("points")).toArray().isEmpty();
+    if (type == u"cutout")
+        return !hasPaintedSelection(shape.value(QStringLiteral("strokes")).toArray());
+    return false;
+}
+
+bool nonEmptyObject(const QJsonObject& object, const char* key)
+{
+    return !object.value(QLatin1String(key)).toObject().isEmpty();
+}
+
+// Keyframes, beat pulses, clip effects, text motion and tracked masks change the effect
+// settings from frame to frame.
+bool evaluatedPerFrame(const QJsonObject& visual)
+{
+    return nonEmptyObject(visual, "keys") || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()
+        || !visual.value(QStringLiteral("clipEffects")).toArray().isEmpty()
+        || visual.contains(QStringLiteral("textAnimations")) || visual.contains(QStringLiteral("textTrackData"))
+        || (visual.value(QStringLiteral("maskEnabled")).toBool() && nonEmptyObject(visual, "maskTracking"))
+        || (visual.value(QStringLiteral("gradeMaskEnabled")).toBool() && nonEmptyObject(visual, "gradeMaskTracking"));
+}
+
+bool nearlyEqual(double a, double b)
+{
+    if (a == 0.0 || b == 0.0)
+        return std::abs(a - b) <= 1e-12;
+    return std::abs(a - b) <= 1e-12 * std::max(std::abs(a), std::abs(b));
+}
+
+} // namespace
+
+bool hasPaintedSelection(const QJsonArray& strokes)
+{
+    for (const QJsonValue& value : strokes) {
+        const QJsonObject stroke = value.toObject();
+        if (stroke.value(QStringLiteral("erase")).toBool())
+            continue;
+        if (!stroke.value(QStringLiteral("points")).toArray().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QJsonObject effectStructure(const QJsonObject& visual)
+{
+    QJsonObject key;
+    key.insert(QStringLiteral("clipEffects"), visual.value(QStringLiteral("clipEffects")));
+    for (const char* flag : kStructureFlags)
+        key.insert(QLatin1String(flag), visual.value(QLatin1String(flag)).toBool());
+    for (const char* choice : kStructureChoices)
+        key.insert(QLatin1String(choice), wholeOrZero(visual.value(QLatin1String(choice))));
+    for (const char* path : kStructurePaths)
+        key.insert(QLatin1String(path), visual.value(QLatin1String(path)).toString());
+    QJsonArray shapes;
+    for (const QJsonValue& value : visual.value(QStringLiteral("maskShapes")).toArray()) {
+        const QJsonObject shape = value.toObject();
+        shapes.append(QJsonObject{
+            {QStringLiteral("id"), shape.value(QStringLiteral("id"))},
+            {QStringLiteral("type"), shape.value(QStringLiteral("type")).toString()},
+            {QStringLiteral("inverted"), shape.value(QStringLiteral("inverted")).toBool()},
+            {QStringLiteral("emptyDrawing"), shapeEmptyDrawing(shape)},
+            {QStringLiteral("ready"), maskShapeReady(shape)},
+        });
+    }
+    key.insert(QStringLiteral("maskShapes"), shapes);
+    key.insert(QStringLiteral("cutoutEmptyDrawing"),
+        !hasPaintedSelection(visual.value(QStringLiteral("cutoutStrokes")).toArray()));
+    key.insert(QStringLiteral("maskTracking"), memberNames(visual.value(QStringLiteral("maskTracking"))));
+    key.insert(QStringLiteral("cutoutTracking"), memberNames(visual.value(QStringLiteral("cutoutTracking"))));
+    key.insert(QStringLiteral("beautyObjects"), memberNames(visual.value(QStringLiteral("beautyObjects"))));
+    const QJsonValue hsl = visual.value(QStringLiteral("gradeHslColors"));
+    key.insert(QStringLiteral("hslColorCount"), hsl.isArray() ? int(hsl.toArray().size()) : 8);
+    const QJsonObject timeMap = visual.value(QStringLiteral("sourceTimeMap")).toObject();
+    if (!timeMap.isEmpty()) {
+        key.insert(QStringLiteral("sourceTimeMap"),
+            QJsonObject{
+                {QStringLiteral("sourceAsset"), timeMap.value(QStringLiteral("sourceAsset"))},
+                {QStringLiteral("sourceIn"), timeMap.value(QStringLiteral("sourceIn"))},
+                {QStringLiteral("sourceOut"), timeMap.value(QStringLiteral("sourceOut"))},
+                {QStringLiteral("sourceReversed"), timeMap.value(QStringLiteral("sourceReversed")).toBool()},
+                {QStringLiteral("live"), timeMap.value(QStringLiteral("live")).toBool()},
+            });
+    }
+    return key;
+}
+
+bool effectKey(const QString& key)
+{
+    static const char* const prefixes[] = {"fx", "grade", "mask", "cutout", "portrait", "beauty", "chroma"};
+    for (const char* prefix : prefixes) {
+        if (key.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return key == u"bodyEnabled" || key == u"visionData" || key == u"sourceTimeMap";
+}
+
+QJsonObject layerEffectSettings(
+    const QVariantMap& description, const QVariantMap& transform, const QJsonObject& rawVisual, qint64 framePosition)
+{
+    const bool live = description.value(QStringLiteral("liveSpeed")).toBool();
+    const bool still = description.value(QStringLiteral("still")).toBool();
+    QJsonObject settings = QJsonObject::fromVariantMap(transform);
+    if (evaluatedPerFrame(rawVisual) && framePosition >= 0 && !rawVisual.isEmpty() && !live) {
+        qint64 time = framePosition;
+        if (still) {
+            time = description.value(QStringLiteral("position")).toLongLong();
+        } else if (description.value(QStringLiteral("reversed")).toBool()) {
+            time = description.value(QStringLiteral("inPoint")).toLongLong()
+                + description.value(QStringLiteral("outPoint")).toLongLong() - 1 - framePosition;
+        }
+        ClipTransform neutral;
+        neutral.visual = rawVisual;
+        const QJsonObject evaluated = transformJson(evaluatedTransform(neutral, time, 1920, 1080));
+        for (auto it = evaluated.constBegin(); it != evaluated.constEnd(); ++it) {
+            if (effectKey(it.key()))
+                settings.insert(it.key(), it.value());
+        }
+    }
+    const bool framesMatter = nonEmptyObject(settings, "cutoutTracking")
+        || !settings.value(QStringLiteral("visionData")).toString().isEmpty()
+        || !settings.value(QStringLiteral("portraitData")).toString().isEmpty();
+    if (!framesMatter)
+        settings.remove(QStringLiteral("cutoutFrameTime"));
+    else if (still)
+        settings.insert(QStringLiteral("cutoutFrameTime"), 0);
+    else if (framePosition >= 0)
+        settings.insert(QStringLiteral("cutoutFrameTime"), framePosition);
+    if (live)
+        settings.remove(QStringLiteral("sourceTimeMap"));
+    return settings;
+}
+
+QSizeF layerRenderSize(const QVariantMap& description, QSize canvas)
+{
+    const double width = std::max(1, description.value(QStringLiteral("width")).toInt());
+    const double height = std::max(1, description.value(QStringLiteral("height")).toInt());
+    const double fit = std::min(canvas.width() / width, canvas.height() / height);
+    return {width * fit, height * fit};
+}
+
+bool postLayerEffect(
+    LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size, qint64 structureVersion)
+{
+    QMutexLocker lock(&work.mutex);
+    const bool same = work.sourceImageKey == source.cacheKey() && work.settings == settings
+        && nearlyEqual(work.size.width(), size.width()) && nearlyEqual(work.size.height(), size.height())
+        && work.structureVersion == structureVersion;
+    if (same) {
+        if (work.running || work.appliedGeneration == work.generation)
+            return false;
+    } else {
+        work.source = source;
+        work.sourceImageKey = source.cacheKey();
+        work.settings = settings;
+        ++work.generation;
+        work.size = size;
+        work.structureVersion = structureVersion;
+        if (work.running)
+            return false;
+    }
+    work.running = true;
+    return true;
+}
+
+LayerEffectJob takeLayerEffect(LayerEffectWork& work)
+{
+    QMutexLocker lock(&work.mutex);
+    return {work.source, work.settings, work.size, work.generation, work.structureVersion};
+}
+
+LayerEffectOutcome installLayerEffect(
+    LayerEffectWork& work, const QImage& image, quint64 generation, qint64 structureVersion, qint64 layerStructure)
+{
+    QMutexLocker lock(&work.mutex);
+    LayerEffectOutcome outcome;
+    outcome.discarded = structureVersion != layerStructure;
+    if (!outcome.discarded && generation > work.appliedGeneration) {
+        work.result = image;
+        work.appliedGeneration = generation;
+    }
+    work.running = false;
+    outcome.newerWaiting = work.appliedGeneration < work.generation;
+    return outcome;
+}
+
+} // namespace tesk

@@ -1,0 +1,506 @@
+#include "media/monitor/VisualMixer.h"
+
+#include "media/monitor/MonitorHost.h"
+#include "model/settings/Matte.h"
+
+#include <QHash>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <algorithm>
+
+namespace tesk {
+
+namespace {
+
+const QString kId = QStringLiteral("id");
+const QString kPath = QStringLiteral("path");
+const QString kPrimary = QStringLiteral("primary");
+const QString kStill = QStringLiteral("still");
+const QString kPosition = QStringLiteral("position");
+const QString kReversed = QStringLiteral("reversed");
+const QString kLiveSpeed = QStringLiteral("liveSpeed");
+
+// Descriptions built here hold JSON objects; ones that passed through QML hold variant maps.
+QJsonObject jsonObjectOf(const QVariant& value)
+{
+    if (value.metaType().id() == QMetaType::QJsonObject)
+        return value.toJsonObject();
+    return QJsonObject::fromVariantMap(value.toMap());
+}
+
+bool codeAnimation(const QVariantMap& description)
+{
+    return !jsonObjectOf(description.value(QStringLiteral("codeAnimation"))).isEmpty();
+}
+
+bool adjustmentLayer(const QVariantMap& description)
+{
+    return jsonObjectOf(description.value(QStringLiteral("rawVisual")))
+        .value(QStringLiteral("gradeAdjustmentLayer"))
+        .toBool();
+}
+
+bool playsBackwards(const QVariantMap& description)
+{
+    const QVariant reversed = description.value(QStringLiteral("sourceReversed"));
+    return reversed.isValid() ? reversed.toBool() : description.value(kReversed).toBool();
+}
+
+// Copies of the main clip at the same source time (a duplicated layer) show the live frames too.
+void promotePrimary(QVariantList& list)
+{
+    const auto first = std::find_if(
+        list.cbegin(), list.cend(), [](const QVariant& entry) { return entry.toMap().value(kPrimary).toBool(); });
+    if (first == list.cend())
+        return;
+    const QVariantMap primary = first->toMap();
+    if (primary.isEmpty() || primary.value(kLiveSpeed).toBool() || primary.value(kReversed).toBool()
+        || primary.value(kStill).toBool() || codeAnimation(primary))
+        return;
+    const qsizetype primaryIndex = first - list.cbegin();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i == primaryIndex)
+            continue;
+        QVariantMap layer = list.at(i).toMap();
+        if (layer.value(kPrimary).toBool() || layer.value(kPath) != primary.value(kPath)
+            || layer.value(kPosition) != primary.value(kPosition) || layer.value(kLiveSpeed).toBool()
+            || layer.value(kReversed).toBool() || codeAnimation(layer))
+            continue;
+        layer.insert(kPrimary, true);
+        list[i] = layer;
+    }
+}
+
+QString decoderKeyOf(const QVariantMap& description, const QHash<QString, int>& perPath)
+{
+    const QString path = description.value(kPath).toString();
+    if (!description.value(kStill).toBool() && perPath.value(path) >= 2)
+        return path + QLatin1Char('|') + description.value(kId).toString();
+    return path;
+}
+
+} // namespace
+
+VisualMixer::VisualMixer(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    connect(this, &QQuickItem::widthChanged, this, &QQuickItem::update);
+    connect(this, &QQuickItem::heightChanged, this, &QQuickItem::update);
+    effectPool.setMaxThreadCount(2);
+    livePreview.setCacheBudgetKiB(1024);
+    connect(&livePreview, &ScrubPreview::frameChanged, this, &VisualMixer::onLiveFrame);
+    connect(&decoders, &MonitorDecoderPool::frameChanged, this, &VisualMixer::onDecoderFrame);
+}
+
+VisualMixer::~VisualMixer()
+{
+    for (const auto& entry : layers)
+        entry.second->work->alive = false;
+    effectPool.waitForDone();
+    disconnect(liveConnection);
+    if (editorScrubPreview)
+        disconnect(editorScrubPreview, nullptr, this, nullptr);
+    disconnectEditor();
+    disconnect(&decoders, nullptr, this, nullptr);
+}
+
+const VisualMixer::Layer* VisualMixer::layer(const QString& id) const
+{
+    const auto it = layers.find(id);
+    return it == layers.end() ? nullptr : it->second.get();
+}
+
+QImage VisualMixer::shownImage(const Layer& layer) const
+{
+    if (!layer.matte)
+        return layer.image;
+    QMutexLocker lock(&layer.work->mutex);
+    return layer.work->result;
+}
+
+bool VisualMixer::playing() const
+{
+    return host && host->monitorPlaying();
+}
+
+bool VisualMixer::scrubbing() const
+{
+    return host && host->monitorScrubbing();
+}
+
+QString VisualMixer::playerSource() const
+{
+    const QMediaPlayer* player = host ? host->monitorPlayer() : nullptr;
+    return player ? player->source().toLocalFile() : QString();
+}
+
+void VisualMixer::disconnectEditor()
+{
+    if (!editorObject)
+        return;
+    disconnect(editorObject, nullptr, this, nullptr);
+    if (host)
+        disconnect(&host->monitorSignals(), nullptr, this, nullptr);
+}
+
+void VisualMixer::setEditor(QObject* editor)
+{
+    MonitorHost* next = qobject_cast<MonitorHost*>(editor);
+    if (!next)
+        editor = nullptr;
+    if (editor == editorObject)
+        return;
+    if (editorScrubPreview)
+        disconnect(editorScrubPreview, nullptr, this, nullptr);
+    editorScrubPreview = next ? next->monitorScrubPreview() : nullptr;
+    disconnectEditor();
+    editorObject = editor;
+    host = next;
+    // A frame of the previous editor is never shown.
+    livePreview.cancel();
+    bindLiveSink();
+    if (host) {
+        MonitorSignals& signals_ = host->monitorSignals();
+        connect(&signals_, &MonitorSignals::changed, this, &VisualMixer::sync);
+        connect(&signals_, &MonitorSignals::visualPropertiesChanged, this, &VisualMixer::sync);
+        connect(&signals_, &MonitorSignals::previewPositionChanged, this, &VisualMixer::queueSync);
+        connect(&signals_, &MonitorSignals::previewChanged, this, &VisualMixer::queueSync);
+        connect(&signals_, &MonitorSignals::videoPlayerChanged, this, &VisualMixer::bindLiveSink);
+        // The signals die with the editor, before the editor's own members are gone.
+        connect(&signals_, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
+        connect(editorObject, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
+        if (editorScrubPreview)
+            connect(editorScrubPreview, &ScrubPreview::frameChanged, this, &VisualMixer::refreshPrimaryFrame);
+    }
+    sync();
+    emit editorChanged();
+}
+
+void VisualMixer::dropLayers()
+{
+    for (const auto& entry : layers)
+        entry.second->work->alive = false;
+    layers.clear();
+}
+
+void VisualMixer::onEditorDestroyed()
+{
+    if (!host)
+        return;
+    host = nullptr;
+    editorObject = nullptr;
+    editorScrubPreview = nullptr;
+    disconnect(liveConnection);
+    liveSink = nullptr;
+    lastLayers.clear();
+    dropLayers();
+    decoders.setDecodersInUse({});
+    decoders.trimDecoders();
+    update();
+    emit editorChanged();
+}
+
+void VisualMixer::queueSync()
+{
+    if (!host || (!playing() && !scrubbing())) {
+        sync();
+        return;
+    }
+    if (syncQueued)
+        return;
+    syncQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            syncQueued = false;
+            sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void VisualMixer::sync()
+{
+    QVariantList next;
+    if (host) {
+        const QMediaPlayer* player = host->monitorPlayer();
+        if ((player ? player->videoSink() : nullptr) != liveSink.data())
+            bindLiveSink();
+        next = host->monitorLayers();
+    }
+    if (next.isEmpty() && lastLayers.isEmpty())
+        return;
+    const bool isPlaying = playing();
+    const bool isScrubbing = scrubbing();
+    if (isPlaying && next.size() >= 2)
+        promotePrimary(next);
+    lastLayers = next;
+    QHash<QString, int> perPath;
+    for (const QVariant& entry : std::as_const(lastLayers))
+        ++perPath[entry.toMap().value(kPath).toString()];
+
+    const QString source = isPlaying ? playerSource() : QString();
+    const auto livePrimary = [&](const QVariantMap& description) {
+        return isPlaying && description.value(kPrimary).toBool() && description.value(kPath).toString() == source
+            && !description.value(kReversed).toBool() && !description.value(kLiveSpeed).toBool();
+    };
+    const auto decoderFed = [&](const QVariantMap& description) {
+        return !adjustmentLayer(description) && !codeAnimation(description)
+            && !(description.value(kPrimary).toBool() && isScrubbing) && !livePrimary(description);
+    };
+    QSet<QString> inUse;
+    for (const QVariant& entry : std::as_const(lastLayers)) {
+        const QVariantMap description = entry.toMap();
+        if (decoderFed(description))
+            inUse.insert(decoderKeyOf(description, perPath));
+    }
+    decoders.setDecodersInUse(inUse);
+
+    const int budget = MonitorDecoderPool::kSharedBudgetKiB / int(std::max<qsizetype>(1, lastLayers.size()));
+    const int quality = editorScrubPreview ? editorScrubPreview->quality() : 0;
+    QSet<QString> seen;
+    for (const QVariant& entry : std::as_const(lastLayers)) {
+        const QVariantMap description = entry.toMap();
+        const QString id = description.value(kId).toString();
+        const QString path = description.value(kPath).toString();
+        seen.insert(id);
+        std::unique_ptr<Layer>& record = layers[id];
+        if (!record)
+            record = std::make_unique<Layer>();
+        Layer& layer = *record;
+        layer.description = description;
+        layer.transform = description.value(QStringLiteral("transform")).toMap();
+        layer.geometry = layerGeometry(layer.transform);
+
+        // A clip effect outside its active time does not count as an effect.
+        QJsonObject input = jsonObjectOf(description.value(QStringLiteral("rawVisual")));
+        if (input.contains(QStringLiteral("clipEffects"))
+            && layer.transform.value(QStringLiteral("fxPasses")).toList().isEmpty())
+            input.remove(QStringLiteral("clipEffects"));
+        if (!layer.effectsKnown || input != layer.rawVisual) {
+            const QJsonObject structure = effectStructure(input);
+            if (!layer.effectsKnown || structure != layer.structure) {
+                layer.structure = structure;
+                ++layer.structureVersion;
+            }
+            layer.rawVisual = input;
+            layer.effectsKnown = true;
+            layer.matte = !input.value(QStringLiteral("gradeAdjustmentLayer")).toBool() && hasMatteEffects(input);
+        }
+        if (layer.matte && !layer.work->alive) {
+            layer.work = std::make_shared<LayerEffectWork>();
+            layer.preparedImageKey = 0;
+        } else if (!layer.matte && layer.work->alive.exchange(false)) {
+            layer.preparedImageKey = 0;
+        }
+        layer.decoderKey.clear();
+        // No frame of the old file is shown with the new settings.
+        if (path != layer.path) {
+            layer.image = QImage();
+            layer.work->alive = false;
+            layer.work = std::make_shared<LayerEffectWork>();
+            layer.preparedImageKey = 0;
+        }
+
+        if (adjustmentLayer(description)) {
+            layer.path = path;
+            continue;
+        }
+        const qint64 position = description.value(kPosition).toLongLong();
+        if (codeAnimation(description)) {
+            // Code-animation frames come with their renderer; until then the layer shows nothing.
+            layer.image = QImage();
+            layer.framePosition = position;
+        } else if (description.value(kPrimary).toBool() && isScrubbing) {
+            if (editorScrubPreview && editorScrubPreview->frameSource() == path) {
+                layer.image = editorScrubPreview->frameImage();
+                layer.framePosition = editorScrubPreview->framePosition();
+            }
+        } else if (livePrimary(description)) {
+            if (livePreview.frameSource() == path) {
+                layer.image = livePreview.frameImage();
+                layer.framePosition = livePreview.framePosition();
+            }
+            // A layer that has just become live gets a picture without waiting for the next frame.
+            if (liveSink)
+                submitLiveFrame(liveSink->videoFrame());
+        } else {
+            const QString key = decoderKeyOf(description, perPath);
+            layer.decoderKey = key;
+            ScrubPreview* decoder = decoders.acquireDecoder(key, inUse);
+            decoder->setCacheBudgetKiB(budget);
+            decoder->setQuality(quality);
+            decoder->setPlaybackActive(isPlaying);
+            const double rate = description.value(QStringLiteral("sourceRate"), 1.0).toDouble();
+            decoder->request(path, position, description.value(QStringLiteral("fps"), 30.0).toDouble(),
+                description.value(kStill).toBool(), playsBackwards(description) ? -rate : rate);
+            if (decoder->frameSource() == path) {
+                layer.image = decoder->frameImage();
+                layer.framePosition = decoder->framePosition();
+            }
+        }
+        layer.path = path;
+        prepareEffects(id);
+    }
+    for (auto it = layers.begin(); it != layers.end();) {
+        if (seen.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->work->alive = false;
+        it = layers.erase(it);
+    }
+    decoders.trimDecoders();
+    update();
+}
+
+void VisualMixer::onDecoderFrame(const QString& key)
+{
+    const ScrubPreview* decoder = decoders.decoder(key);
+    if (!decoder)
+        return;
+    for (auto& [id, layer] : layers) {
+        if (layer->decoderKey != key)
+            continue;
+        layer->image = decoder->frameImage();
+        layer->framePosition = decoder->framePosition();
+        prepareEffects(id);
+    }
+    update();
+}
+
+void VisualMixer::bindLiveSink()
+{
+    disconnect(liveConnection);
+    QMediaPlayer* player = host ? host->monitorPlayer() : nullptr;
+    liveSink = player ? player->videoSink() : nullptr;
+    if (liveSink)
+        liveConnection = connect(liveSink, &QVideoSink::videoFrameChanged, this, &VisualMixer::submitLiveFrame);
+}
+
+void VisualMixer::submitLiveFrame(const QVideoFrame& frame)
+{
+    if (!host || !playing() || scrubbing() || lastLayers.isEmpty())
+        return;
+    const QString source = playerSource();
+    for (const auto& [id, layer] : layers) {
+        const QVariantMap& description = layer->description;
+        if (layer->path != source || !description.value(kPrimary).toBool() || description.value(kLiveSpeed).toBool()
+            || playsBackwards(description))
+            continue;
+        // One conversion per frame, however many primary layers show it.
+        livePreview.setQuality(editorScrubPreview ? editorScrubPreview->quality() : 0);
+        livePreview.presentFrame(source, frame);
+        return;
+    }
+}
+
+void VisualMixer::onLiveFrame()
+{
+    if (!host || !playing())
+        return;
+    for (auto& [id, layer] : layers) {
+        const QVariantMap& description = layer->description;
+        if (!description.value(kPrimary).toBool() || livePreview.frameSource() != layer->path
+            || description.value(kLiveSpeed).toBool() || playsBackwards(description))
+            continue;
+        layer->image = livePreview.frameImage();
+        layer->framePosition = livePreview.framePosition();
+        prepareEffects(id);
+    }
+    update();
+}
+
+void VisualMixer::refreshPrimaryFrame()
+{
+    if (!editorScrubPreview || !host || !scrubbing())
+        return;
+    const QString source = editorScrubPreview->frameSource();
+    const QImage image = editorScrubPreview->frameImage();
+    for (auto& [id, layer] : layers) {
+        if (!layer->description.value(kPrimary).toBool() || layer->path != source
+            || layer->image.cacheKey() == image.cacheKey())
+            continue;
+        layer->image = image;
+        layer->framePosition = editorScrubPreview->framePosition();
+        prepareEffects(id);
+        update();
+    }
+}
+
+void VisualMixer::prepareEffects(const QString& id)
+{
+    const auto it = layers.find(id);
+    if (it == layers.end() || !host)
+        return;
+    Layer& layer = *it->second;
+    if (layer.image.isNull() || !layer.matte)
+        return;
+    const QSize canvas = host->monitorCanvas();
+    const bool live = layer.description.value(kLiveSpeed).toBool();
+    const bool clipEffects = !layer.rawVisual.value(QStringLiteral("clipEffects")).toArray().isEmpty();
+    // Without clip effects or live speed a change of placement alone changes no effect.
+    if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == layer.framePosition
+        && layer.preparedVisual == layer.rawVisual && layer.preparedCanvas == canvas
+        && ((!live && !clipEffects) || layer.preparedTransform == layer.transform))
+        return;
+    layer.preparedImageKey = layer.image.cacheKey();
+    layer.preparedPosition = layer.framePosition;
+    layer.preparedVisual = layer.rawVisual;
+    layer.preparedCanvas = canvas;
+    layer.preparedTransform = layer.transform;
+
+    const QJsonObject settings
+        = layerEffectSettings(layer.description, layer.transform, layer.rawVisual, layer.framePosition);
+    if (!hasMatteEffects(settings))
+        return;
+    QJsonObject filtered;
+    for (auto setting = settings.constBegin(); setting != settings.constEnd(); ++setting) {
+        if (effectKey(setting.key()))
+            filtered.insert(setting.key(), setting.value());
+    }
+    if (postLayerEffect(
+            *layer.work, layer.image, filtered, layerRenderSize(layer.description, canvas), layer.structureVersion))
+        startEffectTask(id, layer.work);
+}
+
+void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<LayerEffectWork>& work)
+{
+    effectPool.start([this, id, work] {
+        if (!work->alive)
+            return;
+        const LayerEffectJob job = takeLayerEffect(*work);
+        const QImage image = renderMattedImage(job.source, job.settings, job.size, &work->cache);
+        if (!work->alive)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id, work, image, generation = job.generation, structure = job.structureVersion] {
+                installEffect(id, work, image, generation, structure);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void VisualMixer::installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work, const QImage& image,
+    quint64 generation, qint64 structureVersion)
+{
+    const auto it = layers.find(id);
+    if (it == layers.end() || it->second->work != work || !work->alive)
+        return;
+    Layer& layer = *it->second;
+    const LayerEffectOutcome outcome
+        = installLayerEffect(*work, image, generation, structureVersion, layer.structureVersion);
+    if (!outcome.discarded) {
+        if (host && !image.isNull())
+            host->keepLayerEffect(id + QLatin1Char('|') + layer.path, image);
+        update();
+    }
+    if (outcome.newerWaiting) {
+        layer.preparedImageKey = 0;
+        prepareEffects(id);
+    }
+}
+
+} // namespace tesk

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "media/monitor/MonitorDecoderPool.h"
+#include "media/monitor/MonitorEffects.h"
+#include "media/scrub/ScrubPreview.h"
+#include "render/MatteRender.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QSet>
+#include <QSize>
+#include <QThreadPool>
+#include <QVariantList>
+#include <QVariantMap>
+#include <map>
+#include <memory>
+
+class QPainter;
+class QVideoFrame;
+class QVideoSink;
+
+namespace tesk {
+
+class MonitorHost;
+
+// The program monitor: composes the editor's layer descriptions at the preview position into
+// one picture. Each layer's source comes from a pool decoder, the editor's scrub preview
+// (main clip while scrubbing) or the editor's playing player (main clip while playing); layers
+// with mattes or effects go through the effect pool first. Composed in the scene graph when
+// every layer is a plain faded rectangle on a hardware renderer, else painted as one texture.
+// Item type of the module "Tesk.Media". GUI thread, but for the effect pool.
+class VisualMixer : public QQuickItem {
+    Q_OBJECT
+    // The editor controller (a MonitorHost); null detaches.
+    Q_PROPERTY(QObject* editor READ editor WRITE setEditor NOTIFY editorChanged)
+
+public:
+    // One record per layer id of the last sync.
+    struct Layer {
+        std::shared_ptr<LayerEffectWork> work = std::make_shared<LayerEffectWork>();
+        MatteRenderCache matteCache;
+        QImage image;
+        qint64 framePosition = -1;
+        qint64 preparedImageKey = 0;
+        qint64 preparedPosition = -1;
+        QString path;
+        QString decoderKey;
+        QVariantMap description;
+        QVariantMap transform;
+        // The look keys of `transform`.
+        QVariantMap geometry;
+        QVariantMap preparedTransform;
+        QJsonObject rawVisual;
+        QJsonObject preparedVisual;
+        QJsonObject structure;
+        bool effectsKnown = false;
+        bool matte = false;
+        qint64 structureVersion = 0;
+        QSize preparedCanvas{-1, -1};
+    };
+
+    explicit VisualMixer(QQuickItem* parent = nullptr);
+    ~VisualMixer() override;
+
+    QObject* editor() const { return editorObject; }
+    void setEditor(QObject* editor);
+
+    // Rebuilds the layer records from the editor.
+    void sync();
+    // Sync now, or once per event-loop turn while the editor plays or scrubs.
+    void queueSync();
+    // Composes every layer bottom first onto the painter's device (black, premultiplied).
+    void paint(QPainter* painter);
+    // Starts effect preparation of a layer when its frame or settings changed.
+    void prepareEffects(const QString& id);
+
+    // The layer descriptions of the last sync, in drawing order, with promoted primaries.
+    const QVariantList& layerDescriptions() const { return lastLayers; }
+    // The record of a layer of the last sync, or null.
+    const Layer* layer(const QString& id) const;
+    const MonitorDecoderPool& decoderPool() const { return decoders; }
+    qint64 retiredDecoderCount() const { return decoders.retiredDecoderCount(); }
+    int playbackDecoderSeeks() const { return decoders.playbackDecoderSeeks(); }
+    // The picture shown for a layer: its processed picture when it has mattes.
+    QImage shownImage(const Layer& layer) const;
+
+    // The look keys of an evaluated transform: placement, corners, blending, deformation,
+    // stroke and shadow.
+    static QVariantMap layerGeometry(const QVariantMap& transform);
+    // True when a layer of this geometry is a plain transformed, faded rectangle.
+    static bool simpleLayer(const QVariantMap& geometry);
+
+signals:
+    void editorChanged();
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
+
+private:
+    void bindLiveSink();
+    void submitLiveFrame(const QVideoFrame& frame);
+    void onLiveFrame();
+    void refreshPrimaryFrame();
+    void onDecoderFrame(const QString& key);
+    void onEditorDestroyed();
+    void disconnectEditor();
+    void dropLayers();
+    bool playing() const;
+    bool scrubbing() const;
+    QString playerSource() const;
+    void startEffectTask(const QString& id, const std::shared_ptr<LayerEffectWork>& work);
+    void installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work, const QImage& image,
+        quint64 generation, qint64 structureVersion);
+    QSGNode* composeScene(QSGNode* old);
+    QSGNode* composePainted(QSGNode* old);
+
+    QVariantList painterSignature;
+    MonitorDecoderPool decoders;
+    QPointer<ScrubPreview> editorScrubPreview;
+    QImage canvasImage;
+    QImage layerImage;
+    ScrubPreview livePreview;
+    QPointer<QVideoSink> liveSink;
+    QMetaObject::Connection liveConnection;
+    QThreadPool effectPool;
+    bool syncQueued = false;
+    QPointer<QObject> editorObject;
+    MonitorHost* host = nullptr;
+    std::map<QString, std::unique_ptr<Layer>> layers;
+    QVariantList lastLayers;
+};
+
+} // namespace tesk

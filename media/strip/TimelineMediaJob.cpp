@@ -1,0 +1,242 @@
+#include "media/strip/TimelineMediaJob.h"
+
+#include "media/strip/TimelineSampleDiskCache.h"
+#include "media/strip/TimelineWaveStrip.h"
+#include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
+
+#include <QElapsedTimer>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <cstring>
+#include <optional>
+
+namespace tesk {
+
+namespace {
+
+constexpr qsizetype thumbnailBytes = qsizetype(timelineThumbnailWidth) * timelineThumbnailHeight * 4;
+// More than 17 thumbnails unread means ffmpeg writes what nobody asked for.
+constexpr qsizetype mostUnreadBytes = 17 * thumbnailBytes;
+constexpr int runLimitMs = 30000;
+constexpr int killWaitMs = 2000;
+constexpr int pollMs = 20;
+
+QString seconds(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 3);
+}
+
+// The frame-selecting expression: the k-th passed frame is the first at or after the k-th
+// wanted offset; once every wanted frame has passed, nothing more does.
+QString selectThresholds(const QList<TimelineSampleRequest>& misses)
+{
+    QString expression = QStringLiteral("1e20");
+    const qint64 seek = misses.first().time;
+    for (qsizetype i = misses.size() - 1; i >= 0; --i)
+        expression = QStringLiteral("if(eq(selected_n,%1),%2,%3)")
+                         .arg(QString::number(i), seconds(misses.at(i).time - seek), expression);
+    return expression;
+}
+
+QImage centredOnBlack(const QImage& picture)
+{
+    QImage canvas(timelineThumbnailWidth, timelineThumbnailHeight, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::black);
+    if (!picture.isNull()) {
+        QPainter painter(&canvas);
+        painter.drawImage(QPointF((timelineThumbnailWidth - picture.width()) / 2.0,
+                              (timelineThumbnailHeight - picture.height()) / 2.0),
+            picture);
+    }
+    return canvas;
+}
+
+// A still picture's thumbnail, turned as its metadata says; nullopt when it is no picture.
+std::optional<QImage> stillThumbnail(const QString& path)
+{
+    const QString file = platform::regularLocalFile(path);
+    if (file.isEmpty())
+        return std::nullopt;
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    if (!reader.canRead())
+        return std::nullopt;
+    const QSize box(timelineThumbnailWidth, timelineThumbnailHeight);
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    QSize stored = reader.size();
+    if (stored.isValid()) {
+        if (turned)
+            stored.transpose();
+        QSize fitted = stored.scaled(box, Qt::KeepAspectRatio);
+        if (turned)
+            fitted.transpose();
+        reader.setScaledSize(fitted);
+    }
+    QImage picture = reader.read();
+    // Formats that know their size only after decoding are fitted afterwards.
+    if (!picture.isNull() && (picture.width() > box.width() || picture.height() > box.height()))
+        picture = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return centredOnBlack(picture);
+}
+
+struct Delivery {
+    const TimelineSampleCallback& callback;
+    TimelinePendingSamples pending;
+
+    void deliver(const TimelineSampleRequest& request, const QImage& image)
+    {
+        if (callback)
+            callback(request, image);
+        if (!image.isNull())
+            pending.append({request, image});
+    }
+};
+
+} // namespace
+
+QStringList timelineFrameArguments(
+    const QString& input, const QList<TimelineSampleRequest>& misses, bool playbackActive)
+{
+    const QString filter = QStringLiteral("select='gte(t,%1)',scale=%2:%3:force_original_aspect_ratio=decrease,"
+                                          "pad=%2:%3:(ow-iw)/2:(oh-ih)/2:color=black")
+                               .arg(selectThresholds(misses), QString::number(timelineThumbnailWidth),
+                                   QString::number(timelineThumbnailHeight));
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("error"), QStringLiteral("-threads"), playbackActive ? QStringLiteral("1") : QStringLiteral("2"),
+        QStringLiteral("-ss"), seconds(misses.first().time),
+        // Only local files: a crafted playlist must not make ffmpeg open the network.
+        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), input,
+        QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-filter_threads"),
+        QStringLiteral("1"), QStringLiteral("-vf"), filter, QStringLiteral("-fps_mode"), QStringLiteral("vfr"),
+        QStringLiteral("-flush_packets"), QStringLiteral("1"), QStringLiteral("-frames:v"),
+        QString::number(misses.size()), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-pix_fmt"),
+        QStringLiteral("bgra"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-f"),
+        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+}
+
+QStringList timelineWaveArguments(const QString& input, const QList<TimelineSampleRequest>& misses)
+{
+    const qint64 seek = misses.first().time;
+    qint64 end = seek;
+    for (const TimelineSampleRequest& miss : misses)
+        end = std::max(end, miss.time + miss.length);
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"), seconds(seek),
+        QStringLiteral("-t"), seconds(std::max<qint64>(end - seek, 1)), QStringLiteral("-protocol_whitelist"),
+        QStringLiteral("file"), QStringLiteral("-i"), input, QStringLiteral("-map"), QStringLiteral("0:a:0"),
+        QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-vn"), QStringLiteral("-ac"),
+        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"),
+        QStringLiteral("pcm_s16le"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")};
+}
+
+TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,
+    const QString& ffmpeg, const TimelineCancelFlag& cancel, const TimelineSampleCallback& callback,
+    bool playbackActive)
+{
+    TimelineSampleBatch batch;
+    Delivery delivery{callback, {}};
+    const auto finish = [&] {
+        batch.filesWritten = writePendingSamples(delivery.pending, cacheDir, *cancel);
+        return batch;
+    };
+
+    QList<TimelineSampleRequest> misses;
+    for (const TimelineSampleRequest& request : requests) {
+        if (cancel->load())
+            return batch;
+        if (const QImage cached = loadCachedTimelineSample(cacheDir, request); !cached.isNull()) {
+            if (callback)
+                callback(request, cached);
+            continue;
+        }
+        if (!request.wave && request.animation.isEmpty()) {
+            if (const std::optional<QImage> still = stillThumbnail(request.path)) {
+                delivery.deliver(request, *still);
+                continue;
+            }
+        }
+        misses.append(request);
+    }
+    if (misses.isEmpty())
+        return finish();
+
+    // Code-animation thumbnails need the animation renderer; until it exists they stay empty.
+    // Without ffmpeg, or with a source that is no local file, nothing can be decoded either.
+    const QString input
+        = misses.first().animation.isEmpty() ? platform::regularLocalFile(misses.first().path) : QString();
+    if (input.isEmpty() || ffmpeg.isEmpty()) {
+        for (const TimelineSampleRequest& miss : misses)
+            delivery.deliver(miss, QImage());
+        return finish();
+    }
+
+    const bool waveRun = misses.first().wave;
+    const QStringList arguments
+        = waveRun ? timelineWaveArguments(input, misses) : timelineFrameArguments(input, misses, playbackActive);
+    if (cancel->load())
+        return batch;
+
+    TimelineWaveReader waves(waveRun ? misses : QList<TimelineSampleRequest>());
+    qsizetype framesMatched = 0;
+    QByteArray buffer;
+    QProcess process;
+    applyProcessPriority(
+        process, playbackActive ? platform::ProcessPriority::Idle : platform::ProcessPriority::BelowNormal);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(ffmpeg, arguments, QIODevice::ReadOnly);
+    ++batch.decoderRuns;
+    QElapsedTimer clock;
+    clock.start();
+
+    const auto drainOutput = [&] {
+        buffer += process.readAllStandardOutput();
+        if (waveRun) {
+            waves.consume(buffer, [&](TimelineWave& wave) {
+                delivery.deliver(wave.request, wave.count > 0 ? timelineWaveStrip(wave.peaks) : QImage());
+            });
+            return;
+        }
+        while (buffer.size() >= thumbnailBytes && framesMatched < misses.size()) {
+            QImage frame(timelineThumbnailWidth, timelineThumbnailHeight, QImage::Format_ARGB32);
+            // ffmpeg's bgra is this format's memory order on a little-endian machine; rows have no padding.
+            std::memcpy(frame.bits(), buffer.constData(), thumbnailBytes);
+            buffer.remove(0, thumbnailBytes);
+            delivery.deliver(misses.at(framesMatched++), frame);
+        }
+    };
+
+    bool killed = false;
+    while (process.state() != QProcess::NotRunning) {
+        if (cancel->load() || clock.elapsed() > runLimitMs || buffer.size() > mostUnreadBytes) {
+            process.kill();
+            process.waitForFinished(killWaitMs);
+            killed = true;
+            break;
+        }
+        process.waitForReadyRead(pollMs);
+        drainOutput();
+    }
+    drainOutput();
+    if (cancel->load())
+        return batch;
+
+    const bool succeeded = !killed && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
+        && process.error() != QProcess::FailedToStart;
+    if (waveRun) {
+        for (TimelineWave& wave : waves.waves()) {
+            if (wave.done)
+                continue;
+            wave.done = true;
+            delivery.deliver(wave.request, succeeded && wave.count > 0 ? timelineWaveStrip(wave.peaks) : QImage());
+        }
+    } else {
+        for (; framesMatched < misses.size(); ++framesMatched)
+            delivery.deliver(misses.at(framesMatched), QImage());
+    }
+    return finish();
+}
+
+} // namespace tesk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "media/strip/TimelineSampleRequest.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace tesk {
+
+// What one batch did, for the scheduler's pacing.
+struct TimelineSampleBatch {
+    // ffmpeg processes started (at most one per batch); 0: the batch needed no decoder.
+    int decoderRuns = 0;
+    // Cache files written at the end of the batch.
+    int filesWritten = 0;
+};
+
+constexpr int timelineThumbnailWidth = 192;
+constexpr int timelineThumbnailHeight = 116;
+
+using TimelineSampleCallback = std::function<void(const TimelineSampleRequest&, const QImage&)>;
+using TimelineCancelFlag = std::shared_ptr<std::atomic_bool>;
+
+// Makes one image per request of a batch (one source, one kind, sorted by time): from the disk
+// cache, from a still picture, or from one ffmpeg run for all the rest; a sample that cannot be
+// made is a null image. Each image goes to `callback` on this thread as soon as it exists; the
+// new ones are cached when the batch ends uncancelled. Blocks; runs on a worker thread.
+TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,
+    const QString& ffmpeg, const TimelineCancelFlag& cancel, const TimelineSampleCallback& callback,
+    bool playbackActive);
+
+// The ffmpeg arguments of a frame run over `misses` (sorted, first miss = seek point) and of a
+// waveform run; `input` is the checked absolute source path.
+QStringList timelineFrameArguments(
+    const QString& input, const QList<TimelineSampleRequest>& misses, bool playbackActive);
+QStringList timelineWaveArguments(const QString& input, const QList<TimelineSampleRequest>& misses);
+
+} // namespace tesk
