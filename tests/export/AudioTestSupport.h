@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../media/MediaFixtures.h"
+#include "TestProject.h"
 #include "ToolRun.h"
 #include "export/AudioGraph.h"
 #include "model/Project.h"
@@ -11,37 +12,6 @@
 #include <cstring>
 
 namespace tesk::test {
-
-inline Asset audioAsset(const QString& id, const QString& path, bool hasAudio, qint64 durationMs)
-{
-    Asset asset;
-    asset.id = id;
-    asset.path = path;
-    asset.hasAudio = hasAudio;
-    asset.durationMs = durationMs;
-    // A video-like asset, so main clips and music may both use it.
-    asset.frameRate = 30;
-    return asset;
-}
-
-inline Clip mainClip(const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs)
-{
-    Clip clip = makeClip(assetId, inMs, outMs);
-    clip.startMs = startMs;
-    return clip;
-}
-
-inline MusicClip musicClip(const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs)
-{
-    MusicClip clip;
-    clip.id = newId();
-    clip.assetId = assetId;
-    clip.inMs = inMs;
-    clip.outMs = outMs;
-    clip.startMs = startMs;
-    clip.volume = 1.0;
-    return clip;
-}
 
 // A 48 kHz stereo WAV holding a constant level, so mixes can be checked sample by sample.
 inline QString constantWav(const QString& name, double level, double seconds)

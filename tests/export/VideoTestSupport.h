@@ -32,15 +32,6 @@ inline QString colourPicture(const QString& colour, int width, int height)
         .absoluteFilePath();
 }
 
-inline Asset videoAsset(const QString& id, const QString& path, qint64 durationMs, bool still = false)
-{
-    Asset asset = audioAsset(id, path, !still, durationMs);
-    asset.width = 320;
-    asset.height = 240;
-    asset.stillImage = still;
-    return asset;
-}
-
 // ffprobe's view of a file: streams and format as JSON.
 inline QJsonObject probe(const QString& path, const QStringList& extra = {})
 {

@@ -1,5 +1,6 @@
 #include "media/ProxyMedia.h"
 #include "MediaFixtures.h"
+#include "TestProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,11 +50,7 @@ private:
 
 Asset asset(const QString& id, const QString& path, qint64 durationMs = 1000)
 {
-    Asset a;
-    a.id = id;
-    a.path = path;
-    a.durationMs = durationMs;
-    return a;
+    return test::TestAsset(id, path).lasting(durationMs);
 }
 
 QString scratchVideo(const QString& name)

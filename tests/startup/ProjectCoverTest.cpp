@@ -4,6 +4,7 @@
 #include "model/ProjectLibrary.h"
 
 #include "FakeHttpServer.h"
+#include "TestProject.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -49,15 +50,7 @@ QString solidVideo(const QString& name, const QString& color)
 
 Asset mediaAsset(const QString& path, bool still, QSize size = QSize(320, 180))
 {
-    Asset asset;
-    asset.id = newId();
-    asset.path = path;
-    asset.durationMs = 1000;
-    asset.width = size.width();
-    asset.height = size.height();
-    asset.frameRate = 25;
-    asset.stillImage = still;
-    return asset;
+    return test::TestAsset(newId(), path).lasting(1000).picture(size.width(), size.height()).rate(25).still(still);
 }
 
 Clip placedClip(const Asset& asset, qint64 start, qint64 length, int lane = 0)
