@@ -42,7 +42,7 @@ bool needsPreRender(const Project& work)
     const QJsonObject visualBakes = work.library.value(QLatin1String("__visualBake")).toObject();
     for (const Clip& clip : work.clips) {
         // Only the composite draws what an adjustment layer makes of the picture beneath it.
-        if (clip.enabled && work.track(false, clip.lane).visible && isAdjustmentLayer(clip))
+        if (clip.enabled && work.track(false, clip.lane).visible && clip.adjustmentLayer())
             return true;
         if (!clip.enabled || !work.track(false, clip.lane).visible || visualBakes.contains(clip.id))
             continue;
