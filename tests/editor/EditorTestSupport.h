@@ -130,13 +130,8 @@ inline Project projectWithClips(int count)
 
 inline MusicClip musicClip(const QString& id, const QString& assetId, qint64 start, qint64 length)
 {
-    MusicClip clip;
+    MusicClip clip = test::musicClip(assetId, 0, length, start);
     clip.id = id;
-    clip.assetId = assetId;
-    clip.startMs = start;
-    clip.inMs = 0;
-    clip.outMs = length;
-    clip.volume = 1.0;
     clip.lane = 1;
     return clip;
 }

@@ -44,14 +44,9 @@ inline Clip clipOn(
 inline MusicClip musicOn(
     const QString& id, int lane, qint64 start, qint64 in, qint64 out, const QString& asset = QStringLiteral("song"))
 {
-    MusicClip clip;
+    MusicClip clip = test::musicClip(asset, in, out, start);
     clip.id = id;
-    clip.assetId = asset;
     clip.lane = lane;
-    clip.startMs = start;
-    clip.inMs = in;
-    clip.outMs = out;
-    clip.volume = 1.0;
     return clip;
 }
 
