@@ -38,11 +38,13 @@ function(tesk_library folder)
   tesk_compile_options(${target})
 endfunction()
 
-# tesk_test(folder [DEPENDS libs...]): tests/<folder>/*.cpp into tesk_<folder>_tests.
+# tesk_test(folder [DEPENDS libs...]): tests/<folder>/*.cpp (but programs/) into tesk_<folder>_tests.
 # Every test case runs through the isolating launcher, in its own temporary homes.
 function(tesk_test folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
+  # Small programs that tests start as child processes have a main() of their own.
+  list(FILTER sources EXCLUDE REGEX "/tests/${folder}/programs/")
   if(NOT sources)
     return()
   endif()

@@ -4,8 +4,11 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QRawFont>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace tesk {
 
@@ -101,6 +104,48 @@ QString assText(const TextClip& cue)
     return out;
 }
 
+// libass sizes a font by its Windows line height (the OS/2 table's usWinAscent + usWinDescent),
+// Qt, and so the monitor's text, by its em: the factor from an em to the ASS size.
+double assSizePerEm(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray table = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
+    const double em = raw.isValid() ? raw.unitsPerEm() : 0;
+    if (table.size() >= 78 && em > 0) {
+        const auto word
+            = [&](int at) { return int(qint16(quint16(quint8(table.at(at)) << 8 | quint8(table.at(at + 1))))); };
+        const int height = word(74) + word(76);
+        if (height > 0)
+            return height / em;
+    }
+    const QFontMetricsF metrics(font);
+    return (metrics.ascent() + metrics.descent()) / std::max(1, font.pixelSize());
+}
+
+// How far below the ink's centre libass puts the centre of its line box (the "\an5" anchor) for
+// the cue's lines: the monitor centres the ink, libass the ascent-to-descent box.
+double assAnchorBelowInk(const QFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(font);
+    const QStringList lines = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const double step = metrics.ascent() + metrics.descent();
+    double top = 0;
+    double bottom = 0;
+    bool inked = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF ink = metrics.tightBoundingRect(lines.at(i));
+        if (ink.isEmpty())
+            continue;
+        top = inked ? std::min(top, i * step + ink.top()) : i * step + ink.top();
+        bottom = inked ? std::max(bottom, i * step + ink.bottom()) : i * step + ink.bottom();
+        inked = true;
+    }
+    if (!inked)
+        return 0;
+    const double box = (-metrics.ascent() + double(lines.size() - 1) * step + metrics.descent()) / 2;
+    return box - (top + bottom) / 2;
+}
+
 } // namespace
 
 QList<TextClip> subtitleCues(const Project& project)
@@ -161,15 +206,28 @@ QString assSubtitles(const Project& project)
         + margin + QLatin1Char(',') + margin
         + QStringLiteral(",0,1\n[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
                          "Effect, Text\n");
+    QFont font;
+    font.setWeight(QFont::Bold);
     for (const TextClip& cue : subtitleCues(project)) {
         const ClipTransform& t = cue.transform;
+        // The monitor's type: the size at a 1920-pixel canvas, scaled and cut to whole pixels.
+        const double size = cue.fontSize * width / 1920.0;
+        const int pixels = std::isfinite(size) ? int(std::clamp(size, 8.0, 1e6)) : 8;
+        font.setPixelSize(pixels);
+        // The monitor turns the ink's centre about its anchor; libass turns about \org.
+        const double anchorX = width / 2.0 + t.x;
+        const double anchorY = height * 0.88 + t.y;
+        const double below = assAnchorBelowInk(font, cue.text) * t.scaleY;
+        const QString origin = std::abs(t.rotation) > 0
+            ? QStringLiteral("\\org(") + assNumber(anchorX) + QLatin1Char(',') + assNumber(anchorY) + QLatin1Char(')')
+            : QString();
         // Concatenated, not arg()-filled: the cue text may hold "%1".
         text += QStringLiteral("Dialogue: ") + QString::number(255 - cue.lane) + QLatin1Char(',') + assTime(cue.startMs)
             + QLatin1Char(',') + assTime(cue.startMs + std::max<qint64>(cue.durationMs, 10))
-            + QStringLiteral(",Default,,0,0,0,,{\\an5\\pos(") + assNumber(width / 2 + t.x) + QLatin1Char(',')
-            + assNumber(height * 0.88 + t.y) + QStringLiteral(")\\fs")
-            + assNumber(std::max(8.0, width * cue.fontSize / 1920.0)) + QStringLiteral("\\fscx")
-            + assNumber(t.scaleX * 100) + QStringLiteral("\\fscy") + assNumber(t.scaleY * 100) + QStringLiteral("\\frz")
+            + QStringLiteral(",Default,,0,0,0,,{\\an5\\pos(") + assNumber(anchorX) + QLatin1Char(',')
+            + assNumber(anchorY + below) + QLatin1Char(')') + origin + QStringLiteral("\\fs")
+            + assNumber(pixels * assSizePerEm(font)) + QStringLiteral("\\fscx") + assNumber(t.scaleX * 100)
+            + QStringLiteral("\\fscy") + assNumber(t.scaleY * 100) + QStringLiteral("\\frz")
             + assNumber(0.0 - t.rotation) + QLatin1Char('}') + assText(cue) + QLatin1Char('\n');
     }
     return text;

@@ -126,7 +126,7 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
                 statement += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
                                  .arg(generalNumber(t.scaleX), generalNumber(t.scaleY));
                 if (std::abs(t.rotation) > 0.00001) {
-                    statement += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=none")
+                    statement += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0")
                                      .arg(generalNumber(M_PI * t.rotation / 180.0));
                 }
                 statement += QStringLiteral("[fg%1];color=c=black:s=%2x%3:r=%4:d=%5[bg%1];[bg%1][fg%1]overlay=x='(W-w)/"

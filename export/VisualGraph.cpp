@@ -196,7 +196,10 @@ VisualGraph buildVisualGraph(const Project& project)
         }
 
         const bool rotationKeyed = keyed(document, QStringLiteral("rotation"));
-        if (rotationKeyed) {
+        const bool rotated = rotationKeyed || std::abs(clip.transform.rotation) > 0.00001;
+        // rotate writes only the pixels that sample the picture and keeps whatever its frame
+        // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
+        if (rotated && (rotationKeyed || scaleKeyed)) {
             // A fixed frame that holds the picture at any angle and at its largest scale.
             const QString side = scaleKeyed
                 ? QString::number(2
@@ -204,11 +207,13 @@ VisualGraph buildVisualGraph(const Project& project)
                                            project.canvasHeight * largest(document, QStringLiteral("scaleY")))
                         / 2)))
                 : QStringLiteral("ceil(hypot(iw,ih)/2)*2");
-            chain += QStringLiteral(",rotate=a='(%1)*PI/180':ow='%2':oh='%2':c=none")
-                         .arg(perFrame(QStringLiteral("rotation")), side);
-        } else if (std::abs(clip.transform.rotation) > 0.00001) {
+            const QString angle = rotationKeyed
+                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(QStringLiteral("rotation")))
+                : generalNumber(M_PI * clip.transform.rotation / 180.0);
+            chain += QStringLiteral(",rotate=a=%1:ow='%2':oh='%2':c=black@0").arg(angle, side);
+        } else if (rotated) {
             const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
-            chain += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=none").arg(angle);
+            chain += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0").arg(angle);
         }
 
         const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));

@@ -1,14 +1,16 @@
 #include "render/MatteRender.h"
 
+#include "render/ClipEffectPixels.h"
+
 namespace tesk {
 
 QImage renderMattedImage(
     const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache)
 {
-    Q_UNUSED(settings);
     Q_UNUSED(layerSize);
     Q_UNUSED(cache);
-    return picture;
+    // The clip-effect passes (seam transitions among them) are drawn; the alpha mattes not yet.
+    return renderClipEffectPixels(picture, settings);
 }
 
 } // namespace tesk

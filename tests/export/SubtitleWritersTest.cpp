@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -118,15 +119,30 @@ TEST_F(SubtitleDocuments, AssEventsKeepProjectOrderEscapeTextAndColourHighlights
     project.texts << placed << highlighted;
     const QStringList lines = assSubtitles(project).split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines.at(lines.size() - 3),
-        QStringLiteral(
-            "Dialogue: 253,0:00:01.00,0:00:01.01,Default,,0,0,0,,{\\an5\\pos(970,929.9)\\fs8\\fscx50\\fscy100"
-            "\\frz-15}a\\{b\\}\\")
-            + QChar(0x2060) + QStringLiteral("c\\Nd100%5"));
-    EXPECT_EQ(lines.at(lines.size() - 2),
-        QStringLiteral(
-            "Dialogue: 255,0:00:00.00,0:00:01.00,Default,,0,0,0,,{\\an5\\pos(960,950.4)\\fs48\\fscx100\\fscy100"
-            "\\frz0}{\\c&H83E0FF&}Ab{\\c&HFFFFFF&} {\\c&H83E0FF&}ab"));
+    // The size and the height of the anchor depend on the font's metrics; the export parity
+    // test holds them to the monitor's text.
+    const QRegularExpression event(QStringLiteral(
+        R"(^(Dialogue: [^{]*)\{\\an5\\pos\(([-0-9.]+),([-0-9.]+)\)(\\org\([^)]*\))?\\fs([0-9.]+)(\\fscx.*)$)"));
+    const QRegularExpressionMatch placedEvent = event.match(lines.at(lines.size() - 3));
+    const QRegularExpressionMatch highlightedEvent = event.match(lines.at(lines.size() - 2));
+    ASSERT_TRUE(placedEvent.hasMatch()) << lines.at(lines.size() - 3).toStdString();
+    ASSERT_TRUE(highlightedEvent.hasMatch()) << lines.at(lines.size() - 2).toStdString();
+    EXPECT_EQ(placedEvent.captured(1), QStringLiteral("Dialogue: 253,0:00:01.00,0:00:01.01,Default,,0,0,0,,"));
+    EXPECT_EQ(placedEvent.captured(2), QStringLiteral("970"));
+    // Turned about the monitor's anchor: the canvas centre moved by the clip's place.
+    EXPECT_EQ(placedEvent.captured(4), QStringLiteral("\\org(970,929.9)"));
+    EXPECT_EQ(placedEvent.captured(6),
+        QStringLiteral("\\fscx50\\fscy100\\frz-15}a\\{b\\}\\") + QChar(0x2060) + QStringLiteral("c\\Nd100%5"));
+    EXPECT_EQ(highlightedEvent.captured(1), QStringLiteral("Dialogue: 255,0:00:00.00,0:00:01.00,Default,,0,0,0,,"));
+    EXPECT_EQ(highlightedEvent.captured(2), QStringLiteral("960"));
+    EXPECT_TRUE(highlightedEvent.captured(4).isEmpty());
+    EXPECT_EQ(highlightedEvent.captured(6),
+        QStringLiteral("\\fscx100\\fscy100\\frz0}{\\c&H83E0FF&}Ab{\\c&HFFFFFF&} {\\c&H83E0FF&}ab"));
+    // The monitor's 8 and 48 pixels, each scaled by the font's line height per em, which is more than one.
+    const double small = placedEvent.captured(5).toDouble();
+    const double large = highlightedEvent.captured(5).toDouble();
+    EXPECT_GT(small, 8.5);
+    EXPECT_NEAR(large / small, 6.0, 0.01);
     EXPECT_EQ(lines.last(), QString());
 }
 

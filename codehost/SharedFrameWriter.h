@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/SharedMemory.h"
+
+#include <QString>
+#include <atomic>
+#include <memory>
+
+namespace tesk::codehost {
+
+// The host's side of the frame block: creates the block and its lock under the name the
+// editor gave, and writes each rendered frame with its header while holding the lock.
+// Frames that cannot be written are dropped; the next paint brings a newer one.
+class SharedFrameWriter {
+public:
+    SharedFrameWriter() = default;
+    ~SharedFrameWriter();
+    SharedFrameWriter(const SharedFrameWriter&) = delete;
+    SharedFrameWriter& operator=(const SharedFrameWriter&) = delete;
+
+    // Creates the block of width × height pixels and its lock; false (the host's exit 3) when
+    // either cannot be made. `reserve` replaces the reservation of the block's pages.
+    bool open(const QString& name, int width, int height, QString* error = nullptr,
+        const platform::SharedMemoryReserve& reserve = {});
+    // Unmaps the block and removes both names, so none outlives the host.
+    void close();
+
+    bool isOpen() const { return m_block != nullptr; }
+
+    // The largest request handed to the page so far; captures below it are stale.
+    void raiseHighestRequest(qint64 request);
+    qint64 highestRequest() const { return m_highestRequest.load(); }
+
+    // Writes one frame of premultiplied BGRA pixels (rows of exactly width × 4 bytes). A live
+    // paint waits for the lock not at all, a capture at most a second. Answers whether the
+    // frame was written.
+    bool writeFrame(const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time);
+
+private:
+    QString m_name;
+    int m_width = 0;
+    int m_height = 0;
+    std::unique_ptr<platform::SharedMemory> m_block;
+    std::unique_ptr<platform::NamedLock> m_lock;
+    std::atomic<qint64> m_highestRequest{0};
+};
+
+} // namespace tesk::codehost

@@ -1,0 +1,464 @@
+// The exported picture against the painters the monitor uses: seam transitions, rotation, rounded
+// corners and text. Frames are read back with ffmpeg and the painted pictures go through the same
+// yuv420p round trip; the tolerance comes from an untransformed control stretch of the same export.
+#include "ExportJobSpy.h"
+#include "VideoTestSupport.h"
+#include "export/ExportJob.h"
+#include "export/VideoFilterScript.h"
+#include "model/settings/Keyframes.h"
+#include "render/TextRenderer.h"
+#include "render/TransitionRenderer.h"
+#include "render/VisualEffects.h"
+
+#include <QJsonArray>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+using namespace tesk::test;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+// A 320×240 video of four coloured quarters, so a turn, a flip or a shift shows.
+QString quarters(const QString& name, const QString& a, const QString& b, const QString& c)
+{
+    return QFileInfo(tesk::testing::fixtures_detail::made(name,
+                         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                             QStringLiteral("color=c=%1:s=320x240:r=30:d=4,drawbox=x=160:y=0:w=160:h=120:color=%2:t="
+                                            "fill,drawbox=x=0:y=120:w=160:h=120:color=%3:t=fill")
+                                 .arg(a, b, c),
+                             QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-qp"),
+                             QStringLiteral("0"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+        .absoluteFilePath();
+}
+
+QJsonArray track(std::initializer_list<std::pair<double, double>> keys)
+{
+    QJsonArray array;
+    for (const auto& [time, value] : keys)
+        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
+    return array;
+}
+
+// The picture as the export stores it: through yuv420p and back with ffmpeg's own conversion.
+QImage throughYuv420(const QImage& picture, const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("expected.png"));
+    if (!picture.convertToFormat(QImage::Format_RGB888).save(path))
+        return {};
+    QByteArray output;
+    if (!runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                       QStringLiteral("-i"), path, QStringLiteral("-vf"), QStringLiteral("format=yuv420p"),
+                       QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                       QStringLiteral("rgb24"), QStringLiteral("pipe:1")},
+            &output)
+        || output.size() != qsizetype(picture.width()) * picture.height() * 3)
+        return {};
+    QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(
+            image.scanLine(y), output.constData() + qsizetype(y) * image.width() * 3, size_t(image.width()) * 3);
+    return image;
+}
+
+int channelError(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Both pictures as rows of opaque pixels of one size.
+struct Pair {
+    QImage actual;
+    QImage expected;
+    QRgb a(int x, int y) const { return reinterpret_cast<const QRgb*>(actual.constScanLine(y))[x]; }
+    QRgb e(int x, int y) const { return reinterpret_cast<const QRgb*>(expected.constScanLine(y))[x]; }
+};
+
+Pair pair(const QImage& actual, const QImage& expected)
+{
+    return {actual.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32)};
+}
+
+// Largest error over the whole picture: what the encoder alone loses on plain areas.
+int largestError(const QImage& actual, const QImage& expected)
+{
+    const Pair p = pair(actual, expected);
+    int worst = 0;
+    for (int y = 0; y < p.expected.height(); ++y) {
+        for (int x = 0; x < p.expected.width(); ++x)
+            worst = std::max(worst, channelError(p.a(x, y), p.e(x, y)));
+    }
+    return worst;
+}
+
+// Pixels off by more than the tolerance, away from the expected picture's edges: an edge pixel
+// (one with a neighbour within two pixels more than a quarter of full scale away) may blend
+// differently in yuv420 and under another filter kernel.
+int wrongPixels(const QImage& actual, const QImage& expected, int tolerance)
+{
+    const Pair p = pair(actual, expected);
+    const int w = p.expected.width();
+    const int h = p.expected.height();
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb e = p.e(x, y);
+            if (channelError(p.a(x, y), e) <= tolerance)
+                continue;
+            bool edge = false;
+            for (int ny = std::max(0, y - 2); ny <= std::min(h - 1, y + 2) && !edge; ++ny) {
+                for (int nx = std::max(0, x - 2); nx <= std::min(w - 1, x + 2) && !edge; ++nx)
+                    edge = channelError(p.e(nx, ny), e) > 64;
+            }
+            if (!edge)
+                ++wrong;
+        }
+    }
+    return wrong;
+}
+
+class ExportParity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        project.canvasWidth = kWidth;
+        project.canvasHeight = kHeight;
+        project.canvasFrameRate = 30;
+        project.positioned = true;
+    }
+
+    Clip& add(const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs)
+    {
+        project.clips << mainClip(assetId, inMs, outMs, startMs);
+        return project.clips.last();
+    }
+
+    void addAsset(const QString& id, const QString& path)
+    {
+        ASSERT_FALSE(path.isEmpty());
+        // The fixtures are silent.
+        project.assets << videoAsset(id, path, 4000);
+        project.assets.last().hasAudio = false;
+    }
+
+    // Exports the project and answers the file, or an empty path after a failure.
+    QString exported(const QString& name)
+    {
+        const QString target = QDir(folder.path()).filePath(name + QStringLiteral(".mkv"));
+        ExportJob job;
+        ExportJobSpy spy(job);
+        if (!job.start(project, target, {}) || !spy.waitForEnd(240000) || !spy.failures.isEmpty()) {
+            ADD_FAILURE() << spy.failures.value(0).toStdString();
+            return {};
+        }
+        return target;
+    }
+
+    // A source frame as the layer painter receives it.
+    static QImage sourceFrame(const QString& path, int n)
+    {
+        return videoFrame(path, n, kWidth, kHeight).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+
+    static QImage blackCanvas()
+    {
+        QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        return canvas;
+    }
+
+    static void paintLayer(QImage& canvas, const QImage& picture, const ClipTransform& transform)
+    {
+        QPainter painter(&canvas);
+        paintVisualLayer(&painter, picture, transform, canvas.size(), picture.size(), nullptr, false);
+    }
+
+    // The encoder's loss on the export's untransformed control frame, the base of the tolerance.
+    int controlError(const QString& target, int frame, const QImage& painted)
+    {
+        const QImage actual = videoFrame(target, frame, kWidth, kHeight);
+        const QImage expected = throughYuv420(painted, folder.path());
+        if (actual.isNull() || expected.isNull()) {
+            ADD_FAILURE() << "control frame " << frame;
+            return 0;
+        }
+        return largestError(actual, expected);
+    }
+
+    // Compares one exported frame with the painted one; `what` names the case in failures.
+    void expectFrame(const QString& target, int frame, const QImage& painted, int tolerance, const std::string& what)
+    {
+        const QImage actual = videoFrame(target, frame, kWidth, kHeight);
+        const QImage expected = throughYuv420(painted, folder.path());
+        ASSERT_FALSE(actual.isNull()) << what;
+        ASSERT_FALSE(expected.isNull()) << what;
+        // Away from edges at most a few scattered pixels (interpolation of the layer's own edges).
+        EXPECT_LE(wrongPixels(actual, expected, tolerance), kWidth * kHeight / 500)
+            << what << " frame " << frame << " tolerance " << tolerance;
+    }
+
+    QTemporaryDir folder;
+    Project project;
+};
+
+// Seam styles of the fixtures at the phases 0, 1/3 and 1/2: the incoming clip's transition layer
+// over the outgoing picture, never a cut at the start of the overlap.
+TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
+{
+    const QString a = quarters(
+        QStringLiteral("seam-a.mp4"), QStringLiteral("red"), QStringLiteral("yellow"), QStringLiteral("white"));
+    const QString b = quarters(
+        QStringLiteral("seam-b.mp4"), QStringLiteral("blue"), QStringLiteral("cyan"), QStringLiteral("navy"));
+    const QString c = quarters(
+        QStringLiteral("seam-c.mp4"), QStringLiteral("lime"), QStringLiteral("green"), QStringLiteral("magenta"));
+    addAsset(QStringLiteral("a"), a);
+    addAsset(QStringLiteral("b"), b);
+    addAsset(QStringLiteral("c"), c);
+    project.videoLaneCount = 1;
+    // Every clip has 500 ms of media beyond both ends, so both seams become overlaps.
+    Clip& l1 = add(QStringLiteral("a"), 500, 1500, 0);
+    l1.id = QStringLiteral("L1");
+    Clip& t1 = add(QStringLiteral("b"), 500, 1500, 1000);
+    t1.id = QStringLiteral("T1");
+    t1.transform.visual = QJsonObject{{QStringLiteral("seamTransition"),
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("s1")}, {QStringLiteral("left"), QStringLiteral("L1")},
+            {QStringLiteral("duration"), 600}, {QStringLiteral("style"), QStringLiteral("fx-10")}}}};
+    Clip& t2 = add(QStringLiteral("c"), 500, 1500, 2000);
+    t2.id = QStringLiteral("T2");
+    t2.transform.visual = QJsonObject{{QStringLiteral("seamTransition"),
+        QJsonObject{{QStringLiteral("id"), QStringLiteral("s2")}, {QStringLiteral("left"), QStringLiteral("T1")},
+            {QStringLiteral("duration"), 600}, {QStringLiteral("style"), QStringLiteral("fx-4")}}}};
+    const QString target = exported(QStringLiteral("seams"));
+    ASSERT_FALSE(target.isEmpty());
+
+    const QImage pictureA = sourceFrame(a, 0);
+    const QImage pictureB = sourceFrame(b, 0);
+    const QImage pictureC = sourceFrame(c, 0);
+    const int tolerance = controlError(target, 10, pictureA) + 24;
+
+    struct Row {
+        const char* name;
+        int frame;
+        const QImage* under;
+        const QImage* over;
+        int index;
+        double phase;
+    };
+    // Overlaps of 600 ms centred on the seams at 1000 and 2000 ms, at 30 frames per second.
+    const Row rows[] = {
+        {"wipe seam at its start", 21, &pictureA, &pictureB, 10, 0.0},
+        {"wipe seam a third in", 27, &pictureA, &pictureB, 10, 1.0 / 3.0},
+        {"wipe seam half way, on the cut", 30, &pictureA, &pictureB, 10, 0.5},
+        {"washed fade seam at its start", 51, &pictureB, &pictureC, 4, 0.0},
+        {"washed fade seam a third in", 57, &pictureB, &pictureC, 4, 1.0 / 3.0},
+        {"washed fade seam half way, on the cut", 60, &pictureB, &pictureC, 4, 0.5},
+    };
+    for (const Row& row : rows) {
+        QImage expected = blackCanvas();
+        {
+            QPainter painter(&expected);
+            painter.drawImage(0, 0, *row.under);
+            painter.drawImage(0, 0, transitionLayer(*row.over, row.index, row.phase, false));
+        }
+        if (row.phase > 0) {
+            // The case tells a transition from a cut to the incoming clip.
+            EXPECT_GT(wrongPixels(expected, *row.over, tolerance), kWidth * kHeight / 10) << row.name;
+        }
+        expectFrame(target, row.frame, expected, tolerance, row.name);
+    }
+}
+
+// A layer keyed in position, turn and size, at three times, and a turned layer without keys,
+// against the layer painter at the evaluated transform.
+TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
+{
+    const QString source = quarters(
+        QStringLiteral("turned.mp4"), QStringLiteral("red"), QStringLiteral("yellow"), QStringLiteral("white"));
+    addAsset(QStringLiteral("v"), source);
+    const QImage picture = sourceFrame(source, 0);
+
+    struct Row {
+        const char* name;
+        ClipTransform transform;
+        QList<int> frames;
+    };
+    ClipTransform keyedTurn;
+    keyedTurn.visual = QJsonObject{{QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("x"), track({{0, -50}, {2000, 50}})},
+            {QStringLiteral("y"), track({{0, 17}, {2000, -17}})},
+            {QStringLiteral("rotation"), track({{0, 0}, {2000, 40}})},
+            {QStringLiteral("scaleX"), track({{0, 0.5}, {2000, 0.8}})},
+            {QStringLiteral("scaleY"), track({{0, 0.5}, {2000, 0.8}})}}}};
+    ClipTransform keyedSizeStaticTurn;
+    keyedSizeStaticTurn.rotation = -25;
+    keyedSizeStaticTurn.visual = QJsonObject{{QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("scaleX"), track({{0, 0.4}, {2000, 0.9}})},
+            {QStringLiteral("scaleY"), track({{0, 0.4}, {2000, 0.9}})}}}};
+    ClipTransform staticTurn;
+    staticTurn.rotation = 30;
+    staticTurn.scaleX = 0.7;
+    staticTurn.scaleY = 0.7;
+    staticTurn.x = 20;
+    staticTurn.y = -10;
+    ClipTransform roundedCorners;
+    roundedCorners.scaleX = 0.6;
+    roundedCorners.scaleY = 0.6;
+    roundedCorners.radius = 30;
+    const Row rows[] = {
+        {"keyed position, turn and size", keyedTurn, {15, 30, 45}},
+        {"keyed size under a fixed turn", keyedSizeStaticTurn, {15, 45}},
+        {"fixed turn, size and place without keys", staticTurn, {15}},
+        {"rounded corners without keys", roundedCorners, {15}},
+    };
+    for (const Row& row : rows) {
+        project.clips.clear();
+        add(QStringLiteral("v"), 0, 2000, 0).transform = row.transform;
+        // The untransformed control: the same media after the layer.
+        add(QStringLiteral("v"), 0, 500, 2000);
+        const QString target = exported(QStringLiteral("turned"));
+        ASSERT_FALSE(target.isEmpty()) << row.name;
+        QImage control = blackCanvas();
+        paintLayer(control, picture, ClipTransform{});
+        const int tolerance = controlError(target, 70, control) + 24;
+        for (const int frame : row.frames) {
+            QImage expected = blackCanvas();
+            paintLayer(expected, picture, evaluatedTransform(row.transform, frame * 1000 / 30, kWidth, kHeight));
+            expectFrame(target, frame, expected, tolerance, row.name);
+        }
+        QFile::remove(target);
+    }
+}
+
+// The box of the bright pixels (the white type; its black outline vanishes on black).
+QRect inkBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 128)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Plain text goes out as captions, styled text as a baked layer: both land where the monitor
+// draws them, at its size.
+TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
+{
+    project.canvasWidth = 640;
+    project.canvasHeight = 360;
+    const QString black
+        = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("black-640.mp4"),
+                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("color=c=black:s=640x360:r=30:d=1"), QStringLiteral("-c:v"),
+                            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+              .absoluteFilePath();
+    project.assets << videoAsset(QStringLiteral("black"), black, 1000);
+    project.assets.last().width = 640;
+    project.assets.last().height = 360;
+    project.assets.last().hasAudio = false;
+    add(QStringLiteral("black"), 0, 1000, 0);
+    project.textTracks = {TrackState{}};
+
+    struct Row {
+        const char* name;
+        double fontSize;
+        ClipTransform transform;
+    };
+    ClipTransform moved;
+    moved.x = -60;
+    moved.y = -120;
+    ClipTransform turned;
+    turned.rotation = 12;
+    turned.scaleX = 1.2;
+    turned.scaleY = 0.8;
+    turned.y = -60;
+    ClipTransform styled;
+    styled.visual = QJsonObject{{QStringLiteral("textItalic"), true}};
+    const Row rows[] = {
+        {"plain text at its default place", 120, {}},
+        {"plain text moved up and left, smaller", 80, moved},
+        {"plain text turned and stretched", 100, turned},
+        {"styled text, baked", 120, styled},
+    };
+    for (const Row& row : rows) {
+        TextClip text;
+        text.id = QStringLiteral("title");
+        text.text = QStringLiteral("Tesk gehört");
+        text.startMs = 0;
+        text.durationMs = 1000;
+        text.enabled = true;
+        text.fontSize = row.fontSize;
+        text.transform = row.transform;
+        project.texts = {text};
+        const QString target = exported(QStringLiteral("text"));
+        ASSERT_FALSE(target.isEmpty()) << row.name;
+        QImage expected(640, 360, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        {
+            QPainter painter(&expected);
+            paintTextLayer(painter, text, 500, expected.size());
+        }
+        const QRect want = inkBox(expected);
+        const QRect got = inkBox(videoFrame(target, 15, 640, 360));
+        ASSERT_FALSE(want.isEmpty()) << row.name;
+        EXPECT_LE(std::abs(got.left() - want.left()), 2) << row.name;
+        EXPECT_LE(std::abs(got.right() - want.right()), 2) << row.name;
+        EXPECT_LE(std::abs(got.top() - want.top()), 2) << row.name;
+        EXPECT_LE(std::abs(got.bottom() - want.bottom()), 2) << row.name;
+        QFile::remove(target);
+    }
+}
+
+// An untransformed clip of the canvas's size passes the segment chain untouched: the frames
+// the chain hands to the encoder are the decoded source frames, bit for bit.
+TEST_F(ExportParity, TheSegmentChainPassesACanvasSizedClipThroughUnchanged)
+{
+    const QString source
+        = QFileInfo(tesk::testing::fixtures_detail::made(QStringLiteral("moving-320.mp4"),
+                        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                            QStringLiteral("testsrc2=s=320x240:r=30:d=2"), QStringLiteral("-c:v"),
+                            QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")}))
+              .absoluteFilePath();
+    addAsset(QStringLiteral("v"), source);
+    add(QStringLiteral("v"), 0, 1000, 0);
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+    const VideoFilterScript script = buildVideoFilterScript(project, false, false, 0, arguments);
+    const QString scriptPath = QDir(folder.path()).filePath(QStringLiteral("chain.filters"));
+    {
+        QFile file(scriptPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(script.filters.join(QStringLiteral(";\n")).toUtf8());
+    }
+    QByteArray chained;
+    QByteArray errors;
+    arguments << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel;
+    if (script.audible)
+        arguments << QStringLiteral("-map") << QStringLiteral("[aout]");
+    arguments << QStringLiteral("-f") << QStringLiteral("framemd5") << QStringLiteral("pipe:1");
+    ASSERT_TRUE(runFfmpeg(arguments, &chained, &errors)) << errors.toStdString();
+    QByteArray decoded;
+    ASSERT_TRUE(runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                              QStringLiteral("-i"), source, QStringLiteral("-frames:v"), QStringLiteral("30"),
+                              QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("pipe:1")},
+        &decoded));
+    const auto digests = [](const QByteArray& text) {
+        QStringList list;
+        for (const QByteArray& line : text.split('\n')) {
+            // Stream 0 is the picture.
+            if (line.startsWith("0,"))
+                list << QString::fromLatin1(line.split(',').last().trimmed());
+        }
+        return list;
+    };
+    EXPECT_EQ(digests(chained).size(), 30);
+    EXPECT_EQ(digests(chained), digests(decoded));
+}
+
+} // namespace
