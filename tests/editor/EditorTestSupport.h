@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestProject.h"
+#include "../support/TestProject.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestProject.h"
+#include "../support/TestProject.h"
 #include "model/Project.h"
 
 #include <QJsonArray>
