@@ -79,12 +79,12 @@ private:
     {
         const QMetaObject& fake = *standIn.metaObject();
         const Members wanted = membersOf(real);
-        // The signals a stand-in's own property declarations bring along.
+        // The change signals a stand-in's property declarations bring along belong to the
+        // properties, which are compared by name.
         QSet<QString> notifiers;
         for (int i = QObject::staticMetaObject.propertyCount(); i < fake.propertyCount(); ++i) {
             const QMetaProperty property = fake.property(i);
-            if (property.hasNotifySignal()
-                && !wanted.signalArities.contains(QString::fromLatin1(property.notifySignal().name())))
+            if (property.hasNotifySignal())
                 notifiers.insert(QString::fromLatin1(property.notifySignal().name()));
         }
         for (int i = QObject::staticMetaObject.propertyCount(); i < fake.propertyCount(); ++i) {
