@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonDocument>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMap>
 #include <QPointer>
 #include <QQmlContext>
@@ -80,6 +82,28 @@ const QHash<QString, QString>& qtButtonLabels()
         {QStringLiteral("Help"), QStringLiteral("帮助")},
     };
     return labels;
+}
+
+// Labels of Qt's own dialogs that Qt's tables leave in English, by context and label.
+const QHash<QString, QString>& qtDialogLabels()
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("FileDialog/Filter"), QStringLiteral("筛选")},
+        {QStringLiteral("FileDialog/File name"), QStringLiteral("文件名")},
+    };
+    return labels;
+}
+
+// The locale whose Qt tables belong to a language code of ours.
+QLocale qtTableLocale(const QString& code)
+{
+    if (code == QLatin1String("zh"))
+        return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    if (code == QLatin1String("zh-TW"))
+        return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    if (code == QLatin1String("pt"))
+        return QLocale(QLocale::Portuguese, QLocale::Portugal);
+    return QLocale(code);
 }
 
 QPointer<UiLanguage>& sharedInstance()
@@ -161,6 +185,7 @@ void UiLanguage::setLanguage(const QString& code)
     m_language = chosen;
     m_catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
     QSettings().setValue(QLatin1String(languageKey), chosen);
+    loadQtTables();
     applyFont(previous);
     if (QCoreApplication* application = QCoreApplication::instance()) {
         // Re-installing makes Qt send every window a language-change event.
@@ -168,6 +193,18 @@ void UiLanguage::setLanguage(const QString& code)
             application->installTranslator(this);
     }
     emit languageChanged();
+}
+
+void UiLanguage::loadQtTables()
+{
+    m_qtTables.clear();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale locale = qtTableLocale(m_language);
+    for (const char* name : {"qt", "qtdeclarative"}) {
+        auto table = std::make_unique<QTranslator>();
+        if (table->load(locale, QString::fromLatin1(name), QStringLiteral("_"), folder))
+            m_qtTables.push_back(std::move(table));
+    }
 }
 
 void UiLanguage::applyFont(const QString& previous)
@@ -234,13 +271,26 @@ QString UiLanguage::timelineName(const QString& name, bool defaultName) const
     return name;
 }
 
-QString UiLanguage::translate(const char* context, const char* sourceText, const char*, int) const
+QString UiLanguage::translate(const char* context, const char* sourceText, const char* disambiguation, int n) const
 {
     const QString source = sourceText ? QString::fromUtf8(sourceText) : QString();
     if (context && context[0] == 'Q') {
         const auto label = qtButtonLabels().constFind(QString(source).remove(QLatin1Char('&')));
         if (label != qtButtonLabels().constEnd())
             return text(*label);
+    }
+    // Our own texts are Chinese; an English one comes from Qt, whose tables know it best.
+    if (!source.isEmpty() && !hasIdeograph(source)) {
+        for (const std::unique_ptr<QTranslator>& table : m_qtTables) {
+            const QString found = table->translate(context, sourceText, disambiguation, n);
+            if (!found.isEmpty())
+                return found;
+        }
+        if (context) {
+            const auto label = qtDialogLabels().constFind(QString::fromUtf8(context) + QLatin1Char('/') + source);
+            if (label != qtDialogLabels().constEnd())
+                return text(*label);
+        }
     }
     return text(source);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTranslator>
 #include <QVariantList>
+#include <memory>
+#include <vector>
 
 class QQmlEngine;
 
@@ -14,9 +16,10 @@ namespace tesk {
 QJsonObject loadCatalog(const QString& code, const QString& folder = QStringLiteral(":/i18n/"));
 
 // Shows the Chinese source texts of the interface in the language the user
-// picked. One process-wide object: the application's translator (qsTr and Qt's
-// own button labels), the QML context property `i18n`, and the lookup that the
-// compiled code calls for its messages.
+// picked. One process-wide object: the application's translator (qsTr, Qt's
+// own button labels, and Qt's own strings from its translation tables for that
+// language), the QML context property `i18n`, and the lookup that the compiled
+// code calls for its messages.
 class UiLanguage : public QTranslator {
     Q_OBJECT
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY languageChanged)
@@ -53,11 +56,14 @@ signals:
 
 private:
     void applyFont(const QString& previous);
+    void loadQtTables();
 
     QString m_catalogFolder;
     QString m_language; // empty until the first setLanguage, so the first start writes it back
     QJsonObject m_catalog;
     QJsonObject m_english;
+    // Qt's own tables ("qt_*.qm", "qtdeclarative_*.qm") for the language, when Qt has them.
+    std::vector<std::unique_ptr<QTranslator>> m_qtTables;
 };
 
 // The codes of the language table, in table order.

@@ -4,7 +4,9 @@
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QPlatformSurfaceEvent>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace tesk {
@@ -173,6 +175,25 @@ WindowHit WindowAppearance::hitTest(QWindow* window, QPointF point) const
     if (itemHit(it->titleItem, point) || itemHit(it->menuItem, point))
         return WindowHit::Client;
     return itemHit(it->dragItem, point) ? WindowHit::Caption : WindowHit::Client;
+}
+
+void WindowAppearance::centreOnScreenOf(QWindow* window, QWindow* reference)
+{
+    if (!window || maximizedOrFullScreen(window))
+        return;
+    QScreen* screen = reference && reference->screen() ? reference->screen() : window->screen();
+    if (!screen)
+        return;
+    if (window->screen() != screen)
+        window->setScreen(screen);
+    window->setGeometry(centredGeometry(window->size(), screen->availableGeometry()));
+}
+
+QRect WindowAppearance::centredGeometry(QSize size, QRect available)
+{
+    const QPoint offset(
+        std::max(0, (available.width() - size.width()) / 2), std::max(0, (available.height() - size.height()) / 2));
+    return QRect(available.topLeft() + offset, size);
 }
 
 QRegion WindowAppearance::roundedMask(QSize size, double radius)

@@ -47,6 +47,9 @@ public:
     Q_INVOKABLE void setInteractiveMenuItem(QWindow* window, QQuickItem* item);
     Q_INVOKABLE bool startTitleDrag(QWindow* window, QPointF pressPosition);
     Q_INVOKABLE bool restoreForDrag(QWindow* window, QPointF pressPosition, QPoint globalPosition);
+    // Centres a window in its normal state on the screen that shows `reference` (its own
+    // screen when there is none), so it opens where the user was looking.
+    Q_INVOKABLE void centreOnScreenOf(QWindow* window, QWindow* reference);
     // Whether the player fills the attached window; the editor reports its changes.
     void setPlayerFullscreen(QWindow* window, bool on);
 
@@ -57,6 +60,9 @@ public:
 
     // The rounded window mask for a window of that size; the radius is capped at half the smaller side.
     static QRegion roundedMask(QSize size, double radius);
+    // A window of that size centred in the available area; one larger than the area keeps its
+    // size and starts at the area's top or left edge, so its title bar stays reachable.
+    static QRect centredGeometry(QSize size, QRect available);
 
 Q_SIGNALS:
     void interactiveMoveChanged(QWindow* window, bool moving);

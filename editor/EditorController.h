@@ -117,6 +117,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     Q_PROPERTY(QStringList selectedTextIds READ selectedTextIdList NOTIFY timelineSelectionChanged)
     Q_PROPERTY(qint64 timelinePosition READ playhead NOTIFY playheadChanged)
     Q_PROPERTY(qint64 previewPosition READ previewPosition NOTIFY previewPositionChanged)
+    Q_PROPERTY(qint64 picturePosition READ picturePosition NOTIFY previewPositionChanged)
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playheadChanged)
     Q_PROPERTY(bool previewReady READ isPreviewReady NOTIFY previewChanged)
     Q_PROPERTY(bool axisPreviewActive READ isAxisPreviewActive NOTIFY previewChanged)
@@ -247,6 +248,8 @@ public:
     QStringList selectedTextIdList() const;
     qint64 playhead() const { return m_timelinePosition; }
     qint64 previewPosition() const;
+    // The time whose picture the monitor shows: the preview position, the last frame at the end.
+    qint64 picturePosition() const;
     bool isPlaying() const;
     bool isPreviewReady() const { return m_transport.previewReady; }
     bool isAxisPreviewActive() const { return m_transport.axisPreviewActive; }

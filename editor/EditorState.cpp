@@ -3,6 +3,7 @@
 #include "app/UiLanguage.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionRestore.h"
+#include "editor/Transport/PlayerDecisions.h"
 #include "media/LocalMediaSource.h"
 
 #include <QDesktopServices>
@@ -65,6 +66,11 @@ qint64 EditorController::previewPosition() const
     if (m_transport.axisPreviewActive)
         return m_transport.axisTime;
     return m_timelinePosition;
+}
+
+qint64 EditorController::picturePosition() const
+{
+    return transport::pictureTime(previewPosition(), m_project.length());
 }
 
 bool EditorController::isPlaying() const

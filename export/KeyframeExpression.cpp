@@ -3,16 +3,33 @@
 #include "export/FilterNumbers.h"
 
 #include <QJsonArray>
+#include <QList>
+#include <algorithm>
 
 namespace tesk {
 
-QString linearKeyframeExpression(const QJsonObject& document, const QString& property, const QString& time)
+namespace {
+
+// One rising or falling stretch between two keys: `change` spread over `duration` seconds
+// from `start`.
+struct Ramp {
+    double start = 0;
+    double change = 0;
+    double duration = 0;
+};
+
+// The plain value without keys, else the first key's value, and the ramps that follow.
+struct Track {
+    double first = 0;
+    QList<Ramp> ramps;
+};
+
+Track trackOf(const QJsonObject& document, const QString& property)
 {
     const QJsonArray keys = document.value(QLatin1String("keys")).toObject().value(property).toArray();
     if (keys.isEmpty())
-        return generalNumber(document.value(property).toDouble(0));
-
-    QString text = generalNumber(keys.first().toObject().value(QLatin1String("value")).toDouble(0));
+        return {document.value(property).toDouble(0), {}};
+    Track track{keys.first().toObject().value(QLatin1String("value")).toDouble(0), {}};
     for (qsizetype i = 1; i < keys.size(); ++i) {
         const QJsonObject a = keys.at(i - 1).toObject();
         const QJsonObject b = keys.at(i).toObject();
@@ -22,10 +39,32 @@ QString linearKeyframeExpression(const QJsonObject& document, const QString& pro
         // A pair without a change or without a positive duration adds nothing.
         if (dv == 0 || !(dt > 0))
             continue;
-        text += QStringLiteral("+(") + generalNumber(dv) + QStringLiteral(")*clip((") + time + QStringLiteral("-(")
-            + generalNumber(aTime / 1000.0) + QStringLiteral("))/(") + generalNumber(dt) + QStringLiteral("),0,1)");
+        track.ramps.append({aTime / 1000.0, dv, dt});
+    }
+    return track;
+}
+
+} // namespace
+
+QString linearKeyframeExpression(const QJsonObject& document, const QString& property, const QString& time)
+{
+    const Track track = trackOf(document, property);
+    QString text = generalNumber(track.first);
+    for (const Ramp& ramp : track.ramps) {
+        text += QStringLiteral("+(") + generalNumber(ramp.change) + QStringLiteral(")*clip((") + time
+            + QStringLiteral("-(") + generalNumber(ramp.start) + QStringLiteral("))/(") + generalNumber(ramp.duration)
+            + QStringLiteral("),0,1)");
     }
     return text;
+}
+
+double linearKeyframeValue(const QJsonObject& document, const QString& property, double seconds)
+{
+    const Track track = trackOf(document, property);
+    double value = track.first;
+    for (const Ramp& ramp : track.ramps)
+        value += ramp.change * std::clamp((seconds - ramp.start) / ramp.duration, 0.0, 1.0);
+    return value;
 }
 
 } // namespace tesk

@@ -11,4 +11,8 @@ namespace tesk {
 // plain value (0 when missing). Keys are taken in stored order, not sorted.
 QString linearKeyframeExpression(const QJsonObject& document, const QString& property, const QString& time);
 
+// The number that expression gives at `seconds` in the keys' time base, for sizes that must be
+// known before ffmpeg runs.
+double linearKeyframeValue(const QJsonObject& document, const QString& property, double seconds);
+
 } // namespace tesk

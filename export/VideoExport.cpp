@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUuid>
 #include <array>
 #include <cmath>
@@ -234,7 +235,8 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const QV
         }
     }
 
-    arguments << QStringLiteral("-filter_complex_threads") << QStringLiteral("2")
+    // Scaling, turning and laying layers split their rows over the filter threads.
+    arguments << QStringLiteral("-filter_complex_threads") << QString::number(std::max(2, QThread::idealThreadCount()))
               << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel;
     if (script.audible)
         arguments << QStringLiteral("-map") << QStringLiteral("[aout]");

@@ -1,6 +1,7 @@
 #include "export/VideoFilterScript.h"
 
 #include "export/AudioGraph.h"
+#include "export/CornerMask.h"
 #include "export/FilterNumbers.h"
 #include "export/SubtitleWriters.h"
 #include "export/VisualGraph.h"
@@ -113,15 +114,13 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
                 statement = head
                     + QStringLiteral(",pad=%1:%2:(ow-iw)/2:(oh-ih)/2:black,format=yuv420p[v%3]").arg(W, H, index);
             } else {
-                statement = head + QStringLiteral(",format=rgba");
+                statement = head + QStringLiteral(",format=yuva420p");
                 if (t.mirror)
                     statement += QStringLiteral(",hflip");
                 if (t.radius > 0) {
-                    const QString c = QStringLiteral("min(%1,min(W,H)/2)").arg(generalNumber(t.radius));
-                    statement += QStringLiteral(",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*lte("
-                                                "pow(max(abs(X-W/2)-(W/2-(%1)),0),2)+pow(max(abs(Y-H/2)-(H/2-(%1)),0)"
-                                                ",2),pow((%1),2))'")
-                                     .arg(c);
+                    statement += roundedCornerCut(QStringLiteral("min(%1,min(W,H)/2)").arg(generalNumber(t.radius)),
+                        qint64(std::ceil(double(clip.outMs - clip.inMs) * project.canvasFrameRate / 1000.0)) + 1, R,
+                        QStringLiteral("sc%1").arg(index));
                 }
                 statement += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
                                  .arg(generalNumber(t.scaleX), generalNumber(t.scaleY));

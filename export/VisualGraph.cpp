@@ -1,5 +1,6 @@
 #include "export/VisualGraph.h"
 
+#include "export/CornerMask.h"
 #include "export/FilterNumbers.h"
 #include "export/KeyframeExpression.h"
 #include "model/Project.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSize>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -67,6 +69,21 @@ QString roundedCornerRadius(const QJsonObject& document, const QString& time)
         .arg(corner("radiusTL"), corner("radiusBL"), corner("radiusTR"), corner("radiusBR"));
 }
 
+bool cornersKeyed(const QJsonObject& document)
+{
+    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
+        if (keyed(document, QLatin1String(name)))
+            return true;
+    }
+    return false;
+}
+
+// A per-pixel pass over a yuva420p picture that changes only its alpha.
+QString alphaPass(const QString& alpha)
+{
+    return QStringLiteral(",geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='alpha(X,Y)*%1'").arg(alpha);
+}
+
 bool hasCorners(const QJsonObject& document)
 {
     for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
@@ -74,6 +91,30 @@ bool hasCorners(const QJsonObject& document)
             return true;
     }
     return false;
+}
+
+// A fixed frame, in even sizes, that holds the sized and turned picture at every frame of the
+// clip: rotate's cost grows with its frame, so the frame is no larger than the turns and sizes
+// the keys reach. The fitted picture is never larger than the canvas.
+QSize turnedFrame(const QJsonObject& document, const Clip& clip, double rate, int width, int height)
+{
+    const qint64 length = clip.outMs - clip.inMs;
+    const qint64 samples = std::clamp<qint64>(qint64(std::ceil(double(length) * rate / 1000.0)), 1, 2000);
+    double w = 0;
+    double h = 0;
+    for (qint64 i = 0; i <= samples; ++i) {
+        const double seconds = (double(clip.inMs) + double(length) * double(i) / double(samples)) / 1000.0;
+        const double angle = linearKeyframeValue(document, QStringLiteral("rotation"), seconds) * M_PI / 180.0;
+        const double sx = std::abs(linearKeyframeValue(document, QStringLiteral("scaleX"), seconds)) * width;
+        const double sy = std::abs(linearKeyframeValue(document, QStringLiteral("scaleY"), seconds)) * height;
+        const double c = std::abs(std::cos(angle));
+        const double s = std::abs(std::sin(angle));
+        w = std::max(w, sx * c + sy * s);
+        h = std::max(h, sx * s + sy * c);
+    }
+    // Between two samples the box grows a little at most.
+    const auto even = [](double side) { return int(2 * std::ceil((side * 1.01 + 2) / 2)); };
+    return {even(w), even(h)};
 }
 
 struct Layer {
@@ -104,7 +145,9 @@ VisualGraph buildVisualGraph(const Project& project)
     const qint64 length = project.length();
     const QString L = generalNumber(double(length) / 1000.0);
     const qint64 frames = qint64(std::ceil(double(length) * rate / 1000.0));
-    graph.filters << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=rgba[pbase0]").arg(W, H, F, L);
+    // The canvas stays in yuv420p, the encoder's format, unless a blend mode needs it in colour.
+    graph.filters << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4,format=yuv420p[pbase0]").arg(W, H, F, L);
+    bool blendModes = false;
 
     QList<int> order(project.clips.size());
     std::iota(order.begin(), order.end(), 0);
@@ -174,17 +217,33 @@ VisualGraph buildVisualGraph(const Project& project)
         chain += QStringLiteral("tpad=stop_mode=clone:stop_duration=1,fps=") + F + QStringLiteral(",trim=duration=")
             + duration;
         chain += QStringLiteral(",setpts=PTS-STARTPTS,scale=w='max(2,trunc(min(%1,%2*dar)/2)*2)'"
-                                ":h='max(2,trunc(min(%2,%1/dar)/2)*2)',setsar=1,format=rgba")
+                                ":h='max(2,trunc(min(%2,%1/dar)/2)*2)',setsar=1,format=yuva420p")
                      .arg(W, H);
+        // Everything below works in yuva420p, converted once before any per-frame size change (a
+        // conversion after one would keep the first frame's size).
         if (hasCorners(document)) {
             const QString c = roundedCornerRadius(document, QStringLiteral("(T+") + in + QLatin1Char(')'));
-            chain += QStringLiteral(",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*lte(pow(max("
-                                    "abs(X-W/2)-(W/2-(%1)),0),2)+pow(max(abs(Y-H/2)-(H/2-(%1)),0),2),pow((%1),2))'"
-                                    ",format=rgba")
-                         .arg(c);
+            if (cornersKeyed(document))
+                chain += alphaPass(roundedCornerTest(c));
+            else
+                chain += roundedCornerCut(c, qint64(std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0)) + 1, F,
+                    QStringLiteral("pc%1").arg(k));
         }
         if (clip.transform.mirror)
             chain += QStringLiteral(",hflip");
+
+        // Opacity before size and turn: the alpha scales with the picture, and the pass runs on
+        // frames of one size.
+        const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));
+        const bool blending = !blendEnabled.isBool() || blendEnabled.toBool();
+        if (blending && keyed(document, QStringLiteral("opacity"))) {
+            chain += alphaPass(QStringLiteral("clip((%1)/100,0,1)").arg(perPixel(QStringLiteral("opacity"))));
+        } else if (blending) {
+            const double opacity = document.value(QLatin1String("opacity")).toDouble(100);
+            if (opacity < 100)
+                chain += QStringLiteral(",lut=a='val*") + generalNumber(std::max(0.0, opacity) / 100.0)
+                    + QLatin1Char('\'');
+        }
 
         const bool scaleKeyed = keyed(document, QStringLiteral("scaleX")) || keyed(document, QStringLiteral("scaleY"));
         if (scaleKeyed) {
@@ -200,33 +259,17 @@ VisualGraph buildVisualGraph(const Project& project)
         // rotate writes only the pixels that sample the picture and keeps whatever its frame
         // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
         if (rotated && (rotationKeyed || scaleKeyed)) {
-            // A fixed frame that holds the picture at any angle and at its largest scale.
-            const QString side = scaleKeyed
-                ? QString::number(2
-                    * qint64(std::ceil(std::hypot(project.canvasWidth * largest(document, QStringLiteral("scaleX")),
-                                           project.canvasHeight * largest(document, QStringLiteral("scaleY")))
-                        / 2)))
-                : QStringLiteral("ceil(hypot(iw,ih)/2)*2");
+            const QSize frame = turnedFrame(document, clip, rate, project.canvasWidth, project.canvasHeight);
             const QString angle = rotationKeyed
                 ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(QStringLiteral("rotation")))
                 : generalNumber(M_PI * clip.transform.rotation / 180.0);
-            chain += QStringLiteral(",rotate=a=%1:ow='%2':oh='%2':c=black@0").arg(angle, side);
+            chain += QStringLiteral(",rotate=a=%1:ow=%2:oh=%3:c=black@0")
+                         .arg(angle, QString::number(frame.width()), QString::number(frame.height()));
         } else if (rotated) {
             const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
             chain += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0").arg(angle);
         }
 
-        const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));
-        const bool blending = !blendEnabled.isBool() || blendEnabled.toBool();
-        if (blending && keyed(document, QStringLiteral("opacity"))) {
-            chain += QStringLiteral(
-                ",format=gbrap,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)*clip((%1)/100,0,1)',format=rgba")
-                         .arg(perPixel(QStringLiteral("opacity")));
-        } else if (blending) {
-            const double opacity = document.value(QLatin1String("opacity")).toDouble(100);
-            if (opacity < 100)
-                chain += QStringLiteral(",colorchannelmixer=aa=") + generalNumber(std::max(0.0, opacity) / 100.0);
-        }
         chain += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB") + pv;
         graph.filters << chain;
 
@@ -241,6 +284,7 @@ VisualGraph buildVisualGraph(const Project& project)
         const QString blend = visualBlendExpression(mode);
         const QString base = QStringLiteral("[pbase%1]").arg(k);
         const QString next = QStringLiteral("[pbase%1]").arg(k + 1);
+        blendModes = blendModes || !blend.isEmpty();
         if (blend.isEmpty()) {
             graph.filters << base + pv + place + next;
         } else {
@@ -259,6 +303,8 @@ VisualGraph buildVisualGraph(const Project& project)
         }
         ++k;
     }
+    if (blendModes)
+        graph.filters[0].replace(QLatin1String("format=yuv420p[pbase0]"), QLatin1String("format=rgba[pbase0]"));
     graph.filters << QStringLiteral("[pbase%1]format=yuv420p[vout]").arg(k);
     return graph;
 }

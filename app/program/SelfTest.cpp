@@ -6,14 +6,20 @@
 #include "media/strip/TimelineClipVisual.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 #include <QVariant>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace tesk {
 
@@ -30,7 +36,11 @@ enum SelfTestExit {
     kNoTimelineFrames = 5,
     kNoPlaybackOutput = 6,
     kAgentNotConnected = 7,
+    kNoMonitorFrame = 9,
 };
+
+// How long --wait-monitor waits for the monitor's first frame at most.
+constexpr qint64 kMonitorWaitMs = 40000;
 
 QObject* mainRoot(QQmlApplicationEngine* engine)
 {
@@ -70,6 +80,36 @@ void countTimelineSamples(QQuickItem* item, int& visuals, int& frames, int& wave
     }
     for (QQuickItem* child : item->childItems())
         countTimelineSamples(child, visuals, frames, waveforms);
+}
+
+// Whether the monitor shows a picture: a quarter of its canvas is lit in the drawn window.
+bool monitorLit(QQuickWindow* window)
+{
+    auto* canvas = window ? qobject_cast<QQuickItem*>(findNamed(window->contentItem(), QStringLiteral("previewCanvas")))
+                          : nullptr;
+    if (!canvas || !canvas->isVisible() || canvas->width() < 2 || canvas->height() < 2)
+        return false;
+    const QImage shot = window->grabWindow();
+    const qreal ratio = shot.devicePixelRatio();
+    const QRectF area = canvas->mapRectToScene(QRectF(0, 0, canvas->width(), canvas->height()));
+    const QRect pixels = QRectF(area.topLeft() * ratio, area.size() * ratio).toAlignedRect() & shot.rect();
+    int seen = 0;
+    int lit = 0;
+    for (int y = pixels.top(); y <= pixels.bottom(); y += 4) {
+        for (int x = pixels.left(); x <= pixels.right(); x += 4) {
+            const QColor colour = shot.pixelColor(x, y);
+            ++seen;
+            if (std::max({colour.red(), colour.green(), colour.blue()}) > 40)
+                ++lit;
+        }
+    }
+    return seen > 0 && lit * 4 >= seen;
+}
+
+// The timeline player holds the frame at the playhead and the window draws it.
+bool monitorFrameShown(EditorController& editor, QQuickWindow* editorWindow)
+{
+    return editor.isEditing() && !editor.isBusy() && editor.isPreviewReady() && monitorLit(editorWindow);
 }
 
 void report(const SelfTestContext& c)
@@ -113,6 +153,13 @@ void report(const SelfTestContext& c)
             return fail(kNoPlaybackOutput);
     }
 
+    if (hasOption(args, QStringLiteral("--wait-monitor"))) {
+        const bool shown = monitorFrameShown(editor, editorWindow);
+        std::fprintf(stderr, "Monitor frame: %s\n", shown ? "shown" : "none");
+        if (!shown)
+            return fail(kNoMonitorFrame);
+    }
+
     const double scale = editorWindow->property("pixelsPerSecond").toDouble();
     std::fprintf(stderr, "Subtitle viewport: %lld source captions, %d displayed items, scale %.3f\n",
         static_cast<long long>(not_ready::textCount(editor)), editor.timelineTextModelObject()->rowCount(), scale);
@@ -121,6 +168,12 @@ void report(const SelfTestContext& c)
     if (const auto path = optionValue(args, QStringLiteral("--screenshot"))) {
         QQuickWindow* shown = editing ? editorWindow : projectWindow;
         if (!shown || !shown->grabWindow().save(*path))
+            return fail(kScreenshotFailed);
+    }
+    // The whole screen, to see where the window is and what the platform draws on top of it.
+    if (const auto path = optionValue(args, QStringLiteral("--desktop-screenshot"))) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!screen || !screen->grabWindow(0).save(*path))
             return fail(kScreenshotFailed);
     }
 
@@ -234,6 +287,38 @@ void armSelfTest(const SelfTestContext& c)
         });
     }
 
+    // Opens the export dialog and then, through its location button, Qt's own folder dialog,
+    // for a picture of that.
+    if (hasOption(args, QStringLiteral("--folder-dialog"))) {
+        QTimer::singleShot(1500, app, [editor, engine] {
+            QQuickWindow* editorWindow = window(engine, "editorWindow");
+            auto* dialog = editorWindow ? editorWindow->property("exportDialog").value<QObject*>() : nullptr;
+            if (!editor->isEditing() || !dialog)
+                return;
+            QMetaObject::invokeMethod(dialog, "open");
+            QTimer::singleShot(200, editorWindow, [editorWindow] {
+                if (QObject* location = findNamed(editorWindow->contentItem(), QStringLiteral("exportFolderButton")))
+                    QMetaObject::invokeMethod(location, "clicked");
+            });
+        });
+    }
+
+    // Rests the pointer on the minimise button, for a picture of its highlight and tooltip.
+    if (hasOption(args, QStringLiteral("--caption-hover"))) {
+        QTimer::singleShot(1200, app, [engine] {
+            QQuickWindow* editorWindow = window(engine, "editorWindow");
+            auto* button = editorWindow ? qobject_cast<QQuickItem*>(
+                               findNamed(editorWindow->contentItem(), QStringLiteral("minimizeWindowButton")))
+                                        : nullptr;
+            if (!button)
+                return;
+            const QPointF local = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+            QMouseEvent move(
+                QEvent::MouseMove, local, editorWindow->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QGuiApplication::sendEvent(editorWindow, &move);
+        });
+    }
+
     if (hasOption(args, QStringLiteral("--select-music"))) {
         QTimer::singleShot(1600, editor, [editor] {
             if (!editor->isBusy() && not_ready::musicCount(*editor) > 0)
@@ -247,6 +332,21 @@ void armSelfTest(const SelfTestContext& c)
     else if (hasOption(args, QStringLiteral("--play-timeline")))
         delay = 8000;
     const SelfTestContext context = c;
+    if (hasOption(args, QStringLiteral("--wait-monitor"))) {
+        // Reports once the monitor shows the first frame, or when the wait is over.
+        auto* poll = new QTimer(app);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, poll, [context, poll, waited] {
+            if (!monitorFrameShown(*context.editor, window(context.engine, "editorWindow"))
+                && waited->elapsed() < kMonitorWaitMs)
+                return;
+            poll->stop();
+            report(context);
+        });
+        poll->start(250);
+        return;
+    }
     QTimer::singleShot(delay, app, [context] { report(context); });
 }
 

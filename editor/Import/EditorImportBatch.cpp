@@ -303,6 +303,8 @@ void EditorController::finishBatch()
         m_project = m_batchProject;
         m_savedProject = m_project;
         m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        // The previous project's playhead means nothing here.
+        m_timelinePosition = 0;
     } else {
         if (m_importBatch.batchThumbnails.isEmpty()) {
             failBatch();
@@ -322,6 +324,10 @@ void EditorController::finishBatch()
         refreshPlayhead();
     } else {
         restoreSelection();
+        // A sequential project's playhead moved to the current clip: the monitor shows its frame,
+        // as the refresh of a positioned project does.
+        if (!m_project.positioned && !m_project.clips.isEmpty())
+            refreshPlayhead();
     }
     if (opening) {
         m_statusSource = QStringLiteral("工程已打开");

@@ -30,7 +30,7 @@ QVariantList EditorController::visualLayers() const
 {
     if (m_transport.assetPreviewActive || !isPresentationActive())
         return {};
-    return tesk::monitorLayers(visualProject(), previewPosition());
+    return tesk::monitorLayers(visualProject(), picturePosition());
 }
 
 bool EditorController::isPresentationActive() const
@@ -38,7 +38,7 @@ bool EditorController::isPresentationActive() const
     if (m_transport.assetPreviewActive)
         return false;
     if (!m_canvas.presentationValid) {
-        m_canvas.presentationActive = presentationNeeded(visualProject(), previewPosition(), softwareSceneGraph());
+        m_canvas.presentationActive = presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
         m_canvas.presentationValid = true;
     }
     return m_canvas.presentationActive;
@@ -46,7 +46,7 @@ bool EditorController::isPresentationActive() const
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), previewPosition());
+    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), picturePosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)

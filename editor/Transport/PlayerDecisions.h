@@ -34,6 +34,13 @@ inline constexpr qint64 kReversedSeekMs = 40;
 // one frame (rounded up, at least 1 ms) for a known frame rate above 1, else 1 s.
 qint64 seekToleranceMs(double frameRate);
 
+// The timeline time whose picture the monitor shows for `time`: the end of the timeline shows
+// its last frame, so playback that reaches it keeps the picture; past the end nothing shows.
+inline qint64 pictureTime(qint64 time, qint64 length)
+{
+    return length > 0 && time == length ? length - 1 : time;
+}
+
 // Whether a loaded player seeks to `target`. Continuous playback that already shows
 // a frame only corrects a drift of a frame or more; otherwise any difference seeks.
 bool shouldSeek(bool continuous, bool previewReady, qint64 position, qint64 target, qint64 toleranceMs);

@@ -430,7 +430,7 @@ QVariantMap EditorController::previewMedia() const
         start = m_transport.trimPreviewPlan.value(QStringLiteral("start")).toLongLong();
         length = m_transport.trimPreviewPlan.value(QStringLiteral("length")).toLongLong();
     }
-    const qint64 reference = previewPosition();
+    const qint64 reference = picturePosition();
     if (reference < start || reference >= addTime(start, length))
         return {};
     const Project& shown = visualProject();

@@ -184,14 +184,16 @@ void EditorController::onPlaybackTick()
         time = m_transport.clockBaseMs + m_transport.clockTimer.elapsed();
     m_timelinePosition = std::min(time, length);
 
-    const int index = m_project.clipAt(m_timelinePosition);
-    const QString key = transport::frameKeyAt(visualProject(), m_timelinePosition);
+    // At the end the last frame stays: the clip under it is still the one shown.
+    const qint64 shown = transport::pictureTime(m_timelinePosition, length);
+    const int index = m_project.clipAt(shown);
+    const QString key = transport::frameKeyAt(visualProject(), shown);
 
     if (index == m_transport.currentClipIndex && key == m_transport.lastPreviewKey) {
         // Reversed clips are shown by repeated seeks, not by playing backwards.
         if (m_transport.previewReversed && m_transport.sinceSeek.isValid()
             && m_transport.sinceSeek.elapsed() >= transport::kReversedSeekMs)
-            requestTimelinePreview(m_timelinePosition, true);
+            requestTimelinePreview(shown, true);
     } else {
         m_transport.continuesPrevious = false;
         if (index == -1) {
@@ -212,7 +214,7 @@ void EditorController::onPlaybackTick()
             if (!key.isEmpty() && key == m_transport.lastPreviewKey && !m_transport.previewReversed)
                 publishPreview();
             else
-                requestTimelinePreview(m_timelinePosition, true);
+                requestTimelinePreview(shown, true);
         }
         m_transport.continuesPrevious = false;
         warmFollowingVideo();
@@ -280,7 +282,8 @@ void EditorController::seekTimeline(qlonglong position)
         stopPlayback();
 
     const qint64 time = qBound<qint64>(0, position, timelineLimit());
-    const int clip = m_project.clips.isEmpty() || time >= m_project.length() ? -1 : m_project.clipAt(time);
+    const qint64 shown = transport::pictureTime(time, m_project.length());
+    const int clip = m_project.clips.isEmpty() || shown >= m_project.length() ? -1 : m_project.clipAt(shown);
     if (clip < 0) {
         m_transport.currentClipIndex = -1;
         m_transport.previewLoading = false;
@@ -297,7 +300,9 @@ void EditorController::seekTimeline(qlonglong position)
 
     m_timelinePosition = time;
     m_transport.currentClipIndex = clip;
-    if (m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty()) {
+    // At the very end the monitor shows the last frame, but the playhead is on no clip there.
+    const bool onClip = shown == time;
+    if (onClip && m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty()) {
         const int asset = assetIndex(m_project.clips.at(clip).assetId);
         if (m_selectedClip != clip || m_selectedAsset != asset) {
             m_selectedClip = clip;
@@ -307,7 +312,7 @@ void EditorController::seekTimeline(qlonglong position)
         }
     }
     emit clipTransformChanged();
-    requestTimelinePreview(m_timelinePosition, false);
+    requestTimelinePreview(shown, false);
 }
 
 void EditorController::seek(qlonglong position)

@@ -204,6 +204,22 @@ TEST_F(UiLanguageTest, QtButtonLabelsAndQsTrGoThroughTheTables)
     EXPECT_FALSE(language.isEmpty());
 }
 
+// Qt's own strings (its dialogs' buttons and labels) come from Qt's tables for the interface
+// language; what those leave in English, ours give.
+TEST_F(UiLanguageTest, QtOwnStringsFollowTheInterfaceLanguage)
+{
+    UiLanguage language(fixtures);
+    QCoreApplication::installTranslator(&language);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Open"), QStringLiteral("打开"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("FileDialog", "Filter"), QStringLiteral("筛选"));
+
+    language.setLanguage(QStringLiteral("de"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Open"), QStringLiteral("Öffnen"));
+    // Our own Chinese texts never reach Qt's tables.
+    EXPECT_EQ(language.translate("QPlatformTheme", "导出"), language.text(QStringLiteral("导出")));
+}
+
 TEST_F(UiLanguageTest, AttachedEnginesRetranslateTheirBindings)
 {
     UiLanguage language(fixtures);

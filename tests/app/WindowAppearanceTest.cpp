@@ -95,6 +95,24 @@ TEST(WindowAppearanceMask, RoundsCornersByAtMostHalfTheSmallerSide)
     EXPECT_EQ(WindowAppearance::roundedMask({800, 600}, 0), QRegion(0, 0, 800, 600));
 }
 
+TEST(WindowAppearancePlacement, CentresInTheAvailableAreaWithTheTitleBarReachable)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {"centred on the first screen", {1360, 920}, {0, 0, 1920, 1040}, {280, 60, 1360, 920}},
+        {"a second screen right of the first", {1360, 920}, {1920, 0, 2560, 1400}, {2520, 240, 1360, 920}},
+        {"the task bar's side stays free", {800, 600}, {0, 40, 1280, 984}, {240, 232, 800, 600}},
+        {"too large for the area", {1360, 920}, {0, 0, 1280, 720}, {0, 0, 1360, 920}},
+        {"wider only", {1360, 600}, {100, 0, 1280, 1024}, {100, 212, 1360, 600}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowAppearance::centredGeometry(c.size, c.available), c.expected) << c.name;
+}
+
 TEST_F(FramelessWindow, HitTestFindsBordersButtonsCaptionAndClientArea)
 {
     const struct {

@@ -228,11 +228,12 @@ TEST(TransportController, MarksTakeTheSourceTimeTheMonitorShows)
     TransportFixture editor;
     ASSERT_TRUE(editor.import({transportClip("first", 3)}));
     editor->markIn();
-    EXPECT_EQ(editor->inPoint(), 0) << "nothing is marked before the monitor shows the clip";
+    EXPECT_EQ(editor->inPoint(), 0) << "the import shows the clip's first frame";
 
     editor->selectClip(0);
     editor->seekTimeline(1200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return editor->isPreviewReady() && editor->player()->position() >= 1100; }, 30000));
     const qint64 in = editor->player()->position();
     ASSERT_GT(in, 0);
     editor->markIn();

@@ -57,7 +57,9 @@ struct TransportFixture {
         QObject::connect(
             editor.get(), &EditorController::error, &context, [&errors](const QString& message) { errors << message; });
         editor->importVideos(urls);
-        const bool ended = QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000);
+        const bool ended = QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000)
+            // The monitor settles on the frame at the playhead before a test looks at it.
+            && QTest::qWaitFor([this] { return editor->isPreviewReady() || editor->clips().isEmpty(); }, 60000);
         EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
         return ended && editor->isEditing() && editor->assets().size() == paths.size()
             && editor->timelineDuration() > 0;

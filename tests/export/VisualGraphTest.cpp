@@ -56,7 +56,7 @@ TEST_F(VisualGraphTest, AnEmptyProjectIsTheBlackCanvas)
     EXPECT_TRUE(graph.args.isEmpty());
     EXPECT_EQ(graph.inputs, 0);
     EXPECT_EQ(graph.filters,
-        (QStringList{QStringLiteral("color=c=black:s=320x240:r=30:d=0,format=rgba[pbase0]"),
+        (QStringList{QStringLiteral("color=c=black:s=320x240:r=30:d=0,format=yuv420p[pbase0]"),
             QStringLiteral("[pbase0]format=yuv420p[vout]")}));
 }
 
@@ -115,10 +115,11 @@ TEST_F(VisualGraphTest, NeutralLayersUseNoPerPixelPassAndTransformsUseNativeFilt
     for (const QString& statement : graph.filters)
         EXPECT_FALSE(statement.contains(QStringLiteral("geq"))) << statement.toStdString();
     const QString chain = graph.filters.at(3);
-    EXPECT_TRUE(chain.contains(QStringLiteral(",hflip,scale=w='max(2,trunc(iw*0.5/2)*2)':h='max(2,trunc(ih*1/2)*2)'")))
+    // The opacity goes into the alpha before the picture is sized and turned.
+    EXPECT_TRUE(chain.contains(
+        QStringLiteral(",hflip,lut=a='val*0.4',scale=w='max(2,trunc(iw*0.5/2)*2)':h='max(2,trunc(ih*1/2)*2)'")))
         << chain.toStdString();
     EXPECT_TRUE(chain.contains(QStringLiteral("rotate=1.57079632679:")));
-    EXPECT_TRUE(chain.contains(QStringLiteral("colorchannelmixer=aa=0.4")));
     EXPECT_TRUE(graph.filters.at(4).contains(QStringLiteral("x='(W-w)/2+(-10+(20)*clip(((t-0+0)-(0))/(1),0,1))'")))
         << graph.filters.at(4).toStdString();
     EXPECT_TRUE(graph.filters.at(4).contains(QStringLiteral(":eval=frame")));
@@ -131,11 +132,11 @@ TEST_F(VisualGraphTest, BlendModesCompositeThroughTheBlendFilterUnlessBlendingIs
         = QJsonObject{{QStringLiteral("blendMode"), QStringLiteral("multiply")}, {QStringLiteral("opacity"), 40}};
     VisualGraph graph = buildVisualGraph(project);
     EXPECT_TRUE(graph.filters.at(2).contains(QStringLiteral("blend=all_expr=")));
-    EXPECT_TRUE(graph.filters.at(1).contains(QStringLiteral("colorchannelmixer=aa=0.4")));
+    EXPECT_TRUE(graph.filters.at(1).contains(QStringLiteral("lut=a='val*0.4'")));
     project.clips[0].transform.visual.insert(QStringLiteral("blendEnabled"), false);
     graph = buildVisualGraph(project);
     EXPECT_FALSE(graph.filters.at(2).contains(QStringLiteral("blend=")));
-    EXPECT_FALSE(graph.filters.at(1).contains(QStringLiteral("colorchannelmixer")));
+    EXPECT_FALSE(graph.filters.at(1).contains(QStringLiteral("lut=")));
 }
 
 TEST_F(VisualGraphTest, ABakedClipIsReadFromItsStartWithANeutralTransform)
@@ -155,7 +156,7 @@ TEST_F(VisualGraphTest, ABakedClipIsReadFromItsStartWithANeutralTransform)
     EXPECT_FALSE(chain.contains(QStringLiteral("reverse")));
     EXPECT_FALSE(chain.contains(QStringLiteral("rotate")));
     EXPECT_FALSE(chain.contains(QStringLiteral("geq")));
-    EXPECT_TRUE(chain.contains(QStringLiteral("colorchannelmixer=aa=0.5")));
+    EXPECT_TRUE(chain.contains(QStringLiteral("lut=a='val*0.5'")));
 }
 
 // The exported picture of a moving, rounded layer matches the layer painter at two frames.

@@ -265,23 +265,44 @@ TEST(ProgramOptions, WaitTimelineFindsOneClipVisualPerClip)
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
 }
 
-// Qt Multimedia's ffmpeg back end lists its codecs and searches for a hardware decoder
-// on every probe; none of that reaches the program's standard error.
-TEST(ProgramOptions, PrintsOnlyItsOwnOutputWhileProbingMedia)
+namespace {
+
+// A run that makes a new project from a short clip given on the command line.
+RunResult mediaRun(const QStringList& arguments)
 {
     const QString clip = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(clip.isEmpty());
+    EXPECT_FALSE(clip.isEmpty());
     RunHome home;
     QProcessEnvironment env = home.environment();
     // The imported clip makes a project whose cover texture outlives the process.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    const RunResult result = run(
-        {QStringLiteral("--smoke-test"), QStringLiteral("--media"), clip}, env, home.path(QStringLiteral("work")));
+    return run(QStringList{QStringLiteral("--smoke-test"), QStringLiteral("--media"), clip} + arguments, env,
+        home.path(QStringLiteral("work")));
+}
+
+} // namespace
+
+// Qt Multimedia's ffmpeg back end lists its codecs and searches for a hardware decoder, and
+// libav reports every hardware device it cannot open, on every probe and decoder; none of that
+// reaches the program's standard error.
+TEST(ProgramOptions, PrintsOnlyItsOwnOutputWhileProbingMedia)
+{
+    const RunResult result = mediaRun({});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport")));
-    for (const char* backEndText : {">>>> listing codecs", "Checking HW", "HW accelerat", "hw context"})
+    for (const char* backEndText : {">>>> listing codecs", "Checking HW", "HW accelerat", "hw context",
+             "Cannot load libcuda", "Could not dynamically load CUDA", "VDPAU device creation"})
         EXPECT_FALSE(result.errors.contains(QLatin1String(backEndText))) << backEndText;
+}
+
+// A new project made from the command line shows the frame at its playhead, as an opened one does.
+TEST(ProgramOptions, ANewProjectFromTheCommandLineShowsItsFirstFrame)
+{
+    const RunResult result = mediaRun({QStringLiteral("--wait-monitor")});
+    ASSERT_TRUE(result.finished);
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Monitor frame: shown\n"))) << result.errors.toStdString();
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
 }
 
 TEST(ProgramWindowSize, OnlyAValidFirstSizeResizesTheWindows)

@@ -26,6 +26,7 @@ QtObject {
     property bool libraryPreviewActive: false
     property bool playing: false
     property real previewPosition: 0
+    property real picturePosition: previewPosition
     property int canvasWidth: 1920
     property int canvasHeight: 1080
     property real audioLevelLeft: -60
@@ -399,6 +400,9 @@ QtObject {
         }
         function restoreForDrag(window, pressPosition, globalPosition) {
             return fake.record("windowAppearance.restoreForDrag", arguments)
+        }
+        function centreOnScreenOf(window, reference) {
+            return fake.record("windowAppearance.centreOnScreenOf", arguments)
         }
     }
 }

@@ -80,6 +80,22 @@ Item {
             dialog.set("gif", false)
         }
 
+        // The playhead is set while the dialog still has no duration; the handle follows the
+        // label from the first frame of the opening.
+        function test_previewHandleStartsAtThePlayhead() {
+            dialog.details = ({})
+            editor.timelinePosition = 8000
+            editor.answer("exportDetails", { timeline: "主线", name: "片子", folder: "file:///tmp", duration: 25000,
+                                             fps: 30 })
+            openDialog()
+            var seek = named("exportPreviewSeek")
+            compare(named("exportPreviewTime").text, "00:00:08 / 00:00:25")
+            compare(seek.value, 8000)
+            fuzzyCompare(seek.visualPosition, 0.32, 0.001)
+            editor.timelinePosition = 20000
+            compare(seek.value, 20000, "the handle goes on following the playhead")
+        }
+
         function test_estimateFollowsSettings() {
             editor.answer("exportEstimate", { durationMs: 3725000, bytes: 1.5 * 1073741824, seconds: 12 })
             openDialog()

@@ -715,11 +715,16 @@ TestCase {
             { tag: "already beyond it after a scroll stays", x: 1010, last: 1000, scroll: 200, next: null },
             { tag: "inside the view stays", x: 500, last: 490, scroll: 200, next: null },
             { tag: "paging stops at the end of the content", x: 4900, last: 4650, scroll: 3900, next: 4200 },
+            { tag: "the end of the timeline stays in view with the playhead", x: 1000, last: 990, scroll: 200,
+              end: 1300, next: 540 },
+            { tag: "a playhead at the end of the timeline keeps the clips before it", x: 1300, last: 1290,
+              scroll: 500, end: 1300, next: 540 },
         ]
     }
 
     function test_followPlayback(data) {
-        compare(Time.followScroll(data.x, data.last, data.scroll, 800, 5000), data.next)
+        compare(Time.followScroll(data.x, data.last, data.scroll, 800, 5000, data.end === undefined ? 5000 : data.end),
+                data.next)
     }
 
     function test_trimEdge_data() {

@@ -141,6 +141,26 @@ Item {
             verify(Qt.colorEqual(background(button), "#2d333b"))
         }
 
+        // Minimised from its own button, the window gets no leave event; restored, the button
+        // is neither highlighted nor explaining itself until the pointer moves over it again.
+        function test_restoredWindowForgetsThePointer() {
+            openWindow()
+            var button = window.minimizeButton
+            mouseMove(button, 20, 20)
+            tryCompare(button, "captionHighlighted", true)
+            tryVerify(function() { return button.ToolTip.toolTip.visible })
+            mouseClick(button, 20, 20)
+            tryCompare(window, "visibility", Window.Minimized)
+            window.showNormal()
+            tryCompare(window, "visibility", Window.Windowed)
+            waitForRendering(window.contentItem)
+            verify(!button.captionHighlighted)
+            tryVerify(function() { return !button.ToolTip.toolTip.visible })
+            verify(Qt.colorEqual(background(button), "transparent"))
+            mouseMove(button, 24, 22)
+            tryCompare(button, "captionHighlighted", true)
+        }
+
         function test_maximizeGlyphAndClicks() {
             openWindow()
             var back = Find.child(window.maximizeButton, "restoreBackSquare")

@@ -1,17 +1,9 @@
 #include "../media/MediaFixtures.h"
-#include "app/UiLanguage.h"
-#include "editor/EditorController.h"
+#include "EditorWindowRun.h"
 
-#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
-#include <functional>
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(TeskPlugin)
@@ -23,28 +15,7 @@ extern "C" const char* __asan_default_options()
     return "fast_unwind_on_malloc=0";
 }
 
-namespace {
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
-} // namespace
+using tesk::test::waitFor;
 
 // Files from outside dropped on the editor window's timeline become clips at the time and
 // lane under the pointer, through the controller's own checks.
@@ -52,22 +23,15 @@ TEST(TimelineFileDrop, DroppedFilesLandAtTheTimeAndLaneUnderThePointer)
 {
     const QString sound = tesk::testing::MediaFixtures::wav();
     ASSERT_FALSE(sound.isEmpty());
-    QTemporaryDir projects;
-    tesk::EditorController editor(nullptr, projects.path());
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
-        language->attach(&engine);
-    engine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
+    tesk::test::EditorWindowRun run;
+    tesk::EditorController& editor = run.editor;
     // A project first, so the project window (and its cover) never shows.
     editor.newProject();
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
-    ASSERT_FALSE(engine.rootObjects().isEmpty());
-    auto* window
-        = qobject_cast<QQuickWindow*>(engine.rootObjects().first()->property("editorWindow").value<QObject*>());
+    ASSERT_TRUE(run.load());
+    QQuickWindow* window = run.editorWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 10000));
-    QQuickItem* canvas = findItem(window->contentItem(), QStringLiteral("timelineCanvas"));
+    QQuickItem* canvas = run.item(QStringLiteral("timelineCanvas"));
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(waitFor([&] { return canvas->width() > 400; }, 10000));
 
@@ -89,8 +53,4 @@ TEST(TimelineFileDrop, DroppedFilesLandAtTheTimeAndLaneUnderThePointer)
     EXPECT_EQ(placed.value(QStringLiteral("start")).toLongLong(), 2500);
     EXPECT_EQ(placed.value(QStringLiteral("lane")).toInt(), 0);
     EXPECT_TRUE(editor.clips().isEmpty());
-    // The windows go before the engine, and their scene graphs with them.
-    window->close();
-    delete engine.rootObjects().first();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

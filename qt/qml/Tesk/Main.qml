@@ -28,6 +28,8 @@ QtObject {
     function syncWindows() {
         if (editor.editing) {
             if (!editorWindow.visible) {
+                // Opens where the user was looking: centred on the project window's screen.
+                editor.windowAppearance.centreOnScreenOf(editorWindow, projectWindow)
                 editorWindow.show()
                 editorWindow.requestActivate()
             }

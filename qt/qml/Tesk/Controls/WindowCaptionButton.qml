@@ -17,8 +17,13 @@ ToolButton {
     }
     property bool nativeHovered: false
     property bool nativePressed: false
+    // A window that goes away under the pointer gets no leave event, and Qt goes on hovering
+    // at the last known point: once minimised or deactivated, the button waits for a real move.
+    property bool pointerAway: false
+    property point awayPoint: Qt.point(-1, -1)
+    readonly property bool pointerOver: hovered && !pointerAway
     readonly property bool captionPressed: down || nativePressed
-    readonly property bool captionHighlighted: hovered || nativeHovered
+    readonly property bool captionHighlighted: pointerOver || nativeHovered
     property string closeDescription: qsTr("关闭编辑窗口")
     readonly property string description: kind === "close" ? closeDescription
                                          : kind === "minimize" ? qsTr("最小化")
@@ -29,10 +34,41 @@ ToolButton {
     implicitHeight: 44
     padding: 0
     hoverEnabled: true
+    focusPolicy: Qt.NoFocus
     Accessible.name: description
-    ToolTip.visible: hovered
+    ToolTip.visible: pointerOver
     ToolTip.delay: 700
     ToolTip.text: description
+
+    function leavePointer() {
+        pointerAway = true
+        awayPoint = moves.point.position
+    }
+
+    HoverHandler {
+        id: moves
+        onPointChanged: {
+            var at = moves.point.position
+            if (button.pointerAway && (at.x !== button.awayPoint.x || at.y !== button.awayPoint.y))
+                button.pointerAway = false
+        }
+    }
+
+    Connections {
+        target: button.targetWindow
+        function onActiveChanged() {
+            if (!button.targetWindow.active)
+                button.leavePointer()
+        }
+        function onWindowStateChanged(windowState) {
+            if ((windowState & Qt.WindowMinimized) !== 0)
+                button.leavePointer()
+        }
+        function onVisibilityChanged(visibility) {
+            if (visibility === Window.Minimized || visibility === Window.Hidden)
+                button.leavePointer()
+        }
+    }
 
     onClicked: {
         if (kind === "close")

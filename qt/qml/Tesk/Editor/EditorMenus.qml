@@ -89,6 +89,7 @@ Row {
         required property string label
 
         objectName: "editorMenuButton-" + menuIndex
+        focusPolicy: Qt.NoFocus
         visible: bar.wide
         height: 28
         anchors.verticalCenter: parent.verticalCenter
@@ -135,6 +136,7 @@ Row {
     ToolButton {
         id: compactButton
         objectName: "compactEditorMenu"
+        focusPolicy: Qt.NoFocus
         visible: !bar.wide
         height: 28
         anchors.verticalCenter: parent.verticalCenter

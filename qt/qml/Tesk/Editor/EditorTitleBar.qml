@@ -107,6 +107,7 @@ Rectangle {
             Button {
                 id: showAssetsButton
                 objectName: "showAssetsButton"
+                focusPolicy: Qt.NoFocus
                 visible: titleBar.window.narrowWindow && titleBar.window.layoutMode === 0
                 text: qsTr("素材")
                 Layout.preferredWidth: 52
@@ -117,6 +118,7 @@ Rectangle {
             Button {
                 id: showSettingsButton
                 objectName: "showSettingsButton"
+                focusPolicy: Qt.NoFocus
                 visible: titleBar.window.compactWindow && titleBar.window.layoutMode === 0
                 text: qsTr("设置")
                 Layout.preferredWidth: 52
@@ -140,6 +142,7 @@ Rectangle {
             Button {
                 id: exportButton
                 objectName: "exportVideoButton"
+                focusPolicy: Qt.NoFocus
                 text: qsTr("导出  ↗")
                 font.pixelSize: Tone.px(12)
                 enabled: editor.editing && !editor.busy

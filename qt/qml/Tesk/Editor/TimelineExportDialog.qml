@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tesk
 import "ExportOptions.js" as ExportOptions
+import "../Controls/QtDialogLook.js" as QtDialogLook
 
 // Exports the current timeline to up to four files that share one name and one folder. The
 // controller checks the sign-in and validates; the dialog builds the option map, keeps the
@@ -136,6 +137,10 @@ DarkDialog {
         title: qsTr("导出位置")
         currentFolder: dialog.folder
         onAccepted: dialog.folder = selectedFolder
+        onVisibleChanged: {
+            if (visible)
+                QtDialogLook.darkenPathBar(dialog.parent, dialog.palette.base)
+        }
     }
 
     component Setting: RowLayout {
@@ -291,7 +296,9 @@ DarkDialog {
                         Layout.fillWidth: true
                         from: 0
                         to: Math.max(1, Number(dialog.details.duration) || 1)
-                        value: editor.timelinePosition
+                        // Read with `to`, so the handle follows once the duration arrives: a value set
+                        // before it is clamped to the old end and never read again.
+                        value: Math.min(editor.timelinePosition, to)
                         onMoved: {
                             editor.seekTimeline(Math.round(value))
                             previewTimer.restart()

@@ -25,7 +25,7 @@ Rectangle {
     // While one source is drawn it follows the transform keyframes during playback.
     readonly property var t: {
         if (!composited || sourceMode)
-            editor.previewPosition
+            editor.picturePosition
         return PlayerPicture.transformOf(editor.previewTransform)
     }
     readonly property real aspect: PlayerPicture.aspect(media, editor.canvasWidth, editor.canvasHeight)

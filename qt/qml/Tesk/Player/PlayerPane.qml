@@ -270,6 +270,7 @@ Rectangle {
             Button {
                 id: playerPlayPause
                 objectName: "playerPlayPauseButton"
+                focusPolicy: Qt.NoFocus
                 anchors.horizontalCenter: parent.horizontalCenter
                 anchors.bottom: parent.bottom
                 width: 36
@@ -312,6 +313,7 @@ Rectangle {
 
                 component DisplayButton: ToolButton {
                     id: displayButton
+                    focusPolicy: Qt.NoFocus
                     height: 28
                     leftPadding: 4
                     rightPadding: 4

@@ -15,7 +15,7 @@ Item {
     // The shown time and the controller's preview state, read once here for every source.
     readonly property var shown: PlayerPicture.sources({
         media: media,
-        position: editor.previewPosition,
+        position: editor.picturePosition,
         scrubbing: editor.scrubPreviewActive,
         ready: editor.previewReady
     })

@@ -57,6 +57,7 @@ Item {
             Button {
                 id: fitButton
                 objectName: "globalTimelineFit"
+                focusPolicy: Qt.NoFocus
                 anchors.right: optionsButton.left
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -76,6 +77,7 @@ Item {
             Button {
                 id: optionsButton
                 objectName: "trackOptionsButton"
+                focusPolicy: Qt.NoFocus
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter

@@ -43,8 +43,9 @@ Item {
         if (!editor.playing || editor.assetPreviewActive)
             return
         var x = editor.timelinePosition / window.timelineExtent * view.contentWidth
+        var endX = editor.timelineDuration / window.timelineExtent * view.contentWidth
         var bar = view.ScrollBar.horizontal
-        var next = Time.followScroll(x, view.lastPlayheadX, view.contentX, view.width, view.contentWidth)
+        var next = Time.followScroll(x, view.lastPlayheadX, view.contentX, view.width, view.contentWidth, endX)
         if (next !== null && !view.moving && !(bar && bar.pressed) && !window.timelineWorkSettling)
             view.contentX = next
         view.lastPlayheadX = x

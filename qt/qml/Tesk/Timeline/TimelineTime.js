@@ -57,12 +57,16 @@ function pointerTime(x, trackOffset, contentX, contentWidth, extent) {
     return Math.max(0, Math.round((x - trackOffset + contentX) / Math.max(1, contentWidth) * extent))
 }
 
+// Room kept after the end of the timeline when paging reaches it, so the playhead stays in view.
+var followEndMargin = 40
+
 // Pages the view during playback: the new contentX when the playhead has just crossed the
-// right edge, else null.
-function followScroll(x, lastX, contentX, viewWidth, contentWidth) {
+// right edge, else null. A page never scrolls past the end of the timeline (`endX`), so the
+// clips stay in view when playback reaches it.
+function followScroll(x, lastX, contentX, viewWidth, contentWidth, endX) {
     var edge = contentX + viewWidth
     if (x >= edge && lastX < edge)
-        return Math.max(0, Math.min(x, contentWidth - viewWidth))
+        return Math.max(0, Math.min(x, contentWidth - viewWidth, endX + followEndMargin - viewWidth))
     return null
 }
 

@@ -25,14 +25,11 @@ ApplicationWindow {
     font.pixelSize: Tone.px(13)
     font.family: fontFamily(i18n.language)
 
-    palette.window: Tone.color("#171a1f")
-    palette.windowText: Tone.color("#e3e7ed")
-    palette.base: Tone.color("#101215")
-    palette.text: Tone.color("#e3e7ed")
-    palette.button: Tone.color("#292e36")
-    palette.buttonText: Tone.color("#e3e7ed")
-    palette.highlight: Tone.color("#87edc4")
-    palette.highlightedText: Tone.color("#10291f")
+    // A window takes a copy of the palette it is given: a change of theme gives it again.
+    palette: themePalette
+    readonly property DarkPalette themePalette: DarkPalette {
+        onChanged: window.palette = window.themePalette
+    }
 
     readonly property color accent: Tone.color("#87edc4")
     readonly property color muted: Tone.color("#8a95a5")

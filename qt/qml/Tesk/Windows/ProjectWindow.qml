@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import Tesk
+import "../Controls/QtDialogLook.js" as QtDialogLook
 
 // The project window: create a project, or open one from disk or from the recent list.
 ApplicationWindow {
@@ -11,6 +13,12 @@ ApplicationWindow {
     minimumWidth: 480
     minimumHeight: 420
     color: "#101822"
+    // The dark roles reach its buttons and the open dialog too. A window takes a copy of the
+    // palette it is given: a change of theme gives it again.
+    palette: themePalette
+    readonly property DarkPalette themePalette: DarkPalette {
+        onChanged: window.palette = window.themePalette
+    }
 
     readonly property real fontScale: editor.preferences.fontScale
 
@@ -35,9 +43,14 @@ ApplicationWindow {
 
     FileDialog {
         id: openDialog
+        objectName: "openProjectDialog"
         title: qsTr("打开工程")
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
         onAccepted: window.openProjectUrl(selectedFile)
+        onVisibleChanged: {
+            if (visible)
+                QtDialogLook.darkenPathBar(window.contentItem, window.palette.base)
+        }
     }
 
     Column {

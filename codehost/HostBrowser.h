@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <functional>
+
+namespace tesk::codehost {
+
+// What the browser tells the host; called on the browser's own thread.
+class HostBrowserEvents {
+public:
+    virtual ~HostBrowserEvents() = default;
+
+    // The page's main frame finished loading (again, after a reload).
+    virtual void loadEnd() = 0;
+    // The main frame failed to load, with the browser's text.
+    virtual void loadError(const QString& text) = 0;
+    // A console message of the page; `error` for the error level and above.
+    virtual void consoleMessage(const QByteArray& text, bool error) = 0;
+    // A painted view: premultiplied BGRA rows of width × 4 bytes.
+    virtual void paint(const uchar* pixels, int width, int height) = 0;
+};
+
+// The offscreen browser behind the host. Work for the browser's thread is posted as tasks
+// that run one at a time in the order posted; `open`, `beginFrame`, `runScript` and `close`
+// are called only from such tasks.
+class HostBrowser {
+public:
+    virtual ~HostBrowser() = default;
+
+    // When this process is one of the browser's own helper processes, the code it ends with;
+    // otherwise -1, before anything else is looked at.
+    virtual int helperProcessExit(int argc, char** argv) = 0;
+    // Starts the browser for a view of that size with its cache in `cacheFolder`; false when
+    // it cannot start.
+    virtual bool start(QSize view, const QString& cacheFolder) = 0;
+    virtual void post(std::function<void()> task) = 0;
+
+    // Creates the one view and loads the page into it; false when no view could be made.
+    virtual bool open(const QByteArray& page, HostBrowserEvents* events) = 0;
+    // Asks for one frame.
+    virtual void beginFrame() = 0;
+    virtual void runScript(const QByteArray& script) = 0;
+    virtual void close() = 0;
+
+    // Ends the browser after `close`; called from the host's main thread.
+    virtual void shutdown() = 0;
+};
+
+} // namespace tesk::codehost

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <mutex>
+
+namespace tesk::codehost {
+
+// The longest command line the host takes; a longer one is read and discarded.
+constexpr qint64 maxCommandLine = 16 * 1024 * 1024;
+
+// A canvas side from the command line: read like C's atol (leading blanks, a sign, digits;
+// no number gives 0), then held to 2..4096.
+int viewDimension(const char* text);
+
+// A "request" number: a JSON integer within the signed 32-bit range, anything else 0.
+qint64 requestNumber(const QJsonValue& value);
+// A page time: an integer as it stands, another number truncated toward zero, else 0.
+qint64 pageTime(const QJsonValue& value);
+
+// What one batch of command lines hands to the page.
+struct CommandBatch {
+    // Empty when the batch left nothing to send.
+    QByteArray script;
+    qint64 request = 0;
+    bool quit = false;
+};
+
+// Folds the lines queued since the last pass into one update of the page: the latest value of
+// every key, the actions since the last document in order, a quit ending the batch.
+CommandBatch coalesceCommands(const QList<QByteArray>& lines);
+
+// The script that hands the merged object to the page.
+QByteArray updateScript(const QJsonObject& merged);
+
+// The raw command lines read so far and not yet taken; guarded by its own mutex, held only to
+// append one line or to swap the whole queue out.
+class CommandQueue {
+public:
+    void append(QByteArray line)
+    {
+        std::lock_guard lock(m_mutex);
+        m_lines.append(std::move(line));
+    }
+    QList<QByteArray> takeAll()
+    {
+        QList<QByteArray> taken;
+        std::lock_guard lock(m_mutex);
+        taken.swap(m_lines);
+        return taken;
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<QByteArray> m_lines;
+};
+
+} // namespace tesk::codehost

@@ -1,0 +1,202 @@
+#include "codehost/HostRun.h"
+
+#include "platform/LocalFiles.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+namespace tesk::codehost {
+
+const char* const pageUrl = "https://code-host.tesk.localhost/animation";
+
+namespace {
+
+// Pages are self-contained documents with their scripts inline; this bounds what one may hold.
+constexpr qint64 maxPageBytes = 512LL * 1024 * 1024;
+
+class BrowserEvents final : public HostBrowserEvents {
+public:
+    explicit BrowserEvents(std::shared_ptr<HostShared> shared)
+        : m_shared(std::move(shared))
+    {
+    }
+
+    void loadEnd() override
+    {
+        m_shared->pageReady = true;
+        m_shared->events.emitReady();
+    }
+    void loadError(const QString& text) override { m_shared->events.emitError(text); }
+    void consoleMessage(const QByteArray& text, bool error) override { handleConsoleMessage(*m_shared, text, error); }
+    // Views reach the frame block once the browser side stamps them with the page's paint
+    // requests; until then a paint carries no request and would be dropped by the writer anyway.
+    void paint(const uchar*, int, int) override { }
+
+private:
+    std::shared_ptr<HostShared> m_shared;
+};
+
+} // namespace
+
+std::filesystem::path hostCacheFolder(const std::filesystem::path& temporary)
+{
+    return temporary / ("TeskCodeHost-" + std::to_string(::getpid()));
+}
+
+bool removeCacheFolder(const std::filesystem::path& temporary, const std::filesystem::path& cache)
+{
+    std::error_code error;
+    const std::filesystem::path canonicalTemporary = std::filesystem::weakly_canonical(temporary, error);
+    if (error)
+        return false;
+    const std::filesystem::path canonicalCache = std::filesystem::weakly_canonical(cache, error);
+    if (error || canonicalCache.parent_path() != canonicalTemporary)
+        return false;
+    if (cache.filename() != canonicalCache.filename() || canonicalCache.filename().empty())
+        return false;
+    // A link of that name is not the folder the browser made: leave it and what it points to.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(canonicalCache, error)) || error)
+        return false;
+    return std::filesystem::remove_all(canonicalCache, error) > 0 && !error;
+}
+
+void readCommands(int input, const std::shared_ptr<HostShared>& shared)
+{
+    QByteArray line;
+    bool discarding = false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t count = ::read(input, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        const char* cursor = buffer;
+        const char* end = buffer + count;
+        while (cursor < end) {
+            const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
+            const char* stop = newline ? newline : end;
+            if (!discarding) {
+                if (line.size() + (stop - cursor) > maxCommandLine) {
+                    discarding = true;
+                    line.clear();
+                } else {
+                    line.append(cursor, stop - cursor);
+                }
+            }
+            cursor = stop;
+            if (newline) {
+                if (!discarding)
+                    shared->commands.append(std::exchange(line, QByteArray()));
+                discarding = false;
+                ++cursor;
+            }
+        }
+    }
+    // A last line without its line feed still counts.
+    if (!discarding && !line.isEmpty())
+        shared->commands.append(line);
+    shared->quitRequested = true;
+}
+
+void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error)
+{
+    static const QByteArray prefix = QByteArrayLiteral("TESK:");
+    if (!text.startsWith(prefix)) {
+        if (error)
+            shared.events.emitError(QString::fromUtf8(text));
+        return;
+    }
+    const QByteArray rest = text.mid(prefix.size());
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(rest, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return;
+    const QJsonObject message = document.object();
+    if (message.value(QLatin1String("event")).toString() != QLatin1String("paint")) {
+        shared.events.emitEvent(rest);
+        return;
+    }
+    const QJsonValue capture = message.value(QLatin1String("capture"));
+    if (shared.paintRequested)
+        shared.paintRequested(requestNumber(message.value(QLatin1String("request"))),
+            capture.isBool() && capture.toBool(), pageTime(message.value(QLatin1String("time"))));
+}
+
+void frameLoop(HostBrowser& browser, HostShared& shared)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto framePeriod = std::chrono::milliseconds(8);
+    auto lastBeginFrame = Clock::now();
+    while (!shared.quitRequested) {
+        const auto now = Clock::now();
+        if (shared.browserCreated && now - lastBeginFrame >= framePeriod) {
+            browser.post([&browser] { browser.beginFrame(); });
+            lastBeginFrame = now;
+        }
+        if (shared.pageReady) {
+            const CommandBatch batch = coalesceCommands(shared.commands.takeAll());
+            if (!batch.script.isEmpty()) {
+                browser.post([&browser, &shared, batch] {
+                    shared.frames.raiseHighestRequest(batch.request);
+                    browser.runScript(batch.script);
+                });
+            }
+            if (batch.quit)
+                shared.quitRequested = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+int runHost(int argc, char** argv, HostBrowser& browser, int input, int output)
+{
+    const int helper = browser.helperProcessExit(argc, argv);
+    if (helper >= 0)
+        return helper;
+    if (argc < 5)
+        return ExitUsage;
+    const QSize view(viewDimension(argv[2]), viewDimension(argv[3]));
+    auto shared = std::make_shared<HostShared>(output);
+    if (!shared->frames.open(QString::fromUtf8(argv[1]), view.width(), view.height()))
+        return ExitFrameBlock;
+
+    const std::filesystem::path temporary = QDir::tempPath().toStdString();
+    const std::filesystem::path cache = hostCacheFolder(temporary);
+    if (!browser.start(view, QString::fromStdString(cache.string())))
+        return ExitBrowser;
+    const platform::FileRead page = platform::readRegularFile(QString::fromUtf8(argv[4]), maxPageBytes);
+    if (!page.ok() || page.bytes.isEmpty()) {
+        browser.shutdown();
+        removeCacheFolder(temporary, cache);
+        return ExitPage;
+    }
+
+    auto events = std::make_shared<BrowserEvents>(shared);
+    browser.post([&browser, shared, events, document = page.bytes] {
+        if (browser.open(document, events.get()))
+            shared->browserCreated = true;
+        else
+            shared->quitRequested = true;
+    });
+    std::thread(readCommands, input, shared).detach();
+    frameLoop(browser, *shared);
+
+    browser.post([&browser] { browser.close(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    browser.shutdown();
+    shared->frames.close();
+    removeCacheFolder(temporary, cache);
+    return ExitNormal;
+}
+
+} // namespace tesk::codehost

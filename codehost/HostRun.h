@@ -1,0 +1,71 @@
+#pragma once
+
+#include "codehost/HostBrowser.h"
+#include "codehost/HostCommands.h"
+#include "codehost/HostEvents.h"
+#include "codehost/SharedFrameWriter.h"
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tesk::codehost {
+
+// The host's exit codes.
+enum HostExit : int {
+    ExitNormal = 0,
+    ExitUsage = 2,
+    ExitFrameBlock = 3,
+    ExitBrowser = 4,
+    ExitPage = 7,
+};
+
+// The page URL the browser loads; the page is served to it from memory and nothing under this
+// name leaves the host.
+extern const char* const pageUrl;
+
+// Where the browser keeps its cache for this process: the temporary folder joined with
+// "TeskCodeHost-" and the process id.
+std::filesystem::path hostCacheFolder(const std::filesystem::path& temporary);
+
+// Removes `cache` only when it is a folder of its own name directly inside `temporary`, both
+// in their weakly canonical form, so nothing else is ever removed. Answers whether it removed.
+bool removeCacheFolder(const std::filesystem::path& temporary, const std::filesystem::path& cache);
+
+// What the threads of one run share: written by the reader thread, the browser's thread and
+// the main thread, each flag atomic, the queue with its own mutex.
+struct HostShared {
+    explicit HostShared(int output)
+        : events(output)
+    {
+    }
+
+    std::atomic<bool> quitRequested{false};
+    std::atomic<bool> browserCreated{false};
+    std::atomic<bool> pageReady{false};
+    CommandQueue commands;
+    EventWriter events;
+    SharedFrameWriter frames;
+    // Console paint requests of the page; the browser side decides what a paint delivers.
+    std::function<void(qint64 request, bool capture, qint64 time)> paintRequested;
+};
+
+// Reads command lines from `input` until it ends or fails, queueing each line of at most
+// maxCommandLine bytes and discarding longer ones; then sets quitRequested.
+void readCommands(int input, const std::shared_ptr<HostShared>& shared);
+
+// Turns a console message of the page into what it asks for: a bridge message ("TESK:" and a
+// JSON object) is a paint request or an event passed through unchanged; any other message of
+// the error level becomes an error event.
+void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error);
+
+// Paces the browser and hands it the queued commands until a quit: a frame asked for at most
+// every 8 ms once the browser exists, batches only once the page is ready, 2 ms between passes.
+void frameLoop(HostBrowser& browser, HostShared& shared);
+
+// The whole run of the host over the arguments of main, reading commands from `input` and
+// writing events to `output`. Answers the exit code.
+int runHost(int argc, char** argv, HostBrowser& browser, int input, int output);
+
+} // namespace tesk::codehost

@@ -1,0 +1,24 @@
+.pragma library
+
+// Qt's own file and folder dialogs draw their path bar on a white rectangle of fixed colour,
+// whatever the palette, under texts in the palette's light window text. Once such a dialog
+// shows, its path bar takes `colour` like the rest of the dialog. The bar is the title label's
+// sibling in the dialog's header.
+function darkenPathBar(item, colour) {
+    if (!item)
+        return false
+    if (item.objectName === "dialogTitleBarLabel" && item.parent) {
+        var siblings = item.parent.children
+        for (var i = 0; i < siblings.length; ++i) {
+            if (siblings[i] !== item && siblings[i].background)
+                siblings[i].background.color = colour
+        }
+        return true
+    }
+    var children = item.children
+    for (var j = 0; j < children.length; ++j) {
+        if (darkenPathBar(children[j], colour))
+            return true
+    }
+    return false
+}

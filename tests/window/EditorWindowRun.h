@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/UiLanguage.h"
+#include "editor/EditorController.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace tesk::test {
+
+inline QQuickItem* findItem(QQuickItem* item, const QString& name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every item below `item` (popups included, when `item` is a window's root) that passes `test`.
+inline void collectItems(QQuickItem* item, const std::function<bool(QQuickItem*)>& test, QList<QQuickItem*>* found)
+{
+    if (!item)
+        return;
+    if (test(item))
+        found->append(item);
+    for (QQuickItem* child : item->childItems())
+        collectItems(child, test, found);
+}
+
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// The program's main engine with the real controller: the project window and the editor
+// window of Main.qml, in a projects home of their own.
+struct EditorWindowRun {
+    QTemporaryDir projects;
+    EditorController editor{nullptr, projects.path()};
+    QQmlApplicationEngine engine;
+
+    QObject* root() const { return engine.rootObjects().isEmpty() ? nullptr : engine.rootObjects().first(); }
+    QQuickWindow* window(const char* name) const
+    {
+        return root() ? qobject_cast<QQuickWindow*>(root()->property(name).value<QObject*>()) : nullptr;
+    }
+    QQuickWindow* editorWindow() const { return window("editorWindow"); }
+    QQuickWindow* projectWindow() const { return window("projectWindow"); }
+    QQuickItem* item(const QString& name) const
+    {
+        QQuickWindow* shown = editorWindow();
+        return shown ? findItem(shown->contentItem(), name) : nullptr;
+    }
+
+    bool load()
+    {
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        if (UiLanguage* language = UiLanguage::instance())
+            language->attach(&engine);
+        engine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
+        engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
+        return root() != nullptr;
+    }
+
+    // The windows go before the engine, and their scene graphs with them.
+    ~EditorWindowRun()
+    {
+        for (QQuickWindow* shown : {editorWindow(), projectWindow()}) {
+            if (shown)
+                shown->close();
+        }
+        delete root();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace tesk::test
