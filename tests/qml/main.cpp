@@ -1,4 +1,5 @@
 #include "ControllerMembers.h"
+#include "FakeClipRows.h"
 #include "TestCursor.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
@@ -15,6 +16,7 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QtPlugin>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 #include <cstdio>
@@ -50,6 +52,7 @@ public slots:
         m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
             QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject}});
         tesk::registerMediaItemTypes();
+        qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)
