@@ -7,6 +7,7 @@
 #include "app/program/StartupOptions.h"
 #include "app/program/VisionRoot.h"
 #include "editor/EditorController.h"
+#include "editor/Lifecycle/LeftoverFiles.h"
 #include "services/StartupUpdater.h"
 
 #include <QDir>
@@ -94,6 +95,7 @@ int runStartup(QGuiApplication& app, bool gpuUi)
 
     EditorController editor(nullptr, QString());
     editor.preferencesObject()->setGpuUiActive(gpuUi);
+    removeLeftoverFilesInBackground();
     UiLanguage* language = UiLanguage::instance();
 
     QQmlApplicationEngine mainEngine;
