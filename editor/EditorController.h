@@ -891,7 +891,6 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
-    void setupClipExports();
     // Loads the clip after the playhead into the idle timeline player.
     void warmFollowingVideo();
 
@@ -934,13 +933,10 @@ private:
     bool applySpeedSettings();
 
     // ---- Text and subtitles ----
-    void cancelAllSubtitles();
-    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
     void cancelTextTracking();
     QStringList visibleTextIds() const;
 
     // ---- Speech and music services ----
-    void cancelMusicGeneration();
     void cancelSeparation();
     void setupSeparation();
 
