@@ -171,10 +171,9 @@ QtObject {
         var estimate = record("exportEstimate", arguments)
         return estimate !== undefined ? estimate : {}
     }
-    // Set by the test setup to the export's real option tables; read inside bindings, so it
-    // answers without recording.
-    property var optionTables: ({})
-    function exportOptionTables() { return optionTables }
+    // The export's real option tables, which the test setup hands over as `testExportOptionTables`;
+    // read inside bindings, so it answers without recording.
+    function exportOptionTables() { return testExportOptionTables }
     function exportTimeline(folder, name, options) {
         var accepted = record("exportTimeline", arguments) === true
         if (accepted) {

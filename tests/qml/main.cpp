@@ -64,6 +64,7 @@ public slots:
         });
         // As in the program: Qt 6.4 does not look for compiled-in modules here by itself.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
         QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR "/FakeEditor.qml")));
         QObject* fake = component.create();
         if (!fake)
@@ -71,7 +72,6 @@ public slots:
         fake->setParent(engine);
         fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
         fake->setProperty("timelineMedia", QVariant::fromValue<QObject*>(m_timelineMedia.get()));
-        fake->setProperty("optionTables", tesk::exportOptionTables());
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
