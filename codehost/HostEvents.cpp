@@ -33,4 +33,9 @@ void EventWriter::emitReady()
     emitEvent(QByteArrayLiteral("{\"event\":\"ready\"}"));
 }
 
+void EventWriter::emitCaptureFailed()
+{
+    emitError(QStringLiteral("Browser frame capture failed"));
+}
+
 } // namespace tesk::codehost

@@ -20,6 +20,8 @@ public:
     // {"event":"error","message":text}
     void emitError(const QString& message);
     void emitReady();
+    // A screenshot the page asked for could not be taken.
+    void emitCaptureFailed();
 
 private:
     int m_descriptor;
