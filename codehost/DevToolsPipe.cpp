@@ -1,5 +1,7 @@
 #include "codehost/DevToolsPipe.h"
 
+#include "codehost/HostEvents.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -14,20 +16,6 @@
 namespace tesk::codehost {
 
 namespace {
-
-bool writeAll(int descriptor, const QByteArray& bytes)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t part = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0)
-            return false;
-        written += part;
-    }
-    return true;
-}
 
 QByteArray quoted(const QString& text)
 {
@@ -76,7 +64,7 @@ int DevToolsPipe::send(const char* method, const QByteArray& params, const QStri
     if (!session.isEmpty())
         message += ",\"sessionId\":" + quoted(session);
     message += ",\"params\":" + params + '}' + '\0';
-    if (!writeAll(m_toBrowser, message)) {
+    if (!writeWhole(m_toBrowser, message)) {
         ::close(std::exchange(m_toBrowser, -1));
         return 0;
     }
