@@ -7,10 +7,19 @@
 namespace tesk {
 namespace {
 
+// Two clips of 4 s end to end with their starts written out, so a batch that changes nothing leaves the
+// project as it is.
+Project explicitClips()
+{
+    Project project = projectWithClips(2);
+    project.makeExplicit();
+    return project;
+}
+
 // An editor with two clips of 4 s end to end ("clip-0", "clip-1") and the agent's view of it.
 struct AutomationFixture : OpenedEditor {
     AutomationFixture()
-        : OpenedEditor(projectWithClips(2))
+        : OpenedEditor(explicitClips())
     {
     }
     QJsonObject snapshot() const { return editor->automationSnapshot(); }
@@ -27,7 +36,11 @@ struct AutomationFixture : OpenedEditor {
 
 QJsonArray ops(const char* json)
 {
-    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + json + "]", &error);
+    if (error.error != QJsonParseError::NoError)
+        ADD_FAILURE() << "bad test JSON: " << json;
+    return document.array();
 }
 
 const QJsonArray moveFirst = ops(R"({"op":"move","id":"clip-0","start":9000})");
@@ -77,16 +90,16 @@ TEST(AutomationApply, TheSmallestIdMakesRoom)
     // Batches that change nothing are answered and kept without raising the revision.
     const QJsonArray nothing = ops(R"({"op":"enabled","id":"clip-0","value":true})");
     QJsonObject a01;
+    QJsonObject a64;
     for (int i = 1; i <= 64; ++i) {
         const QJsonObject request = fixture.request(QStringLiteral("a%1").arg(i, 2, 10, QLatin1Char('0')), nothing);
         ASSERT_TRUE(fixture.apply(request).value("ok").toBool());
-        if (i == 1)
-            a01 = request;
+        (i == 1 ? a01 : a64) = request;
     }
     EXPECT_EQ(fixture.undoDepth(), 0) << "no undo point for a batch that changes nothing";
     ASSERT_TRUE(fixture.apply(fixture.request(QStringLiteral("b"), moveFirst)).value("ok").toBool());
     EXPECT_EQ(fixture.code(a01), QStringLiteral("stale_revision_get_project_again")) << "a01 was dropped, runs anew";
-    EXPECT_TRUE(fixture.apply(fixture.request(QStringLiteral("a64"), nothing)).value("ok").toBool());
+    EXPECT_TRUE(fixture.apply(a64).value("ok").toBool()) << "a64 is still kept";
 }
 
 TEST(AutomationApply, RefusalsLeaveTheProjectAlone)

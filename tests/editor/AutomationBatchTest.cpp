@@ -57,7 +57,11 @@ Project smallProject()
 
 QJsonArray operationsOf(const char* json)
 {
-    return QJsonDocument::fromJson(QByteArray("[") + json + "]").array();
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + json + "]", &error);
+    if (error.error != QJsonParseError::NoError)
+        ADD_FAILURE() << "bad test JSON: " << json;
+    return document.array();
 }
 
 QString run(Project& project, const char* json)
@@ -143,13 +147,13 @@ TEST(AutomationOperations, CodesOfBadOperations)
         {R"({"op":"transform","id":"S","properties":{"x":1}})", "audio_has_no_visual_transform"},
         {R"({"op":"transform","id":"A"})", "empty_transform"},
         {R"({"op":"transform","id":"A","properties":{"x":"1"}})", "number_required"},
-        {R"({"op":"transform","id":"A","properties":{"scaleX":0.009})", "invalid_scale"},
-        {R"({"op":"transform","id":"A","properties":{"scaleY":10.01})", "invalid_scale"},
-        {R"({"op":"transform","id":"A","properties":{"x":-20001})", "invalid_position"},
-        {R"({"op":"transform","id":"T","properties":{"y":20001})", "invalid_position"},
-        {R"({"op":"transform","id":"A","properties":{"rotation":36001})", "invalid_rotation"},
-        {R"({"op":"transform","id":"A","properties":{"radius":-1})", "invalid_radius"},
-        {R"({"op":"transform","id":"A","properties":{"opacity":1})", "unsupported_transform_property"},
+        {R"({"op":"transform","id":"A","properties":{"scaleX":0.009}})", "invalid_scale"},
+        {R"({"op":"transform","id":"A","properties":{"scaleY":10.01}})", "invalid_scale"},
+        {R"({"op":"transform","id":"A","properties":{"x":-20001}})", "invalid_position"},
+        {R"({"op":"transform","id":"T","properties":{"y":20001}})", "invalid_position"},
+        {R"({"op":"transform","id":"A","properties":{"rotation":36001}})", "invalid_rotation"},
+        {R"({"op":"transform","id":"A","properties":{"radius":-1}})", "invalid_radius"},
+        {R"({"op":"transform","id":"A","properties":{"opacity":1}})", "unsupported_transform_property"},
         {R"({"op":"add","kind":"text","value":"hi","start":1.5})", "invalid_start_or_lane"},
         {R"({"op":"add","kind":"text","value":"hi","lane":64})", "invalid_start_or_lane"},
         {R"({"op":"add","kind":"text","value":""})", "invalid_text"},
