@@ -18,11 +18,23 @@ QString textMember(const QJsonObject& object, const QString& key)
     return object.value(key).toString();
 }
 
+// Names the lane in the stored track order, at the place the order's rule
+// gives it (video lanes from the top down, audio lanes from the top up), and
+// counts it among the project's lanes.
 void addTrackRef(Project& project, bool audio, int lane)
 {
     const TrackRef ref{audio, lane};
-    if (!project.trackOrder.contains(ref))
-        project.trackOrder.append(ref);
+    if (!project.trackOrder.contains(ref)) {
+        qsizetype at = project.trackOrder.size();
+        for (qsizetype i = 0; i < project.trackOrder.size(); ++i) {
+            const TrackRef& other = project.trackOrder.at(i);
+            if (other.audio == audio && (audio ? other.lane > lane : other.lane < lane)) {
+                at = i;
+                break;
+            }
+        }
+        project.trackOrder.insert(at, ref);
+    }
     int& count = audio ? project.audioLaneCount : project.videoLaneCount;
     count = std::max(count, lane + 1);
 }

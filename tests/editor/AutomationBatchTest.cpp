@@ -359,3 +359,15 @@ TEST(AutomationSnapshot, WhatTheAgentReads)
     EXPECT_FALSE(assets.at(3).toObject().value("missing").toBool()) << "a compound clip's asset has no file";
     EXPECT_TRUE(assets.at(3).toObject().value("stillImage").toBool());
 }
+
+TEST(AutomationOperations, NewLanesKeepTheStoredTrackOrderValid)
+{
+    const Project project = smallProject();
+    ASSERT_TRUE(project.valid());
+    // Lanes named from the bottom up, which appended in turn would break the order's rule.
+    const BatchResult result = runBatch(project, operationsOf(R"({"op":"move","id":"A","start":0,"lane":2},
+        {"op":"move","id":"B","start":0,"lane":3},{"op":"move","id":"S","start":0,"lane":2},
+        {"op":"add","kind":"audio","assetId":"song","lane":1})"));
+    EXPECT_EQ(result.code, QString());
+    EXPECT_TRUE(result.working.valid());
+}
