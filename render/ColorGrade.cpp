@@ -57,8 +57,7 @@ struct PassPool {
     }
 };
 
-template <Pass P>
-QThreadPool& passPool()
+template <Pass P> QThreadPool& passPool()
 {
     static PassPool pool;
     return pool.pool;
@@ -67,8 +66,7 @@ QThreadPool& passPool()
 // Runs `pass` over 0 … count − 1: in the calling thread, or in four disjoint bands on the
 // pass's pool while the caller waits. The semaphore is shared so that a band's release never
 // touches a semaphore the caller has already left behind.
-template <typename Body>
-void rows(QThreadPool& pool, int count, bool parallel, const Body& pass)
+template <typename Body> void rows(QThreadPool& pool, int count, bool parallel, const Body& pass)
 {
     if (!parallel) {
         pass(0, count);
@@ -333,8 +331,7 @@ std::shared_ptr<const Cube> lutCube(const QString& path, const QByteArray& key)
     return publishCube(lutCubes(), key, std::move(lut), lutCubeCapacity);
 }
 
-std::shared_ptr<const Cube> buildCube(
-    const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation)
+std::shared_ptr<const Cube> buildCube(const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation)
 {
     auto cube = std::make_shared<Cube>();
     cube->size = latticeSize;
@@ -480,14 +477,14 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
         * merged.value(QLatin1String("gradeBeatStrength")).toDouble(50) / 100.0);
 
     const QString lutPath = merged.value(QLatin1String("gradeLutPath")).toString();
-    const QByteArray lutKey = flag(merged, QLatin1String("gradeLutEnabled")) && !lutPath.isEmpty()
-        ? lutFileKey(lutPath)
-        : QByteArray();
+    const QByteArray lutKey
+        = flag(merged, QLatin1String("gradeLutEnabled")) && !lutPath.isEmpty() ? lutFileKey(lutPath) : QByteArray();
 
     const QByteArray key = mappingKey(merged, look.beatStyle, statistics, lutKey);
     std::shared_ptr<const Cube> cube = cachedCube(gradeCubes(), key);
     if (!cube) {
-        const std::shared_ptr<const Cube> lut = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(lutPath, lutKey);
+        const std::shared_ptr<const Cube> lut
+            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(lutPath, lutKey);
         cube = publishCube(gradeCubes(), key, buildCube(merged, *lut, mean, deviation), gradeCubeCapacity);
     }
 
@@ -514,8 +511,8 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
     }
 
     if (flag(settings, QLatin1String("gradeMaskEnabled"))) {
-        const QImage matte = renderMattedImage(working.convertToFormat(QImage::Format_RGB32),
-            colorMaskSettings(settings), QSizeF(working.size()), nullptr)
+        const QImage matte = renderMattedImage(
+            working.convertToFormat(QImage::Format_RGB32), colorMaskSettings(settings), QSizeF(working.size()), nullptr)
                                  .convertToFormat(QImage::Format_ARGB32);
         blendMask(working, matte, picture.convertToFormat(QImage::Format_ARGB32));
     }

@@ -126,4 +126,31 @@ TEST_F(AdjustmentCompositeTest, AnExportWithAnAdjustmentLayerShowsTheComposite)
     expectComposite(target);
 }
 
+TEST_F(AdjustmentCompositeTest, AnOrdinaryAdjustmentLayerGradesTheExportedComposite)
+{
+    // The same layer without its transition and with an inverting look: cyan where it runs.
+    Clip& adjustment = project.clips[1];
+    adjustment.transform.scaleX = 1;
+    adjustment.transform.scaleY = 1;
+    adjustment.transform.visual = QJsonObject{{QStringLiteral("gradeAdjustmentLayer"), true},
+        {QStringLiteral("gradeAdjustEnabled"), true}, {QStringLiteral("gradeLookMode"), 5}};
+    ASSERT_TRUE(project.valid());
+    const QString target = QDir(out.path()).filePath(QStringLiteral("graded.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(120000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    const QImage before = videoFrame(target, 5, 320, 240);
+    const QImage under = videoFrame(target, 20, 320, 240);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(under.isNull());
+    EXPECT_GT(before.pixelColor(160, 120).red(), 200);
+    EXPECT_LT(before.pixelColor(160, 120).green(), 40);
+    const QColor centre = under.pixelColor(160, 120);
+    EXPECT_LT(centre.red(), 40);
+    EXPECT_GT(centre.green(), 200);
+    EXPECT_GT(centre.blue(), 200);
+}
+
 } // namespace

@@ -116,8 +116,8 @@ QImage pattern(int width, int height)
     QImage image(width, height, QImage::Format_ARGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y,
-                qRgba((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x * y + 11) & 255, (x + y) % 5 == 0 ? 0 : 255));
+            image.setPixel(
+                x, y, qRgba((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x * y + 11) & 255, (x + y) % 5 == 0 ? 0 : 255));
     return image;
 }
 
@@ -125,9 +125,9 @@ TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
 {
     QImage picture(6, 4, QImage::Format_RGB888);
     picture.fill(qRgb(10, 120, 230));
-    const QJsonObject documents[] = {QJsonObject(), colorDefaults(),
-        QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeSaturation", 80}},
-        QJsonObject{{"gradeAdjustEnabled", 1}, {"GradeAdjustEnabled", true}}};
+    const QJsonObject documents[]
+        = {QJsonObject(), colorDefaults(), QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeSaturation", 80}},
+            QJsonObject{{"gradeAdjustEnabled", 1}, {"GradeAdjustEnabled", true}}};
     for (const QJsonObject& document : documents) {
         const QImage result = gradeImage(picture, document);
         EXPECT_EQ(result.format(), QImage::Format_RGB888);
@@ -138,8 +138,8 @@ TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
 
 TEST(GradeImage, MapsEveryPixelThroughTheCubeOfItsSettingsTransparentOnesToo)
 {
-    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 30},
-        {"gradeContrast", 20}, {"gradeTemperature", -15}, {"gradeRgbEnabled", true},
+    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 30}, {"gradeContrast", 20},
+        {"gradeTemperature", -15}, {"gradeRgbEnabled", true},
         {"gradeCurveGreen", QJsonArray{QJsonArray{0, 0.1}, QJsonArray{0.5, 0.7}, QJsonArray{1, 0.9}}}});
     const QImage input = pattern(40, 30);
     const QImage result = gradeImage(input, settings);
@@ -174,21 +174,24 @@ TEST(GradeImage, FlashAndDimActOnTheBeatAndNotWithTheBeatSwitchOff)
         Look look;
     };
     const Row rows[] = {
-        {"flash", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100},
-                      {"gradeBeatStrength", 100}}),
+        {"flash",
+            graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100},
+                {"gradeBeatStrength", 100}}),
             {1, 1.0f}},
-        {"dim", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 3}, {"gradeBeatPulse", 100},
-                    {"gradeBeatStrength", 100}}),
+        {"dim",
+            graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 3}, {"gradeBeatPulse", 100},
+                {"gradeBeatStrength", 100}}),
             {3, 1.0f}},
-        {"halfFlash", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 50}}),
-            {1, 0.25f}},
-        {"switchOff", graded({{"gradeAdjustEnabled", true}, {"gradeBeatEnabled", false}, {"gradeBeatStyle", 1},
-                          {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
+        {"halfFlash", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 50}}), {1, 0.25f}},
+        {"switchOff",
+            graded({{"gradeAdjustEnabled", true}, {"gradeBeatEnabled", false}, {"gradeBeatStyle", 1},
+                {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
             {}},
     };
     const QImage input = pattern(16, 16);
     for (const Row& row : rows)
-        EXPECT_EQ(gradeImage(input, row.settings), expectedPixels(input, lattice(row.settings), row.look)) << row.reason;
+        EXPECT_EQ(gradeImage(input, row.settings), expectedPixels(input, lattice(row.settings), row.look))
+            << row.reason;
 
     // Grey 100 flashes by a quarter of the range and dims to 35 %.
     QImage grey(2, 2, QImage::Format_ARGB32);
@@ -203,7 +206,8 @@ TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
     line.fill(qRgba(0, 0, 0, 0));
     line.setPixel(960, 0, qRgba(255, 255, 255, 255));
     const QImage result = gradeImage(line,
-        graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}));
+        graded(
+            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}));
     // Radius 23: the taps at −23, −11, 0, 11 and 23 each carry a fifth of the one white pixel.
     for (int x = 0; x < 1920; ++x) {
         const bool tap = x == 937 || x == 949 || x == 960 || x == 971 || x == 983;
@@ -234,9 +238,10 @@ TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
             EXPECT_EQ(sharp.pixel(border), spot.pixel(border)) << border.x() << "," << border.y();
     }
 
-    EXPECT_EQ(gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}})),
-        spot);
-    EXPECT_EQ(gradeImage(spot, graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}})),
+    EXPECT_EQ(
+        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}})), spot);
+    EXPECT_EQ(
+        gradeImage(spot, graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}})),
         spot);
     const QImage narrow = spot.copy(0, 0, 2, 5);
     EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}})), narrow);
@@ -252,9 +257,9 @@ TEST(GradeImage, ARepeatedGradeBuildsItsCubeOnceAndPixelAmountsReuseIt)
     EXPECT_EQ(gradeImage(input, settings), first);
     EXPECT_EQ(grade::cubeBuilds(), before + 1);
 
-    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, QJsonValue>>{{"gradeGrain", 40},
-             {"gradeVignette", -20}, {"gradeSharpen", 10}, {"gradeMaskEnabled", true}, {"gradeMaskInvert", true},
-             {"gradeHsl0Hue", 50}}) {
+    for (const auto& [key, value] :
+        std::initializer_list<std::pair<const char*, QJsonValue>>{{"gradeGrain", 40}, {"gradeVignette", -20},
+            {"gradeSharpen", 10}, {"gradeMaskEnabled", true}, {"gradeMaskInvert", true}, {"gradeHsl0Hue", 50}}) {
         settings.insert(QLatin1String(key), value);
         gradeImage(input, settings);
         EXPECT_EQ(grade::cubeBuilds(), before + 1) << key;
@@ -320,9 +325,9 @@ QJsonObject keyObject(const QByteArray& key, QByteArray* lutPart = nullptr)
 
 TEST(GradeMappingKey, HoldsExactlyWhatShapesTheCube)
 {
-    const QJsonObject merged = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 12}, {"gradeGrain", 30},
-        {"gradeHsl2Sat", 40}, {"gradeBeatEnabled", true}, {"gradeBeatStrength", 70}, {"gradeBeatPulse", 20},
-        {"gradeMaskEnabled", true}});
+    const QJsonObject merged
+        = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 12}, {"gradeGrain", 30}, {"gradeHsl2Sat", 40},
+            {"gradeBeatEnabled", true}, {"gradeBeatStrength", 70}, {"gradeBeatPulse", 20}, {"gradeMaskEnabled", true}});
     QByteArray lut;
     const QJsonObject plain = keyObject(grade::mappingKey(merged, 2, {}, "lut-key"), &lut);
     EXPECT_EQ(lut, "lut-key");
@@ -365,8 +370,8 @@ TEST(GradeMask, AnEmptyMatteShowsTheUngradedPictureAndAPartialOneMixes)
     half.setPixel(2, 0, qRgba(200, 100, 0, 255));
     out = gradedPicture.copy();
     grade::blendMask(out, half, ungraded);
-    EXPECT_EQ(out.pixel(1, 0), qRgba((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255,
-                                   (250 * 127 + 127) / 255, 90));
+    EXPECT_EQ(out.pixel(1, 0),
+        qRgba((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255, (250 * 127 + 127) / 255, 90));
     EXPECT_EQ(out.pixel(2, 0), qRgba(200, 100, 0, 90));
 }
 
@@ -378,10 +383,10 @@ protected:
         for (int b = 0; b < 2; ++b)
             for (int g = 0; g < 2; ++g)
                 for (int r = 0; r < 2; ++r)
-                    text += inverted ? QByteArray::number(1 - r) + ' ' + QByteArray::number(1 - g) + ' '
-                            + QByteArray::number(1 - b) + '\n'
-                                     : QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b)
-                            + '\n';
+                    text += inverted
+                        ? QByteArray::number(1 - r) + ' ' + QByteArray::number(1 - g) + ' ' + QByteArray::number(1 - b)
+                            + '\n'
+                        : QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + '\n';
         const QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
