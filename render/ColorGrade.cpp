@@ -337,13 +337,14 @@ std::shared_ptr<const Cube> buildCube(const QJsonObject& merged, const Cube& lut
     cube->size = latticeSize;
     cube->values.resize(latticeSize * latticeSize * latticeSize);
     QVector3D* values = cube->values.data();
+    const Stages prepared = stages(merged);
     rows(passPool<Pass::Lattice>(), latticeSize, true, [&](int first, int end) {
         for (int b = first; b < end; ++b) {
             for (int g = 0; g < latticeSize; ++g) {
                 for (int r = 0; r < latticeSize; ++r) {
                     const QVector3D colour(float(r) / 32.0f, float(g) / 32.0f, float(b) / 32.0f);
                     values[r + latticeSize * g + latticeSize * latticeSize * b]
-                        = transform(colour, merged, lut, mean, deviation);
+                        = transform(colour, prepared, lut, mean, deviation);
                 }
             }
         }

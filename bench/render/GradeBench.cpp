@@ -55,11 +55,12 @@ grade::Cube lattice(const QJsonObject& merged, const grade::Cube& lut)
     grade::Cube cube;
     cube.size = 33;
     cube.values.resize(33 * 33 * 33);
+    const grade::Stages stages = grade::stages(merged);
     for (int b = 0; b < 33; ++b)
         for (int g = 0; g < 33; ++g)
             for (int r = 0; r < 33; ++r)
                 cube.values[r + 33 * g + 1089 * b] = grade::transform(QVector3D(r / 32.0f, g / 32.0f, b / 32.0f),
-                    merged, lut, QVector3D(0.5f, 0.5f, 0.5f), QVector3D(0.2f, 0.2f, 0.2f));
+                    stages, lut, QVector3D(0.5f, 0.5f, 0.5f), QVector3D(0.2f, 0.2f, 0.2f));
     return cube;
 }
 
