@@ -58,6 +58,16 @@ protected:
         EXPECT_LT(under.pixelColor(10, 10).red(), 30);
     }
 
+    // Exports the project to `target` and waits for the job to complete.
+    void exportTo(const QString& target)
+    {
+        ExportJob job;
+        ExportJobSpy spy(job);
+        ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
+        ASSERT_TRUE(spy.waitForEnd(120000));
+        ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    }
+
     QString red;
     Project project;
     QTemporaryDir out;
@@ -118,12 +128,9 @@ TEST_F(AdjustmentCompositeTest, AStopDuringTheCompositeEndsTheRunWithoutASignal)
 TEST_F(AdjustmentCompositeTest, AnExportWithAnAdjustmentLayerShowsTheComposite)
 {
     const QString target = QDir(out.path()).filePath(QStringLiteral("adjusted.mp4"));
-    ExportJob job;
-    ExportJobSpy spy(job);
-    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
-    ASSERT_TRUE(spy.waitForEnd(120000));
-    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
-    expectComposite(target);
+    exportTo(target);
+    if (!HasFatalFailure())
+        expectComposite(target);
 }
 
 TEST_F(AdjustmentCompositeTest, AnOrdinaryAdjustmentLayerGradesTheExportedComposite)
@@ -136,11 +143,8 @@ TEST_F(AdjustmentCompositeTest, AnOrdinaryAdjustmentLayerGradesTheExportedCompos
         {QStringLiteral("gradeAdjustEnabled"), true}, {QStringLiteral("gradeLookMode"), 5}};
     ASSERT_TRUE(project.valid());
     const QString target = QDir(out.path()).filePath(QStringLiteral("graded.mp4"));
-    ExportJob job;
-    ExportJobSpy spy(job);
-    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
-    ASSERT_TRUE(spy.waitForEnd(120000));
-    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    exportTo(target);
+    ASSERT_FALSE(HasFatalFailure());
     const QImage before = videoFrame(target, 5, 320, 240);
     const QImage under = videoFrame(target, 20, 320, 240);
     ASSERT_FALSE(before.isNull());
