@@ -2,8 +2,10 @@
 #include "VideoTestSupport.h"
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
+#include "render/VisualEffects.h"
 
 #include <QJsonArray>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -152,6 +154,37 @@ TEST_F(AdjustmentCompositeTest, AnOrdinaryAdjustmentLayerGradesTheExportedCompos
     EXPECT_LT(centre.red(), 40);
     EXPECT_GT(centre.green(), 200);
     EXPECT_GT(centre.blue(), 200);
+}
+
+TEST_F(AdjustmentCompositeTest, AClipsOwnGradeExportsAsTheMonitorPaintsIt)
+{
+    project.clips.removeAt(1);
+    Clip& clip = project.clips[0];
+    clip.transform.visual
+        = QJsonObject{{QStringLiteral("gradeAdjustEnabled"), true}, {QStringLiteral("gradeTemperature"), -60},
+            {QStringLiteral("gradeSaturation"), -40}, {QStringLiteral("gradeBrightness"), 15}};
+    ASSERT_TRUE(project.valid());
+    const QString target = QDir(out.path()).filePath(QStringLiteral("own.mp4"));
+    exportTo(target);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage frame = videoFrame(target, 5, 320, 240);
+    ASSERT_FALSE(frame.isNull());
+
+    // The monitor's layer painter on the same red picture.
+    QImage red(320, 240, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+    monitor.fill(Qt::black);
+    {
+        QPainter painter(&monitor);
+        paintVisualLayer(&painter, red, clip.transform, QSize(320, 240), QSize(), nullptr, false);
+    }
+    const QColor expected = monitor.pixelColor(160, 120);
+    ASSERT_LT(expected.red(), 200) << "the grade shows in the monitor";
+    const QColor exported = frame.pixelColor(160, 120);
+    EXPECT_NEAR(exported.red(), expected.red(), 16);
+    EXPECT_NEAR(exported.green(), expected.green(), 16);
+    EXPECT_NEAR(exported.blue(), expected.blue(), 16);
 }
 
 } // namespace

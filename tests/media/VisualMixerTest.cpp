@@ -578,6 +578,28 @@ TEST(VisualMixerPainter, NothingWithoutAnEditorAndAnAdjustmentAtTheBottomIsSkipp
     EXPECT_NE(painted.pixelColor(160, 90), QColor(Qt::black));
 }
 
+TEST(VisualMixerPainter, AClipShowsItsOwnGrade)
+{
+    const QTemporaryDir dir;
+    MonitorTestHost host;
+    host.layers = {layer("base", picture(dir, "base", Qt::red, Qt::red), {}, {{"still", true}},
+        {{"gradeAdjustEnabled", true}, {"gradeLookMode", 5}})};
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 180));
+    mixer.setEditor(&host);
+    QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+    const auto centre = [&] {
+        painted.fill(Qt::black);
+        QPainter painter(&painted);
+        mixer.paint(&painter);
+        painter.end();
+        return painted.pixelColor(160, 90);
+    };
+    // The picture shows once its matte work, the grade among it, is done: red turns cyan.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == QColor(0, 255, 255); }, 15000))
+        << centre().name().toStdString();
+}
+
 TEST(VisualMixerPainter, AnOrdinaryAdjustmentLayerGradesTheCompositeBeneathIt)
 {
     const QTemporaryDir dir;
