@@ -164,6 +164,20 @@ struct CubeLookup {
     }
 };
 
+// The rows of a picture that bands write at once: the picture is detached here, in the
+// calling thread, since a band asking the picture for a row would detach it under the others.
+struct WritableRows {
+    uchar* bits;
+    qsizetype stride;
+
+    explicit WritableRows(QImage& picture)
+        : bits(picture.bits())
+        , stride(picture.bytesPerLine())
+    {
+    }
+    QRgb* line(int y) const { return reinterpret_cast<QRgb*>(bits + stride * y); }
+};
+
 // What the pixel pass adds after the cube, read once per grade.
 struct PixelLook {
     int beatStyle = 0;
@@ -172,14 +186,15 @@ struct PixelLook {
     float vignette = 0;
 };
 
-void mapPixels(QImage& picture, const CubeLookup& cube, const PixelLook& look, int first, int end)
+void mapPixels(
+    const WritableRows& target, QSize size, const CubeLookup& cube, const PixelLook& look, int first, int end)
 {
-    const int width = picture.width();
-    const int height = picture.height();
+    const int width = size.width();
+    const int height = size.height();
     const float flash = 0.25f * look.beatAmount;
     const float dim = 1 - 0.65f * look.beatAmount;
     for (int y = first; y < end; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        QRgb* line = target.line(y);
         const float dy = (float(y) - float(height) * 0.5f) / float(height);
         for (int x = 0; x < width; ++x) {
             const QRgb pixel = line[x];
@@ -218,13 +233,14 @@ void beatBlur(QImage& picture, int radius, bool parallel)
 {
     const QImage source = picture.copy();
     const int width = picture.width();
+    const WritableRows target(picture);
     int offsets[5];
     for (int k = -2; k <= 2; ++k)
         offsets[k + 2] = (k * radius) / 2;
     rows(passPool<Pass::BeatBlur>(), picture.height(), parallel, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            QRgb* line = target.line(y);
             for (int x = 0; x < width; ++x) {
                 int sum[4] = {};
                 for (const int offset : offsets) {
@@ -245,6 +261,7 @@ void sharpen(QImage& picture, float amount, bool parallel)
 {
     const QImage source = picture.copy();
     const int width = picture.width();
+    const WritableRows target(picture);
     const auto channel = [amount](int c, int up, int down, int left, int right) {
         const float mean = float(up + down + left + right) / 4.0f;
         return roundedByte(float(c) + (float(c) - mean) * amount);
@@ -254,7 +271,7 @@ void sharpen(QImage& picture, float amount, bool parallel)
             const QRgb* above = reinterpret_cast<const QRgb*>(source.constScanLine(y - 1));
             const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
             const QRgb* below = reinterpret_cast<const QRgb*>(source.constScanLine(y + 1));
-            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            QRgb* line = target.line(y);
             for (int x = 1; x < width - 1; ++x) {
                 const QRgb c = row[x];
                 const QRgb u = above[x];
@@ -495,8 +512,9 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
         look.vignette = float(merged.value(QLatin1String("gradeVignette")).toDouble(0) / 100.0);
     }
     const CubeLookup lookup(*cube);
+    const WritableRows target(working);
     rows(passPool<Pass::Pixels>(), working.height(), parallel,
-        [&](int first, int end) { mapPixels(working, lookup, look, first, end); });
+        [&](int first, int end) { mapPixels(target, working.size(), lookup, look, first, end); });
 
     if (look.beatStyle == 2 && look.beatAmount > 0.001f) {
         const int radius = std::max(1, int(std::lround(double(working.width()) * look.beatAmount * 0.012)));
