@@ -8,9 +8,12 @@ QImage renderMattedImage(
     const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache)
 {
     Q_UNUSED(layerSize);
-    Q_UNUSED(cache);
     // The clip-effect passes (seam transitions among them) are drawn; the alpha mattes not yet.
-    return renderClipEffectPixels(picture, settings);
+    if (!cache)
+        return renderClipEffectPixels(picture, settings);
+    QImage image = picture;
+    applyClipEffectPixels(image, settings, cache->effects);
+    return image;
 }
 
 } // namespace tesk
