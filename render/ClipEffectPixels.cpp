@@ -271,19 +271,36 @@ void rowDisplacement(QImage& image, int type, double p, double pulse, EffectScra
         const double back = -dx;
         const int shift = int(std::floor(back));
         const quint32 f = quint32(std::lround((back - shift) * 256));
-        std::fill(line, line + first, clear);
-        for (int x = first; x < end; ++x) {
-            const int left = x + shift;
-            const quint32 a = in[std::clamp(left, 0, w - 1)];
-            const quint32 b = in[std::clamp(left + 1, 0, w - 1)];
-            // Two channels at a time, as 8.8 fixed point.
+        // Two channels at a time, as 8.8 fixed point.
+        auto blend = [f](quint32 a, quint32 b) {
             const quint32 rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
             const quint32 ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) >> 8;
-            const quint32 d = (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
-            line[x] = tinted ? (screen(sa, d >> 24) << 24) | (screen(sr, (d >> 16) & 0xFFu) << 16)
-                    | (screen(sg, (d >> 8) & 0xFFu) << 8) | screen(sb, d & 0xFFu)
-                             : d;
+            return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+        };
+        auto tint = [&](quint32 d) {
+            return (screen(sa, d >> 24) << 24) | (screen(sr, (d >> 16) & 0xFFu) << 16)
+                | (screen(sg, (d >> 8) & 0xFFu) << 8) | screen(sb, d & 0xFFu);
+        };
+        auto edge = [&](int x) {
+            const int left = x + shift;
+            const quint32 d = blend(in[std::clamp(left, 0, w - 1)], in[std::clamp(left + 1, 0, w - 1)]);
+            line[x] = tinted ? tint(d) : d;
+        };
+        // Inside [inner, outer) both source pixels lie in the row, so no column needs clamping.
+        const int inner = std::clamp(-shift, first, end);
+        const int outer = std::clamp(w - 1 - shift, inner, end);
+        std::fill(line, line + first, clear);
+        for (int x = first; x < inner; ++x)
+            edge(x);
+        if (tinted) {
+            for (int x = inner; x < outer; ++x)
+                line[x] = tint(blend(in[x + shift], in[x + shift + 1]));
+        } else {
+            for (int x = inner; x < outer; ++x)
+                line[x] = blend(in[x + shift], in[x + shift + 1]);
         }
+        for (int x = outer; x < end; ++x)
+            edge(x);
         std::fill(line + end, line + w, clear);
     });
     adopt(image, target, scratch);
