@@ -1,6 +1,9 @@
 #include "render/MatteRender.h"
 
 #include "render/ClipEffectPixels.h"
+#include "render/ColorGrade.h"
+
+#include <utility>
 
 namespace tesk {
 
@@ -8,10 +11,11 @@ QImage renderMattedImage(
     const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache)
 {
     Q_UNUSED(layerSize);
-    // The clip-effect passes (seam transitions among them) are drawn; the alpha mattes not yet.
+    // The clip's own grade, then the clip-effect passes (seam transitions among them); the
+    // alpha mattes are not drawn yet.
+    QImage image = gradeImage(picture, settings);
     if (!cache)
-        return renderClipEffectPixels(picture, settings);
-    QImage image = picture;
+        return renderClipEffectPixels(std::move(image), settings);
     applyClipEffectPixels(image, settings, cache->effects);
     return image;
 }
