@@ -135,7 +135,10 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
         return;
     const QJsonObject message = document.object();
     if (message.value(QLatin1String("event")).toString() != QLatin1String("paint")) {
-        shared.events.emitEvent(rest);
+        // An event is one line: a message that spans lines (its reader took raw line breaks
+        // inside strings) goes out in its compact form, which means the same.
+        const bool spansLines = rest.contains('\n') || rest.contains('\r');
+        shared.events.emitEvent(spansLines ? document.toJson(QJsonDocument::Compact) : rest);
         return;
     }
     const QJsonValue capture = message.value(QLatin1String("capture"));
@@ -145,9 +148,12 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
 
 void beginFrame(HostBrowser& browser, HostShared& shared)
 {
+    // The delivery is in flight before the browser is asked, which may answer at once.
     const bool picture = shared.paints.wantsPicture();
-    if (browser.beginFrame(picture) && picture)
+    if (picture)
         shared.paints.frameStarted();
+    if (!browser.beginFrame(picture) && picture)
+        shared.paints.frameRefused();
 }
 
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int ends[2];
     if (::pipe(ends) != 0)
         return 0;
+    // Room for the longest line one message makes (every byte escaped), read only afterwards.
+    ::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
     {
         tesk::codehost::HostShared shared(ends[1]);
         tesk::codehost::handleConsoleMessage(shared, text, error);
