@@ -1,6 +1,7 @@
 #include "render/ColorGrade.h"
 
 #include "model/Project.h"
+#include "render/ColorGradeCube.h"
 #include "render/VisualEffects.h"
 
 #include <QJsonArray>
@@ -12,6 +13,23 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
 {
     Q_UNUSED(settings);
     return picture;
+}
+
+bool readCube(const QString& path, QList<quint32>* preview, QString* error)
+{
+    grade::Cube cube;
+    if (!grade::cubeFile(path, cube, error))
+        return false;
+    if (preview) {
+        const auto channel = [](float value) -> quint32 {
+            return value < 0 ? 0 : value > 1 ? 255 : quint32(value * 255);
+        };
+        preview->clear();
+        preview->reserve(cube.values.size());
+        for (const QVector3D& row : std::as_const(cube.values))
+            preview->append(0xFF000000u | channel(row.x()) << 16 | channel(row.y()) << 8 | channel(row.z()));
+    }
+    return true;
 }
 
 bool isTransitionAdjustment(const QJsonObject& settings)

@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
 #include <QSize>
+#include <QString>
 
 namespace tesk {
 
@@ -10,6 +12,11 @@ namespace tesk {
 // enables no grade, or a null picture, gives the picture back unchanged (a shallow copy).
 // The grade itself is not drawn yet: every picture comes back unchanged.
 QImage gradeImage(const QImage& picture, const QJsonObject& settings);
+
+// Checks that the file at `path` is a valid 2–65 point 3D .cube LUT. On success `preview`, when
+// given, holds one 0xFFRRGGBB value per lattice row in file order (channels clamped to 0…1,
+// the domain not applied); on failure `error`, when given, says why and `preview` is untouched.
+bool readCube(const QString& path, QList<quint32>* preview, QString* error);
 
 // True when an adjustment layer's settings carry a transition effect: its clip effects hold
 // one whose resource kind is "transition".

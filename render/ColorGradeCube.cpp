@@ -1,0 +1,442 @@
+#include "render/ColorGradeCube.h"
+
+#include "platform/LocalFiles.h"
+
+#include <QByteArrayView>
+#include <QColor>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tesk::grade {
+
+namespace {
+
+constexpr qint64 maxCubeBytes = 32LL * 1024 * 1024;
+constexpr int maxCubeSize = 65;
+constexpr qsizetype maxCubeRows = qsizetype(maxCubeSize) * maxCubeSize * maxCubeSize;
+
+const char* const unreadableText = "无法读取 LUT 文件";
+const char* const invalidText = "仅支持有效的 2–65 阶 3D .cube LUT";
+
+bool blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+}
+
+bool finite(QVector3D v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+
+// Weighted so that two finite lattice values never overflow on their way to a blend.
+float lerp(float a, float b, float t)
+{
+    return a * (1 - t) + b * t;
+}
+
+QVector3D lerp(QVector3D a, QVector3D b, float t)
+{
+    return QVector3D(lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t), lerp(a.z(), b.z(), t));
+}
+
+} // namespace
+
+QVector3D sample(const Cube& cube, QVector3D colour)
+{
+    const int n = cube.size;
+    if (n < 2 || cube.values.size() < qsizetype(n) * n * n)
+        return colour;
+    int index[3];
+    float fraction[3];
+    for (int k = 0; k < 3; ++k) {
+        const float span = cube.domainMax[k] - cube.domainMin[k];
+        // Written so that a NaN channel reads as the domain's start, never as a lattice index.
+        float t = (colour[k] - cube.domainMin[k]) / span;
+        t = t > 0 ? (t < 1 ? t : 1) : 0;
+        const float x = t * float(n - 1);
+        index[k] = std::min(int(x), n - 2);
+        fraction[k] = x - float(index[k]);
+    }
+    const QVector3D* v = cube.values.constData();
+    const qsizetype g = n;
+    const qsizetype b = qsizetype(n) * n;
+    const qsizetype base = index[0] + g * index[1] + b * index[2];
+    const QVector3D c00 = lerp(v[base], v[base + 1], fraction[0]);
+    const QVector3D c10 = lerp(v[base + g], v[base + g + 1], fraction[0]);
+    const QVector3D c01 = lerp(v[base + b], v[base + b + 1], fraction[0]);
+    const QVector3D c11 = lerp(v[base + b + g], v[base + b + g + 1], fraction[0]);
+    return lerp(lerp(c00, c10, fraction[1]), lerp(c01, c11, fraction[1]), fraction[2]);
+}
+
+bool cubeFile(const QString& path, Cube& cube, QString* error)
+{
+    const auto fail = [error](const char* text) {
+        if (error)
+            *error = QString::fromUtf8(text);
+        return false;
+    };
+    const platform::FileRead read = platform::readRegularFile(path, maxCubeBytes);
+    if (!read.ok())
+        return fail(unreadableText);
+
+    // One line at a time from the capped bytes: a file of empty lines costs nothing per line.
+    const char* cursor = read.bytes.constData();
+    const char* const end = cursor + read.bytes.size();
+    bool stopped = false;
+    while (cursor < end && !stopped) {
+        const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
+        const char* lineEnd = newline ? newline : end;
+        const char* hash = static_cast<const char*>(std::memchr(cursor, '#', size_t(lineEnd - cursor)));
+        const char* contentEnd = hash ? hash : lineEnd;
+
+        QByteArrayView tokens[4];
+        int count = 0;
+        for (const char* at = cursor; at < contentEnd;) {
+            while (at < contentEnd && blank(*at))
+                ++at;
+            const char* start = at;
+            while (at < contentEnd && !blank(*at))
+                ++at;
+            if (at > start) {
+                if (count < 4)
+                    tokens[count] = QByteArrayView(start, at - start);
+                ++count;
+            }
+        }
+        cursor = newline ? newline + 1 : end;
+        if (count == 0 || tokens[0].startsWith("TITLE"))
+            continue;
+
+        if (count == 2 && tokens[0] == "LUT_3D_SIZE") {
+            cube.size = tokens[1].toInt(); // not a number, or past 32 bits: 0
+            if (cube.size < 2 || cube.size > maxCubeSize)
+                stopped = true;
+            else
+                cube.values.reserve(qsizetype(cube.size) * cube.size * cube.size);
+        } else if (count == 4 && (tokens[0] == "DOMAIN_MIN" || tokens[0] == "DOMAIN_MAX")) {
+            const QVector3D domain(tokens[1].toFloat(), tokens[2].toFloat(), tokens[3].toFloat());
+            (tokens[0] == "DOMAIN_MIN" ? cube.domainMin : cube.domainMax) = domain;
+        } else if (count == 3) {
+            bool ok[3] = {};
+            const QVector3D row(tokens[0].toFloat(&ok[0]), tokens[1].toFloat(&ok[1]), tokens[2].toFloat(&ok[2]));
+            if (!ok[0] || !ok[1] || !ok[2] || !std::isfinite(row.x() + row.y() + row.z())
+                || cube.values.size() > maxCubeRows)
+                stopped = true;
+            else
+                cube.values.append(row);
+        }
+    }
+
+    const int n = cube.size;
+    // A domain bound that is no finite number would make every lookup's lattice index undefined.
+    if (n < 2 || n > maxCubeSize || cube.values.size() != qsizetype(n) * n * n || !finite(cube.domainMin)
+        || !finite(cube.domainMax))
+        return fail(invalidText);
+    for (int k = 0; k < 3; ++k) {
+        if (!(cube.domainMax[k] > cube.domainMin[k]))
+            return fail(invalidText);
+    }
+    return true;
+}
+
+float curve(const QJsonArray& points, float x)
+{
+    const qsizetype n = points.size();
+    if (n == 0)
+        return x;
+    const auto point = [&points](qsizetype i, int axis) { return points.at(i).toArray().at(axis).toDouble(0); };
+    for (qsizetype i = 1; i < n; ++i) {
+        const double x1 = point(i, 0);
+        if (x1 >= double(x)) {
+            const double x0 = point(i - 1, 0);
+            const double t = std::clamp((double(x) - x0) / (x1 - x0), 0.0, 1.0);
+            return float((1 - t) * point(i - 1, 1) + t * point(i, 1));
+        }
+    }
+    return float(point(n - 1, 1));
+}
+
+namespace {
+
+// How the stages read the merged settings.
+struct Settings {
+    const QJsonObject& object;
+
+    bool flag(QLatin1String key) const
+    {
+        const QJsonValue value = object.value(key);
+        return value.isBool() && value.toBool();
+    }
+    int integer(QLatin1String key) const { return object.value(key).toInt(0); }
+    float percent(const QString& key) const { return float(object.value(key).toDouble(0) / 100.0); }
+    float percent(QLatin1String key) const { return float(object.value(key).toDouble(0) / 100.0); }
+    QJsonArray array(const QString& key) const { return object.value(key).toArray(); }
+};
+
+float luma(QVector3D v)
+{
+    return 0.2126f * v.x() + 0.7152f * v.y() + 0.0722f * v.z();
+}
+
+QVector3D mix(QVector3D a, QVector3D b, float t)
+{
+    return a * (1 - t) + b * t;
+}
+
+// NaN comes out as 0, so no colour that leaves the grade is undefined.
+float clamp01(float x)
+{
+    return x > 0 ? (x < 1 ? x : 1) : 0;
+}
+
+QVector3D clamp01(QVector3D v)
+{
+    return QVector3D(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()));
+}
+
+QVector3D splat(float x)
+{
+    return QVector3D(x, x, x);
+}
+
+struct Hsl {
+    float h, s, l;
+};
+
+Hsl toHsl(QVector3D v)
+{
+    const QColor colour = QColor::fromRgbF(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()), 1);
+    return {std::max(0.0f, colour.hslHueF()), colour.hslSaturationF(), colour.lightnessF()};
+}
+
+QVector3D fromHsl(Hsl hsl)
+{
+    const QColor colour = QColor::fromHslF(hsl.h, hsl.s, hsl.l, 1);
+    return QVector3D(colour.redF(), colour.greenF(), colour.blueF());
+}
+
+float rawHue(QVector3D v)
+{
+    return QColor::fromRgbF(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()), 1).hslHueF();
+}
+
+QVector3D beat(QVector3D v, const Settings& s)
+{
+    switch (s.integer(QLatin1String("gradeBeatStyle"))) {
+    case 4:
+        return v * 0.65f + splat(0.35f * luma(v));
+    case 5: {
+        Hsl hsl = toHsl(v);
+        const float shift = s.percent(QLatin1String("gradeBeatPulse")) * s.percent(QLatin1String("gradeBeatStrength"));
+        hsl.h = std::fmod(hsl.h + shift * 0.5f, 1.0f);
+        if (hsl.h < 0)
+            hsl.h += 1;
+        return fromHsl(hsl);
+    }
+    default:
+        return v;
+    }
+}
+
+QVector3D smart(QVector3D v, const Settings& s)
+{
+    const float black = s.integer(QLatin1String("gradeSmartScene")) == 1 ? 0.18f : 0.07f;
+    const QVector3D stretched = (v - splat(black)) / (1 - 1.7f * black);
+    const float y = luma(stretched);
+    const QVector3D saturated = splat(y) + (stretched - splat(y)) * 1.1f;
+    return mix(v, saturated, s.percent(QLatin1String("gradeSmartAmount")));
+}
+
+QVector3D clone(QVector3D v, const Settings& s, QVector3D mean, QVector3D deviation)
+{
+    QVector3D target = v;
+    switch (s.integer(QLatin1String("gradeClonePreset"))) {
+    case 0:
+        if (s.flag(QLatin1String("gradeCloneReady"))) {
+            const QJsonArray referenceMean = s.array(QStringLiteral("gradeCloneMean"));
+            const QJsonArray referenceDeviation = s.array(QStringLiteral("gradeCloneStd"));
+            for (int k = 0; k < 3; ++k) {
+                const float ratio = std::clamp(
+                    float(referenceDeviation.at(k).toDouble(0)) / std::max(deviation[k], 0.04f), 0.25f, 4.0f);
+                target[k] = (v[k] - mean[k]) * ratio + float(referenceMean.at(k).toDouble(0));
+            }
+        }
+        break;
+    case 1:
+        target = QVector3D(0.9f * v.x(), 1.02f * v.y(), 1.15f * v.z());
+        break;
+    case 2:
+        target = (v - splat(0.04f)) * 1.15f + splat(0.08f);
+        break;
+    case 3:
+        target = QVector3D(1.12f * v.x(), 0.98f * v.y(), 0.88f * v.z());
+        break;
+    case 4:
+        target = QVector3D(1.18f * v.x(), 0.95f * v.y(), 0.75f * v.z());
+        break;
+    default:
+        break;
+    }
+    return mix(v, target, s.percent(QLatin1String("gradeCloneAmount")));
+}
+
+QVector3D correct(QVector3D v, const Settings& s, QVector3D mean)
+{
+    const float ym = luma(mean);
+    QVector3D balanced;
+    for (int k = 0; k < 3; ++k)
+        balanced[k] = std::clamp(ym / std::max(mean[k], 0.04f), 0.5f, 2.0f) * v[k];
+    return mix(v, balanced, s.percent(QLatin1String("gradeCorrectAmount")));
+}
+
+QVector3D lutStage(QVector3D v, const Settings& s, const Cube& lut)
+{
+    const float h = rawHue(v);
+    float weight = 0;
+    if (h >= 0 && h < 0.14f) {
+        const float f = 1 - std::fabs(h - 0.07f) / 0.07f;
+        weight = f > 0 ? f * f : 0;
+    }
+    weight *= s.percent(QLatin1String("gradeLutSkin"));
+    const float amount = s.percent(QLatin1String("gradeLutAmount")) * (1 - weight);
+    return mix(v, sample(lut, v), amount);
+}
+
+QVector3D adjust(QVector3D v, const Settings& s)
+{
+    const int look = s.integer(QLatin1String("gradeLookMode"));
+    if (look >= 1 && look <= 3) {
+        const float g = 0.25f * luma(v) + 0.75f * v[look - 1];
+        v = splat(g);
+    } else if (look == 4) {
+        const float g = clamp01(2 * (v.y() - std::max(v.x(), v.z())));
+        v = mix(QVector3D(v.z(), v.y(), v.x()), QVector3D(1.0f, 0.84f, 0.93f), g);
+    } else if (look == 5) {
+        v = splat(1) - v;
+    } else if (look == 6) {
+        for (int k = 0; k < 3; ++k)
+            v[k] = std::round(5 * v[k]) / 5;
+    }
+
+    const float temperature = s.percent(QLatin1String("gradeTemperature"));
+    const float tint = s.percent(QLatin1String("gradeTint"));
+    v[0] += 0.15f * temperature + 0.08f * tint;
+    v[1] -= 0.08f * tint;
+    v[2] -= 0.15f * temperature;
+
+    const float l = luma(v);
+    v = splat(l) + (v - splat(l)) * (1 + s.percent(QLatin1String("gradeSaturation")));
+    const float spread = std::max({v.x(), v.y(), v.z()}) - std::min({v.x(), v.y(), v.z()});
+    const float vibrance = s.percent(QLatin1String("gradeVibrance")) * (1 - clamp01(spread));
+    v = splat(l) + (v - splat(l)) * (1 + vibrance);
+
+    const float brightness = s.percent(QLatin1String("gradeBrightness"));
+    const float contrast = s.percent(QLatin1String("gradeContrast"));
+    v = (v - splat(0.5f)) * (1 + contrast) + splat(0.5f + 0.4f * brightness);
+
+    const float yt = clamp01(luma(v));
+    const float ys = 1 - yt;
+    const float d = 0.4f
+        * (s.percent(QLatin1String("gradeHighlights")) * yt * yt + s.percent(QLatin1String("gradeShadows")) * ys * ys
+            + s.percent(QLatin1String("gradeWhites")) * yt * yt * yt * yt
+            + s.percent(QLatin1String("gradeBlacks")) * ys * ys * ys * ys
+            + s.percent(QLatin1String("gradeBrilliance")) * (0.5f - std::fabs(yt - 0.5f)));
+    v += splat(d);
+
+    return mix(v, v * 0.8f + splat(0.1f), s.percent(QLatin1String("gradeFade")));
+}
+
+float hueCurve(const Settings& s, int i, float x)
+{
+    return (curve(s.array(QStringLiteral("gradeHueCurve") + QString::number(i)), x) - 0.5f) * 2;
+}
+
+QVector3D colourRanges(QVector3D v, const Settings& s)
+{
+    Hsl hsl = toHsl(v);
+    if (s.flag(QLatin1String("gradeHslEnabled"))) {
+        float dh = 0, ds = 0, dl = 0;
+        const QJsonArray centres = s.array(QStringLiteral("gradeHslColors"));
+        for (qsizetype i = 0; i < centres.size(); ++i) {
+            const float centre = float(centres.at(i).toDouble(0) / 360.0);
+            float distance = std::fabs(hsl.h - centre);
+            distance = std::min(distance, 1 - distance);
+            float w = 1 - distance / 0.11f;
+            w = w < 0 ? 0 : w * w;
+            w *= clamp01(4 * hsl.s);
+            const QString prefix = QStringLiteral("gradeHsl") + QString::number(i);
+            dh += s.percent(prefix + QLatin1String("Hue")) * 0.16f * w;
+            ds += s.percent(prefix + QLatin1String("Sat")) * w;
+            dl += s.percent(prefix + QLatin1String("Light")) * 0.5f * w;
+        }
+        hsl.h = std::fmod(hsl.h + dh + 1, 1.0f);
+        hsl.s = clamp01(hsl.s * (1 + ds));
+        hsl.l = clamp01(hsl.l + dl);
+    }
+    if (s.flag(QLatin1String("gradeHueCurvesEnabled"))) {
+        const Hsl before = hsl;
+        hsl.h = std::fmod(before.h + 0.5f * hueCurve(s, 1, before.h) + 1, 1.0f);
+        hsl.s = clamp01(before.s * (1 + hueCurve(s, 0, before.h)) * (1 + hueCurve(s, 3, before.l))
+            * (1 + hueCurve(s, 4, before.s)));
+        hsl.l = clamp01(before.l + 0.5f * hueCurve(s, 2, before.h) + 0.5f * hueCurve(s, 5, before.s));
+    }
+    return fromHsl(hsl);
+}
+
+QVector3D rgbCurves(QVector3D v, const Settings& s)
+{
+    const QJsonArray master = s.array(QStringLiteral("gradeCurveMaster"));
+    const QString channels[3]
+        = {QStringLiteral("gradeCurveRed"), QStringLiteral("gradeCurveGreen"), QStringLiteral("gradeCurveBlue")};
+    for (int k = 0; k < 3; ++k)
+        v[k] = curve(s.array(channels[k]), curve(master, clamp01(v[k])));
+    return v;
+}
+
+QVector3D wheels(QVector3D v, const Settings& s)
+{
+    const float yt = clamp01(luma(v));
+    const float ys = 1 - yt;
+    const float amount = s.percent(QLatin1String("gradeWheelAmount"));
+    const float p = s.integer(QLatin1String("gradeWheelMode")) == 1 ? 4 : 2;
+    const char* const channels[3] = {"R", "G", "B"};
+    for (int k = 0; k < 3; ++k) {
+        const QString channel = QLatin1String(channels[k]);
+        const float delta = s.percent(QLatin1String("gradeLift") + channel) * std::pow(ys, p)
+            + 4 * s.percent(QLatin1String("gradeGamma") + channel) * yt * ys
+            + s.percent(QLatin1String("gradeGain") + channel) * std::pow(yt, p)
+            + s.percent(QLatin1String("gradeOffset") + channel);
+        v[k] += 0.5f * amount * delta;
+    }
+    return v;
+}
+
+} // namespace
+
+QVector3D transform(QVector3D colour, const QJsonObject& settings, const Cube& lut, QVector3D mean, QVector3D deviation)
+{
+    const Settings s{settings};
+    QVector3D v = colour;
+    if (s.flag(QLatin1String("gradeBeatEnabled")))
+        v = beat(v, s);
+    if (s.flag(QLatin1String("gradeSmartEnabled")))
+        v = smart(v, s);
+    if (s.flag(QLatin1String("gradeCloneEnabled")))
+        v = clone(v, s, mean, deviation);
+    if (s.flag(QLatin1String("gradeCorrectEnabled")))
+        v = correct(v, s, mean);
+    if (s.flag(QLatin1String("gradeLutEnabled")) && lut.size > 0)
+        v = lutStage(v, s, lut);
+    if (s.flag(QLatin1String("gradeAdjustEnabled")))
+        v = adjust(v, s);
+    if (s.flag(QLatin1String("gradeHslEnabled")) || s.flag(QLatin1String("gradeHueCurvesEnabled")))
+        v = colourRanges(v, s);
+    if (s.flag(QLatin1String("gradeRgbEnabled")))
+        v = rgbCurves(v, s);
+    if (s.flag(QLatin1String("gradeWheelsEnabled")))
+        v = wheels(v, s);
+    return clamp01(v);
+}
+
+} // namespace tesk::grade
