@@ -54,6 +54,20 @@ Item {
             waitForItemPolished(window.contentItem)
         }
 
+        // A window holds a copy of the palette it is given: a change of theme gives it again,
+        // so its popups, tooltips and Qt's dialogs follow the theme.
+        function test_themeChangeReachesThePalette() {
+            openWindow()
+            var dark = editor.preferences.themedColor("#171a1f", editor.preferences.theme)
+            verify(Qt.colorEqual(window.palette.window, dark), "" + window.palette.window)
+            verify(editor.preferences.setValue("theme", "light"))
+            var light = editor.preferences.themedColor("#171a1f", "light")
+            verify(!Qt.colorEqual(light, dark))
+            tryVerify(function() { return Qt.colorEqual(window.palette.window, light) }, 5000, "" + window.palette.window)
+            verify(Qt.colorEqual(window.palette.toolTipBase, editor.preferences.themedColor("#2d333b", "light")))
+            verify(editor.preferences.setValue("theme", "tesk"))
+        }
+
         function test_nativeHooksInOrder() {
             openWindow()
             compare(editor.callsOf("watchEditorWindow").length, 1)
