@@ -131,6 +131,12 @@ EditorController::EditorController(
 
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
+    // Marks that change without the clips reach the clip rows alone.
+    connect(
+        this, &EditorController::timelineSelectionChanged, this, [this] { m_lastClips.select(m_selectedClipIndices); });
+    connect(
+        this, &EditorController::clipOperationsChanged, this, [this] { m_lastClips.setOperations(clipOperations()); });
+    connect(this, &EditorController::clipFadesChanged, this, [this] { m_lastClips.setFades(m_project); });
 
     connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
 

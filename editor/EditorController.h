@@ -5,6 +5,7 @@
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
 #include "editor/ClipOperation.h"
+#include "editor/History/EditCommit.h"
 #include "editor/History/HistoryEntry.h"
 #include "editor/Text/TextListModels.h"
 #include "export/ExportJob.h"
@@ -194,6 +195,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
 
     // ---- Lists and summaries for the interface ----
     Q_PROPERTY(QVariantList clips READ clips NOTIFY clipsChanged)
+    // The rows of `clips` as a model, with each row's selection, fades, label colour, operation
+    // prefix and compound parts as roles: the timeline's clip items are a view over it.
+    Q_PROPERTY(QAbstractListModel* clipRows READ clipRows CONSTANT)
     Q_PROPERTY(QVariantList musicClips READ musicClips NOTIFY changed)
     Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
     Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
@@ -448,6 +452,10 @@ public:
     // Records an entry without touching playback.
     void pushHistory(const HistoryEntry& entry);
     void restoreHistory(const HistoryEntry& entry);
+    // The one edit commit: refuses a candidate that is not valid or that changes a busy clip
+    // (false, nothing recorded); else records the undo point, makes it the project, refreshes as
+    // `how` says and announces: the status line when `status` is given, else `changed`.
+    bool commit(Project candidate, const QString& status = {}, const EditCommit& how = {});
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
 
@@ -726,6 +734,7 @@ public:
     // ---- Lists and summaries for the interface ----
     // The clip list published after the last `changed`.
     QVariantList clips() const { return m_lastClips.list(); }
+    QAbstractListModel* clipRows() { return &m_lastClips; }
     QVariantList musicClips() const;
     QVariantList assets() const;
     QVariantMap projectInfo() const;
@@ -925,7 +934,7 @@ private:
     // The time `split` and `marker` act at: the hover axis while it shows, else the playhead.
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
-    void enterTimeline(const Project& candidate);
+    bool enterTimeline(const Project& candidate);
 
     // ---- Import batches ----
     void connectBatchProbe();

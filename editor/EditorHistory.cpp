@@ -21,6 +21,42 @@ void EditorController::remember()
     pushHistory(captureHistory());
 }
 
+bool EditorController::commit(Project candidate, const QString& status, const EditCommit& how)
+{
+    if (!candidate.valid() || !preservesBusyClips(candidate, {}))
+        return false;
+    if (how.gesture)
+        rememberTransformChange();
+    else if (how.playback == EditCommit::Playback::KeepPlaying)
+        pushHistory(captureHistory());
+    else
+        remember();
+    m_project = std::move(candidate);
+    if (how.select)
+        how.select();
+    switch (how.refresh) {
+    case EditCommit::Refresh::Playhead:
+        refreshPlayhead();
+        break;
+    case EditCommit::Refresh::Selection:
+        restoreSelection();
+        break;
+    case EditCommit::Refresh::Nothing:
+        break;
+    }
+    if (how.announce == EditCommit::Announce::Caller)
+        return true;
+    if (how.announce == EditCommit::Announce::Settings) {
+        emit timelineSettingsChanged();
+        emit historyChanged();
+    } else if (status.isEmpty()) {
+        emit changed();
+    } else {
+        setStatus(status);
+    }
+    return true;
+}
+
 bool EditorController::canUndo() const
 {
     if (m_recording || m_busy || m_history.undoStack().isEmpty())

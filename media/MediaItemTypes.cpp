@@ -5,6 +5,7 @@
 #include "media/scrub/ScrubPreview.h"
 #include "media/scrub/ScrubPreviewVisual.h"
 #include "media/strip/TimelineClipVisual.h"
+#include "media/strip/TimelineRowWindow.h"
 
 #include <QQmlEngine>
 
@@ -21,6 +22,7 @@ void registerMediaItemTypes()
     qmlRegisterType<ScrubPreviewVisual>(module, 1, 0, "ScrubPreviewVisual");
     qmlRegisterType<VisualMixer>(module, 1, 0, "VisualMixer");
     qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
+    qmlRegisterType<TimelineRowWindow>(module, 1, 0, "TimelineRowWindow");
 }
 
 } // namespace tesk

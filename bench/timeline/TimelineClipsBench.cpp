@@ -1,7 +1,10 @@
+#include "FakeClipRows.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
+#include "editor/Lists/ClipListPublisher.h"
 #include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
+#include "model/Project.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -11,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantList>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -35,11 +39,64 @@ QQuickItem* findItem(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// 1,000 clips of 2 s end to end on the main lane, over one asset.
+tesk::Project thousandClips()
+{
+    tesk::Project project;
+    project.positioned = true;
+    tesk::Asset asset;
+    asset.id = QStringLiteral("asset");
+    asset.path = QStringLiteral("/nonexistent/clip.mp4");
+    asset.durationMs = kClips * kClipMs;
+    asset.hasAudio = true;
+    project.assets.append(asset);
+    for (int i = 0; i < kClips; ++i) {
+        tesk::Clip clip;
+        clip.id = QStringLiteral("c%1").arg(i);
+        clip.assetId = asset.id;
+        clip.inMs = 0;
+        clip.outMs = kClipMs;
+        clip.startMs = i * kClipMs;
+        project.clips.append(clip);
+    }
+    return project;
+}
+
+// The clip rows of a project, as the controller publishes them.
+class PublishedClips {
+public:
+    explicit PublishedClips(const tesk::Project& project)
+        : m_project(project)
+    {
+        refresh();
+    }
+
+    tesk::ClipListPublisher& rows() { return m_rows; }
+    tesk::Project& project() { return m_project; }
+
+    void refresh()
+    {
+        const tesk::ListedAssets listed(m_project, tesk::projectDiskFacts(m_project));
+        m_rows.refresh(m_project, {}, listed, m_marks);
+    }
+
+    void select(int row)
+    {
+        m_marks.selected = {row};
+        m_rows.select(m_marks.selected);
+    }
+
+private:
+    tesk::Project m_project;
+    tesk::ClipRowMarks m_marks;
+    tesk::ClipListPublisher m_rows;
+};
+
 // The editor window over the QML tests' fake `editor`, with a timeline of 1,000 clips; the bare
 // scene keeps everything but draws the clips as plain rectangles in the same content.
 class TimelineScene {
 public:
-    explicit TimelineScene(bool bare)
+    explicit TimelineScene(bool bare, PublishedClips* published = nullptr)
     {
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
@@ -72,7 +129,9 @@ public:
         m_editor->setProperty("musicClips", music);
         m_editor->setProperty("timelineLimit", kClips * kClipMs + 600000);
         m_editor->setProperty("contentDuration", kClips * kClipMs);
-        if (!bare)
+        if (published)
+            show(published);
+        else if (!bare)
             m_editor->setProperty("clips", clips);
 
         QQmlComponent windowComponent(&m_engine);
@@ -109,6 +168,23 @@ public:
         m_window->setProperty("pixelsPerSecond", m_window->property("pixelsPerSecond").toReal() * factor);
         settle();
     }
+
+    // The editor's clip list and its rows as the controller publishes them.
+    void show(PublishedClips* published)
+    {
+        showRows(published);
+        publish(published);
+    }
+
+    void showRows(PublishedClips* published)
+    {
+        m_editor->setProperty("clipRows", QVariant::fromValue<QObject*>(&published->rows()));
+    }
+
+    // The list changed, as `clipsChanged` tells the editor's other readers.
+    void publish(PublishedClips* published) { m_editor->setProperty("clips", published->rows().list()); }
+
+    void frame() { settle(); }
 
     void home()
     {
@@ -189,7 +265,8 @@ StepTimes stepsMs(TimelineScene& scene)
 void timelineOfAThousandClips(benchmark::State& state)
 {
     tesk::registerMediaItemTypes();
-    TimelineScene items(false);
+    PublishedClips published(thousandClips());
+    TimelineScene items(false, &published);
     TimelineScene bare(true);
     StepTimes item;
     StepTimes plain;
@@ -215,6 +292,85 @@ void timelineOfAThousandClips(benchmark::State& state)
 }
 BENCHMARK(timelineOfAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+constexpr int kEdits = 20;
+
+struct EditTimes {
+    double editMs = 0;
+    double selectMs = 0;
+    double rebuildMs = 0;
+};
+
+// ms per step: one clip's volume changed and refreshed, one selection change, and the whole
+// list rebuilt (every row built again into a model that replaces the one shown, so the view
+// makes its items anew); each drawn. With `withList`, the edit and the rebuild also publish the
+// `clips` list to the editor's other readers, as `clipsChanged` does.
+EditTimes editStepsMs(TimelineScene& scene, PublishedClips& published, bool withList)
+{
+    EditTimes times;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kEdits; ++i) {
+        published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
+        published.refresh();
+        if (withList)
+            scene.publish(&published);
+        scene.frame();
+    }
+    times.editMs = double(clock.nsecsElapsed()) / 1e6 / kEdits;
+    clock.restart();
+    for (int i = 0; i < kEdits; ++i) {
+        published.select(i % 2 == 0 ? 3 : 4);
+        scene.frame();
+    }
+    times.selectMs = double(clock.nsecsElapsed()) / 1e6 / kEdits;
+    clock.restart();
+    std::unique_ptr<PublishedClips> shown;
+    for (int i = 0; i < kEdits; ++i) {
+        published.project().clips[3].volume = i % 2 == 0 ? 0.5 : 1.0;
+        auto fresh = std::make_unique<PublishedClips>(published.project());
+        scene.showRows(fresh.get());
+        if (withList)
+            scene.publish(fresh.get());
+        scene.frame();
+        shown = std::move(fresh);
+    }
+    times.rebuildMs = double(clock.nsecsElapsed()) / 1e6 / kEdits;
+    scene.show(&published);
+    scene.frame();
+    return times;
+}
+
+// One clip edit and one selection change on the 1,000-clip window against rebuilding the whole
+// list: first as the timeline's items see them, then with the `clips` list published as well.
+void clipEditsOnAThousandClips(benchmark::State& state)
+{
+    tesk::registerMediaItemTypes();
+    PublishedClips published(thousandClips());
+    TimelineScene scene(false, &published);
+    scene.home();
+    EditTimes view;
+    EditTimes list;
+    for (auto _ : state) {
+        const EditTimes v = editStepsMs(scene, published, false);
+        const EditTimes l = editStepsMs(scene, published, true);
+        view.editMs += v.editMs;
+        view.selectMs += v.selectMs;
+        view.rebuildMs += v.rebuildMs;
+        list.editMs += l.editMs;
+        list.rebuildMs += l.rebuildMs;
+    }
+    const double runs = double(state.iterations());
+    state.counters["edit_ms"] = view.editMs / runs;
+    state.counters["select_ms"] = view.selectMs / runs;
+    state.counters["rebuild_ms"] = view.rebuildMs / runs;
+    state.counters["edit_ratio"] = view.editMs / view.rebuildMs;
+    state.counters["select_ratio"] = view.selectMs / view.rebuildMs;
+    state.counters["list_edit_ms"] = list.editMs / runs;
+    state.counters["list_rebuild_ms"] = list.rebuildMs / runs;
+    state.counters["list_edit_ratio"] = list.editMs / list.rebuildMs;
+}
+BENCHMARK(clipEditsOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 
 // The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
@@ -223,6 +379,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -68,12 +68,8 @@ bool EditorController::dropFiles(const QList<QUrl>& urls, bool toTimeline, qint6
         emit error(reason);
         return false;
     }
-    remember();
-    m_project = placed;
-    clearClipSelection();
-    refreshPlayhead();
-    setStatus(QStringLiteral("素材已加入时间线"));
-    return true;
+    return commit(std::move(placed), QStringLiteral("素材已加入时间线"),
+        EditCommit().selecting([this] { clearClipSelection(); }));
 }
 
 bool EditorController::appendDropped(Project* target, QString* reason) const

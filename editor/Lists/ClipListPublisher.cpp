@@ -1,43 +1,358 @@
 #include "editor/Lists/ClipListPublisher.h"
 
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
 namespace tesk {
 
-bool ClipListPublisher::refresh(const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed)
+namespace {
+
+// Which entries of `sequence` (distinct values) form one longest increasing run, by index.
+QList<bool> longestIncreasing(const QList<qsizetype>& sequence)
+{
+    // tails[k]: index of the smallest last value of an increasing run of length k + 1.
+    QList<qsizetype> tails;
+    QList<qsizetype> before(sequence.size(), -1);
+    for (qsizetype i = 0; i < sequence.size(); ++i) {
+        const auto at = std::lower_bound(tails.begin(), tails.end(), sequence.at(i),
+            [&sequence](qsizetype index, qsizetype value) { return sequence.at(index) < value; });
+        const qsizetype length = at - tails.begin();
+        if (length > 0)
+            before[i] = tails.at(length - 1);
+        if (at == tails.end())
+            tails.append(i);
+        else
+            *at = i;
+    }
+    QList<bool> kept(sequence.size(), false);
+    for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before.at(i))
+        kept[i] = true;
+    return kept;
+}
+
+// Clip ids by place, from rows or from clips; false when an id repeats.
+template <typename Rows> bool indexIds(const Rows& rows, QHash<QString, qsizetype>* index)
+{
+    index->reserve(rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if constexpr (std::is_same_v<typename Rows::value_type, Clip>)
+            index->insert(rows.at(i).id, i);
+        else
+            index->insert(rows.at(i).clip.id, i);
+    }
+    return index->size() == rows.size();
+}
+
+} // namespace
+
+QString operationPrefix(const QVariantMap& operation)
+{
+    if (operation.isEmpty())
+        return {};
+    QString text = QLatin1Char('[') + operation.value(QStringLiteral("operation")).toString() + QStringLiteral(" · ")
+        + operation.value(QStringLiteral("stage")).toString();
+    const QVariant progress = operation.value(QStringLiteral("progress"));
+    if (progress.isValid() && progress.toDouble() >= 0)
+        text += QLatin1Char(' ') + QString::number(std::lround(progress.toDouble() * 100)) + QLatin1Char('%');
+    return text + QStringLiteral("] ");
+}
+
+bool ClipListPublisher::refresh(
+    const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
 {
     ClipAssetFactsCache facts(project, &listed, &m_assets);
-    QHash<QString, Row> rows;
-    rows.reserve(project.clips.size());
-    QVariantList list;
-    list.reserve(project.clips.size());
-    bool changed = project.clips.size() != m_list.size();
-    for (qsizetype i = 0; i < project.clips.size(); ++i) {
-        const Clip& clip = project.clips.at(i);
-        const qint64 clipStart = project.startOf(int(i));
-        const ClipAssetFacts& asset = facts.of(clip.assetId);
-        const auto known = m_rows.constFind(clip.id);
-        Row row;
-        const bool same
-            = known != m_rows.constEnd() && known->start == clipStart && known->facts == asset && known->clip == clip;
-        if (same) {
-            row = *known;
-        } else {
-            row.clip = clip;
-            row.start = clipStart;
-            row.facts = asset;
-            row.map = clipMap(clip, clipStart, asset, keyframes ? keyframes(int(i)) : QVariantList());
-        }
-        // A row kept in its place is the one published there; any other is compared by value.
-        if (!changed && !(same && known->index == i))
-            changed = row.map != m_list.at(i);
-        row.index = i;
-        list.append(row.map);
-        rows.insert(clip.id, std::move(row));
+    QList<bool> selected(project.clips.size(), false);
+    for (int row : marks.selected) {
+        if (row >= 0 && row < selected.size())
+            selected[row] = true;
     }
-    m_rows = std::move(rows);
+    const auto build = [&](qsizetype i) {
+        const Clip& clip = project.clips.at(i);
+        Row row;
+        row.clip = clip;
+        row.start = project.startOf(int(i));
+        row.facts = facts.of(clip.assetId);
+        row.map = clipMap(clip, row.start, row.facts, keyframes ? keyframes(int(i)) : QVariantList());
+        row.index = i;
+        row.built = true;
+        takeMarks(&row, selected.at(i), marks);
+        return row;
+    };
+    bool changed = false;
+    const bool sameIds = m_rows.size() == project.clips.size()
+        && std::equal(m_rows.cbegin(), m_rows.cend(), project.clips.cbegin(),
+            [](const Row& row, const Clip& clip) { return row.clip.id == clip.id; });
+    if (!sameIds) {
+        // Clip ids differ, so the list does too: every row holds its clip's id.
+        changed = true;
+        if (!placeRows(project, build)) {
+            m_assets = facts.known();
+            rebuildList();
+            return true;
+        }
+    }
+
+    qsizetype runFirst = -1;
+    QList<int> runRoles;
+    const auto flush = [&](qsizetype end) {
+        if (runFirst >= 0)
+            emit dataChanged(index(int(runFirst)), index(int(end - 1)), runRoles);
+        runFirst = -1;
+    };
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const Clip& clip = project.clips.at(i);
+        QList<int> roles;
+        if (row.built) {
+            // Just inserted, with its marks: announced by its insertion.
+            row.built = false;
+        } else {
+            const qint64 start = project.startOf(int(i));
+            const ClipAssetFacts& asset = facts.of(clip.assetId);
+            if (row.start != start || !(row.facts == asset) || !(row.clip == clip)) {
+                QVariant map = clipMap(clip, start, asset, keyframes ? keyframes(int(i)) : QVariantList());
+                if (map != row.map) {
+                    roles << ClipRole << StartRole << LengthRole;
+                    row.map = std::move(map);
+                    changed = true;
+                }
+                if (row.clip.fadeInMs != clip.fadeInMs || row.clip.fadeOutMs != clip.fadeOutMs)
+                    roles << FadesRole;
+                row.clip = clip;
+                row.start = start;
+                row.facts = asset;
+            }
+            if (row.index != i)
+                roles << RowRole;
+            roles << takeMarks(&row, selected.at(i), marks);
+        }
+        row.index = i;
+        if (roles.isEmpty() || roles != runRoles)
+            flush(i);
+        if (!roles.isEmpty() && runFirst < 0) {
+            runFirst = i;
+            runRoles = roles;
+        }
+    }
+    flush(m_rows.size());
     m_assets = facts.known();
     if (changed)
-        m_list = std::move(list);
+        rebuildList();
     return changed;
+}
+
+QList<int> ClipListPublisher::takeMarks(Row* row, bool selected, const ClipRowMarks& marks)
+{
+    QList<int> roles;
+    if (row->selected != selected) {
+        row->selected = selected;
+        roles << SelectedRole;
+    }
+    QString color = marks.labelColors.value(row->clip.id).toString();
+    if (row->labelColor != color) {
+        row->labelColor = std::move(color);
+        roles << LabelColorRole;
+    }
+    QString prefix = operationPrefix(marks.operations.value(row->clip.id).toMap());
+    if (row->operationPrefix != prefix) {
+        row->operationPrefix = std::move(prefix);
+        roles << OperationPrefixRole;
+    }
+    QVariantList parts = row->facts.virtualCompound ? marks.compoundParts.value(row->clip.id).toList() : QVariantList();
+    if (row->compoundParts != parts) {
+        row->compoundParts = std::move(parts);
+        roles << CompoundPartsRole;
+    }
+    return roles;
+}
+
+void ClipListPublisher::rebuildList()
+{
+    m_list.clear();
+    m_list.reserve(m_rows.size());
+    for (const Row& row : std::as_const(m_rows))
+        m_list.append(row.map);
+}
+
+// Removes the rows whose clips went, moves the ones that changed places and inserts new ones
+// built by `build`, so the rows follow the project's clips in order; false when it published
+// them whole instead.
+template <typename Build> bool ClipListPublisher::placeRows(const Project& project, Build build)
+{
+    QHash<QString, qsizetype> target;
+    QHash<QString, qsizetype> current;
+    if (!indexIds(project.clips, &target) || !indexIds(m_rows, &current)) {
+        // Clip ids are unique in a valid project; rows of repeated ids are published whole.
+        beginResetModel();
+        m_rows.clear();
+        for (qsizetype i = 0; i < project.clips.size(); ++i) {
+            m_rows.append(build(i));
+            m_rows.last().built = false;
+        }
+        endResetModel();
+        return false;
+    }
+
+    for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
+        if (target.contains(m_rows.at(last).clip.id))
+            continue;
+        qsizetype first = last;
+        while (first > 0 && !target.contains(m_rows.at(first - 1).clip.id))
+            --first;
+        beginRemoveRows(QModelIndex(), int(first), int(last));
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first;
+    }
+
+    // The longest run of rows already in order stays; every other row moves to just after the
+    // row before it in the new order, taken in that order, which leaves all of them in order.
+    QList<qsizetype> order;
+    order.reserve(m_rows.size());
+    for (const Row& row : std::as_const(m_rows))
+        order.append(target.value(row.clip.id));
+    const QList<bool> kept = longestIncreasing(order);
+    if (kept.count(false) > 0) {
+        QList<bool> stays(project.clips.size(), false);
+        for (qsizetype i = 0; i < order.size(); ++i)
+            stays[order.at(i)] = kept.at(i);
+        QList<qsizetype> wanted = order;
+        std::sort(wanted.begin(), wanted.end());
+        qsizetype previous = -1;
+        for (qsizetype place : std::as_const(wanted)) {
+            if (!stays.at(place)) {
+                const qsizetype from = order.indexOf(place);
+                const qsizetype to = previous < 0 ? 0 : order.indexOf(previous) + 1;
+                if (to != from && to != from + 1) {
+                    beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(to));
+                    const qsizetype landing = from < to ? to - 1 : to;
+                    m_rows.move(from, landing);
+                    order.move(from, landing);
+                    endMoveRows();
+                }
+            }
+            previous = place;
+        }
+    }
+
+    for (qsizetype first = 0; first < project.clips.size(); ++first) {
+        if (current.contains(project.clips.at(first).id))
+            continue;
+        qsizetype last = first;
+        while (last + 1 < project.clips.size() && !current.contains(project.clips.at(last + 1).id))
+            ++last;
+        beginInsertRows(QModelIndex(), int(first), int(last));
+        for (qsizetype i = first; i <= last; ++i)
+            m_rows.insert(i, build(i));
+        endInsertRows();
+        first = last;
+    }
+    return true;
+}
+
+template <typename Change> void ClipListPublisher::changeRows(Change change, const QList<int>& roles)
+{
+    qsizetype runFirst = -1;
+    for (qsizetype i = 0; i <= m_rows.size(); ++i) {
+        const bool changed = i < m_rows.size() && change(m_rows[i], i);
+        if (changed && runFirst < 0)
+            runFirst = i;
+        if (!changed && runFirst >= 0) {
+            emit dataChanged(index(int(runFirst)), index(int(i - 1)), roles);
+            runFirst = -1;
+        }
+    }
+}
+
+void ClipListPublisher::select(const QList<int>& rows)
+{
+    QList<bool> selected(m_rows.size(), false);
+    for (int row : rows) {
+        if (row >= 0 && row < selected.size())
+            selected[row] = true;
+    }
+    changeRows(
+        [&selected](Row& row, qsizetype i) {
+            if (row.selected == selected.at(i))
+                return false;
+            row.selected = selected.at(i);
+            return true;
+        },
+        {SelectedRole});
+}
+
+void ClipListPublisher::setOperations(const QVariantMap& operations)
+{
+    changeRows(
+        [&operations](Row& row, qsizetype) {
+            QString prefix = operationPrefix(operations.value(row.clip.id).toMap());
+            if (row.operationPrefix == prefix)
+                return false;
+            row.operationPrefix = std::move(prefix);
+            return true;
+        },
+        {OperationPrefixRole});
+}
+
+void ClipListPublisher::setFades(const Project& project)
+{
+    changeRows(
+        [&project](Row& row, qsizetype i) {
+            if (i >= project.clips.size())
+                return false;
+            const Clip& clip = project.clips.at(i);
+            if (clip.id != row.clip.id || (clip.fadeInMs == row.clip.fadeInMs && clip.fadeOutMs == row.clip.fadeOutMs))
+                return false;
+            row.clip.fadeInMs = clip.fadeInMs;
+            row.clip.fadeOutMs = clip.fadeOutMs;
+            return true;
+        },
+        {FadesRole});
+}
+
+int ClipListPublisher::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant ClipListPublisher::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& row = m_rows.at(index.row());
+    switch (role) {
+    case ClipRole:
+        return row.map;
+    case RowRole:
+        return index.row();
+    case StartRole:
+        return row.start;
+    case LengthRole:
+        return row.clip.outMs - row.clip.inMs;
+    case IdRole:
+        return row.clip.id;
+    case SelectedRole:
+        return row.selected;
+    case FadesRole:
+        return QVariantMap{
+            {QStringLiteral("fadeIn"), row.clip.fadeInMs}, {QStringLiteral("fadeOut"), row.clip.fadeOutMs}};
+    case LabelColorRole:
+        return row.labelColor;
+    case OperationPrefixRole:
+        return row.operationPrefix;
+    case CompoundPartsRole:
+        return row.compoundParts;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ClipListPublisher::roleNames() const
+{
+    return {{ClipRole, "clip"}, {RowRole, "row"}, {StartRole, "start"}, {LengthRole, "length"}, {IdRole, "clipId"},
+        {SelectedRole, "selected"}, {FadesRole, "fades"}, {LabelColorRole, "labelColor"},
+        {OperationPrefixRole, "operationPrefix"}, {CompoundPartsRole, "compoundParts"}};
 }
 
 } // namespace tesk

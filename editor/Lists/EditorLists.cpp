@@ -16,8 +16,9 @@ QVariantList EditorController::assets() const
 void EditorController::refreshLists()
 {
     const ListedAssets listed(m_project, m_assetDisk.of(m_project));
+    const ClipRowMarks marks{m_selectedClipIndices, clipOperations(), compoundPreviews(), clipLabelColors()};
     if (m_lastClips.refresh(
-            m_project, [this](int index) { return clipKeyframes(index); }, listed))
+            m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
     m_musicClipsStale = true;
     if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, listed))

@@ -52,12 +52,11 @@ bool EditorController::configureProxy(bool enabled, int height)
     if (settings.value(QStringLiteral("proxyEnabled")).toBool(false) == enabled
         && settings.value(QStringLiteral("proxyHeight")).toInt(unsetProxyHeight) == height)
         return false;
-    remember();
     settings.insert(QStringLiteral("proxyEnabled"), enabled);
     settings.insert(QStringLiteral("proxyHeight"), height);
-    m_project.library.insert(QStringLiteral("projectSettings"), settings);
-    emit changed();
-    return true;
+    Project candidate = m_project;
+    candidate.library.insert(QStringLiteral("projectSettings"), settings);
+    return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 bool EditorController::configureProxy(bool enabled)

@@ -29,9 +29,8 @@ void EditorController::setCanvas(int width, int height, double fps)
         emit error(QStringLiteral("当前片段变换超出新画布范围。"));
         return;
     }
-    remember();
-    m_project = std::move(copy);
-    setStatus(QStringLiteral("画布设置已更新 · 视频等比适配并留黑边"));
+    commit(std::move(copy), QStringLiteral("画布设置已更新 · 视频等比适配并留黑边"),
+        EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 bool EditorController::configureTimeline(const QVariantMap& options)
@@ -45,13 +44,9 @@ bool EditorController::configureTimeline(const QVariantMap& options)
                 previewMedia().value(QStringLiteral("height")).toInt())));
     if (!result.error.isEmpty())
         emit error(result.error);
-    if (!result.project || *result.project == m_project || !result.project->valid())
+    if (!result.project || *result.project == m_project)
         return false;
-    remember();
-    m_project = std::move(*result.project);
-    refreshPlayhead();
-    emit changed();
-    return true;
+    return commit(std::move(*result.project));
 }
 
 bool EditorController::setProjectOption(const QString& key, const QVariant& value)
@@ -65,10 +60,7 @@ bool EditorController::setProjectOption(const QString& key, const QVariant& valu
     if (!applyProjectOption(copy, key, *setting))
         return false;
     // Settings do not interrupt playback.
-    pushHistory(captureHistory());
-    m_project = std::move(copy);
-    emit changed();
-    return true;
+    return commit(std::move(copy), {}, EditCommit::besidePlayback());
 }
 
 void EditorController::setOriginalVolume(double volume)
@@ -77,9 +69,10 @@ void EditorController::setOriginalVolume(double volume)
         return;
     if (volume == m_project.originalVolume)
         return;
-    remember();
-    m_project.originalVolume = volume;
-    setStatus(QStringLiteral("视频原声音量已更新"));
+    Project copy = m_project;
+    copy.originalVolume = volume;
+    commit(
+        std::move(copy), QStringLiteral("视频原声音量已更新"), EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 void EditorController::toggleTrackControl(bool audio, const QString& control, int lane)
@@ -90,8 +83,12 @@ void EditorController::toggleTrackControl(bool audio, const QString& control, in
     if (!toggleTrackFlag(copy, audio, control, lane))
         return;
     // Track controls do not interrupt playback.
-    pushHistory(captureHistory());
-    m_project = std::move(copy);
+    if (!commit(std::move(copy), {},
+            EditCommit()
+                .keepPlaying()
+                .refreshing(EditCommit::Refresh::Nothing)
+                .announcing(EditCommit::Announce::Caller)))
+        return;
     m_statusSource = QStringLiteral("轨道控制已更新");
     // Any flag but the lock changes what is heard; only visibility changes the picture.
     applyPlaybackStateChange(control != QLatin1String("locked"), control == QLatin1String("visible"));

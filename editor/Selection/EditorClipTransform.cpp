@@ -141,16 +141,12 @@ bool EditorController::setCombinedTransform(const QVariantMap& values)
     Project candidate = m_project;
     if (!editCombinedTransforms(candidate, m_selectedClipIndices, m_selectedTextIds, values, m_timelinePosition))
         return false;
-    if (!candidate.valid() || !preservesBusyClips(candidate, QString()))
-        return false;
     if (candidate == m_project)
         return true;
+    // Inside a drag whose undo point is recorded, playback still stops.
     if (isPlaying())
         stopPlayback();
-    rememberTransformChange();
-    m_project = candidate;
-    emit changed();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing).inGesture());
 }
 
 } // namespace tesk

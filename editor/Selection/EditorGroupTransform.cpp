@@ -38,12 +38,11 @@ bool EditorController::transformSelection(double scale, double rotation, double 
     if (!transformedSelection(
             candidate, m_selection.groupTransformSnapshots, m_selection.groupTransformPivot, scale, rotation, dx, dy))
         return false;
-    if (!candidate.valid())
-        return false;
     if (candidate == m_project)
         return true;
-    rememberTransformChange();
-    m_project = candidate;
+    if (!commit(std::move(candidate), {},
+            EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller).inGesture()))
+        return false;
     emit visualPropertiesChanged();
     emit textPreviewChanged();
     emit historyChanged();

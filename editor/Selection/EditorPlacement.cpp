@@ -50,12 +50,8 @@ bool EditorController::placeAssets(const QVariantList& assets, qlonglong positio
         emit error(plan.value(QStringLiteral("error")).toString());
         return false;
     }
-    remember();
-    m_project = planned;
-    clearClipSelection();
-    refreshPlayhead();
-    setStatus(QStringLiteral("素材已放入时间线"));
-    return true;
+    return commit(std::move(planned), QStringLiteral("素材已放入时间线"),
+        EditCommit().selecting([this] { clearClipSelection(); }));
 }
 
 bool EditorController::moveSelectionTo(qlonglong position, int lane)
@@ -70,11 +66,7 @@ bool EditorController::moveSelectionTo(qlonglong position, int lane)
     }
     if (planned == m_project)
         return true;
-    remember();
-    m_project = planned;
-    refreshPlayhead();
-    setStatus(QStringLiteral("已移动所选素材"));
-    return true;
+    return commit(std::move(planned), QStringLiteral("已移动所选素材"));
 }
 
 QVariantMap EditorController::planSelectionPlacement(
@@ -112,11 +104,7 @@ bool EditorController::moveSelectionAt(qlonglong position, int row, bool inserti
     }
     if (planned == m_project)
         return true;
-    remember();
-    m_project = planned;
-    refreshPlayhead();
-    emit changed();
-    return true;
+    return commit(std::move(planned));
 }
 
 } // namespace tesk

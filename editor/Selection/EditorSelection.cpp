@@ -135,16 +135,8 @@ bool EditorController::setSelectionVolume(double volume)
         = withSelectionVolume(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, volume);
     if (candidate == m_project)
         return true;
-    if (!candidate.valid())
-        return false;
     // A slider drag inside one transform gesture is one undo step.
-    if (!(m_transformDragActive && m_transformDragRecorded))
-        remember();
-    if (m_transformDragActive)
-        m_transformDragRecorded = true;
-    m_project = candidate;
-    emit changed();
-    return true;
+    return commit(candidate, {}, EditCommit().refreshing(EditCommit::Refresh::Nothing).inGesture());
 }
 
 void EditorController::setGradingMask(bool on)

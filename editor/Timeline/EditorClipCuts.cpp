@@ -16,13 +16,9 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
         targets = audio ? SelectionLists{{}, {index}, {}} : SelectionLists{{index}, {}, {}};
     Project candidate = m_project;
     candidate.makeExplicit();
-    if (!splitIn(candidate, targets, time, index < 0) || !candidate.valid() || !preservesBusyClips(candidate, {}))
+    if (!splitIn(candidate, targets, time, index < 0))
         return false;
-    remember();
-    m_project = candidate;
-    refreshPlayhead();
-    setStatus(QStringLiteral("已分割素材"));
-    return true;
+    return commit(std::move(candidate), QStringLiteral("已分割素材"));
 }
 
 bool EditorController::trimSelection(bool left)
@@ -35,13 +31,9 @@ bool EditorController::trimSelection(bool left)
         candidate, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition, left);
     applyMainMagnet(&candidate);
     // The packing may move clips nobody selected; a busy one must stay as its job found it.
-    if (!trimmed || !candidate.valid() || !preservesBusyClips(candidate, {}))
+    if (!trimmed)
         return false;
-    remember();
-    m_project = candidate;
-    refreshPlayhead();
-    setStatus(left ? QStringLiteral("已裁剪左侧") : QStringLiteral("已裁剪右侧"));
-    return true;
+    return commit(std::move(candidate), left ? QStringLiteral("已裁剪左侧") : QStringLiteral("已裁剪右侧"));
 }
 
 QVariantMap EditorController::previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const
@@ -61,17 +53,17 @@ bool EditorController::trimClip(const QString& id, bool audio, bool left, qlongl
     Project candidate = m_project;
     candidate.makeExplicit();
     const int index = applyClipTrim(candidate, plan);
-    if (index < 0 || !candidate.valid() || candidate == m_project)
+    if (index < 0 || candidate == m_project)
         return false;
-    remember();
-    m_project = candidate;
-    refreshPlayhead();
-    if (audio)
-        selectMusic(index, false);
-    else
-        selectClip(index, false);
-    setStatus(QStringLiteral("已调整片段边界"));
-    return true;
+    // The trimmed clip is selected once the playhead shows the trim.
+    return commit(std::move(candidate), QStringLiteral("已调整片段边界"),
+        EditCommit().refreshing(EditCommit::Refresh::Nothing).selecting([this, index, audio] {
+            refreshPlayhead();
+            if (audio)
+                selectMusic(index, false);
+            else
+                selectClip(index, false);
+        }));
 }
 
 void EditorController::previewClipTrimFrame(const QVariantMap& plan)

@@ -38,12 +38,7 @@ void EditorController::setRange(qint64 in, qint64 out)
         return;
     }
     // Later clips of a sequential project move with the range.
-    if (!preservesBusyClips(copy, QString()))
-        return;
-    remember();
-    m_project = std::move(copy);
-    restoreSelection();
-    emit changed();
+    commit(std::move(copy), {}, EditCommit().refreshing(EditCommit::Refresh::Selection));
 }
 
 std::optional<qint64> EditorController::markedSourceTime() const
@@ -94,13 +89,8 @@ void EditorController::moveSelected(int direction)
         return;
     Project copy = m_project;
     copy.clips.move(m_selectedClip, target);
-    if (!preservesBusyClips(copy, QString()))
-        return;
-    remember();
-    m_project = std::move(copy);
-    m_selectedClip = target;
-    restoreSelection();
-    setStatus(QStringLiteral("已调整片段顺序"));
+    commit(std::move(copy), QStringLiteral("已调整片段顺序"),
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, target] { m_selectedClip = target; }));
 }
 
 void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut)
@@ -131,9 +121,9 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     const qint64 playheadBefore = m_timelinePosition;
     const int index = m_selectedMusic;
     const QString assetId = clip.assetId;
-    remember();
-    m_project = std::move(copy);
-    restoreSelection();
+    if (!commit(std::move(copy), {},
+            EditCommit().refreshing(EditCommit::Refresh::Selection).announcing(EditCommit::Announce::Caller)))
+        return;
     if (!m_project.clips.isEmpty())
         seekTimeline(playheadBefore);
     m_selectedMusic = index;
@@ -158,14 +148,8 @@ void EditorController::deleteMusic()
     if (selectionBusy() || (valid && m_project.track(true, m_project.music.at(m_selectedMusic).lane).locked)
         || !isReady() || !valid)
         return;
-    Project copy = withoutMusicClip(m_project, m_selectedMusic);
-    if (!preservesBusyClips(copy, QString()))
-        return;
-    remember();
-    m_project = std::move(copy);
-    m_selectedMusic = -1;
-    restoreSelection();
-    setStatus(QStringLiteral("配乐片段已删除"));
+    commit(withoutMusicClip(m_project, m_selectedMusic), QStringLiteral("配乐片段已删除"),
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] { m_selectedMusic = -1; }));
 }
 
 void EditorController::repeatMusicToEnd()
@@ -189,13 +173,10 @@ void EditorController::repeatMusicToEnd()
         break;
     }
     // Copies go to audio lane 0; a run that would overlap what is there is not placed.
-    if (!result.project.valid())
-        return;
-    remember();
-    m_project = std::move(result.project);
-    m_selectedMusic = int(m_project.music.size()) - 1;
-    restoreSelection();
-    setStatus(QStringLiteral("配乐已重复铺到片尾"));
+    commit(std::move(result.project), QStringLiteral("配乐已重复铺到片尾"),
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
+            m_selectedMusic = int(m_project.music.size()) - 1;
+        }));
 }
 
 // ---- Delete, split and add-asset edits ----
@@ -222,25 +203,21 @@ void EditorController::deleteSelected()
     if (deletionTouchesLockedLane(m_project, deletion))
         return;
     Project copy = withoutItems(m_project, deletion);
-    if (!preservesBusyClips(copy, QString()))
-        return;
-    remember();
-    m_project = std::move(copy);
     const qsizetype removed = deletion.clips.size() + deletion.music.size();
     if (!deletion.texts.isEmpty()) {
-        clearClipSelection();
-        refreshPlayhead();
-        emit changed();
+        commit(std::move(copy), {}, EditCommit().selecting([this] { clearClipSelection(); }));
     } else if (removed > 1) {
-        clearClipSelection();
-        m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
-        refreshPlayhead();
-        setStatus(QStringLiteral("已删除选中素材"));
+        commit(std::move(copy), QStringLiteral("已删除选中素材"), EditCommit().selecting([this] {
+            clearClipSelection();
+            m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        }));
     } else {
-        if (!deletion.music.isEmpty())
-            m_selectedMusic = -1;
-        restoreSelection();
-        setStatus(QStringLiteral("已删除选中素材"));
+        const bool music = !deletion.music.isEmpty();
+        commit(std::move(copy), QStringLiteral("已删除选中素材"),
+            EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, music] {
+                if (music)
+                    m_selectedMusic = -1;
+            }));
     }
 }
 
@@ -269,11 +246,12 @@ void EditorController::splitAtPlayhead()
         setStatus(QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));
         return;
     }
-    remember();
-    splitClip(m_project, index, *point);
-    m_selectedClip = index + 1;
-    restoreSelection();
-    setStatus(QStringLiteral("已分割片段"));
+    Project copy = m_project;
+    splitClip(copy, index, *point);
+    commit(std::move(copy), QStringLiteral("已分割片段"),
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, index] {
+            m_selectedClip = index + 1;
+        }));
 }
 
 void EditorController::addSelectedAsset(bool insert)
@@ -297,13 +275,14 @@ void EditorController::addSelectedAsset(bool insert)
             emit error(QStringLiteral("最多支持 64 个配乐片段。"));
             return;
         }
-        remember();
+        Project copy = m_project;
         if (empty)
-            m_project.primaryTrackAudio = true;
-        m_project.music.append(appendedMusicClip(m_project, asset));
-        m_selectedMusic = int(m_project.music.size()) - 1;
-        restoreSelection();
-        setStatus(QStringLiteral("配乐已追加到音频轨"));
+            copy.primaryTrackAudio = true;
+        copy.music.append(appendedMusicClip(copy, asset));
+        commit(std::move(copy), QStringLiteral("配乐已追加到音频轨"),
+            EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
+                m_selectedMusic = int(m_project.music.size()) - 1;
+            }));
         return;
     }
     if (m_project.videoTrack.locked)
@@ -316,13 +295,10 @@ void EditorController::addSelectedAsset(bool insert)
         copy.primaryTrackAudio = false;
     copy.clips.insert(position, makeClip(asset.id, 0, asset.durationMs));
     // Inserting before later clips of a sequential project moves them.
-    if (!preservesBusyClips(copy, QString()))
-        return;
-    remember();
-    m_project = std::move(copy);
-    m_selectedClip = position;
-    restoreSelection();
-    setStatus(QStringLiteral("素材已添加到时间线"));
+    commit(std::move(copy), QStringLiteral("素材已添加到时间线"),
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, position] {
+            m_selectedClip = position;
+        }));
 }
 
 } // namespace tesk

@@ -11,11 +11,7 @@ bool EditorController::editClipMarker(const QString& id, const QString& action, 
     Project candidate = m_project;
     if (!editClipMarkerIn(candidate, id, action, offset, target))
         return false;
-    // Marker edits let playback go on.
-    pushHistory(captureHistory());
-    m_project = candidate;
-    emit changed();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 bool EditorController::editClipMarker(const QString& id, const QString& action, qlonglong offset)
@@ -34,10 +30,7 @@ bool EditorController::markSelectedClips(qint64 time)
     if (!markSelectedIn(candidate, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, time,
             [this](const QString& id) { return clipBusy(id); }))
         return false;
-    pushHistory(captureHistory());
-    m_project = candidate;
-    emit changed();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 } // namespace tesk

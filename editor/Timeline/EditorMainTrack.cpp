@@ -20,13 +20,12 @@ bool EditorController::setMainTrack(const QString& kind, int lane)
         return false;
     if (m_project.mainTrack() == qMakePair(kind, lane) && m_project.primaryTrackAnchors == ids)
         return true;
-    // Choosing the main track lets playback go on.
-    pushHistory(captureHistory());
-    m_project.primaryTrackAnchors = ids;
+    Project candidate = m_project;
+    candidate.primaryTrackAnchors = ids;
     if (kind == QLatin1String("video"))
-        m_project.primaryVideoLane = lane;
-    emit changed();
-    return true;
+        candidate.primaryVideoLane = lane;
+    // Choosing the main track lets playback go on.
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 bool EditorController::setPrimaryVideoTrack(int lane)

@@ -17,35 +17,29 @@ bool EditorController::removeMarker(qlonglong time)
 {
     if (m_busy || !m_editing || !m_project.markers.contains(time))
         return false;
-    // Marker edits let playback go on.
-    pushHistory(captureHistory());
-    removeMarkerTimes(m_project.markers, time);
-    emit changed();
-    return true;
+    Project candidate = m_project;
+    removeMarkerTimes(candidate.markers, time);
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 bool EditorController::removeAllMarkers()
 {
     if (m_busy || !m_editing || m_project.markers.isEmpty())
         return false;
-    pushHistory(captureHistory());
+    Project candidate = m_project;
     // Null, not emptied: see releaseIfEmpty.
-    m_project.markers = QList<qint64>();
-    emit changed();
-    return true;
+    candidate.markers = QList<qint64>();
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 bool EditorController::moveMarker(qlonglong from, qlonglong to)
 {
     if (m_busy || !m_editing)
         return false;
-    QList<qint64> moved = m_project.markers;
-    if (!moveMarkerTime(moved, from, to, timelineLimit()))
+    Project candidate = m_project;
+    if (!moveMarkerTime(candidate.markers, from, to, timelineLimit()))
         return false;
-    pushHistory(captureHistory());
-    m_project.markers = moved;
-    emit changed();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 QString EditorController::markerDescription(qlonglong time) const

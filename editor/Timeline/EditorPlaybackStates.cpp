@@ -23,13 +23,9 @@ bool EditorController::setClipGain(const QString& id, bool audio, double decibel
     if (!gain)
         return false;
     Project candidate = m_project;
-    if (!setClipGainIn(candidate, id, audio, *gain) || !candidate.valid() || candidate == m_project)
+    if (!setClipGainIn(candidate, id, audio, *gain) || candidate == m_project)
         return false;
-    remember();
-    m_project = candidate;
-    emit changed();
-    refreshPlayhead();
-    return true;
+    return commit(std::move(candidate));
 }
 
 bool EditorController::setClipFades(const QString& id, bool audio, qlonglong fadeIn, qlonglong fadeOut)
@@ -39,11 +35,15 @@ bool EditorController::setClipFades(const QString& id, bool audio, qlonglong fad
     Project candidate = m_project;
     if (audio ? candidate.music.isEmpty() : candidate.clips.isEmpty())
         return false;
-    if (!setClipFadesIn(candidate, id, audio, fadeIn, fadeOut) || candidate == m_project || !candidate.valid())
+    if (!setClipFadesIn(candidate, id, audio, fadeIn, fadeOut) || candidate == m_project)
         return false;
     // Dragging a fade handle lets playback go on.
-    pushHistory(captureHistory());
-    m_project = candidate;
+    if (!commit(std::move(candidate), {},
+            EditCommit()
+                .keepPlaying()
+                .refreshing(EditCommit::Refresh::Nothing)
+                .announcing(EditCommit::Announce::Caller)))
+        return false;
     emit clipFadesChanged();
     if (audio)
         emit selectionChanged();

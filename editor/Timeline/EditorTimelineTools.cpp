@@ -89,14 +89,13 @@ bool EditorController::timelineAction(const QString& action)
     if (action == QLatin1String("reverse")) {
         if (selectionBusy() || !toolCapabilities().value(QStringLiteral("singleMotion")).toBool())
             return false;
-        remember();
-        Clip& clip = m_project.clips[m_selectedClipIndices.first()];
+        Project candidate = m_project;
+        Clip& clip = candidate.clips[m_selectedClipIndices.first()];
         clip.reversed = !clip.reversed;
+        const QString status = clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放");
         // The shown frame comes from the other end of the media now: load it again.
-        m_transport.lastPreviewKey.clear();
-        refreshPlayhead();
-        setStatus(clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放"));
-        return true;
+        return commit(
+            std::move(candidate), status, EditCommit().selecting([this] { m_transport.lastPreviewKey.clear(); }));
     }
     if (action == QLatin1String("freeze"))
         return generateMedia(QStringLiteral("freeze"));
@@ -105,12 +104,7 @@ bool EditorController::timelineAction(const QString& action)
             return false;
         Project candidate = m_project;
         mirrorOrRotate(&candidate, m_selectedClipIndices, action == QLatin1String("rotate"));
-        if (!candidate.valid())
-            return false;
-        remember();
-        m_project = candidate;
-        emit changed();
-        return true;
+        return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
     }
     if (action == QLatin1String("marker")) {
         const qint64 time = actionTime();
@@ -125,14 +119,11 @@ bool EditorController::timelineAction(const QString& action)
 
 bool EditorController::toggleMarkerAt(qint64 time)
 {
-    QList<qint64> markers = m_project.markers;
-    if (!toggleTimelineMarker(markers, time))
+    Project candidate = m_project;
+    if (!toggleTimelineMarker(candidate.markers, time))
         return false;
     // Marker edits let playback go on.
-    pushHistory(captureHistory());
-    m_project.markers = markers;
-    emit changed();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }
 
 bool EditorController::toggleTimelineSwitch(const QString& verb)
@@ -144,23 +135,20 @@ bool EditorController::toggleTimelineSwitch(const QString& verb)
         emit error(QStringLiteral("联动后轨道发生重叠，请先调整素材。"));
         return false;
     }
-    // Only a switch changed: playback goes on.
-    if (toggle.moved)
-        remember();
-    else
-        pushHistory(captureHistory());
     const bool axisWasOn = m_project.previewAxis;
-    m_project = toggle.candidate;
-    if (axisWasOn && !m_project.previewAxis)
-        endAxisPreview();
-    if (toggle.moved) {
-        refreshPlayhead();
-        emit changed();
-    } else {
-        emit timelineSettingsChanged();
-        emit historyChanged();
-    }
-    return true;
+    const auto endAxis = [this, axisWasOn] {
+        if (axisWasOn && !m_project.previewAxis)
+            endAxisPreview();
+    };
+    if (toggle.moved)
+        return commit(toggle.candidate, {}, EditCommit().selecting(endAxis));
+    // Only a switch changed: playback goes on.
+    return commit(toggle.candidate, {},
+        EditCommit()
+            .keepPlaying()
+            .refreshing(EditCommit::Refresh::Nothing)
+            .announcing(EditCommit::Announce::Settings)
+            .selecting(endAxis));
 }
 
 } // namespace tesk

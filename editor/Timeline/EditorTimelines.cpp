@@ -10,14 +10,19 @@ QVariantList EditorController::timelines() const
     return timelineTabs(m_project, interfaceTimelineNaming());
 }
 
-void EditorController::enterTimeline(const Project& candidate)
+bool EditorController::enterTimeline(const Project& candidate)
 {
-    remember();
-    m_project = candidate;
-    m_timelinePosition = 0;
-    clearClipSelection();
-    restoreSelection();
-    emit projectEntered();
+    const bool entered = commit(candidate, {},
+        EditCommit()
+            .refreshing(EditCommit::Refresh::Selection)
+            .announcing(EditCommit::Announce::Caller)
+            .selecting([this] {
+                m_timelinePosition = 0;
+                clearClipSelection();
+            }));
+    if (entered)
+        emit projectEntered();
+    return entered;
 }
 
 bool EditorController::addTimeline()
@@ -26,9 +31,8 @@ bool EditorController::addTimeline()
         return false;
     endAssetPreview();
     Project candidate = m_project;
-    if (!addTimelineTo(&candidate))
+    if (!addTimelineTo(&candidate) || !enterTimeline(candidate))
         return false;
-    enterTimeline(candidate);
     setStatus(QStringLiteral("已添加时间线"));
     return true;
 }
@@ -47,9 +51,8 @@ bool EditorController::switchTimeline(const QString& id)
     }
     if (refreshCompound(candidate, left))
         return true;
-    if (!candidate.valid())
+    if (!enterTimeline(candidate))
         return false;
-    enterTimeline(candidate);
     setStatus(QStringLiteral("已切换时间线"));
     return true;
 }
@@ -70,13 +73,12 @@ bool EditorController::manageTimeline(const QString& id, const QString& action, 
         return false;
     if (edit.currentReplaced) {
         endAssetPreview();
-        enterTimeline(candidate);
-    } else {
-        remember();
-        m_project = candidate;
+        if (!enterTimeline(candidate))
+            return false;
+        emit changed();
+        return true;
     }
-    emit changed();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 bool EditorController::manageTimeline(const QString& id, const QString& action)

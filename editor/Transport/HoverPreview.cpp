@@ -157,13 +157,12 @@ bool EditorController::setPreviewAxisAudio(bool audio)
     if (!m_editing || m_busy || m_recording || (m_project.previewAxis && m_project.previewAxisAudio == audio))
         return false;
     endAxisPreview();
+    Project candidate = m_project;
+    candidate.previewAxis = true;
+    candidate.previewAxisAudio = audio;
     // A setting of the view: playback goes on.
-    pushHistory(captureHistory());
-    m_project.previewAxis = true;
-    m_project.previewAxisAudio = audio;
-    emit timelineSettingsChanged();
-    emit historyChanged();
-    return true;
+    return commit(std::move(candidate), {},
+        EditCommit().keepPlaying().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Settings));
 }
 
 void EditorController::setPlayerFullscreen(bool on)

@@ -1,4 +1,6 @@
 import QtQuick
+import Tesk.Testing
+import "qrc:/qt/qml/Tesk/Editor/EditorText.js" as EditorText
 
 // The `editor` context object of the QML tests: the real preferences, plain state a test may
 // set, and functions that record their calls and answer what a test has set. Every test file
@@ -60,6 +62,21 @@ QtObject {
     property bool recording: false
     property var seamTransitions: []
     property var compoundPreviews: ({})
+    // The rows of `clips` with their marks, as the controller's clip model holds them.
+    property QtObject clipRows: FakeClipRows {
+        roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
+                "compoundParts"]
+        rows: fake.clips.map(function(clip, i) {
+            return {
+                clip: clip, row: i, start: clip.start, length: clip.length, clipId: clip.id,
+                selected: fake.selectedClipIndices.indexOf(i) >= 0,
+                fades: (fake.clipFades || {})["v:" + clip.id] || { fadeIn: 0, fadeOut: 0 },
+                labelColor: (fake.clipLabelColors || {})[clip.id] || "",
+                operationPrefix: EditorText.operationPrefix((fake.clipOperations || {})[clip.id]),
+                compoundParts: clip.virtualCompound === true ? ((fake.compoundPreviews || {})[clip.id] || []) : []
+            }
+        })
+    }
     property string toolMode: "select"
     property var selectedTextIds: []
     // The player's picture: what is shown, how, and the players that draw it.

@@ -1,3 +1,4 @@
+#include "FakeClipRows.h"
 #include "TestCursor.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
@@ -12,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QtPlugin>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
 #include <cstdio>
@@ -44,6 +46,7 @@ public slots:
         m_cursor = std::make_unique<TestCursor>();
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
         tesk::registerMediaItemTypes();
+        qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import Tesk.Media
 import "TimelineClips.js" as Clips
 import "TimelineGeometry.js" as Geometry
 import "TimelineRows.js" as Rows
@@ -55,6 +56,13 @@ Item {
     readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
                                        : ghostMoving ? editor.liftedMainPreview() : []
     readonly property var displacedById: Rows.displacedMap(dragPositions)
+    // Video clip items are made for the clips within one view's width of the visible part, and
+    // for the ones a drag or a trim shows there.
+    readonly property real clipRangeFromMs: Geometry.xToTime(view.contentX - view.width, window.timelineExtent,
+                                                             view.contentWidth)
+    readonly property real clipRangeToMs: Geometry.xToTime(view.contentX + 2 * view.width, window.timelineExtent,
+                                                           view.contentWidth)
+    readonly property var shownPlaces: Rows.shownPlaces(dragPositions, window.clipTrimPreview)
 
     property bool autoCenterFirstTrack: false
     property bool hadOccupiedRows: false
@@ -500,12 +508,26 @@ Item {
             visible: canvas.window.timelineClips.length > 0
 
             Repeater {
-                model: canvas.window.timelineClips
+                model: TimelineRowWindow {
+                    rows: editor.clipRows
+                    fromMs: canvas.clipRangeFromMs
+                    toMs: canvas.clipRangeToMs
+                    shownPlaces: canvas.shownPlaces
+                }
 
                 TimelineClipItem {
+                    required property var model
+
                     canvas: videoTrack.owner
                     audioClip: false
                     trackY: videoTrack.y
+                    modelData: model.clip
+                    index: model.row
+                    selected: model.selected
+                    fades: model.fades
+                    labelColor: model.labelColor
+                    prefix: model.operationPrefix
+                    compositionParts: model.compoundParts
                 }
             }
         }
@@ -525,9 +547,17 @@ Item {
                 model: canvas.window.timelineMusic
 
                 TimelineClipItem {
+                    required property var model
+
                     canvas: audioTrack.owner
                     audioClip: true
                     trackY: audioTrack.y
+                    modelData: model.modelData
+                    index: model.index
+                    selected: editor.selectedAudioIndices.indexOf(index) >= 0
+                    fades: Clips.fadesOf(editor.clipFades, modelData.id, true)
+                    labelColor: (canvas.clipColors || {})[modelData.id] || ""
+                    prefix: window.operationPrefix(modelData.id)
                 }
             }
         }

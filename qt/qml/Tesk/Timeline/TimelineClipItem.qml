@@ -9,8 +9,16 @@ import "TimelineClips.js" as Clips
 Rectangle {
     id: item
 
-    required property var modelData
-    required property int index
+    // The clip's map and its row in its list.
+    property var modelData: ({})
+    property int index: -1
+    // What the row shows besides its clip.
+    property bool selected: false
+    property var fades: ({ fadeIn: 0, fadeOut: 0 })
+    // The clip's own label colour, else empty.
+    property string labelColor: ""
+    property string prefix: ""
+    property var compositionParts: []
     required property var canvas
     required property bool audioClip
     required property real trackY
@@ -18,21 +26,16 @@ Rectangle {
     readonly property var view: canvas.view
     readonly property var displayData: canvas.displayClip(modelData, audioClip)
     readonly property var rowState: canvas.trackState(audioClip, modelData.lane)
-    readonly property bool selected: (audioClip ? editor.selectedAudioIndices : editor.selectedClipIndices).indexOf(index) >= 0
     readonly property string kind: audioClip ? "audio" : Clips.videoKind(modelData)
     readonly property real visibleStart: Clips.visibleStart(view.contentX, x, width)
     readonly property bool nearViewport: Clips.nearViewport(trackY + y, height, view.contentY, view.height)
     readonly property real visibleWidth: Clips.visibleWidth(nearViewport, x, width, visibleStart, view.contentX, view.width)
-    readonly property var compositionParts: !audioClip && modelData.virtualCompound === true
-                                            ? ((editor.compoundPreviews || {})[modelData.id] || []) : []
     readonly property bool audioCompound: Clips.audioCompound(compositionParts)
-    readonly property string prefix: window.operationPrefix(modelData.id)
     readonly property color edge: audioClip ? (selected ? Tone.color("#ddbcff") : Tone.color("#79618b"))
                                             : (selected ? window.accent : Tone.color("#577268"))
     // While the drag ghost carries the selection it shows the moved clips instead.
     readonly property bool movingDrag: canvas.ghostMoving
     readonly property bool hasAudio: audioClip || modelData.hasAudio === true
-    readonly property var fades: Clips.fadesOf(editor.clipFades, modelData.id, audioClip)
 
     objectName: (audioClip ? "musicClip-" : "videoClip-") + index
     x: displayData.start / window.timelineExtent * view.contentWidth
@@ -42,8 +45,8 @@ Rectangle {
     radius: 5
     clip: true
     opacity: Clips.opacity(movingDrag, selected, canvas.clipEnabled(modelData.id))
-    color: editor.preferences.timelineColor(kind, Clips.labelColor(canvas.clipColors, canvas.defaultClipColors,
-                                                                   modelData.id, kind), selected, canvas.clipTheme)
+    color: editor.preferences.timelineColor(kind, Clips.shownColor(labelColor, canvas.defaultClipColors, kind), selected,
+                                            canvas.clipTheme)
     border.color: edge
     border.width: selected ? 2 : 1
 
@@ -76,8 +79,8 @@ Rectangle {
                 id: nameHover
             }
 
-            ToolTip.visible: nameHover.hovered && item.window.operationDetail(item.modelData.id) !== ""
-            ToolTip.text: item.window.operationDetail(item.modelData.id)
+            ToolTip.visible: nameHover.hovered && item.prefix !== ""
+            ToolTip.text: item.prefix
         }
 
         Text {

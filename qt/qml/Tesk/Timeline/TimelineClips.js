@@ -54,7 +54,11 @@ function videoKind(clip) {
 
 // The label colour of a clip, else its kind's default colour, else none.
 function labelColor(clipColors, defaultColors, id, kind) {
-    var own = clipColors ? clipColors[id] : undefined
+    return shownColor(clipColors ? clipColors[id] : undefined, defaultColors, kind)
+}
+
+// A clip's own label colour, else its kind's default colour, else none.
+function shownColor(own, defaultColors, kind) {
     if (own)
         return own
     var fallback = defaultColors ? defaultColors[kind] : undefined

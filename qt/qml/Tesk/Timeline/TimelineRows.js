@@ -226,6 +226,19 @@ function displacedMap(list) {
     return map
 }
 
+// Clip id → {start[, length]} of the video clips a drag or a trim shows away from their place.
+function shownPlaces(displaced, trimPreview) {
+    var places = {}
+    var entries = displaced || []
+    for (var i = 0; i < entries.length; ++i) {
+        if (entries[i].audio !== true)
+            places[entries[i].id] = { start: entries[i].start }
+    }
+    if (trimPreview && trimPreview.valid === true)
+        places[trimPreview.id] = { start: trimPreview.start, length: trimPreview.length }
+    return places
+}
+
 function displayClip(clip, audio, displaced, trimPreview) {
     var shown = clip
     var moved = displaced[(audio ? "a" : "v") + clip.id]

@@ -1,0 +1,581 @@
+#include "render/BeautyEffects.h"
+
+#include "model/settings/Speed.h"
+#include "platform/LocalFiles.h"
+#include "render/BeautyGeometry.h"
+
+#include <QCache>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <utility>
+#include <zlib.h>
+
+namespace tesk {
+
+namespace {
+
+constexpr qint64 maxManifestBytes = 262144;
+constexpr qint64 maxRecordBytes = 1048576;
+constexpr quint32 maxRecordContent = 4194304;
+
+qint64 roundAway(double value)
+{
+    return qint64(std::trunc(value + std::copysign(0.5, value)));
+}
+
+// A manifest as read, with what tells whether a provisional one has changed since.
+struct CachedManifest {
+    QJsonObject manifest;
+    bool live = false;
+    qint64 liveModified = 0;
+};
+
+// What one thread has read of the result folders, as least-recently-used caches.
+struct VisionCaches {
+    QCache<QString, CachedManifest> manifests{32};
+    QCache<QString, QJsonObject> records{128};
+    QCache<QString, QJsonObject> blended{32};
+    QCache<QString, QImage> portraits{65536};
+    QCache<QString, QImage> skins{32768};
+    QCache<QString, QImage> resampledSkins{16384};
+    // Answers of visionRecord by folder and time, kept only where nothing that a later file
+    // could change went into them (a final manifest, no missing neighbour), so a renderer that
+    // asks for the same frame again is answered without building a single path.
+    QCache<std::pair<QString, qint64>, QJsonObject> answers{64};
+};
+
+VisionCaches& caches()
+{
+    thread_local VisionCaches perThread;
+    return perThread;
+}
+
+int imageCost(const QImage& image)
+{
+    return int(std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+}
+
+qint64 modifiedMs(const QString& path)
+{
+    return QFileInfo(path).lastModified().toMSecsSinceEpoch();
+}
+
+std::optional<QJsonObject> visionManifest(const QString& folder)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    VisionCaches& cache = caches();
+    const CachedManifest* hit = cache.manifests.object(folder);
+    if (hit && !hit->live)
+        return hit->manifest;
+    const QString finalPath = folder + QStringLiteral("/manifest.json");
+    const QString livePath = folder + QStringLiteral("/manifest.live.json");
+    const bool final = !platform::regularLocalFile(finalPath).isEmpty();
+    if (hit) {
+        // A provisional manifest grows while the service works: read it again once it changed,
+        // or once the final one is there.
+        if (!final && modifiedMs(livePath) == hit->liveModified)
+            return hit->manifest;
+        cache.manifests.remove(folder);
+    }
+    const QString path = final ? finalPath : livePath;
+    const platform::FileRead read = platform::readRegularFile(path, maxManifestBytes);
+    if (!read.ok())
+        return std::nullopt;
+    const QJsonObject manifest = QJsonDocument::fromJson(read.bytes).object();
+    if (manifest.value(QLatin1String("count")).toInt(0) <= 0)
+        return std::nullopt;
+    cache.manifests.insert(folder, new CachedManifest{manifest, !final, final ? 0 : modifiedMs(livePath)}, 1);
+    return manifest;
+}
+
+QString indexedBase(const QString& directory, qint64 index)
+{
+    return directory + QLatin1Char('/') + QString::number(index).rightJustified(7, QLatin1Char('0'));
+}
+
+QString frameBase(const QString& folder, qint64 index)
+{
+    return indexedBase(folder, index);
+}
+
+QString trackBase(const QString& folder, qint64 index)
+{
+    return indexedBase(folder + QStringLiteral("/track"), index);
+}
+
+// The record base for the time under the folder's manifest.
+QString recordBase(const QString& folder, const std::optional<QJsonObject>& manifest, qint64 mediaMs)
+{
+    if (!manifest)
+        return {};
+    const double t = double(speedCacheTime(manifest->value(QLatin1String("clockMap")).toObject(), mediaMs));
+    const QJsonObject tracking = manifest->value(QLatin1String("tracking")).toObject();
+    if (!tracking.isEmpty()) {
+        const double f = tracking.value(QLatin1String("fps")).toDouble(0);
+        if (!(f > 0))
+            return {};
+        const double s = tracking.value(QLatin1String("start")).toDouble(0);
+        const double e = tracking.value(QLatin1String("end")).toDouble(0);
+        if (t < s - 1 || t >= e)
+            return {};
+        const qint64 p = roundAway((t - s) * f / 1000);
+        if (p == tracking.value(QLatin1String("focusIndex")).toInt(0))
+            return frameBase(folder, 0);
+        const qint64 last = std::max<qint64>(0, qint64(std::ceil((e - s) * f / 1000)) - 1);
+        const qint64 index = std::max<qint64>(0, std::min(p, last));
+        const QString base = trackBase(folder, index);
+        // A record this thread has read is known to exist without asking the disk again.
+        if (caches().records.contains(base) || !platform::regularLocalFile(base + QStringLiteral(".dat")).isEmpty())
+            return base;
+        const double start = double(manifest->value(QLatin1String("start")).toInt(0));
+        return std::fabs(t - start) <= 1.2 * 1000 / f ? frameBase(folder, 0) : QString();
+    }
+    if (manifest->value(QLatin1String("still")).toBool(false))
+        return frameBase(folder, 0);
+    const double s = manifest->value(QLatin1String("start")).toDouble(0);
+    const double f = manifest->value(QLatin1String("fps")).toDouble(0);
+    const qint64 n = manifest->value(QLatin1String("count")).toInt(0);
+    // Without a frame rate no time falls into the analysed range.
+    if (!(f > 0) || t < s - 1 || t >= s + double(n) * 1000 / f)
+        return {};
+    return frameBase(folder, std::min(n - 1, std::max<qint64>(0, roundAway(f * (t - s) / 1000))));
+}
+
+QString recordBase(const QString& folder, qint64 mediaMs)
+{
+    return recordBase(folder, visionManifest(folder), mediaMs);
+}
+
+// The record's content inflated to at most its declared length; anything longer is corrupt.
+QByteArray inflateRecord(const QByteArray& file)
+{
+    const quint32 declared = qFromBigEndian<quint32>(file.constData());
+    QByteArray content(qsizetype(declared), Qt::Uninitialized);
+    uLongf length = declared;
+    uLong consumed = uLong(file.size() - 4);
+    const int result = uncompress2(reinterpret_cast<Bytef*>(content.data()), &length,
+        reinterpret_cast<const Bytef*>(file.constData() + 4), &consumed);
+    if (result != Z_OK)
+        return {};
+    content.truncate(qsizetype(length));
+    return content;
+}
+
+QJsonObject readVisionRecord(const QString& base)
+{
+    VisionCaches& cache = caches();
+    if (const QJsonObject* hit = cache.records.object(base))
+        return *hit;
+    const platform::FileRead read = platform::readRegularFile(base + QStringLiteral(".dat"), maxRecordBytes);
+    if (!read.ok() || read.bytes.size() < 4 || qFromBigEndian<quint32>(read.bytes.constData()) > maxRecordContent)
+        return {};
+    const QJsonObject record = QJsonDocument::fromJson(inflateRecord(read.bytes)).object();
+    cache.records.insert(base, new QJsonObject(record), 1);
+    return record;
+}
+
+bool fourNumbers(const QJsonArray& box)
+{
+    return box.size() == 4 && std::all_of(box.begin(), box.end(), [](const QJsonValue& v) { return v.isDouble(); });
+}
+
+double clamp01(double value)
+{
+    return std::clamp(value, 0.0, 1.0);
+}
+
+// Entries of `current` moved `w` of the way toward their partner in `next`, where the two
+// frames show the same entry without a jump of the box.
+QJsonArray blendEntries(const QJsonArray& current, const QJsonArray& next, double w, bool body)
+{
+    const auto lerp = [w](double a, double b) { return a + (b - a) * w; };
+    QJsonArray blended;
+    for (const QJsonValue& value : current) {
+        QJsonObject a = value.toObject();
+        const QJsonValue id = a.value(QLatin1String("id"));
+        const auto partner = std::find_if(next.begin(), next.end(),
+            [&id](const QJsonValue& candidate) { return candidate.toObject().value(QLatin1String("id")) == id; });
+        if (partner == next.end()) {
+            blended.append(a);
+            continue;
+        }
+        const QJsonObject b = partner->toObject();
+        const QJsonArray aPoints = a.value(QLatin1String("points")).toArray();
+        const QJsonArray bPoints = b.value(QLatin1String("points")).toArray();
+        const QJsonArray aBox = a.value(QLatin1String("bbox")).toArray();
+        const QJsonArray bBox = b.value(QLatin1String("bbox")).toArray();
+        if (aPoints.isEmpty() || aPoints.size() != bPoints.size() || !fourNumbers(aBox) || !fourNumbers(bBox)) {
+            blended.append(a);
+            continue;
+        }
+        const double dx = bBox.at(0).toDouble() - aBox.at(0).toDouble();
+        const double dy = bBox.at(1).toDouble() - aBox.at(1).toDouble();
+        if (std::hypot(dx, dy) > 0.12) {
+            blended.append(a);
+            continue;
+        }
+        QJsonArray points;
+        for (qsizetype k = 0; k < aPoints.size(); ++k) {
+            const QJsonArray p = aPoints.at(k).toArray();
+            const QJsonArray q = bPoints.at(k).toArray();
+            points.append(QJsonArray{
+                lerp(p.at(0).toDouble(0), q.at(0).toDouble(0)), lerp(p.at(1).toDouble(0), q.at(1).toDouble(0))});
+        }
+        QJsonArray box;
+        for (int k = 0; k < 4; ++k)
+            box.append(lerp(aBox.at(k).toDouble(), bBox.at(k).toDouble()));
+        a.insert(QStringLiteral("points"), points);
+        a.insert(QStringLiteral("bbox"), box);
+        if (body && a.contains(QLatin1String("outlines"))) {
+            QJsonArray rings;
+            for (const QJsonValue& ring : a.value(QLatin1String("outlines")).toArray()) {
+                QJsonArray moved;
+                for (const QJsonValue& pointValue : ring.toArray()) {
+                    const QJsonArray p = pointValue.toArray();
+                    moved.append(
+                        QJsonArray{clamp01(p.at(0).toDouble(0) + dx * w), clamp01(p.at(1).toDouble(0) + dy * w)});
+                }
+                rings.append(moved);
+            }
+            a.insert(QStringLiteral("outlines"), rings);
+        }
+        blended.append(a);
+    }
+    return blended;
+}
+
+QImage loadPicture(const QString& path)
+{
+    const QString file = platform::regularLocalFile(path);
+    return file.isEmpty() ? QImage() : QImage(file);
+}
+
+} // namespace
+
+QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
+{
+    VisionCaches& cache = caches();
+    const std::pair<QString, qint64> answerKey(folder, mediaMs);
+    if (const QJsonObject* hit = cache.answers.object(answerKey))
+        return *hit;
+    const auto settled = [&](const QJsonObject& answer) {
+        const CachedManifest* entry = cache.manifests.object(folder);
+        if (!answer.isEmpty() && entry && !entry->live)
+            cache.answers.insert(answerKey, new QJsonObject(answer), 1);
+        return answer;
+    };
+    const std::optional<QJsonObject> manifest = visionManifest(folder);
+    const QString base = recordBase(folder, manifest, mediaMs);
+    if (base.isEmpty())
+        return {};
+    const QJsonObject current = readVisionRecord(base);
+    if (current.isEmpty())
+        return current;
+    const QJsonObject tracking = manifest->value(QLatin1String("tracking")).toObject();
+    if (tracking.isEmpty())
+        return settled(current);
+
+    const double p = (double(mediaMs) - tracking.value(QLatin1String("start")).toDouble(0))
+        * tracking.value(QLatin1String("fps")).toDouble(0) / 1000;
+    const qint64 q = roundAway(p);
+    const qint64 s = p >= double(q) ? q + 1 : q - 1;
+    const double w = std::fabs(p - double(q));
+    const int focus = tracking.value(QLatin1String("focusIndex")).toInt(0);
+    const auto baseOf = [&](qint64 k) { return k == focus ? frameBase(folder, 0) : trackBase(folder, k); };
+    // A record that stands in for a missing tracking frame may be replaced once that frame's file
+    // is written, so it is not kept as the answer.
+    if (baseOf(q) != base)
+        return current;
+    if (s < 0 || w < 0.001)
+        return settled(current);
+    const QJsonObject next = readVisionRecord(baseOf(s));
+    if (next.isEmpty())
+        return current;
+
+    const QString key = base + QLatin1Char(':') + QString::number(mediaMs);
+    if (const QJsonObject* hit = cache.blended.object(key))
+        return settled(*hit);
+    QJsonObject blended = current;
+    blended.insert(QStringLiteral("faces"),
+        blendEntries(
+            current.value(QLatin1String("faces")).toArray(), next.value(QLatin1String("faces")).toArray(), w, false));
+    blended.insert(QStringLiteral("bodies"),
+        blendEntries(
+            current.value(QLatin1String("bodies")).toArray(), next.value(QLatin1String("bodies")).toArray(), w, true));
+    if (!current.contains(QLatin1String("faces")))
+        blended.remove(QLatin1String("faces"));
+    if (!current.contains(QLatin1String("bodies")))
+        blended.remove(QLatin1String("bodies"));
+    cache.blended.insert(key, new QJsonObject(blended), 1);
+    return settled(blended);
+}
+
+QImage visionPortraitAlpha(const QString& folder, qint64 mediaMs)
+{
+    const QString base = recordBase(folder, mediaMs);
+    if (base.isEmpty())
+        return {};
+    VisionCaches& cache = caches();
+    if (const QImage* hit = cache.portraits.object(base))
+        return *hit;
+    QImage alpha;
+    const QImage grey = loadPicture(base + QStringLiteral(".alpha.png"));
+    if (!grey.isNull()) {
+        const QImage levels = grey.convertToFormat(QImage::Format_Grayscale8);
+        alpha = QImage(levels.size(), QImage::Format_Alpha8);
+        for (int y = 0; y < levels.height(); ++y)
+            std::copy_n(levels.constScanLine(y), levels.width(), alpha.scanLine(y));
+    } else {
+        alpha = loadPicture(base + QStringLiteral(".png")).convertToFormat(QImage::Format_Alpha8);
+    }
+    if (!alpha.isNull())
+        cache.portraits.insert(base, new QImage(alpha), imageCost(alpha));
+    return alpha;
+}
+
+QImage visionSkinAlpha(const QString& folder, qint64 mediaMs)
+{
+    const QString base = recordBase(folder, mediaMs);
+    if (base.isEmpty())
+        return {};
+    VisionCaches& cache = caches();
+    if (const QImage* hit = cache.skins.object(base))
+        return *hit;
+    const QImage skin = loadPicture(base + QStringLiteral(".skin.png")).convertToFormat(QImage::Format_Alpha8);
+    if (!skin.isNull())
+        cache.skins.insert(base, new QImage(skin), imageCost(skin));
+    return skin;
+}
+
+QImage skinAtRenderSize(const QString& folder, qint64 mediaMs, QSize size)
+{
+    const QImage skin = visionSkinAlpha(folder, mediaMs);
+    if (skin.isNull() || skin.size() == size)
+        return skin;
+    VisionCaches& cache = caches();
+    const QString key = QStringLiteral("%1:%2x%3").arg(skin.cacheKey()).arg(size.width()).arg(size.height());
+    if (const QImage* hit = cache.resampledSkins.object(key))
+        return *hit;
+    const QImage resampled = skin.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!resampled.isNull())
+        cache.resampledSkins.insert(key, new QImage(resampled), imageCost(resampled));
+    return resampled;
+}
+
+QJsonObject beautyRegions(const QJsonObject& entry, bool body)
+{
+    using beauty::ringFor;
+    const QJsonArray points = entry.value(QLatin1String("points")).toArray();
+    if (body) {
+        const QJsonArray outlines = entry.value(QLatin1String("outlines")).toArray();
+        if (!outlines.isEmpty())
+            return {{QStringLiteral("outline"), outlines}};
+        if (points.size() >= 33) {
+            const QJsonArray torso = ringFor(points, {11, 12, 24, 23});
+            if (!torso.isEmpty())
+                return {{QStringLiteral("outline"), QJsonArray{torso}}};
+        }
+    } else if (points.size() > 467) {
+        return {
+            {QStringLiteral("outline"),
+                QJsonArray{ringFor(points,
+                    {10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377, 152, 148,
+                        176, 149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109})}},
+            {QStringLiteral("eyes"),
+                QJsonArray{
+                    ringFor(points, {33, 160, 158, 133, 153, 144}), ringFor(points, {362, 385, 387, 263, 373, 380})}},
+            {QStringLiteral("brows"),
+                QJsonArray{ringFor(points, {46, 53, 52, 65, 55, 70, 63, 105, 66, 107}),
+                    ringFor(points, {276, 283, 282, 295, 285, 300, 293, 334, 296, 336})}},
+            {QStringLiteral("nose"),
+                QJsonArray{ringFor(points,
+                    {168, 193, 122, 196, 3, 51, 45, 220, 115, 48, 64, 98, 2, 327, 294, 278, 344, 440, 275, 281, 248,
+                        419, 351, 417})}},
+            {QStringLiteral("mouth"),
+                QJsonArray{ringFor(points, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91})}},
+        };
+    }
+    const QRectF box = beauty::bounds(entry, QSize(1, 1));
+    if (!(box.width() > 0) || !(box.height() > 0))
+        return {};
+    QJsonArray ellipse;
+    for (int k = 0; k < 24; ++k) {
+        const double angle = k * std::numbers::pi / 12;
+        ellipse.append(QJsonArray{box.x() + box.width() / 2 + std::cos(angle) * box.width() / 2,
+            box.y() + box.height() / 2 + std::sin(angle) * box.height() / 2});
+    }
+    return {{QStringLiteral("outline"), QJsonArray{ellipse}}};
+}
+
+namespace beauty {
+
+QJsonArray ringFor(const QJsonArray& points, std::initializer_list<int> landmarks)
+{
+    QJsonArray ring;
+    for (const int landmark : landmarks) {
+        const QJsonArray p = landmark >= 0 && landmark < points.size() ? points.at(landmark).toArray() : QJsonArray();
+        if (p.size() < 2)
+            return {};
+        ring.append(QJsonArray{clamp01(p.at(0).toDouble(0)), clamp01(p.at(1).toDouble(0))});
+    }
+    return ring;
+}
+
+QRectF bounds(const QJsonObject& entry, QSize size)
+{
+    const QJsonArray box = entry.value(QLatin1String("bbox")).toArray();
+    if (box.size() != 4)
+        return {};
+    return QRectF(box.at(0).toDouble(0) * size.width(), box.at(1).toDouble(0) * size.height(),
+        box.at(2).toDouble(0) * size.width(), box.at(3).toDouble(0) * size.height());
+}
+
+QPointF point(const QJsonObject& entry, int landmark, QSize size)
+{
+    const QJsonArray points = entry.value(QLatin1String("points")).toArray();
+    if (landmark < 0 || landmark >= points.size())
+        return {};
+    const QJsonArray p = points.at(landmark).toArray();
+    return QPointF(p.at(0).toDouble(0) * size.width(), p.at(1).toDouble(0) * size.height());
+}
+
+QPainterPath polygon(const QJsonObject& entry, std::initializer_list<int> landmarks, QSize size)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const int landmark : landmarks) {
+        const QPointF at = point(entry, landmark, size);
+        if (std::exchange(first, false))
+            path.moveTo(at);
+        else
+            path.lineTo(at);
+    }
+    if (!first)
+        path.closeSubpath();
+    return path;
+}
+
+void fillRegion(QPainter& painter, const QJsonArray& rings, QSize size)
+{
+    for (const QJsonValue& ringValue : rings) {
+        const QJsonArray ring = ringValue.toArray();
+        if (ring.size() <= 2)
+            continue;
+        QPolygonF shape;
+        for (const QJsonValue& pointValue : ring) {
+            const QJsonArray p = pointValue.toArray();
+            shape.append(QPointF(p.at(0).toDouble(0) * size.width(), p.at(1).toDouble(0) * size.height()));
+        }
+        QPainterPath path;
+        path.addPolygon(shape);
+        path.closeSubpath();
+        painter.fillPath(path, QBrush(Qt::white, Qt::SolidPattern));
+    }
+}
+
+void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY, double scaleX, double scaleY,
+    double offsetX, double offsetY, double rotation, double axisAngle)
+{
+    Warp warp;
+    warp.center = center;
+    warp.radiusX = std::max(radiusX, 2.0);
+    warp.radiusY = std::max(radiusY, 2.0);
+    warp.scaleX = scaleX;
+    warp.scaleY = scaleY;
+    warp.offsetX = offsetX;
+    warp.offsetY = offsetY;
+    warp.rotationCos = std::cos(rotation);
+    warp.rotationSin = std::sin(-rotation);
+    warp.axisCos = std::cos(axisAngle);
+    warp.axisSin = std::sin(axisAngle);
+    warps.append(warp);
+}
+
+QImage warpImage(const QImage& image, const QList<Warp>& warps)
+{
+    if (warps.isEmpty() || image.isNull() || image.depth() != 32)
+        return image;
+    QImage result = image.copy();
+    QRect area;
+    for (const Warp& warp : warps) {
+        const double hx = std::hypot(warp.radiusX * warp.axisCos, warp.radiusY * warp.axisSin);
+        const double hy = std::hypot(warp.radiusX * warp.axisSin, warp.radiusY * warp.axisCos);
+        area |= QRectF(warp.center.x() - hx, warp.center.y() - hy, 2 * hx, 2 * hy).toAlignedRect();
+    }
+    area &= image.rect();
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            double moveX = 0;
+            double moveY = 0;
+            for (const Warp& warp : warps) {
+                const double dx = x - warp.center.x();
+                const double dy = y - warp.center.y();
+                const double u = warp.axisCos * dx + warp.axisSin * dy;
+                const double v = warp.axisCos * dy - warp.axisSin * dx;
+                const double rho = (u / warp.radiusX) * (u / warp.radiusX) + (v / warp.radiusY) * (v / warp.radiusY);
+                if (rho >= 1)
+                    continue;
+                double weight = (1 - rho) * (1 - rho);
+                for (const QPointF& protect : warp.protectPoints) {
+                    const double distance
+                        = (x - protect.x()) * (x - protect.x()) + (y - protect.y()) * (y - protect.y());
+                    const double k = (distance / (warp.protectRadius * warp.protectRadius) - 0.25) / 0.75;
+                    if (k < 0)
+                        weight = 0;
+                    else if (k <= 1)
+                        weight *= k;
+                }
+                const double ur = warp.rotationCos * u - warp.rotationSin * v;
+                const double vr = warp.rotationSin * u + warp.rotationCos * v;
+                const double lu = (ur / warp.scaleX - u - warp.offsetX) * weight;
+                const double lv = (vr / warp.scaleY - v - warp.offsetY) * weight;
+                moveX += warp.axisCos * lu - warp.axisSin * lv;
+                moveY += warp.axisSin * lu + warp.axisCos * lv;
+            }
+            // A zero or non-finite scale gives no place to sample from: the pixel stays.
+            if ((moveX == 0 && moveY == 0) || !std::isfinite(moveX) || !std::isfinite(moveY))
+                continue;
+            double sx = std::min(std::max(x + moveX, 0.0), double(width - 1));
+            double sy = std::max(y + moveY, 0.0);
+            int y0;
+            if (sy > height - 1) {
+                y0 = height - 1;
+                sy = height - 1;
+            } else {
+                y0 = int(sy);
+            }
+            const int x0 = int(sx);
+            const int x1 = std::min(x0 + 1, width - 1);
+            const int y1 = std::min(y0 + 1, height - 1);
+            const double fx = sx - x0;
+            const double fy = sy - y0;
+            const auto* row0 = reinterpret_cast<const quint32*>(image.constScanLine(y0));
+            const auto* row1 = reinterpret_cast<const quint32*>(image.constScanLine(y1));
+            const quint32 p00 = row0[x0], p01 = row0[x1], p10 = row1[x0], p11 = row1[x1];
+            quint32 packed = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const auto byte = [shift](quint32 pixel) { return double((pixel >> shift) & 0xFF); };
+                const double value
+                    = (byte(p00) * (1 - fx) + byte(p01) * fx) * (1 - fy) + (byte(p10) * (1 - fx) + byte(p11) * fx) * fy;
+                packed |= quint32(std::clamp<qint64>(roundAway(value), 0, 255)) << shift;
+            }
+            out[x] = packed;
+        }
+    }
+    return result;
+}
+
+} // namespace beauty
+
+} // namespace tesk

@@ -1,0 +1,55 @@
+#pragma once
+
+// The beauty renderer's geometry helpers, shared by render/BeautyEffects.cpp and its tests
+// only: landmark rings and pixel geometry of a vision entry, and the image warps.
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <initializer_list>
+
+class QPainter;
+
+namespace tesk::beauty {
+
+// The ring through the listed landmarks, each clamped to 0…1; empty when any is unusable.
+QJsonArray ringFor(const QJsonArray& points, std::initializer_list<int> landmarks);
+// The entry's box in pixels of `size`; empty without a four-number box.
+QRectF bounds(const QJsonObject& entry, QSize size);
+// A landmark in pixels of `size`, not clamped; (0, 0) when there is none.
+QPointF point(const QJsonObject& entry, int landmark, QSize size);
+// The closed path through the landmarks in pixels of `size`.
+QPainterPath polygon(const QJsonObject& entry, std::initializer_list<int> landmarks, QSize size);
+// Fills each ring of more than two points in solid white with the painter's settings.
+void fillRegion(QPainter& painter, const QJsonArray& rings, QSize size);
+
+// One soft elliptical displacement of an image, in pixels of the image being warped.
+struct Warp {
+    QPointF center;
+    double radiusX = 2;
+    double radiusY = 2;
+    double scaleX = 1;
+    double scaleY = 1;
+    double offsetX = 0;
+    double offsetY = 0;
+    double rotationCos = 1;
+    double rotationSin = 0;
+    QList<QPointF> protectPoints;
+    double protectRadius = 1.0;
+    double axisCos = 1;
+    double axisSin = 0;
+};
+
+// Appends one warp; radii below 2 become 2.
+void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY, double scaleX, double scaleY,
+    double offsetX, double offsetY, double rotation, double axisAngle);
+// All warps applied in one backward-mapping pass over the union of their boxes, sampling the
+// untouched input bilinearly byte by byte. An empty list gives the input itself.
+QImage warpImage(const QImage& image, const QList<Warp>& warps);
+
+} // namespace tesk::beauty

@@ -1,0 +1,170 @@
+#include "TimelineBuilder.h"
+#include "editor/Lists/ClipListPublisher.h"
+
+#include <QAbstractItemModelTester>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace tesk;
+
+namespace {
+
+// Every signal of the model in words, with the role names of each data change.
+class SignalLog {
+public:
+    explicit SignalLog(QAbstractItemModel* model)
+    {
+        const QHash<int, QByteArray> names = model->roleNames();
+        const auto span = [](int first, int last) { return QStringLiteral("%1-%2").arg(first).arg(last); };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_context,
+            [this, span](
+                const QModelIndex&, int first, int last) { lines << QStringLiteral("inserted ") + span(first, last); });
+        QObject::connect(
+            model, &QAbstractItemModel::rowsRemoved, &m_context, [this, span](const QModelIndex&, int first, int last) {
+                lines << QStringLiteral("removed ") + span(first, last);
+            });
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, &m_context,
+            [this, span](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                lines << QStringLiteral("moved %1 to %2").arg(span(first, last)).arg(to);
+            });
+        QObject::connect(
+            model, &QAbstractItemModel::modelReset, &m_context, [this] { lines << QStringLiteral("reset"); });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context,
+            [this, names, span](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                QStringList shown;
+                for (int role : roles)
+                    shown << QString::fromUtf8(names.value(role));
+                lines << QStringLiteral("changed %1 %2").arg(span(from.row(), to.row()), shown.join(QLatin1Char(',')));
+            });
+    }
+    // The signals so far, one per line, to compare and to read in a failure.
+    std::string text() const { return lines.join(QLatin1Char('\n')).toStdString(); }
+    QStringList lines;
+
+private:
+    QObject m_context;
+};
+
+std::string text(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+struct Rig {
+    Project project = Timeline()
+                          .clip(QStringLiteral("a"), 0, 0, 1000)
+                          .clip(QStringLiteral("b"), 0, 2000, 1000)
+                          .clip(QStringLiteral("c"), 0, 4000, 1000)
+                          .clip(QStringLiteral("d"), 0, 6000, 1000)
+                          .project;
+    ClipRowMarks marks;
+    ClipListPublisher model;
+
+    void refresh() { model.refresh(project, {}, ListedAssets(project, projectDiskFacts(project)), marks); }
+};
+
+struct Step {
+    const char* name;
+    std::function<void(Rig&)> edit;
+    QStringList announced;
+};
+
+// Each step edits the rig further and refreshes: only the rows that came, went, moved or
+// changed announce, with only the roles that changed, and the rows then hold what a fresh build
+// of the list gives.
+TEST(ClipRows, AnnounceOnlyTheRowsThatChanged)
+{
+    const Step steps[] = {
+        {"nothing changed", [](Rig&) {}, {}},
+        {"one clip's volume", [](Rig& r) { r.project.clips[1].volume = 0.5; }, {"changed 1-1 clip,start,length"}},
+        {"one clip's fade", [](Rig& r) { r.project.clips[2].fadeInMs = 200; }, {"changed 2-2 fades"}},
+        {"one clip selected", [](Rig& r) { r.marks.selected = {3}; }, {"changed 3-3 selected"}},
+        {"an operation on one clip",
+            [](Rig& r) {
+                r.marks.operations.insert(QStringLiteral("b"),
+                    QVariantMap{{QStringLiteral("operation"), QStringLiteral("导出")},
+                        {QStringLiteral("stage"), QStringLiteral("编码")}, {QStringLiteral("progress"), 0.46}});
+            },
+            {"changed 1-1 operationPrefix"}},
+        {"a label colour", [](Rig& r) { r.marks.labelColors.insert(QStringLiteral("a"), QStringLiteral("#ff0000")); },
+            {"changed 0-0 labelColor"}},
+        {"a clip inserted moves the rows after it down",
+            [](Rig& r) {
+                Clip clip = r.project.clips.at(0);
+                clip.id = QStringLiteral("e");
+                clip.startMs = 1000;
+                r.project.clips.insert(1, clip);
+                r.marks.selected = {4};
+            },
+            {"inserted 1-1", "changed 2-4 row"}},
+        {"a clip removed moves them back",
+            [](Rig& r) {
+                r.project.clips.removeAt(1);
+                r.marks.selected = {3};
+            },
+            {"removed 1-1", "changed 1-3 row"}},
+        {"the last clip moved to the front",
+            [](Rig& r) {
+                r.project.clips.move(3, 0);
+                r.marks.selected = {0};
+            },
+            {"moved 3-3 to 0", "changed 0-3 row"}},
+        {"two clips trade places and one changes",
+            [](Rig& r) {
+                r.project.clips.swapItemsAt(2, 3);
+                r.project.clips[0].volume = 0.25;
+            },
+            {"moved 2-2 to 4", "changed 0-0 clip,start,length", "changed 2-3 row"}},
+    };
+    Rig rig;
+    QAbstractItemModelTester tester(&rig.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    rig.refresh();
+    ASSERT_EQ(rig.model.rowCount(), 4);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        SignalLog log(&rig.model);
+        step.edit(rig);
+        rig.refresh();
+        EXPECT_EQ(log.text(), text(step.announced));
+        const QVariantList fresh = clipMaps(rig.project, {});
+        ASSERT_EQ(rig.model.rowCount(), fresh.size());
+        for (int i = 0; i < fresh.size(); ++i) {
+            const QModelIndex row = rig.model.index(i);
+            EXPECT_EQ(row.data(ClipListPublisher::ClipRole), fresh.at(i)) << i;
+            EXPECT_EQ(row.data(ClipListPublisher::RowRole).toInt(), i);
+            EXPECT_EQ(row.data(ClipListPublisher::SelectedRole).toBool(), rig.marks.selected.contains(i)) << i;
+        }
+    }
+    EXPECT_EQ(rig.model.index(1).data(ClipListPublisher::OperationPrefixRole).toString(), QString())
+        << "the operation stays with clip b, now the last row";
+    EXPECT_EQ(rig.model.index(3).data(ClipListPublisher::OperationPrefixRole).toString(),
+        QStringLiteral("[导出 · 编码 46%] "));
+}
+
+TEST(ClipRows, MarksAloneAnnounceTheirRole)
+{
+    Rig rig;
+    rig.marks.selected = {0};
+    rig.refresh();
+    QAbstractItemModelTester tester(&rig.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SignalLog log(&rig.model);
+    rig.model.select({0, 2, 3});
+    rig.model.select({2, 3});
+    rig.model.setOperations({{QStringLiteral("c"),
+        QVariantMap{{QStringLiteral("operation"), QStringLiteral("抠像")},
+            {QStringLiteral("stage"), QStringLiteral("排队")}, {QStringLiteral("progress"), -1}}}});
+    rig.project.clips[3].fadeOutMs = 300;
+    rig.model.setFades(rig.project);
+    rig.model.setFades(rig.project);
+    const QStringList expected{
+        "changed 2-3 selected", "changed 0-0 selected", "changed 2-2 operationPrefix", "changed 3-3 fades"};
+    EXPECT_EQ(log.text(), text(expected));
+    EXPECT_EQ(
+        rig.model.index(2).data(ClipListPublisher::OperationPrefixRole).toString(), QStringLiteral("[抠像 · 排队] "));
+    EXPECT_EQ(
+        rig.model.index(3).data(ClipListPublisher::FadesRole).toMap().value(QStringLiteral("fadeOut")).toLongLong(),
+        300);
+}
+
+} // namespace

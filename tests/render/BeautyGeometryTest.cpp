@@ -1,0 +1,167 @@
+#include "render/BeautyGeometry.h"
+#include "render/BeautyEffects.h"
+
+#include <QJsonArray>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+QJsonObject entryWith(int pointCount, QJsonArray box = QJsonArray{0.2, 0.1, 0.4, 0.6})
+{
+    QJsonArray points;
+    for (int k = 0; k < pointCount; ++k)
+        points.append(QJsonArray{0.001 * k, 0.5, 0.0});
+    return {{"bbox", box}, {"points", points}};
+}
+
+QPointF at(const QJsonArray& ring, int k)
+{
+    const QJsonArray p = ring.at(k).toArray();
+    return QPointF(p.at(0).toDouble(), p.at(1).toDouble());
+}
+
+TEST(BeautyRegions, AFullFaceGetsEveryRegionAndTooFewPointsAnEllipse)
+{
+    const QJsonObject regions = beautyRegions(entryWith(468), false);
+    EXPECT_EQ(regions.keys(), (QStringList{"brows", "eyes", "mouth", "nose", "outline"}));
+    EXPECT_EQ(regions.value("outline").toArray().at(0).toArray().size(), 36);
+    EXPECT_EQ(regions.value("eyes").toArray().size(), 2);
+    EXPECT_EQ(regions.value("nose").toArray().at(0).toArray().size(), 24);
+    EXPECT_EQ(at(regions.value("mouth").toArray().at(0).toArray(), 1), QPointF(0.040, 0.5)) << "landmark 40";
+
+    const QJsonObject fallback = beautyRegions(entryWith(467), false);
+    ASSERT_EQ(fallback.keys(), QStringList{"outline"});
+    const QJsonArray ellipse = fallback.value("outline").toArray().at(0).toArray();
+    ASSERT_EQ(ellipse.size(), 24);
+    EXPECT_NEAR(at(ellipse, 0).x(), 0.6, 1e-12);
+    EXPECT_NEAR(at(ellipse, 0).y(), 0.4, 1e-12);
+    EXPECT_NEAR(at(ellipse, 6).x(), 0.4, 1e-12);
+    EXPECT_NEAR(at(ellipse, 6).y(), 0.7, 1e-12);
+
+    EXPECT_TRUE(beautyRegions(entryWith(10, QJsonArray{}), false).isEmpty()) << "no box";
+    EXPECT_TRUE(beautyRegions(entryWith(10, QJsonArray{0.2, 0.1, 0.0, 0.6}), false).isEmpty()) << "no width";
+}
+
+TEST(BeautyRegions, ABrokenLandmarkEmptiesOnlyItsRingAndPointsAreClampedToTheFrame)
+{
+    QJsonObject entry = entryWith(478);
+    QJsonArray points = entry.value("points").toArray();
+    points[454] = QJsonArray{0.5};
+    points[33] = QJsonArray{-0.2, 1.4};
+    entry.insert("points", points);
+    const QJsonObject regions = beautyRegions(entry, false);
+    EXPECT_EQ(regions.value("outline").toArray(), QJsonArray{QJsonArray{}});
+    const QJsonArray eye = regions.value("eyes").toArray().at(0).toArray();
+    EXPECT_EQ(at(eye, 0), QPointF(0, 1)) << "clamped in the regions";
+    EXPECT_EQ(beauty::point(entry, 33, QSize(100, 100)), QPointF(-20, 140)) << "but not as a point";
+    EXPECT_EQ(beauty::point(entry, 999, QSize(100, 100)), QPointF(0, 0));
+}
+
+TEST(BeautyRegions, BodiesUseTheirOutlinesTheTorsoOrTheBox)
+{
+    const QJsonArray outlines{QJsonArray{QJsonArray{-1.0, 2.0}, QJsonArray{0.5, 0.5}}};
+    QJsonObject withOutlines = entryWith(33);
+    withOutlines.insert("outlines", outlines);
+    EXPECT_EQ(beautyRegions(withOutlines, true).value("outline").toArray(), outlines) << "unchanged, not clamped";
+
+    const QJsonArray torso = beautyRegions(entryWith(33), true).value("outline").toArray().at(0).toArray();
+    ASSERT_EQ(torso.size(), 4);
+    EXPECT_EQ(at(torso, 0).x(), 0.011) << "shoulders first";
+    EXPECT_EQ(at(torso, 2).x(), 0.024) << "then the right hip";
+    EXPECT_EQ(beautyRegions(entryWith(32), true).value("outline").toArray().at(0).toArray().size(), 24);
+    QJsonObject broken = entryWith(33);
+    QJsonArray points = broken.value("points").toArray();
+    points[23] = QJsonArray{0.3};
+    broken.insert("points", points);
+    EXPECT_EQ(beautyRegions(broken, true).value("outline").toArray().at(0).toArray().size(), 24);
+}
+
+TEST(BeautyRegions, PixelGeometryAndFills)
+{
+    const QJsonObject entry = entryWith(40);
+    EXPECT_EQ(beauty::bounds(entry, QSize(200, 100)), QRectF(40, 10, 80, 60));
+    EXPECT_EQ(beauty::bounds(entryWith(1, QJsonArray{0.1, 0.2, 0.3}), QSize(200, 100)), QRectF());
+    const QPainterPath path = beauty::polygon(entry, {10, 20, 30}, QSize(1000, 10));
+    EXPECT_EQ(path.elementCount(), 4) << "three corners and the close";
+    EXPECT_EQ(path.elementAt(1), QPointF(20, 5));
+
+    QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    const QJsonArray line{QJsonArray{0.0, 0.0}, QJsonArray{1.0, 1.0}};
+    const QJsonArray triangle{QJsonArray{0.0, 0.0}, QJsonArray{1.0, 0.0}, QJsonArray{0.0, 1.0}};
+    beauty::fillRegion(painter, QJsonArray{line, triangle}, QSize(10, 10));
+    painter.end();
+    EXPECT_EQ(picture.pixel(1, 1), qRgb(255, 255, 255)) << "inside the triangle";
+    EXPECT_EQ(picture.pixel(8, 8), qRgb(0, 0, 0)) << "the two-point ring draws nothing";
+}
+
+// A picture whose blue byte is the column and whose green byte is the row.
+QImage ramp(int width = 64, int height = 48)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(0, y * 4, x * 3, 255));
+    return image;
+}
+
+TEST(ImageWarps, AnEmptyOrNeutralListLeavesThePicture)
+{
+    const QImage picture = ramp();
+    EXPECT_EQ(beauty::warpImage(picture, {}).cacheKey(), picture.cacheKey());
+    QList<beauty::Warp> warps;
+    beauty::addWarp(warps, QPointF(30, 20), 10, 10, 1, 1, 0, 0, 0, 0.3);
+    EXPECT_EQ(beauty::warpImage(picture, warps), picture) << "a neutral warp";
+    warps.clear();
+    beauty::addWarp(warps, QPointF(-100, -100), 20, 20, 0.5, 0.5, 3, 3, 0.2, 0);
+    EXPECT_EQ(beauty::warpImage(picture, warps), picture) << "outside the picture";
+    beauty::addWarp(warps, QPointF(10, 10), 0, -3, 1, 1, 0, 0, 0, 0);
+    EXPECT_EQ(warps.last().radiusX, 2);
+    EXPECT_EQ(warps.last().radiusY, 2);
+}
+
+TEST(ImageWarps, OffsetsAddUpAndSamplesAreBlendedByteByByte)
+{
+    const QImage picture = ramp();
+    QList<beauty::Warp> warps;
+    beauty::addWarp(warps, QPointF(30, 20), 15, 15, 1, 1, 5, 0, 0, 0);
+    beauty::addWarp(warps, QPointF(30, 20), 15, 15, 1, 1, 5, 0, 0, 0);
+    const QImage moved = beauty::warpImage(picture, warps);
+    EXPECT_EQ(moved.pixel(30, 20), picture.pixel(20, 20)) << "two offsets of 5 move the centre content by 10";
+    EXPECT_EQ(moved.pixel(30, 36), picture.pixel(30, 36)) << "outside the ellipse";
+
+    warps.clear();
+    beauty::addWarp(warps, QPointF(30, 20), 15, 15, 1, 1, -0.5, 0, 0, 0);
+    const QImage half = beauty::warpImage(picture, warps);
+    // Half way between columns 30 and 31: blue 90 and 93 blend to 91.5, rounded away from zero.
+    EXPECT_EQ(qBlue(half.pixel(30, 20)), 92);
+    EXPECT_EQ(qGreen(half.pixel(30, 20)), 80);
+
+    warps.clear();
+    beauty::addWarp(warps, QPointF(62, 46), 30, 30, 1, 1, -20, -20, 0, 0);
+    const QImage edge = beauty::warpImage(picture, warps);
+    EXPECT_EQ(edge.pixel(62, 46), picture.pixel(63, 47)) << "samples clamp to the last row and column";
+}
+
+TEST(ImageWarps, AProtectPointKeepsItsSurroundings)
+{
+    const QImage picture = ramp();
+    QList<beauty::Warp> warps;
+    beauty::addWarp(warps, QPointF(30, 20), 20, 20, 0.7, 0.7, 2, 1, 0.3, 0);
+    warps.last().protectPoints = {QPointF(30, 20)};
+    warps.last().protectRadius = 10;
+    const QImage warped = beauty::warpImage(picture, warps);
+    for (int y = 16; y <= 24; ++y) {
+        for (int x = 26; x <= 34; ++x) {
+            const bool near = (x - 30) * (x - 30) + (y - 20) * (y - 20) < 25;
+            EXPECT_TRUE(!near || warped.pixel(x, y) == picture.pixel(x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_NE(warped.pixel(30, 28), picture.pixel(30, 28)) << "beyond the protect radius the warp acts";
+}
+
+} // namespace
+} // namespace tesk

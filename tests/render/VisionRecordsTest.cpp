@@ -1,0 +1,248 @@
+#include "render/BeautyEffects.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+// A vision result folder written as the service writes one.
+class VisionFolder {
+public:
+    VisionFolder()
+    {
+        m_path = m_root.filePath(QStringLiteral("clip"));
+        QDir().mkpath(m_path + QStringLiteral("/track"));
+    }
+
+    const QString& path() const { return m_path; }
+
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(m_path + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+    void manifest(const QJsonObject& manifest, const QString& name = QStringLiteral("manifest.json")) const
+    {
+        write(name, QJsonDocument(manifest).toJson());
+    }
+    // A record under `name` (".dat" added) compressed by Qt's compression.
+    void record(const QString& name, const QJsonObject& record) const
+    {
+        write(name + QStringLiteral(".dat"), qCompress(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+    }
+    void frame(int index, const QJsonObject& content) const
+    {
+        record(QString::number(index).rightJustified(7, QLatin1Char('0')), content);
+    }
+    void trackFrame(int index, const QJsonObject& content) const
+    {
+        record(QStringLiteral("track/") + QString::number(index).rightJustified(7, QLatin1Char('0')), content);
+    }
+    // Sets a file's modification time, so a rewrite within one second is told apart.
+    void touch(const QString& name, int secondsAgo) const
+    {
+        QFile file(m_path + QLatin1Char('/') + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime);
+    }
+
+private:
+    QTemporaryDir m_root;
+    QString m_path;
+};
+
+QJsonObject tagged(const QString& tag)
+{
+    return {{QStringLiteral("tag"), tag}};
+}
+
+QString tagAt(const QString& folder, qint64 ms)
+{
+    return visionRecord(folder, ms).value(QLatin1String("tag")).toString();
+}
+
+TEST(VisionRecords, AFrameSequenceServesTheFrameOfEachTime)
+{
+    VisionFolder folder;
+    folder.manifest({{"count", 5}, {"start", 1000}, {"fps", 10}});
+    for (int k = 0; k < 5; ++k)
+        folder.frame(k, tagged(QStringLiteral("F%1").arg(k)));
+    const struct {
+        qint64 ms;
+        const char* tag;
+    } rows[] = {{999, "F0"}, {1049, "F0"}, {1050, "F1"}, {1449, "F4"}, {1500, ""}, {998, ""}};
+    for (const auto& row : rows)
+        EXPECT_EQ(tagAt(folder.path(), row.ms), QLatin1String(row.tag)) << row.ms;
+    EXPECT_TRUE(visionRecord(QString(), 1000).isEmpty()) << "no folder";
+}
+
+TEST(VisionRecords, AStillServesEveryTimeWithItsOneRecord)
+{
+    VisionFolder folder;
+    folder.manifest({{"count", 1}, {"still", true}});
+    folder.frame(0, tagged(QStringLiteral("still")));
+    for (qint64 ms : {-5000LL, 0LL, 99999999LL})
+        EXPECT_EQ(tagAt(folder.path(), ms), QStringLiteral("still")) << ms;
+}
+
+TEST(VisionRecords, ATrackingRunServesItsFocusFrameItsTrackFramesAndAFallback)
+{
+    VisionFolder folder;
+    const QJsonObject tracking{{"fps", 10}, {"start", 0}, {"end", 1000}, {"focusIndex", 3}};
+    folder.manifest({{"count", 1}, {"start", 0}, {"fps", 10}, {"tracking", tracking}});
+    folder.frame(0, tagged(QStringLiteral("focus")));
+    for (int k = 0; k < 10; ++k) {
+        if (k != 4)
+            folder.trackFrame(k, tagged(QStringLiteral("T%1").arg(k)));
+    }
+    EXPECT_EQ(tagAt(folder.path(), 300), QStringLiteral("focus"));
+    EXPECT_EQ(tagAt(folder.path(), 999), QStringLiteral("T9")) << "frame 10 is past the last one";
+    EXPECT_EQ(tagAt(folder.path(), 400), QString()) << "a missing track frame far from the analysed start";
+    EXPECT_EQ(tagAt(folder.path(), 1000), QString()) << "the end is exclusive";
+
+    VisionFolder near;
+    near.manifest({{"count", 1}, {"start", 350}, {"fps", 10}, {"tracking", tracking}});
+    near.frame(0, tagged(QStringLiteral("focus")));
+    EXPECT_EQ(tagAt(near.path(), 400), QStringLiteral("focus")) << "within 1.2 frames of the analysed start";
+    near.trackFrame(4, tagged(QStringLiteral("T4")));
+    EXPECT_EQ(tagAt(near.path(), 400), QStringLiteral("T4")) << "a track frame written later is found";
+}
+
+QJsonObject face(const QString& id, double x, double y)
+{
+    return {{"id", id}, {"bbox", QJsonArray{x, y, 0.2, 0.2}},
+        {"points", QJsonArray{QJsonArray{x, y}, QJsonArray{x + 0.1, y + 0.1}}}};
+}
+
+QJsonObject body(double x, double y)
+{
+    return {{"id", "p"}, {"bbox", QJsonArray{x, y, 0.5, 0.5}}, {"points", QJsonArray{QJsonArray{x, y}}},
+        {"outlines", QJsonArray{QJsonArray{QJsonArray{x, y}, QJsonArray{0.99, 0.5}}}}};
+}
+
+TEST(VisionRecords, TrackingFramesBlendTowardTheirNeighbourUnlessTheBoxJumps)
+{
+    VisionFolder folder;
+    folder.manifest({{"count", 1}, {"start", 0}, {"fps", 10},
+        {"tracking", QJsonObject{{"fps", 10}, {"start", 0}, {"end", 1000}, {"focusIndex", 0}}}});
+    folder.frame(0, tagged(QStringLiteral("focus")));
+    folder.trackFrame(4,
+        {{"tag", "T4"}, {"faces", QJsonArray{face("a", 0.10, 0.10), face("b", 0.50, 0.50)}},
+            {"bodies", QJsonArray{body(0.20, 0.20)}}});
+    folder.trackFrame(5,
+        {{"tag", "T5"}, {"faces", QJsonArray{face("a", 0.15, 0.10), face("b", 0.70, 0.50), face("c", 0, 0)}},
+            {"bodies", QJsonArray{body(0.30, 0.20)}}});
+    folder.trackFrame(9, tagged(QStringLiteral("T9")));
+
+    const QJsonObject exact = visionRecord(folder.path(), 400);
+    EXPECT_EQ(exact.value("faces").toArray().at(0).toObject().value("bbox").toArray().at(0).toDouble(), 0.10);
+
+    const QJsonObject blended = visionRecord(folder.path(), 440);
+    EXPECT_EQ(blended.value("tag").toString(), QStringLiteral("T4")) << "other keys stay";
+    const QJsonArray faces = blended.value("faces").toArray();
+    ASSERT_EQ(faces.size(), 2) << "an entry only the neighbour has is not added";
+    const QJsonObject a = faces.at(0).toObject();
+    EXPECT_NEAR(a.value("bbox").toArray().at(0).toDouble(), 0.12, 1e-9) << "40 % of the way";
+    EXPECT_NEAR(a.value("points").toArray().at(1).toArray().at(0).toDouble(), 0.22, 1e-9);
+    EXPECT_EQ(faces.at(1).toObject().value("bbox").toArray().at(0).toDouble(), 0.50) << "a jump of 0.2 keeps frame 4";
+    const QJsonArray ring
+        = blended.value("bodies").toArray().at(0).toObject().value("outlines").toArray().at(0).toArray();
+    EXPECT_NEAR(ring.at(0).toArray().at(0).toDouble(), 0.24, 1e-9) << "outlines move with the box";
+    EXPECT_EQ(ring.at(1).toArray().at(0).toDouble(), 1.0) << "and never leave the frame";
+
+    const QJsonObject half = visionRecord(folder.path(), 450);
+    EXPECT_EQ(half.value("tag").toString(), QStringLiteral("T5")) << "4.5 rounds to frame 5";
+    EXPECT_NEAR(half.value("faces").toArray().at(0).toObject().value("bbox").toArray().at(0).toDouble(), 0.125, 1e-9)
+        << "blended half way back toward frame 4";
+    EXPECT_EQ(visionRecord(folder.path(), 995).value("tag").toString(), QStringLiteral("T9"))
+        << "beyond the last frame, unblended";
+}
+
+TEST(VisionRecords, TheFinalManifestWinsAndAProvisionalOneIsReadAgainWhenItChanges)
+{
+    VisionFolder both;
+    both.manifest({{"count", 2}, {"start", 0}, {"fps", 10}});
+    both.manifest({{"count", 1}, {"start", 0}, {"fps", 10}}, QStringLiteral("manifest.live.json"));
+    both.frame(1, tagged(QStringLiteral("F1")));
+    EXPECT_EQ(tagAt(both.path(), 150), QStringLiteral("F1"));
+
+    VisionFolder live;
+    live.manifest({{"count", 1}, {"start", 0}, {"fps", 10}}, QStringLiteral("manifest.live.json"));
+    live.touch(QStringLiteral("manifest.live.json"), 10);
+    live.frame(0, tagged(QStringLiteral("F0")));
+    live.frame(1, tagged(QStringLiteral("F1")));
+    live.frame(2, tagged(QStringLiteral("F2")));
+    EXPECT_EQ(tagAt(live.path(), 50), QStringLiteral("F0"));
+    EXPECT_EQ(tagAt(live.path(), 150), QString()) << "not analysed yet";
+    live.manifest({{"count", 2}, {"start", 0}, {"fps", 10}}, QStringLiteral("manifest.live.json"));
+    EXPECT_EQ(tagAt(live.path(), 150), QStringLiteral("F1")) << "the same thread sees the rewritten manifest";
+    live.manifest({{"count", 3}, {"start", 0}, {"fps", 10}});
+    EXPECT_EQ(tagAt(live.path(), 250), QStringLiteral("F2")) << "and the final one once it appears";
+}
+
+TEST(VisionRecords, BadRecordFilesGiveEmptyRecords)
+{
+    VisionFolder folder;
+    folder.manifest({{"count", 3}, {"start", 0}, {"fps", 10}});
+    QByteArray header(4, '\0');
+    qToBigEndian<quint32>(64, header.data());
+    folder.write(QStringLiteral("0000000.dat"), header + "this is not a zlib stream");
+    EXPECT_TRUE(visionRecord(folder.path(), 0).isEmpty());
+    folder.frame(0, tagged(QStringLiteral("F0")));
+    EXPECT_TRUE(visionRecord(folder.path(), 0).isEmpty()) << "a corrupt record is read once";
+
+    // A stream that inflates far past the length it declares is corrupt, and never inflated past it.
+    QByteArray bomb = qCompress(QByteArray(50 * 1024 * 1024, ' '));
+    qToBigEndian<quint32>(16, bomb.data());
+    folder.write(QStringLiteral("0000001.dat"), bomb);
+    EXPECT_TRUE(visionRecord(folder.path(), 100).isEmpty());
+
+    QByteArray tooLong(4, '\0');
+    qToBigEndian<quint32>(4194305, tooLong.data());
+    folder.write(QStringLiteral("0000002.dat"), tooLong + qCompress("{}").mid(4));
+    EXPECT_TRUE(visionRecord(folder.path(), 200).isEmpty()) << "declares more than 4 MiB";
+    folder.frame(2, tagged(QStringLiteral("F2")));
+    EXPECT_EQ(tagAt(folder.path(), 200), QStringLiteral("F2")) << "a refused file is not cached";
+}
+
+TEST(VisionRecords, MattesAndSkinMasksComeAsAlphaPictures)
+{
+    VisionFolder folder;
+    folder.manifest({{"count", 2}, {"start", 0}, {"fps", 10}});
+    QImage grey(4, 2, QImage::Format_Grayscale8);
+    grey.fill(200);
+    ASSERT_TRUE(grey.save(folder.path() + QStringLiteral("/0000000.alpha.png")));
+    QImage withAlpha(4, 2, QImage::Format_ARGB32);
+    withAlpha.fill(qRgba(10, 20, 30, 77));
+    ASSERT_TRUE(withAlpha.save(folder.path() + QStringLiteral("/0000001.png")));
+    QImage skin(8, 4, QImage::Format_ARGB32);
+    skin.fill(qRgba(0, 0, 0, 128));
+    ASSERT_TRUE(skin.save(folder.path() + QStringLiteral("/0000000.skin.png")));
+
+    const QImage portrait = visionPortraitAlpha(folder.path(), 0);
+    ASSERT_EQ(portrait.format(), QImage::Format_Alpha8);
+    EXPECT_EQ(portrait.constScanLine(1)[3], 200) << "grey levels are the coverage";
+    const QImage fallback = visionPortraitAlpha(folder.path(), 100);
+    ASSERT_EQ(fallback.format(), QImage::Format_Alpha8);
+    EXPECT_EQ(fallback.constScanLine(0)[0], 77) << "the picture's alpha when there is no grey matte";
+    EXPECT_TRUE(visionSkinAlpha(folder.path(), 100).isNull());
+
+    const QImage mask = visionSkinAlpha(folder.path(), 0);
+    ASSERT_EQ(mask.size(), QSize(8, 4));
+    EXPECT_EQ(skinAtRenderSize(folder.path(), 0, QSize(8, 4)).cacheKey(), mask.cacheKey()) << "its own size";
+    const QImage resampled = skinAtRenderSize(folder.path(), 0, QSize(16, 8));
+    EXPECT_EQ(resampled.size(), QSize(16, 8));
+    EXPECT_EQ(resampled.format(), QImage::Format_Alpha8);
+    EXPECT_EQ(skinAtRenderSize(folder.path(), 0, QSize(16, 8)).cacheKey(), resampled.cacheKey()) << "resampled once";
+}
+
+} // namespace
+} // namespace tesk
