@@ -1,10 +1,10 @@
 #include "app/CacheFolder.h"
 
 #include "app/PreferenceKeys.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -23,11 +23,7 @@ bool adoptCacheFolder(const QString& text, QString* storedPath)
     if (!QFileInfo::exists(marker)
         && !QDir(root).entryList(QDir::AllEntries | QDir::Drives | QDir::NoDotAndDotDot).isEmpty())
         return false;
-    QSaveFile file(marker);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content(cacheMarkerContent);
-    if (file.write(content) != content.size() || !file.commit())
+    if (!platform::writeFileAtomically(marker, QByteArray(cacheMarkerContent)))
         return false;
     if (storedPath)
         *storedPath = parent;
@@ -48,11 +44,8 @@ void prepareCacheRoot(const QString& root)
     QDir().mkpath(root);
     if (!QDir(root).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
         return;
-    QSaveFile file(root + QLatin1Char('/') + QLatin1String(cacheMarkerName));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(cacheMarkerContent);
-        file.commit();
-    }
+    platform::writeFileAtomically(
+        root + QLatin1Char('/') + QLatin1String(cacheMarkerName), QByteArray(cacheMarkerContent));
 }
 
 } // namespace tesk

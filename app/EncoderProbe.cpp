@@ -1,6 +1,7 @@
 #include "app/Preferences.h"
 
 #include "platform/FfmpegLocator.h"
+#include "platform/ProcessPriority.h"
 
 #include <QSettings>
 #include <QTimer>
@@ -40,6 +41,7 @@ void Preferences::probeEncoder()
     // when the candidate list is replaced while it runs.
     m_probeProcess->setProperty(candidateProperty, candidate);
     const quint64 serial = ++m_probeSerial;
+    platform::endWithEditor(*m_probeProcess);
     m_probeProcess->start(platform::ffmpegExecutable(),
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-f"),
             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=s=128x128:r=1"),

@@ -7,6 +7,7 @@
 #include "editor/Export/ExportOutcome.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/MediaItemTypes.h"
+#include "model/VisualLook.h"
 #include "services/Account.h"
 
 #include <QCoreApplication>
@@ -132,8 +133,8 @@ EditorController::EditorController(
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
     // Marks that change without the clips reach the clip rows alone.
-    connect(
-        this, &EditorController::timelineSelectionChanged, this, [this] { m_lastClips.select(m_selectedClipIndices); });
+    connect(this, &EditorController::timelineSelectionChanged, this,
+        [this] { m_lastClips.select(m_selected.lists.clips); });
     connect(
         this, &EditorController::clipOperationsChanged, this, [this] { m_lastClips.setOperations(clipOperations()); });
     connect(this, &EditorController::clipFadesChanged, this, [this] { m_lastClips.setFades(m_project); });
@@ -141,8 +142,8 @@ EditorController::EditorController(
     connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
 
     // The asset preview plays at full volume through its own output.
-    m_sourceOutput.setVolume(1.0f);
-    m_sourceOutput.setMuted(false);
+    m_transport.sourceOutput().setVolume(1.0f);
+    m_transport.sourceOutput().setMuted(false);
 
     m_autosaveTimer.setParent(this);
     m_autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
@@ -170,8 +171,8 @@ EditorController::EditorController(
     connect(this, &EditorController::projectEntered, &m_scrubPreview, &ScrubPreview::clearCache);
 
     // Timeline sound comes from the audio mix only.
-    m_firstTimelinePlayer.setAudioOutput(nullptr);
-    m_secondTimelinePlayer.setAudioOutput(nullptr);
+    m_transport.activePlayer()->setAudioOutput(nullptr);
+    m_transport.warmPlayer()->setAudioOutput(nullptr);
     setupTransport();
 
     connect(&m_audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
@@ -248,20 +249,20 @@ EditorController::~EditorController()
     m_autosaveTimer.stop();
 
     disconnect(&m_audioPreview, nullptr, this, nullptr);
-    disconnect(&m_sourcePlayer, nullptr, this, nullptr);
-    disconnect(&m_firstTimelinePlayer, nullptr, this, nullptr);
-    disconnect(&m_secondTimelinePlayer, nullptr, this, nullptr);
-    disconnect(&m_warmSink, nullptr, this, nullptr);
+    disconnect(&m_transport.sourcePlayer(), nullptr, this, nullptr);
+    disconnect(m_transport.activePlayer(), nullptr, this, nullptr);
+    disconnect(m_transport.warmPlayer(), nullptr, this, nullptr);
+    disconnect(&m_transport.warmSink(), nullptr, this, nullptr);
     disconnect(&m_scrubPreview, nullptr, this, nullptr);
-    QObject::disconnect(m_transport.frameWatch);
+    QObject::disconnect(m_transport.state.frameWatch);
 
-    m_sourcePlayer.stop();
+    m_transport.sourcePlayer().stop();
     m_audioPreview.pause();
-    m_firstTimelinePlayer.stop();
-    m_secondTimelinePlayer.stop();
+    m_transport.activePlayer()->stop();
+    m_transport.warmPlayer()->stop();
     // The sinks a player may hold go before it.
-    m_firstTimelinePlayer.setVideoOutput(nullptr);
-    m_secondTimelinePlayer.setVideoOutput(nullptr);
+    m_transport.activePlayer()->setVideoOutput(nullptr);
+    m_transport.warmPlayer()->setVideoOutput(nullptr);
 }
 
 void EditorController::stopWorkerProcess(QProcess* process)
@@ -329,7 +330,7 @@ void EditorController::onExportCancelled()
 
 void EditorController::onAudioPreviewFailed(const QString& message)
 {
-    if (!m_transport.playing && !m_transport.axisAuditionRequested)
+    if (!m_transport.isPlaying() && !m_transport.state.axisAuditionRequested)
         return;
     stopPlayback();
     m_statusSource = QStringLiteral("音频预览失败");
@@ -356,9 +357,14 @@ void EditorController::onRecorderStopped()
 
 void EditorController::onRecorderError(const QString& message)
 {
-    m_recording = false;
     m_closeAfterRecording = false;
     emit error(QStringLiteral("录音失败：") + message);
+    // What a broken-off take got onto the disk is imported as after a stop.
+    if (m_recording && QFileInfo(m_recorder.path()).size() > kWavHeaderBytes) {
+        onRecorderStopped();
+        return;
+    }
+    m_recording = false;
     emit changed();
 }
 
@@ -375,13 +381,13 @@ void EditorController::resumeMediaAfterMove()
         return;
     m_mediaSuspended = false;
     m_timelineMedia.setSuspended(false);
-    m_timelineMedia.setPlaybackActive(m_transport.playing);
+    m_timelineMedia.setPlaybackActive(m_transport.isPlaying());
 }
 
 void EditorController::updateMediaActivity()
 {
     m_timelineMedia.setPlaybackActive(
-        m_transport.playing || m_mediaSuspended || m_transport.axisPreviewActive || m_transport.scrubbing);
+        m_transport.isPlaying() || m_mediaSuspended || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
 }
 
 void EditorController::refreshTextModels()
@@ -393,7 +399,7 @@ void EditorController::refreshTextModels()
 void EditorController::syncTextSelection()
 {
     emit textTrackingChanged();
-    m_text.selectedTextSet = QSet<QString>(m_selectedTextIds.begin(), m_selectedTextIds.end());
+    m_text.selectedTextSet = QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end());
     m_timelineTextModel.setSelection(m_text.selectedTextSet);
 }
 
@@ -421,12 +427,12 @@ void EditorController::checkSelectedEffect()
             }
             return false;
         };
-        bool found = m_inspectedClip >= 0 && m_inspectedClip < m_project.clips.size()
-            && holdsEffect(m_project.clips.at(m_inspectedClip).transform.visual);
+        bool found = m_selected.focus.inspectedClip >= 0 && m_selected.focus.inspectedClip < m_project.clips.size()
+            && holdsEffect(m_project.clips.at(m_selected.focus.inspectedClip).transform.visual);
         for (const TextClip& clip : m_project.texts) {
             if (found)
                 break;
-            if (m_selectedTextIds.contains(clip.id) && holdsEffect(clip.transform.visual))
+            if (m_selected.lists.texts.contains(clip.id) && holdsEffect(clip.transform.visual))
                 found = true;
         }
         if (!found)
@@ -461,12 +467,8 @@ void EditorController::refreshMovingText()
     for (const TextClip& clip : shown.texts) {
         if (!visible.contains(clip.id))
             continue;
-        const QJsonObject& visual = clip.transform.visual;
-        const bool moving = !visual.value(QStringLiteral("keys")).toObject().isEmpty()
-            || visual.contains(QStringLiteral("textAnimations")) || visual.contains(QStringLiteral("clipEffects"))
-            || (visual.value(QStringLiteral("textTrackingEnabled")).toBool()
-                && visual.contains(QStringLiteral("textTrackData")));
-        if (moving) {
+        const VisualLook look = visualLook(clip.transform);
+        if (look.animated || look.effects) {
             emit textPreviewChanged();
             return;
         }
@@ -475,20 +477,17 @@ void EditorController::refreshMovingText()
 
 void EditorController::refreshMovingClip()
 {
-    if (m_transport.axisPreviewActive)
+    if (m_transport.isAxisPreviewActive())
         return;
-    if (m_transport.playing) {
-        if (m_transport.movingClipPace.isValid() && m_transport.movingClipPace.elapsed() < 50)
+    if (m_transport.isPlaying()) {
+        if (m_transport.state.movingClipPace.isValid() && m_transport.state.movingClipPace.elapsed() < 50)
             return;
-        m_transport.movingClipPace.start();
+        m_transport.state.movingClipPace.start();
     }
-    for (int index : m_selectedClipIndices) {
+    for (int index : m_selected.lists.clips) {
         if (index < 0 || index >= m_project.clips.size())
             continue;
-        const QJsonObject& visual = m_project.clips.at(index).transform.visual;
-        if (visual.contains(QStringLiteral("keys")) || visual.contains(QStringLiteral("cutoutTracking"))
-            || visual.contains(QStringLiteral("maskTracking"))
-            || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()) {
+        if (visualLook(m_project.clips.at(index).transform).animated) {
             emit clipTransformChanged();
             return;
         }

@@ -28,15 +28,17 @@
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
 #include "editor/People/PeopleState.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
+#include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
-#include "editor/Transport/TransportState.h"
+#include "editor/Transport/Transport.h"
 #include "editor/Window/WindowPointerWatch.h"
 
 #include <QAudioOutput>
@@ -230,7 +232,7 @@ public:
     QObject* agentObject() const;
     TimelineMedia* timelineMediaObject() { return &m_timelineMedia; }
     WindowAppearance* windowAppearanceObject() { return &m_windowAppearance; }
-    QMediaPlayer* sourcePlayerObject() { return &m_sourcePlayer; }
+    QMediaPlayer* sourcePlayerObject() { return &m_transport.sourcePlayer(); }
     ScrubPreview* scrubPreviewObject() { return &m_scrubPreview; }
     ExportJob* exportJobObject() { return &m_exportJob; }
     TimelineTextModel* timelineTextModelObject() { return &m_timelineTextModel; }
@@ -246,10 +248,10 @@ public:
     QString status() const;
     QString autoSaveTime() const;
     QVariantList recentProjectList() const { return m_recentProjects; }
-    int inspectedClipIndex() const { return m_inspectedClip; }
-    int selectedClipIndex() const { return m_selectedClip; }
-    int selectedMusicIndex() const { return m_selectedMusic; }
-    int selectedAssetIndex() const { return m_selectedAsset; }
+    int inspectedClipIndex() const { return m_selected.focus.inspectedClip; }
+    int selectedClipIndex() const { return m_selected.focus.selectedClip; }
+    int selectedMusicIndex() const { return m_selected.focus.selectedMusic; }
+    int selectedAssetIndex() const { return m_selected.focus.selectedAsset; }
     bool hasSelection() const;
     qint64 inPoint() const;
     qint64 outPoint() const;
@@ -261,12 +263,12 @@ public:
     // The time whose picture the monitor shows: the preview position, the last frame at the end.
     qint64 picturePosition() const;
     bool isPlaying() const;
-    bool isPreviewReady() const { return m_transport.previewReady; }
-    bool isAxisPreviewActive() const { return m_transport.axisPreviewActive; }
+    bool isPreviewReady() const { return m_transport.state.previewReady; }
+    bool isAxisPreviewActive() const { return m_transport.isAxisPreviewActive(); }
     bool isLibraryPreviewActive() const { return m_libraryPreviewActive; }
-    bool isAssetPreviewActive() const { return m_transport.assetPreviewActive; }
-    bool isScrubPreviewActive() const { return m_transport.axisPreviewActive || m_transport.scrubbing; }
-    bool isAudioPreparing() const { return m_transport.audioPreparing; }
+    bool isAssetPreviewActive() const { return m_transport.isAssetPreviewActive(); }
+    bool isScrubPreviewActive() const { return m_transport.isAxisPreviewActive() || m_transport.isScrubbing(); }
+    bool isAudioPreparing() const { return m_transport.isAudioPreparing(); }
     qint64 timelineDuration() const { return m_project.length(); }
     int canvasWidth() const { return m_project.canvasWidth; }
     int canvasHeight() const { return m_project.canvasHeight; }
@@ -449,13 +451,6 @@ public:
     HistoryEntry captureHistory() const;
     // Stops playback, then records the present state.
     void remember();
-    // Records an entry without touching playback.
-    void pushHistory(const HistoryEntry& entry);
-    void restoreHistory(const HistoryEntry& entry);
-    // The one edit commit: refuses a candidate that is not valid or that changes a busy clip
-    // (false, nothing recorded); else records the undo point, makes it the project, refreshes as
-    // `how` says and announces: the status line when `status` is given, else `changed`.
-    bool commit(Project candidate, const QString& status = {}, const EditCommit& how = {});
     Q_INVOKABLE void undo();
     Q_INVOKABLE void redo();
 
@@ -497,38 +492,20 @@ public:
     Q_INVOKABLE void setPreviewQuality(int quality);
     // Plays or pauses the timeline, or the asset preview while one is shown.
     Q_INVOKABLE void togglePlayback();
-    // Ends playback and every transient preview; the playhead keeps the heard position.
-    void stopPlayback();
     // Moves the playhead; with nothing selected the clip under it becomes current.
     Q_INVOKABLE void seekTimeline(qlonglong position);
     // Shows a source time of the inspected clip.
     Q_INVOKABLE void seek(qlonglong position);
-    void refreshPlayhead();
-    // Tells the monitor and the playhead readers to look again.
-    void publishPreview();
     // What the audio output has done, for the self-test.
     qint64 audioBytesWritten() const { return m_audioPreview.outputBytes(); }
     int audioOutputStarts() const { return m_audioPreview.outputStarts(); }
     // Playback is on but the mix or its output has not started yet.
-    bool waitingForAudioOutput() const { return m_transport.playing && m_transport.audioPreparing; }
+    bool waitingForAudioOutput() const { return m_transport.isPlaying() && m_transport.isAudioPreparing(); }
 
     // ---- Timeline video player ----
     // The active player; the monitor's video output is attached to it.
-    QMediaPlayer* player() const { return m_activePlayer; }
-    // The warm player's sink: its frame is the one a cut shows first.
-    QVideoSink* warmVideoSink() { return &m_warmSink; }
+    QMediaPlayer* player() const { return m_transport.activePlayer(); }
     QVariantMap previewMedia() const;
-    // Shows the preview project's clip at a timeline time.
-    void requestTimelinePreview(qint64 time, bool playing);
-    // Shows a source time of an asset on the active player.
-    void requestPreview(const Asset& asset, qint64 sourceMs, bool playing);
-    // Seeks and starts or settles the active player once its media is usable.
-    void mediaLoaded();
-    void failPreview(const QString& message);
-    void prepareWarmFrame();
-    // Hands the monitor to the warm player when it holds this source time; false changes nothing.
-    bool useWarmVideo(const Asset& asset, qint64 sourceMs);
-    void clearWarmVideo();
 
     // ---- Hover, scrub and asset previews ----
     Q_INVOKABLE void previewAtAxis(qlonglong position);
@@ -587,17 +564,10 @@ public:
     Q_INVOKABLE bool moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor);
 
     // ---- Main track and magnet ----
-    void applyMainMagnet(Project* target) const;
     Q_INVOKABLE bool setMainTrack(const QString& kind, int lane);
     Q_INVOKABLE bool setPrimaryVideoTrack(int lane);
     QVariantList timelineTracks() const;
     Q_INVOKABLE QVariantList liftedMainPreview() const;
-
-    // ---- Text and subtitles ----
-    void cancelTextTracking();
-    void cancelAllSubtitles();
-    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
-    QStringList visibleTextIds() const;
 
     // ---- Canvas editing and looks ----
     QString selectedEffectId() const { return m_selectedEffect; }
@@ -608,7 +578,6 @@ public:
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
     // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
     Q_INVOKABLE QVariantList clipKeyframes(int index) const;
-    void processVisualEffects();
     // The monitor's layer descriptions at the preview position, bottom first; empty while the
     // plain player shows the frame or an asset is previewed.
     Q_INVOKABLE QVariantList visualLayers() const;
@@ -616,25 +585,11 @@ public:
     bool isPresentationActive() const;
     // The plain picture's placement at the preview position.
     QVariantMap previewTransform() const;
-    // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
-    const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
-
-    // ---- Clip audio and speed ----
-    bool applySpeedSettings();
-
-    // ---- People, mattes and tracking ----
-    void warmPortraitWorker();
 
     // ---- Speech and music services ----
-    void setupSeparation();
     void startSeparation(const std::shared_ptr<ClipOperation>& op);
-    void cancelSeparation();
-    void cancelMusicGeneration();
 
     // ---- Timeline tools ----
-    void setupClipExports();
-    // Loads the clip after the playhead into the idle timeline player.
-    void warmFollowingVideo();
     // Playback states, gain and fades.
     QVariantMap playbackStates() const;
     QVariantMap clipFades() const;
@@ -681,33 +636,21 @@ public:
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action);
 
     // ---- Timeline media and proxies ----
-    void setupProxy();
-    void cancelProxy();
     Q_INVOKABLE bool configureProxy(bool enabled, int height);
     Q_INVOKABLE bool configureProxy(bool enabled);
     QVariantMap proxyState() const;
     // The file preview code opens for an asset: its ready proxy, else its own path.
     QString previewAssetPath(const Asset& asset) const;
-    // Plans proxies again when anything they depend on changed; runs after every change.
-    void syncProxies();
-    // Recomputes the media-cache files that cache sweeps keep.
-    void protectLibraryCache();
-
-    // ---- Resource library ----
-    void setupResources();
 
     // ---- Export ----
-    // Checks the session online first; `action` runs at most once, on the GUI thread, when the
-    // check confirms it. True when the check started.
-    bool authorizeExport(std::function<void()> action);
     Q_INVOKABLE void cancelExportVerification();
     // One MP4 at the canvas size and frame rate, to a local file.
     Q_INVOKABLE void exportVideo(const QUrl& url);
     // The export dialog's batch; true when the session check started.
     Q_INVOKABLE bool exportTimeline(const QUrl& folder, const QString& baseName, const QVariantMap& options);
-    // The last-moment guard of the export actions; false with an `error`.
-    bool canStartTimelineExport();
     Q_INVOKABLE QVariantMap exportEstimate(const QVariantMap& settings) const;
+    // The rates, bitrates and formats the dialog offers, from the export's own tables.
+    Q_INVOKABLE QVariantMap exportOptionTables() const;
     Q_INVOKABLE QVariantMap exportDetails() const;
     // Saves the cues as SRT once the session check confirms; true when the check started.
     Q_INVOKABLE bool exportSubtitles(const QUrl& url);
@@ -716,16 +659,9 @@ public:
     bool canPasteProperties() const { return m_importState.propertiesCopied; }
     Q_INVOKABLE bool canDropFiles(const QList<QUrl>& urls) const;
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position = -1, int lane = -1);
-    // Places the files of the last drop into `target`; false with the reason.
-    bool appendDropped(Project* target, QString* reason) const;
     // Starts a microphone recording into the project's recordings folder, or stops it.
     void toggleRecording();
     bool generateMedia(const QString& kind);
-    // Rebuilds the compound clips made from the timeline being left and commits
-    // `candidate`; false when no compound clip uses that timeline.
-    bool refreshCompound(Project candidate, const QJsonObject& left);
-    // Places the editor-made file an import batch has just brought in.
-    void finishGeneratedMedia(Project* target);
 
     // ---- Project lifecycle and autosave ----
     Q_INVOKABLE bool closeEditor();
@@ -784,12 +720,6 @@ public:
     Q_INVOKABLE bool returnToProjects();
     Q_INVOKABLE bool prepareToClose();
     Q_INVOKABLE bool autoSave();
-    // The whole close: waits for a recording, stops media jobs, finalises.
-    bool closeAndLeave();
-    // The periodic save: writes only when the project changed.
-    bool autoSaveWhenChanged();
-    // Tidies, copies (copy mode), saves and cleans the project folder.
-    bool finalizeProject();
     const QString& openProjectPath() const { return m_projectPath; }
 
 signals:
@@ -883,7 +813,7 @@ private:
 
     // ---- Canvas editing and looks ----
     void setupMonitor();
-    QVariantList monitorLayers() const override { return visualLayers(); }
+    MonitorLayers monitorLayers() const override;
     QMediaPlayer* monitorPlayer() const override { return player(); }
     ScrubPreview* monitorScrubPreview() override { return &m_scrubPreview; }
     bool monitorPlaying() const override { return isPlaying(); }
@@ -891,6 +821,9 @@ private:
     QSize monitorCanvas() const override { return {canvasWidth(), canvasHeight()}; }
     void keepLayerEffect(const QString& key, const QImage& image) override;
     MonitorSignals& monitorSignals() override { return m_monitorFeed; }
+    // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
+    const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
+    void processVisualEffects();
 
     // ---- Playback transport ----
     void setupTransport();
@@ -918,9 +851,19 @@ private:
     void dropAssetPreview();
     // Sends the asset preview's sound to the output the user chose.
     void routeSourceAudio();
+    // Tells the monitor and the playhead readers to look again.
+    void publishPreview();
+    void refreshPlayhead();
+    // Ends playback and every transient preview; the playhead keeps the heard position.
+    void stopPlayback();
 
     // ---- Export ----
     void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
+    // Checks the session online first; `action` runs at most once, on the GUI thread, when the
+    // check confirms it. True when the check started.
+    bool authorizeExport(std::function<void()> action);
+    // The last-moment guard of the export actions; false with an `error`.
+    bool canStartTimelineExport();
 
     // ---- Clip range ----
     // The source time the monitor shows for the selected clip, when marking can use it.
@@ -935,6 +878,9 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
+    void setupClipExports();
+    // Loads the clip after the playhead into the idle timeline player.
+    void warmFollowingVideo();
 
     // ---- Import batches ----
     void connectBatchProbe();
@@ -952,6 +898,76 @@ private:
     void leaveEditor();
     bool copyProjectMedia(Project* target);
     void installNewProject(const QString& path);
+    // The periodic save: writes only when the project changed.
+    bool autoSaveWhenChanged();
+    // The whole close: waits for a recording, stops media jobs, finalises.
+    bool closeAndLeave();
+    // Tidies, copies (copy mode), saves and cleans the project folder.
+    bool finalizeProject();
+
+    // ---- Import, drop and context actions ----
+    // Places the files of the last drop into `target`; false with the reason.
+    bool appendDropped(Project* target, QString* reason) const;
+    // Places the editor-made file an import batch has just brought in.
+    void finishGeneratedMedia(Project* target);
+    // Rebuilds the compound clips made from the timeline being left and commits
+    // `candidate`; false when no compound clip uses that timeline.
+    bool refreshCompound(Project candidate, const QJsonObject& left);
+
+    // ---- Main track and magnet ----
+    void applyMainMagnet(Project* target) const;
+
+    // ---- Clip audio and speed ----
+    bool applySpeedSettings();
+
+    // ---- Text and subtitles ----
+    void cancelAllSubtitles();
+    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
+    void cancelTextTracking();
+    QStringList visibleTextIds() const;
+
+    // ---- Speech and music services ----
+    void cancelMusicGeneration();
+    void cancelSeparation();
+    void setupSeparation();
+
+    // ---- Timeline media and proxies ----
+    void cancelProxy();
+    // Recomputes the media-cache files that cache sweeps keep.
+    void protectLibraryCache();
+    void setupProxy();
+    // Plans proxies again when anything they depend on changed; runs after every change.
+    void syncProxies();
+
+    // ---- Timeline video player ----
+    void clearWarmVideo();
+    void failPreview(const QString& message);
+    // Seeks and starts or settles the active player once its media is usable.
+    void mediaLoaded();
+    void prepareWarmFrame();
+    // Shows a source time of an asset on the active player.
+    void requestPreview(const Asset& asset, qint64 sourceMs, bool playing);
+    // Shows the preview project's clip at a timeline time.
+    void requestTimelinePreview(qint64 time, bool playing);
+    // Hands the monitor to the warm player when it holds this source time; false changes nothing.
+    bool useWarmVideo(const Asset& asset, qint64 sourceMs);
+    // The warm player's sink: its frame is the one a cut shows first.
+    QVideoSink* warmVideoSink() { return &m_transport.warmSink(); }
+
+    // ---- Undo and redo ----
+    // Records an entry without touching playback.
+    void pushHistory(const HistoryEntry& entry);
+    void restoreHistory(const HistoryEntry& entry);
+    // The one edit commit: refuses a candidate that is not valid or that changes a busy clip
+    // (false, nothing recorded); else records the undo point, makes it the project, refreshes as
+    // `how` says and announces: the status line when `status` is given, else `changed`.
+    bool commit(Project candidate, const QString& status = {}, const EditCommit& how = {});
+
+    // ---- Resource library ----
+    void setupResources();
+
+    // ---- People, mattes and tracking ----
+    void warmPortraitWorker();
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;
@@ -987,9 +1003,8 @@ private:
     mutable bool m_musicClipsStale = true;
     AssetListPublisher m_lastAssets;
     TurnDiskFacts m_assetDisk;
-    QList<int> m_selectedClipIndices;
-    QList<int> m_selectedAudioIndices;
-    QStringList m_selectedTextIds;
+    // What is selected on the active timeline and the single indices that follow it.
+    Selection m_selected;
     SubtitleListModel m_subtitleListModel;
     TimelineTextModel m_timelineTextModel;
     bool m_editing = false;
@@ -1008,24 +1023,11 @@ private:
     QString m_toolMode = QStringLiteral("select");
     AudioPreview m_audioPreview;
     ScrubPreview m_scrubPreview;
-    int m_selectedMusic = -1;
-    QMediaPlayer m_firstTimelinePlayer;
-    QMediaPlayer m_secondTimelinePlayer;
-    QMediaPlayer* m_activePlayer = &m_firstTimelinePlayer;
-    QMediaPlayer* m_warmPlayer = &m_secondTimelinePlayer;
-    QMediaPlayer m_sourcePlayer;
-    QAudioOutput m_sourceOutput;
+    // The players, the previews' timers and the mix clock.
+    Transport m_transport;
     AudioLevelMeter m_levelMeter;
-    QVideoSink m_warmSink;
-    QTimer m_playbackTick;
-    QTimer m_auditionTimer;
-    QTimer m_previewLoadTimeout;
-    QTimer m_seekSettleTimer;
     ExportJob m_exportJob;
     MediaProbe m_mediaProbe;
-    int m_inspectedClip = -1;
-    int m_selectedClip = -1;
-    int m_selectedAsset = -1;
     qint64 m_timelinePosition = 0;
     QString m_statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
 
@@ -1053,7 +1055,6 @@ private:
 
     // ---- Feature state ----
     ImportBatchState m_importBatch;
-    TransportState m_transport;
     TextState m_text;
     PeopleState m_people;
     CanvasState m_canvas;
@@ -1064,6 +1065,8 @@ private:
     TimelineToolsState m_timelineTools;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
     QCache<QString, QImage> m_layerEffectCache{131072};
+    // The monitor's layers, prepared once per change of the shown project.
+    mutable MonitorLayerCache m_monitorLayers;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };

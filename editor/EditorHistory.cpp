@@ -5,9 +5,7 @@ namespace tesk {
 
 EditorController::HistoryEntry EditorController::captureHistory() const
 {
-    return historyEntry(m_project,
-        {{m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds},
-            {m_inspectedClip, m_selectedClip, m_selectedMusic, m_selectedAsset}, m_timelinePosition});
+    return historyEntry(m_project, {m_selected.lists, m_selected.focus, m_timelinePosition});
 }
 
 void EditorController::pushHistory(const HistoryEntry& entry)
@@ -102,13 +100,7 @@ void EditorController::restoreHistory(const HistoryEntry& entry)
     m_project = entry.project;
     m_textDragActive = false;
     m_timelinePosition = restored.playhead;
-    m_selectedClipIndices = restored.lists.clips;
-    m_selectedAudioIndices = restored.lists.audio;
-    m_selectedTextIds = restored.lists.texts;
-    m_inspectedClip = restored.focus.inspectedClip;
-    m_selectedClip = restored.focus.selectedClip;
-    m_selectedMusic = restored.focus.selectedMusic;
-    m_selectedAsset = restored.focus.selectedAsset;
+    m_selected = {restored.lists, restored.focus};
 
     refreshPlayhead();
 

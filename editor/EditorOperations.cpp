@@ -73,11 +73,11 @@ bool EditorController::clipBusy(const QString& id) const
 
 bool EditorController::selectionBusy() const
 {
-    for (const QString& id : m_selectedTextIds) {
+    for (const QString& id : m_selected.lists.texts) {
         if (clipBusy(id))
             return true;
     }
-    const QSet<QString> ids = selectedClipIds(m_project, m_selectedClipIndices, m_selectedAudioIndices);
+    const QSet<QString> ids = selectedClipIds(m_project, m_selected.lists.clips, m_selected.lists.audio);
     return std::any_of(ids.cbegin(), ids.cend(), [this](const QString& id) { return clipBusy(id); });
 }
 
@@ -124,10 +124,10 @@ void EditorController::cancelClipOperations()
 
 void EditorController::cancelSelectedOperations()
 {
-    if (m_text.tracking.selectedIn(m_selectedTextIds))
+    if (m_text.tracking.selectedIn(m_selected.lists.texts))
         cancelTextTracking();
 
-    const QSet<QString> ids = selectedClipIds(m_project, m_selectedClipIndices, m_selectedAudioIndices);
+    const QSet<QString> ids = selectedClipIds(m_project, m_selected.lists.clips, m_selected.lists.audio);
     for (const std::shared_ptr<ClipOperation>& op : m_operations.ofClips(m_project.timelineId, ids)) {
         // A running export ends its own operations through its cancel handling.
         if (op->kind == QLatin1String("export") && m_exportJob.running())

@@ -41,30 +41,30 @@ QString EditorController::autoSaveTime() const
 
 bool EditorController::hasSelection() const
 {
-    return m_selectedClip >= 0 && m_selectedClip < m_project.clips.size();
+    return m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size();
 }
 
 qint64 EditorController::inPoint() const
 {
-    return hasSelection() ? m_project.clips.at(m_selectedClip).inMs : 0;
+    return hasSelection() ? m_project.clips.at(m_selected.focus.selectedClip).inMs : 0;
 }
 
 qint64 EditorController::outPoint() const
 {
-    return hasSelection() ? m_project.clips.at(m_selectedClip).outMs : 0;
+    return hasSelection() ? m_project.clips.at(m_selected.focus.selectedClip).outMs : 0;
 }
 
 QStringList EditorController::selectedTextIdList() const
 {
-    return m_selection.marqueeActive ? m_selection.marqueeTextIds : m_selectedTextIds;
+    return m_selection.marqueeActive ? m_selection.marqueeTextIds : m_selected.lists.texts;
 }
 
 qint64 EditorController::previewPosition() const
 {
-    if (m_transport.trimPreviewActive)
-        return m_transport.trimPreviewTime;
-    if (m_transport.axisPreviewActive)
-        return m_transport.axisTime;
+    if (m_transport.isTrimPreviewActive())
+        return m_transport.state.trimPreviewTime;
+    if (m_transport.isAxisPreviewActive())
+        return m_transport.state.axisTime;
     return m_timelinePosition;
 }
 
@@ -75,9 +75,9 @@ qint64 EditorController::picturePosition() const
 
 bool EditorController::isPlaying() const
 {
-    if (m_transport.assetPreviewActive)
-        return m_sourcePlayer.playbackState() == QMediaPlayer::PlayingState;
-    return m_transport.playing;
+    if (m_transport.isAssetPreviewActive())
+        return m_transport.sourcePlayer().playbackState() == QMediaPlayer::PlayingState;
+    return m_transport.isPlaying();
 }
 
 QVariantMap EditorController::mainTrack() const
@@ -105,29 +105,26 @@ void EditorController::setStatus(const QString& source)
 
 void EditorController::restoreSelection()
 {
-    const RestoredSelection restored
-        = restoredSelection(m_project, {m_inspectedClip, m_selectedClip, m_selectedMusic, m_selectedAsset});
-    m_inspectedClip = restored.focus.inspectedClip;
-    m_selectedClip = restored.focus.selectedClip;
-    m_selectedMusic = restored.focus.selectedMusic;
-    m_selectedTextIds.clear();
+    const RestoredSelection restored = restoredSelection(m_project, m_selected.focus);
+    // The library asset is settled below, once the playhead is.
+    const int asset = m_selected.focus.selectedAsset;
+    m_selected = {restored.lists, restored.focus};
+    m_selected.focus.selectedAsset = asset;
     m_textDragActive = false;
-    m_selectedClipIndices = restored.lists.clips;
-    m_selectedAudioIndices = restored.lists.audio;
 
     stopPlayback();
 
     if (restored.keepPlayhead) {
         refreshPlayhead();
         // The clip under the playhead may move the library asset; a current music clip keeps its own.
-        if (m_selectedMusic >= 0)
-            m_selectedAsset = restored.focus.selectedAsset;
+        if (m_selected.focus.selectedMusic >= 0)
+            m_selected.focus.selectedAsset = restored.focus.selectedAsset;
     } else {
         m_timelinePosition = restored.position;
-        m_selectedAsset = restored.focus.selectedAsset;
+        m_selected.focus.selectedAsset = restored.focus.selectedAsset;
         if (restored.clearMonitor) {
-            closeLocalMedia(*m_activePlayer);
-            m_transport.previewReady = false;
+            closeLocalMedia(*m_transport.activePlayer());
+            m_transport.state.previewReady = false;
         }
     }
 
@@ -139,10 +136,7 @@ void EditorController::restoreSelection()
 
 const Asset* EditorController::selectedSource() const
 {
-    SelectionFocus focus;
-    focus.selectedClip = m_selectedClip;
-    focus.selectedAsset = m_selectedAsset;
-    return selectedSourceOf(m_project, focus);
+    return selectedSourceOf(m_project, m_selected.focus);
 }
 
 int EditorController::assetIndex(const QString& id) const
@@ -180,9 +174,9 @@ qint64 EditorController::timelineLimit() const
 
 void EditorController::selectAsset(int index)
 {
-    if (m_busy || index < 0 || index >= m_project.assets.size() || index == m_selectedAsset)
+    if (m_busy || index < 0 || index >= m_project.assets.size() || index == m_selected.focus.selectedAsset)
         return;
-    m_selectedAsset = index;
+    m_selected.focus.selectedAsset = index;
     emit selectionChanged();
 }
 
@@ -215,7 +209,7 @@ void EditorController::setWindowMoving(bool moving)
     m_mediaSuspended = moving;
     m_timelineMedia.setSuspended(moving);
     m_timelineMedia.setPlaybackActive(
-        moving || m_transport.playing || m_transport.axisPreviewActive || m_transport.scrubbing);
+        moving || m_transport.isPlaying() || m_transport.isAxisPreviewActive() || m_transport.isScrubbing());
 }
 
 void EditorController::revealExport()

@@ -5,6 +5,7 @@
 #include "model/settings/MediaRange.h"
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 #include "render/ColorGrade.h"
 #include "render/TextRenderer.h"
 #include "render/VisualBlend.h"
@@ -86,6 +87,7 @@ bool started(QProcess& process, const QStringList& arguments)
 {
     process.setProgram(ExportJob::executable());
     process.setArguments(arguments);
+    platform::endWithEditor(process);
     process.start(QIODevice::ReadWrite);
     return process.waitForStarted(startWaitMs);
 }
@@ -191,31 +193,28 @@ public:
     {
         const BakePlan plan = bakePlan(m_project);
         m_total = plan.frameTotal;
-        QJsonObject visual;
-        QJsonObject text;
+        BakedFiles baked;
         for (int index : plan.clips) {
             const QString path = m_folder + QLatin1Char('/') + QString::number(index) + QStringLiteral(".mkv");
             const Outcome outcome = bakeClip(m_project.clips.at(index), path);
             if (!report(outcome))
                 return;
-            visual.insert(m_project.clips.at(index).id, path);
+            baked.clips.insert(m_project.clips.at(index).id, path);
         }
         if (plan.composite) {
             const QString path = m_folder + QStringLiteral("/composite.mkv");
-            if (!report(bakeComposite(visual, path)))
+            if (!report(bakeComposite(baked.clips, path)))
                 return;
-            m_project.library.insert(QStringLiteral("__compositeBake"), path);
+            baked.composite = path;
         }
         for (int index : plan.texts) {
             const QString path = m_folder + QStringLiteral("/text-") + QString::number(index) + QStringLiteral(".mkv");
             const Outcome outcome = bakeText(m_project.texts.at(index), path);
             if (!report(outcome))
                 return;
-            text.insert(m_project.texts.at(index).id, path);
+            baked.texts.insert(m_project.texts.at(index).id, path);
         }
-        m_project.library.insert(QStringLiteral("__textBake"), text);
-        m_project.library.insert(QStringLiteral("__visualBake"), visual);
-        m_reports.completed(m_project);
+        m_reports.completed(baked);
     }
 
 private:
@@ -285,7 +284,7 @@ private:
             return outcome;
         }
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
-        MatteRenderCache cache;
+        LayerPaintCache cache;
         QImage previous;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
@@ -330,7 +329,7 @@ private:
 
     // The whole picture of the timeline with the adjustment layers applied, read back from
     // the clip layers just baked, one reader per layer moving forward only.
-    Outcome bakeComposite(const QJsonObject& visual, const QString& path)
+    Outcome bakeComposite(const QHash<QString, QString>& layers, const QString& path)
     {
         LayerWriter writer;
         if (Outcome outcome = startWriter(writer, path); !outcome.ok())
@@ -388,10 +387,9 @@ private:
                     stream.reader = std::make_unique<FrameReader>(width, height);
                     const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"),
                         QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-protocol_whitelist"),
-                        QStringLiteral("file"), QStringLiteral("-i"),
-                        platform::regularLocalFile(visual.value(clip.id).toString()), QStringLiteral("-pix_fmt"),
-                        QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                        QStringLiteral("pipe:1")};
+                        QStringLiteral("file"), QStringLiteral("-i"), platform::regularLocalFile(layers.value(clip.id)),
+                        QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"),
+                        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
                     if (!started(stream.reader->process, arguments))
                         return failedRun(stream.reader->process.errorString());
                 }
@@ -432,6 +430,7 @@ private:
             return outcome;
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         const qint64 frames = frameCount(text.durationMs, m_project.canvasFrameRate);
+        StyledTextCache textCache;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
                 return stoppedRun();
@@ -439,7 +438,7 @@ private:
             canvas.fill(Qt::transparent);
             {
                 QPainter painter(&canvas);
-                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize);
+                paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize, &textCache);
             }
             if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
                 return outcome;
@@ -448,7 +447,7 @@ private:
         return writer.finish(m_stop);
     }
 
-    Project m_project;
+    const Project m_project;
     QString m_folder;
     const std::atomic_bool& m_stop;
     const BakeReports& m_reports;

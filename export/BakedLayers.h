@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportRequest.h"
 #include "model/Project.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace tesk {
 // What a bake run reports back; called on the worker thread.
 struct BakeReports {
     std::function<void(double)> progress;
-    std::function<void(const Project&)> completed;
+    std::function<void(const BakedFiles&)> completed;
     std::function<void(const QString&)> failed;
 };
 

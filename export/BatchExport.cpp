@@ -1,12 +1,12 @@
 #include "export/ExportJob.h"
 #include "export/SubtitleWriters.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUuid>
 
@@ -24,7 +24,7 @@ bool validBaseName(const QString& name)
 } // namespace
 
 bool ExportJob::startBatch(
-    const Project& project, const QString& folder, const QString& baseName, const QVariantMap& options)
+    const Project& project, const QString& folder, const QString& baseName, const ExportRequest& request)
 {
     if (m_running || m_batchActive)
         return false;
@@ -36,35 +36,21 @@ bool ExportJob::startBatch(
     if (!project.valid() || project.length() <= 0 || folder.isEmpty() || !dir.exists() || !validBaseName(baseName))
         return refuse(QStringLiteral("请检查导出文件名称和保存位置"));
 
-    struct Kind {
-        const char* name;
-        const char* formatKey;
-        const char* defaultFormat;
-        QStringList formats;
-    };
-    const Kind kinds[] = {
-        {"video", "videoFormat", "mp4", {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv")}},
-        {"audio", "audioFormat", "mp3",
-            {QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("m4a"), QStringLiteral("flac")}},
-        {"gif", "gifFormat", "gif", {QStringLiteral("gif")}},
-        {"subtitle", "subtitleFormat", "srt", {QStringLiteral("srt"), QStringLiteral("ass"), QStringLiteral("vtt")}},
-    };
     QList<PendingOutput> queue;
-    for (const Kind& kind : kinds) {
-        if (!options.value(QLatin1String(kind.name), false).toBool())
-            continue;
-        const QString format
-            = options.value(QLatin1String(kind.formatKey), QLatin1String(kind.defaultFormat)).toString();
-        if (!kind.formats.contains(format))
+    for (const ExportOutput& output : request.outputs) {
+        if (!exportFormats(output.kind).contains(output.format))
             return refuse(QStringLiteral("请选择有效的导出类型和格式"));
-        queue.append({QLatin1String(kind.name), dir.absoluteFilePath(baseName + QLatin1Char('.') + format)});
+        queue.append({output.kind, dir.absoluteFilePath(baseName + QLatin1Char('.') + output.format)});
     }
     if (queue.isEmpty())
         return refuse(QStringLiteral("请选择有效的导出类型和格式"));
-    if (options.value(QStringLiteral("subtitle"), false).toBool() && subtitleCues(project).isEmpty())
+    if (request.chooses(ExportKind::Subtitle) && subtitleCues(project).isEmpty())
         return refuse(QStringLiteral("时间线中没有可导出的字幕"));
     for (const PendingOutput& output : queue) {
         const QFileInfo info(output.path);
+        // Checked before the encode: a name the file system refuses would fail only at the final rename.
+        if (!platform::fileNameFits(info.fileName()))
+            return refuse(QStringLiteral("请检查导出文件名称和保存位置"));
         if (info.exists() || info.isSymLink())
             return refuse(QStringLiteral("目标文件已存在，请选择新的文件名。"));
         for (const Asset& asset : project.assets) {
@@ -76,7 +62,7 @@ bool ExportJob::startBatch(
     m_cancelRequested = false;
     m_progress = 0;
     m_project = project;
-    m_batchOptions = options;
+    m_batchRequest = request;
     m_pendingOutputs = queue;
     m_finishedOutputs = 0;
     m_batchActive = true;
@@ -97,22 +83,20 @@ void ExportJob::nextOutput()
     const PendingOutput output = m_pendingOutputs.takeFirst();
     m_finalPath = output.path;
     m_progress = 0;
-    if (output.kind == QLatin1String("subtitle")) {
+    if (output.kind == ExportKind::Subtitle) {
         m_running = true;
         emit changed();
         QTimer::singleShot(0, this, [this, path = output.path] { writeSubtitleOutput(path); });
         return;
     }
-    QVariantMap options = m_batchOptions;
-    if (output.kind == QLatin1String("gif")) {
-        options.insert(QStringLiteral("videoHeight"), m_batchOptions.value(QStringLiteral("gifHeight"), 480));
-        options.insert(QStringLiteral("frameRate"), m_batchOptions.value(QStringLiteral("gifFps"), 15));
-    }
+    ExportRequest request = m_batchRequest;
+    if (output.kind == ExportKind::Gif)
+        request.video = m_batchRequest.gif;
     // A refusal has emitted `failed`, which ended the batch.
-    if (output.kind == QLatin1String("audio"))
-        startAudio(m_project, output.path, options);
+    if (output.kind == ExportKind::Audio)
+        startAudio(m_project, output.path, request);
     else
-        start(m_project, output.path, options);
+        start(m_project, output.path, request);
 }
 
 void ExportJob::writeSubtitleOutput(const QString& path)
@@ -133,8 +117,7 @@ void ExportJob::writeSubtitleOutput(const QString& path)
     const QString temporary = info.absoluteDir().filePath(QStringLiteral(".tesk-subtitles-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".tmp"));
     const QByteArray bytes = document.toUtf8();
-    QSaveFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!platform::writeFileAtomically(temporary, bytes)) {
         m_running = false;
         emit changed();
         emit failed(QStringLiteral("字幕导出失败。"));

@@ -3,6 +3,7 @@
 #include "export/ExportProgress.h"
 #include "export/VisualBakeJob.h"
 #include "platform/FfmpegLocator.h"
+#include "platform/ProcessPriority.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -56,6 +57,8 @@ void ExportJob::launch(const QStringList& arguments)
     m_running = true;
     m_process.setProgram(executable());
     m_process.setArguments(arguments);
+    m_videoFrames.reset();
+    platform::endWithEditor(m_process);
     m_process.start(QIODevice::ReadWrite);
     emit changed();
 }
@@ -64,6 +67,8 @@ void ExportJob::consumeProgress()
 {
     m_stdoutBuffer += m_process.readAllStandardOutput();
     for (const QByteArray& line : takeCompleteLines(m_stdoutBuffer)) {
+        if (const std::optional<qint64> frames = framesOfLine(line))
+            m_videoFrames = frames;
         const std::optional<double> fraction = progressOfLine(line, m_durationMs);
         if (!fraction)
             continue;
@@ -98,6 +103,7 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
         m_hardwareFallback = false;
         m_stderrTail.clear();
         m_stdoutBuffer.clear();
+        m_videoFrames.reset();
         m_progress = m_baked ? 0.4 : 0.0;
         m_process.setArguments(m_softwareArguments);
         m_process.start(QIODevice::ReadWrite);
@@ -115,6 +121,19 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
         m_tempPath.clear();
         emit changed();
         emit cancelled();
+        return;
+    }
+
+    if (clean && m_videoFrames && videoFallsShort(*m_videoFrames, m_videoFrameRate, m_durationMs)) {
+        removeFile(m_tempPath);
+        m_tempPath.clear();
+        emit changed();
+        const QString shortfall = QStringLiteral("视频只有 %1 秒，应有 %2 秒：素材可能在导出时已损坏。")
+                                      .arg(double(*m_videoFrames) / m_videoFrameRate, 0, 'f', 1)
+                                      .arg(double(m_durationMs) / 1000.0, 0, 'f', 1);
+        const QString tail = QString::fromUtf8(m_stderrTail.right(errorMessageBytes)).trimmed();
+        emit failed(
+            QStringLiteral("导出失败：\n") + shortfall + (tail.isEmpty() ? QString() : QStringLiteral("\n") + tail));
         return;
     }
 

@@ -6,9 +6,10 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <memory>
+#include <optional>
 
+#include "export/ExportRequest.h"
 #include "model/Project.h"
 
 class QTemporaryDir;
@@ -28,9 +29,9 @@ class ExportJob : public QObject {
     Q_PROPERTY(double progress READ progress NOTIFY changed)
 
 public:
-    // One output of a batch: its kind ("video", "audio", "gif", "subtitle") and path.
+    // One output of a batch: its kind and path.
     struct PendingOutput {
-        QString kind;
+        ExportKind kind = ExportKind::Video;
         QString path;
     };
 
@@ -50,17 +51,20 @@ public:
     int finishedOutputs() const { return m_finishedOutputs; }
     int totalOutputs() const { return m_totalOutputs; }
 
-    // Exports the project's sound alone to a wav, mp3, m4a or flac file. False when an export
-    // runs already (no message) or on a refusal, reported through `failed`.
-    bool startAudio(const Project& project, const QString& target, const QVariantMap& options);
+    // Exports the project's sound alone to a wav, mp3, m4a or flac file, encoded as
+    // `request.audio` asks. False when an export runs already (no message) or on a refusal,
+    // reported through `failed`.
+    bool startAudio(const Project& project, const QString& target, const ExportRequest& request);
 
-    // Exports the project's picture and sound to an mp4, mov, mkv or gif file. False when an
-    // export runs already (no message) or on a refusal, reported through `failed`.
-    bool start(const Project& project, const QString& target, const QVariantMap& options);
+    // Exports the project's picture and sound to an mp4, mov, mkv or gif file, encoded as
+    // `request.video` asks. False when an export runs already (no message) or on a refusal,
+    // reported through `failed`.
+    bool start(const Project& project, const QString& target, const ExportRequest& request);
 
-    // Exports one timeline into up to four outputs sharing `baseName` in `folder`, one after
-    // another. True while the batch runs, or when it already wrote everything.
-    bool startBatch(const Project& project, const QString& folder, const QString& baseName, const QVariantMap& options);
+    // Exports one timeline into the outputs of `request`, sharing `baseName` in `folder`, one
+    // after another. True while the batch runs, or when it already wrote everything.
+    bool startBatch(
+        const Project& project, const QString& folder, const QString& baseName, const ExportRequest& request);
 
     // Drops queued outputs and stops a running export; `cancelled` follows once ffmpeg ended.
     Q_INVOKABLE void cancel();
@@ -85,18 +89,19 @@ private:
     // The end of the launch contract, once paths, duration and flags are set.
     void launch(const QStringList& arguments);
     void removeFile(const QString& path);
+    // Hands the project to a new pre-render; its completion starts the export again with the
+    // baked files in the request.
+    void preRender(const Project& work, const QString& target, const ExportRequest& request);
     // The video export's second half, once no layer waits for a pre-render.
-    // Hands the project to a new pre-render; its completion starts the export again.
-    void preRender(const Project& work, const QString& target, const QVariantMap& options);
-    bool launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph);
+    bool launchVideo(const Project& work, const QString& target, const ExportRequest& request, bool visualGraph);
 
     // The pre-render whose files the running export reads; kept until the next one.
     std::unique_ptr<VisualBakeJob> m_bakeJob;
     // Raised by every pre-render and every cancel: a late completion of an older one is ignored.
     quint64 m_bakeGeneration = 0;
-    // The batch's own copy of the project and its options.
+    // The batch's own copy of the project and its request.
     Project m_project;
-    QVariantMap m_batchOptions;
+    ExportRequest m_batchRequest;
     bool m_batchActive = false;
     qint32 m_finishedOutputs = 0;
     qint32 m_totalOutputs = 0;
@@ -110,6 +115,10 @@ private:
     QByteArray m_stdoutBuffer;
     QByteArray m_stderrTail;
     qint64 m_durationMs = 0;
+    // A video export's frame rate (0 for sound alone) and the frames ffmpeg reported written:
+    // a clean run whose video falls short of the length failed.
+    double m_videoFrameRate = 0;
+    std::optional<qint64> m_videoFrames;
     // The software-encoder command kept for the one retry after a hardware encoder failed.
     QStringList m_softwareArguments;
     bool m_hardwareFallback = false;

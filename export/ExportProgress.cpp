@@ -30,6 +30,24 @@ std::optional<double> progressOfLine(const QByteArray& line, qint64 durationMs)
     return std::clamp(fraction, 0.0, 0.99);
 }
 
+std::optional<qint64> framesOfLine(const QByteArray& line)
+{
+    static const QByteArray key = QByteArrayLiteral("frame=");
+    if (!line.startsWith(key))
+        return std::nullopt;
+    bool ok = false;
+    const qint64 frames = line.mid(key.size()).toLongLong(&ok, 10);
+    return ok && frames >= 0 ? std::optional<qint64>(frames) : std::nullopt;
+}
+
+bool videoFallsShort(qint64 frames, double frameRate, qint64 durationMs)
+{
+    if (!(frameRate > 0) || durationMs <= 0)
+        return false;
+    const double expected = static_cast<double>(durationMs) * frameRate / 1000.0;
+    return static_cast<double>(frames) < expected - 1.0;
+}
+
 double batchProgress(double outputProgress, bool batchActive, int finishedOutputs, int totalOutputs)
 {
     if (!batchActive)

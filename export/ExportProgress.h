@@ -16,6 +16,13 @@ QList<QByteArray> takeCompleteLines(QByteArray& buffer);
 // Nothing for lines other than "out_time_us=".
 std::optional<double> progressOfLine(const QByteArray& line, qint64 durationMs);
 
+// The video frames written so far from an ffmpeg progress line "frame=N"; nothing for other lines.
+std::optional<qint64> framesOfLine(const QByteArray& line);
+
+// True when a constant-rate video of `frames` at `frameRate` is more than one frame shorter
+// than `durationMs`: a source that broke during the export still lets ffmpeg end cleanly.
+bool videoFallsShort(qint64 frames, double frameRate, qint64 durationMs);
+
 // What the progress bar shows: the output's own fraction, or during a batch the share of the
 // whole batch, (finished + fraction) / total with a total of at most 0 taken as 1.
 double batchProgress(double outputProgress, bool batchActive, int finishedOutputs, int totalOutputs);

@@ -1,4 +1,3 @@
-#include "app/PreferenceKeys.h"
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
 #include "export/ExportTarget.h"
@@ -13,11 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
-#include <array>
 #include <cmath>
 
 namespace tesk {
@@ -26,38 +23,27 @@ namespace {
 
 constexpr qsizetype maxCommandLength = 28000;
 
-constexpr std::array<int, 7> videoHeights{0, 360, 480, 720, 1080, 1440, 2160};
-constexpr std::array<int, 8> audioRates{22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000};
-constexpr std::array<int, 13> audioBitrates{64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512};
-
-template <std::size_t N> bool listed(const std::array<int, N>& values, int value)
-{
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
 bool textLaneVisible(const Project& project, int lane)
 {
     return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
 }
 
 // Layers ffmpeg cannot draw that have no pre-rendered file yet.
-bool needsPreRender(const Project& work)
+bool needsPreRender(const Project& work, const BakedFiles& baked)
 {
-    if (!work.library.value(QLatin1String("__compositeBake")).toString().isEmpty())
+    if (!baked.composite.isEmpty())
         return false;
-    const QJsonObject visualBakes = work.library.value(QLatin1String("__visualBake")).toObject();
     for (const Clip& clip : work.clips) {
         // Only the composite draws what an adjustment layer makes of the picture beneath it.
         if (clip.enabled && work.track(false, clip.lane).visible && isAdjustmentLayer(clip))
             return true;
-        if (!clip.enabled || !work.track(false, clip.lane).visible || visualBakes.contains(clip.id))
+        if (!clip.enabled || !work.track(false, clip.lane).visible || baked.clips.contains(clip.id))
             continue;
         if (!clip.codeAnimation.isEmpty() || needsVisualBake(clip.transform))
             return true;
     }
-    const QJsonObject textBakes = work.library.value(QLatin1String("__textBake")).toObject();
     for (const TextClip& text : work.texts) {
-        if (!text.enabled || !textLaneVisible(work, text.lane) || textBakes.contains(text.id))
+        if (!text.enabled || !textLaneVisible(work, text.lane) || baked.texts.contains(text.id))
             continue;
         if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
             || text.subtitle.contains(QLatin1String("graphic")))
@@ -90,7 +76,7 @@ QStringList hardwareArguments(const QStringList& software, const QString& encode
 
 } // namespace
 
-bool ExportJob::start(const Project& project, const QString& target, const QVariantMap& options)
+bool ExportJob::start(const Project& project, const QString& target, const ExportRequest& request)
 {
     if (m_running)
         return false;
@@ -116,40 +102,29 @@ bool ExportJob::start(const Project& project, const QString& target, const QVari
             return refuse(QStringLiteral("找不到素材：") + asset.path);
     }
 
-    bool rateNumber = true;
-    const double rate = options.contains(QStringLiteral("frameRate"))
-        ? options.value(QStringLiteral("frameRate")).toDouble(&rateNumber)
-        : work.canvasFrameRate;
-    const int height = options.value(QStringLiteral("videoHeight"), 0).toInt();
-    const int audioRate = options.value(QStringLiteral("videoAudioRate"), 48000).toInt();
-    const int audioBitrate = options.value(QStringLiteral("videoAudioBitrate"), 192).toInt();
-    const int videoBitrate = options.value(QStringLiteral("videoBitrate"), 0).toInt();
-    const QString codec = options.value(QStringLiteral("videoCodec"), QStringLiteral("h264")).toString();
-    if (!rateNumber || !std::isfinite(rate) || rate < 1 || rate > 120 || !listed(videoHeights, height)
-        || qint64(audioBitrate) * 1000 > qint64(audioRate) * 12 || quint32(videoBitrate) > 200000
-        || (codec != QLatin1String("h264") && codec != QLatin1String("hevc")) || !listed(audioRates, audioRate)
-        || !listed(audioBitrates, audioBitrate))
-        return refuse(QStringLiteral("导出配置无效"));
-    work.canvasFrameRate = rate;
+    VideoEncoding encoding = request.video;
+    encoding.frameRate = encoding.frameRate.value_or(work.canvasFrameRate);
+    if (const QString refusal = videoEncodingRefusal(encoding); !refusal.isEmpty())
+        return refuse(refusal);
+    work.canvasFrameRate = *encoding.frameRate;
 
     const QFileInfo targetInfo(target);
     const QString suffix = targetInfo.suffix().toLower();
-    static const QStringList formats{
-        QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"), QStringLiteral("gif")};
+    static const QStringList formats = exportFormats(ExportKind::Video) + exportFormats(ExportKind::Gif);
     if (const QString refusal
         = exportTargetRefusal(targetInfo, formats, QStringLiteral("请选择有效的导出目录和格式。"), work);
         !refusal.isEmpty())
         return refuse(refusal);
     const QString finalPath = targetInfo.absoluteFilePath();
 
-    if (needsPreRender(work)) {
-        preRender(work, finalPath, options);
+    if (needsPreRender(work, request.baked)) {
+        preRender(work, finalPath, request);
         return true;
     }
-    return launchVideo(work, finalPath, options, visualGraph);
+    return launchVideo(work, finalPath, request, visualGraph);
 }
 
-void ExportJob::preRender(const Project& work, const QString& target, const QVariantMap& options)
+void ExportJob::preRender(const Project& work, const QString& target, const ExportRequest& request)
 {
     // Deleted later: this may run inside the previous job's own completion.
     if (m_bakeJob)
@@ -173,17 +148,19 @@ void ExportJob::preRender(const Project& work, const QString& target, const QVar
         emit changed();
         emit failed(message);
     });
-    connect(
-        m_bakeJob.get(), &VisualBakeJob::completed, this, [this, generation, target, options](const Project& baked) {
+    connect(m_bakeJob.get(), &VisualBakeJob::completed, this,
+        [this, generation, work, target, request](const BakedFiles& baked) {
             if (m_cancelRequested || generation != m_bakeGeneration)
                 return;
             m_running = false;
-            start(baked, target, options);
+            ExportRequest next = request;
+            next.baked = baked;
+            start(work, target, next);
         });
     m_bakeJob->start(work);
 }
 
-bool ExportJob::launchVideo(const Project& work, const QString& target, const QVariantMap& options, bool visualGraph)
+bool ExportJob::launchVideo(const Project& work, const QString& target, const ExportRequest& request, bool visualGraph)
 {
     const auto refuse = [this](const QString& message) {
         emit failed(message);
@@ -198,18 +175,13 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const QV
     const QString tempPath = targetInfo.absoluteDir().filePath(
         QStringLiteral(".tesk-") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('.') + suffix);
     const QString scriptPath = tempPath + QStringLiteral(".filters");
-    const bool baked = !work.library.value(QLatin1String("__visualBake")).toObject().isEmpty()
-        || !work.library.value(QLatin1String("__textBake")).toObject().isEmpty();
-
-    const int height = options.value(QStringLiteral("videoHeight"), 0).toInt();
-    const int audioRate = options.value(QStringLiteral("videoAudioRate"), 48000).toInt();
-    const int audioBitrate = options.value(QStringLiteral("videoAudioBitrate"), 192).toInt();
-    const int videoBitrate = options.value(QStringLiteral("videoBitrate"), 0).toInt();
-    const QString codec = options.value(QStringLiteral("videoCodec"), QStringLiteral("h264")).toString();
+    const bool baked = request.baked.drewLayers();
+    const VideoEncoding& encoding = request.video;
 
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-n"),
         QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-progress"), QStringLiteral("pipe:1")};
-    const VideoFilterScript script = buildVideoFilterScript(work, visualGraph, gif, height, arguments);
+    const VideoFilterScript script
+        = buildVideoFilterScript(work, visualGraph, gif, encoding.height, arguments, request.baked);
 
     m_captionDir.reset();
     if (!script.captions.isEmpty()) {
@@ -251,20 +223,20 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const QV
     if (gif) {
         arguments << QStringLiteral("-c:v") << QStringLiteral("gif") << QStringLiteral("-loop") << QStringLiteral("0");
     } else {
-        const bool hevc = codec == QLatin1String("hevc");
+        const bool hevc = encoding.codec == VideoCodec::Hevc;
         arguments << QStringLiteral("-c:v") << (hevc ? QStringLiteral("libx265") : QStringLiteral("libx264"))
                   << QStringLiteral("-threads") << QStringLiteral("4") << QStringLiteral("-preset")
                   << QStringLiteral("veryfast");
         if (hevc)
             arguments << QStringLiteral("-x265-params") << QStringLiteral("pools=4:frame-threads=2");
-        if (videoBitrate > 0)
-            arguments << QStringLiteral("-b:v") << QString::number(videoBitrate) + QLatin1Char('k');
+        if (encoding.videoBitrate > 0)
+            arguments << QStringLiteral("-b:v") << QString::number(encoding.videoBitrate) + QLatin1Char('k');
         else
             arguments << QStringLiteral("-crf") << QStringLiteral("20");
         if (script.audible)
             arguments << QStringLiteral("-c:a") << QStringLiteral("aac") << QStringLiteral("-b:a")
-                      << QString::number(audioBitrate) + QLatin1Char('k') << QStringLiteral("-ar")
-                      << QString::number(audioRate);
+                      << QString::number(encoding.audioBitrate) + QLatin1Char('k') << QStringLiteral("-ar")
+                      << QString::number(encoding.audioRate);
         if (suffix == QLatin1String("mp4") || suffix == QLatin1String("mov"))
             arguments << QStringLiteral("-movflags") << QStringLiteral("+faststart");
     }
@@ -273,16 +245,11 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const QV
     m_softwareArguments = arguments;
     m_hardwareFallback = false;
     QStringList run = arguments;
-    if (!gif && codec == QLatin1String("h264")) {
-        QSettings settings;
-        const bool hardware = settings.value(preferenceSettingsKey(QStringLiteral("hardwareEncoding")), false).toBool();
-        const QString encoder
-            = settings.value(preferenceSettingsKey(QStringLiteral("availableEncoder")), QStringLiteral("libx264"))
-                  .toString();
+    if (!gif && encoding.codec == VideoCodec::H264) {
         static const QStringList hardwareEncoders{
             QStringLiteral("h264_nvenc"), QStringLiteral("h264_qsv"), QStringLiteral("h264_amf")};
-        if (hardware && hardwareEncoders.contains(encoder)) {
-            run = hardwareArguments(arguments, encoder, videoBitrate);
+        if (request.encoder.hardware && hardwareEncoders.contains(request.encoder.encoder)) {
+            run = hardwareArguments(arguments, request.encoder.encoder, encoding.videoBitrate);
             m_hardwareFallback = true;
         }
     }
@@ -298,6 +265,7 @@ bool ExportJob::launchVideo(const Project& work, const QString& target, const QV
     m_tempPath = tempPath;
     m_filterScriptPath = scriptPath;
     m_durationMs = work.length();
+    m_videoFrameRate = work.canvasFrameRate;
     m_baked = baked;
     m_cancelRequested = false;
     m_progress = baked ? 0.4 : 0.0;

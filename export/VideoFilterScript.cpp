@@ -2,6 +2,7 @@
 
 #include "export/AudioGraph.h"
 #include "export/CornerMask.h"
+#include "export/ExportRequest.h"
 #include "export/FilterNumbers.h"
 #include "export/SubtitleWriters.h"
 #include "export/VisualGraph.h"
@@ -158,14 +159,14 @@ bool textLaneVisible(const Project& project, int lane)
 
 } // namespace
 
-VideoFilterScript buildVideoFilterScript(
-    const Project& project, bool visualGraph, bool gif, int videoHeight, QStringList& arguments)
+VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGraph, bool gif, int videoHeight,
+    QStringList& arguments, const BakedFiles& baked)
 {
     VideoFilterScript script;
     int audioInput = 0;
     bool reuse = false;
     if (visualGraph) {
-        const VisualGraph graph = buildVisualGraph(project);
+        const VisualGraph graph = buildVisualGraph(project, baked);
         arguments << graph.args;
         script.filters << graph.filters;
         audioInput = graph.inputs;
@@ -187,18 +188,17 @@ VideoFilterScript buildVideoFilterScript(
     captions.texts.clear();
     QList<TextClip> texts = project.texts;
     std::stable_sort(texts.begin(), texts.end(), [](const TextClip& a, const TextClip& b) { return a.lane > b.lane; });
-    const QJsonObject textBakes = project.library.value(QLatin1String("__textBake")).toObject();
     int n = 0;
     for (const TextClip& text : texts) {
         if (!text.enabled || !textLaneVisible(project, text.lane))
             continue;
-        const QString baked = platform::regularLocalFile(textBakes.value(text.id).toString());
-        if (baked.isEmpty()) {
+        const QString layer = platform::regularLocalFile(baked.texts.value(text.id));
+        if (layer.isEmpty()) {
             captions.texts.append(text);
             continue;
         }
         const QString input = QString::number(arguments.count(QStringLiteral("-i")));
-        arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i") << baked;
+        arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i") << layer;
         const QString styled = QStringLiteral("[styledText%1]").arg(n);
         const QString composed = QStringLiteral("[textComposed%1]").arg(n + 1);
         script.filters << QStringLiteral("[%1:v]setpts=PTS-STARTPTS+%2/TB,format=rgba%3;%4%3overlay=x=0:y=0:eof_action="

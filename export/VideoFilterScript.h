@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportRequest.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +22,9 @@ struct VideoFilterScript {
 };
 
 // Appends the inputs to `arguments` (every file input behind "-protocol_whitelist" "file").
-// `project` is the flattened, validated copy at the export's frame rate.
-VideoFilterScript buildVideoFilterScript(
-    const Project& project, bool visualGraph, bool gif, int videoHeight, QStringList& arguments);
+// `project` is the flattened, validated copy at the export's frame rate; `baked` names the
+// layers a pre-render drew for it.
+VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGraph, bool gif, int videoHeight,
+    QStringList& arguments, const BakedFiles& baked = {});
 
 } // namespace tesk

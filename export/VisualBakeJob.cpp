@@ -37,7 +37,7 @@ void VisualBakeJob::start(Project project)
             QMetaObject::invokeMethod(
                 job, [job, fraction] { emit job->progress(fraction); }, Qt::QueuedConnection);
         };
-        reports.completed = [job](const Project& baked) {
+        reports.completed = [job](const BakedFiles& baked) {
             QMetaObject::invokeMethod(
                 job, [job, baked] { emit job->completed(baked); }, Qt::QueuedConnection);
         };

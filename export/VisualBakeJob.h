@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ExportRequest.h"
 #include "model/Project.h"
 
 #include <QObject>
@@ -13,8 +14,8 @@ class QThread;
 namespace tesk {
 
 // Pre-renders what the export's filter graph cannot draw into lossless layer files, on a
-// thread of its own, and hands back a project copy whose library names them. The files live
-// in the job's temporary folder as long as the job.
+// thread of its own, and hands back their names. The files live in the job's temporary folder
+// as long as the job.
 class VisualBakeJob : public QObject {
     Q_OBJECT
 
@@ -31,7 +32,7 @@ public:
 
 signals:
     void progress(double fraction);
-    void completed(const tesk::Project& baked);
+    void completed(const tesk::BakedFiles& baked);
     void failed(const QString& message);
 
 private:

@@ -1,6 +1,7 @@
 #include "export/VisualGraph.h"
 
 #include "export/CornerMask.h"
+#include "export/ExportRequest.h"
 #include "export/FilterNumbers.h"
 #include "export/KeyframeExpression.h"
 #include "model/Project.h"
@@ -126,10 +127,10 @@ struct Layer {
 
 } // namespace
 
-VisualGraph buildVisualGraph(const Project& project)
+VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 {
     VisualGraph graph;
-    const QString composite = project.library.value(QLatin1String("__compositeBake")).toString();
+    const QString& composite = baked.composite;
     if (!composite.isEmpty()) {
         graph.args << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
                    << platform::regularLocalFile(composite);
@@ -154,7 +155,6 @@ VisualGraph buildVisualGraph(const Project& project)
     std::stable_sort(
         order.begin(), order.end(), [&](int a, int b) { return project.clips.at(a).lane < project.clips.at(b).lane; });
 
-    const QJsonObject visualBakes = project.library.value(QLatin1String("__visualBake")).toObject();
     int k = 0;
     for (int index : order) {
         const Clip& original = project.clips.at(index);
@@ -162,7 +162,7 @@ VisualGraph buildVisualGraph(const Project& project)
         if (!asset)
             continue;
         Layer layer{original, *asset, {}, false};
-        const QString bakedPath = visualBakes.value(original.id).toString();
+        const QString bakedPath = baked.clips.value(original.id);
         if (!bakedPath.isEmpty()) {
             layer.baked = true;
             layer.asset.path = bakedPath;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "export/ExportRequest.h"
+
 #include <QStringList>
 
 namespace tesk {
@@ -17,8 +19,9 @@ struct VisualGraph {
     qint32 inputs = 0;
 };
 
-// Places, shapes, times and composites every drawn clip over a black canvas. Pure apart from
-// asking which files are regular, so it may run on any thread.
-VisualGraph buildVisualGraph(const Project& project);
+// Places, shapes, times and composites every drawn clip over a black canvas, reading the
+// clips a pre-render drew from their files in `baked` (the composite, when baked, is the whole
+// picture). Pure apart from asking which files are regular, so it may run on any thread.
+VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked = {});
 
 } // namespace tesk

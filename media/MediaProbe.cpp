@@ -1,8 +1,10 @@
 #include "media/MediaProbe.h"
 
 #include "media/LocalMediaSource.h"
+#include "platform/AtomicFile.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -183,7 +185,7 @@ void MediaProbe::probeImage(const QString& path)
     const QString thumbnail = folder + QLatin1Char('/')
         + cacheKeyName(info.absoluteFilePath(), info, QStringLiteral(":oriented-v2")) + QStringLiteral(".png");
     if (QDir().mkpath(folder))
-        image.save(thumbnail, "PNG");
+        platform::saveImageAtomically(image, thumbnail, "PNG");
     settled = true;
     queueCompleted(thumbnail);
 }
@@ -265,7 +267,7 @@ void MediaProbe::onVideoFrame(quint64 current, const QVideoFrame& frame)
             = folder + QLatin1Char('/') + cacheKeyName(canonicalOrAbsolute(info), info, {}) + QStringLiteral(".png");
         const QImage scaled
             = image.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (scaled.save(target, "PNG"))
+        if (platform::saveImageAtomically(scaled, target, "PNG"))
             thumbnail = target;
     }
     queueCompleted(thumbnail);
@@ -307,6 +309,7 @@ void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
     }
     dropProcess();
     auto* child = new QProcess(this);
+    platform::endWithEditor(*child);
     process = child;
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
         coverOutput += child->readAllStandardOutput();
@@ -357,6 +360,7 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
             old->deleteLater();
         }
         auto* child = new QProcess(this);
+        platform::endWithEditor(*child);
         process = child;
         const QString part = preview + QStringLiteral(".part");
         connect(child, &QProcess::readyReadStandardError, this, [child] { child->readAllStandardError(); });
@@ -396,7 +400,7 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
             const QString target = folder + QLatin1Char('/')
                 + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":cover-v1")) + QStringLiteral(".png");
             const QImage scaled = cover.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            if (scaled.save(target, "PNG"))
+            if (platform::saveImageAtomically(scaled, target, "PNG"))
                 thumbnail = target;
         }
         asset.width = cover.width();

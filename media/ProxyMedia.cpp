@@ -1,15 +1,16 @@
 #include "media/ProxyMedia.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
+#include "platform/ProcessPriority.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace tesk {
@@ -25,9 +26,7 @@ void markCacheRoot(const QString& cacheRoot)
     const QString marker = cacheRoot + QStringLiteral("/.owner");
     if (QFileInfo::exists(marker))
         return;
-    QSaveFile file(marker);
-    if (file.open(QIODevice::WriteOnly) && file.write(ownerMarker) == ownerMarker.size())
-        file.commit();
+    platform::writeFileAtomically(marker, ownerMarker);
 }
 
 } // namespace
@@ -234,6 +233,7 @@ void ProxyMedia::nextProxy()
         scheduleNext(m_generation);
         return;
     }
+    platform::endWithEditor(m_process);
     m_process.start(platform::ffmpegExecutable(), proxyArguments(input, m_partial, m_planHeight));
     emit changed();
 }

@@ -1,5 +1,6 @@
 #include "model/ProjectLibrary.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUuid>
@@ -292,18 +292,9 @@ bool ProjectLibrary::write(const QStringList& paths, QString& error) const
         if (current.bytes == text)
             return true;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("无法保存工程列表：") + file.errorString();
-        return false;
-    }
-    if (file.write(text) < text.size()) {
-        error = QStringLiteral("无法保存工程列表：") + file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        error = QStringLiteral("无法保存工程列表：") + file.errorString();
+    QString reason;
+    if (!platform::writeFileAtomically(target, text, &reason)) {
+        error = QStringLiteral("无法保存工程列表：") + reason;
         return false;
     }
     return true;

@@ -156,20 +156,19 @@ int Project::clipAt(qint64 time) const
 {
     if (positioned) {
         int result = -1;
+        // The span first: the settings and lane states of the few clips covering the time are
+        // all that is read.
         for (qsizetype i = 0; i < clips.size(); ++i) {
             const Clip& clip = clips.at(i);
-            if (!clip.codeAnimation.isEmpty() || isFilterLayer(clip) || !clip.enabled) {
+            if (clip.startMs > time || time >= addTime(clip.startMs, clipLength(clip)) || !clip.enabled
+                || !clip.codeAnimation.isEmpty()) {
                 continue;
             }
-            if (!track(false, clip.lane).visible) {
+            if ((result >= 0 && clip.lane <= clips.at(result).lane) || isFilterLayer(clip)
+                || !track(false, clip.lane).visible) {
                 continue;
             }
-            if (clip.startMs > time || time >= addTime(clip.startMs, clipLength(clip))) {
-                continue;
-            }
-            if (result < 0 || clip.lane > clips.at(result).lane) {
-                result = int(i);
-            }
+            result = int(i);
         }
         return result;
     }

@@ -1,11 +1,11 @@
 #include "model/ProjectFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSaveFile>
 
 namespace tesk {
 namespace {
@@ -45,18 +45,9 @@ bool saveProject(const QString& path, const Project& project, QString* error, QJ
     }
 
     // The old file is replaced only by a successful commit.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failWith(error, file.errorString());
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!platform::writeFileAtomically(path, bytes, &reason)) {
         return failWith(error, reason);
-    }
-    if (!file.commit()) {
-        return failWith(error, file.errorString());
     }
     if (written) {
         *written = json;

@@ -1,8 +1,9 @@
 #include "platform/DataProtectionKeys.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tesk::platform {
@@ -47,16 +48,7 @@ bool DataProtectionKeyFile::store(const QByteArray& key)
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return false;
     QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QSaveFile file(m_path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(key) != key.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileAtomically(m_path, key, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace tesk::platform

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #ifndef Q_OS_WIN
 #include <cerrno>
@@ -186,6 +187,15 @@ FileStatus fileStatus(const QString& path)
     status.createdMs = born.isValid() ? born.toMSecsSinceEpoch() : 0;
 #endif
     return status;
+}
+
+bool roomFor(const QString& folder, double bytes)
+{
+    const QStorageInfo storage(folder);
+    if (!storage.isValid() || !storage.isReady())
+        return true;
+    const qint64 available = storage.bytesAvailable();
+    return available < 0 || bytes <= double(available);
 }
 
 } // namespace tesk::platform

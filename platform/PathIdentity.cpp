@@ -33,4 +33,14 @@ QString fileKey(const QString& path)
     return canonical.isEmpty() ? QString() : pathKey(canonical);
 }
 
+bool fileNameFits(const QString& name)
+{
+    constexpr qsizetype longestName = 255;
+#ifdef Q_OS_WIN
+    return name.size() <= longestName;
+#else
+    return name.toUtf8().size() <= longestName;
+#endif
+}
+
 } // namespace tesk::platform

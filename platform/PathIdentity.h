@@ -19,4 +19,8 @@ QString pathKey(const QString& path);
 // paths that reach one file get one key; empty when no file is there.
 QString fileKey(const QString& path);
 
+// True when a file name (one path component, suffix included) is short enough for this
+// platform's file systems: 255 bytes of UTF-8 on Linux, 255 UTF-16 units on Windows.
+bool fileNameFits(const QString& name);
+
 } // namespace tesk::platform

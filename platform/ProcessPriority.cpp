@@ -3,8 +3,11 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <csignal>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 namespace tesk::platform {
@@ -18,6 +21,12 @@ void applyProcessPriority(QProcess& process, ProcessPriority priority)
         [priorityClass](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW | priorityClass; });
 }
 
+void endWithEditor(QProcess& process)
+{
+    process.setCreateProcessArgumentsModifier(
+        [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
+}
+
 #else
 
 namespace {
@@ -26,13 +35,22 @@ namespace {
 constexpr int belowNormalNiceness = 10;
 constexpr int idleNiceness = 19;
 
+// Runs in the child between fork and exec: only async-signal-safe calls. The editor may have
+// died before the death signal was armed; the parent's id tells.
+void killWhenParentEnds(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+}
+
 } // namespace
 
 void applyProcessPriority(QProcess& process, ProcessPriority priority)
 {
-    // Runs in the child between fork and exec: only async-signal-safe calls, and a failure
-    // leaves the child at the editor's priority rather than stopping it.
-    process.setChildProcessModifier([priority] {
+    // A failure to lower the priority leaves the child at the editor's rather than stopping it.
+    process.setChildProcessModifier([priority, parent = getpid()] {
+        killWhenParentEnds(parent);
         if (priority == ProcessPriority::Idle) {
             setpriority(PRIO_PROCESS, 0, idleNiceness);
             sched_param param{};
@@ -42,6 +60,11 @@ void applyProcessPriority(QProcess& process, ProcessPriority priority)
             setpriority(PRIO_PROCESS, 0, belowNormalNiceness);
         }
     });
+}
+
+void endWithEditor(QProcess& process)
+{
+    process.setChildProcessModifier([parent = getpid()] { killWhenParentEnds(parent); });
 }
 
 #endif

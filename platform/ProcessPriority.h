@@ -8,8 +8,15 @@ namespace tesk::platform {
 // (timeline samples, proxies, exports while editing) must never slow playback.
 enum class ProcessPriority { BelowNormal, Idle };
 
-// Sets the priority the process starts with; call before QProcess::start. On Windows the
-// process also gets no console window. Replaces any child-process modifier set earlier.
+// Sets the priority the process starts with and ties it to the editor as endWithEditor does;
+// call before QProcess::start. On Windows the process also gets no console window. Replaces
+// any child-process modifier set earlier.
 void applyProcessPriority(QProcess& process, ProcessPriority priority);
+
+// Every child the editor starts ends with it, also when the editor is killed: on Linux the
+// kernel kills the child when the thread that started it ends, so start children from the
+// GUI thread or from a worker that waits for them. Call before QProcess::start; replaces any
+// child-process modifier set earlier.
+void endWithEditor(QProcess& process);
 
 } // namespace tesk::platform

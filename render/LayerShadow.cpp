@@ -1,10 +1,6 @@
 #include "render/LayerShadow.h"
 
-#include <QCache>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QPainter>
-#include <QString>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -13,35 +9,26 @@ namespace tesk {
 
 namespace {
 
-// Every painting thread keeps its own caches, so no lock is ever taken.
-struct ShadowCaches {
-    QCache<qint64, bool> opaque{128};
-    QCache<QString, QImage> shadows{65536};
-    QCache<QString, QImage> masks{32768};
-    QCache<qint64, QPolygonF> hulls{24};
-    QCache<QString, QPainterPath> supports{32};
-};
-
-ShadowCaches& caches()
-{
-    thread_local ShadowCaches perThread;
-    return perThread;
-}
+using ShapeKey = LayerShadowCache::ShapeKey;
 
 int costOf(const QImage& image)
 {
     return int(image.sizeInBytes() / 1024) + 1;
 }
 
-QString geometryText(const QPainterPath& path)
+// The path's element coordinates after `leading` numbers.
+ShapeKey shapeKeyOf(qint64 picture, const QPainterPath& path, std::initializer_list<double> leading)
 {
-    QJsonArray numbers;
+    ShapeKey key;
+    key.picture = picture;
+    key.numbers.reserve(leading.size() + size_t(path.elementCount()) * 2);
+    key.numbers.insert(key.numbers.end(), leading);
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element element = path.elementAt(i);
-        numbers.append(element.x);
-        numbers.append(element.y);
+        key.numbers.push_back(element.x);
+        key.numbers.push_back(element.y);
     }
-    return QString::fromUtf8(QJsonDocument(numbers).toJson(QJsonDocument::Compact));
+    return key;
 }
 
 QImage argb32View(const QImage& picture)
@@ -159,12 +146,16 @@ QPolygonF visibleHull(const QImage& picture)
 
 } // namespace
 
-bool fullyOpaque(const QImage& picture)
+size_t qHash(const LayerShadowCache::ShapeKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.picture, qHashRange(key.numbers.begin(), key.numbers.end()));
+}
+
+bool fullyOpaque(const QImage& picture, LayerShadowCache* cache)
 {
     if (!picture.hasAlphaChannel())
         return true;
-    ShadowCaches& cache = caches();
-    if (const bool* known = cache.opaque.object(picture.cacheKey()))
+    if (const bool* known = cache ? cache->opaque.object(picture.cacheKey()) : nullptr)
         return *known;
     const QImage view = argb32View(picture);
     bool opaque = true;
@@ -177,7 +168,8 @@ bool fullyOpaque(const QImage& picture)
             }
         }
     }
-    cache.opaque.insert(picture.cacheKey(), new bool(opaque), 1);
+    if (cache)
+        cache->opaque.insert(picture.cacheKey(), new bool(opaque), 1);
     return opaque;
 }
 
@@ -207,54 +199,51 @@ QPolygonF convexHull(QPolygonF points)
     return chain;
 }
 
-ShadowImage layerShadow(
-    const QImage& picture, const QPainterPath& cornerPath, const QSizeF& layerSize, const QJsonObject& settings)
+ShadowImage layerShadow(const QImage& picture, const QPainterPath& cornerPath, const QSizeF& layerSize,
+    const LookShadow& shadow, LayerShadowCache* cache)
 {
     if (picture.isNull() || layerSize.width() <= 0 || layerSize.height() <= 0)
         return {};
-    const double blur = settings.value(QStringLiteral("shadowBlur")).toDouble(0);
-    const int r = std::max(0, int(std::ceil(blur * picture.width() / layerSize.width() * 0.5)));
+    const int r = std::max(0, int(std::ceil(shadow.blur * picture.width() / layerSize.width() * 0.5)));
     const int margin = 3 * r + 2;
-    const bool opaque = fullyOpaque(picture);
-    const QString shapeKey = (opaque ? QStringLiteral("opaque") : QString::number(picture.cacheKey()))
-        + QLatin1Char(':') + QString::number(picture.width()) + QLatin1Char(':') + QString::number(picture.height())
-        + QLatin1Char(':') + QString::number(r) + QLatin1Char(':') + geometryText(cornerPath);
-    const int colour = int(qint64(settings.value(QStringLiteral("shadowColor")).toDouble(0)) & 0xffffff);
-    const double opacity = settings.value(QStringLiteral("shadowOpacity")).toDouble(0);
-    const QString shadowKey
-        = shapeKey + QLatin1Char(':') + QString::number(colour) + QLatin1Char(':') + QString::number(opacity, 'g', 17);
+    const bool opaque = fullyOpaque(picture, cache);
+    // An opaque picture's silhouette is its corner shape alone, whatever the picture shows.
+    const ShapeKey shapeKey = shapeKeyOf(
+        opaque ? 0 : picture.cacheKey(), cornerPath, {double(picture.width()), double(picture.height()), double(r)});
+    ShapeKey shadowKey = shapeKey;
+    shadowKey.numbers.push_back(shadow.colour);
+    shadowKey.numbers.push_back(shadow.opacity);
 
-    ShadowCaches& cache = caches();
-    if (const QImage* done = cache.shadows.object(shadowKey))
+    if (const QImage* done = cache ? cache->shadows.object(shadowKey) : nullptr)
         return {*done, margin};
     QImage mask;
-    if (const QImage* known = cache.masks.object(shapeKey)) {
+    if (const QImage* known = cache ? cache->masks.object(shapeKey) : nullptr) {
         mask = *known;
     } else {
         mask = makeMask(picture, cornerPath, layerSize, opaque, margin, r);
         const int cost = costOf(mask);
-        if (cost <= cache.masks.maxCost())
-            cache.masks.insert(shapeKey, new QImage(mask), cost);
+        if (cache && cost <= cache->masks.maxCost())
+            cache->masks.insert(shapeKey, new QImage(mask), cost);
     }
-    const QImage shadow = colouredShadow(mask, colour, opacity);
-    const int cost = costOf(shadow);
-    if (cost <= cache.shadows.maxCost())
-        cache.shadows.insert(shadowKey, new QImage(shadow), cost);
-    return {shadow, margin};
+    const QImage coloured = colouredShadow(mask, shadow.colour, shadow.opacity);
+    const int cost = costOf(coloured);
+    if (cache && cost <= cache->shadows.maxCost())
+        cache->shadows.insert(shadowKey, new QImage(coloured), cost);
+    return {coloured, margin};
 }
 
-QPainterPath directionalShadowSupport(
-    const QImage& picture, const QPainterPath& cornerPath, const QSizeF& layerSize, double angle, double reach)
+QPainterPath directionalShadowSupport(const QImage& picture, const QPainterPath& cornerPath, const QSizeF& layerSize,
+    double angle, double reach, LayerShadowCache* cache)
 {
     QPainterPath shape = cornerPath;
-    if (!picture.isNull() && !fullyOpaque(picture)) {
-        ShadowCaches& cache = caches();
+    if (!picture.isNull() && !fullyOpaque(picture, cache)) {
         QPolygonF hull;
-        if (const QPolygonF* known = cache.hulls.object(picture.cacheKey())) {
+        if (const QPolygonF* known = cache ? cache->hulls.object(picture.cacheKey()) : nullptr) {
             hull = *known;
         } else {
             hull = visibleHull(picture);
-            cache.hulls.insert(picture.cacheKey(), new QPolygonF(hull), 1);
+            if (cache)
+                cache->hulls.insert(picture.cacheKey(), new QPolygonF(hull), 1);
         }
         QPainterPath hullPath;
         hullPath.addPolygon(hull);
@@ -264,12 +253,9 @@ QPainterPath directionalShadowSupport(
         shape = cornerPath.intersected(toLayer.map(hullPath));
     }
     const double normalised = std::remainder(angle, 360.0);
-    const QString key = geometryText(shape) + QLatin1Char(':') + QString::number(normalised, 'g', 17) + QLatin1Char(':')
-        + QString::number(reach, 'g', 17);
-    ShadowCaches& cache = caches();
-    if (const QPainterPath* known = cache.supports.object(key))
+    const ShapeKey key = shapeKeyOf(0, shape, {normalised, reach});
+    if (const QPainterPath* known = cache ? cache->supports.object(key) : nullptr)
         return *known;
-
     const double radians = normalised * M_PI / 180.0;
     double c = std::cos(radians);
     double s = std::sin(radians);
@@ -288,7 +274,8 @@ QPainterPath directionalShadowSupport(
         region.addPolygon(hull);
         region.closeSubpath();
     }
-    cache.supports.insert(key, new QPainterPath(region), 1);
+    if (cache)
+        cache->supports.insert(key, new QPainterPath(region), 1);
     return region;
 }
 

@@ -4,10 +4,8 @@
 #include "render/PixelMath.h"
 #include "render/TextBackgrounds.h"
 
-#include <QCache>
 #include <QFont>
 #include <QGlyphRun>
-#include <QJsonDocument>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -365,25 +363,28 @@ QString displayedText(const TextClip& clip)
     return clip.text;
 }
 
-QImage renderStyledText(const TextClip& clip, int width, int height)
+size_t qHash(const StyledTextCache::Key& key, size_t seed)
 {
-    thread_local QCache<QString, QImage> cache(32768);
-    QJsonObject ownStyle;
+    return qHashMulti(seed, key.text, key.width, key.height, key.fontSize, key.font, key.highlights, key.style);
+}
+
+QImage renderStyledText(const TextClip& clip, int width, int height, StyledTextCache* cache)
+{
+    if (!cache)
+        return renderUncachedText(clip, width, height);
+    StyledTextCache::Key key{
+        displayedText(clip), width, height, clip.fontSize, QFont().toString(), clip.highlights, {}};
     const QJsonObject& visual = clip.transform.visual;
     for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
         if (textStyleProperty(it.key()))
-            ownStyle.insert(it.key(), it.value());
+            key.style.insert(it.key(), it.value());
     }
-    const QString key = displayedText(clip)
-        + QStringLiteral("|%1|%2|%3|").arg(width).arg(height).arg(clip.fontSize, 0, 'g', -1) + QFont().toString()
-        + clip.highlights.join(QLatin1Char('\n'))
-        + QString::fromUtf8(QJsonDocument(ownStyle).toJson(QJsonDocument::Compact));
-    if (const QImage* known = cache.object(key))
+    if (const QImage* known = cache->rasters.object(key))
         return *known;
     const QImage raster = renderUncachedText(clip, width, height);
     const int cost = std::max(1, int(raster.sizeInBytes() / 1024));
-    if (cost <= cache.maxCost())
-        cache.insert(key, new QImage(raster), cost);
+    if (cost <= cache->rasters.maxCost())
+        cache->rasters.insert(key, new QImage(raster), cost);
     return raster;
 }
 

@@ -2,8 +2,11 @@
 
 #include "model/Project.h"
 
+#include <QCache>
 #include <QImage>
+#include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace tesk {
 
@@ -11,8 +14,35 @@ namespace tesk {
 // that source text on the next line.
 QString displayedText(const TextClip& clip);
 
+// Styled text rasters already made, owned by whoever draws the texts (an image provider, a bake)
+// and used by one thread at a time.
+class StyledTextCache {
+public:
+    // Everything the raster depends on.
+    struct Key {
+        QString text;
+        int width = 0;
+        int height = 0;
+        double fontSize = 0.0;
+        QString font;
+        QStringList highlights;
+        // The clip's own style keys.
+        QJsonObject style;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    StyledTextCache() = default;
+    StyledTextCache(const StyledTextCache&) = delete;
+    StyledTextCache& operator=(const StyledTextCache&) = delete;
+
+    QCache<Key, QImage> rasters{32768};
+};
+
+size_t qHash(const StyledTextCache::Key& key, size_t seed = 0);
+
 // The clip's styled text for a canvas of width x height: 90 % of the canvas wide, as tall as
-// the styled text needs (at most the canvas height), premultiplied ARGB32. Cached per thread.
-QImage renderStyledText(const TextClip& clip, int width, int height);
+// the styled text needs (at most the canvas height), premultiplied ARGB32. `cache` may be null.
+QImage renderStyledText(const TextClip& clip, int width, int height, StyledTextCache* cache = nullptr);
 
 } // namespace tesk

@@ -10,13 +10,13 @@
 
 namespace tesk {
 
-void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas)
+void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, StyledTextCache* cache)
 {
     TextClip evaluated = clip;
     evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
     const bool graphic = isGraphic(evaluated);
-    QImage raster
-        = graphic ? renderGraphic(evaluated, clipTimeMs) : renderStyledText(evaluated, canvas.width(), canvas.height());
+    QImage raster = graphic ? renderGraphic(evaluated, clipTimeMs)
+                            : renderStyledText(evaluated, canvas.width(), canvas.height(), cache);
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;
@@ -35,9 +35,9 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
     painter.restore();
 }
 
-QImage renderText(const TextClip& clip, int width, int height)
+QImage renderText(const TextClip& clip, int width, int height, StyledTextCache* cache)
 {
-    const QImage raster = isGraphic(clip) ? renderGraphic(clip, 0) : renderStyledText(clip, width, height);
+    const QImage raster = isGraphic(clip) ? renderGraphic(clip, 0) : renderStyledText(clip, width, height, cache);
     if (raster.isNull())
         return raster;
     return renderClipEffectPixels(raster, clip.transform.visual);

@@ -15,32 +15,17 @@ namespace tesk {
 
 namespace {
 
-bool flag(const QJsonObject& settings, const char* key)
-{
-    return settings.value(QLatin1String(key)).toBool(false);
-}
-
-double number(const QJsonObject& settings, const char* key, double fallback)
-{
-    return settings.value(QLatin1String(key)).toDouble(fallback);
-}
-
-QColor opaqueColour(const QJsonObject& settings, const char* key)
-{
-    return QColor::fromRgb(QRgb(qint64(number(settings, key, 0)) & 0xffffff));
-}
-
 // Grades what the painter's image holds under an adjustment or filter layer.
-void paintAdjustment(QPainter* painter, const QJsonObject& settings)
+void paintAdjustment(QPainter* painter, const ClipTransform& transform, const VisualLook& look)
 {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
         return;
-    const double opacity = number(settings, "opacity", 100);
-    const bool filter = flag(settings, "gradeFilterLayer");
+    const double opacity = look.opacity;
+    const bool filter = look.filter;
     if (filter && opacity <= 0)
         return;
-    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), settings);
+    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), transformJson(transform));
     painter->save();
     painter->resetTransform();
     if (filter) {
@@ -51,11 +36,6 @@ void paintAdjustment(QPainter* painter, const QJsonObject& settings)
     }
     painter->drawImage(QPointF(0, 0), graded);
     painter->restore();
-}
-
-double cornerRadius(const QJsonObject& settings, const char* key, double fallback, double limit)
-{
-    return std::clamp(number(settings, key, fallback), 0.0, limit);
 }
 
 QPainterPath cornerPath(double w, double h, double tl, double tr, double br, double bl)
@@ -92,11 +72,12 @@ QPainterPath wavyOutline(const QPainterPath& outline, double width)
     return wave;
 }
 
-void paintStroke(QPainter* painter, const QPainterPath& outline, const QJsonObject& settings, int type)
+void paintStroke(QPainter* painter, const QPainterPath& outline, const LookStroke& stroke)
 {
-    QColor colour = opaqueColour(settings, "strokeColor");
-    const double a = number(settings, "strokeOpacity", 0) / 100.0;
-    const double width = number(settings, "strokeSize", 0);
+    const int type = stroke.type;
+    QColor colour = QColor::fromRgb(QRgb(stroke.colour));
+    const double a = stroke.opacity / 100.0;
+    const double width = stroke.size;
     painter->setBrush(Qt::NoBrush);
     if (type == 2) {
         QColor halo = colour;
@@ -114,13 +95,20 @@ void paintStroke(QPainter* painter, const QPainterPath& outline, const QJsonObje
 } // namespace
 
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
-    QSize sourceSize, MatteRenderCache* cache, bool mattesApplied)
+    QSize sourceSize, LayerPaintCache* cache, bool mattesApplied)
 {
     if (!painter || image.isNull())
         return;
-    const QJsonObject settings = transformJson(transform);
-    if (flag(settings, "gradeAdjustmentLayer")) {
-        paintAdjustment(painter, settings);
+    paintVisualLayer(painter, image, transform, visualLook(transform), canvasSize, sourceSize, cache, mattesApplied);
+}
+
+void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
+    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied)
+{
+    if (!painter || image.isNull())
+        return;
+    if (look.adjustment) {
+        paintAdjustment(painter, transform, look);
         return;
     }
 
@@ -135,17 +123,16 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->translate(canvasSize.width() * 0.5 + transform.x, canvasSize.height() * 0.5 + transform.y);
-    painter->rotate(transform.rotation);
-    painter->scale(transform.mirror ? -transform.scaleX : transform.scaleX, transform.scaleY);
+    painter->translate(canvasSize.width() * 0.5 + look.x, canvasSize.height() * 0.5 + look.y);
+    painter->rotate(look.rotation);
+    painter->scale(look.mirror ? -look.scaleX : look.scaleX, look.scaleY);
     painter->translate(-w / 2, -h / 2);
 
-    if (flag(settings, "deformEnabled")) {
+    if (look.deformation.enabled) {
+        const std::array<double, 8>& d = look.deformation.offsets;
         const QPolygonF from{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
-        const QPolygonF to{QPointF(number(settings, "deformTLX", 0), number(settings, "deformTLY", 0)),
-            QPointF(w + number(settings, "deformTRX", 0), number(settings, "deformTRY", 0)),
-            QPointF(w + number(settings, "deformBRX", 0), h + number(settings, "deformBRY", 0)),
-            QPointF(number(settings, "deformBLX", 0), h + number(settings, "deformBLY", 0))};
+        const QPolygonF to{
+            QPointF(d[0], d[1]), QPointF(w + d[2], d[3]), QPointF(w + d[4], h + d[5]), QPointF(d[6], h + d[7])};
         QTransform deform;
         if (!QTransform::quadToQuad(from, to, deform)) {
             painter->restore();
@@ -155,23 +142,29 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     }
 
     const double limit = std::min(w, h) * 0.5;
-    const double rTL = cornerRadius(settings, "radiusTL", transform.radius, limit);
-    const double rTR = cornerRadius(settings, "radiusTR", transform.radius, limit);
-    const double rBR = cornerRadius(settings, "radiusBR", transform.radius, limit);
-    const double rBL = cornerRadius(settings, "radiusBL", transform.radius, limit);
+    const double rTL = std::clamp(look.corners[0], 0.0, limit);
+    const double rTR = std::clamp(look.corners[1], 0.0, limit);
+    const double rBR = std::clamp(look.corners[2], 0.0, limit);
+    const double rBL = std::clamp(look.corners[3], 0.0, limit);
     const QPainterPath outline = cornerPath(w, h, rTL, rTR, rBR, rBL);
     const QSizeF layerSize(w, h);
 
-    const QImage matted = mattesApplied ? image : renderMattedImage(image, settings, layerSize, cache);
+    // Without matte work the pipeline gives the picture back as it is.
+    const QImage matted = mattesApplied || !look.matte
+        ? image
+        : renderMattedImage(image, transformJson(transform), layerSize, cache ? &cache->matte : nullptr);
 
-    if (flag(settings, "shadowEnabled") && number(settings, "shadowOpacity", 0) > 0 && !matted.isNull()) {
-        const ShadowImage shadow = layerShadow(matted, outline, layerSize, settings);
+    const LookShadow& shadowLook = look.shadow;
+    if (shadowLook.enabled && shadowLook.opacity > 0 && !matted.isNull()) {
+        LayerShadowCache* shadows = cache ? &cache->shadow : nullptr;
+        const ShadowImage shadow = layerShadow(matted, outline, layerSize, shadowLook, shadows);
         const double k = w / matted.width();
-        const double angle = number(settings, "shadowAngle", 0);
-        const double distance = number(settings, "shadowDistance", 0);
-        const double reach = w + h + 6 * number(settings, "shadowBlur", 0) + std::abs(distance);
+        const double angle = shadowLook.angle;
+        const double distance = shadowLook.distance;
+        const double reach = w + h + 6 * shadowLook.blur + std::abs(distance);
         painter->save();
-        painter->setClipPath(directionalShadowSupport(matted, outline, layerSize, angle, reach), Qt::IntersectClip);
+        painter->setClipPath(
+            directionalShadowSupport(matted, outline, layerSize, angle, reach, shadows), Qt::IntersectClip);
         const double theta = angle * M_PI / 180.0;
         painter->drawImage(
             QRectF(std::cos(theta) * distance - shadow.margin * k, std::sin(theta) * distance - shadow.margin * k,
@@ -190,19 +183,16 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
         painter->restore();
     }
 
-    const int strokeType = int(number(settings, "strokeType", 0));
-    if (flag(settings, "strokeEnabled") && strokeType != 0)
-        paintStroke(painter, outline, settings, strokeType);
+    if (look.stroke.drawn())
+        paintStroke(painter, outline, look.stroke);
 
     painter->restore();
 }
 
 bool needsVisualBake(const ClipTransform& transform)
 {
-    const QJsonObject& visual = transform.visual;
-    if (hasMatteEffects(visual))
-        return true;
-    return flag(visual, "deformEnabled") || flag(visual, "strokeEnabled") || flag(visual, "shadowEnabled");
+    const VisualLook look = visualLook(transform);
+    return look.matte || look.deformation.enabled || look.stroke.enabled || look.shadow.enabled;
 }
 
 } // namespace tesk

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/Project.h"
+#include "model/VisualLook.h"
+#include "render/LayerShadow.h"
 #include "render/MatteRender.h"
 
 #include <QImage>
@@ -10,14 +12,24 @@ class QPainter;
 
 namespace tesk {
 
+// What painting one layer remembers between frames, owned by whoever paints it (one per monitor
+// layer, one per bake) and used by one thread at a time.
+struct LayerPaintCache {
+    MatteRenderCache matte;
+    LayerShadowCache shadow;
+};
+
 // Paints one visual clip's picture for a frame into `painter`: fitted into `canvasSize` by
 // `sourceSize` (the picture's own size when a side is below 1), placed, turned, scaled and
 // mirrored by the evaluated `transform`, deformed, clipped to its rounded corners, matted
 // (unless `mattesApplied`), with its shadow under it and its stroke over it. Adjustment layers
 // grade what the painter's image holds instead. Opacity and blend mode are the caller's.
-// The painter leaves in the state it came in. Re-entrant.
+// The painter leaves in the state it came in. Re-entrant; `cache` may be null.
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
-    QSize sourceSize, MatteRenderCache* cache, bool mattesApplied);
+    QSize sourceSize, LayerPaintCache* cache, bool mattesApplied);
+// The same with the transform's look already built (`look` is `visualLook(transform)`).
+void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
+    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied);
 
 // True when the exporter must pre-render the clip here: matte effects, or deform, stroke or
 // shadow switched on in the clip's own visual object (defaults do not count).

@@ -1,5 +1,6 @@
 #include "services/Account.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DataProtection.h"
 #include "services/AccountSupport.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace tesk {
@@ -64,16 +64,7 @@ void Account::save()
     if (sealed.isEmpty())
         return;
 
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(sealed) != sealed.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    platform::writeFileAtomically(path, sealed, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 void Account::restore()

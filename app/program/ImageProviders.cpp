@@ -126,7 +126,11 @@ QImage CaptionImageProvider::requestImage(const QString& id, QSize* size, const 
     }
     const int width = document.value(QStringLiteral("w")).toInt(1920);
     const int height = document.value(QStringLiteral("h")).toInt(1080);
-    QImage picture = renderText(clip, width, height);
+    QImage picture;
+    {
+        const QMutexLocker lock(&textMutex);
+        picture = renderText(clip, width, height, &textCache);
+    }
     if (document.value(QStringLiteral("swatch")).toBool(false) && !picture.isNull())
         picture = picture.copy((picture.width() - 210) / 2, 0, 210, picture.height());
     return answer(picture, size);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "render/StyledText.h"
+
+#include <QMutex>
 #include <QQuickImageProvider>
 
 namespace tesk {
@@ -28,6 +31,11 @@ public:
     CaptionImageProvider();
     ~CaptionImageProvider() override;
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+
+private:
+    // Loads may come from more than one thread; the lock covers the cache and the drawing.
+    QMutex textMutex;
+    StyledTextCache textCache;
 };
 
 } // namespace tesk

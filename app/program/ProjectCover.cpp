@@ -5,6 +5,7 @@
 #include "model/settings/Speed.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 #include "render/TextRenderer.h"
 #include "render/VisualEffects.h"
 
@@ -49,6 +50,7 @@ QImage stillFrame(const QString& path)
 QImage videoFrame(const QString& path, qint64 mediaMs)
 {
     QProcess ffmpeg;
+    platform::endWithEditor(ffmpeg);
     ffmpeg.setProcessChannelMode(QProcess::SeparateChannels);
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     // Only local files may be opened, whatever the file's name or content asks for.

@@ -7,6 +7,7 @@
 #include "app/program/StartupOptions.h"
 #include "app/program/VisionRoot.h"
 #include "editor/EditorController.h"
+#include "editor/Lifecycle/LeftoverFiles.h"
 #include "services/StartupUpdater.h"
 
 #include <QDir>
@@ -93,6 +94,7 @@ int runStartup(QGuiApplication& app)
         return 0;
 
     EditorController editor(nullptr, QString());
+    removeLeftoverFilesInBackground();
     UiLanguage* language = UiLanguage::instance();
 
     QQmlApplicationEngine mainEngine;

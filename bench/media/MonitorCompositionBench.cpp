@@ -26,12 +26,12 @@ class BenchHost : public QObject, public MonitorHost {
     Q_INTERFACES(tesk::MonitorHost)
 
 public:
-    QVariantList layers;
+    MonitorLayers layers;
     QMediaPlayer player;
     ScrubPreview scrub;
     MonitorSignals feed;
 
-    QVariantList monitorLayers() const override { return layers; }
+    MonitorLayers monitorLayers() const override { return layers; }
     QMediaPlayer* monitorPlayer() const override { return const_cast<QMediaPlayer*>(&player); }
     ScrubPreview* monitorScrubPreview() override { return &scrub; }
     bool monitorPlaying() const override { return false; }
@@ -66,18 +66,24 @@ Placement placement(int layer, int n)
     return {};
 }
 
-QVariantMap description(const QString& id, const QString& path, const Placement& at, const QJsonObject& visual)
+MonitorLayer description(const QString& id, const QString& path, const Placement& at, const QJsonObject& visual)
 {
-    QVariantMap transform{{"scaleX", at.scale}, {"scaleY", at.scale}, {"x", at.x}, {"y", 0.0},
-        {"rotation", at.rotation}, {"radius", 0.0}, {"uniform", true}, {"mirror", false}, {"opacity", 100.0},
-        {"blendEnabled", true}, {"blendMode", "normal"}};
-    for (auto it = visual.begin(); it != visual.end(); ++it)
-        transform.insert(it.key(), it.value().toVariant());
-    return {{"id", id}, {"path", path}, {"width", 1920}, {"height", 1080}, {"fps", 30.0}, {"still", true},
-        {"inPoint", qint64(0)}, {"outPoint", qint64(1000)}, {"reversed", false}, {"primary", false},
-        {"liveSpeed", false}, {"sourceRate", 1.0}, {"sourceReversed", false}, {"position", qint64(0)},
-        {"codeAnimation", QVariant::fromValue(QJsonObject())}, {"rawVisual", QVariant::fromValue(visual)},
-        {"transform", transform}};
+    MonitorLayer layer;
+    layer.id = id;
+    layer.path = path;
+    layer.width = 1920;
+    layer.height = 1080;
+    layer.fps = 30.0;
+    layer.still = true;
+    layer.outPoint = 1000;
+    layer.rawVisual = visual;
+    layer.transform.scaleX = at.scale;
+    layer.transform.scaleY = at.scale;
+    layer.transform.x = at.x;
+    layer.transform.rotation = at.rotation;
+    layer.transform.visual = visual;
+    layer.look = visualLook(layer.transform);
+    return layer;
 }
 
 struct Scene {

@@ -51,9 +51,10 @@ void BM_RenderTextCachedCall(benchmark::State& state)
 {
     ensureApplication();
     const TextClip clip = caption(QStringLiteral("First line of the caption\nsecond line"));
-    renderText(clip, 1920, 1080);
+    StyledTextCache cache;
+    renderText(clip, 1920, 1080, &cache);
     for (auto _ : state) {
-        const QImage raster = renderText(clip, 1920, 1080);
+        const QImage raster = renderText(clip, 1920, 1080, &cache);
         benchmark::DoNotOptimize(raster.constBits());
     }
 }

@@ -8,6 +8,8 @@
 #include "editor/Export/SubtitleExport.h"
 #include "services/Account.h"
 
+#include <QFileInfo>
+
 namespace tesk {
 
 bool EditorController::authorizeExport(std::function<void()> action)
@@ -77,7 +79,15 @@ void EditorController::exportVideo(const QUrl& url)
     authorizeExport([this, work = m_project, path = url.toLocalFile()] {
         if (!canStartTimelineExport())
             return;
-        if (m_exportJob.start(work, path, {}))
+        const QString noRoom
+            = exportSpaceRefusal(work, {{QStringLiteral("video"), true}}, QFileInfo(path).absolutePath());
+        if (!noRoom.isEmpty()) {
+            emit error(noRoom);
+            return;
+        }
+        ExportRequest request;
+        request.encoder = exportEncoderChoice();
+        if (m_exportJob.start(work, path, request))
             setStatus(QStringLiteral("正在按项目画布与帧率导出 MP4…"));
     });
 }
@@ -88,20 +98,37 @@ bool EditorController::exportTimeline(const QUrl& folder, const QString& baseNam
         return false;
     if (m_codeAnimations)
         m_codeAnimations->flushDraft();
-    return authorizeExport([this, work = m_project, path = folder.toLocalFile(), baseName, options] {
-        if (!canStartTimelineExport())
-            return;
-        if (!m_exportJob.startBatch(work, path, baseName, options))
-            return;
-        rememberExportFolder(m_projectPath, path);
-        setStatus(QStringLiteral("正在导出时间线…"));
-        emit timelineExportStarted();
-    });
+    return authorizeExport(
+        [this, work = m_project, path = folder.toLocalFile(), baseName, options, parsed = parseExportRequest(options)] {
+            if (!canStartTimelineExport())
+                return;
+            // Refused where the export would have refused it, after the session check.
+            if (!parsed.request) {
+                onExportFailed(parsed.refusal);
+                return;
+            }
+            if (const QString noRoom = exportSpaceRefusal(work, options, path); !noRoom.isEmpty()) {
+                emit error(noRoom);
+                return;
+            }
+            ExportRequest request = *parsed.request;
+            request.encoder = exportEncoderChoice();
+            if (!m_exportJob.startBatch(work, path, baseName, request))
+                return;
+            rememberExportFolder(m_projectPath, path);
+            setStatus(QStringLiteral("正在导出时间线…"));
+            emit timelineExportStarted();
+        });
 }
 
 QVariantMap EditorController::exportEstimate(const QVariantMap& settings) const
 {
-    return tesk::exportEstimate(m_project, settings);
+    return tesk::exportEstimate(m_project, exportRequestOf(settings));
+}
+
+QVariantMap EditorController::exportOptionTables() const
+{
+    return tesk::exportOptionTables();
 }
 
 QVariantMap EditorController::exportDetails() const

@@ -1,13 +1,16 @@
 #include "editor/Export/ExportDetails.h"
 
+#include "app/PreferenceKeys.h"
 #include "app/UiLanguage.h"
 #include "editor/Export/ExportEstimate.h"
 #include "model/Project.h"
+#include "platform/PathIdentity.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 
 namespace tesk {
 
@@ -40,6 +43,31 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 void rememberExportFolder(const QString& projectPath, const QString& folder)
 {
     QSettings().setValue(exportFolderKey(projectPath), folder);
+}
+
+EncoderChoice exportEncoderChoice()
+{
+    const QSettings settings;
+    EncoderChoice choice;
+    choice.hardware = settings.value(preferenceSettingsKey(QStringLiteral("hardwareEncoding")), false).toBool();
+    choice.encoder
+        = settings.value(preferenceSettingsKey(QStringLiteral("availableEncoder")), choice.encoder).toString();
+    return choice;
+}
+
+QStringList rememberedExportFolders()
+{
+    QSettings settings;
+    settings.beginGroup(exportFoldersGroup());
+    QStringList folders;
+    for (const QString& key : settings.childKeys()) {
+        const QString folder = QDir::cleanPath(settings.value(key).toString());
+        const bool known = std::any_of(
+            folders.cbegin(), folders.cend(), [&](const QString& other) { return platform::samePath(other, folder); });
+        if (!folder.isEmpty() && !known)
+            folders.append(folder);
+    }
+    return folders;
 }
 
 } // namespace tesk

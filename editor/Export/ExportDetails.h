@@ -1,6 +1,9 @@
 #pragma once
 
+#include "export/ExportRequest.h"
+
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace tesk {
@@ -21,5 +24,10 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 
 // Remembers `folder` as the export folder of the project at `projectPath`.
 void rememberExportFolder(const QString& projectPath, const QString& folder);
+// Every export folder remembered for a project, without repeats.
+QStringList rememberedExportFolders();
+
+// The encoder the preferences chose, read from the settings store when an export starts.
+EncoderChoice exportEncoderChoice();
 
 } // namespace tesk

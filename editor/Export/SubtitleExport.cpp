@@ -2,10 +2,10 @@
 
 #include "export/SubtitleWriters.h"
 #include "model/Project.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathIdentity.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tesk {
 
@@ -19,8 +19,12 @@ std::optional<QByteArray> subtitleExportBytes(const Project& project, const QUrl
     if (subtitleCues(project).isEmpty())
         return std::nullopt;
     const QByteArray bytes = srtSubtitles(project).toUtf8();
+    // A link at the target counts as the file it reaches: a media file is never replaced.
+    const QString targetKey = platform::fileKey(info.absoluteFilePath());
     for (const Asset& asset : project.assets) {
         if (platform::samePath(info.absoluteFilePath(), QFileInfo(asset.path).absoluteFilePath()))
+            return std::nullopt;
+        if (!targetKey.isEmpty() && targetKey == platform::fileKey(asset.path))
             return std::nullopt;
     }
     return bytes;
@@ -28,8 +32,7 @@ std::optional<QByteArray> subtitleExportBytes(const Project& project, const QUrl
 
 bool saveSubtitleFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return platform::writeFileAtomically(path, bytes);
 }
 
 } // namespace tesk

@@ -292,17 +292,17 @@ void EditorController::finishBatch()
         m_editing = true;
         m_importBatch.assetThumbnails.clear();
         m_audioPreview.invalidate();
-        m_selectedMusic = -1;
-        m_inspectedClip = -1;
-        m_selectedClipIndices.clear();
-        m_selectedAudioIndices.clear();
+        m_selected.focus.selectedMusic = -1;
+        m_selected.focus.inspectedClip = -1;
+        m_selected.lists.clips.clear();
+        m_selected.lists.audio.clear();
         m_history.clear();
         m_projectPath = m_importBatch.openingPath;
         m_hasSavedState = true;
         m_lastAutoSave = QDateTime();
         m_project = m_batchProject;
         m_savedProject = m_project;
-        m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
         // The previous project's playhead means nothing here.
         m_timelinePosition = 0;
     } else {
@@ -313,13 +313,13 @@ void EditorController::finishBatch()
         remember();
         m_project = m_batchProject;
         if (m_importBatch.firstImport)
-            m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+            m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
     }
     for (auto it = m_importBatch.batchThumbnails.cbegin(); it != m_importBatch.batchThumbnails.cend(); ++it)
         m_importBatch.assetThumbnails.insert(it.key(), it.value());
     if (dropped) {
-        m_selectedClipIndices.clear();
-        m_selectedAudioIndices.clear();
+        m_selected.lists.clips.clear();
+        m_selected.lists.audio.clear();
         m_timelinePosition = keptPlayhead;
         refreshPlayhead();
     } else {
@@ -336,14 +336,14 @@ void EditorController::finishBatch()
             for (const Asset& entry : m_importBatch.batchAssets) {
                 const int index = assetIndex(entry.id);
                 if (index >= 0) {
-                    m_selectedAsset = index;
+                    m_selected.focus.selectedAsset = index;
                     break;
                 }
             }
         }
         for (int i = m_project.music.size() - 1; i >= 0; --i) {
             if (m_importBatch.batchThumbnails.contains(m_project.music.at(i).assetId)) {
-                m_selectedMusic = i;
+                m_selected.focus.selectedMusic = i;
                 break;
             }
         }
@@ -355,8 +355,8 @@ void EditorController::finishBatch()
         m_importBatch.pendingSelectClipId.clear();
         for (int i = 0; i < m_project.clips.size(); ++i) {
             if (m_project.clips.at(i).id == id) {
-                m_selectedClip = i;
-                m_selectedClipIndices = {i};
+                m_selected.focus.selectedClip = i;
+                m_selected.lists.clips = {i};
                 emit selectionChanged();
                 break;
             }

@@ -1,5 +1,6 @@
 #include "editor/Import/MediaSidecar.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 
 #include <QDateTime>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -105,11 +105,7 @@ bool writeMediaSidecar(const QString& mediaPath, const MediaSidecar& sidecar)
     const QString path = mediaSidecarPath(mediaPath);
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument(mediaSidecarJson(sidecar)).toJson(QJsonDocument::Compact));
-    return file.commit();
+    return platform::writeFileAtomically(path, QJsonDocument(mediaSidecarJson(sidecar)).toJson(QJsonDocument::Compact));
 }
 
 bool trustedForOpening(const QString& mediaPath, const Asset& record, QString* thumbnail)

@@ -5,6 +5,7 @@
 #include "editor/Lifecycle/MediaCleanup.h"
 #include "editor/Lifecycle/MediaCopy.h"
 #include "model/ProjectFile.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 
@@ -40,15 +40,14 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
         const QString& source = copy.source;
         const QString& target = copy.target;
         QFile in(source);
-        QSaveFile out(target);
-        out.setDirectWriteFallback(false);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
+        platform::AtomicFile out(target);
+        if (!in.open(QIODevice::ReadOnly) || !out.open()) {
             job.error = QStringLiteral("无法读取或创建素材文件：") + source;
             return;
         }
         while (!in.atEnd()) {
             buffer = in.read(kCopyChunk);
-            if (buffer.isEmpty() || out.write(buffer) < buffer.size()) {
+            if (buffer.isEmpty() || !out.write(buffer)) {
                 job.error = QStringLiteral("复制素材失败：") + source;
                 return;
             }

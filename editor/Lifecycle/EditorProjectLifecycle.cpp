@@ -67,18 +67,18 @@ void EditorController::installNewProject(const QString& path)
     cancelClipOperations();
     stopPlayback();
     m_audioPreview.invalidate();
-    m_selectedMusic = -1;
+    m_selected.focus.selectedMusic = -1;
     m_project = Project();
     m_savedProject = m_project;
-    m_selectedClipIndices.clear();
-    m_selectedAudioIndices.clear();
+    m_selected.lists.clips.clear();
+    m_selected.lists.audio.clear();
     m_importState.dropPending = false;
     m_transformDragActive = false;
-    m_inspectedClip = -1;
+    m_selected.focus.inspectedClip = -1;
     m_history.clear();
     m_importBatch.assetThumbnails.clear();
-    m_selectedAsset = -1;
-    m_selectedClip = -1;
+    m_selected.focus.selectedAsset = -1;
+    m_selected.focus.selectedClip = -1;
     m_toolMode = QStringLiteral("select");
     // The previous project's playhead means nothing here.
     m_timelinePosition = 0;
@@ -290,13 +290,13 @@ void EditorController::leaveEditor()
     endAssetPreview();
     stopPlayback();
     m_audioPreview.invalidate();
-    m_transport.previewReady = false;
+    m_transport.state.previewReady = false;
     // Releases the file the player held.
-    closeLocalMedia(*m_activePlayer);
-    m_selectedClipIndices.clear();
-    m_selectedAudioIndices.clear();
+    closeLocalMedia(*m_transport.activePlayer());
+    m_selected.lists.clips.clear();
+    m_selected.lists.audio.clear();
     m_editing = false;
-    m_inspectedClip = -1;
+    m_selected.focus.inspectedClip = -1;
     m_statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
     emit changed();
 }

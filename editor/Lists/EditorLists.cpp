@@ -16,7 +16,7 @@ QVariantList EditorController::assets() const
 void EditorController::refreshLists()
 {
     const ListedAssets listed(m_project, m_assetDisk.of(m_project));
-    const ClipRowMarks marks{m_selectedClipIndices, clipOperations(), compoundPreviews(), clipLabelColors()};
+    const ClipRowMarks marks{m_selected.lists.clips, clipOperations(), compoundPreviews(), clipLabelColors()};
     if (m_lastClips.refresh(
             m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
@@ -48,7 +48,7 @@ QVariantMap EditorController::projectInfo() const
 
 QVariantMap EditorController::musicSettings() const
 {
-    return musicSettingsMap(m_project, m_selectedMusic);
+    return musicSettingsMap(m_project, m_selected.focus.selectedMusic);
 }
 
 QVariantMap EditorController::videoTrack() const

@@ -26,16 +26,21 @@ void EditorController::setupMonitor()
     connect(this, &EditorController::videoPlayerChanged, &m_monitorFeed, &MonitorSignals::videoPlayerChanged);
 }
 
+MonitorLayers EditorController::monitorLayers() const
+{
+    if (m_transport.isAssetPreviewActive() || !isPresentationActive())
+        return {};
+    return m_monitorLayers.layersAt(visualProject(), picturePosition());
+}
+
 QVariantList EditorController::visualLayers() const
 {
-    if (m_transport.assetPreviewActive || !isPresentationActive())
-        return {};
-    return tesk::monitorLayers(visualProject(), picturePosition());
+    return monitorLayerMaps(monitorLayers());
 }
 
 bool EditorController::isPresentationActive() const
 {
-    if (m_transport.assetPreviewActive)
+    if (m_transport.isAssetPreviewActive())
         return false;
     if (!m_canvas.presentationValid) {
         m_canvas.presentationActive = presentationNeeded(visualProject(), picturePosition(), softwareSceneGraph());
@@ -46,7 +51,7 @@ bool EditorController::isPresentationActive() const
 
 QVariantMap EditorController::previewTransform() const
 {
-    return plainPreviewTransform(m_transport.assetPreviewActive ? Project() : visualProject(), picturePosition());
+    return plainPreviewTransform(m_transport.isAssetPreviewActive() ? Project() : visualProject(), picturePosition());
 }
 
 void EditorController::keepLayerEffect(const QString& key, const QImage& image)

@@ -1,10 +1,12 @@
 #include "editor/Monitor/MonitorLayers.h"
 
+#include "model/VisualLook.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 #include "model/settings/Speed.h"
 #include "model/settings/VisualSettings.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <algorithm>
 
@@ -26,58 +28,59 @@ bool covers(const Project& shown, int index, qint64 time)
     return start <= time && time < start + clipSpan(clip);
 }
 
-// The large matte and tracking values stay JSON inside the map, so neither side converts
-// them into nested variants on every sync.
-QVariantMap layerTransform(const Clip& clip, qint64 clipTime, qint64 mediaTime, const Project& shown)
+// The clip's settings change the evaluated transform with time.
+bool timedSettings(const QJsonObject& visual)
 {
-    const ClipTransform evaluated
-        = evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight);
-    QJsonObject json = transformJson(evaluated);
-    json.remove(QStringLiteral("keys"));
-    const QJsonObject cutoutTracking = json.take(QStringLiteral("cutoutTracking")).toObject();
-    const QJsonObject maskTracking = json.take(QStringLiteral("maskTracking")).toObject();
-    const QJsonObject beautyObjects = json.take(QStringLiteral("beautyObjects")).toObject();
-    const QJsonArray cutoutStrokes = json.take(QStringLiteral("cutoutStrokes")).toArray();
-    const QJsonArray maskShapes = json.take(QStringLiteral("maskShapes")).toArray();
-    json.insert(QStringLiteral("cutoutFrameTime"), mediaTime);
-    QVariantMap map = json.toVariantMap();
-    map.insert(QStringLiteral("cutoutTracking"), QVariant::fromValue(cutoutTracking));
-    map.insert(QStringLiteral("maskTracking"), QVariant::fromValue(maskTracking));
-    map.insert(QStringLiteral("beautyObjects"), QVariant::fromValue(beautyObjects));
-    map.insert(QStringLiteral("cutoutStrokes"), QVariant::fromValue(cutoutStrokes));
-    map.insert(QStringLiteral("maskShapes"), QVariant::fromValue(maskShapes));
-    return map;
+    if (visual.isEmpty())
+        return false;
+    for (const char* key : {"keys", "gradeBeatEnabled", "maskTracking", "gradeMaskTracking", "clipEffects",
+             "textAnimations", "textTrackData"}) {
+        if (visual.contains(QLatin1String(key)))
+            return true;
+    }
+    return false;
 }
 
-QVariantMap layerDescription(const Project& shown, int index, const Asset& asset, qint64 time, int primary)
+void setLook(MonitorLayer& layer, ClipTransform evaluated)
 {
-    const Clip& clip = shown.clips.at(index);
-    const qint64 clipTime = time - shown.startOf(index);
-    const qint64 mediaTime = clip.reversed ? clip.outMs - 1 - clipTime : clip.inMs + clipTime;
+    layer.effectsActive = !evaluated.visual.value(QStringLiteral("fxPasses")).toArray().isEmpty();
+    layer.look = visualLook(evaluated);
+    layer.transform = std::move(evaluated);
+}
+
+// Everything of a clip's layer that does not depend on the time.
+MonitorLayer baseLayer(const Project& shown, const Clip& clip, const Asset& asset)
+{
     const bool live = liveSpeed(clip.timing);
     const bool code = !clip.codeAnimation.isEmpty();
-    const bool sourceReversed
+    MonitorLayer layer;
+    layer.id = clip.id;
+    layer.path = asset.path;
+    layer.width = code ? shown.canvasWidth : asset.width;
+    layer.height = code ? shown.canvasHeight : asset.height;
+    layer.fps = asset.frameRate;
+    layer.still = asset.stillImage;
+    layer.inPoint = clip.inMs;
+    layer.outPoint = clip.outMs;
+    layer.reversed = clip.reversed;
+    layer.liveSpeed = live;
+    layer.sourceReversed
         = live && clip.timing.value(QStringLiteral("sourceReversed")).toBool() ? !clip.reversed : clip.reversed;
-
-    QVariantMap layer;
-    layer.insert(QStringLiteral("id"), clip.id);
-    layer.insert(QStringLiteral("path"), asset.path);
-    layer.insert(QStringLiteral("width"), code ? shown.canvasWidth : asset.width);
-    layer.insert(QStringLiteral("height"), code ? shown.canvasHeight : asset.height);
-    layer.insert(QStringLiteral("fps"), asset.frameRate);
-    layer.insert(QStringLiteral("still"), asset.stillImage);
-    layer.insert(QStringLiteral("inPoint"), clip.inMs);
-    layer.insert(QStringLiteral("outPoint"), clip.outMs);
-    layer.insert(QStringLiteral("reversed"), clip.reversed);
-    layer.insert(QStringLiteral("primary"), index == primary);
-    layer.insert(QStringLiteral("liveSpeed"), live);
-    layer.insert(QStringLiteral("sourceRate"), live ? speedRateAt(clip.timing, mediaTime) : 1.0);
-    layer.insert(QStringLiteral("sourceReversed"), sourceReversed);
-    layer.insert(QStringLiteral("position"), live ? qint64(speedMediaTime(clip.timing, mediaTime)) : mediaTime);
-    layer.insert(QStringLiteral("codeAnimation"), QVariant::fromValue(clip.codeAnimation));
-    layer.insert(QStringLiteral("rawVisual"), QVariant::fromValue(clip.transform.visual));
-    layer.insert(QStringLiteral("transform"), layerTransform(clip, clipTime, mediaTime, shown));
+    layer.codeAnimation = clip.codeAnimation;
+    layer.rawVisual = clip.transform.visual;
     return layer;
+}
+
+// Fills the time-dependent fields of a prepared layer for `clipTime` into its clip.
+void placeInTime(MonitorLayer& layer, const Clip& clip, qint64 clipTime, bool timed, const Project& shown)
+{
+    const qint64 mediaTime = clip.reversed ? clip.outMs - 1 - clipTime : clip.inMs + clipTime;
+    layer.sourceRate = layer.liveSpeed ? speedRateAt(clip.timing, mediaTime) : 1.0;
+    layer.position = layer.liveSpeed ? qint64(speedMediaTime(clip.timing, mediaTime)) : mediaTime;
+    layer.cutoutFrameTime = mediaTime;
+    if (timed) {
+        setLook(layer, evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight));
+    }
 }
 
 bool drawnStroke(const QJsonObject& visual)
@@ -113,23 +116,146 @@ bool needsComposition(const Clip& clip, qint64 clipTime, const Project& shown)
 
 } // namespace
 
-QVariantList monitorLayers(const Project& shown, qint64 time)
+bool MonitorLayerCache::sameSource(const Project& shown) const
 {
-    QList<int> indices;
+    return prepared && source.clips == shown.clips && source.assets == shown.assets
+        && source.videoTrack == shown.videoTrack && source.videoLaneStates == shown.videoLaneStates
+        && source.positioned == shown.positioned && source.canvasWidth == shown.canvasWidth
+        && source.canvasHeight == shown.canvasHeight;
+}
+
+void MonitorLayerCache::prepare(const Project& shown)
+{
+    source = Project();
+    source.clips = shown.clips;
+    source.assets = shown.assets;
+    source.videoTrack = shown.videoTrack;
+    source.videoLaneStates = shown.videoLaneStates;
+    source.positioned = shown.positioned;
+    source.canvasWidth = shown.canvasWidth;
+    source.canvasHeight = shown.canvasHeight;
+    prepared = true;
+    lastTime = -1;
+    last.clear();
+    spans.clear();
+    rows.clear();
     for (int i = 0; i < shown.clips.size(); ++i) {
-        if (covers(shown, i, time))
-            indices.append(i);
+        const Clip& clip = shown.clips.at(i);
+        if (!clip.enabled || !shown.track(false, clip.lane).visible)
+            continue;
+        Span span;
+        span.start = shown.startOf(i);
+        span.end = span.start + clipSpan(clip);
+        span.lane = clip.lane;
+        span.clip = i;
+        const VisualLook look = visualLook(clip.transform);
+        span.candidate = clip.codeAnimation.isEmpty() && !look.filter;
+        spans.append(span);
+        const Asset* asset = shown.asset(clip.assetId);
+        if (!asset)
+            continue;
+        Row row;
+        row.start = span.start;
+        row.clip = i;
+        row.timed = timedSettings(clip.transform.visual);
+        row.layer = baseLayer(shown, clip, *asset);
+        if (!row.timed)
+            setLook(row.layer, evaluatedTransform(clip.transform, clip.inMs, shown.canvasWidth, shown.canvasHeight));
+        rows.append(std::move(row));
     }
-    std::stable_sort(indices.begin(), indices.end(),
-        [&shown](int a, int b) { return shown.clips.at(a).lane < shown.clips.at(b).lane; });
-    const int primary = shown.clipAt(time);
-    QVariantList layers;
-    for (int index : std::as_const(indices)) {
-        const Asset* asset = shown.asset(shown.clips.at(index).assetId);
-        if (asset)
-            layers.append(layerDescription(shown, index, *asset, time, primary));
+    std::stable_sort(rows.begin(), rows.end(),
+        [&shown](const Row& a, const Row& b) { return shown.clips.at(a.clip).lane < shown.clips.at(b.clip).lane; });
+    QHash<int, int> rowOfClip;
+    for (int r = 0; r < rows.size(); ++r)
+        rowOfClip.insert(rows.at(r).clip, r);
+    for (Span& span : spans)
+        span.row = rowOfClip.value(span.clip, -1);
+}
+
+const MonitorLayers& MonitorLayerCache::layersAt(const Project& shown, qint64 time)
+{
+    if (!sameSource(shown))
+        prepare(shown);
+    else if (time == lastTime)
+        return last;
+    lastTime = time;
+    last.clear();
+    covering.clear();
+    // The main clip of a positioned project: the top lane's first candidate covering the time.
+    int primary = -1;
+    int primaryLane = 0;
+    for (const Span& span : std::as_const(spans)) {
+        if (span.start > time || time >= span.end)
+            continue;
+        if (span.row >= 0)
+            covering.append(span.row);
+        if (span.candidate && (primary < 0 || span.lane > primaryLane)) {
+            primary = span.clip;
+            primaryLane = span.lane;
+        }
     }
-    return layers;
+    if (covering.isEmpty())
+        return last;
+    if (!shown.positioned)
+        primary = shown.clipAt(time);
+    std::sort(covering.begin(), covering.end());
+    for (const int r : std::as_const(covering)) {
+        const Row& row = rows.at(r);
+        MonitorLayer& layer = last.emplace_back(row.layer);
+        layer.primary = row.clip == primary;
+        placeInTime(layer, shown.clips.at(row.clip), time - row.start, row.timed, shown);
+    }
+    return last;
+}
+
+MonitorLayers monitorLayers(const Project& shown, qint64 time)
+{
+    MonitorLayerCache cache;
+    return cache.layersAt(shown, time);
+}
+
+QVariantMap monitorLayerMap(const MonitorLayer& layer)
+{
+    QJsonObject json = monitorLayerSettings(layer);
+    const QJsonObject cutoutTracking = json.take(QStringLiteral("cutoutTracking")).toObject();
+    const QJsonObject maskTracking = json.take(QStringLiteral("maskTracking")).toObject();
+    const QJsonObject beautyObjects = json.take(QStringLiteral("beautyObjects")).toObject();
+    const QJsonArray cutoutStrokes = json.take(QStringLiteral("cutoutStrokes")).toArray();
+    const QJsonArray maskShapes = json.take(QStringLiteral("maskShapes")).toArray();
+    QVariantMap transform = json.toVariantMap();
+    transform.insert(QStringLiteral("cutoutTracking"), QVariant::fromValue(cutoutTracking));
+    transform.insert(QStringLiteral("maskTracking"), QVariant::fromValue(maskTracking));
+    transform.insert(QStringLiteral("beautyObjects"), QVariant::fromValue(beautyObjects));
+    transform.insert(QStringLiteral("cutoutStrokes"), QVariant::fromValue(cutoutStrokes));
+    transform.insert(QStringLiteral("maskShapes"), QVariant::fromValue(maskShapes));
+    return {
+        {QStringLiteral("id"), layer.id},
+        {QStringLiteral("path"), layer.path},
+        {QStringLiteral("width"), layer.width},
+        {QStringLiteral("height"), layer.height},
+        {QStringLiteral("fps"), layer.fps},
+        {QStringLiteral("still"), layer.still},
+        {QStringLiteral("inPoint"), layer.inPoint},
+        {QStringLiteral("outPoint"), layer.outPoint},
+        {QStringLiteral("reversed"), layer.reversed},
+        {QStringLiteral("primary"), layer.primary},
+        {QStringLiteral("liveSpeed"), layer.liveSpeed},
+        {QStringLiteral("sourceRate"), layer.sourceRate},
+        {QStringLiteral("sourceReversed"), layer.sourceReversed},
+        {QStringLiteral("position"), layer.position},
+        {QStringLiteral("codeAnimation"), QVariant::fromValue(layer.codeAnimation)},
+        {QStringLiteral("rawVisual"), QVariant::fromValue(layer.rawVisual)},
+        {QStringLiteral("transform"), transform},
+    };
+}
+
+QVariantList monitorLayerMaps(const MonitorLayers& layers)
+{
+    QVariantList maps;
+    maps.reserve(layers.size());
+    for (const MonitorLayer& layer : layers)
+        maps.append(monitorLayerMap(layer));
+    return maps;
 }
 
 bool presentationNeeded(const Project& shown, qint64 time, bool softwareRendering)

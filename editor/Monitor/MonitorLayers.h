@@ -1,16 +1,69 @@
 #pragma once
 
+#include "media/monitor/MonitorLayer.h"
 #include "model/Project.h"
 
+#include <QList>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace tesk {
 
-// The layer descriptions of the monitor at `time` in `shown` (the preview project), bottom
-// first: one map of 17 keys per enabled clip of a visible video lane that covers the time,
-// ordered by lane and then by clip list order. A clip without its asset gives no layer.
-QVariantList monitorLayers(const Project& shown, qint64 time);
+// The monitor's layers of one shown project, prepared once per change of the project: each
+// clip's source, span and, unless its settings move with time, its evaluated transform and
+// look. A time then only scans the prepared rows; the same time gives the last list back.
+class MonitorLayerCache {
+public:
+    // The layers at `time` in `shown` (the preview project), bottom first: one per enabled clip
+    // of a visible video lane that covers the time, ordered by lane and then by clip list order.
+    // A clip without its asset gives no layer.
+    const MonitorLayers& layersAt(const Project& shown, qint64 time);
+
+private:
+    // A clip of a visible lane, in clip list order: what a time is compared with.
+    struct Span {
+        qint64 start = 0;
+        qint64 end = 0;
+        int lane = 0;
+        int clip = 0;
+        // Index into `rows`, or -1 for a clip without its asset.
+        int row = -1;
+        // The clip can be the main clip (no code animation, no filter layer).
+        bool candidate = false;
+    };
+    struct Row {
+        // Evaluated again at every time: keyframes, tracking, beat pulses, clip effects, motion.
+        bool timed = false;
+        int clip = 0;
+        qint64 start = 0;
+        // Everything but the time-dependent fields.
+        MonitorLayer layer;
+    };
+
+    bool sameSource(const Project& shown) const;
+    void prepare(const Project& shown);
+
+    // The project the rows were prepared from; its containers share data with the shown
+    // project's until either changes, so the comparison is cheap while nothing did.
+    Project source;
+    bool prepared = false;
+    QList<Span> spans;
+    // The layers in drawing order (by lane, then clip list order).
+    QList<Row> rows;
+    QList<int> covering;
+    qint64 lastTime = -1;
+    MonitorLayers last;
+};
+
+// The layers at `time` of `shown`, prepared afresh.
+MonitorLayers monitorLayers(const Project& shown, qint64 time);
+
+// The QML form of one layer: 17 keys ("id", "path", "width", "height", "fps", "still", "inPoint",
+// "outPoint", "reversed", "primary", "liveSpeed", "sourceRate", "sourceReversed", "position",
+// "codeAnimation", "rawVisual", "transform"). The large matte and tracking values stay JSON inside
+// "transform", so neither side converts them into nested variants.
+QVariantMap monitorLayerMap(const MonitorLayer& layer);
+QVariantList monitorLayerMaps(const MonitorLayers& layers);
 
 // Whether the monitor must compose at `time` rather than play one plain picture. A software
 // scene graph composes whenever a main clip is shown.

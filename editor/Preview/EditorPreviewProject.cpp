@@ -7,15 +7,16 @@ const Project& EditorController::visualProject() const
     if (m_libraryPreviewActive)
         return m_libraryPreviewProject;
     return previewProjectFor(m_preview, m_project,
-        trimPreviewFrom(m_transport.trimPreviewActive, m_transport.trimPreviewPlan), m_proxies.files().isEmpty(),
-        [this](const Asset& asset) { return previewAssetPath(asset); });
+        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.state.trimPreviewPlan),
+        m_proxies.files().isEmpty(), [this](const Asset& asset) { return previewAssetPath(asset); });
 }
 
 QUrl EditorController::upcomingStillImage() const
 {
-    if (!m_editing || m_transport.assetPreviewActive || m_transport.axisPreviewActive || m_transport.scrubbing)
+    if (!m_editing || m_transport.isAssetPreviewActive() || m_transport.isAxisPreviewActive()
+        || m_transport.isScrubbing())
         return {};
-    const qint64 reference = m_transport.trimPreviewActive ? m_transport.trimPreviewTime : m_timelinePosition;
+    const qint64 reference = m_transport.isTrimPreviewActive() ? m_transport.state.trimPreviewTime : m_timelinePosition;
     return upcomingStill(visualProject(), reference);
 }
 

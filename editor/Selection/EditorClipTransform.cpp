@@ -8,7 +8,7 @@ namespace tesk {
 
 QVariantMap EditorController::clipTransform() const
 {
-    const ClipTransform current = transformAtPlayhead(m_project, m_selectedClip, m_timelinePosition);
+    const ClipTransform current = transformAtPlayhead(m_project, m_selected.focus.selectedClip, m_timelinePosition);
     if (m_canvas.gradingMask) {
         QVariantMap map = mapTransform(current);
         const QJsonObject mask = colorMaskSettings(transformJson(current));
@@ -23,8 +23,8 @@ QVariantMap EditorController::clipTransform() const
         return m_selection.clipTransformCache;
     QVariantMap map = mapTransform(current);
     QStringList mixed;
-    for (const int index : m_selectedClipIndices) {
-        if (index == m_selectedClip || index < 0 || index >= m_project.clips.size())
+    for (const int index : m_selected.lists.clips) {
+        if (index == m_selected.focus.selectedClip || index < 0 || index >= m_project.clips.size())
             continue;
         addMixedKeys(map, mapTransform(transformAtPlayhead(m_project, index, m_timelinePosition)), mixed);
     }
@@ -38,7 +38,7 @@ bool EditorController::setClipTransform(const QVariantMap& values)
 {
     if (values.contains(QStringLiteral("gradeFilterLayer"))) {
         const bool filter = values.value(QStringLiteral("gradeFilterLayer")).toBool();
-        for (const int index : m_selectedClipIndices) {
+        for (const int index : m_selected.lists.clips) {
             if (index < 0 || index >= m_project.clips.size()
                 || (m_project.clips.at(index).trackKind() == QLatin1String("filter")) != filter)
                 return false;
@@ -62,14 +62,15 @@ void EditorController::rememberTransformChange()
 
 bool EditorController::setScopedClipTransform(const QVariantMap& values)
 {
-    if (!m_selectedClipIndices.isEmpty() && !m_selectedTextIds.isEmpty() && m_selectedAudioIndices.isEmpty())
+    if (!m_selected.lists.clips.isEmpty() && !m_selected.lists.texts.isEmpty() && m_selected.lists.audio.isEmpty())
         return setCombinedTransform(values);
-    if (!m_editing || m_busy || m_selectedClip < 0 || m_selectedClip >= m_project.clips.size()
-        || !m_selectedAudioIndices.isEmpty() || !m_selectedTextIds.isEmpty())
+    if (!m_editing || m_busy || m_selected.focus.selectedClip < 0
+        || m_selected.focus.selectedClip >= m_project.clips.size() || !m_selected.lists.audio.isEmpty()
+        || !m_selected.lists.texts.isEmpty())
         return false;
     if (values.contains(QStringLiteral("gradeAdjustmentLayer"))) {
         const bool adjustment = values.value(QStringLiteral("gradeAdjustmentLayer")).toBool();
-        for (const int index : m_selectedClipIndices) {
+        for (const int index : m_selected.lists.clips) {
             if (index < 0 || index >= m_project.clips.size()
                 || m_project.clips.at(index).transform.visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false)
                     != adjustment)
@@ -84,7 +85,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     if (selectionBusy()) {
         if (!request.switchOff)
             return false;
-        for (const int index : m_selectedClipIndices) {
+        for (const int index : m_selected.lists.clips) {
             if (index < 0 || index >= m_project.clips.size())
                 continue;
             const std::shared_ptr<ClipOperation> found
@@ -96,7 +97,8 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
             ending.append(found);
         }
     }
-    request.targets = m_selectedClipIndices.isEmpty() ? QList<int>{m_selectedClip} : m_selectedClipIndices;
+    request.targets
+        = m_selected.lists.clips.isEmpty() ? QList<int>{m_selected.focus.selectedClip} : m_selected.lists.clips;
     request.videoOnly = selectionInfo().value(QStringLiteral("videoOnly")).toBool();
 
     ClipTransformOutcome outcome = clipTransformRefusal(m_project, request);
@@ -139,7 +141,7 @@ bool EditorController::setCombinedTransform(const QVariantMap& values)
     if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
     Project candidate = m_project;
-    if (!editCombinedTransforms(candidate, m_selectedClipIndices, m_selectedTextIds, values, m_timelinePosition))
+    if (!editCombinedTransforms(candidate, m_selected.lists.clips, m_selected.lists.texts, values, m_timelinePosition))
         return false;
     if (candidate == m_project)
         return true;

@@ -5,10 +5,9 @@ namespace tesk {
 
 QVariantMap EditorController::selectionBounds() const
 {
-    if (m_transport.assetPreviewActive)
+    if (m_transport.isAssetPreviewActive())
         return {};
-    return selectionBoundsOf(
-        m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition);
+    return selectionBoundsOf(m_project, m_selected.lists, m_timelinePosition);
 }
 
 bool EditorController::beginSelectionTransform()
@@ -24,8 +23,7 @@ bool EditorController::beginSelectionTransform()
     m_selection.groupTransformPivot
         = QPointF(bounds.value(QStringLiteral("x")).toDouble() + bounds.value(QStringLiteral("width")).toDouble() / 2,
             bounds.value(QStringLiteral("y")).toDouble() + bounds.value(QStringLiteral("height")).toDouble() / 2);
-    m_selection.groupTransformSnapshots = selectionTransformEntries(
-        m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition);
+    m_selection.groupTransformSnapshots = selectionTransformEntries(m_project, m_selected.lists, m_timelinePosition);
     return true;
 }
 

@@ -8,10 +8,10 @@ void EditorController::beginTimelineMarquee(bool additive)
 {
     m_selection.marqueeActive = true;
     if (additive) {
-        m_selection.marqueeTextSet = QSet<QString>(m_selectedTextIds.begin(), m_selectedTextIds.end());
-        m_selection.marqueeBaseClipIndices = m_selectedClipIndices;
-        m_selection.marqueeBaseAudioIndices = m_selectedAudioIndices;
-        m_selection.marqueeBaseTextIds = m_selectedTextIds;
+        m_selection.marqueeTextSet = QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end());
+        m_selection.marqueeBaseClipIndices = m_selected.lists.clips;
+        m_selection.marqueeBaseAudioIndices = m_selected.lists.audio;
+        m_selection.marqueeBaseTextIds = m_selected.lists.texts;
     } else {
         m_selection.marqueeTextSet.clear();
         m_selection.marqueeBaseClipIndices.clear();
@@ -23,7 +23,7 @@ void EditorController::beginTimelineMarquee(bool additive)
     m_selection.marqueeAudioIndices = m_selection.marqueeBaseAudioIndices;
     m_selection.marqueeTextIds = m_selection.marqueeBaseTextIds;
     // The lists the timeline reads just became empty.
-    if (!additive && (!m_selectedClipIndices.isEmpty() || !m_selectedAudioIndices.isEmpty()))
+    if (!additive && (!m_selected.lists.clips.isEmpty() || !m_selected.lists.audio.isEmpty()))
         emit timelineSelectionChanged();
 }
 
@@ -57,7 +57,7 @@ void EditorController::endTimelineMarquee(bool commit)
         selectIndices(indexVariants(m_selection.marqueeClipIndices), indexVariants(m_selection.marqueeAudioIndices),
             textVariants(m_selection.marqueeTextIds));
     }
-    m_timelineTextModel.setSelection(QSet<QString>(m_selectedTextIds.begin(), m_selectedTextIds.end()));
+    m_timelineTextModel.setSelection(QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end()));
     emit timelineSelectionChanged();
     m_selection.marqueeBaseClipIndices.clear();
     m_selection.marqueeBaseAudioIndices.clear();

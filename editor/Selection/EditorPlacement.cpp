@@ -23,9 +23,9 @@ QVariantMap EditorController::planPlacement(
     Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const
 {
     PlacementContext context;
-    context.selectedClips = m_selectedClipIndices;
-    context.selectedAudio = m_selectedAudioIndices;
-    context.textsSelected = !m_selectedTextIds.isEmpty();
+    context.selectedClips = m_selected.lists.clips;
+    context.selectedAudio = m_selected.lists.audio;
+    context.textsSelected = !m_selected.lists.texts.isEmpty();
     context.selectionBusy = moving && selectionBusy();
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
     return tesk::planPlacement(target, assets, moving, position, lane, commit, context);
@@ -73,7 +73,7 @@ QVariantMap EditorController::planSelectionPlacement(
     Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const
 {
     SelectionMoveContext context;
-    context.selection = {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
+    context.selection = m_selected.lists;
     context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
     context.current = &m_project;
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };

@@ -11,23 +11,13 @@ void EditorController::selectIndices(const QVariantList& videos, const QVariantL
     if (m_busy)
         return;
     // Playback and asset previews rebuild the selection even when it is the same.
-    const bool previewing = m_transport.playing || m_transport.assetPreviewActive || m_libraryPreviewActive;
-    if (!previewing
-        && requestsPresentSelection(
-            videos, audio, texts, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}))
+    const bool previewing = m_transport.isPlaying() || m_transport.isAssetPreviewActive() || m_libraryPreviewActive;
+    if (!previewing && requestsPresentSelection(videos, audio, texts, m_selected.lists))
         return;
 
     endAssetPreview();
     const SelectionLists lists = resolvedSelection(m_project, videos, audio, texts);
-    m_selectedClipIndices = lists.clips;
-    m_selectedAudioIndices = lists.audio;
-    m_selectedTextIds = lists.texts;
-    const SelectionFocus focus
-        = focusFor(m_project, lists, {m_inspectedClip, m_selectedClip, m_selectedMusic, m_selectedAsset});
-    m_inspectedClip = focus.inspectedClip;
-    m_selectedClip = focus.selectedClip;
-    m_selectedMusic = focus.selectedMusic;
-    m_selectedAsset = focus.selectedAsset;
+    m_selected = {lists, focusFor(m_project, lists, m_selected.focus)};
     emit selectionChanged();
 }
 
@@ -44,8 +34,7 @@ void EditorController::selectClip(int index, bool additive)
         selectIndices({index}, {}, {});
         return;
     }
-    const SelectionLists lists
-        = toggledClip(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, index);
+    const SelectionLists lists = toggledClip(m_project, m_selected.lists, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -62,8 +51,7 @@ void EditorController::selectMusic(int index, bool additive)
         selectIndices({}, {index}, {});
         return;
     }
-    const SelectionLists lists
-        = toggledMusic(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, index);
+    const SelectionLists lists = toggledMusic(m_project, m_selected.lists, index);
     selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
 }
 
@@ -74,25 +62,25 @@ void EditorController::selectMusic(int index)
 
 void EditorController::clearClipSelection()
 {
-    m_selectedClipIndices.clear();
-    m_selectedAudioIndices.clear();
-    m_selectedTextIds.clear();
+    m_selected.lists.clips.clear();
+    m_selected.lists.audio.clear();
+    m_selected.lists.texts.clear();
     // A live text edit ends with its selection; nothing is announced for it.
     m_textDragActive = false;
-    m_inspectedClip = -1;
-    m_selectedMusic = -1;
+    m_selected.focus.inspectedClip = -1;
+    m_selected.focus.selectedMusic = -1;
     endClipTransform();
     emit selectionChanged();
 }
 
 QList<int> EditorController::selectedClipIndexList() const
 {
-    return m_selection.marqueeActive ? m_selection.marqueeClipIndices : m_selectedClipIndices;
+    return m_selection.marqueeActive ? m_selection.marqueeClipIndices : m_selected.lists.clips;
 }
 
 QList<int> EditorController::selectedAudioIndexList() const
 {
-    return m_selection.marqueeActive ? m_selection.marqueeAudioIndices : m_selectedAudioIndices;
+    return m_selection.marqueeActive ? m_selection.marqueeAudioIndices : m_selected.lists.audio;
 }
 
 QVariantList EditorController::selectedClipVariants() const
@@ -121,7 +109,7 @@ QVariantMap EditorController::selectionInfo() const
         }
     }
     context.maskKey = scopedMaskKey(QStringLiteral("maskShapes"));
-    return selectionSummary(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, context);
+    return selectionSummary(m_project, m_selected.lists, context);
 }
 
 bool EditorController::setSelectionVolume(double volume)
@@ -131,8 +119,7 @@ bool EditorController::setSelectionVolume(double volume)
     const QVariantMap info = selectionInfo();
     if (!info.value(QStringLiteral("volumeSupported")).toBool() || info.value(QStringLiteral("locked")).toBool())
         return false;
-    const Project candidate
-        = withSelectionVolume(m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, volume);
+    const Project candidate = withSelectionVolume(m_project, m_selected.lists, volume);
     if (candidate == m_project)
         return true;
     // A slider drag inside one transform gesture is one undo step.

@@ -30,6 +30,14 @@ struct SelectionFocus {
     bool operator==(const SelectionFocus&) const = default;
 };
 
+// The whole selection: what is selected and the single indices that follow it.
+struct Selection {
+    SelectionLists lists;
+    SelectionFocus focus;
+
+    bool operator==(const Selection&) const = default;
+};
+
 // A whole number that fits an int; other numbers, bools and text that is
 // not an integer give nothing.
 std::optional<int> selectionIndex(const QVariant& entry);

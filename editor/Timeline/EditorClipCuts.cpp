@@ -9,9 +9,10 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 {
     if (m_busy || !m_editing)
         return false;
-    if (index < 0 && m_selectedClipIndices.isEmpty() && m_selectedAudioIndices.isEmpty() && m_selectedTextIds.isEmpty())
+    if (index < 0 && m_selected.lists.clips.isEmpty() && m_selected.lists.audio.isEmpty()
+        && m_selected.lists.texts.isEmpty())
         return false;
-    SelectionLists targets{m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
+    SelectionLists targets = m_selected.lists;
     if (index >= 0)
         targets = audio ? SelectionLists{{}, {index}, {}} : SelectionLists{{index}, {}, {}};
     Project candidate = m_project;
@@ -27,8 +28,7 @@ bool EditorController::trimSelection(bool left)
         return false;
     Project candidate = m_project;
     candidate.makeExplicit();
-    const bool trimmed = trimIn(
-        candidate, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_timelinePosition, left);
+    const bool trimmed = trimIn(candidate, m_selected.lists, m_timelinePosition, left);
     applyMainMagnet(&candidate);
     // The packing may move clips nobody selected; a busy one must stay as its job found it.
     if (!trimmed)
@@ -38,7 +38,7 @@ bool EditorController::trimSelection(bool left)
 
 QVariantMap EditorController::previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const
 {
-    if (clipBusy(id) || m_busy || m_transport.playing || !m_editing || m_recording)
+    if (clipBusy(id) || m_busy || m_transport.isPlaying() || !m_editing || m_recording)
         return {{QStringLiteral("valid"), false}};
     Project candidate = m_project;
     candidate.makeExplicit();
@@ -68,14 +68,18 @@ bool EditorController::trimClip(const QString& id, bool audio, bool left, qlongl
 
 void EditorController::previewClipTrimFrame(const QVariantMap& plan)
 {
-    if (!plan.value(QStringLiteral("valid")).toBool() || m_busy || m_transport.playing || !m_editing)
+    if (!plan.value(QStringLiteral("valid")).toBool() || m_busy || m_transport.isPlaying() || !m_editing)
         return;
-    m_transport.trimPreviewActive = true;
-    m_transport.trimPreviewPlan = plan;
-    m_transport.trimPreviewTime = trimFrameTime(plan);
+    // The trim edge takes the monitor from the hover axis.
+    if (m_transport.isAxisPreviewActive())
+        endAxisPreview();
+    if (!m_transport.handle(Transport::Event::TrimShown).accepted)
+        return;
+    m_transport.state.trimPreviewPlan = plan;
+    m_transport.state.trimPreviewTime = trimFrameTime(plan);
     int index = -1;
     if (plan.value(QStringLiteral("audio")).toBool()) {
-        index = m_project.clipAt(m_transport.trimPreviewTime);
+        index = m_project.clipAt(m_transport.state.trimPreviewTime);
     } else {
         const QString id = plan.value(QStringLiteral("id")).toString();
         for (int i = int(m_project.clips.size()) - 1; i >= 0 && index < 0; --i) {
@@ -83,23 +87,21 @@ void EditorController::previewClipTrimFrame(const QVariantMap& plan)
                 index = i;
         }
     }
-    m_transport.currentClipIndex = index;
+    m_transport.state.currentClipIndex = index;
     if (index >= 0) {
-        requestTimelinePreview(m_transport.trimPreviewTime, false);
+        requestTimelinePreview(m_transport.state.trimPreviewTime, false);
         return;
     }
     // Nothing to show there: the monitor goes blank.
-    m_transport.previewReady = false;
-    m_activePlayer->pause();
+    m_transport.state.previewReady = false;
+    m_transport.activePlayer()->pause();
     publishPreview();
 }
 
 void EditorController::endClipTrimFrame()
 {
-    if (!m_transport.trimPreviewActive)
+    if (!m_transport.handle(Transport::Event::TrimEnded).accepted)
         return;
-    m_transport.trimPreviewActive = false;
-    m_transport.trimPreviewPlan.clear();
     refreshPlayhead();
 }
 

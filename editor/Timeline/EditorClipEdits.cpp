@@ -17,11 +17,12 @@ constexpr int kMusicLimit = 64;
 
 void EditorController::setRange(qint64 in, qint64 out)
 {
-    const bool valid = m_selectedClip >= 0 && m_selectedClip < m_project.clips.size();
-    if (selectionBusy() || (valid && m_project.track(false, m_project.clips.at(m_selectedClip).lane).locked)
+    const bool valid = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size();
+    if (selectionBusy()
+        || (valid && m_project.track(false, m_project.clips.at(m_selected.focus.selectedClip).lane).locked)
         || !isReady() || !valid)
         return;
-    const Clip& clip = m_project.clips.at(m_selectedClip);
+    const Clip& clip = m_project.clips.at(m_selected.focus.selectedClip);
     const Asset* asset = m_project.asset(clip.assetId);
     // A clip whose asset is gone has no source to fit a range into.
     if (!asset || !rangeFits(*asset, in, out, m_project.canvasFrameRate)) {
@@ -32,7 +33,7 @@ void EditorController::setRange(qint64 in, qint64 out)
     if (in == clip.inMs && out == clip.outMs)
         return;
     Project copy = m_project;
-    setClipRange(copy.clips[m_selectedClip], in, out);
+    setClipRange(copy.clips[m_selected.focus.selectedClip], in, out);
     if (!copy.valid()) {
         emit error(QStringLiteral("裁剪后与同轨道片段重叠，请先移动片段。"));
         return;
@@ -44,10 +45,11 @@ void EditorController::setRange(qint64 in, qint64 out)
 std::optional<qint64> EditorController::markedSourceTime() const
 {
     // Only the clip the monitor shows can be marked, at the time it shows.
-    if (!m_transport.previewReady || m_selectedClip < 0 || m_selectedClip >= m_project.clips.size()
-        || m_selectedClip != m_transport.currentClipIndex)
+    if (!m_transport.state.previewReady || m_selected.focus.selectedClip < 0
+        || m_selected.focus.selectedClip >= m_project.clips.size()
+        || m_selected.focus.selectedClip != m_transport.state.currentClipIndex)
         return std::nullopt;
-    const Asset* asset = m_project.asset(m_project.clips.at(m_selectedClip).assetId);
+    const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
     if (asset && asset->stillImage)
         return m_project.sourceTime(m_timelinePosition);
     return player()->position();
@@ -56,24 +58,24 @@ std::optional<qint64> EditorController::markedSourceTime() const
 void EditorController::markIn()
 {
     if (const std::optional<qint64> time = markedSourceTime())
-        setRange(*time, m_project.clips.at(m_selectedClip).outMs);
+        setRange(*time, m_project.clips.at(m_selected.focus.selectedClip).outMs);
 }
 
 void EditorController::markOut()
 {
     if (const std::optional<qint64> time = markedSourceTime())
-        setRange(m_project.clips.at(m_selectedClip).inMs, *time);
+        setRange(m_project.clips.at(m_selected.focus.selectedClip).inMs, *time);
 }
 
 void EditorController::resetRange()
 {
-    if (m_selectedClip >= 0 && m_selectedClip < m_project.clips.size()) {
-        const Asset* asset = m_project.asset(m_project.clips.at(m_selectedClip).assetId);
+    if (m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size()) {
+        const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
         setRange(0, asset ? asset->durationMs : 0);
         return;
     }
-    if (m_selectedAsset >= 0 && m_selectedAsset < m_project.assets.size())
-        setRange(0, m_project.assets.at(m_selectedAsset).durationMs);
+    if (m_selected.focus.selectedAsset >= 0 && m_selected.focus.selectedAsset < m_project.assets.size())
+        setRange(0, m_project.assets.at(m_selected.focus.selectedAsset).durationMs);
     else
         setRange(0, 0);
 }
@@ -82,29 +84,32 @@ void EditorController::moveSelected(int direction)
 {
     if (selectionBusy() || m_project.positioned || m_project.videoTrack.locked || !isReady())
         return;
-    if (m_selectedClip < 0 || m_selectedClip >= m_project.clips.size() || (direction != 1 && direction != -1))
+    if (m_selected.focus.selectedClip < 0 || m_selected.focus.selectedClip >= m_project.clips.size()
+        || (direction != 1 && direction != -1))
         return;
-    const int target = m_selectedClip + direction;
+    const int target = m_selected.focus.selectedClip + direction;
     if (target < 0 || target >= m_project.clips.size())
         return;
     Project copy = m_project;
-    copy.clips.move(m_selectedClip, target);
+    copy.clips.move(m_selected.focus.selectedClip, target);
     commit(std::move(copy), QStringLiteral("已调整片段顺序"),
-        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, target] { m_selectedClip = target; }));
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, target] {
+            m_selected.focus.selectedClip = target;
+        }));
 }
 
 void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volume, qint64 fadeIn, qint64 fadeOut)
 {
-    const bool valid = m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size();
+    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_project.music.size();
     if (valid) {
-        const MusicClip& clip = m_project.music.at(m_selectedMusic);
+        const MusicClip& clip = m_project.music.at(m_selected.focus.selectedMusic);
         if (clipBusy(clip.id) || m_project.track(true, clip.lane).locked)
             return;
     }
     if (!isReady() || !valid)
         return;
     Project copy = m_project;
-    MusicClip& clip = copy.music[m_selectedMusic];
+    MusicClip& clip = copy.music[m_selected.focus.selectedMusic];
     clip.startMs = start;
     clip.inMs = in;
     clip.outMs = out;
@@ -119,15 +124,15 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     if (copy == m_project)
         return;
     const qint64 playheadBefore = m_timelinePosition;
-    const int index = m_selectedMusic;
+    const int index = m_selected.focus.selectedMusic;
     const QString assetId = clip.assetId;
     if (!commit(std::move(copy), {},
             EditCommit().refreshing(EditCommit::Refresh::Selection).announcing(EditCommit::Announce::Caller)))
         return;
     if (!m_project.clips.isEmpty())
         seekTimeline(playheadBefore);
-    m_selectedMusic = index;
-    m_selectedAsset = assetIndex(assetId);
+    m_selected.focus.selectedMusic = index;
+    m_selected.focus.selectedAsset = assetIndex(assetId);
     emit changed();
     setStatus(QStringLiteral("配乐设置已更新"));
 }
@@ -137,28 +142,32 @@ void EditorController::moveMusic(int index, qint64 start)
     if (index < 0 || index >= m_project.music.size() || m_project.track(true, m_project.music.at(index).lane).locked
         || !isReady())
         return;
-    m_selectedMusic = index;
+    m_selected.focus.selectedMusic = index;
     const MusicClip clip = m_project.music.at(index);
     setMusic(start, clip.inMs, clip.outMs, clip.volume, clip.fadeInMs, clip.fadeOutMs);
 }
 
 void EditorController::deleteMusic()
 {
-    const bool valid = m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size();
-    if (selectionBusy() || (valid && m_project.track(true, m_project.music.at(m_selectedMusic).lane).locked)
+    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_project.music.size();
+    if (selectionBusy()
+        || (valid && m_project.track(true, m_project.music.at(m_selected.focus.selectedMusic).lane).locked)
         || !isReady() || !valid)
         return;
-    commit(withoutMusicClip(m_project, m_selectedMusic), QStringLiteral("配乐片段已删除"),
-        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] { m_selectedMusic = -1; }));
+    commit(withoutMusicClip(m_project, m_selected.focus.selectedMusic), QStringLiteral("配乐片段已删除"),
+        EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
+            m_selected.focus.selectedMusic = -1;
+        }));
 }
 
 void EditorController::repeatMusicToEnd()
 {
-    const bool valid = m_selectedMusic >= 0 && m_selectedMusic < m_project.music.size();
-    if (selectionBusy() || (valid && m_project.track(true, m_project.music.at(m_selectedMusic).lane).locked)
+    const bool valid = m_selected.focus.selectedMusic >= 0 && m_selected.focus.selectedMusic < m_project.music.size();
+    if (selectionBusy()
+        || (valid && m_project.track(true, m_project.music.at(m_selected.focus.selectedMusic).lane).locked)
         || !isReady() || !valid || m_project.clips.isEmpty())
         return;
-    MusicRepeatResult result = tesk::repeatMusicToEnd(m_project, m_selectedMusic);
+    MusicRepeatResult result = tesk::repeatMusicToEnd(m_project, m_selected.focus.selectedMusic);
     switch (result.outcome) {
     case MusicRepeat::NotLast:
         emit error(QStringLiteral("请先选中最后一个配乐片段再重复到片尾。"));
@@ -175,7 +184,7 @@ void EditorController::repeatMusicToEnd()
     // Copies go to audio lane 0; a run that would overlap what is there is not placed.
     commit(std::move(result.project), QStringLiteral("配乐已重复铺到片尾"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-            m_selectedMusic = int(m_project.music.size()) - 1;
+            m_selected.focus.selectedMusic = int(m_project.music.size()) - 1;
         }));
 }
 
@@ -187,8 +196,9 @@ void EditorController::deleteSelected()
         m_codeAnimations->flushDraft();
     if (m_busy || !isReady() || selectionBusy())
         return;
-    const std::optional<Deletion> chosen = chosenDeletion(
-        m_project, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, m_selectedMusic, m_selectedClip);
+    const std::optional<Deletion> chosen
+        = chosenDeletion(m_project, {m_selected.lists.clips, m_selected.lists.audio, m_selected.lists.texts},
+            m_selected.focus.selectedMusic, m_selected.focus.selectedClip);
     if (!chosen)
         return;
     const Deletion& deletion = *chosen;
@@ -209,14 +219,14 @@ void EditorController::deleteSelected()
     } else if (removed > 1) {
         commit(std::move(copy), QStringLiteral("已删除选中素材"), EditCommit().selecting([this] {
             clearClipSelection();
-            m_selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+            m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
         }));
     } else {
         const bool music = !deletion.music.isEmpty();
         commit(std::move(copy), QStringLiteral("已删除选中素材"),
             EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, music] {
                 if (music)
-                    m_selectedMusic = -1;
+                    m_selected.focus.selectedMusic = -1;
             }));
     }
 }
@@ -250,24 +260,25 @@ void EditorController::splitAtPlayhead()
     splitClip(copy, index, *point);
     commit(std::move(copy), QStringLiteral("已分割片段"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, index] {
-            m_selectedClip = index + 1;
+            m_selected.focus.selectedClip = index + 1;
         }));
 }
 
 void EditorController::addSelectedAsset(bool insert)
 {
-    if (m_busy || m_project.assets.isEmpty() || m_selectedAsset < 0 || m_selectedAsset >= m_project.assets.size())
+    if (m_busy || m_project.assets.isEmpty() || m_selected.focus.selectedAsset < 0
+        || m_selected.focus.selectedAsset >= m_project.assets.size())
         return;
     if (m_project.clips.size() >= kClipLimit) {
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
     if (m_project.positioned) {
-        placeAssets({m_selectedAsset}, m_project.length(), 0);
+        placeAssets({m_selected.focus.selectedAsset}, m_project.length(), 0);
         return;
     }
     const bool empty = m_project.clips.isEmpty() && m_project.music.isEmpty();
-    const Asset asset = m_project.assets.at(m_selectedAsset);
+    const Asset asset = m_project.assets.at(m_selected.focus.selectedAsset);
     if (asset.audioOnly) {
         if (m_project.audioTrack.locked)
             return;
@@ -281,15 +292,15 @@ void EditorController::addSelectedAsset(bool insert)
         copy.music.append(appendedMusicClip(copy, asset));
         commit(std::move(copy), QStringLiteral("配乐已追加到音频轨"),
             EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this] {
-                m_selectedMusic = int(m_project.music.size()) - 1;
+                m_selected.focus.selectedMusic = int(m_project.music.size()) - 1;
             }));
         return;
     }
     if (m_project.videoTrack.locked)
         return;
-    m_selectedMusic = -1;
-    const bool hasTarget = m_selectedClip >= 0 && m_selectedClip < m_project.clips.size();
-    const int position = insert && hasTarget ? m_selectedClip + 1 : int(m_project.clips.size());
+    m_selected.focus.selectedMusic = -1;
+    const bool hasTarget = m_selected.focus.selectedClip >= 0 && m_selected.focus.selectedClip < m_project.clips.size();
+    const int position = insert && hasTarget ? m_selected.focus.selectedClip + 1 : int(m_project.clips.size());
     Project copy = m_project;
     if (empty)
         copy.primaryTrackAudio = false;
@@ -297,7 +308,7 @@ void EditorController::addSelectedAsset(bool insert)
     // Inserting before later clips of a sequential project moves them.
     commit(std::move(copy), QStringLiteral("素材已添加到时间线"),
         EditCommit().refreshing(EditCommit::Refresh::Selection).selecting([this, position] {
-            m_selectedClip = position;
+            m_selected.focus.selectedClip = position;
         }));
 }
 

@@ -27,8 +27,7 @@ bool EditorController::editClipMarker(const QString& id, const QString& action)
 bool EditorController::markSelectedClips(qint64 time)
 {
     Project candidate = m_project;
-    if (!markSelectedIn(candidate, {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, time,
-            [this](const QString& id) { return clipBusy(id); }))
+    if (!markSelectedIn(candidate, m_selected.lists, time, [this](const QString& id) { return clipBusy(id); }))
         return false;
     return commit(std::move(candidate), {}, EditCommit::besidePlayback());
 }

@@ -40,7 +40,7 @@ QVariantList EditorController::timelineTracks() const
 
 QVariantList EditorController::liftedMainPreview() const
 {
-    return liftedMainPositions(m_project, m_selectedClipIndices, m_selectedAudioIndices);
+    return liftedMainPositions(m_project, m_selected.lists.clips, m_selected.lists.audio);
 }
 
 } // namespace tesk

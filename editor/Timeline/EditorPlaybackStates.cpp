@@ -62,7 +62,8 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
         return;
     }
     const PlaybackFollowUp followUp = playbackFollowUp(audio, visual,
-        {m_transport.playing, m_transport.liveAudio, m_audioPreview.isReady(), m_timelineTools.refreshPending});
+        {m_transport.isPlaying(), m_transport.state.liveAudio, m_audioPreview.isReady(),
+            m_timelineTools.refreshPending});
     if (followUp.restartMixTimer)
         m_mixRefreshTimer.start();
     if (followUp.updateLiveMix)
@@ -86,12 +87,12 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
 void EditorController::refreshPlaybackFrame()
 {
     const transport::FrameRefresh refresh
-        = transport::refreshFrame(m_project, visualProject(), m_timelinePosition, m_transport.lastPreviewKey);
-    m_transport.currentClipIndex = refresh.currentClip;
+        = transport::refreshFrame(m_project, visualProject(), m_timelinePosition, m_transport.state.lastPreviewKey);
+    m_transport.state.currentClipIndex = refresh.currentClip;
     if (refresh.redraw)
         emit previewChanged();
     else
-        requestTimelinePreview(m_timelinePosition, m_transport.playing);
+        requestTimelinePreview(m_timelinePosition, m_transport.isPlaying());
     warmFollowingVideo();
 }
 

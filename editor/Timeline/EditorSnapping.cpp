@@ -6,8 +6,7 @@ namespace tesk {
 
 qlonglong EditorController::snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const
 {
-    return snapTimelineTime(m_project, m_timelinePosition,
-        {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, time, pixelsPerSecond, moving);
+    return snapTimelineTime(m_project, m_timelinePosition, m_selected.lists, time, pixelsPerSecond, moving);
 }
 
 qlonglong EditorController::snapPointerPosition(qlonglong time, double scale) const
@@ -22,8 +21,7 @@ qlonglong EditorController::snapPointerPosition(qlonglong time, double scale) co
 
 QVariantMap EditorController::snapPlacement(const QVariantList& assets, bool moving, qlonglong time, double scale) const
 {
-    const BlockSnap snap = snapBlock(m_project, m_timelinePosition,
-        {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds}, assets, moving, time, scale);
+    const BlockSnap snap = snapBlock(m_project, m_timelinePosition, m_selected.lists, assets, moving, time, scale);
     return {{QStringLiteral("start"), qlonglong(snap.start)}, {QStringLiteral("snapped"), snap.snapped},
         {QStringLiteral("guide"), qlonglong(snap.guide)}};
 }

@@ -41,7 +41,7 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
 QVariantMap EditorController::toolCapabilities() const
 {
     CapabilityContext context;
-    context.lists = {m_selectedClipIndices, m_selectedAudioIndices, m_selectedTextIds};
+    context.lists = m_selected.lists;
     context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
     context.importing = m_busy;
     context.playhead = m_timelinePosition;
@@ -56,7 +56,7 @@ QVariantMap EditorController::timelineSettings() const
 
 qint64 EditorController::actionTime() const
 {
-    return m_transport.axisPreviewActive ? m_transport.axisTime : m_timelinePosition;
+    return m_transport.isAxisPreviewActive() ? m_transport.state.axisTime : m_timelinePosition;
 }
 
 bool EditorController::timelineAction(const QString& action)
@@ -90,12 +90,12 @@ bool EditorController::timelineAction(const QString& action)
         if (selectionBusy() || !toolCapabilities().value(QStringLiteral("singleMotion")).toBool())
             return false;
         Project candidate = m_project;
-        Clip& clip = candidate.clips[m_selectedClipIndices.first()];
+        Clip& clip = candidate.clips[m_selected.lists.clips.first()];
         clip.reversed = !clip.reversed;
         const QString status = clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放");
         // The shown frame comes from the other end of the media now: load it again.
         return commit(
-            std::move(candidate), status, EditCommit().selecting([this] { m_transport.lastPreviewKey.clear(); }));
+            std::move(candidate), status, EditCommit().selecting([this] { m_transport.state.lastPreviewKey.clear(); }));
     }
     if (action == QLatin1String("freeze"))
         return generateMedia(QStringLiteral("freeze"));
@@ -103,12 +103,12 @@ bool EditorController::timelineAction(const QString& action)
         if (!toolCapabilities().value(QStringLiteral("video")).toBool())
             return false;
         Project candidate = m_project;
-        mirrorOrRotate(&candidate, m_selectedClipIndices, action == QLatin1String("rotate"));
+        mirrorOrRotate(&candidate, m_selected.lists.clips, action == QLatin1String("rotate"));
         return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
     }
     if (action == QLatin1String("marker")) {
         const qint64 time = actionTime();
-        if (!m_selectedClipIndices.isEmpty() || !m_selectedAudioIndices.isEmpty() || !m_selectedTextIds.isEmpty())
+        if (!m_selected.lists.clips.isEmpty() || !m_selected.lists.audio.isEmpty() || !m_selected.lists.texts.isEmpty())
             return markSelectedClips(time);
         return toggleMarkerAt(time);
     }

@@ -15,59 +15,61 @@ QString EditorController::requestScrubFrame(qint64 time)
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (!asset) {
         m_scrubPreview.cancel();
-        m_transport.previewReady = false;
+        m_transport.state.previewReady = false;
         return {};
     }
-    const QString key
-        = QString::number(m_transport.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
+    const QString key = QString::number(m_transport.state.currentClipIndex) + QLatin1Char(':') + clip->id
+        + QLatin1Char(':') + asset->path;
     if (shown.virtualAsset(asset->id)) {
         m_scrubPreview.cancel();
-        m_transport.previewReady = false;
+        m_transport.state.previewReady = false;
         return key;
     }
     m_scrubPreview.request(asset->path, shown.sourceTime(time), asset->frameRate, asset->stillImage, 1.0);
     // A cached frame is on show at once.
-    m_transport.previewReady = platform::samePath(m_scrubPreview.frameSource(), asset->path);
+    m_transport.state.previewReady = platform::samePath(m_scrubPreview.frameSource(), asset->path);
     return key;
 }
 
 void EditorController::previewAtAxis(qlonglong position)
 {
-    if (m_playerFullscreen || !m_editing || m_busy || m_transport.playing || m_transport.assetPreviewActive
+    if (m_playerFullscreen || !m_editing || m_busy || m_transport.isPlaying() || m_transport.isAssetPreviewActive()
         || !m_project.previewAxis || m_recording)
         return;
     const qint64 time = qBound<qint64>(0, position, timelineLimit());
-    const bool first = !m_transport.axisPreviewActive;
-    if (!first && time == m_transport.axisTime)
+    const bool first = !m_transport.isAxisPreviewActive();
+    if (!first && time == m_transport.state.axisTime)
+        return;
+    // A scrub or a trim edge being dragged keeps the monitor.
+    if (first && !m_transport.handle(Transport::Event::AxisShown).accepted)
         return;
     if (first) {
         m_mixRefreshTimer.stop();
-        m_seekSettleTimer.stop();
-        m_transport.seekPending = false;
-        m_transport.previewLoading = false;
-        m_previewLoadTimeout.stop();
+        m_transport.seekSettle().stop();
+        m_transport.state.seekPending = false;
+        m_transport.state.previewLoading = false;
+        m_transport.loadTimeout().stop();
         pauseActivePlayer();
     }
-    m_transport.axisPreviewActive = true;
-    m_transport.axisTime = time;
-    m_transport.currentClipIndex = m_project.clipAt(time);
+    m_transport.state.axisTime = time;
+    m_transport.state.currentClipIndex = m_project.clipAt(time);
 
     const QString key = requestScrubFrame(time);
-    const bool changed = first || key != m_transport.scrubFrameKey;
-    m_transport.scrubFrameKey = key;
+    const bool changed = first || key != m_transport.state.scrubFrameKey;
+    m_transport.state.scrubFrameKey = key;
 
     if (m_project.previewAxisAudio && time < m_project.length()) {
-        if (!m_transport.axisAuditionRequested) {
-            m_transport.axisAuditionRequested = true;
-            m_transport.audioPreparing = true;
+        if (!m_transport.state.axisAuditionRequested) {
+            m_transport.state.axisAuditionRequested = true;
+            m_transport.setAxisAudioPending(true);
             m_audioPreview.prepare(m_project);
-        } else if (!m_transport.audioPreparing && !m_auditionTimer.isActive()) {
-            m_auditionTimer.start();
+        } else if (!m_transport.isAudioPreparing() && !m_transport.audition().isActive()) {
+            m_transport.audition().start();
         }
-    } else if (m_transport.axisAuditionRequested) {
-        m_auditionTimer.stop();
+    } else if (m_transport.state.axisAuditionRequested) {
+        m_transport.audition().stop();
         m_audioPreview.pause();
-        m_transport.liveAudio = false;
+        m_transport.state.liveAudio = false;
         m_levelMeter.reset();
     }
     if (changed)
@@ -77,32 +79,29 @@ void EditorController::previewAtAxis(qlonglong position)
 
 void EditorController::startAxisAudio()
 {
-    if (m_transport.axisPreviewActive && m_project.previewAxisAudio && m_transport.axisTime < m_project.length()
-        && !m_auditionTimer.isActive())
-        m_auditionTimer.start();
+    if (m_transport.isAxisPreviewActive() && m_project.previewAxisAudio
+        && m_transport.state.axisTime < m_project.length() && !m_transport.audition().isActive())
+        m_transport.audition().start();
 }
 
 // Auditions follow a moving axis at most once per timer interval, each at the axis time then.
 void EditorController::onAudition()
 {
-    if (!m_transport.axisPreviewActive || !m_project.previewAxisAudio || m_transport.audioPreparing
-        || m_transport.axisTime >= m_project.length())
+    if (!m_transport.isAxisPreviewActive() || !m_project.previewAxisAudio || m_transport.isAudioPreparing()
+        || m_transport.state.axisTime >= m_project.length())
         return;
-    m_transport.liveAudio = true;
-    m_audioPreview.auditionAt(m_transport.axisTime);
+    m_transport.state.liveAudio = true;
+    m_audioPreview.auditionAt(m_transport.state.axisTime);
 }
 
 void EditorController::endAxisPreview()
 {
-    if (!m_transport.axisPreviewActive)
+    if (!m_transport.handle(Transport::Event::AxisEnded).accepted)
         return;
-    m_transport.audioPreparing = false;
-    m_transport.axisPreviewActive = false;
-    m_transport.axisAuditionRequested = false;
-    m_transport.liveAudio = false;
-    m_auditionTimer.stop();
+    m_transport.state.axisAuditionRequested = false;
+    m_transport.state.liveAudio = false;
     m_scrubPreview.cancel();
-    m_transport.scrubFrameKey.clear();
+    m_transport.state.scrubFrameKey.clear();
     m_audioPreview.pause();
     m_levelMeter.reset();
     refreshPlayhead();
@@ -111,10 +110,10 @@ void EditorController::endAxisPreview()
 
 void EditorController::onScrubFrame()
 {
-    if ((!m_transport.axisPreviewActive && !m_transport.scrubbing) || m_transport.previewReady)
+    if ((!m_transport.isAxisPreviewActive() && !m_transport.isScrubbing()) || m_transport.state.previewReady)
         return;
     if (!m_scrubPreview.frameSource().isEmpty()) {
-        m_transport.previewReady = true;
+        m_transport.state.previewReady = true;
         emit previewChanged();
     }
 }
@@ -124,19 +123,22 @@ void EditorController::scrubPlayhead(qlonglong position)
     if (!m_editing || m_busy)
         return;
     const qint64 time = qBound<qint64>(0, position, timelineLimit());
-    const bool first = !m_transport.scrubbing;
+    const bool first = !m_transport.isScrubbing();
     if (!first && time == m_timelinePosition)
         return;
     if (first) {
+        // The scrub takes the monitor from an asset preview too.
+        if (m_transport.isAssetPreviewActive())
+            dropAssetPreview();
         stopPlayback();
         m_mixRefreshTimer.stop();
-        m_transport.scrubbing = true;
+        m_transport.handle(Transport::Event::ScrubMoved);
     }
     m_timelinePosition = time;
-    m_transport.currentClipIndex = m_project.clipAt(time);
+    m_transport.state.currentClipIndex = m_project.clipAt(time);
     const QString key = requestScrubFrame(time);
-    const bool changed = first || key != m_transport.scrubFrameKey;
-    m_transport.scrubFrameKey = key;
+    const bool changed = first || key != m_transport.state.scrubFrameKey;
+    m_transport.state.scrubFrameKey = key;
     if (changed)
         emit previewChanged();
     emit playheadChanged();
@@ -144,9 +146,8 @@ void EditorController::scrubPlayhead(qlonglong position)
 
 void EditorController::endPlayheadScrub()
 {
-    if (!m_transport.scrubbing)
+    if (!m_transport.handle(Transport::Event::ScrubEnded).accepted)
         return;
-    m_transport.scrubbing = false;
     m_scrubPreview.cancel();
     refreshPlayhead();
     m_mixRefreshTimer.start();
@@ -176,35 +177,35 @@ void EditorController::previewAsset(int index)
 {
     if (m_busy || !m_editing || index < 0 || index >= m_project.assets.size())
         return;
-    if (m_transport.playing || m_transport.axisPreviewActive || m_transport.scrubbing || m_transport.trimPreviewActive
-        || m_transport.audioPreparing)
+    if (m_transport.isPlaying() || m_transport.isAxisPreviewActive() || m_transport.isScrubbing()
+        || m_transport.isTrimPreviewActive() || m_transport.isAudioPreparing())
         stopPlayback();
-    if (m_transport.assetPreviewActive && m_transport.assetPreviewIndex == index
-        && !m_sourcePlayer.source().isEmpty()) {
-        m_sourcePlayer.setPosition(0);
-        m_sourcePlayer.play();
+    if (m_transport.isAssetPreviewActive() && m_transport.state.assetPreviewIndex == index
+        && !m_transport.sourcePlayer().source().isEmpty()) {
+        m_transport.sourcePlayer().setPosition(0);
+        m_transport.sourcePlayer().play();
         return;
     }
     const Asset asset = m_project.assets.at(index);
-    m_transport.assetPreviewActive = true;
-    m_transport.assetPreviewIndex = index;
-    m_transport.assetPreviewPending = false;
-    m_sourcePlayer.stop();
+    m_transport.handle(Transport::Event::AssetShown);
+    m_transport.state.assetPreviewIndex = index;
+    m_transport.state.assetPreviewPending = false;
+    m_transport.sourcePlayer().stop();
     // Audio-only media give the monitor no picture; the output comes back for the next video.
     if (asset.audioOnly) {
-        if (QObject* output = m_sourcePlayer.videoOutput()) {
-            m_transport.sourceVideoOutput = output;
-            m_sourcePlayer.setVideoOutput(nullptr);
+        if (QObject* output = m_transport.sourcePlayer().videoOutput()) {
+            m_transport.state.sourceVideoOutput = output;
+            m_transport.sourcePlayer().setVideoOutput(nullptr);
         }
-    } else if (m_transport.sourceVideoOutput && !m_sourcePlayer.videoOutput()) {
-        m_sourcePlayer.setVideoOutput(m_transport.sourceVideoOutput.data());
+    } else if (m_transport.state.sourceVideoOutput && !m_transport.sourcePlayer().videoOutput()) {
+        m_transport.sourcePlayer().setVideoOutput(m_transport.state.sourceVideoOutput.data());
     }
     routeSourceAudio();
-    m_sourceOutput.setMuted(false);
-    m_sourceOutput.setVolume(1.0f);
+    m_transport.sourceOutput().setMuted(false);
+    m_transport.sourceOutput().setVolume(1.0f);
 
     const bool exists = !platform::regularLocalFile(asset.path).isEmpty();
-    m_transport.assetPreviewPending = exists && !asset.stillImage;
+    m_transport.state.assetPreviewPending = exists && !asset.stillImage;
     QString path = asset.path;
     if (asset.audioOnly) {
         const QString cached = MediaProbe::audioPreviewPath(asset.path);
@@ -212,10 +213,10 @@ void EditorController::previewAsset(int index)
             path = cached;
     }
     // Stills are drawn by the monitor itself.
-    if (!asset.stillImage && exists && openLocalMedia(m_sourcePlayer, path).opened)
-        m_sourcePlayer.play();
+    if (!asset.stillImage && exists && openLocalMedia(m_transport.sourcePlayer(), path).opened)
+        m_transport.sourcePlayer().play();
     else
-        closeLocalMedia(m_sourcePlayer);
+        closeLocalMedia(m_transport.sourcePlayer());
     emit previewChanged();
     emit textPreviewChanged();
     emit transportChanged();
@@ -226,37 +227,38 @@ void EditorController::routeSourceAudio()
 {
     // The output the user chose, as for timeline playback.
     const QAudioDevice device = Preferences::outputDevice();
-    m_sourceOutput.setDevice(device);
+    m_transport.sourceOutput().setDevice(device);
     // Qt 6.4's ffmpeg back end crashes writing to an output without a device: with no
     // device there is no sound to route.
-    QAudioOutput* output = device.isNull() ? nullptr : &m_sourceOutput;
-    if (m_sourcePlayer.audioOutput() != output)
-        m_sourcePlayer.setAudioOutput(output);
+    QAudioOutput* output = device.isNull() ? nullptr : &m_transport.sourceOutput();
+    if (m_transport.sourcePlayer().audioOutput() != output)
+        m_transport.sourcePlayer().setAudioOutput(output);
 }
 
 void EditorController::onSourceStatus(QMediaPlayer::MediaStatus status)
 {
-    if (!m_transport.assetPreviewActive || !m_transport.assetPreviewPending || status != QMediaPlayer::LoadedMedia)
+    if (!m_transport.isAssetPreviewActive() || !m_transport.state.assetPreviewPending
+        || status != QMediaPlayer::LoadedMedia)
         return;
-    const int index = m_transport.assetPreviewIndex;
+    const int index = m_transport.state.assetPreviewIndex;
     if (index >= 0 && index < m_project.assets.size() && m_project.assets.at(index).audioOnly)
-        m_sourcePlayer.setActiveVideoTrack(-1);
-    m_transport.assetPreviewPending = false;
-    m_sourceOutput.setMuted(false);
-    m_sourcePlayer.play();
+        m_transport.sourcePlayer().setActiveVideoTrack(-1);
+    m_transport.state.assetPreviewPending = false;
+    m_transport.sourceOutput().setMuted(false);
+    m_transport.sourcePlayer().play();
 }
 
 void EditorController::onSourceState()
 {
     // Qt 6.4 players hand out no audio buffers, so the meter rests during asset previews.
-    if (m_transport.assetPreviewActive && m_sourcePlayer.playbackState() != QMediaPlayer::PlayingState)
+    if (m_transport.isAssetPreviewActive() && m_transport.sourcePlayer().playbackState() != QMediaPlayer::PlayingState)
         m_levelMeter.reset();
     emit playheadChanged();
 }
 
 void EditorController::onSourceError(const QString& message)
 {
-    if (!m_transport.assetPreviewActive)
+    if (!m_transport.isAssetPreviewActive())
         return;
     endAssetPreview();
     emit error(QStringLiteral("素材预览失败：") + message);
@@ -264,25 +266,22 @@ void EditorController::onSourceError(const QString& message)
 
 void EditorController::seekAssetPreview(qlonglong position)
 {
-    const qint64 duration = m_sourcePlayer.duration();
-    if (!m_transport.assetPreviewActive || !m_sourcePlayer.isSeekable() || duration <= 0)
-        return;
-    m_sourcePlayer.setPosition(qBound<qint64>(0, position, duration));
+    m_transport.seekSource(position);
 }
 
 void EditorController::dropAssetPreview()
 {
-    m_transport.assetPreviewIndex = -1;
-    m_transport.assetPreviewActive = false;
-    m_transport.assetPreviewPending = false;
-    closeLocalMedia(m_sourcePlayer);
+    m_transport.state.assetPreviewIndex = -1;
+    m_transport.handle(Transport::Event::AssetEnded);
+    m_transport.state.assetPreviewPending = false;
+    closeLocalMedia(m_transport.sourcePlayer());
 }
 
 void EditorController::endAssetPreview()
 {
     // A library item preview still being prepared must not open afterwards.
-    ++m_transport.libraryPreviewGeneration;
-    if (!m_transport.assetPreviewActive && !m_libraryPreviewActive)
+    ++m_transport.state.libraryPreviewGeneration;
+    if (!m_transport.isAssetPreviewActive() && !m_libraryPreviewActive)
         return;
     m_libraryPreviewActive = false;
     m_levelMeter.reset();

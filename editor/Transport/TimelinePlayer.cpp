@@ -35,9 +35,9 @@ qint64 frameStartMs(const QVideoFrame& frame)
 
 void EditorController::pauseActivePlayer()
 {
-    m_transport.playerSwitching = true;
-    m_activePlayer->pause();
-    m_transport.playerSwitching = false;
+    m_transport.state.playerSwitching = true;
+    m_transport.activePlayer()->pause();
+    m_transport.state.playerSwitching = false;
 }
 
 void EditorController::requestTimelinePreview(qint64 time, bool playing)
@@ -47,30 +47,28 @@ void EditorController::requestTimelinePreview(qint64 time, bool playing)
     const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (asset && !shown.virtualAsset(asset->id) && !platform::regularLocalFile(asset->path).isEmpty()) {
-        m_transport.lastPreviewKey = transport::frameKey(*clip);
+        m_transport.state.lastPreviewKey = transport::frameKey(*clip);
         if (liveSpeed(clip->timing)) {
             // The compositor draws retimed clips itself.
-            m_transport.previewReversed = false;
-            m_transport.previewLoading = false;
-            m_transport.previewReady = true;
-            m_previewLoadTimeout.stop();
-            m_seekSettleTimer.stop();
+            m_transport.state.previewReversed = false;
+            m_transport.state.previewLoading = false;
+            m_transport.state.previewReady = true;
+            m_transport.loadTimeout().stop();
+            m_transport.seekSettle().stop();
             pauseActivePlayer();
-            m_transport.playing = playing;
             publishPreview();
             return;
         }
-        m_transport.previewReversed = clip->reversed;
+        m_transport.state.previewReversed = clip->reversed;
         requestPreview(*asset, shown.sourceTime(time), playing);
         return;
     }
-    m_transport.lastPreviewKey.clear();
-    m_transport.previewReversed = false;
-    m_transport.previewLoading = false;
-    m_transport.previewReady = false;
-    m_previewLoadTimeout.stop();
+    m_transport.state.lastPreviewKey.clear();
+    m_transport.state.previewReversed = false;
+    m_transport.state.previewLoading = false;
+    m_transport.state.previewReady = false;
+    m_transport.loadTimeout().stop();
     pauseActivePlayer();
-    m_transport.playing = playing;
     publishPreview();
 }
 
@@ -78,76 +76,73 @@ void EditorController::requestPreview(const Asset& asset, qint64 sourceMs, bool 
 {
     if (asset.stillImage) {
         // The monitor draws stills itself.
-        m_seekSettleTimer.stop();
-        m_previewLoadTimeout.stop();
-        m_transport.previewLoading = false;
-        m_transport.playing = playing;
-        m_transport.previewReady = true;
+        m_transport.seekSettle().stop();
+        m_transport.loadTimeout().stop();
+        m_transport.state.previewLoading = false;
+        m_transport.state.previewReady = true;
         pauseActivePlayer();
         publishPreview();
         return;
     }
-    const bool continuous = playing && !m_transport.previewReversed;
+    const bool continuous = playing && !m_transport.state.previewReversed;
     if (continuous && useWarmVideo(asset, sourceMs))
         return;
 
     const QString path = previewAssetPath(asset);
-    const bool same = holdsMedia(*m_activePlayer, path);
-    if (continuous && m_transport.previewReady
-        && transport::runsOn(same, m_activePlayer->playbackState() == QMediaPlayer::PlayingState,
-            m_transport.continuesPrevious, m_activePlayer->position(), sourceMs)) {
-        m_transport.previewAssetId = asset.id;
-        m_transport.previewSourceMs = sourceMs;
-        m_transport.playing = true;
+    const bool same = holdsMedia(*m_transport.activePlayer(), path);
+    if (continuous && m_transport.state.previewReady
+        && transport::runsOn(same, m_transport.activePlayer()->playbackState() == QMediaPlayer::PlayingState,
+            m_transport.state.continuesPrevious, m_transport.activePlayer()->position(), sourceMs)) {
+        m_transport.state.previewAssetId = asset.id;
+        m_transport.state.previewSourceMs = sourceMs;
         publishPreview();
         return;
     }
 
-    QVideoSink* sink = m_activePlayer->videoSink();
-    if (sink != m_transport.watchedSink) {
-        QObject::disconnect(m_transport.frameWatch);
-        m_transport.watchedSink = sink;
+    QVideoSink* sink = m_transport.activePlayer()->videoSink();
+    if (sink != m_transport.state.watchedSink) {
+        QObject::disconnect(m_transport.state.frameWatch);
+        m_transport.state.watchedSink = sink;
         if (sink)
-            m_transport.frameWatch
+            m_transport.state.frameWatch
                 = connect(sink, &QVideoSink::videoFrameChanged, this, &EditorController::onSeekFrame);
     }
 
     if (!same) {
-        m_transport.seekPending = false;
-        m_transport.previewReady = false;
+        m_transport.state.seekPending = false;
+        m_transport.state.previewReady = false;
     } else if (continuous) {
-        m_transport.seekPending = false;
+        m_transport.state.seekPending = false;
     }
-    m_transport.previewLoading = true;
-    m_transport.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
-    m_transport.previewAssetId = asset.id;
-    m_transport.playing = playing;
-    m_previewLoadTimeout.start(transport::kPreviewLoadTimeoutMs);
+    m_transport.state.previewLoading = true;
+    m_transport.state.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
+    m_transport.state.previewAssetId = asset.id;
+    m_transport.loadTimeout().start(transport::kPreviewLoadTimeoutMs);
 
-    const QMediaPlayer::MediaStatus status = m_activePlayer->mediaStatus();
+    const QMediaPlayer::MediaStatus status = m_transport.activePlayer()->mediaStatus();
     if (!same || status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia
         || status == QMediaPlayer::InvalidMedia) {
-        m_seekSettleTimer.stop();
-        m_transport.playerSwitching = true;
-        m_activePlayer->stop();
-        const LocalMediaOpen opened = openLocalMedia(*m_activePlayer, path);
-        m_transport.playerSwitching = false;
+        m_transport.seekSettle().stop();
+        m_transport.state.playerSwitching = true;
+        m_transport.activePlayer()->stop();
+        const LocalMediaOpen opened = openLocalMedia(*m_transport.activePlayer(), path);
+        m_transport.state.playerSwitching = false;
         if (!opened.opened) {
             failPreview(opened.error);
             return;
         }
         // mediaLoaded follows from the status handler.
     } else if (continuous) {
-        m_seekSettleTimer.stop();
+        m_transport.seekSettle().stop();
         mediaLoaded();
     } else {
         // Seeks on a paused player are spaced apart.
-        const int delay = transport::seekSpacingDelay(elapsedOrNone(m_transport.sinceSeek));
+        const int delay = transport::seekSpacingDelay(elapsedOrNone(m_transport.state.sinceSeek));
         if (delay >= 0) {
-            if (!m_seekSettleTimer.isActive())
-                m_seekSettleTimer.start(delay);
+            if (!m_transport.seekSettle().isActive())
+                m_transport.seekSettle().start(delay);
         } else {
-            m_seekSettleTimer.stop();
+            m_transport.seekSettle().stop();
             mediaLoaded();
         }
     }
@@ -158,92 +153,96 @@ void EditorController::onPlayerStatus(QMediaPlayer* sender, QMediaPlayer::MediaS
 {
     if (!usable(status))
         return;
-    if (sender == m_activePlayer)
+    if (sender == m_transport.activePlayer())
         mediaLoaded();
-    else if (sender == m_warmPlayer)
+    else if (sender == m_transport.warmPlayer())
         prepareWarmFrame();
 }
 
 void EditorController::mediaLoaded()
 {
-    if (!m_transport.previewLoading)
+    if (!m_transport.state.previewLoading)
         return;
     const Project& shown = visualProject();
-    const Asset* asset = shown.asset(m_transport.previewAssetId);
+    const Asset* asset = shown.asset(m_transport.state.previewAssetId);
     // A stale notification: the asset went, or the player holds another file now.
-    if (!asset || !holdsMedia(*m_activePlayer, previewAssetPath(*asset)) || m_activePlayer->duration() <= 0)
+    if (!asset || !holdsMedia(*m_transport.activePlayer(), previewAssetPath(*asset))
+        || m_transport.activePlayer()->duration() <= 0)
         return;
-    if (!m_activePlayer->hasVideo() || !m_activePlayer->isSeekable()
-        || m_transport.previewSourceMs > m_activePlayer->duration()) {
+    if (!m_transport.activePlayer()->hasVideo() || !m_transport.activePlayer()->isSeekable()
+        || m_transport.state.previewSourceMs > m_transport.activePlayer()->duration()) {
         failPreview(kMediaUnusable);
         return;
     }
-    const bool continuous = m_transport.playing && !m_transport.previewReversed;
+    const bool continuous = m_transport.isPlaying() && !m_transport.state.previewReversed;
     // A new seek waits while the previous one may still deliver its frame.
-    const int settle
-        = transport::seekSettleDelay(continuous, m_transport.seekPending, elapsedOrNone(m_transport.sinceSeek));
+    const int settle = transport::seekSettleDelay(
+        continuous, m_transport.state.seekPending, elapsedOrNone(m_transport.state.sinceSeek));
     if (settle >= 0) {
-        m_seekSettleTimer.start(settle);
+        m_transport.seekSettle().start(settle);
         return;
     }
 
-    m_transport.previewLoading = false;
-    m_previewLoadTimeout.stop();
+    m_transport.state.previewLoading = false;
+    m_transport.loadTimeout().stop();
     // The players have no audio output, so they are silent with their audio track on; Qt 6.4's
     // ffmpeg back end crashes when a track of a player without audio output is switched off.
-    m_transport.playerSwitching = true;
+    m_transport.state.playerSwitching = true;
 
-    const qint64 target = m_transport.playing ? shown.sourceTime(m_timelinePosition) : m_transport.previewSourceMs;
+    const qint64 target
+        = m_transport.isPlaying() ? shown.sourceTime(m_timelinePosition) : m_transport.state.previewSourceMs;
     const int index = shown.clipAt(m_timelinePosition);
     if (index >= 0) {
         const Clip& clip = shown.clips.at(index);
-        m_activePlayer->setPlaybackRate(
+        m_transport.activePlayer()->setPlaybackRate(
             speedRateAt(clip.timing, subTime(addTime(m_timelinePosition, clip.inMs), shown.startOf(index))));
     }
     const qint64 tolerance = transport::seekToleranceMs(asset->frameRate);
-    if (transport::shouldSeek(continuous, m_transport.previewReady, m_activePlayer->position(), target, tolerance)) {
-        if (m_activePlayer->playbackState() != QMediaPlayer::PausedState)
-            m_activePlayer->pause();
-        m_transport.sinceSeek.start();
-        m_transport.seekTargetMs = target;
-        m_transport.seekPending = !continuous;
-        m_activePlayer->setPosition(target);
+    if (transport::shouldSeek(
+            continuous, m_transport.state.previewReady, m_transport.activePlayer()->position(), target, tolerance)) {
+        if (m_transport.activePlayer()->playbackState() != QMediaPlayer::PausedState)
+            m_transport.activePlayer()->pause();
+        m_transport.state.sinceSeek.start();
+        m_transport.state.seekTargetMs = target;
+        m_transport.state.seekPending = !continuous;
+        m_transport.activePlayer()->setPosition(target);
     } else if (!continuous) {
-        if (m_activePlayer->playbackState() != QMediaPlayer::PausedState)
-            m_activePlayer->pause();
-        m_transport.sinceSeek.start();
+        if (m_transport.activePlayer()->playbackState() != QMediaPlayer::PausedState)
+            m_transport.activePlayer()->pause();
+        m_transport.state.sinceSeek.start();
     }
-    m_transport.playerSwitching = false;
-    m_transport.previewReady = true;
+    m_transport.state.playerSwitching = false;
+    m_transport.state.previewReady = true;
     if (continuous)
-        m_activePlayer->play();
+        m_transport.activePlayer()->play();
     publishPreview();
 }
 
 void EditorController::onSeekFrame(const QVideoFrame& frame)
 {
-    if (!m_transport.seekPending || !frame.isValid())
+    if (!m_transport.state.seekPending || !frame.isValid())
         return;
     const qint64 start = frameStartMs(frame);
-    if (start < 0 || std::abs(start - m_transport.seekTargetMs) > transport::kSeekFrameWindowMs)
+    if (start < 0 || std::abs(start - m_transport.state.seekTargetMs) > transport::kSeekFrameWindowMs)
         return;
-    m_transport.seekPending = false;
-    const bool continuous = m_transport.playing && !m_transport.previewReversed;
-    if (m_transport.previewLoading && !continuous) {
-        m_seekSettleTimer.start(int(std::max<qint64>(
-            0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(m_transport.sinceSeek)))));
+    m_transport.state.seekPending = false;
+    const bool continuous = m_transport.isPlaying() && !m_transport.state.previewReversed;
+    if (m_transport.state.previewLoading && !continuous) {
+        m_transport.seekSettle().start(int(std::max<qint64>(
+            0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(m_transport.state.sinceSeek)))));
     }
 }
 
 void EditorController::onPlayerError(QMediaPlayer* sender, const QString& message)
 {
-    if (sender == m_warmPlayer) {
-        m_transport.warmFrameReady = false;
+    if (sender == m_transport.warmPlayer()) {
+        m_transport.state.warmFrameReady = false;
         return;
     }
-    if (sender != m_activePlayer || m_transport.playerSwitching || m_activePlayer->source().isEmpty())
+    if (sender != m_transport.activePlayer() || m_transport.state.playerSwitching
+        || m_transport.activePlayer()->source().isEmpty())
         return;
-    const int index = m_transport.currentClipIndex;
+    const int index = m_transport.state.currentClipIndex;
     if (index < 0 || index >= m_project.clips.size())
         return;
     const Asset* asset = m_project.asset(m_project.clips.at(index).assetId);
@@ -253,10 +252,10 @@ void EditorController::onPlayerError(QMediaPlayer* sender, const QString& messag
 
 void EditorController::failPreview(const QString& message)
 {
-    m_transport.previewLoading = false;
-    m_transport.previewReady = false;
-    m_previewLoadTimeout.stop();
-    if (!m_transport.playing) {
+    m_transport.state.previewLoading = false;
+    m_transport.state.previewReady = false;
+    m_transport.loadTimeout().stop();
+    if (!m_transport.isPlaying()) {
         stopPlayback();
         m_statusSource = QStringLiteral("预览加载失败，工程内容已保留。");
         emit changed();
@@ -272,21 +271,21 @@ void EditorController::failPreview(const QString& message)
 
 void EditorController::warmFollowingVideo()
 {
-    if (!m_transport.playing || m_transport.audioPreparing)
+    if (!m_transport.isPlaying() || m_transport.isAudioPreparing())
         return;
     const Project& shown = visualProject();
     const transport::WarmPlan plan
-        = transport::planWarmUp(m_project, m_transport.currentClipIndex, shown, m_timelinePosition);
+        = transport::planWarmUp(m_project, m_transport.state.currentClipIndex, shown, m_timelinePosition);
     switch (plan.step) {
     case transport::WarmStep::Forget:
         clearWarmVideo();
         return;
     case transport::WarmStep::Postpone:
         clearWarmVideo();
-        m_transport.warmAtMs = plan.warmAtMs;
+        m_transport.state.warmAtMs = plan.warmAtMs;
         // Releases the file until the cut comes near.
-        if (!m_warmPlayer->source().isEmpty())
-            closeLocalMedia(*m_warmPlayer);
+        if (!m_transport.warmPlayer()->source().isEmpty())
+            closeLocalMedia(*m_transport.warmPlayer());
         return;
     case transport::WarmStep::Load:
         break;
@@ -296,20 +295,21 @@ void EditorController::warmFollowingVideo()
     if (!asset)
         return;
     const QString path = previewAssetPath(*asset);
-    const bool holds = holdsMedia(*m_warmPlayer, path);
-    if (m_transport.warmClipIndex == plan.target.clipIndex && m_transport.warmSourceMs == plan.target.sourceMs && holds)
+    const bool holds = holdsMedia(*m_transport.warmPlayer(), path);
+    if (m_transport.state.warmClipIndex == plan.target.clipIndex
+        && m_transport.state.warmSourceMs == plan.target.sourceMs && holds)
         return;
-    m_transport.warmClipIndex = plan.target.clipIndex;
-    m_transport.warmSourceMs = plan.target.sourceMs;
-    m_transport.warmFrameReady = false;
-    m_transport.warmStarted = false;
-    m_transport.warmFrame = QVideoFrame();
-    m_warmPlayer->pause();
-    m_warmPlayer->setVideoSink(&m_warmSink);
-    m_warmSink.setVideoFrame(QVideoFrame());
-    if (holds && m_warmPlayer->mediaStatus() != QMediaPlayer::LoadingMedia) {
+    m_transport.state.warmClipIndex = plan.target.clipIndex;
+    m_transport.state.warmSourceMs = plan.target.sourceMs;
+    m_transport.state.warmFrameReady = false;
+    m_transport.state.warmStarted = false;
+    m_transport.state.warmFrame = QVideoFrame();
+    m_transport.warmPlayer()->pause();
+    m_transport.warmPlayer()->setVideoSink(&m_transport.warmSink());
+    m_transport.warmSink().setVideoFrame(QVideoFrame());
+    if (holds && m_transport.warmPlayer()->mediaStatus() != QMediaPlayer::LoadingMedia) {
         prepareWarmFrame();
-    } else if (!openLocalMedia(*m_warmPlayer, path).opened) {
+    } else if (!openLocalMedia(*m_transport.warmPlayer(), path).opened) {
         // The cut falls back to a normal load.
         clearWarmVideo();
     }
@@ -318,74 +318,76 @@ void EditorController::warmFollowingVideo()
 void EditorController::prepareWarmFrame()
 {
     const Project& shown = visualProject();
-    const int index = m_transport.warmClipIndex;
-    if (index < 0 || index >= shown.clips.size() || m_transport.warmStarted)
+    const int index = m_transport.state.warmClipIndex;
+    if (index < 0 || index >= shown.clips.size() || m_transport.state.warmStarted)
         return;
     const Asset* asset = shown.asset(shown.clips.at(index).assetId);
-    if (!asset || !holdsMedia(*m_warmPlayer, previewAssetPath(*asset)) || !m_warmPlayer->hasVideo())
+    if (!asset || !holdsMedia(*m_transport.warmPlayer(), previewAssetPath(*asset))
+        || !m_transport.warmPlayer()->hasVideo())
         return;
-    m_transport.warmStarted = true;
-    m_warmPlayer->pause();
-    m_warmPlayer->setPosition(m_transport.warmSourceMs);
-    m_warmPlayer->play();
-    const QVideoFrame held = m_warmSink.videoFrame();
+    m_transport.state.warmStarted = true;
+    m_transport.warmPlayer()->pause();
+    m_transport.warmPlayer()->setPosition(m_transport.state.warmSourceMs);
+    m_transport.warmPlayer()->play();
+    const QVideoFrame held = m_transport.warmSink().videoFrame();
     const qint64 start = frameStartMs(held);
-    if (held.isValid() && start >= 0 && std::abs(start - m_transport.warmSourceMs) <= transport::kWarmFrameWindowMs) {
-        m_transport.warmFrameReady = true;
-        m_transport.warmFrame = held;
-        m_warmPlayer->pause();
+    if (held.isValid() && start >= 0
+        && std::abs(start - m_transport.state.warmSourceMs) <= transport::kWarmFrameWindowMs) {
+        m_transport.state.warmFrameReady = true;
+        m_transport.state.warmFrame = held;
+        m_transport.warmPlayer()->pause();
     }
 }
 
 void EditorController::onWarmFrame(const QVideoFrame& frame)
 {
-    if (!m_transport.warmStarted || m_transport.warmClipIndex == -1 || !frame.isValid())
+    if (!m_transport.state.warmStarted || m_transport.state.warmClipIndex == -1 || !frame.isValid())
         return;
     const qint64 start = frameStartMs(frame);
-    const qint64 time = start >= 0 ? start : m_warmPlayer->position();
-    if (std::abs(time - m_transport.warmSourceMs) > transport::kWarmFrameWindowMs)
+    const qint64 time = start >= 0 ? start : m_transport.warmPlayer()->position();
+    if (std::abs(time - m_transport.state.warmSourceMs) > transport::kWarmFrameWindowMs)
         return;
     // Exactly one decoded frame waits at the entry point.
-    m_transport.warmFrameReady = true;
-    m_transport.warmFrame = frame;
-    m_warmPlayer->pause();
+    m_transport.state.warmFrameReady = true;
+    m_transport.state.warmFrame = frame;
+    m_transport.warmPlayer()->pause();
 }
 
 bool EditorController::useWarmVideo(const Asset& asset, qint64 sourceMs)
 {
-    if (!m_transport.playing || !m_transport.warmFrameReady)
+    if (!m_transport.isPlaying() || !m_transport.state.warmFrameReady)
         return false;
-    if (m_transport.warmClipIndex != visualProject().clipAt(m_timelinePosition))
+    if (m_transport.state.warmClipIndex != visualProject().clipAt(m_timelinePosition))
         return false;
-    if (!holdsMedia(*m_warmPlayer, previewAssetPath(asset))
-        || std::abs(sourceMs - m_transport.warmSourceMs) > transport::kWarmUseWindowMs)
+    if (!holdsMedia(*m_transport.warmPlayer(), previewAssetPath(asset))
+        || std::abs(sourceMs - m_transport.state.warmSourceMs) > transport::kWarmUseWindowMs)
         return false;
 
-    const QVideoFrame frame = m_transport.warmFrame;
-    QObject* output = m_activePlayer->videoOutput();
-    QVideoSink* sink = m_activePlayer->videoSink();
+    const QVideoFrame frame = m_transport.state.warmFrame;
+    QObject* output = m_transport.activePlayer()->videoOutput();
+    QVideoSink* sink = m_transport.activePlayer()->videoSink();
     pauseActivePlayer();
-    m_activePlayer->setVideoOutput(nullptr);
-    m_warmPlayer->setVideoSink(nullptr);
-    std::swap(m_activePlayer, m_warmPlayer);
-    m_warmPlayer->setVideoSink(&m_warmSink);
+    m_transport.activePlayer()->setVideoOutput(nullptr);
+    m_transport.warmPlayer()->setVideoSink(nullptr);
+    m_transport.swapPlayers();
+    m_transport.warmPlayer()->setVideoSink(&m_transport.warmSink());
     if (output)
-        m_activePlayer->setVideoOutput(output);
+        m_transport.activePlayer()->setVideoOutput(output);
     else if (sink)
-        m_activePlayer->setVideoSink(sink);
+        m_transport.activePlayer()->setVideoSink(sink);
     // The monitor shows the new clip's first frame without waiting for the decoder.
-    if (frame.isValid() && m_activePlayer->videoSink())
-        m_activePlayer->videoSink()->setVideoFrame(frame);
+    if (frame.isValid() && m_transport.activePlayer()->videoSink())
+        m_transport.activePlayer()->videoSink()->setVideoFrame(frame);
 
-    m_transport.previewLoading = false;
-    m_transport.warmFrameReady = false;
-    m_transport.warmStarted = false;
-    m_transport.warmClipIndex = -1;
-    m_transport.warmFrame = QVideoFrame();
-    m_transport.previewReady = true;
-    m_transport.previewAssetId = asset.id;
-    m_previewLoadTimeout.stop();
-    m_activePlayer->play();
+    m_transport.state.previewLoading = false;
+    m_transport.state.warmFrameReady = false;
+    m_transport.state.warmStarted = false;
+    m_transport.state.warmClipIndex = -1;
+    m_transport.state.warmFrame = QVideoFrame();
+    m_transport.state.previewReady = true;
+    m_transport.state.previewAssetId = asset.id;
+    m_transport.loadTimeout().stop();
+    m_transport.activePlayer()->play();
     emit videoPlayerChanged();
     emit previewChanged();
     emit playheadChanged();
@@ -394,22 +396,22 @@ bool EditorController::useWarmVideo(const Asset& asset, qint64 sourceMs)
 
 void EditorController::clearWarmVideo()
 {
-    m_transport.warmAtMs = transport::kNoWarmUp;
-    m_transport.warmClipIndex = -1;
-    m_transport.warmFrameReady = false;
-    m_transport.warmStarted = false;
-    m_transport.warmFrame = QVideoFrame();
-    m_warmPlayer->pause();
+    m_transport.state.warmAtMs = transport::kNoWarmUp;
+    m_transport.state.warmClipIndex = -1;
+    m_transport.state.warmFrameReady = false;
+    m_transport.state.warmStarted = false;
+    m_transport.state.warmFrame = QVideoFrame();
+    m_transport.warmPlayer()->pause();
 }
 
 QVariantMap EditorController::previewMedia() const
 {
-    if (m_libraryPreviewActive && m_transport.currentClipIndex == -1) {
+    if (m_libraryPreviewActive && m_transport.state.currentClipIndex == -1) {
         return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), m_project.canvasWidth},
             {QStringLiteral("height"), m_project.canvasHeight}, {QStringLiteral("stillImage"), false}};
     }
-    const int assetIndex = m_transport.assetPreviewIndex;
-    if (m_transport.assetPreviewActive && assetIndex >= 0 && assetIndex < m_project.assets.size()) {
+    const int assetIndex = m_transport.state.assetPreviewIndex;
+    if (m_transport.isAssetPreviewActive() && assetIndex >= 0 && assetIndex < m_project.assets.size()) {
         const Asset& asset = m_project.assets.at(assetIndex);
         const QString file = platform::regularLocalFile(asset.path);
         return {{QStringLiteral("missing"), file.isEmpty()}, {QStringLiteral("index"), -1},
@@ -421,14 +423,15 @@ QVariantMap EditorController::previewMedia() const
             {QStringLiteral("height"), asset.height}, {QStringLiteral("duration"), asset.durationMs},
             {QStringLiteral("transform"), transformJson(ClipTransform()).toVariantMap()}};
     }
-    const int index = m_transport.currentClipIndex;
+    const int index = m_transport.state.currentClipIndex;
     if (index < 0 || index >= m_project.clips.size())
         return {};
     qint64 start = m_project.startOf(index);
     qint64 length = subTime(m_project.clips.at(index).outMs, m_project.clips.at(index).inMs);
-    if (m_transport.trimPreviewActive && !m_transport.trimPreviewPlan.value(QStringLiteral("audio")).toBool()) {
-        start = m_transport.trimPreviewPlan.value(QStringLiteral("start")).toLongLong();
-        length = m_transport.trimPreviewPlan.value(QStringLiteral("length")).toLongLong();
+    if (m_transport.isTrimPreviewActive()
+        && !m_transport.state.trimPreviewPlan.value(QStringLiteral("audio")).toBool()) {
+        start = m_transport.state.trimPreviewPlan.value(QStringLiteral("start")).toLongLong();
+        length = m_transport.state.trimPreviewPlan.value(QStringLiteral("length")).toLongLong();
     }
     const qint64 reference = picturePosition();
     if (reference < start || reference >= addTime(start, length))

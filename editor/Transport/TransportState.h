@@ -13,16 +13,12 @@
 
 namespace tesk {
 
-// Playback, hover-axis, scrub, trim-preview and asset-preview state of the monitor,
-// and the two timeline video players' bookkeeping.
+// What the transport keeps beside its mode: the hover axis, scrub, trim and asset previews'
+// details and the two timeline video players' bookkeeping.
 struct TransportState {
-    bool playing = false;
     // Main clip under the playhead; -1 in a gap or past the end.
     int currentClipIndex = -1;
-    // Playback or axis audio waits for the mix or for the output to start.
-    bool audioPreparing = false;
     bool previewReady = false;
-    bool axisPreviewActive = false;
     qint64 axisTime = 0;
     // A mix was asked for axis audio since the axis appeared.
     bool axisAuditionRequested = false;
@@ -30,25 +26,18 @@ struct TransportState {
     bool liveAudio = false;
     // The shown clip's id and asset id joined by ":" at the last frame request.
     QString lastPreviewKey;
-    bool scrubbing = false;
     // Current clip index, clip id and media path of the last scrub-decoder request.
     QString scrubFrameKey;
-    bool assetPreviewActive = false;
     int assetPreviewIndex = -1;
     // The source player starts as soon as its media is loaded.
     bool assetPreviewPending = false;
     // The video output taken from the source player while an audio-only asset plays.
     QPointer<QObject> sourceVideoOutput;
     int libraryPreviewGeneration = 0;
-    bool trimPreviewActive = false;
     qint64 trimPreviewTime = 0;
     QVariantMap trimPreviewPlan;
     // Paces the moving-clip refresh during playback.
     QElapsedTimer movingClipPace;
-
-    // The fallback clock: the playhead at the output's start plus the time since.
-    qint64 clockBaseMs = 0;
-    QElapsedTimer clockTimer;
 
     // The active player's request.
     QString previewAssetId;

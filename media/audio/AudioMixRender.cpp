@@ -2,9 +2,11 @@
 
 #include "media/audio/AudioGraphSource.h"
 #include "media/audio/PcmFile.h"
+#include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace tesk {
@@ -80,6 +82,13 @@ MixRenderResult renderMix(const MixRenderJob& job)
     }
     if (cancelled(job))
         return cancelledResult(job);
+    // A timeline of absurd length would fill the disk long before its mix ends.
+    const double pcmBytes = double(length) / 1000.0 * job.format.sampleRate() * job.format.bytesPerFrame();
+    if (!platform::roomFor(QFileInfo(job.wavPath).absolutePath(), pcmBytes)) {
+        result.detail = QStringLiteral("临时文件夹所在磁盘空间不足：混音需要约 %1 GB。")
+                            .arg(pcmBytes / 1e9, 0, 'f', pcmBytes < 1e11 ? 1 : 0);
+        return result;
+    }
     result.hasFile = true;
 
     const QByteArray script = graph.filters.join(QStringLiteral(";\n")).toUtf8();

@@ -68,7 +68,7 @@ bool WavRecorder::start(const QAudioDevice& device, const QString& path, const Q
         finish();
         return false;
     }
-    connect(m_input, &QIODevice::readyRead, this, &WavRecorder::readAvailable);
+    connect(m_input.data(), &QIODevice::readyRead, this, &WavRecorder::readAvailable);
     m_error.clear();
     return true;
 }
@@ -114,6 +114,9 @@ void WavRecorder::onSourceStateChanged()
     if (!m_source || m_source->state() != QAudio::StoppedState || m_source->error() == QAudio::NoError)
         return;
     m_error = sourceErrorText(m_source->error());
+    // The stream is gone: its device is never read or touched again, the header counts what
+    // reached the file.
+    m_input = nullptr;
     finish();
     QMetaObject::invokeMethod(
         this, [this, message = m_error] { emit failed(message); }, Qt::QueuedConnection);
@@ -123,8 +126,8 @@ void WavRecorder::finish()
 {
     if (m_source) {
         disconnect(m_source, nullptr, this, nullptr);
-        if (m_input)
-            disconnect(m_input, nullptr, this, nullptr);
+        if (QIODevice* input = m_input.data())
+            disconnect(input, nullptr, this, nullptr);
         m_source->stop();
         // The source may be reporting its state right now: it goes from the event loop.
         m_source->deleteLater();

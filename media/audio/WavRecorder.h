@@ -49,7 +49,8 @@ private:
     void finish();
 
     QPointer<QAudioSource> m_source;
-    QIODevice* m_input = nullptr;
+    // The source's device: a source whose stream failed may have destroyed it already.
+    QPointer<QIODevice> m_input;
     QFile m_file;
     QAudioFormat m_format;
     quint64 m_bytes = 0;

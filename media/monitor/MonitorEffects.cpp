@@ -139,19 +139,17 @@ bool effectKey(const QString& key)
     return key == u"bodyEnabled" || key == u"visionData" || key == u"sourceTimeMap";
 }
 
-QJsonObject layerEffectSettings(
-    const QVariantMap& description, const QVariantMap& transform, const QJsonObject& rawVisual, qint64 framePosition)
+QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& rawVisual, qint64 framePosition)
 {
-    const bool live = description.value(QStringLiteral("liveSpeed")).toBool();
-    const bool still = description.value(QStringLiteral("still")).toBool();
-    QJsonObject settings = QJsonObject::fromVariantMap(transform);
+    const bool live = layer.liveSpeed;
+    const bool still = layer.still;
+    QJsonObject settings = monitorLayerSettings(layer);
     if (evaluatedPerFrame(rawVisual) && framePosition >= 0 && !rawVisual.isEmpty() && !live) {
         qint64 time = framePosition;
         if (still) {
-            time = description.value(QStringLiteral("position")).toLongLong();
-        } else if (description.value(QStringLiteral("reversed")).toBool()) {
-            time = description.value(QStringLiteral("inPoint")).toLongLong()
-                + description.value(QStringLiteral("outPoint")).toLongLong() - 1 - framePosition;
+            time = layer.position;
+        } else if (layer.reversed) {
+            time = layer.inPoint + layer.outPoint - 1 - framePosition;
         }
         ClipTransform neutral;
         neutral.visual = rawVisual;
@@ -175,10 +173,10 @@ QJsonObject layerEffectSettings(
     return settings;
 }
 
-QSizeF layerRenderSize(const QVariantMap& description, QSize canvas)
+QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas)
 {
-    const double width = std::max(1, description.value(QStringLiteral("width")).toInt());
-    const double height = std::max(1, description.value(QStringLiteral("height")).toInt());
+    const double width = std::max(1, layer.width);
+    const double height = std::max(1, layer.height);
     const double fit = std::min(canvas.width() / width, canvas.height() / height);
     return {width * fit, height * fit};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/monitor/MonitorLayer.h"
 #include "render/MatteRender.h"
 
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QSize>
 #include <QSizeF>
 #include <QString>
-#include <QVariantMap>
 #include <atomic>
 
 namespace tesk {
@@ -45,14 +45,13 @@ bool hasPaintedSelection(const QJsonArray& strokes);
 bool effectKey(const QString& key);
 
 // The effect settings of a layer for the frame at `framePosition` (source ms, -1 for none):
-// its evaluated transform with the effect keys of its settings evaluated at the frame's time
-// written over it, the cut-out frame time set or dropped, and without the speed map of live
-// speed. `description` is the whole layer description.
-QJsonObject layerEffectSettings(
-    const QVariantMap& description, const QVariantMap& transform, const QJsonObject& rawVisual, qint64 framePosition);
+// its evaluated settings with the effect keys of `visual` (its own settings as the monitor counts
+// them) evaluated at the frame's time written over them, the cut-out frame time set or dropped,
+// and without the speed map of live speed.
+QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& visual, qint64 framePosition);
 
-// The size at which a layer of the description's natural size is drawn on `canvas`.
-QSizeF layerRenderSize(const QVariantMap& description, QSize canvas);
+// The size at which a layer of its natural size is drawn on `canvas`.
+QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);
 
 // One request handed to a pool task.
 struct LayerEffectJob {

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "media/monitor/MonitorLayer.h"
+
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
-#include <QVariantList>
 
 class QMediaPlayer;
 
@@ -37,8 +38,9 @@ class MonitorHost {
 public:
     virtual ~MonitorHost() = default;
 
-    // The layer descriptions at the preview position, bottom first.
-    virtual QVariantList monitorLayers() const = 0;
+    // The layers at the preview position, bottom first. Called on every sync (each tick while
+    // playing): the editor prepares them once per change.
+    virtual MonitorLayers monitorLayers() const = 0;
     // The editor's current player, which shows the main clip while the timeline plays.
     virtual QMediaPlayer* monitorPlayer() const = 0;
     // The editor's own frame decoder, which shows the main clip while the user scrubs.

@@ -13,71 +13,35 @@ namespace tesk {
 
 namespace {
 
-const QString kId = QStringLiteral("id");
-const QString kPath = QStringLiteral("path");
-const QString kPrimary = QStringLiteral("primary");
-const QString kStill = QStringLiteral("still");
-const QString kPosition = QStringLiteral("position");
-const QString kReversed = QStringLiteral("reversed");
-const QString kLiveSpeed = QStringLiteral("liveSpeed");
-
-// Descriptions built here hold JSON objects; ones that passed through QML hold variant maps.
-QJsonObject jsonObjectOf(const QVariant& value)
-{
-    if (value.metaType().id() == QMetaType::QJsonObject)
-        return value.toJsonObject();
-    return QJsonObject::fromVariantMap(value.toMap());
-}
-
-bool codeAnimation(const QVariantMap& description)
-{
-    return !jsonObjectOf(description.value(QStringLiteral("codeAnimation"))).isEmpty();
-}
-
-bool adjustmentLayer(const QVariantMap& description)
-{
-    return jsonObjectOf(description.value(QStringLiteral("rawVisual")))
-        .value(QStringLiteral("gradeAdjustmentLayer"))
-        .toBool();
-}
-
-bool playsBackwards(const QVariantMap& description)
-{
-    const QVariant reversed = description.value(QStringLiteral("sourceReversed"));
-    return reversed.isValid() ? reversed.toBool() : description.value(kReversed).toBool();
-}
-
 // Copies of the main clip at the same source time (a duplicated layer) show the live frames too.
-void promotePrimary(QVariantList& list)
+void promotePrimary(MonitorLayers& list)
 {
-    const auto first = std::find_if(
-        list.cbegin(), list.cend(), [](const QVariant& entry) { return entry.toMap().value(kPrimary).toBool(); });
+    const auto first
+        = std::find_if(list.cbegin(), list.cend(), [](const MonitorLayer& entry) { return entry.primary; });
     if (first == list.cend())
         return;
-    const QVariantMap primary = first->toMap();
-    if (primary.isEmpty() || primary.value(kLiveSpeed).toBool() || primary.value(kReversed).toBool()
-        || primary.value(kStill).toBool() || codeAnimation(primary))
+    const MonitorLayer& primary = *first;
+    if (primary.liveSpeed || primary.reversed || primary.still || primary.codeAnimated())
         return;
     const qsizetype primaryIndex = first - list.cbegin();
+    const QString path = primary.path;
+    const qint64 position = primary.position;
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (i == primaryIndex)
             continue;
-        QVariantMap layer = list.at(i).toMap();
-        if (layer.value(kPrimary).toBool() || layer.value(kPath) != primary.value(kPath)
-            || layer.value(kPosition) != primary.value(kPosition) || layer.value(kLiveSpeed).toBool()
-            || layer.value(kReversed).toBool() || codeAnimation(layer))
+        const MonitorLayer& layer = list.at(i);
+        if (layer.primary || layer.path != path || layer.position != position || layer.liveSpeed || layer.reversed
+            || layer.codeAnimated())
             continue;
-        layer.insert(kPrimary, true);
-        list[i] = layer;
+        list[i].primary = true;
     }
 }
 
-QString decoderKeyOf(const QVariantMap& description, const QHash<QString, int>& perPath)
+QString decoderKeyOf(const MonitorLayer& description, const QHash<QString, int>& perPath)
 {
-    const QString path = description.value(kPath).toString();
-    if (!description.value(kStill).toBool() && perPath.value(path) >= 2)
-        return path + QLatin1Char('|') + description.value(kId).toString();
-    return path;
+    if (!description.still && perPath.value(description.path) >= 2)
+        return description.path + QLatin1Char('|') + description.id;
+    return description.path;
 }
 
 } // namespace
@@ -222,7 +186,7 @@ void VisualMixer::queueSync()
 
 void VisualMixer::sync()
 {
-    QVariantList next;
+    MonitorLayers next;
     if (host) {
         const QMediaPlayer* player = host->monitorPlayer();
         if ((player ? player->videoSink() : nullptr) != liveSink.data())
@@ -237,21 +201,20 @@ void VisualMixer::sync()
         promotePrimary(next);
     lastLayers = next;
     QHash<QString, int> perPath;
-    for (const QVariant& entry : std::as_const(lastLayers))
-        ++perPath[entry.toMap().value(kPath).toString()];
+    for (const MonitorLayer& entry : std::as_const(lastLayers))
+        ++perPath[entry.path];
 
     const QString source = isPlaying ? playerSource() : QString();
-    const auto livePrimary = [&](const QVariantMap& description) {
-        return isPlaying && description.value(kPrimary).toBool() && description.value(kPath).toString() == source
-            && !description.value(kReversed).toBool() && !description.value(kLiveSpeed).toBool();
+    const auto livePrimary = [&](const MonitorLayer& description) {
+        return isPlaying && description.primary && description.path == source && !description.reversed
+            && !description.liveSpeed;
     };
-    const auto decoderFed = [&](const QVariantMap& description) {
-        return !adjustmentLayer(description) && !codeAnimation(description)
-            && !(description.value(kPrimary).toBool() && isScrubbing) && !livePrimary(description);
+    const auto decoderFed = [&](const MonitorLayer& description) {
+        return !description.look.adjustment && !description.codeAnimated() && !(description.primary && isScrubbing)
+            && !livePrimary(description);
     };
     QSet<QString> inUse;
-    for (const QVariant& entry : std::as_const(lastLayers)) {
-        const QVariantMap description = entry.toMap();
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
         if (decoderFed(description))
             inUse.insert(decoderKeyOf(description, perPath));
     }
@@ -260,23 +223,19 @@ void VisualMixer::sync()
     const int budget = MonitorDecoderPool::kSharedBudgetKiB / int(std::max<qsizetype>(1, lastLayers.size()));
     const int quality = editorScrubPreview ? editorScrubPreview->quality() : 0;
     QSet<QString> seen;
-    for (const QVariant& entry : std::as_const(lastLayers)) {
-        const QVariantMap description = entry.toMap();
-        const QString id = description.value(kId).toString();
-        const QString path = description.value(kPath).toString();
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const QString& id = description.id;
+        const QString& path = description.path;
         seen.insert(id);
         std::unique_ptr<Layer>& record = layers[id];
         if (!record)
             record = std::make_unique<Layer>();
         Layer& layer = *record;
         layer.description = description;
-        layer.transform = description.value(QStringLiteral("transform")).toMap();
-        layer.geometry = layerGeometry(layer.transform);
 
         // A clip effect outside its active time does not count as an effect.
-        QJsonObject input = jsonObjectOf(description.value(QStringLiteral("rawVisual")));
-        if (input.contains(QStringLiteral("clipEffects"))
-            && layer.transform.value(QStringLiteral("fxPasses")).toList().isEmpty())
+        QJsonObject input = description.rawVisual;
+        if (!description.effectsActive && input.contains(QStringLiteral("clipEffects")))
             input.remove(QStringLiteral("clipEffects"));
         if (!layer.effectsKnown || input != layer.rawVisual) {
             const QJsonObject structure = effectStructure(input);
@@ -303,16 +262,16 @@ void VisualMixer::sync()
             layer.preparedImageKey = 0;
         }
 
-        if (adjustmentLayer(description)) {
+        if (description.look.adjustment) {
             layer.path = path;
             continue;
         }
-        const qint64 position = description.value(kPosition).toLongLong();
-        if (codeAnimation(description)) {
+        const qint64 position = description.position;
+        if (description.codeAnimated()) {
             // Code-animation frames come with their renderer; until then the layer shows nothing.
             layer.image = QImage();
             layer.framePosition = position;
-        } else if (description.value(kPrimary).toBool() && isScrubbing) {
+        } else if (description.primary && isScrubbing) {
             if (editorScrubPreview && editorScrubPreview->frameSource() == path) {
                 layer.image = editorScrubPreview->frameImage();
                 layer.framePosition = editorScrubPreview->framePosition();
@@ -332,9 +291,9 @@ void VisualMixer::sync()
             decoder->setCacheBudgetKiB(budget);
             decoder->setQuality(quality);
             decoder->setPlaybackActive(isPlaying);
-            const double rate = description.value(QStringLiteral("sourceRate"), 1.0).toDouble();
-            decoder->request(path, position, description.value(QStringLiteral("fps"), 30.0).toDouble(),
-                description.value(kStill).toBool(), playsBackwards(description) ? -rate : rate);
+            const double rate = description.sourceRate;
+            decoder->request(
+                path, position, description.fps, description.still, description.playsBackwards() ? -rate : rate);
             if (decoder->frameSource() == path) {
                 layer.image = decoder->frameImage();
                 layer.framePosition = decoder->framePosition();
@@ -385,9 +344,8 @@ void VisualMixer::submitLiveFrame(const QVideoFrame& frame)
         return;
     const QString source = playerSource();
     for (const auto& [id, layer] : layers) {
-        const QVariantMap& description = layer->description;
-        if (layer->path != source || !description.value(kPrimary).toBool() || description.value(kLiveSpeed).toBool()
-            || playsBackwards(description))
+        const MonitorLayer& description = layer->description;
+        if (layer->path != source || !description.primary || description.liveSpeed || description.playsBackwards())
             continue;
         // One conversion per frame, however many primary layers show it.
         livePreview.setQuality(editorScrubPreview ? editorScrubPreview->quality() : 0);
@@ -401,9 +359,9 @@ void VisualMixer::onLiveFrame()
     if (!host || !playing())
         return;
     for (auto& [id, layer] : layers) {
-        const QVariantMap& description = layer->description;
-        if (!description.value(kPrimary).toBool() || livePreview.frameSource() != layer->path
-            || description.value(kLiveSpeed).toBool() || playsBackwards(description))
+        const MonitorLayer& description = layer->description;
+        if (!description.primary || livePreview.frameSource() != layer->path || description.liveSpeed
+            || description.playsBackwards())
             continue;
         layer->image = livePreview.frameImage();
         layer->framePosition = livePreview.framePosition();
@@ -419,8 +377,7 @@ void VisualMixer::refreshPrimaryFrame()
     const QString source = editorScrubPreview->frameSource();
     const QImage image = editorScrubPreview->frameImage();
     for (auto& [id, layer] : layers) {
-        if (!layer->description.value(kPrimary).toBool() || layer->path != source
-            || layer->image.cacheKey() == image.cacheKey())
+        if (!layer->description.primary || layer->path != source || layer->image.cacheKey() == image.cacheKey())
             continue;
         layer->image = image;
         layer->framePosition = editorScrubPreview->framePosition();
@@ -438,21 +395,20 @@ void VisualMixer::prepareEffects(const QString& id)
     if (layer.image.isNull() || !layer.matte)
         return;
     const QSize canvas = host->monitorCanvas();
-    const bool live = layer.description.value(kLiveSpeed).toBool();
+    const bool live = layer.description.liveSpeed;
     const bool clipEffects = !layer.rawVisual.value(QStringLiteral("clipEffects")).toArray().isEmpty();
     // Without clip effects or live speed a change of placement alone changes no effect.
     if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == layer.framePosition
         && layer.preparedVisual == layer.rawVisual && layer.preparedCanvas == canvas
-        && ((!live && !clipEffects) || layer.preparedTransform == layer.transform))
+        && ((!live && !clipEffects) || layer.preparedTransform == layer.description.transform))
         return;
     layer.preparedImageKey = layer.image.cacheKey();
     layer.preparedPosition = layer.framePosition;
     layer.preparedVisual = layer.rawVisual;
     layer.preparedCanvas = canvas;
-    layer.preparedTransform = layer.transform;
+    layer.preparedTransform = layer.description.transform;
 
-    const QJsonObject settings
-        = layerEffectSettings(layer.description, layer.transform, layer.rawVisual, layer.framePosition);
+    const QJsonObject settings = layerEffectSettings(layer.description, layer.rawVisual, layer.framePosition);
     if (!hasMatteEffects(settings))
         return;
     QJsonObject filtered;

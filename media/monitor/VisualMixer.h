@@ -2,8 +2,9 @@
 
 #include "media/monitor/MonitorDecoderPool.h"
 #include "media/monitor/MonitorEffects.h"
+#include "media/monitor/MonitorLayer.h"
 #include "media/scrub/ScrubPreview.h"
-#include "render/MatteRender.h"
+#include "render/VisualEffects.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -13,8 +14,6 @@
 #include <QSet>
 #include <QSize>
 #include <QThreadPool>
-#include <QVariantList>
-#include <QVariantMap>
 #include <map>
 #include <memory>
 
@@ -41,18 +40,16 @@ public:
     // One record per layer id of the last sync.
     struct Layer {
         std::shared_ptr<LayerEffectWork> work = std::make_shared<LayerEffectWork>();
-        MatteRenderCache matteCache;
+        LayerPaintCache paintCache;
         QImage image;
         qint64 framePosition = -1;
         qint64 preparedImageKey = 0;
         qint64 preparedPosition = -1;
         QString path;
         QString decoderKey;
-        QVariantMap description;
-        QVariantMap transform;
-        // The look keys of `transform`.
-        QVariantMap geometry;
-        QVariantMap preparedTransform;
+        MonitorLayer description;
+        ClipTransform preparedTransform;
+        // The clip's settings, without clip effects outside their active time.
         QJsonObject rawVisual;
         QJsonObject preparedVisual;
         QJsonObject structure;
@@ -77,8 +74,8 @@ public:
     // Starts effect preparation of a layer when its frame or settings changed.
     void prepareEffects(const QString& id);
 
-    // The layer descriptions of the last sync, in drawing order, with promoted primaries.
-    const QVariantList& layerDescriptions() const { return lastLayers; }
+    // The layers of the last sync, in drawing order, with promoted primaries.
+    const MonitorLayers& layerDescriptions() const { return lastLayers; }
     // The record of a layer of the last sync, or null.
     const Layer* layer(const QString& id) const;
     const MonitorDecoderPool& decoderPool() const { return decoders; }
@@ -86,12 +83,6 @@ public:
     int playbackDecoderSeeks() const { return decoders.playbackDecoderSeeks(); }
     // The picture shown for a layer: its processed picture when it has mattes.
     QImage shownImage(const Layer& layer) const;
-
-    // The look keys of an evaluated transform: placement, corners, blending, deformation,
-    // stroke and shadow.
-    static QVariantMap layerGeometry(const QVariantMap& transform);
-    // True when a layer of this geometry is a plain transformed, faded rectangle.
-    static bool simpleLayer(const QVariantMap& geometry);
 
 signals:
     void editorChanged();
@@ -117,7 +108,30 @@ private:
     QSGNode* composeScene(QSGNode* old);
     QSGNode* composePainted(QSGNode* old);
 
-    QVariantList painterSignature;
+    // What the painted texture was made from; an equal one paints nothing again.
+    struct PaintedLayer {
+        QString id;
+        qint64 image = 0;
+        int width = 0;
+        int height = 0;
+        VisualLook look;
+        // An adjustment layer's evaluated transform and frame time, which its grade reads.
+        ClipTransform adjustment;
+        qint64 adjustmentFrameTime = 0;
+
+        bool operator==(const PaintedLayer&) const = default;
+    };
+    struct PainterSignature {
+        double width = -1.0;
+        double height = -1.0;
+        double ratio = 0.0;
+        QSize canvas;
+        QList<PaintedLayer> layers;
+
+        bool operator==(const PainterSignature&) const = default;
+    };
+
+    PainterSignature painterSignature;
     MonitorDecoderPool decoders;
     QPointer<ScrubPreview> editorScrubPreview;
     QImage canvasImage;
@@ -130,7 +144,7 @@ private:
     QPointer<QObject> editorObject;
     MonitorHost* host = nullptr;
     std::map<QString, std::unique_ptr<Layer>> layers;
-    QVariantList lastLayers;
+    MonitorLayers lastLayers;
 };
 
 } // namespace tesk

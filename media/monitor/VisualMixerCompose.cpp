@@ -20,59 +20,17 @@ namespace tesk {
 
 namespace {
 
-constexpr const char* kLookKeys[] = {"scaleX", "scaleY", "x", "y", "rotation", "mirror", "uniform", "radius",
-    "radiusTL", "radiusTR", "radiusBL", "radiusBR", "blendEnabled", "blendMode", "opacity", "deformEnabled",
-    "deformTLX", "deformTLY", "deformTRX", "deformTRY", "deformBLX", "deformBLY", "deformBRX", "deformBRY",
-    "strokeEnabled", "strokeType", "strokeColor", "strokeSize", "strokeOpacity", "shadowEnabled", "shadowColor",
-    "shadowOpacity", "shadowBlur", "shadowDistance", "shadowAngle"};
-
-double real(const QVariantMap& map, const char* key, double fallback)
-{
-    const QVariant value = map.value(QLatin1String(key));
-    return value.isValid() ? value.toDouble() : fallback;
-}
-
-bool flag(const QVariantMap& map, const char* key, bool fallback)
-{
-    const QVariant value = map.value(QLatin1String(key));
-    return value.isValid() ? value.toBool() : fallback;
-}
-
-bool adjustmentRecord(const VisualMixer::Layer& layer)
-{
-    return layer.rawVisual.value(QStringLiteral("gradeAdjustmentLayer")).toBool();
-}
-
 // Alpha and blend mode of a layer: the blend section's values while it is on.
 struct LayerBlend {
     double alpha = 1.0;
     QString mode;
 };
 
-LayerBlend layerBlend(const QVariantMap& geometry)
+LayerBlend layerBlend(const VisualLook& look)
 {
-    if (!flag(geometry, "blendEnabled", true))
+    if (!look.blendEnabled)
         return {};
-    return {real(geometry, "opacity", 100.0) / 100.0, geometry.value(QStringLiteral("blendMode")).toString()};
-}
-
-ClipTransform placementOf(const QVariantMap& geometry)
-{
-    ClipTransform transform;
-    transform.scaleX = real(geometry, "scaleX", 1.0);
-    transform.scaleY = real(geometry, "scaleY", 1.0);
-    transform.x = real(geometry, "x", 0.0);
-    transform.y = real(geometry, "y", 0.0);
-    transform.rotation = real(geometry, "rotation", 0.0);
-    transform.radius = real(geometry, "radius", 0.0);
-    transform.mirror = flag(geometry, "mirror", false);
-    transform.visual = QJsonObject::fromVariantMap(geometry);
-    return transform;
-}
-
-QSize naturalSize(const QVariantMap& description)
-{
-    return {description.value(QStringLiteral("width")).toInt(), description.value(QStringLiteral("height")).toInt()};
+    return {look.opacity / 100.0, look.blendMode};
 }
 
 // One shown layer of the scene: placement, then opacity, then the textured rectangle.
@@ -104,34 +62,6 @@ void replaceTexture(QSGImageNode* node, QSGTexture* texture, const QImage& image
 
 } // namespace
 
-QVariantMap VisualMixer::layerGeometry(const QVariantMap& transform)
-{
-    QVariantMap geometry;
-    for (const char* key : kLookKeys) {
-        const auto it = transform.constFind(QLatin1String(key));
-        if (it != transform.constEnd())
-            geometry.insert(it.key(), it.value());
-    }
-    return geometry;
-}
-
-bool VisualMixer::simpleLayer(const QVariantMap& geometry)
-{
-    if (flag(geometry, "deformEnabled", false) || flag(geometry, "shadowEnabled", false))
-        return false;
-    // A stroke of type 0 is not drawn.
-    if (flag(geometry, "strokeEnabled", false) && geometry.value(QStringLiteral("strokeType")).toInt() != 0)
-        return false;
-    if (flag(geometry, "blendEnabled", true)
-        && geometry.value(QStringLiteral("blendMode"), QStringLiteral("normal")).toString() != u"normal")
-        return false;
-    for (const char* key : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
-        if (real(geometry, key, 0.0) > 0.0)
-            return false;
-    }
-    return true;
-}
-
 void VisualMixer::paint(QPainter* painter)
 {
     if (!host || width() <= 0 || height() <= 0)
@@ -145,10 +75,10 @@ void VisualMixer::paint(QPainter* painter)
 
     bool offscreen = false;
     for (const auto& entry : layers) {
-        const LayerBlend blend = layerBlend(entry.second->geometry);
-        if (adjustmentRecord(*entry.second)
-            || (flag(entry.second->geometry, "blendEnabled", true)
-                && (blend.alpha < 1.0 || !visualBlendExpression(blend.mode).isEmpty())))
+        const VisualLook& look = entry.second->description.look;
+        const LayerBlend blend = layerBlend(look);
+        if (look.adjustment
+            || (look.blendEnabled && (blend.alpha < 1.0 || !visualBlendExpression(blend.mode).isEmpty())))
             offscreen = true;
     }
     if (offscreen) {
@@ -162,20 +92,20 @@ void VisualMixer::paint(QPainter* painter)
     }
 
     bool painted = false;
-    for (const QVariant& entry : std::as_const(lastLayers)) {
-        const QVariantMap description = entry.toMap();
-        const auto found = layers.find(description.value(QStringLiteral("id")).toString());
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const auto found = layers.find(description.id);
         if (found == layers.end())
             continue;
         Layer& layer = *found->second;
-        if (adjustmentRecord(layer)) {
+        const VisualLook& look = layer.description.look;
+        if (look.adjustment) {
             // An adjustment layer never grades the black background alone.
             if (!painted || !offscreen)
                 continue;
-            const QJsonObject settings = QJsonObject::fromVariantMap(layer.transform);
+            const QJsonObject settings = monitorLayerSettings(layer.description);
             double alpha = 1.0;
-            if (!isTransitionAdjustment(settings) && settings.value(QStringLiteral("blendEnabled")).toBool(true)) {
-                alpha = settings.value(QStringLiteral("opacity")).toDouble(100.0) / 100.0;
+            if (!isTransitionAdjustment(settings) && look.blendEnabled) {
+                alpha = look.opacity / 100.0;
                 if (alpha <= 0.0)
                     continue;
             }
@@ -187,8 +117,7 @@ void VisualMixer::paint(QPainter* painter)
         }
         if (layer.image.isNull())
             continue;
-        const ClipTransform placement = placementOf(layer.geometry);
-        const LayerBlend blend = layerBlend(layer.geometry);
+        const LayerBlend blend = layerBlend(look);
         if (blend.alpha <= 0.0)
             continue;
         const bool blends = !visualBlendExpression(blend.mode).isEmpty();
@@ -208,8 +137,8 @@ void VisualMixer::paint(QPainter* painter)
         target->setOpacity(1.0);
         const QImage picture = shownImage(layer);
         if (!picture.isNull()) {
-            paintVisualLayer(
-                target, picture, placement, canvas, naturalSize(description), &layer.matteCache, layer.matte);
+            paintVisualLayer(target, picture, layer.description.transform, look, canvas,
+                QSize(description.width, description.height), &layer.paintCache, layer.matte);
             painted = true;
         }
         if (offscreen)
@@ -234,7 +163,7 @@ QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
     QQuickWindow* shownIn = window();
     bool scene = host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
     for (auto it = layers.cbegin(); scene && it != layers.cend(); ++it)
-        scene = !adjustmentRecord(*it->second) && simpleLayer(it->second->geometry);
+        scene = !it->second->description.look.adjustment && it->second->description.look.simple();
     return scene ? composeScene(old) : composePainted(old);
 }
 
@@ -248,7 +177,7 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
         root->background->setColor(Qt::black);
         root->appendChildNode(root->background);
     }
-    painterSignature.clear();
+    painterSignature = {};
     root->background->setRect(0, 0, width(), height());
     const QSize canvas = host->monitorCanvas();
     const double cw = std::max(1, canvas.width());
@@ -256,9 +185,8 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
 
     QSGNode* anchor = root->background;
     QSet<QString> seen;
-    for (const QVariant& entry : std::as_const(lastLayers)) {
-        const QVariantMap description = entry.toMap();
-        const QString id = description.value(QStringLiteral("id")).toString();
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const QString& id = description.id;
         const auto found = layers.find(id);
         if (found == layers.end())
             continue;
@@ -286,22 +214,21 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
             node->textureKey = image.cacheKey();
         }
         // The natural size decides the drawn size, so a frame decoded smaller covers the same area.
-        const double w = std::max(1, description.value(QStringLiteral("width")).toInt());
-        const double h = std::max(1, description.value(QStringLiteral("height")).toInt());
+        const double w = std::max(1, description.width);
+        const double h = std::max(1, description.height);
         const double fit = std::min(cw / w, ch / h);
         const double dw = w * fit;
         const double dh = h * fit;
-        const QVariantMap& geometry = layer.geometry;
-        const double sx = real(geometry, "scaleX", 1.0) * (flag(geometry, "mirror", false) ? -1.0 : 1.0);
+        const VisualLook& look = layer.description.look;
+        const double sx = look.scaleX * (look.mirror ? -1.0 : 1.0);
         QMatrix4x4 matrix;
         matrix.scale(float(width() / cw), float(height() / ch));
-        matrix.translate(float(cw * 0.5 + real(geometry, "x", 0.0)), float(ch * 0.5 + real(geometry, "y", 0.0)));
-        matrix.rotate(float(real(geometry, "rotation", 0.0)), 0, 0, 1);
-        matrix.scale(float(sx), float(real(geometry, "scaleY", 1.0)));
+        matrix.translate(float(cw * 0.5 + look.x), float(ch * 0.5 + look.y));
+        matrix.rotate(float(look.rotation), 0, 0, 1);
+        matrix.scale(float(sx), float(look.scaleY));
         node->setMatrix(matrix);
         node->imageNode->setRect(QRectF(-dw / 2, -dh / 2, dw, dh));
-        node->opacityNode->setOpacity(
-            flag(geometry, "blendEnabled", true) ? real(geometry, "opacity", 100.0) / 100.0 : 1.0);
+        node->opacityNode->setOpacity(look.alpha());
         if (!node->parent()) {
             root->insertChildNodeAfter(node, anchor);
         } else if (node->previousSibling() != anchor) {
@@ -340,23 +267,23 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
             delete old;
     }
     const qreal ratio = shownIn->devicePixelRatio();
-    QVariantList signature{width(), height(), ratio};
-    if (host) {
-        const QSize canvas = host->monitorCanvas();
-        signature << canvas.width() << canvas.height();
-    }
-    for (const QVariant& entry : std::as_const(lastLayers)) {
-        const QVariantMap description = entry.toMap();
-        const auto found = layers.find(description.value(QStringLiteral("id")).toString());
+    PainterSignature signature;
+    signature.width = width();
+    signature.height = height();
+    signature.ratio = ratio;
+    if (host)
+        signature.canvas = host->monitorCanvas();
+    signature.layers.reserve(lastLayers.size());
+    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+        const auto found = layers.find(description.id);
         const Layer* layer = found == layers.end() ? nullptr : found->second.get();
-        signature.append(QVariantMap{
-            {QStringLiteral("id"), description.value(QStringLiteral("id"))},
-            {QStringLiteral("image"), layer ? shownImage(*layer).cacheKey() : qint64(0)},
-            {QStringLiteral("width"), description.value(QStringLiteral("width"))},
-            {QStringLiteral("height"), description.value(QStringLiteral("height"))},
-            {QStringLiteral("geometry"), layer ? layer->geometry : QVariantMap()},
-            {QStringLiteral("adjustment"), layer && adjustmentRecord(*layer) ? layer->transform : QVariantMap()},
-        });
+        PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
+            description.height, layer ? layer->description.look : VisualLook(), {}, 0};
+        if (layer && layer->description.look.adjustment) {
+            entry.adjustment = layer->description.transform;
+            entry.adjustmentFrameTime = layer->description.cutoutFrameTime;
+        }
+        signature.layers.append(entry);
     }
     if (node && signature == painterSignature)
         return node;

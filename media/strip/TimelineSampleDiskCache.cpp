@@ -1,9 +1,10 @@
 #include "media/strip/TimelineSampleDiskCache.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace tesk {
@@ -20,18 +21,6 @@ QImage readCacheFile(const QString& path)
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.read();
-}
-
-bool saveAtomically(const QImage& image, const QString& path, const char* format, int quality)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!image.save(&file, format, quality)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -53,11 +42,12 @@ int writePendingSamples(const TimelinePendingSamples& pending, const QString& ca
         if (cancel.load())
             break;
         if (request.wave) {
-            written += saveAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1) ? 1 : 0;
+            written
+                += platform::saveImageAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1) ? 1 : 0;
             continue;
         }
-        if (saveAtomically(image, cacheFile(cacheDir, request.key, ".jpg"), "JPEG", 80)
-            || saveAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1))
+        if (platform::saveImageAtomically(image, cacheFile(cacheDir, request.key, ".jpg"), "JPEG", 80)
+            || platform::saveImageAtomically(image, cacheFile(cacheDir, request.key, ".png"), "PNG", -1))
             ++written;
     }
     return written;

@@ -1,5 +1,7 @@
 #include "services/update/UpdateFiles.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,7 +12,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -68,7 +69,7 @@ bool stopRequested()
     return QThread::currentThread()->isInterruptionRequested();
 }
 
-QByteArray fetch(QNetworkAccessManager& manager, const QUrl& url, QSaveFile* file, qint64 maxBytes,
+QByteArray fetch(QNetworkAccessManager& manager, const QUrl& url, QIODevice* file, qint64 maxBytes,
     const std::function<void(qint64)>& onProgress, int timeoutMs)
 {
     require(transportAllowed(url), kTransportMessage);
@@ -160,27 +161,12 @@ bool saveJson(const QString& path, const QJsonObject& object)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 bool writeReadyMarker(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write("ready", 5) != 5) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return platform::writeFileAtomically(path, QByteArrayLiteral("ready"));
 }
 
 QString hashFile(const QString& path)

@@ -9,7 +9,7 @@
 #include <string>
 
 class QNetworkAccessManager;
-class QSaveFile;
+class QIODevice;
 
 // File, transfer and version helpers shared by the update worker and the hand-off code.
 namespace tesk::update {
@@ -36,7 +36,7 @@ bool transportAllowed(const QUrl& url);
 // Downloads url on the calling thread (which must own manager). With a file the body is streamed
 // into it and the timeout is an idle limit between chunks; without one the body is returned and the
 // timeout bounds the whole request. Throws UpdateFailure.
-QByteArray fetch(QNetworkAccessManager& manager, const QUrl& url, QSaveFile* file, qint64 maxBytes,
+QByteArray fetch(QNetworkAccessManager& manager, const QUrl& url, QIODevice* file, qint64 maxBytes,
     const std::function<void(qint64)>& onProgress, int timeoutMs);
 
 QJsonObject readJson(const QString& path);

@@ -1,3 +1,4 @@
+#include "platform/AtomicFile.h"
 #include "platform/PlatformInfo.h"
 #include "services/StartupUpdater.h"
 #include "services/update/UpdateFiles.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QLockFile>
 #include <QNetworkAccessManager>
-#include <QSaveFile>
 #include <QUrlQuery>
 #include <cmath>
 #include <memory>
@@ -56,30 +56,23 @@ bool copyLocal(const QString& source, const QString& target, qint64 size, const 
     QFile input(source);
     if (!input.open(QIODevice::ReadOnly) || input.size() != size)
         return false;
-    QSaveFile output(target);
-    if (!output.open(QIODevice::WriteOnly))
+    // Every early return drops the temporary with `output`.
+    platform::AtomicFile output(target);
+    if (!output.open())
         return false;
     QCryptographicHash hash(QCryptographicHash::Sha256);
     while (!input.atEnd()) {
-        if (stopRequested()) {
-            output.cancelWriting();
+        if (stopRequested())
             return false;
-        }
         const QByteArray block = input.read(kBlockBytes);
-        if (block.isEmpty() && input.error() != QFileDevice::NoError) {
-            output.cancelWriting();
+        if (block.isEmpty() && input.error() != QFileDevice::NoError)
             return false;
-        }
-        if (output.write(block) != block.size()) {
-            output.cancelWriting();
+        if (!output.write(block))
             return false;
-        }
         hash.addData(block);
     }
-    if (QString::fromLatin1(hash.result().toHex()) != digest) {
-        output.cancelWriting();
+    if (QString::fromLatin1(hash.result().toHex()) != digest)
         return false;
-    }
     return output.commit();
 }
 
@@ -192,8 +185,8 @@ private:
     void download(QNetworkAccessManager& manager, const QJsonObject& entry, const QString& target, qint64 size,
         const QString& digest, const QString& version, qint64 done, qint64 total)
     {
-        QSaveFile file(target);
-        require(file.open(QIODevice::WriteOnly), kCannotWrite);
+        platform::AtomicFile file(target);
+        require(file.open(), kCannotWrite);
         const double divisor = double(std::max<qint64>(total, 1));
         auto progress = [&](qint64 received) {
             const double fraction = double(done + received) / divisor;
@@ -201,12 +194,8 @@ private:
             report(kDownloading.arg(version).arg(percent), 0.1 + 0.8 * fraction);
         };
         const QUrl url = fileUrl(m_job.baseUrl, entry.value(QLatin1String("url")).toString());
-        try {
-            fetch(manager, url, &file, size, progress, m_job.fileIdleTimeoutMs);
-        } catch (...) {
-            file.cancelWriting();
-            throw;
-        }
+        // A failed fetch throws; `file` drops its temporary on the way out.
+        fetch(manager, url, &file.device(), size, progress, m_job.fileIdleTimeoutMs);
         require(file.commit(), kCannotSave);
         require(fileMatches(target, size, digest), kVerifyFailed);
     }

@@ -1,7 +1,9 @@
 #include "editor/Export/ExportEstimate.h"
+#include "TimelineBuilder.h"
 #include "model/Project.h"
 
 #include <QCryptographicHash>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -53,7 +55,7 @@ TEST(ExportEstimate, FollowsTheTableForEachSection)
             int(std::ceil((1080.0 * 1920) * 15 * 60 / (640.0 * 480 * 30)))},
     };
     for (const Row& row : rows) {
-        const QVariantMap estimate = exportEstimate(project, row.settings);
+        const QVariantMap estimate = exportEstimate(project, exportRequestOf(row.settings));
         EXPECT_EQ(estimate.value(QStringLiteral("durationMs")).toLongLong(), 60000) << row.reason;
         EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), row.bytes) << row.reason;
         EXPECT_EQ(estimate.value(QStringLiteral("seconds")).toInt(), row.seconds) << row.reason;
@@ -65,13 +67,37 @@ TEST(ExportEstimate, ATinyCanvasGetsTheVideoRateFloorAndSubtitlesCountTheirTexts
     Project project = sixtySeconds();
     project.canvasWidth = 160;
     project.canvasHeight = 90;
-    QVariantMap estimate = exportEstimate(project, {{QStringLiteral("video"), true}});
+    QVariantMap estimate = exportEstimate(project, exportRequestOf({{QStringLiteral("video"), true}}));
     EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), qint64((192 + 1000) * 125 * 60 * 1.02));
 
     project.texts = {TextClip{}, TextClip{}, TextClip{}};
-    estimate = exportEstimate(project, {{QStringLiteral("subtitle"), true}});
+    estimate = exportEstimate(project, exportRequestOf({{QStringLiteral("subtitle"), true}}));
     EXPECT_EQ(estimate.value(QStringLiteral("bytes")).toLongLong(), 183);
     EXPECT_EQ(estimate.value(QStringLiteral("seconds")).toInt(), 1);
+}
+
+TEST(ExportEstimate, AnExportThatCannotFitTheDiskIsRefusedBeforeItStarts)
+{
+    QTemporaryDir target;
+    const Project endless = Timeline().magnetOff().clip(QStringLiteral("c"), 0, kMaxProjectTimeMs - 5000, 1000).project;
+    ASSERT_TRUE(endless.valid());
+    struct Row {
+        const char* reason;
+        const Project* project;
+        bool refused;
+    };
+    const Project minute = Timeline().clip(QStringLiteral("c"), 0, 0, 60000).project;
+    const Row rows[] = {
+        {"a minute fits", &minute, false},
+        {"a clip near the time limit fits no disk", &endless, true},
+    };
+    for (const Row& row : rows) {
+        const QString refusal = exportSpaceRefusal(*row.project, {{QStringLiteral("video"), true}}, target.path());
+        EXPECT_EQ(!refusal.isEmpty(), row.refused) << row.reason;
+        if (row.refused) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("磁盘空间不足"))) << refusal.toStdString();
+        }
+    }
 }
 
 TEST(ExportDetails, OutputNamesAreSafeFolderNames)

@@ -213,4 +213,28 @@ TEST(SubtitleExport, ASaveReplacesTheFileWholeOrKeepsTheOldOne)
     EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST(SubtitleExport, ALinkAtTheTargetIsNeverWrittenThrough)
+{
+    QTemporaryDir scratch;
+    const QString video = scratch.filePath(QStringLiteral("trip/Media/a.mp4"));
+    const QString other = scratch.filePath(QStringLiteral("notes.txt"));
+    test::writeFile(video, QByteArray("video"));
+    test::writeFile(other, QByteArray("notes"));
+    Project project = projectWithCues();
+    project.assets.first().path = video;
+    const QString toVideo = scratch.filePath(QStringLiteral("x.srt"));
+    const QString toOther = scratch.filePath(QStringLiteral("y.srt"));
+    ASSERT_TRUE(QFile::link(video, toVideo));
+    ASSERT_TRUE(QFile::link(other, toOther));
+
+    EXPECT_FALSE(subtitleExportBytes(project, QUrl::fromLocalFile(toVideo))) << "a link to the project's media";
+    const std::optional<QByteArray> bytes = subtitleExportBytes(project, QUrl::fromLocalFile(toOther));
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(saveSubtitleFile(toOther, *bytes));
+    EXPECT_FALSE(QFileInfo(toOther).isSymLink()) << "the link became the subtitle file";
+    EXPECT_EQ(test::readFile(toOther), *bytes);
+    EXPECT_EQ(test::readFile(other), QByteArray("notes"));
+    EXPECT_EQ(test::readFile(video), QByteArray("video"));
+}
+
 } // namespace

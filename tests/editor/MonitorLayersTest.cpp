@@ -33,7 +33,7 @@ Project oneClip()
 
 QVariantMap onlyLayer(const Project& project, qint64 time)
 {
-    const QVariantList layers = monitorLayers(project, time);
+    const QVariantList layers = monitorLayerMaps(monitorLayers(project, time));
     EXPECT_EQ(layers.size(), 1);
     return layers.value(0).toMap();
 }
@@ -157,7 +157,7 @@ TEST(MonitorLayers, OrderIsByLaneThenClipListAndSkipsHiddenDisabledAndOrphanedCl
     project.track(false, 3).visible = false;
     project.clips[4].enabled = false;
     project.clips[5].assetId = "missing";
-    EXPECT_EQ(ids(monitorLayers(project, 1000)), (QStringList{"main", "top", "second"}));
+    EXPECT_EQ(ids(monitorLayerMaps(monitorLayers(project, 1000))), (QStringList{"main", "top", "second"}));
     // No clip covers the time: an empty list whatever the rule says.
     EXPECT_TRUE(monitorLayers(project, 5500).isEmpty());
     EXPECT_TRUE(presentationNeeded(project, 1000, false));

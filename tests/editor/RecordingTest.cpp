@@ -91,5 +91,25 @@ TEST(Recording, AFinishedRecordingGoesOnANewLowestTrackAtItsStart)
     EXPECT_EQ(currentProject(*editor).music.size(), 1);
 }
 
+TEST(Recording, ATakeCutOffByTheSoundServerSaysWhyAndKeepsWhatWasRecorded)
+{
+    test::SilentMicrophone microphone;
+    ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
+    EditorFixture editor;
+    editor->newProject();
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    ASSERT_TRUE(test::startRecording(*editor));
+    ASSERT_TRUE(test::waitForTake(*editor));
+    microphone.crash();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isRecording() && !editor->isBusy(); }, 30000));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("录音失败：")))
+        << errors.at(0).at(0).toString().toStdString();
+    const Project project = currentProject(*editor);
+    ASSERT_EQ(project.music.size(), 1) << "the recorded part is on the timeline";
+    EXPECT_TRUE(
+        QFileInfo(project.assets.constLast().path).absolutePath() == recordingsFolder(editor->openProjectPath()));
+}
+
 } // namespace
 } // namespace tesk

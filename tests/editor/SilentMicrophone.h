@@ -25,6 +25,8 @@ public:
         return true;
     }
     QString errorText() const { return m_server.errorText(); }
+    // The sound server dies, taking the microphone with it.
+    void crash() { m_server.crash(); }
 
 private:
     PulseNullSink m_server;

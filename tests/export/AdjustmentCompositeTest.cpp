@@ -83,17 +83,16 @@ TEST_F(AdjustmentCompositeTest, AnyAdjustmentLayerBakesEveryPictureClipAndTheCom
 TEST_F(AdjustmentCompositeTest, TheCompositeStacksLanesAndAppliesTheLayerWhereItRuns)
 {
     std::atomic_bool stop{false};
-    std::optional<Project> baked;
+    std::optional<BakedFiles> baked;
     QString failure;
     double lastProgress = 0;
-    const BakeReports reports{[&](double p) { lastProgress = p; }, [&](const Project& p) { baked = p; },
+    const BakeReports reports{[&](double p) { lastProgress = p; }, [&](const BakedFiles& files) { baked = files; },
         [&](const QString& message) { failure = message; }};
     runBake(project, out.path(), stop, reports);
     ASSERT_TRUE(baked) << failure.toStdString();
-    const QString composite = baked->library.value(QLatin1String("__compositeBake")).toString();
+    const QString composite = baked->composite;
     EXPECT_EQ(composite, out.path() + QStringLiteral("/composite.mkv"));
-    const QJsonObject layers = baked->library.value(QLatin1String("__visualBake")).toObject();
-    EXPECT_EQ(layers.keys(), QStringList{project.clips[0].id});
+    EXPECT_EQ(baked->clips.keys(), QStringList{project.clips[0].id});
     EXPECT_GT(lastProgress, 0.9);
     const QJsonObject stream = probe(composite).value(QLatin1String("streams")).toArray().at(0).toObject();
     EXPECT_EQ(stream.value(QLatin1String("codec_name")).toString(), QStringLiteral("ffv1"));
@@ -110,7 +109,7 @@ TEST_F(AdjustmentCompositeTest, AStopDuringTheCompositeEndsTheRunWithoutASignal)
                                   if (p > 0.6)
                                       stop = true;
                               },
-        [&](const Project&) { signalled = true; }, [&](const QString&) { signalled = true; }};
+        [&](const BakedFiles&) { signalled = true; }, [&](const QString&) { signalled = true; }};
     runBake(project, out.path(), stop, reports);
     EXPECT_TRUE(stop);
     EXPECT_FALSE(signalled);

@@ -47,7 +47,7 @@ protected:
     {
         ExportJob job;
         ExportJobSpy spy(job);
-        if (!job.startAudio(project, target, options))
+        if (!job.startAudio(project, target, exportRequestOf(options)))
             return spy.failures.value(0, QStringLiteral("refused without a message"));
         if (!spy.waitForEnd())
             return QStringLiteral("no end");
@@ -155,7 +155,7 @@ TEST_F(AudioExportTest, RefusalsComeInTheirOrderAndLeaveNothing)
     for (const Row& row : rows) {
         ExportJob job;
         ExportJobSpy spy(job);
-        EXPECT_FALSE(job.startAudio(row.project, row.target, row.options)) << row.reason;
+        EXPECT_FALSE(job.startAudio(row.project, row.target, exportRequestOf(row.options))) << row.reason;
         EXPECT_EQ(spy.failures, QStringList{row.message}) << row.reason;
         EXPECT_FALSE(job.running()) << row.reason;
     }

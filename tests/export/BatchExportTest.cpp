@@ -61,6 +61,8 @@ TEST_F(BatchExportTest, BaseNamesFormatsAndTargetsAreCheckedBeforeAnythingStarts
         {"dotDot", QStringLiteral(".."), video, place},
         {"blank", QStringLiteral("   "), video, place},
         {"tooLong", QString(161, QLatin1Char('a')), video, place},
+        // 84 characters of three bytes each and ".mp4" pass 255 bytes though not 160 characters.
+        {"tooLongInBytes", QString(84, QChar(0x4E2D)), video, place},
         {"colon", QStringLiteral("a:b"), video, place},
         {"controlCharacter", QStringLiteral("a\tb"), video, place},
         {"formatsAreCaseSensitive", QStringLiteral("clip"),
@@ -76,7 +78,7 @@ TEST_F(BatchExportTest, BaseNamesFormatsAndTargetsAreCheckedBeforeAnythingStarts
             asked.texts[0].enabled = false;
         ExportJob job;
         ExportJobSpy spy(job);
-        EXPECT_FALSE(job.startBatch(asked, out.path(), row.baseName, row.options)) << row.reason;
+        EXPECT_FALSE(job.startBatch(asked, out.path(), row.baseName, exportRequestOf(row.options))) << row.reason;
         EXPECT_EQ(spy.failures, QStringList{row.message}) << row.reason;
         EXPECT_FALSE(job.batchActive()) << row.reason;
     }
@@ -85,7 +87,7 @@ TEST_F(BatchExportTest, BaseNamesFormatsAndTargetsAreCheckedBeforeAnythingStarts
     ExportJob job;
     ExportJobSpy spy(job);
     EXPECT_FALSE(job.startBatch(project, out.path(), QStringLiteral("taken"),
-        {{QStringLiteral("video"), true}, {QStringLiteral("subtitle"), true}}));
+        exportRequestOf({{QStringLiteral("video"), true}, {QStringLiteral("subtitle"), true}})));
     EXPECT_EQ(spy.failures, QStringList{QStringLiteral("目标文件已存在，请选择新的文件名。")});
     EXPECT_EQ(files(), QStringList{QStringLiteral("taken.srt")});
 }
@@ -96,9 +98,9 @@ TEST_F(BatchExportTest, OutputsRunInQueueOrderAndTheBarRunsOnceAcrossThem)
     ExportJob job;
     ExportJobSpy spy(job);
     ASSERT_TRUE(job.startBatch(project, out.path(), base,
-        {{QStringLiteral("video"), true}, {QStringLiteral("audio"), true},
+        exportRequestOf({{QStringLiteral("video"), true}, {QStringLiteral("audio"), true},
             {QStringLiteral("audioFormat"), QStringLiteral("wav")}, {QStringLiteral("subtitle"), true},
-            {QStringLiteral("subtitleFormat"), QStringLiteral("vtt")}}));
+            {QStringLiteral("subtitleFormat"), QStringLiteral("vtt")}})));
     EXPECT_EQ(job.totalOutputs(), 3);
     ASSERT_TRUE(spy.waitForEnd(120000));
     ASSERT_TRUE(spy.failures.isEmpty()) << spy.failures.first().toStdString();
@@ -121,7 +123,8 @@ TEST_F(BatchExportTest, AFailingOutputEndsTheBatchAndKeepsWhatWasWritten)
     ExportJob job;
     ExportJobSpy spy(job);
     ASSERT_TRUE(job.startBatch(project, out.path(), QStringLiteral("cut"),
-        {{QStringLiteral("video"), true}, {QStringLiteral("audio"), true}, {QStringLiteral("subtitle"), true}}));
+        exportRequestOf(
+            {{QStringLiteral("video"), true}, {QStringLiteral("audio"), true}, {QStringLiteral("subtitle"), true}})));
     ASSERT_TRUE(spy.waitForEnd(120000));
     EXPECT_EQ(spy.failures, QStringList{QStringLiteral("时间线中没有可听音频")});
     EXPECT_TRUE(spy.completedPaths.isEmpty());
@@ -135,7 +138,8 @@ TEST_F(BatchExportTest, ASubtitleOnlyBatchWritesOnTheNextTurnOfTheEventLoop)
 {
     ExportJob job;
     ExportJobSpy spy(job);
-    ASSERT_TRUE(job.startBatch(project, out.path(), QStringLiteral("cues"), {{QStringLiteral("subtitle"), true}}));
+    ASSERT_TRUE(job.startBatch(
+        project, out.path(), QStringLiteral("cues"), exportRequestOf({{QStringLiteral("subtitle"), true}})));
     EXPECT_TRUE(job.running());
     EXPECT_TRUE(files().isEmpty());
     ASSERT_TRUE(spy.waitForEnd());
@@ -149,7 +153,8 @@ TEST_F(BatchExportTest, AGifTakesItsOwnHeightAndRate)
     ExportJob job;
     ExportJobSpy spy(job);
     ASSERT_TRUE(job.startBatch(project, out.path(), QStringLiteral("loop"),
-        {{QStringLiteral("gif"), true}, {QStringLiteral("videoHeight"), 720}, {QStringLiteral("frameRate"), 30}}));
+        exportRequestOf(
+            {{QStringLiteral("gif"), true}, {QStringLiteral("videoHeight"), 720}, {QStringLiteral("frameRate"), 30}})));
     ASSERT_TRUE(spy.waitForEnd(120000));
     ASSERT_TRUE(spy.failures.isEmpty()) << spy.failures.first().toStdString();
     const QJsonObject video
@@ -169,7 +174,8 @@ TEST_F(BatchExportTest, ACancelBeforeThePostedSubtitleWriterLeavesNothing)
 {
     ExportJob job;
     ExportJobSpy spy(job);
-    ASSERT_TRUE(job.startBatch(project, out.path(), QStringLiteral("cues"), {{QStringLiteral("subtitle"), true}}));
+    ASSERT_TRUE(job.startBatch(
+        project, out.path(), QStringLiteral("cues"), exportRequestOf({{QStringLiteral("subtitle"), true}})));
     job.cancel();
     QTest::qWait(100);
     EXPECT_TRUE(files().isEmpty());

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,7 +46,7 @@ protected:
     {
         ExportJob job;
         ExportJobSpy spy(job);
-        if (!job.start(project, target, options))
+        if (!job.start(project, target, exportRequestOf(options)))
             return spy.failures.value(0, QStringLiteral("refused without a message"));
         if (!spy.waitForEnd(120000))
             return QStringLiteral("no end");
@@ -171,7 +170,7 @@ TEST_F(VideoExportTest, RefusalsComeInTheirOrderWithTheirMessages)
     for (const Row& row : rows) {
         ExportJob job;
         ExportJobSpy spy(job);
-        EXPECT_FALSE(job.start(twoClips(), row.target, row.options)) << row.reason;
+        EXPECT_FALSE(job.start(twoClips(), row.target, exportRequestOf(row.options))) << row.reason;
         EXPECT_EQ(spy.failures, QStringList{row.message}) << row.reason;
         EXPECT_FALSE(job.running()) << row.reason;
     }
@@ -197,7 +196,7 @@ TEST_F(VideoExportTest, TheAudioBitrateMayReachTwelveTimesTheRate)
     ExportJob job;
     ExportJobSpy spy(job);
     EXPECT_TRUE(job.start(twoClips(), in(QStringLiteral("Clip.MP4")),
-        {{QStringLiteral("videoAudioRate"), 22050}, {QStringLiteral("videoAudioBitrate"), 256}}));
+        exportRequestOf({{QStringLiteral("videoAudioRate"), 22050}, {QStringLiteral("videoAudioBitrate"), 256}})));
     ASSERT_TRUE(spy.waitForEnd());
     EXPECT_EQ(spy.completedPaths, QStringList{in(QStringLiteral("Clip.MP4"))});
 }
@@ -220,15 +219,11 @@ TEST_F(VideoExportTest, AFailingHardwareEncoderIsRetriedInSoftware)
     const QString log = in(QStringLiteral("arguments.log"));
     FakeFfmpeg ffmpeg(
         "echo \"$*\" >> '" + log.toLocal8Bit() + "'\ncase \"$*\" in *h264_qsv*) exit 1;; esac\nprintf 'x' > \"$out\"");
-    QSettings settings;
-    settings.setValue(QStringLiteral("preferences/hardwareEncoding"), true);
-    settings.setValue(QStringLiteral("preferences/availableEncoder"), QStringLiteral("h264_qsv"));
+    ExportRequest request;
+    request.encoder = {true, QStringLiteral("h264_qsv")};
     ExportJob job;
     ExportJobSpy spy(job);
-    const bool started = job.start(twoClips(), in(QStringLiteral("hw.mp4")), {});
-    settings.remove(QStringLiteral("preferences/hardwareEncoding"));
-    settings.remove(QStringLiteral("preferences/availableEncoder"));
-    ASSERT_TRUE(started);
+    ASSERT_TRUE(job.start(twoClips(), in(QStringLiteral("hw.mp4")), request));
     ASSERT_TRUE(spy.waitForEnd());
     EXPECT_EQ(spy.completedPaths, QStringList{in(QStringLiteral("hw.mp4"))});
     EXPECT_EQ(ffmpeg.startCount(), 2);

@@ -158,12 +158,11 @@ TEST_F(VisualBakeTest, TheJobWritesCanvasSizedLosslessLayersAndItsMarkers)
     QSignalSpy progress(&job, &VisualBakeJob::progress);
     job.start(project);
     ASSERT_TRUE(completed.wait(60000));
-    const Project baked = completed.first().first().value<Project>();
-    const QString path
-        = baked.library.value(QLatin1String("__visualBake")).toObject().value(project.clips[0].id).toString();
+    const BakedFiles baked = completed.first().first().value<BakedFiles>();
+    const QString path = baked.clips.value(project.clips[0].id);
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(path.endsWith(QStringLiteral("/0.mkv")));
-    EXPECT_TRUE(baked.library.value(QLatin1String("__textBake")).toObject().isEmpty());
+    EXPECT_TRUE(baked.texts.isEmpty());
     const QJsonObject stream = probe(path).value(QLatin1String("streams")).toArray().at(0).toObject();
     EXPECT_EQ(stream.value(QLatin1String("codec_name")).toString(), QStringLiteral("ffv1"));
     EXPECT_EQ(stream.value(QLatin1String("pix_fmt")).toString(), QStringLiteral("bgra"));

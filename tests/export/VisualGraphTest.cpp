@@ -3,11 +3,13 @@
 #include "VideoTestSupport.h"
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
+#include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
 #include <QJsonArray>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -21,6 +23,34 @@ QJsonArray track(std::initializer_list<std::pair<double, double>> keys)
     for (const auto& [time, value] : keys)
         array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
     return array;
+}
+
+// The pixels of two pictures of the canvas size whose channels differ by more than a quarter.
+int wrongPixels(const QImage& actual, const QImage& expected)
+{
+    int wrong = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QColor a = actual.pixelColor(x, y);
+            const QColor e = expected.pixelColor(x, y);
+            if (std::abs(a.red() - e.red()) > 64 || std::abs(a.green() - e.green()) > 64
+                || std::abs(a.blue() - e.blue()) > 64)
+                ++wrong;
+        }
+    }
+    return wrong;
+}
+
+// A 160 x 120 picture whose halves and quarters differ, so a turn or a mirror shows.
+QImage quarteredPicture()
+{
+    QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    QPainter painter(&image);
+    painter.fillRect(80, 0, 80, 60, Qt::green);
+    painter.fillRect(0, 60, 80, 60, Qt::blue);
+    painter.fillRect(80, 60, 80, 60, Qt::white);
+    return image;
 }
 
 class VisualGraphTest : public ::testing::Test {
@@ -65,8 +95,9 @@ TEST_F(VisualGraphTest, AnEmptyProjectIsTheBlackCanvas)
 TEST_F(VisualGraphTest, ACompositeBakeIsTheWholePicture)
 {
     add(QStringLiteral("video"), 0, 1000, 0);
-    project.library.insert(QStringLiteral("__compositeBake"), video);
-    const VisualGraph graph = buildVisualGraph(project);
+    BakedFiles baked;
+    baked.composite = video;
+    const VisualGraph graph = buildVisualGraph(project, baked);
     EXPECT_EQ(graph.args,
         (QStringList{QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), video}));
     EXPECT_EQ(graph.filters, QStringList{QStringLiteral("[0:v]setpts=PTS-STARTPTS,format=yuv420p[vout]")});
@@ -149,8 +180,9 @@ TEST_F(VisualGraphTest, ABakedClipIsReadFromItsStartWithANeutralTransform)
     clip.transform.rotation = 30;
     clip.transform.radius = 12;
     clip.transform.visual = QJsonObject{{QStringLiteral("opacity"), 50}, {QStringLiteral("strokeEnabled"), true}};
-    project.library.insert(QStringLiteral("__visualBake"), QJsonObject{{QStringLiteral("baked"), picture}});
-    const VisualGraph graph = buildVisualGraph(project);
+    BakedFiles baked;
+    baked.clips.insert(QStringLiteral("baked"), picture);
+    const VisualGraph graph = buildVisualGraph(project, baked);
     EXPECT_EQ(graph.args.mid(0, 4),
         (QStringList{QStringLiteral("-threads"), QStringLiteral("2"), QStringLiteral("-ss"), QStringLiteral("0")}));
     EXPECT_EQ(graph.args.last(), picture);
@@ -193,22 +225,125 @@ TEST_F(VisualGraphTest, KeyframedPositionAndRoundedCornersMatchTheLayerPainter)
         }
         const QImage actual = videoFrame(target, frame, 320, 240);
         ASSERT_FALSE(actual.isNull()) << frame;
-        int wrong = 0;
-        for (int y = 0; y < 240; ++y) {
-            for (int x = 0; x < 320; ++x) {
-                const QColor a = actual.pixelColor(x, y);
-                const QColor e = expected.pixelColor(x, y);
-                if (std::abs(a.red() - e.red()) > 64 || std::abs(a.green() - e.green()) > 64
-                    || std::abs(a.blue() - e.blue()) > 64)
-                    ++wrong;
-            }
-        }
         // Edges differ by antialiasing and chroma subsampling only.
-        EXPECT_LT(wrong, 320 * 240 / 100) << "frame " << frame;
+        EXPECT_LT(wrongPixels(actual, expected), 320 * 240 / 100) << "frame " << frame;
         // The corner is cut: the layer's top-left pixel is black, a pixel inside it red.
         const int left = 160 + int(std::lround(evaluated.x)) - 80;
         EXPECT_LT(actual.pixelColor(left + 1, 61).red(), 60) << frame;
         EXPECT_GT(actual.pixelColor(left + 20, 100).red(), 200) << frame;
+    }
+}
+
+struct LookCase {
+    const char* name;
+    // The look of the quartered picture's clip.
+    std::function<void(ClipTransform&)> look;
+    // The clip lies on lane 1 over a grey full-canvas still on lane 0, else alone on black.
+    bool overGrey;
+};
+
+// Each look exported and drawn by the monitor's painter and blend, bottom lane first: the frames
+// match but for antialiased edges and chroma subsampling.
+TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
+{
+    const LookCase rows[] = {
+        {"MovedAndScaled",
+            [](ClipTransform& t) {
+                t.scaleX = 0.5;
+                t.scaleY = 0.75;
+                t.x = 50;
+                t.y = -30;
+            },
+            false},
+        {"HalfOpacity",
+            [](ClipTransform& t) {
+                t.scaleX = t.scaleY = 0.6;
+                t.visual.insert(QStringLiteral("opacity"), 50);
+            },
+            true},
+        {"MultiplyBlend",
+            [](ClipTransform& t) { t.visual.insert(QStringLiteral("blendMode"), QStringLiteral("multiply")); }, true},
+        {"ScreenBlendAtHalfOpacity",
+            [](ClipTransform& t) {
+                t.visual.insert(QStringLiteral("blendMode"), QStringLiteral("screen"));
+                t.visual.insert(QStringLiteral("opacity"), 50);
+            },
+            true},
+        {"Mirrored",
+            [](ClipTransform& t) {
+                t.scaleX = t.scaleY = 0.75;
+                t.x = -20;
+                t.mirror = true;
+            },
+            false},
+        {"Rotated",
+            [](ClipTransform& t) {
+                t.scaleX = t.scaleY = 0.5;
+                t.rotation = 30;
+            },
+            false},
+        {"RotatedMirroredAndMoved",
+            [](ClipTransform& t) {
+                t.scaleX = t.scaleY = 0.5;
+                t.rotation = -45;
+                t.mirror = true;
+                t.x = 40;
+                t.y = 20;
+            },
+            false},
+    };
+    QTemporaryDir dir;
+    const QImage top = quarteredPicture();
+    const QString topPath = dir.filePath(QStringLiteral("quartered.png"));
+    ASSERT_TRUE(top.save(topPath));
+    QImage base(320, 240, QImage::Format_ARGB32_Premultiplied);
+    base.fill(QColor(128, 128, 128));
+    const QString basePath = dir.filePath(QStringLiteral("grey.png"));
+    ASSERT_TRUE(base.save(basePath));
+    project.assets << videoAsset(QStringLiteral("quartered"), topPath, 5000, true)
+                   << videoAsset(QStringLiteral("grey"), basePath, 5000, true);
+    project.assets[project.assets.size() - 2].width = top.width();
+    project.assets[project.assets.size() - 2].height = top.height();
+    project.videoLaneCount = 2;
+    for (const LookCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        project.clips.clear();
+        if (row.overGrey)
+            add(QStringLiteral("grey"), 0, 500, 0);
+        row.look(add(QStringLiteral("quartered"), 0, 500, 0, row.overGrey ? 1 : 0).transform);
+        const QString target = dir.filePath(QString::fromLatin1(row.name) + QStringLiteral(".mkv"));
+        ExportJob job;
+        ExportJobSpy spy(job);
+        ASSERT_TRUE(job.start(project, target, {})) << spy.failures.value(0).toStdString();
+        ASSERT_TRUE(spy.waitForEnd(120000));
+        ASSERT_TRUE(spy.failures.isEmpty()) << spy.failures.first().toStdString();
+
+        QImage expected(320, 240, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::black);
+        for (qsizetype i = 0; i < project.clips.size(); ++i) {
+            const Clip& clip = project.clips.at(i);
+            const QImage& source = clip.assetId == u"grey" ? base : top;
+            const ClipTransform& transform = clip.transform;
+            const VisualLook look = visualLook(transform);
+            QImage layer(320, 240, QImage::Format_ARGB32_Premultiplied);
+            layer.fill(Qt::transparent);
+            {
+                QPainter painter(&layer);
+                paintVisualLayer(&painter, source, transform, look, QSize(320, 240), source.size(), nullptr, false);
+            }
+            if (!visualBlendExpression(look.shownBlendMode()).isEmpty()) {
+                compositeVisualLayer(expected, layer, look.shownBlendMode(), look.alpha());
+            } else {
+                QPainter onto(&expected);
+                onto.setOpacity(look.alpha());
+                onto.drawImage(0, 0, layer);
+            }
+        }
+        const QImage actual = videoFrame(target, 5, 320, 240);
+        ASSERT_FALSE(actual.isNull());
+        // The quartered picture's inner edges count with its outline: 2 % of the frame, where a
+        // wrong placement, turn, mirror or blend changes a quarter of it or more.
+        EXPECT_LT(wrongPixels(actual, expected), 320 * 240 / 50);
     }
 }
 

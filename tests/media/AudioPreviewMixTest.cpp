@@ -168,6 +168,19 @@ TEST_F(AudioPreviewMix, FailuresCarryTheirDetail)
         graphs->m_inputs.clear();
     }
     {
+        // A clip near the time limit: the mix would fill any disk, so nothing is written.
+        CountingFfmpeg ffmpeg;
+        Project endless = levelProject(0.45, 1000);
+        endless.clips[0].startMs = kMaxProjectTimeMs - 5000;
+        ASSERT_TRUE(endless.valid());
+        preview.prepare(endless);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 30000));
+        EXPECT_TRUE(spy.failures.first().startsWith(QStringLiteral("混音缓存生成失败：临时文件夹所在磁盘空间不足")))
+            << spy.failures.first().toStdString();
+        spy.failures.clear();
+        EXPECT_EQ(ffmpeg.runs(), 0);
+    }
+    {
         QTemporaryDir empty;
         ScopedEnvironment noFfmpeg("TESK_FFMPEG", "");
         ScopedEnvironment path("PATH", empty.path().toLocal8Bit());

@@ -90,29 +90,42 @@ TEST(LayerEffectSettings, EvaluatesAtTheFramesTimeAndKeepsOnlyWhatTheFrameNeeds)
         {"keys",
             QJsonObject{{"gradeLutAmount",
                 QJsonArray{QJsonObject{{"time", 1000}, {"value", 0}}, QJsonObject{{"time", 5000}, {"value", 100}}}}}}};
-    const QVariantMap transform{{"x", 4}, {"cutoutFrameTime", 1200}, {"sourceTimeMap", QVariantMap{{"a", 1}}}};
-    const QVariantMap reversed{{"reversed", true}, {"inPoint", 1000}, {"outPoint", 5000}};
+    MonitorLayer reversed;
+    reversed.transform.x = 4;
+    reversed.transform.visual = QJsonObject{{"sourceTimeMap", QJsonObject{{"a", 1}}}};
+    reversed.cutoutFrameTime = 1200;
+    reversed.reversed = true;
+    reversed.inPoint = 1000;
+    reversed.outPoint = 5000;
     // A reversed clip showing the frame at 1200 is evaluated at 1000 + 5000 - 1 - 1200 = 4799.
-    const QJsonObject settings = layerEffectSettings(reversed, transform, visual, 1200);
+    const QJsonObject settings = layerEffectSettings(reversed, visual, 1200);
     EXPECT_NEAR(settings.value("gradeLutAmount").toDouble(), 100.0 * 3799 / 4000, 0.01);
     EXPECT_EQ(settings.value("x").toInt(), 4);
     // No cut-out tracking, vision or portrait data: the frame time is not needed.
     EXPECT_FALSE(settings.contains("cutoutFrameTime"));
     EXPECT_TRUE(settings.contains("sourceTimeMap"));
 
-    const QVariantMap still{{"still", true}, {"position", 3000}};
-    const QJsonObject stillSettings = layerEffectSettings(still, {{"visionData", "/v"}}, visual, 7);
+    MonitorLayer still;
+    still.still = true;
+    still.position = 3000;
+    still.transform.visual = QJsonObject{{"visionData", "/v"}};
+    const QJsonObject stillSettings = layerEffectSettings(still, visual, 7);
     EXPECT_EQ(stillSettings.value("cutoutFrameTime").toInt(), 0);
     EXPECT_NEAR(stillSettings.value("gradeLutAmount").toDouble(), 50.0, 0.01);
 
-    const QVariantMap live{{"liveSpeed", true}};
-    EXPECT_FALSE(layerEffectSettings(live, transform, visual, 1200).contains("sourceTimeMap"));
+    MonitorLayer live = reversed;
+    live.reversed = false;
+    live.liveSpeed = true;
+    EXPECT_FALSE(layerEffectSettings(live, visual, 1200).contains("sourceTimeMap"));
 
     EXPECT_TRUE(effectKey("fxPasses"));
     EXPECT_TRUE(effectKey("bodyEnabled"));
     EXPECT_FALSE(effectKey("x"));
     EXPECT_FALSE(effectKey("Grade"));
-    const QSizeF size = layerRenderSize({{"width", 1920}, {"height", 1080}}, QSize(1080, 1920));
+    MonitorLayer wide;
+    wide.width = 1920;
+    wide.height = 1080;
+    const QSizeF size = layerRenderSize(wide, QSize(1080, 1920));
     EXPECT_DOUBLE_EQ(size.width(), 1080.0);
     EXPECT_DOUBLE_EQ(size.height(), 607.5);
 }

@@ -38,7 +38,7 @@ class MonitorTestHost : public QObject, public MonitorHost {
 public:
     MonitorTestHost() { player.setVideoSink(&sink); }
 
-    QVariantList layers;
+    MonitorLayers layers;
     // How often the monitor read the list: once per sync.
     mutable int reads = 0;
     bool playingNow = false;
@@ -50,7 +50,7 @@ public:
     ScrubPreview scrub;
     MonitorSignals feed;
 
-    QVariantList monitorLayers() const override
+    MonitorLayers monitorLayers() const override
     {
         ++reads;
         return layers;
@@ -64,24 +64,53 @@ public:
     MonitorSignals& monitorSignals() override { return feed; }
 };
 
-// A layer description as the editor's layer list makes it; `transform` and `extra` override.
-QVariantMap layer(const QString& id, const QString& path, const QVariantMap& transform = {},
+// A layer as the editor's layer list makes it: a 64 x 36 source placed by `transform` (placement
+// fields; other keys join the evaluated settings), with `extra` fields and its own settings `visual`.
+MonitorLayer layer(const QString& id, const QString& path, const QVariantMap& transform = {},
     const QVariantMap& extra = {}, const QJsonObject& visual = {})
 {
-    QVariantMap placed{{"scaleX", 1.0}, {"scaleY", 1.0}, {"x", 0.0}, {"y", 0.0}, {"rotation", 0.0}, {"radius", 0.0},
-        {"uniform", true}, {"mirror", false}, {"opacity", 100.0}, {"blendEnabled", true}, {"blendMode", "normal"}};
+    ClipTransform placed;
     // The evaluated transform carries the visual settings, as the editor's list does.
-    for (auto it = visual.begin(); it != visual.end(); ++it)
-        placed.insert(it.key(), it.value().toVariant());
-    for (auto it = transform.begin(); it != transform.end(); ++it)
-        placed.insert(it.key(), it.value());
-    QVariantMap description{{"id", id}, {"path", path}, {"width", 64}, {"height", 36}, {"fps", 30.0}, {"still", false},
-        {"inPoint", qint64(0)}, {"outPoint", qint64(10000)}, {"reversed", false}, {"primary", false},
-        {"liveSpeed", false}, {"sourceRate", 1.0}, {"sourceReversed", false}, {"position", qint64(0)},
-        {"codeAnimation", QVariant::fromValue(QJsonObject())}, {"rawVisual", QVariant::fromValue(visual)},
-        {"transform", placed}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        description.insert(it.key(), it.value());
+    placed.visual = visual;
+    const QMap<QString, double*> fields{{"scaleX", &placed.scaleX}, {"scaleY", &placed.scaleY}, {"x", &placed.x},
+        {"y", &placed.y}, {"rotation", &placed.rotation}, {"radius", &placed.radius}};
+    for (auto it = transform.begin(); it != transform.end(); ++it) {
+        if (double* field = fields.value(it.key()))
+            *field = it.value().toDouble();
+        else if (it.key() == "mirror")
+            placed.mirror = it.value().toBool();
+        else
+            placed.visual.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    }
+    MonitorLayer description;
+    description.id = id;
+    description.path = path;
+    description.width = 64;
+    description.height = 36;
+    description.fps = 30.0;
+    description.outPoint = 10000;
+    description.rawVisual = visual;
+    description.transform = placed;
+    description.look = visualLook(placed);
+    for (auto it = extra.begin(); it != extra.end(); ++it) {
+        const QString& key = it.key();
+        if (key == "position")
+            description.position = it.value().toLongLong();
+        else if (key == "still")
+            description.still = it.value().toBool();
+        else if (key == "primary")
+            description.primary = it.value().toBool();
+        else if (key == "reversed")
+            description.reversed = it.value().toBool();
+        else if (key == "sourceReversed")
+            description.sourceReversed = it.value().toBool();
+        else if (key == "liveSpeed")
+            description.liveSpeed = it.value().toBool();
+        else if (key == "codeAnimation")
+            description.codeAnimation = it.value().toJsonObject();
+        else
+            ADD_FAILURE() << "unknown layer field " << key.toStdString();
+    }
     return description;
 }
 
@@ -121,33 +150,24 @@ QString decoderKey(const VisualMixer& mixer, const QString& id)
 
 bool primaryIn(const VisualMixer& mixer, const QString& id)
 {
-    for (const QVariant& entry : mixer.layerDescriptions()) {
-        if (entry.toMap().value("id").toString() == id)
-            return entry.toMap().value("primary").toBool();
+    for (const MonitorLayer& entry : mixer.layerDescriptions()) {
+        if (entry.id == id)
+            return entry.primary;
     }
     return false;
 }
 
 // The picture the painter path must give: the same frames through the layer painter and the
 // blend, bottom first, on a black canvas of the item's size.
-QImage expectedComposition(const VisualMixer& mixer, const QVariantList& layers, QSize canvas)
+QImage expectedComposition(const VisualMixer& mixer, const MonitorLayers& layers, QSize canvas)
 {
     QImage composed(canvas, QImage::Format_ARGB32_Premultiplied);
     composed.fill(Qt::black);
-    for (const QVariant& entry : layers) {
-        const QVariantMap description = entry.toMap();
-        const VisualMixer::Layer* record = mixer.layer(description.value("id").toString());
-        const QVariantMap geometry = VisualMixer::layerGeometry(description.value("transform").toMap());
-        ClipTransform transform;
-        transform.scaleX = geometry.value("scaleX").toDouble();
-        transform.scaleY = geometry.value("scaleY").toDouble();
-        transform.x = geometry.value("x").toDouble();
-        transform.y = geometry.value("y").toDouble();
-        transform.rotation = geometry.value("rotation").toDouble();
-        transform.mirror = geometry.value("mirror").toBool();
-        transform.visual = QJsonObject::fromVariantMap(geometry);
-        const QString mode = geometry.value("blendMode").toString();
-        const double alpha = geometry.value("opacity").toDouble() / 100.0;
+    for (const MonitorLayer& description : layers) {
+        const VisualMixer::Layer* record = mixer.layer(description.id);
+        const ClipTransform& transform = description.transform;
+        const QString mode = description.look.blendMode;
+        const double alpha = description.look.opacity / 100.0;
         QImage own(canvas, QImage::Format_ARGB32_Premultiplied);
         own.fill(Qt::transparent);
         const bool separate = mode != u"normal" || alpha < 1.0;
@@ -455,14 +475,18 @@ TEST(VisualMixer, AMatteLayerIsShownFromItsPreparedPictureAndKeptForTheEditor)
 
 TEST(VisualMixerGeometry, LookKeysAndSimpleLayers)
 {
-    const QVariantMap transform{{"x", 1}, {"maskShapes", QVariant::fromValue(QJsonArray{})}, {"cutoutFrameTime", 4},
-        {"strokeType", 1}, {"opacity", 50}};
-    EXPECT_EQ(VisualMixer::layerGeometry(transform), (QVariantMap{{"x", 1}, {"strokeType", 1}, {"opacity", 50}}));
-    EXPECT_TRUE(VisualMixer::layerGeometry({}).isEmpty());
+    ClipTransform transform;
+    transform.x = 1;
+    transform.visual = QJsonObject{{"maskShapes", QJsonArray{}}, {"strokeType", 1}, {"opacity", 50}};
+    const VisualLook look = visualLook(transform);
+    EXPECT_EQ(look.x, 1.0);
+    EXPECT_EQ(look.stroke.type, 1);
+    EXPECT_EQ(look.opacity, 50.0);
+    EXPECT_EQ(visualLook(ClipTransform()), VisualLook());
 
     struct Row {
         const char* name;
-        QVariantMap geometry;
+        QJsonObject geometry;
         bool simple;
     };
     const Row rows[] = {
@@ -476,8 +500,11 @@ TEST(VisualMixerGeometry, LookKeysAndSimpleLayers)
         {"shadow", {{"shadowEnabled", true}}, false},
         {"translucentIsStillSimple", {{"opacity", 40}}, true},
     };
-    for (const Row& row : rows)
-        EXPECT_EQ(VisualMixer::simpleLayer(row.geometry), row.simple) << row.name;
+    for (const Row& row : rows) {
+        ClipTransform shaped;
+        shaped.visual = row.geometry;
+        EXPECT_EQ(visualLook(shaped).simple(), row.simple) << row.name;
+    }
 }
 
 struct CompositionCase {

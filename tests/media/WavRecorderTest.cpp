@@ -128,5 +128,29 @@ TEST_F(WavRecorderTest, ARecorderThatGoesMidTakeLeavesAReadableFile)
     EXPECT_TRUE(readPcm(takePath(), format, &offset, &size));
 }
 
+TEST_F(WavRecorderTest, ATakeWhoseSoundServerDiesEndsWithTheReasonAndAReadableFile)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(takePath()).absolutePath()));
+    WavRecorder recorder;
+    QSignalSpy stopped(&recorder, &WavRecorder::stopped);
+    QSignalSpy failed(&recorder, &WavRecorder::failed);
+    ASSERT_TRUE(recorder.start(microphone, takePath(), mono16()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 20000));
+    m_server.crash();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 30000)) << "the take broke off";
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+    // A stop after the failure finds nothing to touch.
+    recorder.stop();
+    QTest::qWait(50);
+    EXPECT_EQ(stopped.count(), 0);
+
+    qint64 offset = 0;
+    qint64 size = 0;
+    ASSERT_TRUE(readPcm(takePath(), recorder.format(), &offset, &size));
+    EXPECT_EQ(QFileInfo(takePath()).size(), 44 + size) << "the header counts what the file holds";
+    EXPECT_GT(size, 0);
+}
+
 } // namespace
 } // namespace tesk

@@ -168,6 +168,10 @@ QtObject {
         var estimate = record("exportEstimate", arguments)
         return estimate !== undefined ? estimate : {}
     }
+    // Set by the test setup to the export's real option tables; read inside bindings, so it
+    // answers without recording.
+    property var optionTables: ({})
+    function exportOptionTables() { return optionTables }
     function exportTimeline(folder, name, options) {
         var accepted = record("exportTimeline", arguments) === true
         if (accepted) {

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
 #include "platform/LoggingRules.h"
@@ -30,8 +31,8 @@ QStringList qmlWarnings;
 } // namespace
 
 // Gives every test engine the objects the program's QML reaches: a fresh fake `editor`
-// (FakeEditor.qml) holding the real preferences and timeline media scheduler, `i18n`, a pointer the tests can move, and
-// the real native frame layer for tests that use it in place of the recording one.
+// (FakeEditor.qml) holding the real preferences, timeline media scheduler and export option tables, `i18n`, a pointer
+// the tests can move, and the real native frame layer for tests that use it in place of the recording one.
 class Setup : public QObject {
     Q_OBJECT
 
@@ -64,6 +65,7 @@ public slots:
         fake->setParent(engine);
         fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
         fake->setProperty("timelineMedia", QVariant::fromValue<QObject*>(m_timelineMedia.get()));
+        fake->setProperty("optionTables", tesk::exportOptionTables());
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());

@@ -6,6 +6,9 @@ import "qrc:/qt/qml/Tesk/Editor/ExportOptions.js" as ExportOptions
 TestCase {
     name: "ExportLogic"
 
+    // The export's own tables, as the dialog reads them.
+    readonly property var tables: editor.exportOptionTables()
+
     function test_defaultsHoldEveryKey() {
         var keys = Object.keys(ExportOptions.defaults()).sort()
         compare(keys, ["audio", "audioBitrate", "audioFormat", "audioRate", "frameRate", "gif", "gifFps", "gifHeight",
@@ -38,7 +41,7 @@ TestCase {
         var start = ExportOptions.defaults()
         for (var name in data.start)
             start[name] = data.start[name]
-        var result = ExportOptions.set(start, data.key, data.value)
+        var result = ExportOptions.set(tables, start, data.key, data.value)
         for (var key in data.expect)
             compare(result[key], data.expect[key], key)
         compare(Object.keys(result).length, 17)
@@ -56,7 +59,7 @@ TestCase {
     }
 
     function test_audioRates(data) {
-        compare(ExportOptions.audioRates(data.format), data.rates)
+        compare(ExportOptions.audioRates(tables, data.format), data.rates)
     }
 
     function test_audioBits_data() {
@@ -71,7 +74,7 @@ TestCase {
     }
 
     function test_audioBits(data) {
-        var bits = ExportOptions.audioBits(data.format, data.rate)
+        var bits = ExportOptions.audioBits(tables, data.format, data.rate)
         compare(bits.length, data.count)
         compare(bits[0], 64)
         compare(bits[bits.length - 1], data.last)
@@ -87,17 +90,25 @@ TestCase {
     }
 
     function test_frameRates(data) {
-        compare(ExportOptions.frameRates(data.fps), data.rates)
+        compare(ExportOptions.frameRates(tables, data.fps), data.rates)
     }
 
     function test_labels() {
-        compare(ExportOptions.rateItems("wav").map(item => item.label),
+        compare(ExportOptions.rateItems(tables, "wav").map(item => item.label),
                 ["22.05 kHz", "24 kHz", "32 kHz", "44.1 kHz", "48 kHz", "64 kHz", "88.2 kHz", "96 kHz", "176.4 kHz", "192 kHz"])
-        compare(ExportOptions.frameRateItems(25)[2].label, "29.97 fps")
-        var video = ExportOptions.videoBitrateItems("auto")
+        compare(ExportOptions.frameRateItems(tables, 25)[2].label, "29.97 fps")
+        var video = ExportOptions.videoBitrateItems(tables, "auto")
         compare(video[0], { label: "auto", value: 0 })
         compare(video[1].label, "0.5 Mbps")
         compare(video[video.length - 1].label, "200 Mbps")
+        compare(ExportOptions.formatItems(tables, "audio").map(item => item.label), ["MP3", "WAV", "AAC / M4A", "FLAC"])
+        compare(ExportOptions.formatItems(tables, "video").map(item => item.value), ["mp4", "mov", "mkv"])
+        compare(ExportOptions.formatItems(tables, "subtitle").map(item => item.label), ["SRT", "ASS", "WebVTT"])
+        compare(ExportOptions.heightItems(tables, "video", "原始").map(item => item.label),
+                ["原始", "720p", "1080p", "1440p", "2160p"])
+        compare(ExportOptions.heightItems(tables, "gif", "原始").map(item => item.value), [0, 360, 480, 720, 1080])
+        compare(ExportOptions.gifRateItems(tables).map(item => item.label),
+                ["5 fps", "10 fps", "15 fps", "24 fps", "30 fps"])
     }
 
     function test_formatTime_data() {

@@ -225,11 +225,19 @@ TEST(StyledText, EmptyTextIsATransparentStrip)
     EXPECT_TRUE(ink(empty).isEmpty());
 }
 
-TEST(StyledText, CachedPerThread)
+TEST(StyledText, CachedInTheCallersCache)
 {
     const TextClip clip = textClip(QStringLiteral("cached"), plain({{"textShadowEnabled", true}}));
-    EXPECT_EQ(renderStyledText(clip, 1920, 1080).cacheKey(), renderStyledText(clip, 1920, 1080).cacheKey());
-    EXPECT_NE(renderStyledText(clip, 1920, 1080).cacheKey(), renderStyledText(clip, 1280, 720).cacheKey());
+    StyledTextCache cache;
+    EXPECT_EQ(
+        renderStyledText(clip, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1920, 1080, &cache).cacheKey());
+    EXPECT_NE(
+        renderStyledText(clip, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1280, 720, &cache).cacheKey());
+    // A changed style is drawn again; without a cache every call draws.
+    const TextClip bold = textClip(QStringLiteral("cached"), plain({{"textShadowEnabled", true}, {"textBold", true}}));
+    EXPECT_NE(
+        renderStyledText(bold, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1920, 1080, &cache).cacheKey());
+    EXPECT_NE(renderStyledText(clip, 1920, 1080).cacheKey(), renderStyledText(clip, 1920, 1080).cacheKey());
 }
 
 QImage withBackground(const QJsonObject& extra)

@@ -175,6 +175,14 @@ void PulseNullSink::stop()
     }
 }
 
+void PulseNullSink::crash()
+{
+    if (m_daemon.state() == QProcess::NotRunning)
+        return;
+    m_daemon.kill();
+    m_daemon.waitForFinished(5000);
+}
+
 QByteArray PulseNullSink::pactl(const QStringList& arguments, bool* ok) const
 {
     QProcess tool;

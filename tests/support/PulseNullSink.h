@@ -38,6 +38,8 @@ public:
     // Ends the daemon (and undoes useInThisProcess); the runtime folder goes with the object.
     void stop();
     bool running() const;
+    // Kills the daemon at once, as a sound server that crashes: its clients' streams fail.
+    void crash();
     QString errorText() const { return m_error; }
 
     // "unix:" + the daemon's socket: the value of PULSE_SERVER for its clients.

@@ -1,9 +1,8 @@
 .pragma library
 
 // The export dialog's option map and the rules that keep its audio options consistent.
-
-var bitRates = [64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 448, 512]
-var standardFrameRates = [24, 25, 29.97, 30, 50, 59.94, 60, 120]
+// `tables` is the editor's exportOptionTables(): the rates, bitrates and formats the export
+// itself accepts.
 
 // All keys, sent whole with every request.
 function defaults() {
@@ -28,42 +27,41 @@ function defaults() {
     }
 }
 
-function audioRates(format) {
-    if (format === "mp3")
-        return [32000, 44100, 48000]
-    if (format === "wav" || format === "flac")
-        return [22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000, 176400, 192000]
-    return [22050, 24000, 32000, 44100, 48000, 64000, 88200, 96000]
+// Any format the tables do not name is AAC's.
+function audioRates(tables, format) {
+    var rates = tables.audioRates[format]
+    return rates !== undefined ? rates : tables.audioRates.aac
 }
 
-function audioBits(format, rate) {
-    var limit = format === "mp3" ? 320 : rate * 12 / 1000
-    return bitRates.filter(function(value) { return value <= limit })
+function audioBits(tables, format, rate) {
+    var byRate = tables.audioBitrates[format]
+    var bits = (byRate !== undefined ? byRate : tables.audioBitrates.aac)[String(rate)]
+    return bits !== undefined ? bits : []
 }
 
 // A copy of `settings` with `key` set and the dependent audio options corrected.
-function set(settings, key, value) {
+function set(tables, settings, key, value) {
     var copy = {}
     for (var name in settings)
         copy[name] = settings[name]
     copy[key] = value
-    if (audioRates(copy.audioFormat).indexOf(copy.audioRate) < 0)
+    if (audioRates(tables, copy.audioFormat).indexOf(copy.audioRate) < 0)
         copy.audioRate = 48000
-    var bits = audioBits(copy.audioFormat, copy.audioRate)
+    var bits = audioBits(tables, copy.audioFormat, copy.audioRate)
     if (bits.indexOf(copy.audioBitrate) < 0)
         copy.audioBitrate = bits[bits.length - 1]
-    var videoBits = audioBits("aac", copy.videoAudioRate)
+    var videoBits = audioBits(tables, "aac", copy.videoAudioRate)
     if (videoBits.indexOf(copy.videoAudioBitrate) < 0)
         copy.videoAudioBitrate = videoBits[videoBits.length - 1]
     return copy
 }
 
 // The offered frame rates: the project rate (30 when missing) among the standard ones.
-function frameRates(projectRate) {
+function frameRates(tables, projectRate) {
     var rate = Number(projectRate)
     if (!(rate > 0))
         rate = 30
-    var list = standardFrameRates.slice()
+    var list = tables.frameRates.slice()
     if (list.indexOf(rate) < 0)
         list.push(rate)
     return list.sort(function(a, b) { return a - b })
@@ -105,25 +103,44 @@ function kiloLabel(value, unit) {
     return String(value / 1000) + unit
 }
 
-function rateItems(format) {
-    return audioRates(format).map(function(value) { return { label: kiloLabel(value, " kHz"), value: value } })
+function rateItems(tables, format) {
+    return audioRates(tables, format).map(function(value) { return { label: kiloLabel(value, " kHz"), value: value } })
 }
 
-function bitItems(format, rate) {
-    return audioBits(format, rate).map(function(value) { return { label: value + " kbps", value: value } })
+function bitItems(tables, format, rate) {
+    return audioBits(tables, format, rate).map(function(value) { return { label: value + " kbps", value: value } })
 }
 
-function frameRateItems(projectRate) {
-    return frameRates(projectRate).map(function(value) { return { label: value + " fps", value: value } })
+function frameRateItems(tables, projectRate) {
+    return frameRates(tables, projectRate).map(function(value) { return { label: value + " fps", value: value } })
 }
 
-var videoBitrates = [500, 1000, 1500, 2000, 3000, 4000, 5000, 6000, 8000, 10000, 12000, 15000, 16000, 20000, 25000,
-                     30000, 35000, 40000, 50000, 60000, 80000, 100000, 120000, 150000, 200000]
+function gifRateItems(tables) {
+    return tables.gifFrameRates.map(function(value) { return { label: value + " fps", value: value } })
+}
 
-function videoBitrateItems(autoLabel) {
-    return [{ label: autoLabel, value: 0 }].concat(videoBitrates.map(function(value) {
+// The heights offered for "video" or "gif"; 0 keeps the canvas height and reads `originalLabel`.
+function heightItems(tables, kind, originalLabel) {
+    return tables[kind === "gif" ? "gifHeights" : "videoHeights"].map(function(value) {
+        return { label: value === 0 ? originalLabel : value + "p", value: value }
+    })
+}
+
+function videoBitrateItems(tables, autoLabel) {
+    return [{ label: autoLabel, value: 0 }].concat(tables.videoBitrates.map(function(value) {
         return { label: kiloLabel(value, " Mbps"), value: value }
     }))
+}
+
+var formatLabels = { mp4: "MP4", mov: "MOV", mkv: "MKV", mp3: "MP3", wav: "WAV", m4a: "AAC / M4A", flac: "FLAC",
+                     srt: "SRT", ass: "ASS", vtt: "WebVTT" }
+
+// The formats of one kind ("video", "audio", "subtitle") in the order the export lists them.
+function formatItems(tables, kind) {
+    return tables.formats[kind].map(function(value) {
+        var label = formatLabels[value]
+        return { label: label !== undefined ? label : value.toUpperCase(), value: value }
+    })
 }
 
 // The index of the first item whose value equals `value`, else the first.

@@ -24,16 +24,18 @@ DarkDialog {
     property bool submitted: false
     // Kept between openings: the dialog lives as long as its window.
     property var settings: ExportOptions.defaults()
+    // The rates, bitrates and formats the export accepts.
+    readonly property var optionTables: editor.exportOptionTables()
     // Asked again whenever `settings` is replaced while shown, and at each opening.
     property var estimate: ({})
     readonly property bool canStart: !editor.exportVerifying && !editor.exportJob.running
                                      && outputName.trim().length > 0 && ExportOptions.anySection(settings)
 
-    function audioRates(format) { return ExportOptions.audioRates(format) }
-    function audioBits(format, rate) { return ExportOptions.audioBits(format, rate) }
+    function audioRates(format) { return ExportOptions.audioRates(optionTables, format) }
+    function audioBits(format, rate) { return ExportOptions.audioBits(optionTables, format, rate) }
     function formatTime(milliseconds) { return ExportOptions.formatTime(milliseconds) }
     function sizeText(bytes) { return ExportOptions.sizeText(bytes) }
-    function set(key, value) { settings = ExportOptions.set(settings, key, value) }
+    function set(key, value) { settings = ExportOptions.set(optionTables, settings, key, value) }
     function refreshEstimate() { estimate = editor.exportEstimate(settings) }
 
     function capture() {
@@ -406,17 +408,14 @@ DarkDialog {
                             label: qsTr("分辨率")
                             Choice {
                                 field: "videoHeight"
-                                items: [{ label: qsTr("原始"), value: 0 }, { label: "720p", value: 720 },
-                                    { label: "1080p", value: 1080 }, { label: "1440p", value: 1440 },
-                                    { label: "2160p", value: 2160 }]
+                                items: ExportOptions.heightItems(dialog.optionTables, "video", qsTr("原始"))
                             }
                         }
                         Setting {
                             label: qsTr("视频格式")
                             Choice {
                                 field: "videoFormat"
-                                items: [{ label: "MP4", value: "mp4" }, { label: "MOV", value: "mov" },
-                                    { label: "MKV", value: "mkv" }]
+                                items: ExportOptions.formatItems(dialog.optionTables, "video")
                             }
                         }
                         Setting {
@@ -424,14 +423,14 @@ DarkDialog {
                             Choice {
                                 objectName: "exportFrameRate"
                                 field: "frameRate"
-                                items: ExportOptions.frameRateItems(dialog.details.fps)
+                                items: ExportOptions.frameRateItems(dialog.optionTables, dialog.details.fps)
                             }
                         }
                         Setting {
                             label: qsTr("视频码率")
                             Choice {
                                 field: "videoBitrate"
-                                items: ExportOptions.videoBitrateItems(qsTr("自动（高质量）"))
+                                items: ExportOptions.videoBitrateItems(dialog.optionTables, qsTr("自动（高质量）"))
                             }
                         }
                         Setting {
@@ -445,14 +444,14 @@ DarkDialog {
                             label: qsTr("音频质量")
                             Choice {
                                 field: "videoAudioBitrate"
-                                items: ExportOptions.bitItems("aac", dialog.settings.videoAudioRate)
+                                items: ExportOptions.bitItems(dialog.optionTables, "aac", dialog.settings.videoAudioRate)
                             }
                         }
                         Setting {
                             label: qsTr("音频采样率")
                             Choice {
                                 field: "videoAudioRate"
-                                items: ExportOptions.rateItems("aac")
+                                items: ExportOptions.rateItems(dialog.optionTables, "aac")
                             }
                         }
                     }
@@ -471,8 +470,7 @@ DarkDialog {
                             Choice {
                                 objectName: "exportAudioFormat"
                                 field: "audioFormat"
-                                items: [{ label: "MP3", value: "mp3" }, { label: "WAV", value: "wav" },
-                                    { label: "AAC / M4A", value: "m4a" }, { label: "FLAC", value: "flac" }]
+                                items: ExportOptions.formatItems(dialog.optionTables, "audio")
                             }
                         }
                         Setting {
@@ -481,14 +479,15 @@ DarkDialog {
                                 objectName: "exportAudioBitrate"
                                 field: "audioBitrate"
                                 enabled: dialog.settings.audioFormat !== "wav" && dialog.settings.audioFormat !== "flac"
-                                items: ExportOptions.bitItems(dialog.settings.audioFormat, dialog.settings.audioRate)
+                                items: ExportOptions.bitItems(dialog.optionTables, dialog.settings.audioFormat,
+                                                              dialog.settings.audioRate)
                             }
                         }
                         Setting {
                             label: qsTr("采样率")
                             Choice {
                                 field: "audioRate"
-                                items: ExportOptions.rateItems(dialog.settings.audioFormat)
+                                items: ExportOptions.rateItems(dialog.optionTables, dialog.settings.audioFormat)
                             }
                         }
                     }
@@ -506,16 +505,14 @@ DarkDialog {
                             label: qsTr("分辨率")
                             Choice {
                                 field: "gifHeight"
-                                items: [{ label: qsTr("原始"), value: 0 }, { label: "360p", value: 360 },
-                                    { label: "480p", value: 480 }, { label: "720p", value: 720 },
-                                    { label: "1080p", value: 1080 }]
+                                items: ExportOptions.heightItems(dialog.optionTables, "gif", qsTr("原始"))
                             }
                         }
                         Setting {
                             label: qsTr("帧数")
                             Choice {
                                 field: "gifFps"
-                                items: [5, 10, 15, 24, 30].map(value => ({ label: value + " fps", value: value }))
+                                items: ExportOptions.gifRateItems(dialog.optionTables)
                             }
                         }
                     }
@@ -533,8 +530,7 @@ DarkDialog {
                             label: qsTr("格式")
                             Choice {
                                 field: "subtitleFormat"
-                                items: [{ label: "SRT", value: "srt" }, { label: "ASS", value: "ass" },
-                                    { label: "WebVTT", value: "vtt" }]
+                                items: ExportOptions.formatItems(dialog.optionTables, "subtitle")
                             }
                         }
                     }

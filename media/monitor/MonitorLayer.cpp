@@ -1,0 +1,15 @@
+#include "media/monitor/MonitorLayer.h"
+
+#include "model/settings/VisualSettings.h"
+
+namespace tesk {
+
+QJsonObject monitorLayerSettings(const MonitorLayer& layer)
+{
+    QJsonObject settings = transformJson(layer.transform);
+    settings.remove(QStringLiteral("keys"));
+    settings.insert(QStringLiteral("cutoutFrameTime"), layer.cutoutFrameTime);
+    return settings;
+}
+
+} // namespace tesk

@@ -1,0 +1,243 @@
+#include "editor/Transport/Transport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace tesk {
+
+namespace {
+
+using transport::Effects;
+using transport::Event;
+using transport::Mode;
+using namespace transport;
+
+struct ModeRow {
+    const char* reason;
+    Mode mode;
+    Event event;
+    Mode next;
+    Effects effects;
+    bool accepted;
+};
+
+// Every mode change of the transport, with what it asks of the players, the mix and the monitor.
+const ModeRow kModeRows[] = {
+    {"play waits for the mix", Mode::Idle, Event::Play, Mode::PreparingAudio, PrepareMix, true},
+    {"play again while preparing stops", Mode::PreparingAudio, Event::Play, Mode::Idle, EndTransient, true},
+    {"play again while playing pauses", Mode::Playing, Event::Play, Mode::Idle, EndTransient, true},
+    {"play from the hover axis ends the axis", Mode::AxisPreview, Event::Play, Mode::PreparingAudio,
+        EndAxis | PrepareMix, true},
+    {"play during a scrub plays from the scrubbed time", Mode::Scrubbing, Event::Play, Mode::PreparingAudio, PrepareMix,
+        true},
+    {"play during a trim preview plays from the playhead", Mode::TrimPreview, Event::Play, Mode::PreparingAudio,
+        PrepareMix, true},
+    {"the play key drives the source player", Mode::AssetPreview, Event::Play, Mode::AssetPreview, ToggleSource, true},
+
+    {"a ready mix starts the output", Mode::PreparingAudio, Event::MixPrepared, Mode::PreparingAudio, PlayMix, true},
+    {"a ready mix lets the axis audition", Mode::AxisPreview, Event::MixPrepared, Mode::AxisPreview, StartAudition,
+        true},
+    {"a background mix changes nothing at rest", Mode::Idle, Event::MixPrepared, Mode::Idle, NoEffect, false},
+    {"a mix during playback is not played twice", Mode::Playing, Event::MixPrepared, Mode::Playing, NoEffect, false},
+    {"the output's start is the clock's", Mode::PreparingAudio, Event::OutputStarted, Mode::Playing, StartClock, true},
+    {"a late output start after a stop is ignored", Mode::Idle, Event::OutputStarted, Mode::Idle, NoEffect, false},
+
+    {"stop ends playback", Mode::Playing, Event::Stop, Mode::Idle, EndTransient, true},
+    {"stop ends the wait for the mix", Mode::PreparingAudio, Event::Stop, Mode::Idle, EndTransient, true},
+    {"stop ends the hover axis", Mode::AxisPreview, Event::Stop, Mode::Idle, EndTransient, true},
+    {"stop ends a scrub", Mode::Scrubbing, Event::Stop, Mode::Idle, EndTransient, true},
+    {"stop ends a trim preview", Mode::TrimPreview, Event::Stop, Mode::Idle, EndTransient, true},
+    {"stop leaves an asset preview", Mode::AssetPreview, Event::Stop, Mode::AssetPreview, NoEffect, false},
+    {"stop at rest is nothing", Mode::Idle, Event::Stop, Mode::Idle, NoEffect, false},
+
+    {"hovering at rest shows the axis", Mode::Idle, Event::AxisShown, Mode::AxisPreview, PauseVideo, true},
+    {"moving the axis stays on the axis", Mode::AxisPreview, Event::AxisShown, Mode::AxisPreview, NoEffect, true},
+    {"no axis while playing", Mode::Playing, Event::AxisShown, Mode::Playing, NoEffect, false},
+    {"no axis while preparing", Mode::PreparingAudio, Event::AxisShown, Mode::PreparingAudio, NoEffect, false},
+    {"no axis over an asset preview", Mode::AssetPreview, Event::AxisShown, Mode::AssetPreview, NoEffect, false},
+    {"no axis during a scrub", Mode::Scrubbing, Event::AxisShown, Mode::Scrubbing, NoEffect, false},
+    {"no axis during a trim preview", Mode::TrimPreview, Event::AxisShown, Mode::TrimPreview, NoEffect, false},
+    {"leaving the axis shows the playhead again", Mode::AxisPreview, Event::AxisEnded, Mode::Idle,
+        EndAxis | RefreshPlayhead | StartMixRefresh, true},
+    {"leaving an axis that is not shown is nothing", Mode::Idle, Event::AxisEnded, Mode::Idle, NoEffect, false},
+
+    {"a scrub at rest starts", Mode::Idle, Event::ScrubMoved, Mode::Scrubbing, EndTransient | PauseVideo, true},
+    {"a scrub stops playback", Mode::Playing, Event::ScrubMoved, Mode::Scrubbing, EndTransient | PauseVideo, true},
+    {"a scrub ends the axis", Mode::AxisPreview, Event::ScrubMoved, Mode::Scrubbing, EndTransient | PauseVideo, true},
+    {"a scrub ends an asset preview", Mode::AssetPreview, Event::ScrubMoved, Mode::Scrubbing,
+        EndAsset | EndTransient | PauseVideo, true},
+    {"a scrub moving on stays a scrub", Mode::Scrubbing, Event::ScrubMoved, Mode::Scrubbing, NoEffect, true},
+    {"the end of a scrub shows the playhead", Mode::Scrubbing, Event::ScrubEnded, Mode::Idle,
+        RefreshPlayhead | StartMixRefresh, true},
+    {"the end of no scrub is nothing", Mode::Playing, Event::ScrubEnded, Mode::Playing, NoEffect, false},
+
+    {"an asset preview at rest", Mode::Idle, Event::AssetShown, Mode::AssetPreview, NoEffect, true},
+    {"an asset preview stops playback", Mode::Playing, Event::AssetShown, Mode::AssetPreview, EndTransient, true},
+    {"an asset preview ends the axis", Mode::AxisPreview, Event::AssetShown, Mode::AssetPreview, EndTransient, true},
+    {"an asset preview ends a trim preview", Mode::TrimPreview, Event::AssetShown, Mode::AssetPreview, EndTransient,
+        true},
+    {"another asset stays an asset preview", Mode::AssetPreview, Event::AssetShown, Mode::AssetPreview, NoEffect, true},
+    {"the end of an asset preview shows the playhead", Mode::AssetPreview, Event::AssetEnded, Mode::Idle,
+        EndAsset | RefreshPlayhead, true},
+    {"the end of no asset preview is nothing", Mode::Idle, Event::AssetEnded, Mode::Idle, NoEffect, false},
+
+    {"a trim preview at rest", Mode::Idle, Event::TrimShown, Mode::TrimPreview, NoEffect, true},
+    {"a trim preview replaces the axis", Mode::AxisPreview, Event::TrimShown, Mode::TrimPreview, EndAxis, true},
+    {"no trim preview while playing", Mode::Playing, Event::TrimShown, Mode::Playing, NoEffect, false},
+    {"no trim preview over an asset preview", Mode::AssetPreview, Event::TrimShown, Mode::AssetPreview, NoEffect,
+        false},
+    {"the trim edge moving on", Mode::TrimPreview, Event::TrimShown, Mode::TrimPreview, NoEffect, true},
+    {"the end of a trim preview shows the playhead", Mode::TrimPreview, Event::TrimEnded, Mode::Idle, RefreshPlayhead,
+        true},
+};
+
+// A clock the test moves by hand.
+class FakeClock : public TransportClock {
+public:
+    explicit FakeClock(qint64* now)
+        : m_now(now)
+    {
+    }
+    void restart() override { m_start = *m_now; }
+    qint64 elapsedMs() const override { return *m_now - m_start; }
+
+private:
+    qint64* m_now;
+    qint64 m_start = 0;
+};
+
+} // namespace
+
+TEST(TransportModes, EveryModeChangeAndWhatItAsksFor)
+{
+    for (const ModeRow& row : kModeRows) {
+        const Step step = transport::step(row.mode, row.event);
+        EXPECT_EQ(step.mode, row.next) << row.reason << ": " << modeName(step.mode);
+        EXPECT_EQ(step.effects, row.effects) << row.reason;
+        EXPECT_EQ(step.accepted, row.accepted) << row.reason;
+    }
+}
+
+TEST(TransportModes, TheTransportFollowsTheTableAndAnnouncesOnlyChanges)
+{
+    qint64 now = 0;
+    for (const ModeRow& row : kModeRows) {
+        // Every row's mode is reached from rest through events of the table itself.
+        Transport walked(std::make_unique<FakeClock>(&now));
+        switch (row.mode) {
+        case Mode::Idle:
+            break;
+        case Mode::PreparingAudio:
+            walked.handle(Event::Play);
+            break;
+        case Mode::Playing:
+            walked.handle(Event::Play);
+            walked.handle(Event::OutputStarted);
+            break;
+        case Mode::AxisPreview:
+            walked.handle(Event::AxisShown);
+            break;
+        case Mode::Scrubbing:
+            walked.handle(Event::ScrubMoved);
+            break;
+        case Mode::AssetPreview:
+            walked.handle(Event::AssetShown);
+            break;
+        case Mode::TrimPreview:
+            walked.handle(Event::TrimShown);
+            break;
+        }
+        ASSERT_EQ(walked.mode(), row.mode) << row.reason;
+        QSignalSpy walkedChanges(&walked, &Transport::modeChanged);
+        const Step step = walked.handle(row.event);
+        EXPECT_EQ(walked.mode(), row.next) << row.reason;
+        EXPECT_EQ(step.effects, row.effects) << row.reason;
+        EXPECT_EQ(walkedChanges.count(), row.next == row.mode ? 0 : 1) << row.reason;
+    }
+}
+
+TEST(TransportModes, TheFlagsTheInterfaceReadsComeFromTheMode)
+{
+    qint64 now = 0;
+    Transport transport(std::make_unique<FakeClock>(&now));
+    EXPECT_FALSE(transport.isPlaying());
+    transport.handle(Event::Play);
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_TRUE(transport.isAudioPreparing());
+    transport.handle(Event::OutputStarted);
+    EXPECT_TRUE(transport.isPlaying());
+    EXPECT_FALSE(transport.isAudioPreparing());
+    transport.handle(Event::Stop);
+
+    transport.handle(Event::AxisShown);
+    EXPECT_TRUE(transport.isAxisPreviewActive());
+    EXPECT_FALSE(transport.isAudioPreparing());
+    transport.setAxisAudioPending(true);
+    EXPECT_TRUE(transport.isAudioPreparing()) << "the axis waits for its mix";
+    EXPECT_FALSE(transport.isPlaying());
+    transport.handle(Event::AxisEnded);
+    EXPECT_FALSE(transport.isAudioPreparing()) << "the wait ends with the axis";
+    transport.setAxisAudioPending(true);
+    EXPECT_FALSE(transport.isAudioPreparing()) << "only the axis waits for axis audio";
+}
+
+TEST(TransportModes, TheFallbackClockRunsFromTheOutputsStart)
+{
+    qint64 now = 5000;
+    Transport transport(std::make_unique<FakeClock>(&now));
+    transport.startClock(1200);
+    EXPECT_EQ(transport.clockTime(), 1200);
+    now += 250;
+    EXPECT_EQ(transport.clockTime(), 1450);
+    transport.startClock(0);
+    now += 40;
+    EXPECT_EQ(transport.clockTime(), 40);
+}
+
+TEST(TransportModes, LeavingAModeStopsItsTimersAndForgetsItsPlan)
+{
+    qint64 now = 0;
+    Transport transport(std::make_unique<FakeClock>(&now));
+    transport.handle(Event::Play);
+    transport.handle(Event::OutputStarted);
+    transport.tick().start();
+    transport.handle(Event::Stop);
+    EXPECT_FALSE(transport.tick().isActive()) << "the tick runs only while playing";
+
+    transport.handle(Event::AxisShown);
+    transport.audition().start();
+    transport.handle(Event::TrimShown);
+    EXPECT_FALSE(transport.audition().isActive()) << "auditions belong to the axis";
+    transport.state.trimPreviewPlan.insert(QStringLiteral("valid"), true);
+    transport.handle(Event::TrimEnded);
+    EXPECT_TRUE(transport.state.trimPreviewPlan.isEmpty());
+}
+
+TEST(TransportModes, TheSourcePlayerTakesThePlayKeyOnlyDuringAnAssetPreview)
+{
+    Transport transport;
+    transport.toggleSource();
+    EXPECT_EQ(transport.mode(), Transport::Mode::Idle) << "the key does not start the timeline from here";
+    EXPECT_NE(transport.sourcePlayer().playbackState(), QMediaPlayer::PlayingState);
+    transport.handle(Event::AssetShown);
+    transport.state.assetPreviewPending = true;
+    transport.toggleSource();
+    EXPECT_EQ(transport.mode(), Transport::Mode::AssetPreview);
+    EXPECT_FALSE(transport.state.assetPreviewPending) << "a press takes over from the pending start";
+}
+
+TEST(TransportModes, ACutSwapsTheTwoTimelinePlayers)
+{
+    Transport transport;
+    QMediaPlayer* active = transport.activePlayer();
+    QMediaPlayer* warm = transport.warmPlayer();
+    ASSERT_NE(active, warm);
+    EXPECT_EQ(warm->videoSink(), &transport.warmSink()) << "the warm player's frames are watched";
+    transport.swapPlayers();
+    EXPECT_EQ(transport.activePlayer(), warm);
+    EXPECT_EQ(transport.warmPlayer(), active);
+    EXPECT_TRUE(transport.isTimelinePlayer(active));
+    EXPECT_FALSE(transport.isTimelinePlayer(&transport.sourcePlayer()));
+}
+
+} // namespace tesk
