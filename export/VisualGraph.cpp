@@ -247,7 +247,10 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         const bool scaleKeyed = keyed(document, QStringLiteral("scaleX")) || keyed(document, QStringLiteral("scaleY"));
         if (scaleKeyed) {
-            chain += QStringLiteral(",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame")
+            // A size that changes every frame rebuilds the scaler every frame, and with it its pool of
+            // slice threads, which costs more than the scaling: one thread keeps the rebuild cheap.
+            chain += QStringLiteral(
+                ",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame:threads=1")
                          .arg(perFrame(QStringLiteral("scaleX")), perFrame(QStringLiteral("scaleY")));
         } else if (clip.transform.scaleX != 1.0 || clip.transform.scaleY != 1.0) {
             chain += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")

@@ -166,7 +166,8 @@ void bareCut(benchmark::State& state)
 
 // The same moves written by hand the cheapest way ffmpeg draws them: each layer in yuva420p scaled
 // and turned per frame on the smallest frame that holds it (1920×1080 at 0.9 turned by 30 degrees),
-// laid on a yuv420p canvas in yuv420, with as many filter threads as cores.
+// the per-frame scaler on one thread (a pool of threads is rebuilt with it every frame), laid on a
+// yuv420p canvas in yuv420, with as many filter threads as cores.
 void bareMoves(benchmark::State& state)
 {
     const tesk::Project project = cut(Look::moved);
@@ -179,7 +180,7 @@ void bareMoves(benchmark::State& state)
         };
         const QString scale = linear(0.5, 0.9, QStringLiteral("t"));
         graph += QStringLiteral("[%1:v]fps=30,trim=duration=5,setpts=PTS-STARTPTS,format=yuva420p,"
-                                "scale=w='trunc(iw*(%2)/2)*2':h='trunc(ih*(%2)/2)*2':eval=frame,"
+                                "scale=w='trunc(iw*(%2)/2)*2':h='trunc(ih*(%2)/2)*2':eval=frame:threads=1,"
                                 "rotate=a='(%3)*PI/180':ow=1984:oh=1706:c=black@0,setpts=PTS-STARTPTS+%4/TB[layer%1];"
                                 "[base%1][layer%1]overlay=x='(W-w)/2+(%5)':y='(H-h)/2+(%6)':eval=frame:"
                                 "eof_action=pass:repeatlast=0:format=yuv420[base%7];")
