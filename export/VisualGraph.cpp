@@ -85,6 +85,18 @@ QString alphaPass(const QString& alpha)
     return QStringLiteral(",geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='alpha(X,Y)*%1'").arg(alpha);
 }
 
+// Scales a yuva420p picture's alpha by `factor`, an expression of the time t evaluated once a
+// frame: a lookup table rebuilt per frame on the alpha plane alone, where a per-pixel expression
+// over all four planes costs a hundred times more. The contrast and brightness pair maps v to
+// factor·v; a gamma other than 1 under a gamma weight of 0 takes eq's exact table path (its
+// integer path rounds the brightness to hundredths) and changes nothing itself.
+QString alphaScale(const QString& factor, const QString& tag)
+{
+    return QStringLiteral(",split[%1keep][%1probe];[%1probe]alphaextract,eq=contrast='%2':brightness='(%2-1)/2':"
+                          "gamma=1.0001:gamma_weight=0:eval=frame[%1alpha];[%1keep][%1alpha]alphamerge")
+        .arg(tag, factor);
+}
+
 bool hasCorners(const QJsonObject& document)
 {
     for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
@@ -194,10 +206,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         const QJsonObject document = transformJson(clip.transform);
         const QString in = generalNumber(double(clip.inMs) / 1000.0);
-        // Per-pixel filters count T from the clip's first frame, as do scale and rotate (t).
-        const auto perPixel = [&](const QString& property) {
-            return linearKeyframeExpression(document, property, QStringLiteral("(T+") + in + QLatin1Char(')'));
-        };
+        // Per-frame filters (scale, rotate, eq) count t from the clip's first frame, as geq counts T.
         const auto perFrame = [&](const QString& property) {
             return linearKeyframeExpression(document, property, QStringLiteral("(t+") + in + QLatin1Char(')'));
         };
@@ -237,7 +246,8 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));
         const bool blending = !blendEnabled.isBool() || blendEnabled.toBool();
         if (blending && keyed(document, QStringLiteral("opacity"))) {
-            chain += alphaPass(QStringLiteral("clip((%1)/100,0,1)").arg(perPixel(QStringLiteral("opacity"))));
+            chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(QStringLiteral("opacity"))),
+                QStringLiteral("po%1").arg(k));
         } else if (blending) {
             const double opacity = document.value(QLatin1String("opacity")).toDouble(100);
             if (opacity < 100)
