@@ -59,15 +59,19 @@ void neutralise(Clip& clip)
     clip.timing = {};
 }
 
+// One corner's radius at `time`: its own value or keys, else the shared radius.
+QString cornerRadius(const QJsonObject& document, const char* name, const QString& time)
+{
+    const QString property = QLatin1String(name);
+    const bool own = document.contains(property) || keyed(document, property);
+    return linearKeyframeExpression(document, own ? property : QStringLiteral("radius"), time);
+}
+
 QString roundedCornerRadius(const QJsonObject& document, const QString& time)
 {
-    const auto corner = [&](const char* name) {
-        const QString property = QLatin1String(name);
-        const bool own = document.contains(property) || keyed(document, property);
-        return linearKeyframeExpression(document, own ? property : QStringLiteral("radius"), time);
-    };
     return QStringLiteral("min(if(lt(X,W/2),if(lt(Y,H/2),(%1),(%2)),if(lt(Y,H/2),(%3),(%4))),min(W,H)/2)")
-        .arg(corner("radiusTL"), corner("radiusBL"), corner("radiusTR"), corner("radiusBR"));
+        .arg(cornerRadius(document, "radiusTL", time), cornerRadius(document, "radiusBL", time),
+            cornerRadius(document, "radiusTR", time), cornerRadius(document, "radiusBR", time));
 }
 
 bool cornersKeyed(const QJsonObject& document)
@@ -97,13 +101,22 @@ QString alphaScale(const QString& factor, const QString& tag)
         .arg(tag, factor);
 }
 
-bool hasCorners(const QJsonObject& document)
+// The largest corner radius the document reaches, plain or keyed.
+double largestRadius(const QJsonObject& document)
 {
-    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
-        if (largest(document, QLatin1String(name)) > 0)
-            return true;
-    }
-    return false;
+    double radius = 0;
+    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"})
+        radius = std::max(radius, largest(document, QLatin1String(name)));
+    return radius;
+}
+
+// The shorter side of the picture fitted into the canvas, or 0 when the source's size is unknown.
+double fittedShorterSide(const Asset& asset, int width, int height)
+{
+    if (asset.width <= 0 || asset.height <= 0)
+        return 0;
+    const double aspect = double(asset.width) / double(asset.height);
+    return std::min(std::min(double(width), height * aspect), std::min(double(height), width / aspect));
 }
 
 // A fixed frame, in even sizes, that holds the sized and turned picture at every frame of the
@@ -230,13 +243,21 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                      .arg(W, H);
         // Everything below works in yuva420p, converted once before any per-frame size change (a
         // conversion after one would keep the first frame's size).
-        if (hasCorners(document)) {
-            const QString c = roundedCornerRadius(document, QStringLiteral("(T+") + in + QLatin1Char(')'));
-            if (cornersKeyed(document))
-                chain += alphaPass(roundedCornerTest(c));
-            else
-                chain += roundedCornerCut(c, qint64(std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0)) + 1, F,
-                    QStringLiteral("pc%1").arg(k));
+        if (largestRadius(document) > 0) {
+            const QString time = QStringLiteral("(T+") + in + QLatin1Char(')');
+            const qint64 frames = qint64(std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0)) + 1;
+            if (!cornersKeyed(document)) {
+                chain
+                    += roundedCornerCut(roundedCornerRadius(document, time), frames, F, QStringLiteral("pc%1").arg(k));
+            } else if (fittedShorterSide(layer.asset, project.canvasWidth, project.canvasHeight) >= 8) {
+                chain += keyedRoundedCornerCut(
+                    {cornerRadius(document, "radiusTL", time), cornerRadius(document, "radiusTR", time),
+                        cornerRadius(document, "radiusBL", time), cornerRadius(document, "radiusBR", time)},
+                    int(std::ceil(largestRadius(document))), QStringLiteral("pk%1").arg(k));
+            } else {
+                // A picture of a few pixels: the tiles would not fit, and the whole test is cheap.
+                chain += alphaPass(roundedCornerTest(roundedCornerRadius(document, time)));
+            }
         }
         if (clip.transform.mirror)
             chain += QStringLiteral(",hflip");

@@ -63,7 +63,7 @@ tesk::Asset asset(const QString& id, const QString& path)
     return asset;
 }
 
-enum class Look { plain, moved, rounded };
+enum class Look { plain, moved, rounded, fadedCorners };
 
 // 1–6 s of the first source, then 2–7 s of the second, end to end.
 tesk::Project cut(Look look)
@@ -74,12 +74,16 @@ tesk::Project cut(Look look)
     for (tesk::Clip& clip : project.clips) {
         if (look == Look::rounded)
             clip.transform.radius = 60;
-        if (look != Look::moved)
-            continue;
         const auto keys = [&](double from, double to) {
             return QJsonArray{QJsonObject{{QStringLiteral("time"), double(clip.inMs)}, {QStringLiteral("value"), from}},
                 QJsonObject{{QStringLiteral("time"), double(clip.outMs)}, {QStringLiteral("value"), to}}};
         };
+        if (look == Look::fadedCorners) {
+            clip.transform.visual = QJsonObject{{QStringLiteral("keys"),
+                QJsonObject{{QStringLiteral("radius"), keys(0, 120)}, {QStringLiteral("opacity"), keys(100, 40)}}}};
+        }
+        if (look != Look::moved)
+            continue;
         clip.transform.visual = QJsonObject{{QStringLiteral("keys"),
             QJsonObject{{QStringLiteral("x"), keys(-200, 200)}, {QStringLiteral("y"), keys(100, -100)},
                 {QStringLiteral("scaleX"), keys(0.5, 0.9)}, {QStringLiteral("scaleY"), keys(0.5, 0.9)},
@@ -199,6 +203,11 @@ void bareMoves(benchmark::State& state)
 BENCHMARK(bareCut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(videoExport, sequentialCut, Look::plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(videoExport, roundedCorners, Look::rounded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+// Corners and opacity keyed over each clip, against the plain cut.
+BENCHMARK_CAPTURE(videoExport, keyedCornersAndFade, Look::fadedCorners)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

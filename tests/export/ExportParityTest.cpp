@@ -274,8 +274,8 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
     }
 }
 
-// A layer keyed in position, turn and size, at three times, a turned layer without keys and a
-// keyed fade, against the layer painter at the evaluated transform.
+// A layer keyed in position, turn and size, at three times, a turned layer without keys, a keyed
+// fade and keyed corners, against the layer painter at the evaluated transform.
 TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
 {
     const QString source = quarters(
@@ -311,6 +311,17 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
     keyedFade.scaleY = 0.7;
     keyedFade.visual = QJsonObject{
         {QStringLiteral("keys"), QJsonObject{{QStringLiteral("opacity"), track({{0, 100}, {2000, 10}})}}}};
+    ClipTransform keyedPill;
+    keyedPill.scaleX = 0.6;
+    keyedPill.scaleY = 0.6;
+    keyedPill.visual
+        = QJsonObject{{QStringLiteral("keys"), QJsonObject{{QStringLiteral("radius"), track({{0, 0}, {2000, 120}})}}}};
+    ClipTransform keyedCorner;
+    keyedCorner.scaleX = 0.6;
+    keyedCorner.scaleY = 0.6;
+    keyedCorner.radius = 20;
+    keyedCorner.visual = QJsonObject{{QStringLiteral("radiusTR"), 50},
+        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("radiusTL"), track({{0, 10}, {2000, 100}})}}}};
     ClipTransform roundedCorners;
     roundedCorners.scaleX = 0.6;
     roundedCorners.scaleY = 0.6;
@@ -321,6 +332,8 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
         {"fixed turn, size and place without keys", staticTurn, {15}},
         {"keyed opacity", keyedFade, {15, 45}},
         {"rounded corners without keys", roundedCorners, {15}},
+        {"keyed radius growing into a pill", keyedPill, {15, 45, 59}},
+        {"keyed top left radius beside fixed corners", keyedCorner, {30}},
     };
     for (const Row& row : rows) {
         project.clips.clear();
