@@ -106,8 +106,10 @@ QString mixLine(const QString& labels, int count, qint64 lengthMs, const QList<A
     for (qsizetype i = 0; i < starts.size(); ++i)
         outputs += QStringLiteral("[aseg") + QString::number(i) + QStringLiteral("]");
     return sum + QStringLiteral(",asegment=timestamps=") + cuts.join(QLatin1Char('|')) + outputs + pieces
-        + QLatin1Char(';') + joined + QStringLiteral("concat=n=") + QString::number(starts.size())
-        + QStringLiteral(":v=0:a=1,") + end;
+        + QLatin1Char(';') + joined + QStringLiteral("concat=n=")
+        + QString::number(starts.size())
+        // The limiter's own delay leaves gaps in the stamps: count samples instead.
+        + QStringLiteral(":v=0:a=1,asetpts=N/SR/TB,") + end;
 }
 
 // A chain's level: bounded by its gain unless filters before the mix may raise it.
@@ -168,7 +170,7 @@ struct PositionedMix {
     int nextInput = 0;
     qint64 fromMs = 0;
     qint64 toMs = 0;
-    QList<ChainLevel> levels;
+    QList<ChainLevel> levels{};
 
     void addChain(const ChainSource& clip)
     {
@@ -256,7 +258,7 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
     const TrackState video = project.videoTrack;
     const TrackState audio = project.audioTrack;
     const bool originalHeard = video.visible && !video.muted && (video.solo || project.music.isEmpty() || !audio.solo);
-    QList<ChainLevel> levels;
+    QList<ChainLevel> levels{};
     qint64 mainStart = 0;
     QString concatLabels;
     for (qsizetype j = 0; j < mainCount; ++j) {

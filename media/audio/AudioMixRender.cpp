@@ -19,27 +19,7 @@ constexpr int pollMs = 20;
 constexpr int killWaitMs = 2000;
 constexpr qsizetype detailBytes = 4096;
 
-QString codecOf(const QAudioFormat& format)
-{
-    switch (format.sampleFormat()) {
-    case QAudioFormat::Int32:
-        return QStringLiteral("pcm_s32le");
-    case QAudioFormat::Float:
-        return QStringLiteral("pcm_f32le");
-    case QAudioFormat::UInt8:
-        return QStringLiteral("pcm_u8");
-    default:
-        return QStringLiteral("pcm_s16le");
-    }
-}
-
-// The graph's own rate: stretches of it line up with the whole mix sample for sample.
-constexpr int graphRate = 48000;
-constexpr qint64 framesPerMs = graphRate / 1000;
-constexpr qint64 wavHeaderBytes = 44;
-// A new wish this far ahead of what the running stretch wrote is reached by going on (frames).
-constexpr qint64 keepGoingFrames = 10 * graphRate;
-
+// The sample layout of `format` among ffmpeg's raw formats.
 QString rawFormatOf(const QAudioFormat& format)
 {
     switch (format.sampleFormat()) {
@@ -53,6 +33,18 @@ QString rawFormatOf(const QAudioFormat& format)
         return QStringLiteral("s16le");
     }
 }
+
+QString codecOf(const QAudioFormat& format)
+{
+    return QStringLiteral("pcm_") + rawFormatOf(format);
+}
+
+// The graph's own rate: stretches of it line up with the whole mix sample for sample.
+constexpr int graphRate = 48000;
+constexpr qint64 framesPerMs = graphRate / 1000;
+constexpr qint64 wavHeaderBytes = 44;
+// A new wish this far ahead of what the running stretch wrote is reached by going on (frames).
+constexpr qint64 keepGoingFrames = 10 * graphRate;
 
 bool cancelled(const MixRenderJob& job)
 {
@@ -212,7 +204,7 @@ MixRenderResult renderMixStreamed(
     if (!stretch || !graph.audible || !graph.windowed) {
         MixRenderResult result = renderMix(job);
         if (playable && result.success && result.hasFile)
-            playable(result.dataOffset, result.dataSize);
+            playable(result.dataOffset, result.dataSize, true);
         return result;
     }
 
@@ -262,7 +254,7 @@ MixRenderResult renderMixStreamed(
         if (end == StretchRun::End::Done && !announced) {
             announced = true;
             if (playable)
-                playable(result.dataOffset, result.dataSize);
+                playable(result.dataOffset, result.dataSize, coverage->complete());
         }
         stretch = nextMixWindow(coverage->rendered(), total, coverage->wanted(), kMixHeadMs * framesPerMs);
         if (stretch) {

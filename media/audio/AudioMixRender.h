@@ -55,8 +55,9 @@ QStringList mixArguments(const MixRenderJob& job, const QStringList& inputs);
 // How much a streamed render renders first from the position the output wants (ms).
 inline constexpr qint64 kMixHeadMs = 4000;
 
-// Called on the render thread once the mix file can be played (its samples' offset and size).
-using MixPlayable = std::function<void(qint64 dataOffset, qint64 dataSize)>;
+// Called on the render thread once the mix file can be played: its samples' offset and size, and
+// whether all of it is there already.
+using MixPlayable = std::function<void(qint64 dataOffset, qint64 dataSize, bool whole)>;
 
 // The frames of the whole mix of `job`, for its coverage; 0 when it cannot be rendered in
 // stretches (a rate other than the graph's 48 kHz, or a mix too large for a RIFF file).

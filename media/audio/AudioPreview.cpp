@@ -167,14 +167,18 @@ void AudioPreview::prepare(const Project& project, qint64 fromMs)
     }
     m_coverage = coverage;
     m_renderPool.start([this, job = std::move(job), generation, coverage] {
-        const MixRenderResult result = renderMixStreamed(job, coverage, [&](qint64 dataOffset, qint64 dataSize) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, path = job.wavPath, generation, dataOffset, dataSize] {
-                    mixPlayable(path, generation, dataOffset, dataSize);
-                },
-                Qt::QueuedConnection);
-        });
+        const MixRenderResult result
+            = renderMixStreamed(job, coverage, [&](qint64 dataOffset, qint64 dataSize, bool whole) {
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, path = job.wavPath, generation, dataOffset, dataSize, whole] {
+                          // A whole mix is played without asking what of it is there.
+                          if (whole && generation == m_renderGeneration)
+                              m_coverage.reset();
+                          mixPlayable(path, generation, dataOffset, dataSize);
+                      },
+                      Qt::QueuedConnection);
+              });
         if (result.cancelled)
             return;
         QMetaObject::invokeMethod(

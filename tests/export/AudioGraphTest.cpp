@@ -59,7 +59,7 @@ TEST_F(AudioGraphTest, SequentialGraphGivesSilenceForClipsWithoutSound)
             "[orig0][orig1]concat=n=2:v=0:a=1,volume=1.000000[original]",
             "[original]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,asegment=timestamps=2.250[aseg0]"
             "[aseg1];[aseg0]alimiter=limit=0.98:level=0:latency=1[alim0];[aseg1]anull[alim1];[alim0][alim1]concat=n="
-            "2:v=0:a=1,atrim=duration=5.000,asetpts=PTS-STARTPTS[aout]"}))
+            "2:v=0:a=1,asetpts=N/SR/TB,atrim=duration=5.000,asetpts=PTS-STARTPTS[aout]"}))
         << "the limiter runs only while the tone sounds at full gain, and a little after";
 
     // The mix really plays: the tone for 2 s at its level, then 3 s of silence.
@@ -401,8 +401,9 @@ TEST_F(AudioGraphTest, TheLimiterPlanLeavesEverySampleAsTheWholeLimiterHasIt)
         ASSERT_EQ(whole.size(), planned.size());
         for (qsizetype i = 0; i < planned.size(); ++i)
             ASSERT_EQ(planned.at(i), whole.at(i)) << "frame " << i / 2;
-        if (row.planned)
+        if (row.planned) {
             EXPECT_LE(*std::max_element(whole.cbegin(), whole.cend()), 0.981f) << "the limiter did act";
+        }
     }
 }
 

@@ -48,7 +48,7 @@ QList<TimelineSampleRequest> frames(const QString& path, const QList<qint64>& ti
     for (qint64 time : times) {
         TimelineSampleRequest request = TimelineMedia::sample(source, time, 0, false);
         // Requests at one time share a key; the job must still answer each.
-        request.key = QString::number(requests.size()).repeated(64).left(64);
+        request.key = QString::number(requests.size()).rightJustified(64, QLatin1Char('0'));
         requests.append(request);
     }
     return requests;
