@@ -1,6 +1,7 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 #include "TestFiles.h"
+#include "TestProject.h"
 
 #include "editor/Import/MediaSidecar.h"
 #include "model/ProjectFile.h"
@@ -49,14 +50,7 @@ QByteArray contents(const QString& path)
 
 Asset mediaAsset(const QString& path)
 {
-    Asset asset;
-    asset.id = newId();
-    asset.path = path;
-    asset.durationMs = 1000;
-    asset.width = 320;
-    asset.height = 240;
-    asset.frameRate = 30.0;
-    return asset;
+    return test::TestAsset(newId(), path).lasting(1000).picture(320, 240).rate(30);
 }
 
 // A project saved as "Trip/Trip.tesk" inside `place`, as a user would have left it.
@@ -462,6 +456,32 @@ TEST(LifecycleFinalise, AnUnreadableListedProjectBlocksAllDeletion)
     const QString file = abandonedMedia(editor, QStringLiteral("old.mp4"));
     ASSERT_TRUE(editor->returnToProjects());
     EXPECT_TRUE(QFileInfo(file).isFile());
+}
+
+TEST(LifecycleRename, TheAgentSessionsFollowTheProject)
+{
+    LifecycleFixture editor;
+    editor->newProject();
+    const QString first = QFileInfo(editor->openProjectPath()).absolutePath();
+    ASSERT_TRUE(QFileInfo(QDir(first).filePath(QStringLiteral("sessions"))).isDir()) << "kept beside the project";
+
+    ASSERT_TRUE(editor->renameProject(QStringLiteral("Holiday")));
+    const QString second = QDir(editor.home.path()).filePath(QStringLiteral("Holiday"));
+    EXPECT_TRUE(QFileInfo(QDir(second).filePath(QStringLiteral("sessions"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(first)) << "the old folder is empty once the sessions moved, and goes";
+
+    // A sessions folder that is a link stays where it is; the rename is done all the same.
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("sessions"));
+    ASSERT_TRUE(QDir().rename(QDir(second).filePath(QStringLiteral("sessions")), linked));
+    ASSERT_TRUE(QFile::link(linked, QDir(second).filePath(QStringLiteral("sessions"))));
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    ASSERT_TRUE(editor->renameProject(QStringLiteral("Trip")));
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Trip"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(
+        errors.at(0).at(0).toString(), QStringLiteral("工程已保存，但会话目录暂时无法迁移，请结束助手任务后重试。"));
+    EXPECT_TRUE(QFileInfo(linked).isDir());
 }
 
 } // namespace
