@@ -385,7 +385,7 @@ TEST_F(AudioGraphTest, TheLimiterPlanLeavesEverySampleAsTheWholeLimiterHasIt)
         SCOPED_TRACE(row.name);
         Project project;
         project.positioned = true;
-        project.assets << audioAsset(QStringLiteral("sine"), QFileInfo(sine).absoluteFilePath(), true, 6000);
+        project.assets << soundAsset(QStringLiteral("sine"), QFileInfo(sine).absoluteFilePath(), true, 6000);
         project.clips << mainClip(QStringLiteral("sine"), 0, 2000, 0);
         project.clips[0].volume = row.first;
         MusicClip music = musicClip(QStringLiteral("sine"), 500, 2500, row.secondStart);
