@@ -114,8 +114,8 @@ void EditorController::togglePlayback()
     emit transportChanged();
     emit taskChanged();
     emit playheadChanged();
-    // A matching mix is reused and announced at once; otherwise one is rendered.
-    m_audioPreview.prepare(m_project);
+    // A matching mix is reused and announced at once; otherwise one is rendered from here first.
+    m_audioPreview.prepare(m_project, m_timelinePosition);
 }
 
 void EditorController::onMixPrepared()
