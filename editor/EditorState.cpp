@@ -163,7 +163,7 @@ qint64 EditorController::limitOf(const Project& target) const
 {
     qint64 end = target.length();
     for (const MusicClip& clip : target.music)
-        end = qMax(end, clip.startMs + clip.outMs - clip.inMs);
+        end = qMax(end, clip.startMs + clip.length());
     return end + kTimelineSlackMs;
 }
 

@@ -187,7 +187,7 @@ void EditorController::placeImportedMedia()
         qint64 end = 0;
         for (int i = 0; i < target.clips.size(); ++i) {
             const Clip& clip = target.clips.at(i);
-            end = qMax(end, target.startOf(i) + clip.outMs - clip.inMs);
+            end = qMax(end, target.startOf(i) + clip.length());
         }
         const QList<Asset> assets = target.assets;
         for (const Asset& asset : assets) {
@@ -196,14 +196,14 @@ void EditorController::placeImportedMedia()
             Clip clip = makeClip(asset.id, 0, asset.durationMs);
             if (target.positioned)
                 clip.startMs = end;
-            end += clip.outMs - clip.inMs;
+            end += clip.length();
             target.clips.append(clip);
         }
     }
     if (!target.audioTrack.locked) {
         qint64 end = 0;
         for (const MusicClip& clip : target.music)
-            end = qMax(end, clip.startMs + clip.outMs - clip.inMs);
+            end = qMax(end, clip.startMs + clip.length());
         for (const Asset& entry : m_importBatch.batchAssets) {
             const Asset* asset = target.asset(entry.id);
             if (asset == nullptr || !asset->audioOnly)

@@ -22,6 +22,8 @@ bool pcmClock(const AudioPreview& preview)
 
 void EditorController::setupTransport()
 {
+    // Every mode change reaches the interface, also those no invokable announces itself.
+    connect(&m_transport, &Transport::modeChanged, this, &EditorController::transportChanged);
     connect(&m_transport.tick(), &QTimer::timeout, this, &EditorController::onPlaybackTick);
 
     connect(&m_mixRefreshTimer, &QTimer::timeout, this, &EditorController::onMixRefresh);
@@ -295,8 +297,7 @@ void EditorController::seek(qlonglong position)
     if (m_selected.focus.selectedClip < 0 || m_selected.focus.selectedClip >= m_project.clips.size())
         return;
     const Clip& inspected = m_project.clips.at(m_selected.focus.selectedClip);
-    const qint64 offset
-        = std::min<qint64>(inspected.outMs - inspected.inMs, std::max<qint64>(0, position - inspected.inMs));
+    const qint64 offset = std::min<qint64>(inspected.length(), std::max<qint64>(0, position - inspected.inMs));
     if (m_project.positioned) {
         seekTimeline(m_project.startOf(m_selected.focus.selectedClip) + offset);
         return;

@@ -427,7 +427,7 @@ QVariantMap EditorController::previewMedia() const
     if (index < 0 || index >= m_project.clips.size())
         return {};
     qint64 start = m_project.startOf(index);
-    qint64 length = subTime(m_project.clips.at(index).outMs, m_project.clips.at(index).inMs);
+    qint64 length = m_project.clips.at(index).length();
     if (m_transport.isTrimPreviewActive()
         && !m_transport.state.trimPreviewPlan.value(QStringLiteral("audio")).toBool()) {
         start = m_transport.state.trimPreviewPlan.value(QStringLiteral("start")).toLongLong();
@@ -450,8 +450,8 @@ QVariantMap EditorController::previewMedia() const
             {QStringLiteral("end"), addTime(start, length)}};
     }
     const qint64 clipStart = shown.startOf(shownIndex);
-    const qint64 local = addTime(
-        clip.inMs, std::min(subTime(clip.outMs, clip.inMs), std::max<qint64>(0, subTime(reference, clipStart))));
+    const qint64 local
+        = addTime(clip.inMs, std::min(clip.length(), std::max<qint64>(0, subTime(reference, clipStart))));
     return {{QStringLiteral("index"), index}, {QStringLiteral("start"), start},
         {QStringLiteral("end"), addTime(start, length)}, {QStringLiteral("inspecting"), false},
         {QStringLiteral("source"), QUrl::fromLocalFile(file)}, {QStringLiteral("stillImage"), asset->stillImage},
