@@ -65,7 +65,7 @@ qint64 EditorController::previewPosition() const
         return m_transport.state.trimPreviewTime;
     if (m_transport.isAxisPreviewActive())
         return m_transport.state.axisTime;
-    return m_timelinePosition;
+    return m_transport.playhead();
 }
 
 qint64 EditorController::picturePosition() const
@@ -120,7 +120,7 @@ void EditorController::restoreSelection()
         if (m_selected.focus.selectedMusic >= 0)
             m_selected.focus.selectedAsset = restored.focus.selectedAsset;
     } else {
-        m_timelinePosition = restored.position;
+        m_transport.setPlayhead(restored.position);
         m_selected.focus.selectedAsset = restored.focus.selectedAsset;
         if (restored.clearMonitor) {
             closeLocalMedia(*m_transport.activePlayer());

@@ -274,7 +274,7 @@ void EditorController::finishBatch()
     } else {
         m_batchProject.clearEmptyTracks();
     }
-    const qint64 keptPlayhead = m_timelinePosition;
+    const qint64 keptPlayhead = m_transport.playhead();
 
     m_busy = false;
     if (!m_batchProject.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
@@ -304,7 +304,7 @@ void EditorController::finishBatch()
         m_savedProject = m_project;
         m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
         // The previous project's playhead means nothing here.
-        m_timelinePosition = 0;
+        m_transport.setPlayhead(0);
     } else {
         if (m_importBatch.batchThumbnails.isEmpty()) {
             failBatch();
@@ -320,7 +320,7 @@ void EditorController::finishBatch()
     if (dropped) {
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
-        m_timelinePosition = keptPlayhead;
+        m_transport.setPlayhead(keptPlayhead);
         refreshPlayhead();
     } else {
         restoreSelection();

@@ -81,7 +81,7 @@ void EditorController::installNewProject(const QString& path)
     m_selected.focus.selectedClip = -1;
     m_toolMode = QStringLiteral("select");
     // The previous project's playhead means nothing here.
-    m_timelinePosition = 0;
+    m_transport.setPlayhead(0);
     m_recentProjects = m_projectLibrary.entries();
     m_projectPath = path;
     m_editing = true;
