@@ -230,7 +230,7 @@ public:
     QObject* agentObject() const;
     TimelineMedia* timelineMediaObject() { return &m_timelineMedia; }
     WindowAppearance* windowAppearanceObject() { return &m_windowAppearance; }
-    QMediaPlayer* sourcePlayerObject() { return &m_transport.sourcePlayer(); }
+    QMediaPlayer* sourcePlayerObject() { return m_transport.sourcePlayer().mediaPlayer(); }
     ScrubPreview* scrubPreviewObject() { return &m_scrubPreview; }
     ExportJob* exportJobObject() { return &m_exportJob; }
     TimelineTextModel* timelineTextModelObject() { return &m_timelineTextModel; }
@@ -516,7 +516,7 @@ public:
 
     // ---- Timeline video player ----
     // The active player; the monitor's video output is attached to it.
-    QMediaPlayer* player() const { return m_transport.activePlayer(); }
+    QMediaPlayer* player() const { return m_transport.activePlayer()->mediaPlayer(); }
     QVariantMap previewMedia() const;
 
     // ---- Hover, scrub and asset previews ----

@@ -4,7 +4,6 @@
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionRestore.h"
 #include "editor/Transport/PlayerDecisions.h"
-#include "media/LocalMediaSource.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -123,7 +122,7 @@ void EditorController::restoreSelection()
         m_transport.setPlayhead(restored.position);
         m_selected.focus.selectedAsset = restored.focus.selectedAsset;
         if (restored.clearMonitor) {
-            closeLocalMedia(*m_transport.activePlayer());
+            m_transport.activePlayer()->close();
             m_transport.state.previewReady = false;
         }
     }

@@ -392,7 +392,7 @@ bool validMainClips(const Project& p)
         if (!finiteWithin(clip.volume, 0, 4)) {
             return false;
         }
-        if (!validClipFades(clip, clip.outMs - clip.inMs)) {
+        if (!validClipFades(clip, clip.length())) {
             return false;
         }
         const ClipTransform& t = clip.transform;

@@ -1,7 +1,6 @@
 #include "agent/EditorAgent.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
-#include "media/LocalMediaSource.h"
 
 #include "model/ProjectFile.h"
 #include "platform/PathIdentity.h"
@@ -292,7 +291,7 @@ void EditorController::leaveEditor()
     m_audioPreview.invalidate();
     m_transport.state.previewReady = false;
     // Releases the file the player held.
-    closeLocalMedia(*m_transport.activePlayer());
+    m_transport.activePlayer()->close();
     m_selected.lists.clips.clear();
     m_selected.lists.audio.clear();
     m_editing = false;

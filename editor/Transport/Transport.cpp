@@ -33,9 +33,14 @@ private:
 
 } // namespace
 
-Transport::Transport(std::unique_ptr<TransportClock> clock, QObject* parent)
+Transport::Transport(std::unique_ptr<TransportClock> clock, Players players, QObject* parent)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : std::make_unique<MonotonicClock>())
+    , m_firstTimelinePlayer(players.first ? std::move(players.first) : makeMediaPlayer())
+    , m_secondTimelinePlayer(players.second ? std::move(players.second) : makeMediaPlayer())
+    , m_activePlayer(m_firstTimelinePlayer.get())
+    , m_warmPlayer(m_secondTimelinePlayer.get())
+    , m_sourcePlayer(players.source ? std::move(players.source) : makeMediaPlayer())
 {
     m_playbackTick.setInterval(16);
     m_playbackTick.setTimerType(Qt::PreciseTimer);
@@ -56,8 +61,8 @@ Transport::Transport(std::unique_ptr<TransportClock> clock, QObject* parent)
 Transport::~Transport()
 {
     // The players' own ends must not reach an owner that is going too.
-    for (QObject* sender :
-        std::initializer_list<QObject*>{&m_firstTimelinePlayer, &m_secondTimelinePlayer, &m_sourcePlayer, &m_warmSink})
+    for (QObject* sender : std::initializer_list<QObject*>{
+             m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get(), m_sourcePlayer.get(), &m_warmSink})
         disconnect(sender, nullptr, this, nullptr);
 }
 
@@ -84,21 +89,19 @@ void Transport::attach(TransportHost& host, AudioPreview& mix, ScrubPreview& fra
     });
 
     // Timeline sound comes from the audio mix only.
-    for (QMediaPlayer* timelinePlayer : {&m_firstTimelinePlayer, &m_secondTimelinePlayer}) {
+    for (TransportPlayer* timelinePlayer : {m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get()}) {
         timelinePlayer->setAudioOutput(nullptr);
-        connect(timelinePlayer, &QMediaPlayer::mediaStatusChanged, this,
+        connect(timelinePlayer, &TransportPlayer::mediaStatusChanged, this,
             [this, timelinePlayer](QMediaPlayer::MediaStatus status) { onPlayerStatus(timelinePlayer, status); });
-        connect(timelinePlayer, &QMediaPlayer::errorOccurred, this,
-            [this, timelinePlayer](
-                QMediaPlayer::Error, const QString& message) { onPlayerError(timelinePlayer, message); });
+        connect(timelinePlayer, &TransportPlayer::errorOccurred, this,
+            [this, timelinePlayer](const QString& message) { onPlayerError(timelinePlayer, message); });
     }
     connect(&m_warmSink, &QVideoSink::videoFrameChanged, this, &Transport::onWarmFrame);
 
     connect(m_frames, &ScrubPreview::frameChanged, this, &Transport::onScrubFrame);
-    connect(&m_sourcePlayer, &QMediaPlayer::mediaStatusChanged, this, &Transport::onSourceStatus);
-    connect(&m_sourcePlayer, &QMediaPlayer::playbackStateChanged, this, &Transport::onSourceState);
-    connect(&m_sourcePlayer, &QMediaPlayer::errorOccurred, this,
-        [this](QMediaPlayer::Error, const QString& message) { onSourceError(message); });
+    connect(m_sourcePlayer.get(), &TransportPlayer::mediaStatusChanged, this, &Transport::onSourceStatus);
+    connect(m_sourcePlayer.get(), &TransportPlayer::playbackStateChanged, this, &Transport::onSourceState);
+    connect(m_sourcePlayer.get(), &TransportPlayer::errorOccurred, this, &Transport::onSourceError);
 
     // The asset preview plays at full volume through its own output.
     m_sourceOutput.setVolume(1.0f);
@@ -108,8 +111,8 @@ void Transport::attach(TransportHost& host, AudioPreview& mix, ScrubPreview& fra
 
 void Transport::detach()
 {
-    for (QObject* sender : std::initializer_list<QObject*>{m_mix, m_frames, &m_firstTimelinePlayer,
-             &m_secondTimelinePlayer, &m_sourcePlayer, &m_warmSink, &m_playbackTick, &m_auditionTimer,
+    for (QObject* sender : std::initializer_list<QObject*>{m_mix, m_frames, m_firstTimelinePlayer.get(),
+             m_secondTimelinePlayer.get(), m_sourcePlayer.get(), &m_warmSink, &m_playbackTick, &m_auditionTimer,
              &m_previewLoadTimeout, &m_seekSettleTimer, &m_mixRefreshTimer}) {
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
@@ -139,22 +142,22 @@ void Transport::toggleSource()
     // Only the asset preview hands the play key to the source player.
     if (m_mode == Mode::AssetPreview && (handle(Event::Play).effects & transport::ToggleSource)) {
         state.assetPreviewPending = false;
-        if (m_sourcePlayer.playbackState() == QMediaPlayer::PlayingState) {
-            m_sourcePlayer.pause();
+        if (m_sourcePlayer->playbackState() == QMediaPlayer::PlayingState) {
+            m_sourcePlayer->pause();
             return;
         }
-        if (m_sourcePlayer.mediaStatus() == QMediaPlayer::EndOfMedia)
-            m_sourcePlayer.setPosition(0);
-        m_sourcePlayer.play();
+        if (m_sourcePlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
+            m_sourcePlayer->setPosition(0);
+        m_sourcePlayer->play();
     }
 }
 
 void Transport::seekSource(qint64 position)
 {
-    const qint64 duration = m_sourcePlayer.duration();
-    if (m_mode != Mode::AssetPreview || !m_sourcePlayer.isSeekable() || duration <= 0)
+    const qint64 duration = m_sourcePlayer->duration();
+    if (m_mode != Mode::AssetPreview || !m_sourcePlayer->isSeekable() || duration <= 0)
         return;
-    m_sourcePlayer.setPosition(qBound<qint64>(0, position, duration));
+    m_sourcePlayer->setPosition(qBound<qint64>(0, position, duration));
 }
 
 void Transport::startClock(qint64 baseMs)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Transport/TransportModes.h"
+#include "editor/Transport/TransportPlayer.h"
 #include "editor/Transport/TransportState.h"
 #include "model/Project.h"
 
@@ -68,8 +69,15 @@ public:
     using Mode = transport::Mode;
     using Event = transport::Event;
 
+    // The players of the transport; those left out are Qt's.
+    struct Players {
+        std::unique_ptr<TransportPlayer> first;
+        std::unique_ptr<TransportPlayer> second;
+        std::unique_ptr<TransportPlayer> source;
+    };
+
     // Without a clock the transport keeps the monotonic time of the machine.
-    explicit Transport(std::unique_ptr<TransportClock> clock = {}, QObject* parent = nullptr);
+    explicit Transport(std::unique_ptr<TransportClock> clock = {}, Players players = {}, QObject* parent = nullptr);
     ~Transport() override;
 
     Mode mode() const { return m_mode; }
@@ -91,17 +99,17 @@ public:
     void setAxisAudioPending(bool pending) { m_axisAudioPending = pending && m_mode == Mode::AxisPreview; }
 
     // The player whose picture the monitor shows, and the one that pre-loads the next cut.
-    QMediaPlayer* activePlayer() const { return m_activePlayer; }
-    QMediaPlayer* warmPlayer() const { return m_warmPlayer; }
-    bool isTimelinePlayer(const QMediaPlayer* player) const
+    TransportPlayer* activePlayer() const { return m_activePlayer; }
+    TransportPlayer* warmPlayer() const { return m_warmPlayer; }
+    bool isTimelinePlayer(const TransportPlayer* player) const
     {
-        return player == &m_firstTimelinePlayer || player == &m_secondTimelinePlayer;
+        return player && (player == m_firstTimelinePlayer.get() || player == m_secondTimelinePlayer.get());
     }
     // The cut: the warm player becomes the active one and the other waits for the next cut.
     void swapPlayers() { std::swap(m_activePlayer, m_warmPlayer); }
     QVideoSink& warmSink() { return m_warmSink; }
-    QMediaPlayer& sourcePlayer() { return m_sourcePlayer; }
-    const QMediaPlayer& sourcePlayer() const { return m_sourcePlayer; }
+    TransportPlayer& sourcePlayer() { return *m_sourcePlayer; }
+    const TransportPlayer& sourcePlayer() const { return *m_sourcePlayer; }
     QAudioOutput& sourceOutput() { return m_sourceOutput; }
 
     // The play key during an asset preview: pauses the source player, or plays it (from the
@@ -214,11 +222,11 @@ private:
     void pauseActivePlayer();
     // Shows a source time of an asset on the active player.
     void requestPreview(const Asset& asset, qint64 sourceMs, bool playing);
-    void onPlayerStatus(QMediaPlayer* player, QMediaPlayer::MediaStatus status);
+    void onPlayerStatus(TransportPlayer* player, QMediaPlayer::MediaStatus status);
     // Seeks and starts or settles the active player once its media is usable.
     void mediaLoaded();
     void onSeekFrame(const QVideoFrame& frame);
-    void onPlayerError(QMediaPlayer* player, const QString& message);
+    void onPlayerError(TransportPlayer* player, const QString& message);
     void failPreview(const QString& message);
     void prepareWarmFrame();
     void onWarmFrame(const QVideoFrame& frame);
@@ -235,11 +243,11 @@ private:
     Mode m_mode = Mode::Idle;
     bool m_axisAudioPending = false;
     qint64 m_clockBaseMs = 0;
-    QMediaPlayer m_firstTimelinePlayer;
-    QMediaPlayer m_secondTimelinePlayer;
-    QMediaPlayer* m_activePlayer = &m_firstTimelinePlayer;
-    QMediaPlayer* m_warmPlayer = &m_secondTimelinePlayer;
-    QMediaPlayer m_sourcePlayer;
+    std::unique_ptr<TransportPlayer> m_firstTimelinePlayer;
+    std::unique_ptr<TransportPlayer> m_secondTimelinePlayer;
+    TransportPlayer* m_activePlayer = nullptr;
+    TransportPlayer* m_warmPlayer = nullptr;
+    std::unique_ptr<TransportPlayer> m_sourcePlayer;
     QAudioOutput m_sourceOutput;
     QVideoSink m_warmSink;
     QTimer m_playbackTick;

@@ -2,7 +2,6 @@
 
 #include "app/Preferences.h"
 #include "editor/Timeline/EdgeTrim.h"
-#include "media/LocalMediaSource.h"
 #include "media/MediaProbe.h"
 #include "media/audio/AudioLevelMeter.h"
 #include "media/audio/AudioPreview.h"
@@ -198,10 +197,10 @@ void Transport::previewAsset(int index)
             path = cached;
     }
     // Stills are drawn by the monitor itself.
-    if (!asset.stillImage && exists && openLocalMedia(sourcePlayer(), path).opened)
+    if (!asset.stillImage && exists && sourcePlayer().open(path, nullptr))
         sourcePlayer().play();
     else
-        closeLocalMedia(sourcePlayer());
+        sourcePlayer().close();
     emit previewChanged();
     emit textPreviewChanged();
     emit transportChanged();
@@ -253,7 +252,7 @@ void Transport::dropAssetPreview()
     state.assetPreviewIndex = -1;
     handle(Transport::Event::AssetEnded);
     state.assetPreviewPending = false;
-    closeLocalMedia(sourcePlayer());
+    sourcePlayer().close();
 }
 
 void Transport::endAssetPreview()

@@ -2,7 +2,6 @@
 
 #include "editor/Transport/PlayerDecisions.h"
 #include "editor/Transport/PlayerMedia.h"
-#include "media/LocalMediaSource.h"
 #include "model/ProjectTime.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
@@ -125,10 +124,11 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
         seekSettle().stop();
         state.playerSwitching = true;
         activePlayer()->stop();
-        const LocalMediaOpen opened = openLocalMedia(*activePlayer(), path);
+        QString refusal;
+        const bool opened = activePlayer()->open(path, &refusal);
         state.playerSwitching = false;
-        if (!opened.opened) {
-            failPreview(opened.error);
+        if (!opened) {
+            failPreview(refusal);
             return;
         }
         // mediaLoaded follows from the status handler.
@@ -149,7 +149,7 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
     publishPreview();
 }
 
-void Transport::onPlayerStatus(QMediaPlayer* sender, QMediaPlayer::MediaStatus status)
+void Transport::onPlayerStatus(TransportPlayer* sender, QMediaPlayer::MediaStatus status)
 {
     if (!usable(status))
         return;
@@ -229,7 +229,7 @@ void Transport::onSeekFrame(const QVideoFrame& frame)
     }
 }
 
-void Transport::onPlayerError(QMediaPlayer* sender, const QString& message)
+void Transport::onPlayerError(TransportPlayer* sender, const QString& message)
 {
     if (sender == warmPlayer()) {
         state.warmFrameReady = false;
@@ -279,7 +279,7 @@ void Transport::warmFollowingVideo()
         state.warmAtMs = plan.warmAtMs;
         // Releases the file until the cut comes near.
         if (!warmPlayer()->source().isEmpty())
-            closeLocalMedia(*warmPlayer());
+            warmPlayer()->close();
         return;
     case transport::WarmStep::Load:
         break;
@@ -302,7 +302,7 @@ void Transport::warmFollowingVideo()
     warmSink().setVideoFrame(QVideoFrame());
     if (holds && warmPlayer()->mediaStatus() != QMediaPlayer::LoadingMedia) {
         prepareWarmFrame();
-    } else if (!openLocalMedia(*warmPlayer(), path).opened) {
+    } else if (!warmPlayer()->open(path, nullptr)) {
         // The cut falls back to a normal load.
         clearWarmVideo();
     }

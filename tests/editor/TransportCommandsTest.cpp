@@ -1,3 +1,4 @@
+#include "FakeTransportPlayer.h"
 #include "SilentOutput.h"
 #include "TimelineBuilder.h"
 #include "editor/Transport/Transport.h"
@@ -5,7 +6,9 @@
 #include "media/audio/AudioPreview.h"
 #include "media/scrub/ScrubPreview.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -43,14 +46,16 @@ struct FakeHost : TransportHost {
     void setTransportStatus(const QString& source) override { status = source; }
 };
 
-// A transport over two main clips of one second each, whose media are not on this machine, so
-// no player ever opens a file.
+// A transport with fake players over two main clips of one second each, cut from one asset
+// whose media file is not on this machine unless a test makes it.
 struct TransportRig {
     FakeHost host;
     AudioPreview mix{test::silentOutput()};
     ScrubPreview frames;
     AudioLevelMeter meter;
-    Transport transport;
+    test::FakePlayers players;
+    Transport transport{{}, players.hand()};
+    QTemporaryDir folder;
 
     TransportRig()
     {
@@ -59,6 +64,15 @@ struct TransportRig {
         host.project.previewAxis = true;
         host.limit = 5000;
         transport.attach(host, mix, frames, meter);
+    }
+    // Puts the asset's file on disk, so that the players are given it.
+    QString makeMedia()
+    {
+        const QString path = folder.filePath(QStringLiteral("asset.mp4"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        host.project.assets[0].path = path;
+        return path;
     }
 };
 
@@ -172,6 +186,79 @@ TEST(TransportCommands, EndingAnAssetPreviewAlsoEndsTheLibraryItemsPreview)
     EXPECT_FALSE(rig.host.libraryPreview);
     EXPECT_EQ(rig.transport.state.libraryPreviewGeneration, 2);
     EXPECT_GE(previews.count(), 1);
+}
+
+TEST(TransportCommands, ASeekOpensTheClipsFileAndSeeksOnceItIsLoaded)
+{
+    TransportRig rig;
+    const QString path = rig.makeMedia();
+    rig.transport.seekTimeline(1500);
+    EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + path}));
+    EXPECT_FALSE(rig.transport.state.previewReady) << "nothing is shown before the file loads";
+
+    QSignalSpy previews(&rig.transport, &Transport::previewChanged);
+    rig.players.first->load(10000);
+    EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("pause"), QStringLiteral("seek 500")}))
+        << "the second clip's source time, paused";
+    EXPECT_TRUE(rig.transport.state.previewReady);
+    EXPECT_GE(previews.count(), 1);
+    EXPECT_TRUE(rig.players.second->take().isEmpty()) << "the warm player waits for playback";
+
+    rig.transport.previewAtAxis(400);
+    EXPECT_EQ(rig.players.first->take(), QStringList{QStringLiteral("pause")}) << "the axis takes the monitor";
+}
+
+TEST(TransportCommands, APlayerThatCannotShowTheClipStopsWithItsReason)
+{
+    const struct {
+        const char* reason;
+        std::function<void(TransportRig&)> fault;
+        QString message;
+    } rows[] = {
+        {"the opener refuses the file", [](TransportRig& r) { r.players.first->refusal = QStringLiteral("refused"); },
+            QStringLiteral("refused")},
+        {"the player fails while loading",
+            [](TransportRig& r) {
+                QObject::connect(r.players.first, &TransportPlayer::mediaStatusChanged, r.players.first,
+                    [player = r.players.first] { player->fail(QStringLiteral("broken")); });
+            },
+            QStringLiteral("broken")},
+    };
+    for (const auto& row : rows) {
+        TransportRig rig;
+        rig.makeMedia();
+        row.fault(rig);
+        QSignalSpy errors(&rig.transport, &Transport::error);
+        rig.transport.seekTimeline(1500);
+        rig.players.first->load(10000);
+        ASSERT_EQ(errors.count(), 1) << row.reason;
+        EXPECT_EQ(errors.at(0).at(0).toString(), row.message) << row.reason;
+        EXPECT_EQ(rig.host.status, QStringLiteral("预览加载失败，工程内容已保留。")) << row.reason;
+        EXPECT_FALSE(rig.transport.state.previewReady) << row.reason;
+        EXPECT_EQ(rig.transport.playhead(), 1500) << row.reason << ": the playhead stays where it was put";
+    }
+}
+
+TEST(TransportCommands, AnAssetPreviewPlaysItsFileAndEndsOnTheSourcePlayersError)
+{
+    TransportRig rig;
+    const QString path = rig.makeMedia();
+    rig.transport.previewAsset(0);
+    EXPECT_EQ(rig.transport.mode(), Mode::AssetPreview);
+    EXPECT_EQ(rig.players.source->take(),
+        (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + path, QStringLiteral("play")}));
+    EXPECT_TRUE(rig.players.first->take().isEmpty()) << "the timeline players rest";
+
+    // Previewing the shown asset again restarts it.
+    rig.transport.previewAsset(0);
+    EXPECT_EQ(rig.players.source->take(), (QStringList{QStringLiteral("seek 0"), QStringLiteral("play")}));
+
+    QSignalSpy errors(&rig.transport, &Transport::error);
+    rig.players.source->fail(QStringLiteral("no decoder"));
+    EXPECT_EQ(rig.transport.mode(), Mode::Idle);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("素材预览失败：no decoder"));
+    EXPECT_TRUE(rig.players.source->take().contains(QStringLiteral("close"))) << "the file is let go";
 }
 
 } // namespace
