@@ -1,8 +1,8 @@
+#include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -11,15 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tesk_export_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Two 1080p sources at 30 fps with sound, 8 s each, with motion in every part of the picture (a
 // zoom into a fractal; drifting colour over moving noise) and encoded as a camera would, so the
@@ -96,7 +87,7 @@ QString freshTarget()
 
 void videoExport(benchmark::State& state, Look look)
 {
-    application();
+    tesk::bench::application();
     const tesk::Project project = cut(look);
     tesk::ExportJob job;
     for (auto _ : state) {
@@ -130,7 +121,7 @@ QStringList encoderArguments()
 
 void bare(benchmark::State& state, const QStringList& arguments)
 {
-    application();
+    tesk::bench::application();
     for (auto _ : state) {
         const QString target = freshTarget();
         if (!tesk::bench::runFfmpeg(QStringList(arguments) << target)) {

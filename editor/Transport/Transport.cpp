@@ -217,8 +217,8 @@ void Transport::togglePlayback()
     emit transportChanged();
     emit taskChanged();
     emit playheadChanged();
-    // A matching mix is reused and announced at once; otherwise one is rendered.
-    m_mix->prepare(project());
+    // A matching mix is reused and announced at once; otherwise one is rendered from here first.
+    m_mix->prepare(project(), m_playhead);
 }
 
 void Transport::onMixPrepared()
