@@ -329,7 +329,7 @@ QVariant ClipListPublisher::data(const QModelIndex& index, int role) const
     case StartRole:
         return row.start;
     case LengthRole:
-        return row.clip.outMs - row.clip.inMs;
+        return row.clip.length();
     case IdRole:
         return row.clip.id;
     case SelectedRole:

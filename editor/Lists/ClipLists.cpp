@@ -30,7 +30,7 @@ template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& c
     row.insert(QStringLiteral("id"), clip.id);
     row.insert(QStringLiteral("source"), facts.source);
     row.insert(QStringLiteral("missing"), facts.missing);
-    row.insert(QStringLiteral("length"), clip.outMs - clip.inMs);
+    row.insert(QStringLiteral("length"), clip.length());
     row.insert(QStringLiteral("inPoint"), clip.inMs);
     row.insert(QStringLiteral("outPoint"), clip.outMs);
     row.insert(QStringLiteral("sourceDuration"),
@@ -143,8 +143,8 @@ QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset,
     row.insert(QStringLiteral("keyframes"), keyframes);
     row.insert(QStringLiteral("effects"), visual.value(QStringLiteral("clipEffects")).toArray().toVariantList());
     row.insert(QStringLiteral("codeAnimation"), !clip.codeAnimation.isEmpty());
-    row.insert(QStringLiteral("filter"), clip.trackKind() == QLatin1String("filter"));
-    row.insert(QStringLiteral("adjustment"), visual.value(QStringLiteral("gradeAdjustmentLayer")).toBool());
+    row.insert(QStringLiteral("filter"), clip.filterLayer());
+    row.insert(QStringLiteral("adjustment"), clip.adjustmentLayer());
     return row;
 }
 

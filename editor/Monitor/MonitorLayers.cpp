@@ -14,18 +14,13 @@ namespace tesk {
 
 namespace {
 
-qint64 clipSpan(const Clip& clip)
-{
-    return clip.outMs - clip.inMs;
-}
-
 bool covers(const Project& shown, int index, qint64 time)
 {
     const Clip& clip = shown.clips.at(index);
     if (!clip.enabled || !shown.track(false, clip.lane).visible)
         return false;
     const qint64 start = shown.startOf(index);
-    return start <= time && time < start + clipSpan(clip);
+    return start <= time && time < start + clip.length();
 }
 
 // The clip's settings change the evaluated transform with time.
@@ -145,7 +140,7 @@ void MonitorLayerCache::prepare(const Project& shown)
             continue;
         Span span;
         span.start = shown.startOf(i);
-        span.end = span.start + clipSpan(clip);
+        span.end = span.start + clip.length();
         span.lane = clip.lane;
         span.clip = i;
         const VisualLook look = visualLook(clip.transform);
@@ -272,11 +267,10 @@ bool presentationNeeded(const Project& shown, qint64 time, bool softwareRenderin
             continue;
         const Clip& clip = shown.clips.at(i);
         const QJsonObject& visual = clip.transform.visual;
-        if (!clip.codeAnimation.isEmpty() || ++visible == 2 || liveSpeed(clip.timing)
-            || visual.value(QStringLiteral("gradeAdjustmentLayer")).toBool())
+        if (!clip.codeAnimation.isEmpty() || ++visible == 2 || liveSpeed(clip.timing) || clip.adjustmentLayer())
             return true;
         spanStart = shown.startOf(i);
-        spanEnd = spanStart + clipSpan(clip);
+        spanEnd = spanStart + clip.length();
         if (!visual.isEmpty() && needsComposition(clip, time - spanStart, shown))
             return true;
     }
@@ -289,7 +283,7 @@ bool presentationNeeded(const Project& shown, qint64 time, bool softwareRenderin
             || !clip.transform.visual.value(QStringLiteral("gradeFilterLayer")).toBool())
             continue;
         const qint64 start = shown.startOf(i);
-        if (start < spanEnd && start + clipSpan(clip) > spanStart)
+        if (start < spanEnd && start + clip.length() > spanStart)
             return true;
     }
     return false;
