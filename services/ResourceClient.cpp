@@ -34,6 +34,9 @@ ResourceClient::ResourceClient(QObject* parent)
 {
     load();
     indexCatalog();
+    // A catalogue stored before the current voice records came is fetched whole, not confirmed.
+    if (m_index.holdsRetiredVoices())
+        m_catalogEtag.clear();
     connect(this, &ResourceClient::catalogChanged, this, &ResourceClient::indexCatalog);
     Account* account = Account::instance();
     connect(account, &Account::aboutToLogout, this, [this] {

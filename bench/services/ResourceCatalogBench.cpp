@@ -93,6 +93,25 @@ void LoadAndIndexCatalogue(benchmark::State& state)
 }
 BENCHMARK(LoadAndIndexCatalogue)->Unit(benchmark::kMillisecond);
 
+// The two halves of the start-up read, to see where the time goes.
+void LoadCatalogue(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tesk::resources::loadCache(resourceRoot()).items.size());
+}
+BENCHMARK(LoadCatalogue)->Unit(benchmark::kMillisecond);
+
+void IndexCatalogue(benchmark::State& state)
+{
+    const QJsonArray items = tesk::resources::loadCache(resourceRoot()).items;
+    for (auto _ : state) {
+        tesk::resources::CatalogIndex index;
+        index.rebuild(items, language, noLabels);
+        benchmark::DoNotOptimize(index.entry(QStringLiteral("sticker-item-8")));
+    }
+}
+BENCHMARK(IndexCatalogue)->Unit(benchmark::kMillisecond);
+
 const tesk::resources::CatalogIndex& indexedCatalogue()
 {
     static const tesk::resources::CatalogIndex index = [] {

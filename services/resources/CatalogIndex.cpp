@@ -80,14 +80,15 @@ int effectType(const QJsonObject& item, int fallback)
 
 // Items every library list leaves out: retired voices, the built-in effect types (49 and below)
 // and unlisted effects, the basic transitions and the colour adjustments the grade panel offers.
-bool hidden(const QJsonObject& item, const QString& id, const QString& kind, const QString& category)
+bool hidden(const QJsonObject& item, const QString& id, const QString& kind)
 {
     if (kind == QLatin1String("voice"))
-        return category == QLatin1String("qwen3-customvoice") || id.startsWith(QLatin1String("voice-qwen3-"));
+        return id.startsWith(QLatin1String("voice-qwen3-"))
+            || text(item, QLatin1String("category")) == QLatin1String("qwen3-customvoice");
     if (kind == QLatin1String("animation") || kind == QLatin1String("effect"))
         return effectType(item, -1) <= 49 || item.value(QLatin1String("listed")) == QJsonValue(false);
     if (kind == QLatin1String("transition"))
-        return category == QLatin1String("basic-transitions");
+        return text(item, QLatin1String("category")) == QLatin1String("basic-transitions");
     if (kind == QLatin1String("adjustment"))
         return hiddenAdjustment(item, id);
     return false;
@@ -130,16 +131,22 @@ void CatalogIndex::rebuild(const QJsonArray& items, const QString& language, con
 {
     m_byId.clear();
     m_byKind.clear();
+    m_retiredVoices = false;
     m_byId.reserve(items.size());
     m_language = language;
     m_transitionNames = labels.transitions.value(language).toObject();
     const QJsonObject& transitionNames = m_transitionNames;
     const QSet<QString>& retired = retiredIds();
+    // Catalogues come grouped by kind, so the list of the previous item is usually the next one's.
+    QString listKind;
+    QList<CatalogEntry>* list = nullptr;
     for (const QJsonValue& element : items) {
         QJsonObject item = element.toObject();
         const QString id = text(item, QLatin1String("id"));
         const QString kind = text(item, QLatin1String("kind"));
         if (kind == QLatin1String("voice") && item.value(QLatin1String("version")) == QJsonValue(QStringLiteral("1"))) {
+            m_retiredVoices
+                = m_retiredVoices || text(item, QLatin1String("category")).startsWith(QLatin1String("voices-"));
             const QJsonObject label = labels.voices.value(id).toObject();
             if (!label.isEmpty())
                 item.insert(QLatin1String("name"), label);
@@ -147,11 +154,13 @@ void CatalogIndex::rebuild(const QJsonArray& items, const QString& language, con
         if (retired.contains(id))
             continue;
         m_byId.insert(id, item);
-        CatalogEntry entry{item, id, {}, text(item, QLatin1String("subtype")), text(item, QLatin1String("category"))};
-        if (hidden(item, id, kind, entry.category))
+        if (hidden(item, id, kind))
             continue;
-        entry.title = nameIn(item, language, transitionNames);
-        m_byKind[kind].append(std::move(entry));
+        if (!list || kind != listKind) {
+            listKind = kind;
+            list = &m_byKind[kind];
+        }
+        list->append(CatalogEntry{item, id, nameIn(item, language, transitionNames)});
     }
     const auto animations = m_byKind.find(QStringLiteral("animation"));
     if (animations != m_byKind.end()) {
@@ -178,16 +187,17 @@ QVariantList CatalogIndex::entries(const QString& kind, const QString& subtype, 
     QVariantList rows;
     const bool byCategory = !category.isEmpty() && category != QLatin1String("all");
     for (const CatalogEntry& entry : list(kind)) {
-        if (!subtype.isEmpty() && entry.subtype != subtype)
+        // The prepared texts first: a search leaves few rows for the member look-ups.
+        if (!search.isEmpty() && !entry.title.contains(search, Qt::CaseInsensitive)
+            && !entry.id.contains(search, Qt::CaseInsensitive))
             continue;
         const bool favorite = favorites.contains(entry.id);
         if (favoritesOnly && !favorite)
             continue;
-        if (byCategory && entry.category != category
-            && !entry.item.value(QLatin1String("styles")).toArray().contains(QJsonValue(category)))
+        if (!subtype.isEmpty() && text(entry.item, QLatin1String("subtype")) != subtype)
             continue;
-        if (!search.isEmpty() && !entry.title.contains(search, Qt::CaseInsensitive)
-            && !entry.id.contains(search, Qt::CaseInsensitive))
+        if (byCategory && text(entry.item, QLatin1String("category")) != category
+            && !entry.item.value(QLatin1String("styles")).toArray().contains(QJsonValue(category)))
             continue;
         QVariantMap row = entry.item.toVariantMap();
         row.insert(QStringLiteral("title"), entry.title);
@@ -219,7 +229,7 @@ QVariantList CatalogIndex::categories(const QString& kind, const QString& subtyp
         return found != names.cend() ? translated(found.value()) : style;
     };
     for (const CatalogEntry& entry : list(kind)) {
-        if (!subtype.isEmpty() && entry.subtype != subtype)
+        if (!subtype.isEmpty() && text(entry.item, QLatin1String("subtype")) != subtype)
             continue;
         if (audio) {
             for (const QJsonValue& style : entry.item.value(QLatin1String("styles")).toArray()) {
@@ -231,12 +241,13 @@ QVariantList CatalogIndex::categories(const QString& kind, const QString& subtyp
             }
             continue;
         }
-        if (entry.category.isEmpty() || seen.contains(entry.category))
+        const QString category = text(entry.item, QLatin1String("category"));
+        if (category.isEmpty() || seen.contains(category))
             continue;
-        seen.insert(entry.category);
+        seen.insert(category);
         const QJsonObject named{{QStringLiteral("name"), entry.item.value(QLatin1String("categoryName"))},
-            {QStringLiteral("id"), entry.category}};
-        rows.append(categoryRow(entry.category, nameIn(named, m_language, m_transitionNames)));
+            {QStringLiteral("id"), category}};
+        rows.append(categoryRow(category, nameIn(named, m_language, m_transitionNames)));
     }
     return rows;
 }

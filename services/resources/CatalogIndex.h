@@ -24,8 +24,6 @@ struct CatalogEntry {
     QJsonObject item;
     QString id;
     QString title; // the display name in the language of the index
-    QString subtype;
-    QString category;
 };
 
 // The two indexes the library asks through: every catalogue item by id (but a fixed set of
@@ -35,6 +33,9 @@ class CatalogIndex {
 public:
     void rebuild(const QJsonArray& items, const QString& language, const LabelTables& labels = LabelTables::compiled());
 
+    // True when the catalogue holds voice records of the first generation (version "1" in a
+    // "voices-" category): a catalogue stored with them must be fetched whole again.
+    bool holdsRetiredVoices() const { return m_retiredVoices; }
     // The item of an id; empty when it is not indexed.
     QJsonObject entry(const QString& id) const { return m_byId.value(id); }
     // The listed items of a kind; empty for a kind without items.
@@ -53,6 +54,7 @@ private:
     QHash<QString, QJsonObject> m_byId;
     QHash<QString, QList<CatalogEntry>> m_byKind;
     QString m_language;
+    bool m_retiredVoices = false;
 };
 
 // The label of a transition or transition category id in a language; empty when there is none.

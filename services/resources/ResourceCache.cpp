@@ -272,18 +272,6 @@ CacheContents loadCache(const QString& root)
     cache.etag = stringMember(catalogue, QLatin1String("etag"));
     cache.items = catalogue.value(QLatin1String("items")).toArray();
 
-    // A catalogue stored before voices moved to their new records must be fetched whole again,
-    // not confirmed by its entity tag.
-    for (const QJsonValue& element : std::as_const(cache.items)) {
-        const QJsonObject item = element.toObject();
-        if (stringMember(item, QLatin1String("kind")) == QLatin1String("voice")
-            && item.value(QLatin1String("version")) == QJsonValue(QStringLiteral("1"))
-            && stringMember(item, QLatin1String("category")).startsWith(QLatin1String("voices-"))) {
-            cache.etag.clear();
-            break;
-        }
-    }
-
     cache.selectedVersions = readJson(root + QLatin1String("/selected.json")).object();
 
     const QFileInfoList files = QDir(root + QLatin1String("/manifests"))
@@ -309,9 +297,6 @@ CacheContents loadCache(const QString& root)
     }
 
     QHash<QString, qsizetype> firstIndex;
-    firstIndex.reserve(cache.items.size());
-    for (qsizetype i = cache.items.size() - 1; i >= 0; --i)
-        firstIndex.insert(stringMember(cache.items.at(i).toObject(), QLatin1String("id")), i);
     QStringList ids = selected.keys();
     std::sort(ids.begin(), ids.end());
     for (const QString& id : std::as_const(ids)) {
@@ -320,6 +305,12 @@ CacheContents loadCache(const QString& root)
         cache.selectedManifests.insert(id, manifest);
         if (!chosen.complete)
             continue;
+        // Built on first need: most starts have no downloaded resource to show.
+        if (firstIndex.isEmpty()) {
+            firstIndex.reserve(cache.items.size());
+            for (qsizetype i = cache.items.size() - 1; i >= 0; --i)
+                firstIndex.insert(stringMember(cache.items.at(i).toObject(), QLatin1String("id")), i);
+        }
         const auto found = firstIndex.constFind(id);
         const bool listed = found != firstIndex.cend();
         if (keptOutOfCatalogue(manifest, listed))

@@ -82,7 +82,8 @@ struct CacheContents {
 };
 
 // Reads catalog.json, selected.json and every valid cached manifest of root, selects one
-// manifest per id and lets the complete ones stand in the catalogue.
+// manifest per id and lets the complete ones stand in the catalogue. (Whether the stored
+// catalogue predates the current voice records is told by the index, which walks it anyway.)
 CacheContents loadCache(const QString& root);
 
 } // namespace tesk::resources

@@ -116,6 +116,21 @@ TEST(CatalogIndexing, VoiceLabelsReplaceTheNamesOfFirstVersions)
         index.entry(QStringLiteral("voice-natural-01")).value("name").toObject().value("en").toString(), QString());
 }
 
+TEST(CatalogIndexing, RetiredVoiceRecords)
+{
+    const auto voice = [](const char* version, const char* category) {
+        return withMember(item(QStringLiteral("v"), QStringLiteral("voice"), QLatin1String(version)),
+            QStringLiteral("category"), QLatin1String(category));
+    };
+    CatalogIndex index;
+    index.rebuild(QJsonArray{voice("2", "voices-female"), voice("1", "female")}, QStringLiteral("zh"), labels());
+    EXPECT_FALSE(index.holdsRetiredVoices());
+    index.rebuild(QJsonArray{voice("2", "voices-female"), voice("1", "voices-female")}, QStringLiteral("zh"), labels());
+    EXPECT_TRUE(index.holdsRetiredVoices());
+    index.rebuild(QJsonArray{voice("1", "Voices-female")}, QStringLiteral("zh"), labels());
+    EXPECT_FALSE(index.holdsRetiredVoices());
+}
+
 TEST(CatalogQueries, Filters)
 {
     const auto music = [](const QString& id, const QString& category, const QJsonArray& styles, const QString& name) {

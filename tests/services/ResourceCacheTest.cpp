@@ -232,17 +232,6 @@ TEST(ResourceCacheLoad, CatalogueFileAndDownloadedRows)
     EXPECT_EQ(cache.items.at(0)["thumbnailFile"]["path"].toString(), QStringLiteral("thumb.jpg"));
 }
 
-TEST(ResourceCacheLoad, RetiredVoiceRecordsDropTheEntityTag)
-{
-    QTemporaryDir dir;
-    QJsonObject voice = item(QStringLiteral("voice-natural-01"), QStringLiteral("voice"), QStringLiteral("1"));
-    voice.insert(QStringLiteral("category"), QStringLiteral("voices-female"));
-    writeFile(dir.filePath(QStringLiteral("catalog.json")),
-        test::compactJson(QJsonObject{
-            {QStringLiteral("etag"), QStringLiteral("\"t\"")}, {QStringLiteral("items"), QJsonArray{voice}}}));
-    EXPECT_TRUE(loadCache(dir.path()).etag.isEmpty());
-}
-
 TEST(ResourceCacheLoad, BrokenAndOversizedFilesReadAsEmpty)
 {
     QTemporaryDir dir;

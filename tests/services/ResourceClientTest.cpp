@@ -122,6 +122,19 @@ TEST_F(ResourceClientTest, TwoPageChainAndItsRequests)
     EXPECT_EQ(later.revision(), 8);
 }
 
+TEST_F(ResourceClientTest, ACatalogueWithRetiredVoicesIsFetchedWhole)
+{
+    QJsonObject voice = item("voice-natural-01", "voice", "1");
+    voice.insert(QStringLiteral("category"), QStringLiteral("voices-female"));
+    storeCatalog({voice}, QStringLiteral("\"t\""));
+    server.on("GET", catalogPath, FakeHttpServer::Reply::bytes({}, 304));
+    ResourceClient client;
+    client.sync();
+    ASSERT_TRUE(synced(client));
+    ASSERT_EQ(server.requestsTo(catalogPath).size(), 1);
+    EXPECT_FALSE(server.requestsTo(catalogPath).at(0).headers.contains("if-none-match"));
+}
+
 TEST_F(ResourceClientTest, NotModifiedClearsTheNotice)
 {
     storeCatalog({item("a", "sticker")}, QStringLiteral("\"t\""));
