@@ -10,7 +10,6 @@
 #include "model/settings/InspectorSections.h"
 #include "model/settings/JsonChecks.h"
 
-#include <QCoreApplication>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMediaDevices>
@@ -115,10 +114,16 @@ QVariantMap Preferences::values() const
     map.insert(QStringLiteral("cacheBytes"), m_cacheBytes);
     map.insert(QStringLiteral("encoder"), m_encoder);
     map.insert(QStringLiteral("encoderProbing"), m_encoderProbing);
-    const QVariant gpuUiActive
-        = QCoreApplication::instance() ? QCoreApplication::instance()->property("gpuUiActive") : QVariant();
-    map.insert(QStringLiteral("gpuUiActive"), gpuUiActive.isValid() ? gpuUiActive.toBool() : true);
+    map.insert(QStringLiteral("gpuUiActive"), m_gpuUiActive);
     return map;
+}
+
+void Preferences::setGpuUiActive(bool active)
+{
+    if (m_gpuUiActive == active)
+        return;
+    m_gpuUiActive = active;
+    emit changed();
 }
 
 QVariantList Preferences::outputs() const

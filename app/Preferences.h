@@ -86,6 +86,10 @@ public:
     Q_INVOKABLE bool sectionModified(const QString& group, const QJSValue& values) const;
     bool sectionModified(const QString& group, const QVariantMap& values) const;
 
+    // Whether this run draws its interface on the GPU: the "gpuUi" setting as the program found it
+    // at start, since a change takes effect on the next start. True until the program says.
+    void setGpuUiActive(bool active);
+
     // Cache files that sweeps must keep; the controller replaces the list whole.
     QStringList protectedCachePaths;
 
@@ -114,6 +118,7 @@ private:
     QStringList m_encoderCandidates;
     QString m_encoder = QStringLiteral("libx264");
     bool m_encoderProbing = false;
+    bool m_gpuUiActive = true;
     QMediaDevices* m_mediaDevices = nullptr;
     QProcess* m_probeProcess = nullptr;
     int m_probeTimeoutMs = 8000;

@@ -129,12 +129,19 @@ bool WindowAppearance::restoreForDrag(QWindow* window, QPointF pressPosition, QP
     return true;
 }
 
+void WindowAppearance::setPlayerFullscreen(QWindow* window, bool on)
+{
+    const auto it = m_appearances.find(window);
+    if (window && it != m_appearances.end())
+        it->playerFullscreen = on;
+}
+
 WindowHit WindowAppearance::hitTest(QWindow* window, QPointF point) const
 {
     const auto it = m_appearances.constFind(window);
     if (!window || it == m_appearances.constEnd())
         return WindowHit::Client;
-    if (window->property("playerFullscreen").toBool())
+    if (it->playerFullscreen)
         return WindowHit::Client;
     if (!maximizedOrFullScreen(window)) {
         const double w = window->width();

@@ -30,6 +30,8 @@ public:
         QPointer<QQuickItem> closeItem;
         QPointer<QQuickItem> titleItem;
         QPointer<QQuickItem> menuItem;
+        // The player fills the window: no border resizes and no caption moves it.
+        bool playerFullscreen = false;
     };
 
     static constexpr int kBorderWidth = 6;
@@ -48,6 +50,8 @@ public:
     // Centres a window in its normal state on the screen that shows `reference` (its own
     // screen when there is none), so it opens where the user was looking.
     Q_INVOKABLE void centreOnScreenOf(QWindow* window, QWindow* reference);
+    // Whether the player fills the attached window; the editor reports its changes.
+    void setPlayerFullscreen(QWindow* window, bool on);
 
     // What lies under a logical window point: a border, a caption button, the caption or the client area.
     platform::WindowHit hitTest(QWindow* window, QPointF point) const;

@@ -18,8 +18,13 @@ public:
     virtual void loadError(const QString& text) = 0;
     // A console message of the page; `error` for the error level and above.
     virtual void consoleMessage(const QByteArray& text, bool error) = 0;
-    // A painted view: premultiplied BGRA rows of width × 4 bytes.
-    virtual void paint(const uchar* pixels, int width, int height) = 0;
+    // The picture of the frame that `beginFrame(true)` asked for: premultiplied BGRA rows of
+    // width × 4 bytes, or null pixels when that frame brought none. Exactly one call per such
+    // frame, in the order the frames were asked for.
+    virtual void picture(const uchar* pixels, int width, int height) = 0;
+    // The browser went away on its own (it crashed or was killed): the host has nothing left
+    // to drive.
+    virtual void ended() = 0;
 };
 
 // The offscreen browser behind the host. Work for the browser's thread is posted as tasks
@@ -39,8 +44,9 @@ public:
 
     // Creates the one view and loads the page into it; false when no view could be made.
     virtual bool open(const QByteArray& page, HostBrowserEvents* events) = 0;
-    // Asks for one frame.
-    virtual void beginFrame() = 0;
+    // Asks for one frame, with its picture when `picture` is set. False when the browser is
+    // still busy with the last frame, so nothing was asked.
+    virtual bool beginFrame(bool picture) = 0;
     virtual void runScript(const QByteArray& script) = 0;
     virtual void close() = 0;
 

@@ -7,19 +7,25 @@
 
 namespace tesk::codehost {
 
+bool writeWhole(int descriptor, const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t part = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part <= 0)
+            return false;
+        written += part;
+    }
+    return true;
+}
+
 void EventWriter::emitEvent(const QByteArray& line)
 {
     const QByteArray bytes = line + '\n';
     std::lock_guard lock(m_outputMutex);
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t part = ::write(m_descriptor, bytes.constData() + written, size_t(bytes.size() - written));
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0)
-            return;
-        written += part;
-    }
+    writeWhole(m_descriptor, bytes);
 }
 
 void EventWriter::emitError(const QString& message)
@@ -31,6 +37,11 @@ void EventWriter::emitError(const QString& message)
 void EventWriter::emitReady()
 {
     emitEvent(QByteArrayLiteral("{\"event\":\"ready\"}"));
+}
+
+void EventWriter::emitCaptureFailed()
+{
+    emitError(QStringLiteral("Browser frame capture failed"));
 }
 
 } // namespace tesk::codehost

@@ -37,9 +37,11 @@ public:
     }
     void loadError(const QString& text) override { m_shared->events.emitError(text); }
     void consoleMessage(const QByteArray& text, bool error) override { handleConsoleMessage(*m_shared, text, error); }
-    // Views reach the frame block once the browser side stamps them with the page's paint
-    // requests; until then a paint carries no request and would be dropped by the writer anyway.
-    void paint(const uchar*, int, int) override { }
+    void picture(const uchar* pixels, int width, int height) override
+    {
+        deliverPicture(*m_shared, pixels, width, height);
+    }
+    void ended() override { m_shared->quitRequested = true; }
 
 private:
     std::shared_ptr<HostShared> m_shared;
@@ -127,9 +129,26 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
         return;
     }
     const QJsonValue capture = message.value(QLatin1String("capture"));
-    if (shared.paintRequested)
-        shared.paintRequested(requestNumber(message.value(QLatin1String("request"))),
-            capture.isBool() && capture.toBool(), pageTime(message.value(QLatin1String("time"))));
+    shared.paints.accept(requestNumber(message.value(QLatin1String("request"))), capture.isBool() && capture.toBool(),
+        pageTime(message.value(QLatin1String("time"))), shared.frames.highestRequest());
+}
+
+void beginFrame(HostBrowser& browser, HostShared& shared)
+{
+    const bool picture = shared.paints.wantsPicture();
+    if (browser.beginFrame(picture) && picture)
+        shared.paints.frameStarted();
+}
+
+void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height)
+{
+    const std::optional<PaintDelivery> delivery = shared.paints.frameFinished(pixels != nullptr);
+    if (!delivery)
+        return;
+    if (pixels)
+        shared.frames.writeFrame(pixels, width, height, delivery->capture, delivery->request, delivery->time);
+    else if (delivery->capture && delivery->request >= shared.frames.highestRequest())
+        shared.events.emitCaptureFailed();
 }
 
 void frameLoop(HostBrowser& browser, HostShared& shared)
@@ -140,7 +159,7 @@ void frameLoop(HostBrowser& browser, HostShared& shared)
     while (!shared.quitRequested) {
         const auto now = Clock::now();
         if (shared.browserCreated && now - lastBeginFrame >= framePeriod) {
-            browser.post([&browser] { browser.beginFrame(); });
+            browser.post([&browser, &shared] { beginFrame(browser, shared); });
             lastBeginFrame = now;
         }
         if (shared.pageReady) {

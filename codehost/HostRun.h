@@ -3,11 +3,11 @@
 #include "codehost/HostBrowser.h"
 #include "codehost/HostCommands.h"
 #include "codehost/HostEvents.h"
+#include "codehost/PaintRequests.h"
 #include "codehost/SharedFrameWriter.h"
 
 #include <atomic>
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 namespace tesk::codehost {
@@ -47,8 +47,8 @@ struct HostShared {
     CommandQueue commands;
     EventWriter events;
     SharedFrameWriter frames;
-    // Console paint requests of the page; the browser side decides what a paint delivers.
-    std::function<void(qint64 request, bool capture, qint64 time)> paintRequested;
+    // The page's paint events; touched only on the browser's thread.
+    PaintRequests paints;
 };
 
 // Reads command lines from `input` until it ends or fails, queueing each line of at most
@@ -59,6 +59,14 @@ void readCommands(int input, const std::shared_ptr<HostShared>& shared);
 // JSON object) is a paint request or an event passed through unchanged; any other message of
 // the error level becomes an error event.
 void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error);
+
+// One frame on the browser's thread: with a picture when a paint event of the page is due.
+void beginFrame(HostBrowser& browser, HostShared& shared);
+
+// The picture of a frame that asked for one, delivered to the frame block as the paint or
+// capture it was for; a capture that brought no picture is reported unless a newer request
+// has reached the page.
+void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height);
 
 // Paces the browser and hands it the queued commands until a quit: a frame asked for at most
 // every 8 ms once the browser exists, batches only once the page is ready, 2 ms between passes.

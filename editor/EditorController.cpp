@@ -63,10 +63,6 @@ EditorController::EditorController(
         });
     }
 
-    // The program warms the portrait worker soon after start; tests start it when they need it.
-    if (QCoreApplication::applicationName() == QLatin1String("Tesk"))
-        QTimer::singleShot(750, this, [this] { warmPortraitWorker(); });
-
     // The inspector's audio, speed and effect panels follow the selection and the playhead.
     connect(this, &EditorController::selectionChanged, this, &EditorController::audioSettingsChanged);
     connect(this, &EditorController::playheadChanged, this, &EditorController::audioSettingsChanged);
@@ -76,14 +72,10 @@ EditorController::EditorController(
     connect(this, &EditorController::playheadChanged, this, &EditorController::speedSettingsChanged);
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 
-    // Speed edits arrive as a drag: apply them once the drag rests.
+    // Sound-changing edits arrive in bursts: the mix is rebuilt once a burst rests.
     m_mixRefreshTimer.setSingleShot(true);
     m_mixRefreshTimer.setInterval(120);
     m_mixRefreshTimer.setTimerType(Qt::CoarseTimer);
-    m_speedApplyTimer.setSingleShot(true);
-    m_speedApplyTimer.setInterval(500);
-    m_speedApplyTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_speedApplyTimer, &QTimer::timeout, this, [this] { applySpeedSettings(); });
 
     // Text lists, text styles and the player overlay re-read the project on every change;
     // one `changed` fans out to every narrower signal the interface listens to.
@@ -215,12 +207,7 @@ void EditorController::connectCore()
     connect(this, &EditorController::visualPropertiesChanged, this, clipTransformStale);
     connect(this, &EditorController::changed, this, clipTransformStale);
     connect(this, &EditorController::playheadChanged, this, &EditorController::previewPositionChanged);
-    // Effects re-run after a pause in edits; snap points are gathered again on demand.
-    m_effectsTimer.setSingleShot(true);
-    m_effectsTimer.setInterval(250);
-    m_effectsTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_effectsTimer, &QTimer::timeout, this, &EditorController::processVisualEffects);
-    connect(this, &EditorController::changed, this, &EditorController::debounceClipEffects);
+    // Snap points are gathered again on demand.
     connect(this, &EditorController::changed, this, [this] { m_snapCandidates.clear(); });
     connect(this, &EditorController::previewChanged, this, &EditorController::presentationChanged);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::presentationChanged);
@@ -417,11 +404,6 @@ void EditorController::clearSeamTransitionSelection()
         return;
     m_resourceState.selectedTransition.clear();
     emit transitionSelectionChanged();
-}
-
-void EditorController::debounceClipEffects()
-{
-    m_effectsTimer.start();
 }
 
 void EditorController::checkSelectedEffect()

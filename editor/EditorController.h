@@ -71,6 +71,7 @@ namespace tesk {
 class Account;
 class CodeAnimations;
 class EditorAgent;
+struct PlacementContext;
 struct TaskState;
 
 // The one object through which the QML interface drives the editor: its calls
@@ -148,14 +149,6 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     // ---- Playback transport ----
     Q_PROPERTY(QVariantMap previewMedia READ previewMedia NOTIFY previewChanged)
 
-    // ---- Members of features still to come, at their resting values until each lands ----
-    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
-    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
-    Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
-    Q_PROPERTY(QStringList renderedTextIds READ renderedTextIds NOTIFY textVisibilityChanged)
-    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
-    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
-
     // ---- Small queries ----
     Q_PROPERTY(qint64 duration READ duration NOTIFY selectionChanged)
     Q_PROPERTY(QString projectName READ projectName NOTIFY changed)
@@ -205,6 +198,7 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     // The rows of `musicClips` as a model, with each row's selection, fades, label colour and
     // operation prefix as roles.
     Q_PROPERTY(QAbstractListModel* musicRows READ musicRows CONSTANT)
+    Q_PROPERTY(QVariantList assets READ assets NOTIFY assetsChanged)
     Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
     Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
     Q_PROPERTY(QVariantMap videoTrack READ videoTrack NOTIFY playbackStateChanged)
@@ -300,7 +294,16 @@ public:
     // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { m_editorWindowWatch.watch(window); }
 
-    // ---- Members of features still to come, at their resting values until each lands ----
+    // ---- Resting members: features still to come ----
+    // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
+    // empty list), never a plausible answer that changes what a press does. The change that
+    // builds a feature replaces its members here.
+    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
+    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
+    Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QStringList renderedTextIds READ renderedTextIds NOTIFY textVisibilityChanged)
+    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
+    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
     // Text layers of the player: none drawn yet, so no frame to give.
     QStringList renderedTextIds() const { return {}; }
     Q_INVOKABLE QVariantMap textFrame(const QString& id) const
@@ -322,11 +325,17 @@ public:
     // Text lanes, seam transitions: none listed, none selected.
     QVariantList textTrackRows() const { return {}; }
     QVariantMap selectedTransition() const { return {}; }
-    // Timeline selection actions and keyframe actions: nothing applies.
+    // Timeline selection actions and keyframe actions: nothing applies, so the menus that offer
+    // a selection verb show it disabled.
     Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
     {
         Q_UNUSED(verb);
         Q_UNUSED(value);
+        return false;
+    }
+    Q_INVOKABLE bool selectionActionAvailable(const QString& verb) const
+    {
+        Q_UNUSED(verb);
         return false;
     }
     Q_INVOKABLE bool keyframeAction(int clipIndex, double sourceTime, const QString& action)
@@ -441,13 +450,12 @@ public:
         Q_UNUSED(tolerance);
         return {};
     }
-    Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const
-    {
-        Q_UNUSED(time);
-        Q_UNUSED(audio);
-        Q_UNUSED(lane);
-        return false;
-    }
+    // Subtitle recognition, music generation and selection exports: none runs, so there is
+    // nothing to cancel or hook up.
+    void cancelAllSubtitles() { }
+    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op) { Q_UNUSED(op); }
+    void cancelMusicGeneration() { }
+    void setupClipExports() { }
 
     // ---- Undo and redo ----
     bool canUndo() const;
@@ -610,6 +618,8 @@ public:
     Q_INVOKABLE QString markerDescription(qlonglong time) const;
     bool taskActive() const;
     double taskProgress() const;
+    // Whether a clip covers `time` on a timeline row (text rows from -100 down).
+    Q_INVOKABLE bool timelineClipHit(qlonglong time, bool audio, int lane) const;
     // Snapping.
     Q_INVOKABLE qlonglong snapTimelinePosition(qlonglong time, double pixelsPerSecond, bool moving) const;
     Q_INVOKABLE qlonglong snapPointerPosition(qlonglong time, double scale) const;
@@ -799,7 +809,6 @@ private:
     void refreshTextModels();
     void syncTextSelection();
     void clearSeamTransitionSelection();
-    void debounceClipEffects();
     void checkSelectedEffect();
     void updateTextVisibility();
     void refreshMovingText();
@@ -862,6 +871,10 @@ private:
     // Ends playback and every transient preview; the playhead keeps the heard position.
     void stopPlayback();
 
+    // ---- Placement planners ----
+    // What the placement planner reads of the selection; a move also checks the selection is free.
+    PlacementContext placementContext(bool moving) const;
+
     // ---- Export ----
     void answerExportVerification(quint64 ticket, int outcome, const std::function<void()>& action);
     // Checks the session online first; `action` runs at most once, on the GUI thread, when the
@@ -883,7 +896,6 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
-    void setupClipExports();
     // Loads the clip after the playhead into the idle timeline player.
     void warmFollowingVideo();
 
@@ -926,13 +938,10 @@ private:
     bool applySpeedSettings();
 
     // ---- Text and subtitles ----
-    void cancelAllSubtitles();
-    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
     void cancelTextTracking();
     QStringList visibleTextIds() const;
 
     // ---- Speech and music services ----
-    void cancelMusicGeneration();
     void cancelSeparation();
     void setupSeparation();
 
@@ -982,13 +991,10 @@ private:
     // Pointer snap times, sorted without repeats; built on the first pointer
     // snap, emptied by every `changed`.
     mutable QList<qint64> m_snapCandidates;
-    QTimer m_speedApplyTimer;
     // Gathers a burst of sound-changing edits before the mix is rebuilt; the
     // rebuild itself joins it with the playback transport.
     QTimer m_mixRefreshTimer;
     QString m_selectedEffect;
-    // One timer restarted by every change: a timer per change would pile up during a drag.
-    QTimer m_effectsTimer;
     QJsonObject m_keyframeClipboard;
     QProcess m_proxyProcess;
     ProxyMedia m_proxies{m_proxyProcess};

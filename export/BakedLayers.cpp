@@ -70,11 +70,6 @@ qint64 frameTime(qint64 n, double rate)
     return qint64(std::round(double(n) * 1000.0 / rate));
 }
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
 void end(QProcess& process, int waitMs)
 {
     if (process.state() != QProcess::NotRunning) {
@@ -369,7 +364,7 @@ private:
                     = transformJson(evaluatedTransform(clip.transform, t - s + clip.inMs, width, height));
                 const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
                 const double opacity = settings.value(QLatin1String("opacity")).toDouble(100) / 100.0;
-                if (isAdjustmentLayer(clip)) {
+                if (clip.adjustmentLayer()) {
                     double a = 1;
                     if (!isTransitionAdjustment(settings) && blending) {
                         a = opacity;
@@ -463,7 +458,7 @@ BakePlan bakePlan(const Project& project)
     const double rate = project.canvasFrameRate;
     bool textNeedsBake = false;
     for (const TextClip& text : project.texts) {
-        if (!text.enabled || !textLaneVisible(project, text.lane))
+        if (!text.enabled || !project.textLaneVisible(text.lane))
             continue;
         if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
             || text.subtitle.contains(QLatin1String("graphic")))
@@ -472,7 +467,7 @@ BakePlan bakePlan(const Project& project)
     if (textNeedsBake) {
         for (int j = 0; j < project.texts.size(); ++j) {
             const TextClip& text = project.texts.at(j);
-            if (!text.enabled || !textLaneVisible(project, text.lane))
+            if (!text.enabled || !project.textLaneVisible(text.lane))
                 continue;
             plan.texts << j;
             plan.frameTotal += std::ceil(double(text.durationMs) * rate / 1000.0);
@@ -481,7 +476,7 @@ BakePlan bakePlan(const Project& project)
     plan.composite = hasAdjustmentLayer(project);
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
-        if (!clip.enabled || !project.track(false, clip.lane).visible || isAdjustmentLayer(clip))
+        if (!clip.enabled || !project.track(false, clip.lane).visible || clip.adjustmentLayer())
             continue;
         if (!plan.composite && clip.codeAnimation.isEmpty() && !needsVisualBake(clip.transform))
             continue;
@@ -494,14 +489,10 @@ BakePlan bakePlan(const Project& project)
     return plan;
 }
 
-bool isAdjustmentLayer(const Clip& clip)
-{
-    return clip.transform.visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false);
-}
-
 bool hasAdjustmentLayer(const Project& project)
 {
-    return std::any_of(project.clips.begin(), project.clips.end(), isAdjustmentLayer);
+    return std::any_of(
+        project.clips.begin(), project.clips.end(), [](const Clip& clip) { return clip.adjustmentLayer(); });
 }
 
 void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)

@@ -27,7 +27,6 @@ struct BakePlan {
 
 // Any main clip, enabled or not, on any lane, is an adjustment layer.
 bool hasAdjustmentLayer(const Project& project);
-bool isAdjustmentLayer(const Clip& clip);
 
 BakePlan bakePlan(const Project& project);
 

@@ -25,11 +25,6 @@ namespace {
 
 constexpr qsizetype maxCommandLength = 28000;
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
 // Layers ffmpeg cannot draw that have no pre-rendered file yet.
 bool needsPreRender(const Project& work, const BakedFiles& baked)
 {
@@ -37,7 +32,7 @@ bool needsPreRender(const Project& work, const BakedFiles& baked)
         return false;
     for (const Clip& clip : work.clips) {
         // Only the composite draws what an adjustment layer makes of the picture beneath it.
-        if (clip.enabled && work.track(false, clip.lane).visible && isAdjustmentLayer(clip))
+        if (clip.enabled && work.track(false, clip.lane).visible && clip.adjustmentLayer())
             return true;
         if (!clip.enabled || !work.track(false, clip.lane).visible || baked.clips.contains(clip.id))
             continue;
@@ -45,7 +40,7 @@ bool needsPreRender(const Project& work, const BakedFiles& baked)
             return true;
     }
     for (const TextClip& text : work.texts) {
-        if (!text.enabled || !textLaneVisible(work, text.lane) || baked.texts.contains(text.id))
+        if (!text.enabled || !work.textLaneVisible(text.lane) || baked.texts.contains(text.id))
             continue;
         if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
             || text.subtitle.contains(QLatin1String("graphic")))
@@ -65,7 +60,7 @@ bool stackedClips(const Project& work)
         if (!clip.enabled || !work.track(false, clip.lane).visible)
             continue;
         const qint64 start = work.startOf(i);
-        spans.append({start, start + clip.outMs - clip.inMs});
+        spans.append({start, addTime(start, clip.length())});
     }
     std::sort(spans.begin(), spans.end());
     qint64 end = std::numeric_limits<qint64>::min();

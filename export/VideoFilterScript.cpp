@@ -152,11 +152,6 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
             + QStringLiteral("concat=n=%1:v=1:a=0,sidedata=mode=delete:type=DISPLAYMATRIX[vout]").arg(segments.size());
 }
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
 } // namespace
 
 VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGraph, bool gif, int videoHeight,
@@ -190,7 +185,7 @@ VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGrap
     std::stable_sort(texts.begin(), texts.end(), [](const TextClip& a, const TextClip& b) { return a.lane > b.lane; });
     int n = 0;
     for (const TextClip& text : texts) {
-        if (!text.enabled || !textLaneVisible(project, text.lane))
+        if (!text.enabled || !project.textLaneVisible(text.lane))
             continue;
         const QString layer = platform::regularLocalFile(baked.texts.value(text.id));
         if (layer.isEmpty()) {

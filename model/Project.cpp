@@ -7,14 +7,32 @@ namespace tesk {
 
 Project::Project() = default;
 
+namespace {
+
+bool visualFlag(const ClipTransform& transform, QLatin1String key)
+{
+    const QJsonValue value = transform.visual.value(key);
+    return value.isBool() && value.toBool();
+}
+
+} // namespace
+
+bool Clip::adjustmentLayer() const
+{
+    return visualFlag(transform, QLatin1String("gradeAdjustmentLayer"));
+}
+
+bool Clip::filterLayer() const
+{
+    return visualFlag(transform, QLatin1String("gradeFilterLayer"));
+}
+
 QString Clip::trackKind() const
 {
-    const QJsonValue filter = transform.visual.value(QStringLiteral("gradeFilterLayer"));
-    if (filter.isBool() && filter.toBool()) {
+    if (filterLayer()) {
         return QStringLiteral("filter");
     }
-    const QJsonValue adjustment = transform.visual.value(QStringLiteral("gradeAdjustmentLayer"));
-    if (adjustment.isBool() && adjustment.toBool()) {
+    if (adjustmentLayer()) {
         return QStringLiteral("adjustment");
     }
     return QStringLiteral("video");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ProjectTime.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -100,6 +102,12 @@ struct Clip {
 
     // "filter", "adjustment" or "video", from the visual document.
     QString trackKind() const;
+    // The clip colours the lanes below it instead of showing media of its own.
+    bool adjustmentLayer() const;
+    // The clip is a filter layer: a look over the lanes below, drawn without media.
+    bool filterLayer() const;
+    // Media milliseconds between in and out, saturated like every sum of stored times.
+    qint64 length() const { return subTime(outMs, inMs); }
 
     bool operator==(const Clip&) const = default;
 };
@@ -122,6 +130,9 @@ struct MusicClip {
     QList<qint64> markers;
     QJsonObject audioSettings;
     QJsonObject timing;
+
+    // Media milliseconds between in and out, saturated like every sum of stored times.
+    qint64 length() const { return subTime(outMs, inMs); }
 
     bool operator==(const MusicClip&) const = default;
 };
@@ -195,6 +206,9 @@ struct Project {
     // Creates the lane's state entry when it is missing.
     TrackState& track(bool audio, int lane);
     bool audible(bool audio, int lane) const;
+    // Text lanes without a state entry are visible and unlocked.
+    bool textLaneVisible(int lane) const;
+    bool textLaneLocked(int lane) const;
     qint64 length() const;
     qint64 startOf(int index) const;
     int clipAt(qint64 time) const;

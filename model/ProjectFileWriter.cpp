@@ -204,7 +204,7 @@ QJsonObject projectJson(const Project& project, const QDir& projectFolder)
         const qint64 start = project.positioned ? clip.startMs : sequentialStart;
         clips.append(clipJson(clip, start, projectFolder));
         // Saturating: snapshots are also taken of projects not yet checked.
-        sequentialStart = addTime(sequentialStart, subTime(clip.outMs, clip.inMs));
+        sequentialStart = addTime(sequentialStart, clip.length());
     }
 
     QJsonArray music;

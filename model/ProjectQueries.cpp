@@ -13,37 +13,11 @@ namespace tesk {
 
 namespace {
 
-qint64 clipLength(const Clip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
-qint64 clipLength(const MusicClip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
-bool visualFlag(const Clip& clip, const QString& key)
-{
-    const QJsonValue value = clip.transform.visual.value(key);
-    return value.isBool() && value.toBool();
-}
-
-bool isAdjustmentLayer(const Clip& clip)
-{
-    return visualFlag(clip, QStringLiteral("gradeAdjustmentLayer"));
-}
-
-bool isFilterLayer(const Clip& clip)
-{
-    return visualFlag(clip, QStringLiteral("gradeFilterLayer"));
-}
-
 // A video lane holds an ordinary (non-adjustment) clip; filter layers count.
 bool holdsOrdinaryClip(const QList<Clip>& clips, int lane)
 {
     return std::any_of(
-        clips.begin(), clips.end(), [lane](const Clip& clip) { return clip.lane == lane && !isAdjustmentLayer(clip); });
+        clips.begin(), clips.end(), [lane](const Clip& clip) { return clip.lane == lane && !clip.adjustmentLayer(); });
 }
 
 bool freeLayersOff(const QJsonObject& library)
@@ -87,6 +61,16 @@ TrackState& Project::track(bool audio, int lane)
     return it.value();
 }
 
+bool Project::textLaneVisible(int lane) const
+{
+    return lane < 0 || lane >= textTracks.size() || textTracks.at(lane).visible;
+}
+
+bool Project::textLaneLocked(int lane) const
+{
+    return lane >= 0 && lane < textTracks.size() && textTracks.at(lane).locked;
+}
+
 bool Project::audible(bool audio, int lane) const
 {
     bool anySolo = false;
@@ -125,16 +109,16 @@ qint64 Project::length() const
     result = std::max(result, minimumLength);
     if (positioned) {
         for (const Clip& clip : clips) {
-            result = std::max(result, addTime(clip.startMs, clipLength(clip)));
+            result = std::max(result, addTime(clip.startMs, clip.length()));
         }
         for (const MusicClip& clip : music) {
-            result = std::max(result, addTime(clip.startMs, clipLength(clip)));
+            result = std::max(result, addTime(clip.startMs, clip.length()));
         }
         return result;
     }
     qint64 sum = 0;
     for (const Clip& clip : clips) {
-        sum = addTime(sum, clipLength(clip));
+        sum = addTime(sum, clip.length());
     }
     return std::max(result, sum);
 }
@@ -147,7 +131,7 @@ qint64 Project::startOf(int index) const
     const qsizetype count = std::min<qsizetype>(index, clips.size());
     qint64 start = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        start = addTime(start, clipLength(clips.at(i)));
+        start = addTime(start, clips.at(i).length());
     }
     return start;
 }
@@ -160,11 +144,11 @@ int Project::clipAt(qint64 time) const
         // all that is read.
         for (qsizetype i = 0; i < clips.size(); ++i) {
             const Clip& clip = clips.at(i);
-            if (clip.startMs > time || time >= addTime(clip.startMs, clipLength(clip)) || !clip.enabled
+            if (clip.startMs > time || time >= addTime(clip.startMs, clip.length()) || !clip.enabled
                 || !clip.codeAnimation.isEmpty()) {
                 continue;
             }
-            if ((result >= 0 && clip.lane <= clips.at(result).lane) || isFilterLayer(clip)
+            if ((result >= 0 && clip.lane <= clips.at(result).lane) || clip.filterLayer()
                 || !track(false, clip.lane).visible) {
                 continue;
             }
@@ -178,7 +162,7 @@ int Project::clipAt(qint64 time) const
     qint64 rest = std::max<qint64>(time, 0);
     for (qsizetype i = 0; i < clips.size(); ++i) {
         const Clip& clip = clips.at(i);
-        const qint64 length = clipLength(clip);
+        const qint64 length = clip.length();
         if (rest < length) {
             return clip.enabled ? int(i) : -1;
         }
@@ -194,7 +178,7 @@ qint64 Project::sourceTime(qint64 time) const
         return 0;
     }
     const Clip& clip = clips.at(index);
-    const qint64 length = clipLength(clip);
+    const qint64 length = clip.length();
     const qint64 start = positioned ? clip.startMs : startOf(index);
     const qint64 local = std::clamp<qint64>(subTime(time, start), 0, std::max<qint64>(length, 0));
     const qint64 media
@@ -210,7 +194,7 @@ void Project::makeExplicit()
     qint64 start = 0;
     for (Clip& clip : clips) {
         clip.startMs = start;
-        start = addTime(start, clipLength(clip));
+        start = addTime(start, clip.length());
     }
     positioned = true;
 }

@@ -30,11 +30,6 @@ using ContentCache = QHash<QPair<QString, int>, std::optional<Project>>;
 
 Project flattened(const Project& project, int depth, ContentCache& cache);
 
-template <typename AnyClip> qint64 clipLength(const AnyClip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
 // Indexes of the clips by lane, list order kept within a lane.
 std::vector<qsizetype> laneOrder(const QList<Clip>& clips)
 {
@@ -43,11 +38,6 @@ std::vector<qsizetype> laneOrder(const QList<Clip>& clips)
     std::stable_sort(
         order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return clips.at(a).lane < clips.at(b).lane; });
     return order;
-}
-
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
 }
 
 template <typename AnyClip> void inheritFades(AnyClip& target, const Clip& source, qint64 cut, qint64 length)
@@ -59,7 +49,7 @@ template <typename AnyClip> void inheritFades(AnyClip& target, const Clip& sourc
     }
     for (AudioFadeEnvelope& envelope : target.audioFades) {
         if (source.reversed) {
-            envelope.offset = subTime(subTime(clipLength(target), subTime(envelope.offset, cut)), envelope.length);
+            envelope.offset = subTime(subTime(target.length(), subTime(envelope.offset, cut)), envelope.length);
             std::swap(envelope.in, envelope.out);
         } else {
             envelope.offset = subTime(envelope.offset, cut);
@@ -67,7 +57,7 @@ template <typename AnyClip> void inheritFades(AnyClip& target, const Clip& sourc
     }
     if (source.fadeInMs != 0 || source.fadeOutMs != 0) {
         target.audioFades.append(AudioFadeEnvelope{
-            subTime(source.startMs, target.startMs), clipLength(source), source.fadeInMs, source.fadeOutMs});
+            subTime(source.startMs, target.startMs), source.length(), source.fadeInMs, source.fadeOutMs});
     }
     for (const AudioFadeEnvelope& envelope : source.audioFades) {
         target.audioFades.append(AudioFadeEnvelope{subTime(addTime(source.startMs, envelope.offset), target.startMs),
@@ -165,7 +155,7 @@ struct Flattening {
         for (const qsizetype index : laneOrder(inner.clips)) {
             const Clip& item = inner.clips.at(index);
             const qint64 s = inner.startOf(int(index));
-            const qint64 length = clipLength(item);
+            const qint64 length = item.length();
             const Window window = windowOf(compound, s, addTime(s, length));
             if (window.empty() || !item.enabled || !inner.track(false, item.lane).visible) {
                 continue;
@@ -194,7 +184,7 @@ struct Flattening {
         for (const TextClip& item : inner.texts) {
             const qint64 s = item.startMs;
             const Window window = windowOf(compound, s, addTime(s, item.durationMs));
-            if (window.empty() || !item.enabled || !textLaneVisible(inner, item.lane)) {
+            if (window.empty() || !item.enabled || !inner.textLaneVisible(item.lane)) {
                 continue;
             }
             TextClip copy = item;
@@ -216,7 +206,7 @@ struct Flattening {
     {
         for (const MusicClip& item : inner.music) {
             const qint64 s = item.startMs;
-            const qint64 length = clipLength(item);
+            const qint64 length = item.length();
             const Window window = windowOf(compound, s, addTime(s, length));
             if (window.empty() || !item.enabled) {
                 continue;

@@ -37,11 +37,6 @@ struct Seam {
     qsizetype target = -1;
 };
 
-qint64 clipLength(const Clip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
 // A stored duration: a whole, non-negative number of milliseconds, else 0.
 qint64 wholeDuration(const QJsonValue& value)
 {
@@ -69,7 +64,7 @@ QList<Seam> listSeams(const Project& project)
         const Clip& clip = project.clips.at(i);
         byId.insert(clip.id, i);
         starts[size_t(i)] = project.positioned ? clip.startMs : running;
-        running = addTime(running, clipLength(clip));
+        running = addTime(running, clip.length());
     }
 
     for (qsizetype t = 0; t < project.clips.size(); ++t) {
@@ -85,10 +80,10 @@ QList<Seam> listSeams(const Project& project)
         const qsizetype l = found.value();
         const Clip& left = project.clips.at(l);
         const qint64 time = starts[size_t(t)];
-        if (left.lane != target.lane || addTime(starts[size_t(l)], clipLength(left)) != time) {
+        if (left.lane != target.lane || addTime(starts[size_t(l)], left.length()) != time) {
             continue;
         }
-        const qint64 shorter = std::min(clipLength(left), clipLength(target));
+        const qint64 shorter = std::min(left.length(), target.length());
         const qint64 maximum = shorter > kLongestSeamMs / 2 ? kLongestSeamMs : 2 * shorter;
         if (maximum <= 0) {
             continue;

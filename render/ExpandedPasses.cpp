@@ -1,11 +1,10 @@
 #include "render/ClipEffectPixels.h"
 
-#include "render/PixelMath.h"
+#include "render/PassPainting.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +16,7 @@ namespace {
 
 double noise(int n)
 {
-    return unitHash(quint32(n) * 0x9E3779B1u, 13);
+    return passNoise(n, 13);
 }
 
 double frac(double x)
@@ -39,20 +38,10 @@ struct Expanded {
 
     QPen pen(const QColor& colour, double atLeast) const
     {
-        return QPen(colour, std::max(0.6, atLeast), Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+        return passPen(colour, std::max(0.6, atLeast), Qt::RoundCap);
     }
 
-    void glow(const QColor& colour, QPointF centre, double radius) const
-    {
-        if (!(radius > 0))
-            return;
-        QRadialGradient gradient(centre, radius);
-        QColor clear = colour;
-        clear.setAlpha(0);
-        gradient.setColorAt(0, colour);
-        gradient.setColorAt(1, clear);
-        painter.fillRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), gradient);
-    }
+    void glow(const QColor& colour, QPointF centre, double radius) const { paintGlow(painter, colour, centre, radius); }
 
     void place(QPointF at, double rotation = 0, double sx = 1, double sy = 1) const
     {
@@ -411,7 +400,7 @@ void patternTiles(const Expanded& fx, int type)
         QPainter cell(&tile);
         cell.setRenderHint(QPainter::Antialiasing);
         cell.scale(side / 16.0, side / 16.0);
-        cell.setPen(QPen(QColor(10, 10, 25, 120), 1.2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        cell.setPen(passPen(QColor(10, 10, 25, 120), 1.2, Qt::SquareCap));
         switch (type) {
         case 226: {
             cell.setBrush(QColor(0, 0, 0, 100));

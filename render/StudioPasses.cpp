@@ -1,6 +1,6 @@
 #include "render/ClipEffectPixels.h"
 
-#include "render/PixelMath.h"
+#include "render/PassPainting.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -16,7 +16,7 @@ namespace {
 
 double noise(int n)
 {
-    return unitHash(quint32(n) * 0x9E3779B1u, 16);
+    return passNoise(n, 16);
 }
 
 bool copyType(int type)
@@ -35,17 +35,7 @@ struct Studio {
     double pulse;
     double angle;
 
-    void glow(const QColor& colour, QPointF centre, double radius) const
-    {
-        if (!(radius > 0))
-            return;
-        QRadialGradient gradient(centre, radius);
-        QColor clear = colour;
-        clear.setAlpha(0);
-        gradient.setColorAt(0, colour);
-        gradient.setColorAt(1, clear);
-        painter.fillRect(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), gradient);
-    }
+    void glow(const QColor& colour, QPointF centre, double radius) const { paintGlow(painter, colour, centre, radius); }
 
     void fill(const QRectF& rect, const QColor& colour) const { painter.fillRect(rect, colour); }
 
@@ -58,10 +48,7 @@ struct Studio {
         painter.restore();
     }
 
-    QPen pen(const QColor& colour, double width) const
-    {
-        return QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    }
+    QPen pen(const QColor& colour, double width) const { return passPen(colour, width, Qt::SquareCap); }
 };
 
 void lightOverlay(const Studio& fx, int type)

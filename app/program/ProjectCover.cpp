@@ -25,16 +25,6 @@ constexpr int kFrameTimeoutMs = 12000;
 constexpr int kKillTimeoutMs = 1000;
 const QSize kFrameBox(768, 432);
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
-bool adjustmentLayer(const Clip& clip)
-{
-    return clip.transform.visual.value(QStringLiteral("gradeAdjustmentLayer")) == QJsonValue(true);
-}
-
 using platform::regularLocalFile;
 
 QImage stillFrame(const QString& path)
@@ -88,7 +78,7 @@ std::optional<qint64> coverTime(const Project& project)
     };
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
-        if (!clip.enabled || !project.track(false, clip.lane).visible || adjustmentLayer(clip))
+        if (!clip.enabled || !project.track(false, clip.lane).visible || clip.adjustmentLayer())
             continue;
         const Asset* asset = project.asset(clip.assetId);
         if (!asset || !QFileInfo::exists(asset->path))
@@ -96,7 +86,7 @@ std::optional<qint64> coverTime(const Project& project)
         consider(project.startOf(i));
     }
     for (const TextClip& text : project.texts) {
-        if (text.enabled && textLaneVisible(project, text.lane))
+        if (text.enabled && project.textLaneVisible(text.lane))
             consider(text.startMs);
     }
     return earliest;
@@ -154,7 +144,7 @@ QImage projectCover(const QString& path)
     QList<TextClip> texts = project.texts;
     std::stable_sort(texts.begin(), texts.end(), [](const TextClip& a, const TextClip& b) { return a.lane > b.lane; });
     for (const TextClip& text : texts) {
-        if (!text.enabled || !textLaneVisible(project, text.lane))
+        if (!text.enabled || !project.textLaneVisible(text.lane))
             continue;
         if (t < text.startMs || t >= text.startMs + text.durationMs)
             continue;

@@ -72,21 +72,21 @@ void saveStartupScreenshot(QQmlApplicationEngine& engine, const QString& path)
 
 } // namespace
 
-void prepareApplication(QGuiApplication& app)
+bool prepareApplication()
 {
     const bool gpu = QSettings().value(QStringLiteral("preferences/gpuUi"), true).toBool();
     if (!gpu)
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    app.setProperty("gpuUiActive", gpu);
 
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/brand/tesk.png")));
     // The project and editor windows take turns; the interface quits explicitly.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
     exportVisionRoot(QDir::currentPath(), QCoreApplication::applicationDirPath());
+    return gpu;
 }
 
-int runStartup(QGuiApplication& app)
+int runStartup(QGuiApplication& app, bool gpuUi)
 {
     const QStringList arguments = QCoreApplication::arguments();
     const bool selfTest = hasOption(arguments, QStringLiteral("--smoke-test"));
@@ -94,6 +94,7 @@ int runStartup(QGuiApplication& app)
         return 0;
 
     EditorController editor(nullptr, QString());
+    editor.preferencesObject()->setGpuUiActive(gpuUi);
     removeLeftoverFilesInBackground();
     UiLanguage* language = UiLanguage::instance();
 

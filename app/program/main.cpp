@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.163.0"));
     QGuiApplication app(argc, argv);
-    tesk::prepareApplication(app);
+    const bool gpuUi = tesk::prepareApplication();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    return tesk::runStartup(app);
+    return tesk::runStartup(app, gpuUi);
 }

@@ -104,9 +104,7 @@ void SelectionPlacementPreview(benchmark::State& state)
         context.locked = selectionSummary(project, selection, {}).value(QStringLiteral("locked")).toBool();
         context.current = &project;
         context.preservesBusyClips = placement.preservesBusyClips;
-        context.planPlacement = [&placement](Project* target, qint64 start, int lane, bool commit) {
-            return planPlacement(target, {}, true, start, lane, commit, placement);
-        };
+        context.placement = placement;
         Project trial = project;
         return planSelectionPlacement(&trial, 600000, 0, false, project.texts.at(16).id, false, context);
     };

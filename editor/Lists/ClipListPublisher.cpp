@@ -253,7 +253,7 @@ QString ClipListPublisher::clipIdAt(int lane, double timeMs) const
 {
     for (const Row& row : m_rows) {
         if (row.clip.lane == lane && double(row.start) <= timeMs
-            && timeMs < double(row.start + row.clip.outMs - row.clip.inMs))
+            && timeMs < double(addTime(row.start, row.clip.length())))
             return row.clip.id;
     }
     return {};
@@ -267,7 +267,7 @@ bool ClipListPublisher::nearEdge(double timeMs, double thresholdMs, int lane, co
         if (row.clip.lane != lane || skipped.at(i))
             continue;
         const double start = double(row.start);
-        const double end = double(row.start + row.clip.outMs - row.clip.inMs);
+        const double end = double(addTime(row.start, row.clip.length()));
         if (std::abs(timeMs - start) <= thresholdMs || std::abs(timeMs - end) <= thresholdMs)
             return true;
     }
@@ -288,7 +288,7 @@ QVariant ClipListPublisher::data(const QModelIndex& index, int role) const
     case StartRole:
         return row.start;
     case LengthRole:
-        return row.clip.outMs - row.clip.inMs;
+        return row.clip.length();
     case CompoundPartsRole:
         return row.compoundParts;
     default:

@@ -72,8 +72,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
         const bool adjustment = values.value(QStringLiteral("gradeAdjustmentLayer")).toBool();
         for (const int index : m_selected.lists.clips) {
             if (index < 0 || index >= m_project.clips.size()
-                || m_project.clips.at(index).transform.visual.value(QLatin1String("gradeAdjustmentLayer")).toBool(false)
-                    != adjustment)
+                || m_project.clips.at(index).adjustmentLayer() != adjustment)
                 return false;
         }
     }

@@ -19,8 +19,7 @@ QVariantMap busyPlan()
 
 } // namespace
 
-QVariantMap EditorController::planPlacement(
-    Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const
+PlacementContext EditorController::placementContext(bool moving) const
 {
     PlacementContext context;
     context.selectedClips = m_selected.lists.clips;
@@ -28,7 +27,13 @@ QVariantMap EditorController::planPlacement(
     context.textsSelected = !m_selected.lists.texts.isEmpty();
     context.selectionBusy = moving && selectionBusy();
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
-    return tesk::planPlacement(target, assets, moving, position, lane, commit, context);
+    return context;
+}
+
+QVariantMap EditorController::planPlacement(
+    Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const
+{
+    return tesk::planPlacement(target, assets, moving, position, lane, commit, placementContext(moving));
 }
 
 QVariantMap EditorController::placementPreview(
@@ -77,9 +82,7 @@ QVariantMap EditorController::planSelectionPlacement(
     context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
     context.current = &m_project;
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
-    context.planPlacement = [this](Project* candidate, qint64 start, int lane, bool commitPlan) {
-        return planPlacement(candidate, {}, true, start, lane, commitPlan);
-    };
+    context.placement = placementContext(true);
     return tesk::planSelectionPlacement(target, position, row, insertion, anchor, commit, context);
 }
 

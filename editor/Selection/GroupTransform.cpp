@@ -32,11 +32,6 @@ bool playheadInside(const Project& project, int index, qint64 playhead)
     return start <= playhead && playhead < start + clip.outMs - clip.inMs;
 }
 
-bool textLaneVisible(const Project& project, int lane)
-{
-    return lane < 0 || lane >= project.textTracks.size() || project.textTracks.at(lane).visible;
-}
-
 // Replaces the key at `time` or inserts one before the first later key.
 void keyAt(QJsonObject& keys, const QString& property, qint64 time, const QJsonValue& value)
 {
@@ -129,7 +124,7 @@ QVariantMap selectionBoundsOf(const Project& project, const SelectionLists& list
         if (!lists.texts.contains(text.id))
             continue;
         add(layerBounds(textLayerSize(project, text), text.transform, layerReference(project, true, isGraphic(text))),
-            text.enabled && textLaneVisible(project, text.lane) && text.startMs <= playhead
+            text.enabled && project.textLaneVisible(text.lane) && text.startMs <= playhead
                 && playhead < text.startMs + text.durationMs);
     }
     return {{QStringLiteral("count"), count}, {QStringLiteral("visibleCount"), visible}, {QStringLiteral("x"), box.x()},

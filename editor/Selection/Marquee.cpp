@@ -35,7 +35,7 @@ SelectionLists marqueeHits(
     qint64 running = 0;
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
-        const qint64 length = subTime(clip.outMs, clip.inMs);
+        const qint64 length = clip.length();
         const qint64 start = project.positioned ? clip.startMs : running;
         running = addTime(running, length);
         if (videoLanes.contains(clip.lane) && overlaps(start, length))
@@ -45,7 +45,7 @@ SelectionLists marqueeHits(
     }
     for (int i = 0; i < project.music.size(); ++i) {
         const MusicClip& clip = project.music.at(i);
-        if (audioLanes.contains(clip.lane) && overlaps(clip.startMs, subTime(clip.outMs, clip.inMs)))
+        if (audioLanes.contains(clip.lane) && overlaps(clip.startMs, clip.length()))
             audioHits.insert(i);
         if (audioHits.contains(i) && !clip.groupId.isEmpty())
             groups.insert(clip.groupId);

@@ -1,11 +1,11 @@
 #include "editor/Selection/PlacementPlanner.h"
+#include "editor/Selection/PlacementRules.h"
 
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Timeline/MainMagnet.h"
 #include "editor/Timeline/TrackRows.h"
 #include "model/ProjectTime.h"
 
-#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -16,7 +16,11 @@ namespace tesk {
 
 namespace {
 
-constexpr int kMaxLanes = 32;
+using placement::assetName;
+using placement::kMaxLanes;
+using placement::laneCount;
+using placement::refusal;
+
 // The overlap search moves the group right at most this often.
 constexpr int kOverlapPasses = 193;
 
@@ -32,32 +36,6 @@ struct Part {
 };
 
 enum class LaneMode { Existing, InsertRows, UnderMain };
-
-QVariantMap refusal(const QString& message)
-{
-    return {{QStringLiteral("valid"), false}, {QStringLiteral("error"), message}};
-}
-
-QString assetName(const Project& project, const QString& assetId)
-{
-    const Asset* asset = project.asset(assetId);
-    return asset ? QFileInfo(asset->path).fileName() : QString();
-}
-
-qint64 lengthOf(const Clip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
-qint64 lengthOf(const MusicClip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
-int& laneCount(Project* project, bool audio)
-{
-    return audio ? project->audioLaneCount : project->videoLaneCount;
-}
 
 bool holdsItems(const Project& project, bool audio)
 {
@@ -214,13 +192,13 @@ QList<QPair<qint64, qint64>> laneSpans(
         for (int i = 0; i < project.music.size(); ++i) {
             const MusicClip& clip = project.music.at(i);
             if (clip.lane == lane && !selectedItem(context, moving, true, i))
-                spans.append({clip.startMs, addTime(clip.startMs, lengthOf(clip))});
+                spans.append({clip.startMs, addTime(clip.startMs, clip.length())});
         }
     } else {
         for (int i = 0; i < project.clips.size(); ++i) {
             const Clip& clip = project.clips.at(i);
             if (clip.lane == lane && !selectedItem(context, moving, false, i))
-                spans.append({clip.startMs, addTime(clip.startMs, lengthOf(clip))});
+                spans.append({clip.startMs, addTime(clip.startMs, clip.length())});
         }
     }
     return spans;
@@ -285,7 +263,7 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
             const Clip& clip = project->clips.at(index);
             if (std::as_const(*project).track(false, clip.lane).locked)
                 return refusal(QStringLiteral("所选轨道已锁定。"));
-            parts.append({false, index, base + clip.lane - minClipLane, subTime(clip.startMs, minStart), lengthOf(clip),
+            parts.append({false, index, base + clip.lane - minClipLane, subTime(clip.startMs, minStart), clip.length(),
                 assetName(*project, clip.assetId), clip.lane});
         }
         for (int index : context.selectedAudio) {
@@ -294,7 +272,7 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
             const MusicClip& clip = project->music.at(index);
             if (std::as_const(*project).track(true, clip.lane).locked)
                 return refusal(QStringLiteral("所选轨道已锁定。"));
-            parts.append({true, index, base + clip.lane - minAudioLane, subTime(clip.startMs, minStart), lengthOf(clip),
+            parts.append({true, index, base + clip.lane - minAudioLane, subTime(clip.startMs, minStart), clip.length(),
                 assetName(*project, clip.assetId), clip.lane});
         }
     } else {
@@ -368,13 +346,13 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
             for (int i = 0; i < project->music.size(); ++i) {
                 const MusicClip& clip = project->music.at(i);
                 if (clip.lane == main.second && !selectedItem(context, moving, true, i))
-                    items.append({i, clip.startMs, lengthOf(clip)});
+                    items.append({i, clip.startMs, clip.length()});
             }
         } else {
             for (int i = 0; i < project->clips.size(); ++i) {
                 const Clip& clip = project->clips.at(i);
                 if (clip.lane == main.second && !selectedItem(context, moving, false, i))
-                    items.append({i, clip.startMs, lengthOf(clip)});
+                    items.append({i, clip.startMs, clip.length()});
             }
         }
         std::sort(items.begin(), items.end(), [](const MainItem& a, const MainItem& b) { return a.start < b.start; });

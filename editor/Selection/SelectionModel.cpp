@@ -289,7 +289,7 @@ qint64 contentDuration(const Project& project)
 {
     qint64 end = project.length();
     for (const MusicClip& clip : project.music)
-        end = std::max(end, addTime(clip.startMs, subTime(clip.outMs, clip.inMs)));
+        end = std::max(end, addTime(clip.startMs, clip.length()));
     return end;
 }
 
@@ -297,7 +297,7 @@ qint64 tSourceTime(const Project& project, int index, qint64 time)
 {
     const Clip& clip = project.clips.at(index);
     const qint64 elapsed = std::max<qint64>(0, subTime(time, project.startOf(index)));
-    return addTime(clip.inMs, std::min(subTime(clip.outMs, clip.inMs), elapsed));
+    return addTime(clip.inMs, std::min(clip.length(), elapsed));
 }
 
 } // namespace tesk

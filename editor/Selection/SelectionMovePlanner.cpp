@@ -1,10 +1,10 @@
 #include "editor/Selection/SelectionMovePlanner.h"
 
 #include "editor/Selection/PlacementPlanner.h"
+#include "editor/Selection/PlacementRules.h"
 #include "model/ProjectTime.h"
 #include "model/settings/GraphicStyle.h"
 
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -16,6 +16,10 @@
 namespace tesk {
 
 namespace {
+
+using placement::assetName;
+using placement::laneCount;
+using placement::refusal;
 
 enum Kind { VideoKind = 0, AudioKind = 1, TextKind = 2 };
 
@@ -37,31 +41,10 @@ struct MovingItem {
     qint64 length;
 };
 
-QVariantMap refusal(const QString& message)
-{
-    return {{QStringLiteral("valid"), false}, {QStringLiteral("error"), message}};
-}
-
-QString assetName(const Project& project, const QString& assetId)
-{
-    const Asset* asset = project.asset(assetId);
-    return asset ? QFileInfo(asset->path).fileName() : QString();
-}
-
-bool textLaneLocked(const Project& project, int lane)
-{
-    return lane >= 0 && lane < project.textTracks.size() && project.textTracks.at(lane).locked;
-}
-
 bool laneLocked(const Project& project, const Row& row)
 {
-    return row.kind == TextKind ? textLaneLocked(project, row.lane)
+    return row.kind == TextKind ? project.textLaneLocked(row.lane)
                                 : project.track(row.kind == AudioKind, row.lane).locked;
-}
-
-int& laneCount(Project* project, int kind)
-{
-    return kind == AudioKind ? project->audioLaneCount : project->videoLaneCount;
 }
 
 // Starts and ends of the items that stay on one lane, sorted by start, with
@@ -83,13 +66,11 @@ QHash<QPair<int, int>, LaneSpans> staySpans(const Project& project, const QSet<Q
     QHash<QPair<int, int>, std::vector<QPair<qint64, qint64>>> spans;
     for (const Clip& clip : project.clips) {
         if (!moving.contains(clip.id))
-            spans[{VideoKind, clip.lane}].push_back(
-                {clip.startMs, addTime(clip.startMs, subTime(clip.outMs, clip.inMs))});
+            spans[{VideoKind, clip.lane}].push_back({clip.startMs, addTime(clip.startMs, clip.length())});
     }
     for (const MusicClip& clip : project.music) {
         if (!moving.contains(clip.id))
-            spans[{AudioKind, clip.lane}].push_back(
-                {clip.startMs, addTime(clip.startMs, subTime(clip.outMs, clip.inMs))});
+            spans[{AudioKind, clip.lane}].push_back({clip.startMs, addTime(clip.startMs, clip.length())});
     }
     for (const TextClip& clip : project.texts) {
         if (!moving.contains(clip.id))
@@ -233,14 +214,14 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
             continue;
         const Clip& clip = project->clips.at(index);
         items.append({VideoKind, index, rowOf(VideoKind, clip.lane), -1, clip.id, assetName(*project, clip.assetId),
-            clip.startMs, subTime(clip.outMs, clip.inMs)});
+            clip.startMs, clip.length()});
     }
     for (int index : context.selection.audio) {
         if (index < 0 || index >= project->music.size())
             continue;
         const MusicClip& clip = project->music.at(index);
         items.append({AudioKind, index, rowOf(AudioKind, clip.lane), -1, clip.id, assetName(*project, clip.assetId),
-            clip.startMs, subTime(clip.outMs, clip.inMs)});
+            clip.startMs, clip.length()});
     }
     if (!context.selection.texts.isEmpty()) {
         const QSet<QString> ids(context.selection.texts.cbegin(), context.selection.texts.cend());
@@ -270,10 +251,11 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
     // One video or audio row: the placement planner knows that lane's magnet.
     if (sourceRows.size() == 1 && rows.at(anchorRow).kind != TextKind) {
         if (insertion)
-            return context.planPlacement(project, position, kInsertLaneBase + std::max(0, row - textRows), commit);
+            return planPlacement(
+                project, {}, true, position, kInsertLaneBase + std::max(0, row - textRows), commit, context.placement);
         if (row >= rows.size() || rows.at(row).kind != rows.at(anchorRow).kind)
             return refusal(QStringLiteral("轨道类型不匹配。"));
-        QVariantMap plan = context.planPlacement(project, position, rows.at(row).lane, commit);
+        QVariantMap plan = planPlacement(project, {}, true, position, rows.at(row).lane, commit, context.placement);
         QVariantList segments = plan.value(QStringLiteral("segments")).toList();
         for (QVariant& segment : segments) {
             QVariantMap map = segment.toMap();
@@ -300,8 +282,8 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
                 lane = int(project->textTracks.size());
                 project->textTracks.append(TrackState{});
             } else {
-                int& count = laneCount(project, kind);
-                if (count > 31)
+                int& count = laneCount(project, kind == AudioKind);
+                if (count >= placement::kMaxLanes)
                     return refusal(QStringLiteral("轨道数量超限。"));
                 lane = count++;
                 project->track(kind == AudioKind, lane) = TrackState{};
@@ -322,7 +304,7 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
     qint64 target = position;
     if (project->mainMagnet && !insertion && main.first == QLatin1String("text") && sourceRows.size() == 1
         && rows.at(anchorRow).kind == TextKind && row < workRows.size() && workRows.at(row).kind == TextKind
-        && workRows.at(row).lane == main.second && !textLaneLocked(*project, main.second)) {
+        && workRows.at(row).lane == main.second && !project->textLaneLocked(main.second)) {
         qint64 blockEnd = std::numeric_limits<qint64>::min();
         for (const MovingItem& item : std::as_const(items))
             blockEnd = std::max(blockEnd, addTime(item.start, item.length));

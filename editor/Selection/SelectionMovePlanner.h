@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Selection/PlacementPlanner.h"
 #include "editor/Selection/SelectionModel.h"
 
 #include <QVariantMap>
@@ -15,8 +16,8 @@ struct SelectionMoveContext {
     // The editor's project as it stands; clip kinds on a target lane are read here.
     const Project* current = nullptr;
     std::function<bool(const Project&)> preservesBusyClips;
-    // The placement planner for a move of the selection out of one video or audio row.
-    std::function<QVariantMap(Project*, qint64 position, int lane, bool commit)> planPlacement;
+    // What the placement planner reads when the selection moves out of one video or audio row.
+    PlacementContext placement;
 };
 
 // Plans moving the selection so that its earliest item starts at `position`

@@ -18,11 +18,6 @@ bool flagSet(const QJsonObject& document, const QString& key)
     return value.isBool() && value.toBool();
 }
 
-bool adjustmentLayer(const Clip& clip)
-{
-    return flagSet(clip.transform.visual, QStringLiteral("gradeAdjustmentLayer"));
-}
-
 bool detachedSound(const QJsonObject& audioSettings)
 {
     return flagSet(audioSettings, QStringLiteral("detached"));
@@ -95,8 +90,8 @@ QVariantMap selectionSummary(
     for (const Clip* clip : clips) {
         const Asset* asset = project.asset(clip->assetId);
         const bool compound = project.virtualAsset(clip->assetId);
-        const bool adjustment = adjustmentLayer(*clip);
-        const bool filter = clip->trackKind() == QLatin1String("filter");
+        const bool adjustment = clip->adjustmentLayer();
+        const bool filter = clip->filterLayer();
         if (!asset || asset->stillImage || asset->audioOnly || !clip->codeAnimation.isEmpty())
             videoOnly = false;
         adjustmentOnly = adjustmentOnly && adjustment;

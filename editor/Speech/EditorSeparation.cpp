@@ -27,9 +27,4 @@ void EditorController::cancelSeparation()
     }
 }
 
-// No music generation runs before the music form exists.
-void EditorController::cancelMusicGeneration()
-{
-}
-
 } // namespace tesk

@@ -19,16 +19,6 @@ void EditorController::cancelTextTracking()
         emit textTrackingChanged();
 }
 
-// Subtitle recognition tasks arrive with the subtitle recognition page; until
-// then there is none to cancel.
-void EditorController::cancelAllSubtitles()
-{
-}
-
-void EditorController::cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>&)
-{
-}
-
 QStringList EditorController::visibleTextIds() const
 {
     const Project& shown = visualProject();

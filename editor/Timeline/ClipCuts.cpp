@@ -11,16 +11,6 @@ namespace tesk {
 
 namespace {
 
-bool textLaneLocked(const Project& project, int lane)
-{
-    return lane >= 0 && lane < project.textTracks.size() && project.textTracks.at(lane).locked;
-}
-
-template <typename AnyClip> qint64 lengthOf(const AnyClip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
 void shiftEnvelopes(QList<AudioFadeEnvelope>& envelopes, qint64 delta)
 {
     for (AudioFadeEnvelope& envelope : envelopes)
@@ -81,7 +71,7 @@ void dropTextMarkersBefore(QList<qint64>& markers, qint64 f)
 template <typename AnyClip> bool trimClip(AnyClip& clip, qint64 start, qint64 playhead, bool left)
 {
     const qint64 diff = subTime(playhead, start);
-    if (diff <= 0 || diff >= lengthOf(clip))
+    if (diff <= 0 || diff >= clip.length())
         return false;
     if (!left) {
         if (clip.reversed)
@@ -119,7 +109,7 @@ bool splitIn(Project& project, const SelectionLists& targets, qint64 time, bool 
             continue;
         Clip& clip = project.clips[index];
         const qint64 start = clip.startMs;
-        const qint64 end = addTime(start, lengthOf(clip));
+        const qint64 end = addTime(start, clip.length());
         if (project.track(false, clip.lane).locked || subTime(time, start) < frame || subTime(end, time) < frame)
             continue;
         Clip right = cutAt(clip, time, time - start);
@@ -142,7 +132,7 @@ bool splitIn(Project& project, const SelectionLists& targets, qint64 time, bool 
             continue;
         MusicClip& clip = project.music[index];
         const qint64 start = clip.startMs;
-        if (project.track(true, clip.lane).locked || !(start < time && time < addTime(start, lengthOf(clip))))
+        if (project.track(true, clip.lane).locked || !(start < time && time < addTime(start, clip.length())))
             continue;
         const MusicClip right = cutAt(clip, time, time - start);
         project.music.append(right);
@@ -153,7 +143,7 @@ bool splitIn(Project& project, const SelectionLists& targets, qint64 time, bool 
     const int textCount = int(project.texts.size());
     for (int i = 0; i < textCount; ++i) {
         TextClip& clip = project.texts[i];
-        if (!targets.texts.contains(clip.id) || textLaneLocked(project, clip.lane))
+        if (!targets.texts.contains(clip.id) || project.textLaneLocked(clip.lane))
             continue;
         const qint64 start = clip.startMs;
         if (!(start < time && time < addTime(start, clip.durationMs)))
@@ -185,7 +175,7 @@ bool trimIn(Project& project, const SelectionLists& selection, qint64 playhead, 
             trimmed = trimClip(project.music[index], project.music.at(index).startMs, playhead, left) || trimmed;
     }
     for (TextClip& clip : project.texts) {
-        if (!selection.texts.contains(clip.id) || textLaneLocked(project, clip.lane))
+        if (!selection.texts.contains(clip.id) || project.textLaneLocked(clip.lane))
             continue;
         const qint64 f = subTime(playhead, clip.startMs);
         if (f <= 0 || f >= clip.durationMs)

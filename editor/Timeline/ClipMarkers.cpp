@@ -14,14 +14,9 @@ void insertSorted(QList<qint64>& markers, qint64 time)
     markers.insert(std::lower_bound(markers.begin(), markers.end(), time), time);
 }
 
-bool textLaneLocked(const Project& project, int lane)
-{
-    return lane >= 0 && lane < project.textTracks.size() && project.textTracks.at(lane).locked;
-}
-
 template <typename AnyClip> bool insideClip(const AnyClip& clip, qint64 d)
 {
-    return d >= 0 && d < subTime(clip.outMs, clip.inMs);
+    return d >= 0 && d < clip.length();
 }
 
 } // namespace
@@ -74,7 +69,7 @@ bool editClipMarkerIn(Project& project, const QString& id, const QString& action
     editMedia(project.clips, false);
     editMedia(project.music, true);
     for (TextClip& clip : project.texts) {
-        if (clip.id != id || textLaneLocked(project, clip.lane) || offset < 0 || target < 0 || offset >= clip.durationMs
+        if (clip.id != id || project.textLaneLocked(clip.lane) || offset < 0 || target < 0 || offset >= clip.durationMs
             || target >= clip.durationMs)
             continue;
         changed = editMarker(clip.markers, action, offset, target) || changed;
@@ -105,7 +100,7 @@ bool markSelectedIn(
         if (!selection.texts.contains(clip.id))
             continue;
         const qint64 d = subTime(time, clip.startMs);
-        if (d < 0 || d >= clip.durationMs || textLaneLocked(project, clip.lane))
+        if (d < 0 || d >= clip.durationMs || project.textLaneLocked(clip.lane))
             continue;
         changed = editMarker(clip.markers, QStringLiteral("toggle"), d, d) || changed;
     }

@@ -33,6 +33,11 @@ bool EditorController::setPrimaryVideoTrack(int lane)
     return setMainTrack(QStringLiteral("video"), lane);
 }
 
+bool EditorController::timelineClipHit(qlonglong time, bool audio, int lane) const
+{
+    return rowHoldsClipAt(m_project, time, audio, lane);
+}
+
 QVariantList EditorController::timelineTracks() const
 {
     return rowsFor(m_project);

@@ -35,23 +35,14 @@ qint64& startField(Project* project, const Record& record)
 qint64 lengthOf(const Project& project, const Record& record)
 {
     switch (record.kind) {
-    case RecordKind::Clip: {
-        const Clip& clip = project.clips.at(record.index);
-        return subTime(clip.outMs, clip.inMs);
-    }
-    case RecordKind::Music: {
-        const MusicClip& clip = project.music.at(record.index);
-        return subTime(clip.outMs, clip.inMs);
-    }
+    case RecordKind::Clip:
+        return project.clips.at(record.index).length();
+    case RecordKind::Music:
+        return project.music.at(record.index).length();
     case RecordKind::Text:
         break;
     }
     return project.texts.at(record.index).durationMs;
-}
-
-bool textLaneLocked(const Project& project, int lane)
-{
-    return lane >= 0 && lane < project.textTracks.size() && project.textTracks.at(lane).locked;
 }
 
 // The records that follow the main track under linkage, one list per lane,
@@ -80,7 +71,7 @@ QList<QList<Record>> linkedLanes(const Project& project, const QString& kind, in
     if (mainText) {
         for (int i = 0; i < project.texts.size(); ++i) {
             const TextClip& clip = project.texts.at(i);
-            if (clip.lane == mainLane || textLaneLocked(project, clip.lane))
+            if (clip.lane == mainLane || project.textLaneLocked(clip.lane))
                 continue;
             text[clip.lane].append({RecordKind::Text, i, clip.startMs});
         }
@@ -121,7 +112,7 @@ QList<Record> mainRecords(const Project& project, const QString& kind, int lane)
 bool mainTrackLocked(const Project& project, const QString& kind, int lane)
 {
     if (kind == QLatin1String("text"))
-        return textLaneLocked(project, lane);
+        return project.textLaneLocked(lane);
     return project.track(kind == QLatin1String("audio"), lane).locked;
 }
 

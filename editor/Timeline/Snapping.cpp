@@ -34,11 +34,6 @@ struct Nearest {
     }
 };
 
-template <typename AnyClip> qint64 lengthOf(const AnyClip& clip)
-{
-    return subTime(clip.outMs, clip.inMs);
-}
-
 template <typename AnyClip> void addVisibleMarkers(const AnyClip& clip, qint64 start, QList<qint64>& candidates)
 {
     for (qint64 marker : clip.markers) {
@@ -70,7 +65,7 @@ qint64 snapTimelineTime(const Project& project, qint64 playhead, const Selection
         const Clip& clip = project.clips.at(i);
         const qint64 start = project.startOf(i);
         nearest.offer(start);
-        nearest.offer(addTime(start, lengthOf(clip)));
+        nearest.offer(addTime(start, clip.length()));
         for (const ClipKeyframe& keyframe : clipKeyframeTimes(clip))
             nearest.offer(addTime(start, keyframe.offset));
     }
@@ -79,7 +74,7 @@ qint64 snapTimelineTime(const Project& project, qint64 playhead, const Selection
             continue;
         const MusicClip& clip = project.music.at(i);
         nearest.offer(clip.startMs);
-        nearest.offer(addTime(clip.startMs, lengthOf(clip)));
+        nearest.offer(addTime(clip.startMs, clip.length()));
     }
     return std::max<qint64>(nearest.best, 0);
 }
@@ -92,14 +87,14 @@ QList<qint64> pointerSnapCandidates(const Project& project)
         const Clip& clip = project.clips.at(i);
         const qint64 start = project.startOf(i);
         candidates.append(start);
-        candidates.append(addTime(start, lengthOf(clip)));
+        candidates.append(addTime(start, clip.length()));
         for (const ClipKeyframe& keyframe : clipKeyframeTimes(clip))
             candidates.append(addTime(start, keyframe.offset));
         addVisibleMarkers(clip, start, candidates);
     }
     for (const MusicClip& clip : project.music) {
         candidates.append(clip.startMs);
-        candidates.append(addTime(clip.startMs, lengthOf(clip)));
+        candidates.append(addTime(clip.startMs, clip.length()));
         addVisibleMarkers(clip, clip.startMs, candidates);
     }
     for (const TextClip& clip : project.texts) {
@@ -182,11 +177,11 @@ BlockSnap snapBlock(const Project& project, qint64 playhead, const SelectionList
         }
         for (int i : selection.clips) {
             if (validClip(i))
-                addEdges(project.startOf(i), lengthOf(project.clips.at(i)));
+                addEdges(project.startOf(i), project.clips.at(i).length());
         }
         for (int i : selection.audio) {
             if (validAudio(i))
-                addEdges(project.music.at(i).startMs, lengthOf(project.music.at(i)));
+                addEdges(project.music.at(i).startMs, project.music.at(i).length());
         }
     }
 
@@ -197,14 +192,14 @@ BlockSnap snapBlock(const Project& project, qint64 playhead, const SelectionList
             continue;
         const qint64 start = project.startOf(i);
         candidates.append(start);
-        candidates.append(addTime(start, lengthOf(project.clips.at(i))));
+        candidates.append(addTime(start, project.clips.at(i).length()));
     }
     for (int i = 0; i < project.music.size(); ++i) {
         if (selectedAudio(i))
             continue;
         const MusicClip& clip = project.music.at(i);
         candidates.append(clip.startMs);
-        candidates.append(addTime(clip.startMs, lengthOf(clip)));
+        candidates.append(addTime(clip.startMs, clip.length()));
     }
     for (const TextClip& clip : project.texts) {
         if (selectedText(clip))

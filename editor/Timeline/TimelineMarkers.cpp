@@ -46,12 +46,12 @@ QString markerDescriptionAt(const Project& project, qint64 time)
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
         const Asset* asset = project.asset(clip.assetId);
-        if (asset && covers(project.startOf(i), subTime(clip.outMs, clip.inMs), time))
+        if (asset && covers(project.startOf(i), clip.length(), time))
             names.append(displayName(project, *asset));
     }
     for (const MusicClip& clip : project.music) {
         const Asset* asset = project.asset(clip.assetId);
-        if (asset && covers(clip.startMs, subTime(clip.outMs, clip.inMs), time))
+        if (asset && covers(clip.startMs, clip.length(), time))
             names.append(displayName(project, *asset));
     }
     return names.join(QChar(0x3001));

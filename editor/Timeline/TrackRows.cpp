@@ -1,10 +1,13 @@
 #include "editor/Timeline/TrackRows.h"
 
 #include "editor/Timeline/MainMagnet.h"
+#include "model/ProjectTime.h"
 
 #include <QHash>
 #include <QSet>
 #include <QVariantMap>
+
+#include <algorithm>
 
 namespace tesk {
 
@@ -109,6 +112,29 @@ QVariantList liftedMainPositions(const Project& project, const QList<int>& clipI
     }
     packMainTrack(&lifted);
     return shiftedPositions(project, lifted, clipIndices, audioIndices, true);
+}
+
+bool rowHoldsClipAt(const Project& project, qint64 time, bool audio, int lane)
+{
+    const auto covers = [time](qint64 start, qint64 length) { return start <= time && time < addTime(start, length); };
+    if (lane <= kTextRowBase) {
+        const int textLane = kTextRowBase - lane;
+        return std::any_of(project.texts.cbegin(), project.texts.cend(),
+            [&](const TextClip& clip) { return clip.lane == textLane && covers(clip.startMs, clip.durationMs); });
+    }
+    if (audio) {
+        return std::any_of(project.music.cbegin(), project.music.cend(),
+            [&](const MusicClip& clip) { return clip.lane == lane && covers(clip.startMs, clip.length()); });
+    }
+    // Sequential starts are summed in one walk rather than asked of startOf clip by clip.
+    qint64 running = 0;
+    for (const Clip& clip : project.clips) {
+        const qint64 start = project.positioned ? clip.startMs : running;
+        if (clip.lane == lane && covers(start, clip.length()))
+            return true;
+        running = addTime(running, clip.length());
+    }
+    return false;
 }
 
 } // namespace tesk

@@ -11,6 +11,14 @@ namespace tesk {
 // use with `audio`, `lane`, `occupied`, `type` and `state`.
 QVariantList rowsFor(const Project& project);
 
+// The row number of text lane `lane` in the timeline's hit tests: text lane 0 is -100.
+inline constexpr int kTextRowBase = -100;
+
+// Whether a clip covers `time`, in [start, start + length), on a row of the timeline: a row at or
+// below kTextRowBase is text lane kTextRowBase - row, `audio` the audio lane `lane`, else the
+// video lane `lane`.
+bool rowHoldsClipAt(const Project& project, qint64 time, bool audio, int lane);
+
 // Clips and audio clips of `after` whose start differs from `before`, as
 // {`id`, `audio`, `start`}: clips first, then audio clips, in the order of
 // `after`. New items are never listed, nor (with skipSelected) the items at

@@ -169,6 +169,7 @@ bool EditorController::setPreviewAxisAudio(bool audio)
 void EditorController::setPlayerFullscreen(bool on)
 {
     m_playerFullscreen = on;
+    m_windowAppearance.setPlayerFullscreen(m_editorWindowWatch.window(), on);
     if (on)
         endAxisPreview();
 }

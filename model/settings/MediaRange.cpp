@@ -17,22 +17,6 @@ QString number(double value)
     return QString::number(value, 'g', 12);
 }
 
-int64_t wholeMs(const QJsonValue& value)
-{
-    const double v = value.toDouble(0);
-    if (!settings::wholeNumber(v) || std::fabs(v) > 4.0e18)
-        return 0;
-    return static_cast<int64_t>(v);
-}
-
-double rateInside(const SpeedSegment& segment, double x)
-{
-    const double span = segment.sourceEnd - segment.sourceStart;
-    if (span == 0)
-        return segment.rateStart;
-    return segment.rateStart + (segment.rateEnd - segment.rateStart) * (x - segment.sourceStart) / span;
-}
-
 } // namespace
 
 MediaRange mediaRange(int64_t inMs, int64_t outMs, bool reversed, const QJsonObject& timing)

@@ -47,30 +47,11 @@ bool shortText(const QJsonValue& value)
     return value.isString() && value.toString().size() <= maxText;
 }
 
-// sourceIn / sourceOut as whole milliseconds; anything else reads as 0. The
-// bound keeps differences of two readings inside 64 bits.
-int64_t wholeMs(const QJsonValue& value)
-{
-    const double v = value.toDouble(0);
-    if (!settings::wholeNumber(v) || std::fabs(v) > 4.0e18)
-        return 0;
-    return static_cast<int64_t>(v);
-}
-
 double clampRate(double rate)
 {
     if (rate < minRate)
         return minRate;
     return std::min(rate, maxRate);
-}
-
-// Rate at source time x inside a segment; a segment without length keeps its start rate.
-double rateInside(const SpeedSegment& segment, double x)
-{
-    const double span = segment.sourceEnd - segment.sourceStart;
-    if (span == 0)
-        return segment.rateStart;
-    return segment.rateStart + (segment.rateEnd - segment.rateStart) * (x - segment.sourceStart) / span;
 }
 
 // First segment whose sourceEnd is not less than s.
@@ -203,6 +184,22 @@ QList<SpeedSegment> buildMap(int64_t durationMs, double rate, const QJsonArray& 
 }
 
 } // namespace
+
+int64_t wholeMs(const QJsonValue& value)
+{
+    const double v = value.toDouble(0);
+    if (!settings::wholeNumber(v) || std::fabs(v) > 4.0e18)
+        return 0;
+    return static_cast<int64_t>(v);
+}
+
+double rateInside(const SpeedSegment& segment, double x)
+{
+    const double span = segment.sourceEnd - segment.sourceStart;
+    if (span == 0)
+        return segment.rateStart;
+    return segment.rateStart + (segment.rateEnd - segment.rateStart) * (x - segment.sourceStart) / span;
+}
 
 int64_t roundSpeedTime(double value)
 {

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <cstdint>
@@ -19,6 +20,13 @@ struct SpeedSegment {
     double outputStart = 0;
     double outputEnd = 0;
 };
+
+// A stored sourceIn / sourceOut as whole milliseconds; anything else reads as 0. The bound keeps
+// differences of two readings inside 64 bits.
+int64_t wholeMs(const QJsonValue& value);
+
+// The rate at source time `x` inside a segment; a segment without length keeps its start rate.
+double rateInside(const SpeedSegment& segment, double x);
 
 // Rounds half away from zero, the rule for every time derived from a speed map.
 int64_t roundSpeedTime(double value);

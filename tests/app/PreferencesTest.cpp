@@ -248,9 +248,8 @@ TEST_F(PreferencesTest, DefaultsAndDerivedEntries)
         EXPECT_EQ(values.value(it.key()).typeId(), it.value().typeId()) << it.key().toStdString();
     }
 
-    QCoreApplication::instance()->setProperty("gpuUiActive", false);
+    preferences.setGpuUiActive(false);
     EXPECT_FALSE(preferences.values().value(QStringLiteral("gpuUiActive")).toBool());
-    QCoreApplication::instance()->setProperty("gpuUiActive", QVariant());
 }
 
 // Settings edited by other means come back typed and repaired where documented.

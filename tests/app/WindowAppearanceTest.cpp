@@ -142,7 +142,7 @@ TEST_F(FramelessWindow, HitTestFindsBordersButtonsCaptionAndClientArea)
     maximize->setEnabled(false);
     EXPECT_EQ(appearance.hitTest(&window, {730, 20}), WindowHit::Caption);
 
-    window.setProperty("playerFullscreen", true);
+    appearance.setPlayerFullscreen(&window, true);
     EXPECT_EQ(appearance.hitTest(&window, {3, 3}), WindowHit::Client);
     EXPECT_EQ(appearance.hitTest(&window, {100, 20}), WindowHit::Client);
 }

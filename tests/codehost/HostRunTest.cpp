@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <chrono>
@@ -69,10 +70,16 @@ public:
         m_readyAt = Clock::now() + m_readyAfter;
         return true;
     }
-    void beginFrame() override
+    // Frames bring no picture here: the real browser's tests look at pictures.
+    bool beginFrame(bool picture) override
     {
-        std::lock_guard lock(m_record);
-        m_beginFrames.push_back(Clock::now());
+        {
+            std::lock_guard lock(m_record);
+            m_beginFrames.push_back(Clock::now());
+        }
+        if (picture && m_events)
+            m_events->picture(nullptr, 0, 0);
+        return true;
     }
     void runScript(const QByteArray& script) override
     {
@@ -361,16 +368,24 @@ TEST(HostConsole, BridgeMessagesBecomePaintRequestsOrEventsAndErrorsBecomeErrorE
     int pipeEnds[2];
     ASSERT_EQ(::pipe(pipeEnds), 0);
     HostShared shared(pipeEnds[1]);
-    std::vector<std::tuple<qint64, bool, qint64>> paints;
-    shared.paintRequested
-        = [&paints](qint64 request, bool capture, qint64 time) { paints.emplace_back(request, capture, time); };
+    std::vector<PaintDelivery> paints;
+    auto takeFrame = [&shared, &paints] {
+        ASSERT_TRUE(shared.paints.wantsPicture());
+        shared.paints.frameStarted();
+        const std::optional<PaintDelivery> delivery = shared.paints.frameFinished(true);
+        ASSERT_TRUE(delivery);
+        paints.push_back(*delivery);
+    };
     handleConsoleMessage(shared, R"(TESK:{"event":"paint","request":3,"time":1500.9})", false);
+    takeFrame();
     handleConsoleMessage(shared, R"(TESK:{"event":"paint","request":5,"capture":true})", true);
+    takeFrame();
     handleConsoleMessage(shared, R"(TESK:{"event":"tree","nodes":[]})", false);
     handleConsoleMessage(shared, "TESK:{nope", true);
     handleConsoleMessage(shared, "TESK:[1]", false);
     handleConsoleMessage(shared, "boom", true);
     handleConsoleMessage(shared, "just a warning", false);
+    EXPECT_FALSE(shared.paints.wantsPicture()) << "only paint events ask for pictures";
     ::close(pipeEnds[1]);
     QByteArray all;
     char buffer[4096];
@@ -380,8 +395,8 @@ TEST(HostConsole, BridgeMessagesBecomePaintRequestsOrEventsAndErrorsBecomeErrorE
     ::close(pipeEnds[0]);
     EXPECT_EQ(all, QByteArray("{\"event\":\"tree\",\"nodes\":[]}\n{\"event\":\"error\",\"message\":\"boom\"}\n"));
     ASSERT_EQ(paints.size(), 2u);
-    EXPECT_EQ(paints[0], std::make_tuple(qint64(3), false, qint64(1500)));
-    EXPECT_EQ(paints[1], std::make_tuple(qint64(5), true, qint64(0)));
+    EXPECT_EQ(paints[0], (PaintDelivery{false, 3, 1500}));
+    EXPECT_EQ(paints[1], (PaintDelivery{true, 5, 0}));
 }
 
 TEST(HostCacheFolder, OnlyAFolderOfItsOwnNameDirectlyInsideTheTemporaryFolderIsRemoved)
@@ -405,23 +420,31 @@ TEST(HostCacheFolder, OnlyAFolderOfItsOwnNameDirectlyInsideTheTemporaryFolderIsR
     EXPECT_TRUE(std::filesystem::exists(temporary / "nested" / "TeskCodeHost-2"));
 }
 
-// The real program, for the exit codes that need no browser.
+// The real program, for the exit codes that need no page.
 TEST(HostProgram, EndsWithItsExitCodes)
 {
     const struct {
         const char* why;
         QStringList arguments;
+        bool browser;
         int code;
     } rows[] = {
-        {"three arguments", {freshName(), QStringLiteral("10"), QStringLiteral("10")}, 2},
+        {"three arguments", {freshName(), QStringLiteral("10"), QStringLiteral("10")}, true, 2},
         {"a name that is no shared-memory name",
             {QStringLiteral("no-slash"), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("/nonexistent")},
-            3},
-        {"no browser on this machine",
-            {freshName(), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("/nonexistent")}, 4},
+            true, 3},
+        {"no browser on the search path",
+            {freshName(), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("/nonexistent")}, false, 4},
+        {"a page that does not exist",
+            {freshName(), QStringLiteral("10"), QStringLiteral("10"), QStringLiteral("/nonexistent")}, true, 7},
     };
     for (const auto& row : rows) {
         QProcess host;
+        if (!row.browser) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
+            host.setProcessEnvironment(environment);
+        }
         host.start(QStringLiteral(TESK_CODE_HOST), row.arguments);
         ASSERT_TRUE(host.waitForFinished(20000)) << row.why;
         EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << row.why;

@@ -10,16 +10,12 @@ namespace {
 
 Asset generatedStill(const QString& id)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = QStringLiteral("/project/media/%1.png").arg(id);
-    asset.durationMs = 5000;
-    asset.width = 16;
-    asset.height = 16;
-    asset.frameRate = 30;
-    asset.stillImage = true;
-    asset.internalGenerated = true;
-    return asset;
+    return test::TestAsset(id, QStringLiteral("/project/media/%1.png").arg(id))
+        .lasting(5000)
+        .picture(16, 16)
+        .rate(30)
+        .still()
+        .generated();
 }
 
 // Each case starts from two user assets with one clip (asset-0) and changes one thing; the

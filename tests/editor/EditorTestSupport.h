@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/TestProject.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
@@ -113,14 +114,12 @@ inline Project projectWithClips(int count)
 {
     Project project;
     for (int i = 0; i < count; ++i) {
-        Asset asset;
-        asset.id = QStringLiteral("asset-%1").arg(i);
-        asset.path = QStringLiteral("/media/clip-%1.mp4").arg(i);
-        asset.durationMs = 10000;
-        asset.width = 1920;
-        asset.height = 1080;
-        asset.frameRate = 30;
-        asset.hasAudio = true;
+        const Asset asset
+            = test::TestAsset(QStringLiteral("asset-%1").arg(i), QStringLiteral("/media/clip-%1.mp4").arg(i))
+                  .lasting(10000)
+                  .picture(1920, 1080)
+                  .rate(30)
+                  .sound();
         project.assets.append(asset);
         Clip clip = makeClip(asset.id, 0, 4000);
         clip.id = QStringLiteral("clip-%1").arg(i);
@@ -131,13 +130,8 @@ inline Project projectWithClips(int count)
 
 inline MusicClip musicClip(const QString& id, const QString& assetId, qint64 start, qint64 length)
 {
-    MusicClip clip;
+    MusicClip clip = test::musicClip(assetId, 0, length, start);
     clip.id = id;
-    clip.assetId = assetId;
-    clip.startMs = start;
-    clip.inMs = 0;
-    clip.outMs = length;
-    clip.volume = 1.0;
     clip.lane = 1;
     return clip;
 }

@@ -1,3 +1,4 @@
+#include "TestProject.h"
 #include "editor/Import/AssetList.h"
 
 #include <QFile>
@@ -12,14 +13,7 @@ namespace {
 
 Asset assetAt(const QString& id, const QString& path)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = path;
-    asset.durationMs = 2000;
-    asset.width = 640;
-    asset.height = 360;
-    asset.frameRate = 25.0;
-    return asset;
+    return test::TestAsset(id, path).lasting(2000).picture(640, 360).rate(25);
 }
 
 QString touch(const QTemporaryDir& dir, const QString& name)

@@ -1,6 +1,7 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 #include "TestFiles.h"
+#include "TestProject.h"
 
 #include "editor/Import/MediaSidecar.h"
 #include "model/ProjectFile.h"
@@ -49,14 +50,7 @@ QByteArray contents(const QString& path)
 
 Asset mediaAsset(const QString& path)
 {
-    Asset asset;
-    asset.id = newId();
-    asset.path = path;
-    asset.durationMs = 1000;
-    asset.width = 320;
-    asset.height = 240;
-    asset.frameRate = 30.0;
-    return asset;
+    return test::TestAsset(newId(), path).lasting(1000).picture(320, 240).rate(30);
 }
 
 // A project saved as "Trip/Trip.tesk" inside `place`, as a user would have left it.

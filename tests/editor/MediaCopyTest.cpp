@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestProject.h"
 
 #include "editor/Lifecycle/MediaCopy.h"
 
@@ -27,12 +28,7 @@ struct CopyPlace {
 
 Asset assetAt(const QString& id, const QString& path)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = path;
-    asset.durationMs = 1000;
-    asset.frameRate = 30;
-    return asset;
+    return test::TestAsset(id, path).lasting(1000).rate(30);
 }
 
 // Each case gives the project's assets and library; the plan copies the stored paths in

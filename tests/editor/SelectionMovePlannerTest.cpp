@@ -24,9 +24,7 @@ QVariantMap plan(Project* project, const SelectionLists& selection, qint64 posit
     context.locked = locked;
     context.current = &current;
     context.preservesBusyClips = placement.preservesBusyClips;
-    context.planPlacement = [placement](Project* target, qint64 start, int lane, bool commitPlan) {
-        return planPlacement(target, {}, true, start, lane, commitPlan, placement);
-    };
+    context.placement = placement;
     return planSelectionPlacement(project, position, row, insertion, anchor, commit, context);
 }
 

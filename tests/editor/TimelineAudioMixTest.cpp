@@ -1,5 +1,6 @@
 #include "../media/AudioPreviewTestSupport.h"
 #include "../media/MediaFixtures.h"
+#include "TestProject.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/audio/PcmFile.h"
 
@@ -14,13 +15,7 @@ namespace {
 
 Asset sourceAsset(const QString& id, const QString& path)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = QFileInfo(path).absoluteFilePath();
-    asset.durationMs = 3000;
-    asset.hasAudio = true;
-    asset.frameRate = 30;
-    return asset;
+    return test::TestAsset(id, QFileInfo(path).absoluteFilePath()).lasting(3000).sound().rate(30);
 }
 
 // The timeline mix of a known project, read back sample by sample: a sine at a gain, silence,

@@ -19,17 +19,11 @@ struct Timeline {
     }
     static Asset asset(const QString& id, qint64 duration, bool audioOnly = false)
     {
-        Asset asset;
-        asset.id = id;
-        asset.path = QStringLiteral("/media/") + id + (audioOnly ? QStringLiteral(".mp3") : QStringLiteral(".mp4"));
-        asset.durationMs = duration;
-        asset.hasAudio = true;
-        asset.audioOnly = audioOnly;
-        asset.frameRate = 30;
-        if (!audioOnly) {
-            asset.width = 1920;
-            asset.height = 1080;
-        }
+        test::TestAsset asset(
+            id, QStringLiteral("/media/") + id + (audioOnly ? QStringLiteral(".mp3") : QStringLiteral(".mp4")));
+        asset.lasting(duration).sound().audioOnly(audioOnly).rate(30);
+        if (!audioOnly)
+            asset.picture(1920, 1080);
         return asset;
     }
     Timeline& withAsset(const QString& id, qint64 duration, bool audioOnly = false)

@@ -1,6 +1,7 @@
 #include "editor/Timeline/TrackRows.h"
 
 #include "EditorTestSupport.h"
+#include "TimelineBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,47 @@ TEST(TrackRows, LiftedPreviewRefusesWhereTheMagnetCannotClose)
             at(QStringLiteral("m1"), true, 2000)}));
     EXPECT_EQ(liftedMainPositions(magnet, {0}, {1}),
         (QVariantList{at(QStringLiteral("clip-1"), false, 0), at(QStringLiteral("clip-2"), false, 4000)}));
+}
+
+// What the timeline asks before it lets the playhead strip take a press: is a clip under this
+// time on this row. Spans are half open; sequential clips are found at their summed starts.
+TEST(TrackRows, FindsTheClipUnderATimeOnARow)
+{
+    const Project sequential = rowsProject();
+    const Project positioned = Timeline()
+                                   .clip("main", 0, 1000, 2000)
+                                   .clip("upper", 1, 5000, 1000)
+                                   .audio("sound", 0, 0, 3000)
+                                   .text("title", 0, 2000, 500)
+                                   .text("caption", 1, 9000, 1000)
+                                   .project;
+    struct HitRow {
+        const char* name;
+        const Project& project;
+        qint64 time;
+        bool audio;
+        int lane;
+        bool hit;
+    };
+    const QList<HitRow> rows = {
+        {"sequentialSecondClipAtItsSummedStart", sequential, 4000, false, 0, true},
+        {"sequentialPastTheLastClip", sequential, 12000, false, 0, false},
+        {"audioLaneOneClip", sequential, 6500, true, 1, true},
+        {"audioLaneOneGap", sequential, 3000, true, 1, false},
+        {"audioLaneWithoutClips", sequential, 500, true, 0, false},
+        {"mainClipStartIsInside", positioned, 1000, false, 0, true},
+        {"mainClipEndIsOutside", positioned, 3000, false, 0, false},
+        {"beforeTheMainClip", positioned, 999, false, 0, false},
+        {"upperLaneOnlyItsOwnClip", positioned, 1500, false, 1, false},
+        {"upperLaneClip", positioned, 5500, false, 1, true},
+        {"audioClipUnderTheSameTime", positioned, 1500, true, 0, true},
+        {"textLaneZeroIsRowMinus100", positioned, 2200, false, -100, true},
+        {"textLaneOneIsRowMinus101", positioned, 9500, false, -101, true},
+        {"textOfAnotherLane", positioned, 2200, false, -101, false},
+        {"textTimeWithoutVideoOnThatLaneNumber", positioned, 9500, false, 1, false},
+    };
+    for (const HitRow& r : rows)
+        EXPECT_EQ(rowHoldsClipAt(r.project, r.time, r.audio, r.lane), r.hit) << r.name;
 }
 
 } // namespace

@@ -21,13 +21,10 @@ protected:
     {
         red = colourVideo(QStringLiteral("red"), 2);
         ASSERT_TRUE(QFileInfo(red).size() > 0);
-        project.canvasWidth = 320;
-        project.canvasHeight = 240;
-        project.canvasFrameRate = 30;
+        project = redCanvas(red);
         project.positioned = true;
         project.videoLaneCount = 2;
-        project.assets << videoAsset(QStringLiteral("red"), red, 2000);
-        project.clips << mainClip(QStringLiteral("red"), 0, 1000, 0);
+        project.clips[0].startMs = 0;
         Clip adjustment = mainClip(QStringLiteral("red"), 0, 500, 500);
         adjustment.lane = 1;
         adjustment.transform.scaleX = 0.5;

@@ -32,8 +32,8 @@ protected:
     Project twoClips() const
     {
         Project project;
-        project.assets << audioAsset(QStringLiteral("tone"), tone, true, 6000)
-                       << audioAsset(QStringLiteral("silent"), silent, false, 1000);
+        project.assets << soundAsset(QStringLiteral("tone"), tone, true, 6000)
+                       << soundAsset(QStringLiteral("silent"), silent, false, 1000);
         project.clips << mainClip(QStringLiteral("tone"), 0, 1000, -1)
                       << mainClip(QStringLiteral("silent"), 0, 1000, -1);
         return project;
@@ -114,10 +114,10 @@ TEST_F(AudioExportTest, RefusalsComeInTheirOrderAndLeaveNothing)
     writeFile(in(QStringLiteral("taken.wav")), "x");
     QDir(out.path()).mkdir(QStringLiteral("sub"));
     Project lost = twoClips();
-    lost.assets << audioAsset(QStringLiteral("lost"), in(QStringLiteral("lost.wav")), true, 1000);
+    lost.assets << soundAsset(QStringLiteral("lost"), in(QStringLiteral("lost.wav")), true, 1000);
     lost.music << musicClip(QStringLiteral("lost"), 0, 1000, 0);
     Project missingMain = twoClips();
-    missingMain.assets << audioAsset(QStringLiteral("gone"), in(QStringLiteral("gone.wav")), true, 1000);
+    missingMain.assets << soundAsset(QStringLiteral("gone"), in(QStringLiteral("gone.wav")), true, 1000);
     missingMain.clips << mainClip(QStringLiteral("gone"), 0, 1000, -1);
     Project noSound = twoClips();
     noSound.clips.removeFirst();
@@ -165,7 +165,7 @@ TEST_F(AudioExportTest, RefusalsComeInTheirOrderAndLeaveNothing)
 TEST_F(AudioExportTest, AnAssetNamedUnderAnotherCaseIsRefusedWhereThePlatformIgnoresCase)
 {
     Project project = twoClips();
-    project.assets << audioAsset(QStringLiteral("gone"), in(QStringLiteral("Gone.wav")), true, 1000);
+    project.assets << soundAsset(QStringLiteral("gone"), in(QStringLiteral("Gone.wav")), true, 1000);
     project.clips << mainClip(QStringLiteral("gone"), 0, 1000, -1);
     const QString message = exportTo(project, in(QStringLiteral("gone.wav")));
     if (platform::pathCaseSensitivity() == Qt::CaseInsensitive)
@@ -195,7 +195,7 @@ TEST_F(AudioExportTest, AnOverlongCommandIsRefusedAndItsScriptRemoved)
     ASSERT_TRUE(QFile::copy(tone, longTone));
     Project project;
     project.positioned = true;
-    project.assets << audioAsset(QStringLiteral("tone"), longTone, true, 6000);
+    project.assets << soundAsset(QStringLiteral("tone"), longTone, true, 6000);
     for (int i = 0; i < 20; ++i)
         project.music << musicClip(QStringLiteral("tone"), 0, 1000, i * 1000);
     EXPECT_EQ(exportTo(project, in(QStringLiteral("a.wav"))), QStringLiteral("路径过长，请缩短素材路径。"));

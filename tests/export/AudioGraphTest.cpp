@@ -33,9 +33,9 @@ protected:
     {
         Project project;
         project.positioned = true;
-        project.assets << audioAsset(QStringLiteral("tone"), tone, true, 6000)
-                       << audioAsset(QStringLiteral("mute"), tone, false, 6000)
-                       << audioAsset(QStringLiteral("gone"), QStringLiteral("/no/such/tone.wav"), true, 6000);
+        project.assets << soundAsset(QStringLiteral("tone"), tone, true, 6000)
+                       << soundAsset(QStringLiteral("mute"), tone, false, 6000)
+                       << soundAsset(QStringLiteral("gone"), QStringLiteral("/no/such/tone.wav"), true, 6000);
         return project;
     }
 

@@ -1,48 +1,17 @@
 #pragma once
 
 #include "../media/MediaFixtures.h"
+#include "TestProject.h"
+#include "ToolRun.h"
 #include "export/AudioGraph.h"
 #include "model/Project.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVector>
 #include <cstring>
 
 namespace tesk::test {
-
-inline Asset audioAsset(const QString& id, const QString& path, bool hasAudio, qint64 durationMs)
-{
-    Asset asset;
-    asset.id = id;
-    asset.path = path;
-    asset.hasAudio = hasAudio;
-    asset.durationMs = durationMs;
-    // A video-like asset, so main clips and music may both use it.
-    asset.frameRate = 30;
-    return asset;
-}
-
-inline Clip mainClip(const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs)
-{
-    Clip clip = makeClip(assetId, inMs, outMs);
-    clip.startMs = startMs;
-    return clip;
-}
-
-inline MusicClip musicClip(const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs)
-{
-    MusicClip clip;
-    clip.id = newId();
-    clip.assetId = assetId;
-    clip.inMs = inMs;
-    clip.outMs = outMs;
-    clip.startMs = startMs;
-    clip.volume = 1.0;
-    return clip;
-}
 
 // A 48 kHz stereo WAV holding a constant level, so mixes can be checked sample by sample.
 inline QString constantWav(const QString& name, double level, double seconds)
@@ -51,25 +20,6 @@ inline QString constantWav(const QString& name, double level, double seconds)
         {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("aevalsrc=%1|%1:s=48000:d=%2").arg(level).arg(seconds), QStringLiteral("-c:a"),
             QStringLiteral("pcm_f32le")});
-}
-
-inline QString ffprobeProgram()
-{
-    return QStandardPaths::findExecutable(QStringLiteral("ffprobe"));
-}
-
-// Runs ffmpeg to its end; standard output goes to `output`, errors to `errors`.
-inline bool runFfmpeg(const QStringList& arguments, QByteArray* output, QByteArray* errors = nullptr)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(platform::ffmpegExecutable(), arguments);
-    if (!ffmpeg.waitForFinished(120000))
-        return false;
-    if (output)
-        *output = ffmpeg.readAllStandardOutput();
-    if (errors)
-        *errors = ffmpeg.readAllStandardError();
-    return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
 }
 
 inline QVector<float> floats(const QByteArray& bytes)
@@ -95,22 +45,23 @@ inline QVector<float> renderGraph(const AudioGraph& graph, QByteArray* errors = 
     arguments << graph.inputs << QStringLiteral("-filter_complex_script") << script << QStringLiteral("-map")
               << QStringLiteral("[aout]") << QStringLiteral("-f") << QStringLiteral("f32le") << QStringLiteral("-ac")
               << QStringLiteral("2") << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("pipe:1");
-    QByteArray output;
-    if (!runFfmpeg(arguments, &output, errors))
+    const ToolRun run = runFfmpeg(arguments);
+    if (errors)
+        *errors = run.errors;
+    if (!run.succeeded())
         return {};
-    return floats(output);
+    return floats(run.output);
 }
 
 // Decodes any audio file to interleaved 48 kHz stereo float samples.
 inline QVector<float> decodeAudio(const QString& path)
 {
-    QByteArray output;
-    if (!runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                       QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-ac"),
-                       QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("pipe:1")},
-            &output))
+    const ToolRun run = runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-i"), path, QStringLiteral("-f"), QStringLiteral("f32le"), QStringLiteral("-ac"),
+        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("pipe:1")});
+    if (!run.succeeded())
         return {};
-    return floats(output);
+    return floats(run.output);
 }
 
 } // namespace tesk::test

@@ -19,11 +19,7 @@ protected:
     {
         red = colourVideo(QStringLiteral("red"), 2);
         ASSERT_TRUE(QFileInfo(red).size() > 0);
-        project.canvasWidth = 320;
-        project.canvasHeight = 240;
-        project.canvasFrameRate = 30;
-        project.assets << videoAsset(QStringLiteral("red"), red, 2000);
-        project.clips << mainClip(QStringLiteral("red"), 0, 1000, -1);
+        project = redCanvas(red);
         TextClip cue;
         cue.id = QStringLiteral("cue");
         cue.text = QStringLiteral("hello");

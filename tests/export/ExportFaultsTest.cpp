@@ -2,6 +2,7 @@
 #include "ExportJobSpy.h"
 #include "FakeFfmpeg.h"
 #include "TestFiles.h"
+#include "TestProject.h"
 #include "VideoTestSupport.h"
 #include "export/ExportJob.h"
 
@@ -38,7 +39,8 @@ void exportUntilKilled(const QString& folder)
     ASSERT_FALSE(tone.isEmpty());
     Project project;
     project.positioned = true;
-    project.assets << audioAsset(QStringLiteral("tone"), QFileInfo(tone).absoluteFilePath(), true, 1000);
+    project.assets << Asset(
+        test::TestAsset(QStringLiteral("tone"), QFileInfo(tone).absoluteFilePath()).sound().lasting(1000).rate(30));
     project.music << musicClip(QStringLiteral("tone"), 0, 1000, 0);
     const QString pidFile = QDir(folder).filePath(QStringLiteral("ffmpeg.pid"));
     FakeFfmpeg ffmpeg("echo $$ > '" + pidFile.toLocal8Bit() + ".part'; mv '" + pidFile.toLocal8Bit() + ".part' '"

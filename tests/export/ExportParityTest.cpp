@@ -50,13 +50,11 @@ QImage throughYuv420(const QImage& picture, const QString& folder)
     const QString path = QDir(folder).filePath(QStringLiteral("expected.png"));
     if (!picture.convertToFormat(QImage::Format_RGB888).save(path))
         return {};
-    QByteArray output;
-    if (!runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                       QStringLiteral("-i"), path, QStringLiteral("-vf"), QStringLiteral("format=yuv420p"),
-                       QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                       QStringLiteral("rgb24"), QStringLiteral("pipe:1")},
-            &output)
-        || output.size() != qsizetype(picture.width()) * picture.height() * 3)
+    const ToolRun run = runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-i"), path, QStringLiteral("-vf"), QStringLiteral("format=yuv420p"), QStringLiteral("-f"),
+        QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("pipe:1")});
+    const QByteArray& output = run.output;
+    if (!run.succeeded() || output.size() != qsizetype(picture.width()) * picture.height() * 3)
         return {};
     QImage image(picture.width(), picture.height(), QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
@@ -436,18 +434,18 @@ TEST_F(ExportParity, TheSegmentChainPassesACanvasSizedClipThroughUnchanged)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(script.filters.join(QStringLiteral(";\n")).toUtf8());
     }
-    QByteArray chained;
-    QByteArray errors;
     arguments << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel;
     if (script.audible)
         arguments << QStringLiteral("-map") << QStringLiteral("[aout]");
     arguments << QStringLiteral("-f") << QStringLiteral("framemd5") << QStringLiteral("pipe:1");
-    ASSERT_TRUE(runFfmpeg(arguments, &chained, &errors)) << errors.toStdString();
-    QByteArray decoded;
-    ASSERT_TRUE(runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                              QStringLiteral("-i"), source, QStringLiteral("-frames:v"), QStringLiteral("30"),
-                              QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("pipe:1")},
-        &decoded));
+    const ToolRun chainedRun = runFfmpeg(arguments);
+    ASSERT_TRUE(chainedRun.succeeded()) << chainedRun.errors.toStdString();
+    const QByteArray& chained = chainedRun.output;
+    const ToolRun decodedRun = runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+        QStringLiteral("error"), QStringLiteral("-i"), source, QStringLiteral("-frames:v"), QStringLiteral("30"),
+        QStringLiteral("-f"), QStringLiteral("framemd5"), QStringLiteral("pipe:1")});
+    ASSERT_TRUE(decodedRun.succeeded());
+    const QByteArray& decoded = decodedRun.output;
     const auto digests = [](const QByteArray& text) {
         QStringList list;
         for (const QByteArray& line : text.split('\n')) {

@@ -63,7 +63,7 @@ protected:
         const QString tone = constantWav(QStringLiteral("level-half.wav"), 0.5, 6);
         ASSERT_FALSE(tone.isEmpty());
         project.positioned = true;
-        project.assets << audioAsset(QStringLiteral("tone"), QFileInfo(tone).absoluteFilePath(), true, 6000);
+        project.assets << soundAsset(QStringLiteral("tone"), QFileInfo(tone).absoluteFilePath(), true, 6000);
         MusicClip clip = musicClip(QStringLiteral("tone"), 0, 1000, 0);
         clip.id = QStringLiteral("m1");
         project.music << clip;

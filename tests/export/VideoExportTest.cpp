@@ -27,10 +27,7 @@ protected:
     // One second of red, then one second of blue, end to end on a 320×240 canvas at 30 fps.
     Project twoClips() const
     {
-        Project project;
-        project.canvasWidth = 320;
-        project.canvasHeight = 240;
-        project.canvasFrameRate = 30;
+        Project project = exportCanvas();
         project.assets << videoAsset(QStringLiteral("red"), red, 2000)
                        << videoAsset(QStringLiteral("blue"), blue, 2000);
         project.clips << mainClip(QStringLiteral("red"), 500, 1500, -1)

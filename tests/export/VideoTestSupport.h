@@ -32,39 +32,26 @@ inline QString colourPicture(const QString& colour, int width, int height)
         .absoluteFilePath();
 }
 
-inline Asset videoAsset(const QString& id, const QString& path, qint64 durationMs, bool still = false)
-{
-    Asset asset = audioAsset(id, path, !still, durationMs);
-    asset.width = 320;
-    asset.height = 240;
-    asset.stillImage = still;
-    return asset;
-}
-
 // ffprobe's view of a file: streams and format as JSON.
 inline QJsonObject probe(const QString& path, const QStringList& extra = {})
 {
-    QProcess ffprobe;
-    ffprobe.start(ffprobeProgram(),
-        QStringList{QStringLiteral("-v"), QStringLiteral("error")} + extra
-            + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"), QStringLiteral("-of"),
-                QStringLiteral("json"), path});
-    if (!ffprobe.waitForFinished(60000))
+    const ToolRun run = runFfprobe(QStringList{QStringLiteral("-v"), QStringLiteral("error")} + extra
+        + QStringList{QStringLiteral("-show_streams"), QStringLiteral("-show_format"), QStringLiteral("-of"),
+            QStringLiteral("json"), path});
+    if (!run.finished)
         return {};
-    return QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+    return QJsonDocument::fromJson(run.output).object();
 }
 
 // Frame `n` of a video as an RGB picture.
 inline QImage videoFrame(const QString& path, int n, int width, int height)
 {
-    QByteArray output;
-    if (!runFfmpeg(
-            {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-i"),
-                path, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n), QStringLiteral("-frames:v"),
-                QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                QStringLiteral("rgb24"), QStringLiteral("pipe:1")},
-            &output)
-        || output.size() != qsizetype(width) * height * 3)
+    const ToolRun run = runFfmpeg({QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+        QStringLiteral("-i"), path, QStringLiteral("-vf"), QStringLiteral("select=eq(n\\,%1)").arg(n),
+        QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+        QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("pipe:1")});
+    const QByteArray& output = run.output;
+    if (!run.succeeded() || output.size() != qsizetype(width) * height * 3)
         return {};
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y)

@@ -28,11 +28,7 @@ protected:
     {
         red = colourVideo(QStringLiteral("red"), 2);
         ASSERT_TRUE(QFileInfo(red).size() > 0);
-        project.canvasWidth = 320;
-        project.canvasHeight = 240;
-        project.canvasFrameRate = 30;
-        project.assets << videoAsset(QStringLiteral("red"), red, 2000);
-        project.clips << mainClip(QStringLiteral("red"), 0, 1000, -1);
+        project = redCanvas(red);
         project.clips[0].transform.scaleX = 0.5;
         project.clips[0].transform.scaleY = 0.5;
         project.clips[0].transform.visual = stroke();

@@ -60,9 +60,7 @@ protected:
         picture = colourPicture(QStringLiteral("red"), 160, 120);
         video = colourVideo(QStringLiteral("blue"), 2);
         ASSERT_TRUE(QFileInfo(picture).size() > 0 && QFileInfo(video).size() > 0);
-        project.canvasWidth = 320;
-        project.canvasHeight = 240;
-        project.canvasFrameRate = 30;
+        project = exportCanvas();
         project.positioned = true;
         project.assets << videoAsset(QStringLiteral("still"), picture, 5000, true)
                        << videoAsset(QStringLiteral("video"), video, 2000);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "platform/FfmpegLocator.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -68,14 +67,10 @@ inline bool MediaFixtures::make(const QString& name, const QStringList& argument
     if (QFileInfo(target).size() > 0)
         return true;
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QProcess ffmpeg;
     QStringList all{
         QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-y")};
     all << arguments << target;
-    ffmpeg.start(platform::ffmpegExecutable(), all);
-    if (!ffmpeg.waitForFinished(120000))
-        return false;
-    return ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0 && QFileInfo(target).size() > 0;
+    return test::runFfmpeg(all).succeeded() && QFileInfo(target).size() > 0;
 }
 
 namespace fixtures_detail {

@@ -1,6 +1,6 @@
 #include "media/ProxyMedia.h"
 #include "MediaFixtures.h"
-#include "platform/FfmpegLocator.h"
+#include "TestProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +50,7 @@ private:
 
 Asset asset(const QString& id, const QString& path, qint64 durationMs = 1000)
 {
-    Asset a;
-    a.id = id;
-    a.path = path;
-    a.durationMs = durationMs;
-    return a;
+    return test::TestAsset(id, path).lasting(durationMs);
 }
 
 QString scratchVideo(const QString& name)
@@ -89,14 +85,14 @@ TEST(ProxySizes, NeverEnlargeAndKeepEvenSides)
         const QStringList arguments = proxyArguments(QStringLiteral("/in.mp4"), QStringLiteral("/out.mp4"), row.height);
         const QString filter = arguments.at(arguments.indexOf(QStringLiteral("-vf")) + 1);
         const QString picture = MediaFixtures::folder() + QStringLiteral("/proxy-size.png");
-        QProcess ffmpeg;
-        ffmpeg.start(platform::ffmpegExecutable(),
+        const test::ToolRun run = test::runFfmpeg(
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
                 QStringLiteral("lavfi"), QStringLiteral("-i"),
                 QStringLiteral("color=s=%1x%2:d=0.04").arg(row.source.width()).arg(row.source.height()),
-                QStringLiteral("-vf"), filter, QStringLiteral("-frames:v"), QStringLiteral("1"), picture});
-        ASSERT_TRUE(ffmpeg.waitForFinished(patienceMs));
-        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+                QStringLiteral("-vf"), filter, QStringLiteral("-frames:v"), QStringLiteral("1"), picture},
+            patienceMs);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_EQ(QImage(picture).size(), row.proxy);
     }
 }
@@ -306,11 +302,10 @@ TEST(ProxyJobs, ARealConversionKeepsSmallVideosAtTheirSize)
     const QString proxy = rig.proxies.previewPath(video);
     ASSERT_NE(proxy, video);
     const QString frame = rig.cache.filePath(QStringLiteral("frame.png"));
-    QProcess ffmpeg;
-    ffmpeg.start(platform::ffmpegExecutable(),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), proxy, QStringLiteral("-frames:v"),
-            QStringLiteral("1"), frame});
-    ASSERT_TRUE(ffmpeg.waitForFinished(patienceMs));
+    ASSERT_TRUE(test::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), proxy,
+                                    QStringLiteral("-frames:v"), QStringLiteral("1"), frame},
+        patienceMs)
+                    .finished);
     EXPECT_EQ(QImage(frame).size(), QSize(320, 240)) << "never enlarged";
 }
 

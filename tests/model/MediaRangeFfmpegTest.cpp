@@ -1,3 +1,4 @@
+#include "ToolRun.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Speed.h"
 
@@ -5,52 +6,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using namespace tesk;
+using namespace tesk::test;
 
 namespace {
 
-QString ffmpegProgram()
+// Whether a tool run succeeded; a failure fails the test with what the tool wrote.
+bool ran(const ToolRun& run)
 {
-    const QString configured = qEnvironmentVariable("TESK_FFMPEG");
-    return configured.isEmpty() ? QStandardPaths::findExecutable("ffmpeg") : configured;
+    if (!run.succeeded())
+        ADD_FAILURE() << "the tool failed: " << run.errors.toStdString();
+    return run.succeeded();
 }
 
-QString ffprobeProgram(const QString& ffmpeg)
+double probedDuration(const QString& file)
 {
-    const QFileInfo info(ffmpeg);
-    const QString beside = info.dir().filePath(info.fileName().replace("ffmpeg", "ffprobe"));
-    return QFileInfo(beside).isExecutable() ? beside : QStandardPaths::findExecutable("ffprobe");
-}
-
-bool run(const QString& program, const QStringList& arguments, QByteArray* output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return false;
-    }
-    if (output)
-        *output = process.readAllStandardOutput();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
-}
-
-double probedDuration(const QString& ffprobe, const QString& file)
-{
-    QByteArray output;
-    if (!run(ffprobe, {"-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file}, &output))
+    const ToolRun run
+        = runFfprobe({"-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file});
+    if (!ran(run))
         return -1;
-    return output.trimmed().toDouble();
+    return run.output.trimmed().toDouble();
 }
 
 // The filter texts must drive a real ffmpeg: the curve retimes picture and
@@ -58,17 +35,14 @@ double probedDuration(const QString& ffprobe, const QString& file)
 // callers must hand them over.
 TEST(MediaRangeFfmpeg, CurveRetimesATestClip)
 {
-    const QString ffmpeg = ffmpegProgram();
-    if (ffmpeg.isEmpty())
+    if (platform::ffmpegExecutable().isEmpty())
         GTEST_SKIP() << "ffmpeg not found";
-    const QString ffprobe = ffprobeProgram(ffmpeg);
-    ASSERT_FALSE(ffprobe.isEmpty());
+    ASSERT_FALSE(ffprobeProgram().isEmpty());
     const QDir scratch(qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath()));
     const QString source = scratch.filePath("source.mkv");
-    ASSERT_TRUE(run(ffmpeg,
-        {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25:duration=2", "-f", "lavfi", "-i",
-            "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-shortest",
-            source}));
+    ASSERT_TRUE(ran(runFfmpeg({"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25:duration=2", "-f",
+        "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "mpeg4", "-c:a", "pcm_s16le",
+        "-shortest", source})));
 
     QJsonObject timing{{"preset", "flashOut"}, {"nodes", speedPreset("flashOut")}, {"pitchFollow", true},
         {"live", true}, {"sourceIn", 0}, {"sourceOut", 2000}};
@@ -85,14 +59,13 @@ TEST(MediaRangeFfmpeg, CurveRetimesATestClip)
     }
     const QString video = scratch.filePath("video.mkv");
     const QString audio = scratch.filePath("audio.wav");
-    ASSERT_TRUE(run(ffmpeg,
-        {"-v", "error", "-y", "-protocol_whitelist", "file", "-ss", "0", "-t", "2", "-i", source,
-            "-filter_complex_script", script, "-map", "[v]", "-c:v", "mpeg4", video, "-map", "[a]", "-c:a", "pcm_s16le",
-            audio}));
+    ASSERT_TRUE(ran(runFfmpeg({"-v", "error", "-y", "-protocol_whitelist", "file", "-ss", "0", "-t", "2", "-i", source,
+        "-filter_complex_script", script, "-map", "[v]", "-c:v", "mpeg4", video, "-map", "[a]", "-c:a", "pcm_s16le",
+        audio})));
 
     const double expected = double(outputMs) / 1000;
-    EXPECT_NEAR(probedDuration(ffprobe, video), expected, 0.1);
-    EXPECT_NEAR(probedDuration(ffprobe, audio), expected, 0.1);
+    EXPECT_NEAR(probedDuration(video), expected, 0.1);
+    EXPECT_NEAR(probedDuration(audio), expected, 0.1);
 }
 
 } // namespace

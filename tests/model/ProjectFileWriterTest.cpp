@@ -1,4 +1,5 @@
 #include "ProjectFileTestSupport.h"
+#include "TestProject.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,15 +13,7 @@ namespace {
 
 Asset videoAsset(const QString& id, const QString& path)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = path;
-    asset.durationMs = 10000;
-    asset.hasAudio = true;
-    asset.width = 1920;
-    asset.height = 1080;
-    asset.frameRate = 30;
-    return asset;
+    return test::TestAsset(id, path).lasting(10000).sound().picture(1920, 1080).rate(30);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "TestProject.h"
 #include "model/Project.h"
 
 #include <QJsonArray>
@@ -15,15 +16,12 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 
 Asset assetOf(const char* id, qint64 duration, int width, int height)
 {
-    Asset asset;
-    asset.id = QString::fromLatin1(id);
-    asset.path = QStringLiteral("/media/%1").arg(asset.id);
-    asset.durationMs = duration;
-    asset.hasAudio = true;
-    asset.width = width;
-    asset.height = height;
-    asset.frameRate = 30.0;
-    return asset;
+    const QString name = QString::fromLatin1(id);
+    return test::TestAsset(name, QStringLiteral("/media/%1").arg(name))
+        .lasting(duration)
+        .sound()
+        .picture(width, height)
+        .rate(30);
 }
 
 Clip clipOn(const char* id, int lane, qint64 start, qint64 in, qint64 out, const char* asset = "video")

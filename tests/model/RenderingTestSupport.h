@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../support/TestProject.h"
 #include "model/Project.h"
 
 #include <QJsonArray>
@@ -13,28 +14,21 @@ namespace tesk::renderingtest {
 
 inline Asset mediaAsset(const QString& id, qint64 durationMs, bool still = false)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = QStringLiteral("/media/%1.mp4").arg(id);
-    asset.durationMs = durationMs;
-    asset.hasAudio = !still;
-    asset.width = 1920;
-    asset.height = 1080;
-    asset.frameRate = 30.0;
-    asset.stillImage = still;
-    return asset;
+    return test::TestAsset(id, QStringLiteral("/media/%1.mp4").arg(id))
+        .lasting(durationMs)
+        .sound(!still)
+        .picture(1920, 1080)
+        .rate(30)
+        .still(still);
 }
 
 inline Asset songAsset(const QString& id, qint64 durationMs)
 {
-    Asset asset;
-    asset.id = id;
-    asset.path = QStringLiteral("/media/%1.mp3").arg(id);
-    asset.durationMs = durationMs;
-    asset.hasAudio = true;
-    asset.audioOnly = true;
-    asset.frameRate = 30.0;
-    return asset;
+    return test::TestAsset(id, QStringLiteral("/media/%1.mp3").arg(id))
+        .lasting(durationMs)
+        .sound()
+        .audioOnly()
+        .rate(30);
 }
 
 inline Clip clipOn(
@@ -50,14 +44,9 @@ inline Clip clipOn(
 inline MusicClip musicOn(
     const QString& id, int lane, qint64 start, qint64 in, qint64 out, const QString& asset = QStringLiteral("song"))
 {
-    MusicClip clip;
+    MusicClip clip = test::musicClip(asset, in, out, start);
     clip.id = id;
-    clip.assetId = asset;
     clip.lane = lane;
-    clip.startMs = start;
-    clip.inMs = in;
-    clip.outMs = out;
-    clip.volume = 1.0;
     return clip;
 }
 

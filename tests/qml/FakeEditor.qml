@@ -151,6 +151,9 @@ QtObject {
     function setPlayerFullscreen(on) { return record("setPlayerFullscreen", arguments) }
     function keyframeAction(clipIndex, sourceTime, action) { return record("keyframeAction", arguments) === true }
     function selectionAction(verb, value) { return record("selectionAction", arguments) === true }
+    // Read inside bindings, so it answers without recording: no verb, as in the controller, unless
+    // a test answers true for every verb.
+    function selectionActionAvailable(verb) { return answers.selectionActionAvailable === true }
     function undo() { return record("undo", arguments) }
     function redo() { return record("redo", arguments) }
     function revealExport() { return record("revealExport", arguments) }
@@ -180,10 +183,9 @@ QtObject {
         var estimate = record("exportEstimate", arguments)
         return estimate !== undefined ? estimate : {}
     }
-    // Set by the test setup to the export's real option tables; read inside bindings, so it
-    // answers without recording.
-    property var optionTables: ({})
-    function exportOptionTables() { return optionTables }
+    // The export's real option tables, which the test setup hands over as `testExportOptionTables`;
+    // read inside bindings, so it answers without recording.
+    function exportOptionTables() { return testExportOptionTables }
     function exportTimeline(folder, name, options) {
         var accepted = record("exportTimeline", arguments) === true
         if (accepted) {

@@ -1,12 +1,15 @@
+#include "ControllerMembers.h"
 #include "FakeClipRows.h"
 #include "TestCursor.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "editor/EditorController.h"
 #include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
 #include "platform/LoggingRules.h"
+#include "services/Account.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -32,7 +35,8 @@ QStringList qmlWarnings;
 
 // Gives every test engine the objects the program's QML reaches: a fresh fake `editor`
 // (FakeEditor.qml) holding the real preferences, timeline media scheduler and export option tables, `i18n`, a pointer
-// the tests can move, and the real native frame layer for tests that use it in place of the recording one.
+// the tests can move, the real native frame layer for tests that use it in place of the recording one, and the check
+// of the fake against the controller it stands in for.
 class Setup : public QObject {
     Q_OBJECT
 
@@ -46,6 +50,8 @@ public slots:
         m_windowAppearance = std::make_unique<tesk::WindowAppearance>();
         m_cursor = std::make_unique<TestCursor>();
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
+        m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
+            QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject}});
         tesk::registerMediaItemTypes();
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }
@@ -58,6 +64,7 @@ public slots:
         });
         // As in the program: Qt 6.4 does not look for compiled-in modules here by itself.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
         QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR "/FakeEditor.qml")));
         QObject* fake = component.create();
         if (!fake)
@@ -65,16 +72,17 @@ public slots:
         fake->setParent(engine);
         fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
         fake->setProperty("timelineMedia", QVariant::fromValue<QObject*>(m_timelineMedia.get()));
-        fake->setProperty("optionTables", tesk::exportOptionTables());
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
     }
 
     void cleanupTestCase()
     {
+        m_controllerMembers.reset();
         m_cursor.reset();
         m_timelineMedia.reset();
         m_windowAppearance.reset();
@@ -86,6 +94,7 @@ private:
     std::unique_ptr<tesk::WindowAppearance> m_windowAppearance;
     std::unique_ptr<TestCursor> m_cursor;
     std::unique_ptr<tesk::TimelineMedia> m_timelineMedia;
+    std::unique_ptr<ControllerMembers> m_controllerMembers;
 };
 
 int main(int argc, char** argv)

@@ -381,6 +381,24 @@ Item {
             compare(bar.menus[2].parent, bar)
         }
 
+        // Copy, cut, paste and delete stay disabled, whatever is selected, while the controller
+        // carries out no selection verb.
+        function test_editMenuOffersOnlyWhatTheControllerDoes() {
+            editor.selectionInfo = { count: 2, videoCount: 2, audioCount: 0, locked: false, grouped: false }
+            editor.canPasteClips = true
+            editor.canUndo = true
+            openWindow()
+            var editMenu = named("editorMenus").menus[1]
+            compare(editMenu.objectName, "editorEditMenu")
+            var entries = [editMenu.itemAt(3), editMenu.itemAt(4), editMenu.itemAt(5), editMenu.itemAt(6)]
+            verify(editMenu.itemAt(0).enabled, "undo")
+            for (var i = 0; i < entries.length; ++i)
+                verify(!entries[i].enabled, entries[i].text)
+            editor.answer("selectionActionAvailable", true)
+            for (i = 0; i < entries.length; ++i)
+                verify(entries[i].enabled, entries[i].text)
+        }
+
         function test_layoutEntryTickedAfterOutsideChange() {
             openWindow()
             var bar = named("editorMenus")

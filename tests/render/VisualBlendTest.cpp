@@ -1,10 +1,9 @@
 #include "render/VisualBlend.h"
 
-#include "platform/FfmpegLocator.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -262,18 +261,18 @@ TEST(BlendModes, FfmpegBlendMatchesWithinOneLevel)
     for (const QString& mode : visualBlendModes()) {
         const QStringList input{QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
             QStringLiteral("gbrp"), QStringLiteral("-s"), QStringLiteral("16x16")};
-        QProcess ffmpeg;
-        ffmpeg.start(platform::ffmpegExecutable(),
-            QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-protocol_whitelist"),
-                QStringLiteral("file,pipe")}
-                + input + QStringList{QStringLiteral("-i"), basePath} + input
-                + QStringList{QStringLiteral("-i"), layerPath, QStringLiteral("-filter_complex"),
-                    QStringLiteral("[0:v][1:v]blend=all_expr='%1'").arg(visualBlendExpression(mode)),
-                    QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
-                    QStringLiteral("gbrp"), QStringLiteral("pipe:1")});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
-        ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
-        const QByteArray output = ffmpeg.readAllStandardOutput();
+        const test::ToolRun run
+            = test::runFfmpeg(QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                  QStringLiteral("-protocol_whitelist"), QStringLiteral("file,pipe")}
+                    + input + QStringList{QStringLiteral("-i"), basePath} + input
+                    + QStringList{QStringLiteral("-i"), layerPath, QStringLiteral("-filter_complex"),
+                        QStringLiteral("[0:v][1:v]blend=all_expr='%1'").arg(visualBlendExpression(mode)),
+                        QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
+                        QStringLiteral("gbrp"), QStringLiteral("pipe:1")},
+                60000);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.errors.constData();
+        const QByteArray& output = run.output;
         ASSERT_EQ(output.size(), 768) << mode.toStdString();
 
         QImage blended = canvas.copy();

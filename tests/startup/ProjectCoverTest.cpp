@@ -4,12 +4,13 @@
 #include "model/ProjectLibrary.h"
 
 #include "FakeHttpServer.h"
+#include "TestProject.h"
+#include "ToolRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QPainter>
-#include <QProcess>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTest>
@@ -39,27 +40,17 @@ QString solidImage(const QString& name, const QColor& color, QSize size = QSize(
 QString solidVideo(const QString& name, const QString& color)
 {
     const QString path = scratch(name);
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+    const test::ToolRun run
+        = test::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
             QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=%1:s=320x180:d=1").arg(color),
             QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), path});
-    EXPECT_TRUE(ffmpeg.waitForFinished(30000));
-    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
+    EXPECT_TRUE(run.succeeded()) << run.errors.constData();
     return path;
 }
 
 Asset mediaAsset(const QString& path, bool still, QSize size = QSize(320, 180))
 {
-    Asset asset;
-    asset.id = newId();
-    asset.path = path;
-    asset.durationMs = 1000;
-    asset.width = size.width();
-    asset.height = size.height();
-    asset.frameRate = 25;
-    asset.stillImage = still;
-    return asset;
+    return test::TestAsset(newId(), path).lasting(1000).picture(size.width(), size.height()).rate(25).still(still);
 }
 
 Clip placedClip(const Asset& asset, qint64 start, qint64 length, int lane = 0)

@@ -1,0 +1,41 @@
+#include "codehost/PaintRequests.h"
+
+#include <utility>
+
+namespace tesk::codehost {
+
+bool PaintRequests::accept(qint64 request, bool capture, qint64 time, qint64 highestRequest)
+{
+    if (request < m_paintRequest || (capture && request < highestRequest))
+        return false;
+    m_paintRequest = request;
+    if (!capture) {
+        m_dueLive = PaintDelivery{false, request, time};
+        return true;
+    }
+    // A capture replaces the live pictures still due: the page now waits for its screenshot.
+    m_dueLive.reset();
+    if (request != m_capturedRequest) {
+        m_capturedRequest = request;
+        m_dueCapture = PaintDelivery{true, request, time};
+    }
+    return true;
+}
+
+void PaintRequests::frameStarted()
+{
+    if (m_dueCapture)
+        m_inFlight = std::exchange(m_dueCapture, std::nullopt);
+    else
+        m_inFlight = std::exchange(m_dueLive, std::nullopt);
+}
+
+std::optional<PaintDelivery> PaintRequests::frameFinished(bool gotPicture)
+{
+    std::optional<PaintDelivery> delivery = std::exchange(m_inFlight, std::nullopt);
+    if (delivery && !gotPicture && !delivery->capture && !m_dueLive && !m_dueCapture)
+        m_dueLive = delivery;
+    return delivery;
+}
+
+} // namespace tesk::codehost
