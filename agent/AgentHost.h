@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace tesk {
 
 // What the editing agent needs of the open editor, implemented by editor/ (the
@@ -13,6 +15,11 @@ namespace tesk {
 class AgentHost {
 public:
     virtual ~AgentHost() = default;
+
+    // A project is open for editing.
+    virtual bool agentEditing() const = 0;
+    // The absolute folder of the open project's file; empty while it has none.
+    virtual QString agentProjectFolder() const = 0;
 };
 
 } // namespace tesk

@@ -2,30 +2,171 @@
 
 #include "agent/AgentHost.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QQuickItem>
 #include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
 
 namespace tesk {
 
-// The editing agent that lets an outside coding assistant work on the open
-// project. Until its back end is built it runs no request.
+// The time limits of the agent; tests shorten them.
+struct AgentTimings {
+    // From the program's start to a usable conversation.
+    int connectMs = 45000;
+    // From a stop request to giving up on the provider.
+    int stopWatchdogMs = 10000;
+    // At most one re-publication of the conversation per this interval while it streams.
+    int messagesMs = 32;
+};
+
+// The editing agent: the one object through which the editor works with an
+// outside coding assistant (the Codex CLI, or a WorkBuddy-compatible CLI). It
+// owns the assistant's child process, the conversation and its sessions stored
+// in the project folder, the connection and request state and the status line.
+// Everything runs on the GUI thread.
 class EditorAgent : public QObject {
     Q_OBJECT
+    Q_PROPERTY(QString provider READ providerName NOTIFY changed)
+    Q_PROPERTY(QString executable READ executablePath NOTIFY changed)
+    Q_PROPERTY(QStringList reasoningEfforts READ reasoningEfforts NOTIFY changed)
+    Q_PROPERTY(QString reasoningEffort READ reasoningEffort NOTIFY changed)
+    Q_PROPERTY(QString model READ modelName NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(bool connected READ isConnected NOTIFY changed)
+    Q_PROPERTY(bool connecting READ isConnecting NOTIFY changed)
+    Q_PROPERTY(bool running READ isRunning NOTIFY changed)
+    Q_PROPERTY(QVariantList messages READ messageList NOTIFY messagesChanged)
+    Q_PROPERTY(QVariantList sessions READ sessionList NOTIFY changed)
+    Q_PROPERTY(QString activeSession READ activeSessionId NOTIFY changed)
+    Q_PROPERTY(QVariantList models READ modelList NOTIFY changed)
+    Q_PROPERTY(bool fastMode READ isFastMode WRITE setFastMode NOTIFY changed)
+    Q_PROPERTY(QVariantList references READ referenceList NOTIFY changed)
+    Q_PROPERTY(QVariantList remainingUsage READ remainingUsageRows NOTIFY usageChanged)
 
 public:
     EditorAgent(AgentHost& host, QObject* parent = nullptr);
     ~EditorAgent() override;
 
-    // Moves the sessions root into the project folder; true when nothing
-    // needs moving.
+    QString providerName() const { return provider; }
+    QString executablePath() const { return executable; }
+    // The effort levels come with the model list of a connected provider.
+    QStringList reasoningEfforts() const { return {}; }
+    QString reasoningEffort() const { return {}; }
+    QString modelName() const { return model; }
+    // The status line in the interface language.
+    QString status() const;
+    bool isConnected() const { return !threadId.isEmpty(); }
+    bool isConnecting() const { return connecting; }
+    bool isRunning() const { return running; }
+    QVariantList messageList() const { return messages; }
+    QVariantList sessionList() const { return sessions; }
+    QString activeSessionId() const { return activeSession; }
+    QVariantList modelList() const { return models; }
+    bool isFastMode() const { return fastMode; }
+    // Ignored while a request runs.
+    void setFastMode(bool on);
+    QVariantList referenceList() const { return references; }
+    QVariantList remainingUsageRows() const { return remainingUsage; }
+
+    Q_INVOKABLE void connectAgent();
+    Q_INVOKABLE void send(const QString& text);
+    Q_INVOKABLE void cancel();
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE void newSession();
+    Q_INVOKABLE void switchSession(const QString& id);
+    Q_INVOKABLE bool deleteSession(const QString& id);
+
+    // The active session's folder, the assistant's working folder; null while
+    // no project or no session is loaded.
+    QString sessionDirectory() const;
+    // Moves the sessions folder into another project folder (after a save
+    // elsewhere); postponed while a request runs. False when it could not move.
     bool relocateSessions(const QString& projectFolder);
+    // The WorkBuddy-compatible CLI for a configured path, or empty.
+    QString locateWorkBuddy(const QString& configured) const;
+
+    // The editor's announcements, called by the controller.
+    void projectEntered();
+    void editorChanged();
+
+    void setTimings(const AgentTimings& timings);
 
 signals:
+    void changed();
+    void messagesChanged();
+    void usageChanged();
     void requestCompleted();
+    void mentionRequested(const QString& token);
 
 private:
-    AgentHost& m_host;
-    QString m_sessionsRoot;
+    void append(const QString& role, const QString& text, const QString& id);
+    void fail(const QString& text);
+    void finishRequest();
+    void restartConversationContext();
+    void clearUsage();
+    void startCodex();
+    void startWorkBuddy();
+    void readOutput();
+    void receive(const QJsonObject& message);
+    void processFinished();
+    void connectTimedOut();
+    void stopWatchdog(const QString& turn);
+    void killProcess(int waitMs = 0);
+    void saveSession();
+    void loadSessions();
+    void clearConversation();
+
+    QTcpServer mcpServer;
+    QString mcpPathToken;
+    QString provider = QStringLiteral("Codex");
+    std::function<bool(bool)> withdrawAction;
+    std::function<bool()> projectUnchanged;
+    bool applyingAgentEdit = false;
+    AgentHost& controller;
+    QProcess process;
+    QTimer connectTimer;
+    QTimer messagesTimer;
+    QTimer rateLimitTimer;
+    QJsonObject usage;
+    QVariantList remainingUsage;
+    QByteArray outputBuffer;
+    QJsonObject codexConfig;
+    QVariantMap codexEfforts;
+    QString executable;
+    QString model;
+    QString statusText;
+    QString threadId;
+    QString turnId;
+    QString pendingRequest;
+    QVariantList messages;
+    QVariantList sessions;
+    QVariantList models;
+    QVariantList references;
+    QString sessionsRoot;
+    QString activeSession;
+    QString pendingSessionsRoot;
+    bool fastMode = false;
+    bool restartContext = false;
+    QHash<QString, QPointer<QQuickItem>> uiItems;
+    bool running = false;
+    bool initialized = false;
+    bool stopRequested = false;
+    bool connecting = false;
+    bool reconnectAfterExit = false;
+    bool exitExpected = false;
+    bool failed = false;
+    int nextRequestId = 100;
+    AgentTimings m_timings;
 };
 
 } // namespace tesk

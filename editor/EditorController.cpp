@@ -185,6 +185,9 @@ void EditorController::connectCore()
 {
     connect(m_agent.get(), &EditorAgent::requestCompleted, this,
         [this] { emit taskCompleted(translated(QStringLiteral("剪辑助手任务完成"))); });
+    // The agent keeps its conversations in the project folder and lets go of them when it closes.
+    connect(this, &EditorController::projectEntered, m_agent.get(), &EditorAgent::projectEntered);
+    connect(this, &EditorController::changed, m_agent.get(), &EditorAgent::editorChanged);
     if (Account* account = Account::instance()) {
         connect(account, &Account::feedbackSent, this,
             [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });
@@ -279,6 +282,11 @@ QObject* EditorController::codeAnimationsObject() const
 QObject* EditorController::agentObject() const
 {
     return m_agent.get();
+}
+
+QString EditorController::agentProjectFolder() const
+{
+    return projectInfo().value(QStringLiteral("folder")).toString();
 }
 
 QObject* EditorController::accountObject() const

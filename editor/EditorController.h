@@ -839,6 +839,10 @@ private:
     const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
     void processVisualEffects();
 
+    // ---- Editing agent ----
+    bool agentEditing() const override { return isEditing(); }
+    QString agentProjectFolder() const override;
+
     // ---- Playback transport ----
     void setupTransport();
     void onMixPrepared();

@@ -140,39 +140,146 @@ bool cubeFile(const QString& path, Cube& cube, QString* error)
     return true;
 }
 
-float curve(const QJsonArray& points, float x)
+CurvePoints curvePoints(const QJsonArray& points)
+{
+    CurvePoints list;
+    list.reserve(points.size());
+    for (const QJsonValue& point : points) {
+        const QJsonArray pair = point.toArray();
+        list.append({pair.at(0).toDouble(0), pair.at(1).toDouble(0)});
+    }
+    return list;
+}
+
+float curve(const CurvePoints& points, float x)
 {
     const qsizetype n = points.size();
     if (n == 0)
         return x;
-    const auto point = [&points](qsizetype i, int axis) { return points.at(i).toArray().at(axis).toDouble(0); };
     for (qsizetype i = 1; i < n; ++i) {
-        const double x1 = point(i, 0);
+        const double x1 = points[i].x;
         if (x1 >= double(x)) {
-            const double x0 = point(i - 1, 0);
+            const double x0 = points[i - 1].x;
             const double t = std::clamp((double(x) - x0) / (x1 - x0), 0.0, 1.0);
-            return float((1 - t) * point(i - 1, 1) + t * point(i, 1));
+            return float((1 - t) * points[i - 1].y + t * points[i].y);
         }
     }
-    return float(point(n - 1, 1));
+    return float(points[n - 1].y);
+}
+
+float curve(const QJsonArray& points, float x)
+{
+    return curve(curvePoints(points), x);
 }
 
 namespace {
 
-// How the stages read the merged settings.
-struct Settings {
-    const QJsonObject& object;
+bool flag(const QJsonObject& object, QLatin1String key)
+{
+    const QJsonValue value = object.value(key);
+    return value.isBool() && value.toBool();
+}
 
-    bool flag(QLatin1String key) const
-    {
-        const QJsonValue value = object.value(key);
-        return value.isBool() && value.toBool();
+float percent(const QJsonObject& object, const QString& key)
+{
+    return float(object.value(key).toDouble(0) / 100.0);
+}
+
+float percent(const QJsonObject& object, QLatin1String key)
+{
+    return float(object.value(key).toDouble(0) / 100.0);
+}
+
+int integer(const QJsonObject& object, QLatin1String key)
+{
+    return object.value(key).toInt(0);
+}
+
+} // namespace
+
+Stages stages(const QJsonObject& s)
+{
+    Stages g;
+    g.beat = flag(s, QLatin1String("gradeBeatEnabled"));
+    g.beatStyle = integer(s, QLatin1String("gradeBeatStyle"));
+    g.beatPulse = percent(s, QLatin1String("gradeBeatPulse"));
+    g.beatStrength = percent(s, QLatin1String("gradeBeatStrength"));
+
+    g.smart = flag(s, QLatin1String("gradeSmartEnabled"));
+    g.smartScene = integer(s, QLatin1String("gradeSmartScene"));
+    g.smartAmount = percent(s, QLatin1String("gradeSmartAmount"));
+
+    g.clone = flag(s, QLatin1String("gradeCloneEnabled"));
+    g.clonePreset = integer(s, QLatin1String("gradeClonePreset"));
+    g.cloneReady = flag(s, QLatin1String("gradeCloneReady"));
+    g.cloneAmount = percent(s, QLatin1String("gradeCloneAmount"));
+    const QJsonArray referenceMean = s.value(QLatin1String("gradeCloneMean")).toArray();
+    const QJsonArray referenceDeviation = s.value(QLatin1String("gradeCloneStd")).toArray();
+    for (int k = 0; k < 3; ++k) {
+        g.cloneMean[k] = float(referenceMean.at(k).toDouble(0));
+        g.cloneDeviation[k] = float(referenceDeviation.at(k).toDouble(0));
     }
-    int integer(QLatin1String key) const { return object.value(key).toInt(0); }
-    float percent(const QString& key) const { return float(object.value(key).toDouble(0) / 100.0); }
-    float percent(QLatin1String key) const { return float(object.value(key).toDouble(0) / 100.0); }
-    QJsonArray array(const QString& key) const { return object.value(key).toArray(); }
-};
+
+    g.correct = flag(s, QLatin1String("gradeCorrectEnabled"));
+    g.correctAmount = percent(s, QLatin1String("gradeCorrectAmount"));
+
+    g.lut = flag(s, QLatin1String("gradeLutEnabled"));
+    g.lutSkin = percent(s, QLatin1String("gradeLutSkin"));
+    g.lutAmount = percent(s, QLatin1String("gradeLutAmount"));
+
+    g.adjust = flag(s, QLatin1String("gradeAdjustEnabled"));
+    g.lookMode = integer(s, QLatin1String("gradeLookMode"));
+    g.temperature = percent(s, QLatin1String("gradeTemperature"));
+    g.tint = percent(s, QLatin1String("gradeTint"));
+    g.saturation = percent(s, QLatin1String("gradeSaturation"));
+    g.vibrance = percent(s, QLatin1String("gradeVibrance"));
+    g.brightness = percent(s, QLatin1String("gradeBrightness"));
+    g.contrast = percent(s, QLatin1String("gradeContrast"));
+    g.highlights = percent(s, QLatin1String("gradeHighlights"));
+    g.shadows = percent(s, QLatin1String("gradeShadows"));
+    g.whites = percent(s, QLatin1String("gradeWhites"));
+    g.blacks = percent(s, QLatin1String("gradeBlacks"));
+    g.brilliance = percent(s, QLatin1String("gradeBrilliance"));
+    g.fade = percent(s, QLatin1String("gradeFade"));
+
+    g.hsl = flag(s, QLatin1String("gradeHslEnabled"));
+    if (g.hsl) {
+        const QJsonArray centres = s.value(QLatin1String("gradeHslColors")).toArray();
+        for (qsizetype i = 0; i < centres.size(); ++i) {
+            const QString prefix = QStringLiteral("gradeHsl") + QString::number(i);
+            g.hslRanges.append({float(centres.at(i).toDouble(0) / 360.0), percent(s, prefix + QLatin1String("Hue")),
+                percent(s, prefix + QLatin1String("Sat")), percent(s, prefix + QLatin1String("Light"))});
+        }
+    }
+    g.hueCurves = flag(s, QLatin1String("gradeHueCurvesEnabled"));
+    if (g.hueCurves) {
+        for (int i = 0; i < 6; ++i)
+            g.hueCurve[i] = curvePoints(s.value(QStringLiteral("gradeHueCurve") + QString::number(i)).toArray());
+    }
+
+    g.rgb = flag(s, QLatin1String("gradeRgbEnabled"));
+    if (g.rgb) {
+        g.masterCurve = curvePoints(s.value(QLatin1String("gradeCurveMaster")).toArray());
+        const char* const channels[3] = {"gradeCurveRed", "gradeCurveGreen", "gradeCurveBlue"};
+        for (int k = 0; k < 3; ++k)
+            g.channelCurve[k] = curvePoints(s.value(QLatin1String(channels[k])).toArray());
+    }
+
+    g.wheels = flag(s, QLatin1String("gradeWheelsEnabled"));
+    g.wheelAmount = percent(s, QLatin1String("gradeWheelAmount"));
+    g.wheelPower = integer(s, QLatin1String("gradeWheelMode")) == 1 ? 4.0f : 2.0f;
+    const char* const channels[3] = {"R", "G", "B"};
+    for (int k = 0; k < 3; ++k) {
+        const QString channel = QLatin1String(channels[k]);
+        g.lift[k] = percent(s, QLatin1String("gradeLift") + channel);
+        g.gamma[k] = percent(s, QLatin1String("gradeGamma") + channel);
+        g.gain[k] = percent(s, QLatin1String("gradeGain") + channel);
+        g.offset[k] = percent(s, QLatin1String("gradeOffset") + channel);
+    }
+    return g;
+}
+
+namespace {
 
 float luma(QVector3D v)
 {
@@ -204,15 +311,16 @@ struct Hsl {
     float h, s, l;
 };
 
+// Converted once: each accessor of another colour model would convert again.
 Hsl toHsl(QVector3D v)
 {
-    const QColor colour = QColor::fromRgbF(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()), 1);
+    const QColor colour = QColor::fromRgbF(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()), 1).toHsl();
     return {std::max(0.0f, colour.hslHueF()), colour.hslSaturationF(), colour.lightnessF()};
 }
 
 QVector3D fromHsl(Hsl hsl)
 {
-    const QColor colour = QColor::fromHslF(hsl.h, hsl.s, hsl.l, 1);
+    const QColor colour = QColor::fromHslF(hsl.h, hsl.s, hsl.l, 1).toRgb();
     return QVector3D(colour.redF(), colour.greenF(), colour.blueF());
 }
 
@@ -221,14 +329,14 @@ float rawHue(QVector3D v)
     return QColor::fromRgbF(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()), 1).hslHueF();
 }
 
-QVector3D beat(QVector3D v, const Settings& s)
+QVector3D beat(QVector3D v, const Stages& s)
 {
-    switch (s.integer(QLatin1String("gradeBeatStyle"))) {
+    switch (s.beatStyle) {
     case 4:
         return v * 0.65f + splat(0.35f * luma(v));
     case 5: {
         Hsl hsl = toHsl(v);
-        const float shift = s.percent(QLatin1String("gradeBeatPulse")) * s.percent(QLatin1String("gradeBeatStrength"));
+        const float shift = s.beatPulse * s.beatStrength;
         hsl.h = std::fmod(hsl.h + shift * 0.5f, 1.0f);
         if (hsl.h < 0)
             hsl.h += 1;
@@ -239,27 +347,24 @@ QVector3D beat(QVector3D v, const Settings& s)
     }
 }
 
-QVector3D smart(QVector3D v, const Settings& s)
+QVector3D smart(QVector3D v, const Stages& s)
 {
-    const float black = s.integer(QLatin1String("gradeSmartScene")) == 1 ? 0.18f : 0.07f;
+    const float black = s.smartScene == 1 ? 0.18f : 0.07f;
     const QVector3D stretched = (v - splat(black)) / (1 - 1.7f * black);
     const float y = luma(stretched);
     const QVector3D saturated = splat(y) + (stretched - splat(y)) * 1.1f;
-    return mix(v, saturated, s.percent(QLatin1String("gradeSmartAmount")));
+    return mix(v, saturated, s.smartAmount);
 }
 
-QVector3D clone(QVector3D v, const Settings& s, QVector3D mean, QVector3D deviation)
+QVector3D clone(QVector3D v, const Stages& s, QVector3D mean, QVector3D deviation)
 {
     QVector3D target = v;
-    switch (s.integer(QLatin1String("gradeClonePreset"))) {
+    switch (s.clonePreset) {
     case 0:
-        if (s.flag(QLatin1String("gradeCloneReady"))) {
-            const QJsonArray referenceMean = s.array(QStringLiteral("gradeCloneMean"));
-            const QJsonArray referenceDeviation = s.array(QStringLiteral("gradeCloneStd"));
+        if (s.cloneReady) {
             for (int k = 0; k < 3; ++k) {
-                const float ratio = std::clamp(
-                    float(referenceDeviation.at(k).toDouble(0)) / std::max(deviation[k], 0.04f), 0.25f, 4.0f);
-                target[k] = (v[k] - mean[k]) * ratio + float(referenceMean.at(k).toDouble(0));
+                const float ratio = std::clamp(s.cloneDeviation[k] / std::max(deviation[k], 0.04f), 0.25f, 4.0f);
+                target[k] = (v[k] - mean[k]) * ratio + s.cloneMean[k];
             }
         }
         break;
@@ -278,19 +383,19 @@ QVector3D clone(QVector3D v, const Settings& s, QVector3D mean, QVector3D deviat
     default:
         break;
     }
-    return mix(v, target, s.percent(QLatin1String("gradeCloneAmount")));
+    return mix(v, target, s.cloneAmount);
 }
 
-QVector3D correct(QVector3D v, const Settings& s, QVector3D mean)
+QVector3D correct(QVector3D v, const Stages& s, QVector3D mean)
 {
     const float ym = luma(mean);
     QVector3D balanced;
     for (int k = 0; k < 3; ++k)
         balanced[k] = std::clamp(ym / std::max(mean[k], 0.04f), 0.5f, 2.0f) * v[k];
-    return mix(v, balanced, s.percent(QLatin1String("gradeCorrectAmount")));
+    return mix(v, balanced, s.correctAmount);
 }
 
-QVector3D lutStage(QVector3D v, const Settings& s, const Cube& lut)
+QVector3D lutStage(QVector3D v, const Stages& s, const Cube& lut)
 {
     const float h = rawHue(v);
     float weight = 0;
@@ -298,14 +403,14 @@ QVector3D lutStage(QVector3D v, const Settings& s, const Cube& lut)
         const float f = 1 - std::fabs(h - 0.07f) / 0.07f;
         weight = f > 0 ? f * f : 0;
     }
-    weight *= s.percent(QLatin1String("gradeLutSkin"));
-    const float amount = s.percent(QLatin1String("gradeLutAmount")) * (1 - weight);
+    weight *= s.lutSkin;
+    const float amount = s.lutAmount * (1 - weight);
     return mix(v, sample(lut, v), amount);
 }
 
-QVector3D adjust(QVector3D v, const Settings& s)
+QVector3D adjust(QVector3D v, const Stages& s)
 {
-    const int look = s.integer(QLatin1String("gradeLookMode"));
+    const int look = s.lookMode;
     if (look >= 1 && look <= 3) {
         const float g = 0.25f * luma(v) + 0.75f * v[look - 1];
         v = splat(g);
@@ -319,62 +424,53 @@ QVector3D adjust(QVector3D v, const Settings& s)
             v[k] = std::round(5 * v[k]) / 5;
     }
 
-    const float temperature = s.percent(QLatin1String("gradeTemperature"));
-    const float tint = s.percent(QLatin1String("gradeTint"));
-    v[0] += 0.15f * temperature + 0.08f * tint;
-    v[1] -= 0.08f * tint;
-    v[2] -= 0.15f * temperature;
+    v[0] += 0.15f * s.temperature + 0.08f * s.tint;
+    v[1] -= 0.08f * s.tint;
+    v[2] -= 0.15f * s.temperature;
 
     const float l = luma(v);
-    v = splat(l) + (v - splat(l)) * (1 + s.percent(QLatin1String("gradeSaturation")));
+    v = splat(l) + (v - splat(l)) * (1 + s.saturation);
     const float spread = std::max({v.x(), v.y(), v.z()}) - std::min({v.x(), v.y(), v.z()});
-    const float vibrance = s.percent(QLatin1String("gradeVibrance")) * (1 - clamp01(spread));
+    const float vibrance = s.vibrance * (1 - clamp01(spread));
     v = splat(l) + (v - splat(l)) * (1 + vibrance);
 
-    const float brightness = s.percent(QLatin1String("gradeBrightness"));
-    const float contrast = s.percent(QLatin1String("gradeContrast"));
-    v = (v - splat(0.5f)) * (1 + contrast) + splat(0.5f + 0.4f * brightness);
+    v = (v - splat(0.5f)) * (1 + s.contrast) + splat(0.5f + 0.4f * s.brightness);
 
     const float yt = clamp01(luma(v));
     const float ys = 1 - yt;
     const float d = 0.4f
-        * (s.percent(QLatin1String("gradeHighlights")) * yt * yt + s.percent(QLatin1String("gradeShadows")) * ys * ys
-            + s.percent(QLatin1String("gradeWhites")) * yt * yt * yt * yt
-            + s.percent(QLatin1String("gradeBlacks")) * ys * ys * ys * ys
-            + s.percent(QLatin1String("gradeBrilliance")) * (0.5f - std::fabs(yt - 0.5f)));
+        * (s.highlights * yt * yt + s.shadows * ys * ys + s.whites * yt * yt * yt * yt + s.blacks * ys * ys * ys * ys
+            + s.brilliance * (0.5f - std::fabs(yt - 0.5f)));
     v += splat(d);
 
-    return mix(v, v * 0.8f + splat(0.1f), s.percent(QLatin1String("gradeFade")));
+    return mix(v, v * 0.8f + splat(0.1f), s.fade);
 }
 
-float hueCurve(const Settings& s, int i, float x)
+float hueCurve(const Stages& s, int i, float x)
 {
-    return (curve(s.array(QStringLiteral("gradeHueCurve") + QString::number(i)), x) - 0.5f) * 2;
+    return (curve(s.hueCurve[i], x) - 0.5f) * 2;
 }
 
-QVector3D colourRanges(QVector3D v, const Settings& s)
+QVector3D colourRanges(QVector3D v, const Stages& s)
 {
     Hsl hsl = toHsl(v);
-    if (s.flag(QLatin1String("gradeHslEnabled"))) {
+    if (s.hsl) {
         float dh = 0, ds = 0, dl = 0;
-        const QJsonArray centres = s.array(QStringLiteral("gradeHslColors"));
-        for (qsizetype i = 0; i < centres.size(); ++i) {
-            const float centre = float(centres.at(i).toDouble(0) / 360.0);
-            float distance = std::fabs(hsl.h - centre);
+        for (const Stages::HslRange& range : s.hslRanges) {
+            float distance = std::fabs(hsl.h - range.centre);
             distance = std::min(distance, 1 - distance);
             float w = 1 - distance / 0.11f;
             w = w < 0 ? 0 : w * w;
             w *= clamp01(4 * hsl.s);
-            const QString prefix = QStringLiteral("gradeHsl") + QString::number(i);
-            dh += s.percent(prefix + QLatin1String("Hue")) * 0.16f * w;
-            ds += s.percent(prefix + QLatin1String("Sat")) * w;
-            dl += s.percent(prefix + QLatin1String("Light")) * 0.5f * w;
+            dh += range.hue * 0.16f * w;
+            ds += range.saturation * w;
+            dl += range.lightness * 0.5f * w;
         }
         hsl.h = std::fmod(hsl.h + dh + 1, 1.0f);
         hsl.s = clamp01(hsl.s * (1 + ds));
         hsl.l = clamp01(hsl.l + dl);
     }
-    if (s.flag(QLatin1String("gradeHueCurvesEnabled"))) {
+    if (s.hueCurves) {
         const Hsl before = hsl;
         hsl.h = std::fmod(before.h + 0.5f * hueCurve(s, 1, before.h) + 1, 1.0f);
         hsl.s = clamp01(before.s * (1 + hueCurve(s, 0, before.h)) * (1 + hueCurve(s, 3, before.l))
@@ -384,59 +480,55 @@ QVector3D colourRanges(QVector3D v, const Settings& s)
     return fromHsl(hsl);
 }
 
-QVector3D rgbCurves(QVector3D v, const Settings& s)
+QVector3D rgbCurves(QVector3D v, const Stages& s)
 {
-    const QJsonArray master = s.array(QStringLiteral("gradeCurveMaster"));
-    const QString channels[3]
-        = {QStringLiteral("gradeCurveRed"), QStringLiteral("gradeCurveGreen"), QStringLiteral("gradeCurveBlue")};
     for (int k = 0; k < 3; ++k)
-        v[k] = curve(s.array(channels[k]), curve(master, clamp01(v[k])));
+        v[k] = curve(s.channelCurve[k], curve(s.masterCurve, clamp01(v[k])));
     return v;
 }
 
-QVector3D wheels(QVector3D v, const Settings& s)
+QVector3D wheels(QVector3D v, const Stages& s)
 {
     const float yt = clamp01(luma(v));
     const float ys = 1 - yt;
-    const float amount = s.percent(QLatin1String("gradeWheelAmount"));
-    const float p = s.integer(QLatin1String("gradeWheelMode")) == 1 ? 4 : 2;
-    const char* const channels[3] = {"R", "G", "B"};
+    const float p = s.wheelPower;
     for (int k = 0; k < 3; ++k) {
-        const QString channel = QLatin1String(channels[k]);
-        const float delta = s.percent(QLatin1String("gradeLift") + channel) * std::pow(ys, p)
-            + 4 * s.percent(QLatin1String("gradeGamma") + channel) * yt * ys
-            + s.percent(QLatin1String("gradeGain") + channel) * std::pow(yt, p)
-            + s.percent(QLatin1String("gradeOffset") + channel);
-        v[k] += 0.5f * amount * delta;
+        const float delta
+            = s.lift[k] * std::pow(ys, p) + 4 * s.gamma[k] * yt * ys + s.gain[k] * std::pow(yt, p) + s.offset[k];
+        v[k] += 0.5f * s.wheelAmount * delta;
     }
     return v;
 }
 
 } // namespace
 
-QVector3D transform(QVector3D colour, const QJsonObject& settings, const Cube& lut, QVector3D mean, QVector3D deviation)
+QVector3D transform(QVector3D colour, const Stages& s, const Cube& lut, QVector3D mean, QVector3D deviation)
 {
-    const Settings s{settings};
     QVector3D v = colour;
-    if (s.flag(QLatin1String("gradeBeatEnabled")))
+    if (s.beat)
         v = beat(v, s);
-    if (s.flag(QLatin1String("gradeSmartEnabled")))
+    if (s.smart)
         v = smart(v, s);
-    if (s.flag(QLatin1String("gradeCloneEnabled")))
+    if (s.clone)
         v = clone(v, s, mean, deviation);
-    if (s.flag(QLatin1String("gradeCorrectEnabled")))
+    if (s.correct)
         v = correct(v, s, mean);
-    if (s.flag(QLatin1String("gradeLutEnabled")) && lut.size > 0)
+    if (s.lut && lut.size > 0)
         v = lutStage(v, s, lut);
-    if (s.flag(QLatin1String("gradeAdjustEnabled")))
+    if (s.adjust)
         v = adjust(v, s);
-    if (s.flag(QLatin1String("gradeHslEnabled")) || s.flag(QLatin1String("gradeHueCurvesEnabled")))
+    if (s.hsl || s.hueCurves)
         v = colourRanges(v, s);
-    if (s.flag(QLatin1String("gradeRgbEnabled")))
+    if (s.rgb)
         v = rgbCurves(v, s);
-    if (s.flag(QLatin1String("gradeWheelsEnabled")))
+    if (s.wheels)
         v = wheels(v, s);
     return clamp01(v);
+}
+
+QVector3D transform(QVector3D colour, const QJsonObject& settings, const Cube& lut, QVector3D mean, QVector3D deviation)
+{
+    return transform(colour, stages(settings), lut, mean, deviation);
 }
 
 } // namespace tesk::grade

@@ -1,6 +1,7 @@
 #include "render/MatteRender.h"
 
 #include "render/ClipEffectPixels.h"
+#include "render/ColorGrade.h"
 
 namespace tesk {
 
@@ -9,8 +10,9 @@ QImage renderMattedImage(
 {
     Q_UNUSED(layerSize);
     Q_UNUSED(cache);
-    // The clip-effect passes (seam transitions among them) are drawn; the alpha mattes not yet.
-    return renderClipEffectPixels(picture, settings);
+    // The clip's own grade, then the clip-effect passes (seam transitions among them); the
+    // alpha mattes are not drawn yet.
+    return renderClipEffectPixels(gradeImage(picture, settings), settings);
 }
 
 } // namespace tesk

@@ -18,7 +18,8 @@ public:
 // The picture with the clip's per-pixel work applied (beauty, grade, clip-effect passes and the
 // alpha mattes). `layerSize` is the layer rectangle in layer units; `cache` may be null. A
 // document without matte effects gives the picture back unchanged (a shallow copy). Of the
-// work listed, the clip-effect passes ("fxPasses") are drawn so far; the rest passes through.
+// work listed, the grade and the clip-effect passes ("fxPasses") are drawn so far; the rest
+// passes through.
 QImage renderMattedImage(
     const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache);
 

@@ -458,5 +458,31 @@ TEST(LifecycleFinalise, AnUnreadableListedProjectBlocksAllDeletion)
     EXPECT_TRUE(QFileInfo(file).isFile());
 }
 
+TEST(LifecycleRename, TheAgentSessionsFollowTheProject)
+{
+    LifecycleFixture editor;
+    editor->newProject();
+    const QString first = QFileInfo(editor->openProjectPath()).absolutePath();
+    ASSERT_TRUE(QFileInfo(QDir(first).filePath(QStringLiteral("sessions"))).isDir()) << "kept beside the project";
+
+    ASSERT_TRUE(editor->renameProject(QStringLiteral("Holiday")));
+    const QString second = QDir(editor.home.path()).filePath(QStringLiteral("Holiday"));
+    EXPECT_TRUE(QFileInfo(QDir(second).filePath(QStringLiteral("sessions"))).isDir());
+    EXPECT_FALSE(QFileInfo::exists(first)) << "the old folder is empty once the sessions moved, and goes";
+
+    // A sessions folder that is a link stays where it is; the rename is done all the same.
+    QTemporaryDir elsewhere;
+    const QString linked = elsewhere.filePath(QStringLiteral("sessions"));
+    ASSERT_TRUE(QDir().rename(QDir(second).filePath(QStringLiteral("sessions")), linked));
+    ASSERT_TRUE(QFile::link(linked, QDir(second).filePath(QStringLiteral("sessions"))));
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    ASSERT_TRUE(editor->renameProject(QStringLiteral("Trip")));
+    EXPECT_EQ(editor->projectName(), QStringLiteral("Trip"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(
+        errors.at(0).at(0).toString(), QStringLiteral("工程已保存，但会话目录暂时无法迁移，请结束助手任务后重试。"));
+    EXPECT_TRUE(QFileInfo(linked).isDir());
+}
+
 } // namespace
 } // namespace tesk

@@ -2,8 +2,10 @@
 #include "VideoTestSupport.h"
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
+#include "render/VisualEffects.h"
 
 #include <QJsonArray>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -53,6 +55,16 @@ protected:
         EXPECT_NEAR(centre.red(), 128, 24);
         EXPECT_LT(centre.green(), 30);
         EXPECT_LT(under.pixelColor(10, 10).red(), 30);
+    }
+
+    // Exports the project to `target` and waits for the job to complete.
+    void exportTo(const QString& target)
+    {
+        ExportJob job;
+        ExportJobSpy spy(job);
+        ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
+        ASSERT_TRUE(spy.waitForEnd(120000));
+        ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
     }
 
     QString red;
@@ -115,12 +127,64 @@ TEST_F(AdjustmentCompositeTest, AStopDuringTheCompositeEndsTheRunWithoutASignal)
 TEST_F(AdjustmentCompositeTest, AnExportWithAnAdjustmentLayerShowsTheComposite)
 {
     const QString target = QDir(out.path()).filePath(QStringLiteral("adjusted.mp4"));
-    ExportJob job;
-    ExportJobSpy spy(job);
-    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.join(QStringLiteral("|")).toStdString();
-    ASSERT_TRUE(spy.waitForEnd(120000));
-    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
-    expectComposite(target);
+    exportTo(target);
+    if (!HasFatalFailure())
+        expectComposite(target);
+}
+
+TEST_F(AdjustmentCompositeTest, AnOrdinaryAdjustmentLayerGradesTheExportedComposite)
+{
+    // The same layer without its transition and with an inverting look: cyan where it runs.
+    Clip& adjustment = project.clips[1];
+    adjustment.transform.scaleX = 1;
+    adjustment.transform.scaleY = 1;
+    adjustment.transform.visual = QJsonObject{{QStringLiteral("gradeAdjustmentLayer"), true},
+        {QStringLiteral("gradeAdjustEnabled"), true}, {QStringLiteral("gradeLookMode"), 5}};
+    ASSERT_TRUE(project.valid());
+    const QString target = QDir(out.path()).filePath(QStringLiteral("graded.mp4"));
+    exportTo(target);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage before = videoFrame(target, 5, 320, 240);
+    const QImage under = videoFrame(target, 20, 320, 240);
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(under.isNull());
+    EXPECT_GT(before.pixelColor(160, 120).red(), 200);
+    EXPECT_LT(before.pixelColor(160, 120).green(), 40);
+    const QColor centre = under.pixelColor(160, 120);
+    EXPECT_LT(centre.red(), 40);
+    EXPECT_GT(centre.green(), 200);
+    EXPECT_GT(centre.blue(), 200);
+}
+
+TEST_F(AdjustmentCompositeTest, AClipsOwnGradeExportsAsTheMonitorPaintsIt)
+{
+    project.clips.removeAt(1);
+    Clip& clip = project.clips[0];
+    clip.transform.visual
+        = QJsonObject{{QStringLiteral("gradeAdjustEnabled"), true}, {QStringLiteral("gradeTemperature"), -60},
+            {QStringLiteral("gradeSaturation"), -40}, {QStringLiteral("gradeBrightness"), 15}};
+    ASSERT_TRUE(project.valid());
+    const QString target = QDir(out.path()).filePath(QStringLiteral("own.mp4"));
+    exportTo(target);
+    ASSERT_FALSE(HasFatalFailure());
+    const QImage frame = videoFrame(target, 5, 320, 240);
+    ASSERT_FALSE(frame.isNull());
+
+    // The monitor's layer painter on the same red picture.
+    QImage red(320, 240, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+    monitor.fill(Qt::black);
+    {
+        QPainter painter(&monitor);
+        paintVisualLayer(&painter, red, clip.transform, QSize(320, 240), QSize(), nullptr, false);
+    }
+    const QColor expected = monitor.pixelColor(160, 120);
+    ASSERT_LT(expected.red(), 200) << "the grade shows in the monitor";
+    const QColor exported = frame.pixelColor(160, 120);
+    EXPECT_NEAR(exported.red(), expected.red(), 16);
+    EXPECT_NEAR(exported.green(), expected.green(), 16);
+    EXPECT_NEAR(exported.blue(), expected.blue(), 16);
 }
 
 } // namespace

@@ -578,6 +578,57 @@ TEST(VisualMixerPainter, NothingWithoutAnEditorAndAnAdjustmentAtTheBottomIsSkipp
     EXPECT_NE(painted.pixelColor(160, 90), QColor(Qt::black));
 }
 
+TEST(VisualMixerPainter, AClipShowsItsOwnGrade)
+{
+    const QTemporaryDir dir;
+    MonitorTestHost host;
+    host.layers = {layer("base", picture(dir, "base", Qt::red, Qt::red), {}, {{"still", true}},
+        {{"gradeAdjustEnabled", true}, {"gradeLookMode", 5}})};
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 180));
+    mixer.setEditor(&host);
+    QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+    const auto centre = [&] {
+        painted.fill(Qt::black);
+        QPainter painter(&painted);
+        mixer.paint(&painter);
+        painter.end();
+        return painted.pixelColor(160, 90);
+    };
+    // The picture shows once its matte work, the grade among it, is done: red turns cyan.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == QColor(0, 255, 255); }, 15000))
+        << centre().name().toStdString();
+}
+
+TEST(VisualMixerPainter, AnOrdinaryAdjustmentLayerGradesTheCompositeBeneathIt)
+{
+    const QTemporaryDir dir;
+    const QString base = picture(dir, "base", Qt::red, Qt::red);
+    MonitorTestHost host;
+    // The inverting look turns the red picture beneath the layer cyan; at half opacity the
+    // layer mixes the two.
+    for (const auto& [opacity, expected] :
+        {std::pair{100.0, QColor(0, 255, 255)}, std::pair{50.0, QColor(128, 128, 128)}}) {
+        host.layers = {layer("base", base, {}, {{"still", true}}),
+            layer("adj", base, {{"opacity", opacity}}, {{"still", true}},
+                {{"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true}, {"gradeLookMode", 5}})};
+        VisualMixer mixer;
+        mixer.setSize(QSizeF(320, 180));
+        mixer.setEditor(&host);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 15000));
+        QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::black);
+        {
+            QPainter painter(&painted);
+            mixer.paint(&painter);
+        }
+        const QColor centre = painted.pixelColor(160, 90);
+        EXPECT_NEAR(centre.red(), expected.red(), 2) << opacity;
+        EXPECT_NEAR(centre.green(), expected.green(), 2) << opacity;
+        EXPECT_NEAR(centre.blue(), expected.blue(), 2) << opacity;
+    }
+}
+
 namespace {
 
 QStringList compositeLines;

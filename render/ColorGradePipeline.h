@@ -1,0 +1,50 @@
+#pragma once
+
+// The grade pipeline's inner pieces, shared by render/ColorGrade.cpp and its tests only: the
+// bounded cube caches, the cache key and the grade-mask blend.
+
+#include "render/ColorGradeCube.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QMutex>
+#include <memory>
+
+namespace tesk::grade {
+
+// Cubes by key, most recently used first, at most as many as each publish allows. The mutex is
+// held only while the list is searched or edited, never while a cube is built; a cube in the
+// list is immutable and its users hold their own pointer, so an entry may leave while in use.
+struct CubeCache {
+    struct Entry {
+        QByteArray key;
+        std::shared_ptr<const Cube> cube;
+    };
+    QMutex mutex;
+    QList<Entry> entries;
+};
+
+// The cube cached for `key` (moved to the front), or null.
+std::shared_ptr<const Cube> cachedCube(CubeCache& cache, const QByteArray& key);
+
+// Caches `cube` for `key` unless a cube is cached for it already, which then wins and is the
+// answer; the least recently used entries leave past `capacity`.
+std::shared_ptr<const Cube> publishCube(
+    CubeCache& cache, const QByteArray& key, std::shared_ptr<const Cube> cube, int capacity);
+
+// The key of a grade cube: the compact JSON of exactly the merged settings that shape the cube
+// (sections switched on, without the pixel amounts, mask keys and beat keys of styles that act
+// on pixels), the picture's statistics when they shape it, then a zero byte and `lutKey`.
+QByteArray mappingKey(
+    const QJsonObject& merged, int beatStyle, const QJsonObject& statistics, const QByteArray& lutKey);
+
+// How many grade cubes have been built in this process: repeated grades must not add to it.
+int cubeBuilds();
+
+// Mixes `graded` with `ungraded` by the matte's alpha, colour channels only; the alpha is the
+// ungraded picture's. All three are ARGB32 of one size; `graded` is changed in place.
+void blendMask(QImage& graded, const QImage& matte, const QImage& ungraded);
+
+} // namespace tesk::grade

@@ -1,0 +1,467 @@
+#include "agent/EditorAgent.h"
+
+#include "ScopedEnvironment.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tesk;
+using tesk::test::readFile;
+using tesk::test::writeFile;
+
+namespace {
+
+struct FakeHost : AgentHost {
+    bool editing = true;
+    QString folder;
+    bool agentEditing() const override { return editing; }
+    QString agentProjectFolder() const override { return folder; }
+};
+
+// An agent over a project folder of its own, with the scripted CLI as its program.
+struct AgentFixture {
+    QTemporaryDir dir;
+    FakeHost host;
+    QString logPath;
+    std::unique_ptr<EditorAgent> agent;
+
+    explicit AgentFixture(const QByteArray& script = {}, AgentTimings timings = {})
+    {
+        host.folder = dir.filePath(QStringLiteral("project"));
+        QDir().mkpath(host.folder);
+        logPath = dir.filePath(QStringLiteral("agent.log"));
+        writeFile(dir.filePath(QStringLiteral("script.txt")), script);
+        qputenv("FAKE_AGENT_LOG", logPath.toUtf8());
+        qputenv("FAKE_AGENT_SCRIPT", dir.filePath(QStringLiteral("script.txt")).toUtf8());
+        QSettings().setValue(QStringLiteral("agent/codexPath"), QStringLiteral(TESK_FAKE_AGENT));
+        agent = std::make_unique<EditorAgent>(host);
+        agent->setTimings(timings);
+        agent->projectEntered();
+    }
+    ~AgentFixture()
+    {
+        agent.reset();
+        qunsetenv("FAKE_AGENT_LOG");
+        qunsetenv("FAKE_AGENT_SCRIPT");
+    }
+
+    QVariantMap lastMessage() const { return agent->messageList().constLast().toMap(); }
+    QVariantList messagesOf(const QString& role) const
+    {
+        QVariantList found;
+        for (const QVariant& message : agent->messageList())
+            if (message.toMap().value(QStringLiteral("role")).toString() == role)
+                found.append(message);
+        return found;
+    }
+    // The first line the CLI logged: its arguments and working folder.
+    QJsonObject started() const
+    {
+        const QByteArray log = readFile(logPath);
+        return QJsonDocument::fromJson(log.left(log.indexOf('\n'))).object();
+    }
+    bool waitForStart() const
+    {
+        return QTest::qWaitFor([&] { return !readFile(logPath).isEmpty(); }, 20000);
+    }
+    bool waitForStatus(const QString& status) const
+    {
+        return QTest::qWaitFor([&] { return agent->status() == status; }, 20000);
+    }
+};
+
+QStringList argumentsOf(const QJsonObject& started)
+{
+    QStringList list;
+    for (const QJsonValue& value : started.value(QStringLiteral("args")).toArray())
+        list.append(value.toString());
+    return list;
+}
+
+// The messages the agent traced as received.
+struct TraceCapture {
+    static inline QStringList lines;
+    QtMessageHandler previous;
+    TraceCapture()
+    {
+        lines.clear();
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QByteArray(context.category) == "tesk.agent")
+                lines.append(text);
+        });
+    }
+    ~TraceCapture() { qInstallMessageHandler(previous); }
+};
+
+} // namespace
+
+TEST(AgentRequests, SendIsIgnoredWhenBlankRunningOrWithoutAProject)
+{
+    AgentFixture fixture;
+    const QVariantList before = fixture.agent->messageList();
+    fixture.agent->send(QStringLiteral("   \n\t "));
+    EXPECT_EQ(fixture.agent->messageList(), before);
+    EXPECT_FALSE(fixture.agent->isRunning());
+
+    fixture.host.editing = false;
+    fixture.agent->send(QStringLiteral("cut the intro"));
+    EXPECT_EQ(fixture.agent->messageList(), before);
+    EXPECT_FALSE(fixture.agent->isRunning());
+
+    fixture.host.editing = true;
+    fixture.agent->send(QStringLiteral("  cut the intro  "));
+    ASSERT_TRUE(fixture.agent->isRunning());
+    const qsizetype count = fixture.agent->messageList().size();
+    fixture.agent->send(QStringLiteral("and the outro"));
+    EXPECT_EQ(fixture.agent->messageList().size(), count) << "a second request waits for the first";
+    EXPECT_EQ(fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().value(QStringLiteral("text")),
+        QStringLiteral("cut the intro"));
+}
+
+TEST(AgentRequests, ALongRequestIsCutAndTheCliStartsWithItsArguments)
+{
+    AgentFixture fixture;
+    fixture.agent->send(QString(20000, QLatin1Char('a')));
+    EXPECT_EQ(fixture.lastMessage().value(QStringLiteral("text")).toString().size(), 16000);
+    EXPECT_TRUE(fixture.agent->isConnecting());
+    EXPECT_EQ(fixture.agent->status(), QStringLiteral("正在连接 Codex…"));
+    ASSERT_TRUE(fixture.waitForStart());
+    const QJsonObject started = fixture.started();
+    EXPECT_EQ(argumentsOf(started),
+        QStringList({QFileInfo(QStringLiteral(TESK_FAKE_AGENT)).canonicalFilePath(), "--disable", "apps", "--disable",
+            "plugins", "--disable", "hooks", "--disable", "shell_tool", "--disable", "code_mode", "app-server",
+            "--stdio"}));
+    EXPECT_EQ(QFileInfo(started.value(QStringLiteral("cwd")).toString()).canonicalFilePath(),
+        QFileInfo(fixture.agent->sessionDirectory()).canonicalFilePath());
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/codexPath")).toString(),
+        QFileInfo(QStringLiteral(TESK_FAKE_AGENT)).absoluteFilePath())
+        << "the start stores the path it located";
+}
+
+TEST(AgentOutput, WholeObjectLinesAreReadAndTheRestSkipped)
+{
+    tesk::test::ScopedEnvironment trace("TESK_AGENT_TRACE", "1");
+    TraceCapture capture;
+    AgentFixture fixture("{\"method\":\"first\"}\n"
+                         "not json\n"
+                         "[1,2]\n"
+                         "@raw {\"method\":\"spl\n"
+                         "@wait 300\n"
+                         "it\"}\n"
+                         "{\"method\":\"last\"}\n");
+    fixture.agent->connectAgent();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TraceCapture::lines.size() >= 3; }, 20000))
+        << TraceCapture::lines.join('|').toStdString();
+    QStringList methods;
+    for (const QString& line : TraceCapture::lines)
+        methods.append(line.section(QLatin1Char(' '), 2, 2));
+    EXPECT_EQ(methods, QStringList({"first", "split", "last"}));
+    EXPECT_TRUE(fixture.messagesOf(QStringLiteral("error")).isEmpty());
+}
+
+TEST(AgentOutput, MoreThanEightMegabytesWithoutALineFailsAndKills)
+{
+    AgentFixture fixture("{\"method\":\"a\"}\n@bytes 8388700\n");
+    fixture.agent->send(QStringLiteral("go"));
+    ASSERT_TRUE(fixture.waitForStatus(QStringLiteral("Codex 响应过大，连接已停止")));
+    EXPECT_FALSE(fixture.agent->isRunning());
+    EXPECT_FALSE(fixture.agent->isConnecting());
+    EXPECT_EQ(fixture.lastMessage().value(QStringLiteral("role")), QStringLiteral("error"));
+    // The kill's exit keeps the failure on the status line.
+    QTest::qWait(500);
+    EXPECT_EQ(fixture.agent->status(), QStringLiteral("Codex 响应过大，连接已停止"));
+    EXPECT_TRUE(fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().contains(QStringLiteral("finishedAt")));
+}
+
+TEST(AgentProcess, ExitsAndFailures)
+{
+    struct Case {
+        const char* name;
+        QByteArray script;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"an exit while connecting", "@exit 3\n", "Codex 进程已结束，请检查版本和登录状态"},
+        {"no answer in time", "", "Codex 连接超时，请检查登录状态和程序版本"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AgentFixture fixture(c.script, AgentTimings{1500, 10000, 32});
+        fixture.agent->send(QStringLiteral("go"));
+        ASSERT_TRUE(fixture.waitForStatus(QString::fromUtf8(c.status)));
+        EXPECT_FALSE(fixture.agent->isRunning());
+        EXPECT_EQ(fixture.messagesOf(QStringLiteral("error")).size(), 1);
+        EXPECT_TRUE(
+            fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().contains(QStringLiteral("finishedAt")));
+        QTest::qWait(300);
+        EXPECT_EQ(fixture.messagesOf(QStringLiteral("error")).size(), 1) << "the exit after the kill adds nothing";
+    }
+}
+
+TEST(AgentProcess, AProgramThatCannotStartIsReported)
+{
+    AgentFixture fixture;
+    const QString broken = fixture.dir.filePath(QStringLiteral("codex"));
+    writeFile(broken,
+        QByteArray("\x7f"
+                   "ELF not really",
+            15));
+    QFile(broken).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSettings().setValue(QStringLiteral("agent/codexPath"), broken);
+    EditorAgent agent(fixture.host);
+    agent.projectEntered();
+    agent.send(QStringLiteral("go"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return agent.status() == QStringLiteral("无法启动 Codex，请检查可执行文件路径"); }, 20000));
+    EXPECT_FALSE(agent.isRunning());
+    EXPECT_FALSE(agent.isConnecting());
+}
+
+TEST(AgentProcess, CancelBeforeATurnKillsQuietlyAndFinishesTheRequest)
+{
+    AgentFixture fixture;
+    fixture.agent->send(QStringLiteral("go"));
+    ASSERT_TRUE(fixture.waitForStart());
+    fixture.agent->cancel();
+    EXPECT_FALSE(fixture.agent->isRunning());
+    EXPECT_TRUE(fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().contains(QStringLiteral("finishedAt")));
+    ASSERT_TRUE(fixture.waitForStatus(QStringLiteral("未连接")));
+    EXPECT_TRUE(fixture.messagesOf(QStringLiteral("error")).isEmpty());
+}
+
+TEST(AgentProcess, ASecondFailureKeepsTheFirstFinishTime)
+{
+    AgentFixture fixture("", AgentTimings{300, 10000, 32});
+    fixture.agent->send(QStringLiteral("go"));
+    ASSERT_TRUE(fixture.waitForStatus(QStringLiteral("Codex 连接超时，请检查登录状态和程序版本")));
+    const QVariant finished
+        = fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().value(QStringLiteral("finishedAt"));
+    ASSERT_TRUE(finished.isValid());
+    QTest::qWait(20);
+    fixture.host.editing = false;
+    fixture.agent->connectAgent();
+    EXPECT_EQ(fixture.agent->status(), QStringLiteral("请先打开工程"));
+    EXPECT_EQ(
+        fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().value(QStringLiteral("finishedAt")), finished);
+}
+
+TEST(AgentProcess, WorkBuddyIsReportedNotFoundUntilItsStartExists)
+{
+    QSettings().setValue(QStringLiteral("agent/provider"), QStringLiteral("WorkBuddy"));
+    AgentFixture fixture;
+    fixture.agent->connectAgent();
+    EXPECT_EQ(fixture.agent->status(), QStringLiteral("未找到 WorkBuddy 兼容 CLI，请安装 CodeBuddy CLI 或设置路径"));
+    EXPECT_TRUE(readFile(fixture.logPath).isEmpty());
+}
+
+TEST(AgentProcess, ClosingTheProjectResetsAndAppliesAPostponedMove)
+{
+    AgentFixture fixture;
+    fixture.agent->send(QStringLiteral("go"));
+    ASSERT_TRUE(fixture.waitForStart());
+    const QString moved = fixture.dir.filePath(QStringLiteral("moved"));
+    QDir().mkpath(moved);
+    EXPECT_TRUE(fixture.agent->relocateSessions(moved));
+    EXPECT_TRUE(QFileInfo(QDir(fixture.host.folder).filePath(QStringLiteral("sessions"))).isDir())
+        << "not while running";
+
+    fixture.host.editing = false;
+    fixture.agent->editorChanged();
+    EXPECT_FALSE(fixture.agent->isRunning());
+    EXPECT_TRUE(fixture.agent->messageList().isEmpty());
+    EXPECT_EQ(fixture.agent->status(), QStringLiteral("未连接"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(fixture.host.folder).filePath(QStringLiteral("sessions"))));
+    EXPECT_TRUE(QFileInfo(QDir(moved).filePath(QStringLiteral("sessions"))).isDir());
+}
+
+TEST(AgentSettings, LoadedAtConstruction)
+{
+    struct Case {
+        const char* provider;
+        const char* expectedProvider;
+        const char* expectedModel;
+    };
+    const Case cases[] = {
+        {"WorkBuddy", "WorkBuddy", "wb-model"},
+        {"codex", "Codex", "gpt-x"},
+        {"anything", "Codex", "gpt-x"},
+        {"", "Codex", "gpt-x"},
+    };
+    QTemporaryDir dir;
+    const QString workbuddy = dir.filePath(QStringLiteral("codebuddy"));
+    writeFile(workbuddy, "#!/bin/sh\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.provider);
+        QSettings settings;
+        settings.setValue(QStringLiteral("agent/provider"), QString::fromUtf8(c.provider));
+        settings.setValue(QStringLiteral("agent/codexPath"), QStringLiteral(TESK_FAKE_AGENT));
+        settings.setValue(QStringLiteral("agent/codexModel"), QStringLiteral("gpt-x"));
+        settings.setValue(QStringLiteral("agent/workbuddyPath"), workbuddy);
+        settings.setValue(QStringLiteral("agent/workbuddyModel"), QStringLiteral("wb-model"));
+        FakeHost host;
+        const EditorAgent agent(host);
+        EXPECT_EQ(agent.providerName(), QString::fromUtf8(c.expectedProvider));
+        EXPECT_EQ(agent.modelName(), QString::fromUtf8(c.expectedModel));
+        EXPECT_EQ(agent.executablePath(),
+            QString::fromUtf8(c.expectedProvider) == QLatin1String("WorkBuddy")
+                ? workbuddy
+                : QFileInfo(QStringLiteral(TESK_FAKE_AGENT)).absoluteFilePath());
+        EXPECT_EQ(agent.status(), QStringLiteral("未连接"));
+    }
+}
+
+// ---- Sessions ----
+
+namespace {
+
+QJsonObject jsonAt(const QString& path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+QStringList idsOf(const QVariantList& sessions)
+{
+    QStringList ids;
+    for (const QVariant& session : sessions)
+        ids.append(session.toMap().value(QStringLiteral("id")).toString());
+    return ids;
+}
+
+void writeSessionFile(const QString& root, const QString& folder, const QString& id, const QString& title)
+{
+    writeFile(QDir(root).filePath(folder + QStringLiteral("/session.json")),
+        QJsonDocument(QJsonObject{{"version", 1}, {"id", id}, {"title", title}, {"messages", QJsonArray()}}).toJson());
+}
+
+} // namespace
+
+TEST(AgentSessions, TheFirstLoadMakesOneNewSession)
+{
+    AgentFixture fixture;
+    const QString root = QDir(fixture.host.folder).filePath(QStringLiteral("sessions"));
+    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1);
+    const QString id = folders.constFirst();
+    EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(fixture.agent->activeSessionId(), id);
+    const QJsonObject session = jsonAt(QDir(root).filePath(id + QStringLiteral("/session.json")));
+    EXPECT_EQ(session.value(QStringLiteral("version")).toInt(), 1);
+    EXPECT_EQ(session.value(QStringLiteral("id")).toString(), id);
+    EXPECT_EQ(session.value(QStringLiteral("title")).toString(), QStringLiteral("新会话"));
+    EXPECT_TRUE(session.value(QStringLiteral("messages")).toArray().isEmpty());
+    EXPECT_TRUE(session.value(QStringLiteral("references")).isArray());
+    EXPECT_EQ(
+        jsonAt(QDir(root).filePath(QStringLiteral("active.json"))).value(QStringLiteral("active")).toString(), id);
+    EXPECT_EQ(fixture.agent->sessionDirectory(), QDir(root).filePath(id));
+}
+
+TEST(AgentSessions, TheTitleIsTheFirstRequestAndTheListKeepsFolderOrder)
+{
+    AgentFixture fixture;
+    const QString root = QDir(fixture.host.folder).filePath(QStringLiteral("sessions"));
+    fixture.agent->send(QStringLiteral("  trim the pauses  "));
+    fixture.agent->cancel();
+    fixture.agent->send(QStringLiteral("now add music"));
+    fixture.agent->cancel();
+    const QString first = fixture.agent->activeSessionId();
+    EXPECT_EQ(jsonAt(QDir(root).filePath(first + QStringLiteral("/session.json"))).value(QStringLiteral("title")),
+        QStringLiteral("trim the pauses"));
+
+    writeSessionFile(root, QStringLiteral("00000000-0000-4000-8000-000000000000"),
+        QStringLiteral("00000000-0000-4000-8000-000000000000"), QStringLiteral("by hand"));
+    writeSessionFile(root, QStringLiteral("ffffffff-0000-4000-8000-000000000000"),
+        QStringLiteral("ffffffff-0000-4000-8000-000000000000"), QStringLiteral("last"));
+    fixture.agent->projectEntered();
+    QStringList expected = {QStringLiteral("00000000-0000-4000-8000-000000000000"), first,
+        QStringLiteral("ffffffff-0000-4000-8000-000000000000")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(idsOf(fixture.agent->sessionList()), expected);
+    EXPECT_EQ(fixture.agent->activeSessionId(), first) << "active.json names it";
+    EXPECT_EQ(
+        fixture.agent->sessionList().constFirst().toMap().value(QStringLiteral("title")), QStringLiteral("by hand"));
+
+    fixture.agent->newSession();
+    EXPECT_EQ(idsOf(fixture.agent->sessionList()).constFirst(), fixture.agent->activeSessionId());
+    EXPECT_EQ(fixture.agent->sessionList().size(), 4);
+    EXPECT_TRUE(fixture.agent->messageList().isEmpty());
+
+    fixture.agent->switchSession(first);
+    EXPECT_EQ(fixture.messagesOf(QStringLiteral("user")).size(), 2);
+}
+
+TEST(AgentSessions, ForeignFoldersAreNeitherListedNorDeleted)
+{
+    AgentFixture fixture;
+    const QString root = QDir(fixture.host.folder).filePath(QStringLiteral("sessions"));
+    const QString mismatch = QStringLiteral("11111111-0000-4000-8000-000000000000");
+    writeSessionFile(root, mismatch, QStringLiteral("22222222-0000-4000-8000-000000000000"), QStringLiteral("x"));
+    const QString empty = QStringLiteral("33333333-0000-4000-8000-000000000000");
+    QDir().mkpath(QDir(root).filePath(empty));
+    // A session folder that is a link to a folder elsewhere.
+    const QString outside = fixture.dir.filePath(QStringLiteral("elsewhere"));
+    const QString linked = QStringLiteral("44444444-0000-4000-8000-000000000000");
+    writeSessionFile(outside, linked, linked, QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(QDir(outside).filePath(linked), QDir(root).filePath(linked)));
+    writeFile(QDir(root).filePath(QStringLiteral("active.json")), "{\"active\":\"" + linked.toUtf8() + "\"}");
+
+    fixture.agent->projectEntered();
+    EXPECT_EQ(fixture.agent->sessionList().size(), 1);
+    EXPECT_NE(fixture.agent->activeSessionId(), linked);
+    for (const QString& id : {mismatch, empty, linked, QStringLiteral("../project")})
+        EXPECT_FALSE(fixture.agent->deleteSession(id)) << id.toStdString();
+    EXPECT_TRUE(QFileInfo(QDir(root).filePath(mismatch + QStringLiteral("/session.json"))).isFile());
+    EXPECT_TRUE(QFileInfo(QDir(root).filePath(empty)).isDir());
+    EXPECT_TRUE(QFileInfo(QDir(outside).filePath(linked + QStringLiteral("/session.json"))).isFile());
+}
+
+TEST(AgentSessions, DeletingSessions)
+{
+    AgentFixture fixture;
+    const QString root = QDir(fixture.host.folder).filePath(QStringLiteral("sessions"));
+    const QString only = fixture.agent->activeSessionId();
+    ASSERT_TRUE(fixture.agent->deleteSession(only));
+    EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(only)));
+    ASSERT_EQ(fixture.agent->sessionList().size(), 1) << "a new empty session takes its place";
+    EXPECT_NE(fixture.agent->activeSessionId(), only);
+    EXPECT_TRUE(QFileInfo(QDir(root).filePath(fixture.agent->activeSessionId() + "/session.json")).isFile());
+
+    const QString active = fixture.agent->activeSessionId();
+    fixture.agent->newSession();
+    const QString other = fixture.agent->activeSessionId();
+    fixture.agent->switchSession(active);
+    fixture.agent->send(QStringLiteral("keep going"));
+    ASSERT_TRUE(fixture.waitForStart());
+    fixture.agent->cancel();
+    ASSERT_TRUE(fixture.waitForStatus(QStringLiteral("未连接")));
+    ASSERT_TRUE(fixture.agent->deleteSession(other));
+    EXPECT_EQ(fixture.agent->activeSessionId(), active);
+    EXPECT_EQ(fixture.messagesOf(QStringLiteral("user")).size(), 1) << "the active conversation stays";
+}
+
+TEST(AgentSessions, RelocationRules)
+{
+    AgentFixture fixture;
+    const QString id = fixture.agent->activeSessionId();
+    const QString occupied = fixture.dir.filePath(QStringLiteral("occupied"));
+    QDir().mkpath(QDir(occupied).filePath(QStringLiteral("sessions")));
+    EXPECT_FALSE(fixture.agent->relocateSessions(occupied));
+    EXPECT_TRUE(QFileInfo(QDir(fixture.host.folder).filePath("sessions/" + id)).isDir()) << "the old root stays";
+
+    EXPECT_TRUE(fixture.agent->relocateSessions(fixture.host.folder)) << "the same folder needs no move";
+
+    const QString next = fixture.dir.filePath(QStringLiteral("next"));
+    QDir().mkpath(next);
+    ASSERT_TRUE(fixture.agent->relocateSessions(next));
+    EXPECT_TRUE(QFileInfo(QDir(next).filePath("sessions/" + id + "/session.json")).isFile());
+    EXPECT_EQ(fixture.agent->sessionDirectory(), QDir(next).filePath("sessions/" + id));
+}

@@ -1,0 +1,37 @@
+// A stand-in for an agent CLI. Records its arguments, working folder and
+// standard input, and plays a script of output lines.
+//   FAKE_AGENT_LOG     file that receives {"args":[...],"cwd":...} then every input chunk
+//   FAKE_AGENT_SCRIPT  file of lines to play; a line starting with "@" is a directive:
+//                      "@wait MS", "@exit CODE", "@bytes N" (N bytes without a line feed),
+//                      "@raw TEXT" (TEXT without a line feed); other lines are printed as they are.
+'use strict';
+const fs = require('fs');
+
+const log = process.env.FAKE_AGENT_LOG;
+if (log)
+    fs.writeFileSync(log, JSON.stringify({args: process.argv.slice(1), cwd: process.cwd()}) + '\n');
+process.stdin.on('data', (chunk) => {
+    if (log)
+        fs.appendFileSync(log, chunk);
+});
+
+const script = process.env.FAKE_AGENT_SCRIPT ? fs.readFileSync(process.env.FAKE_AGENT_SCRIPT, 'utf8').split('\n') : [];
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const write = (text) => new Promise((done) => process.stdout.write(text, done));
+
+(async () => {
+    for (const line of script) {
+        if (line.startsWith('@wait '))
+            await sleep(Number(line.slice(6)));
+        else if (line.startsWith('@exit '))
+            process.exit(Number(line.slice(6)));
+        else if (line.startsWith('@bytes '))
+            await write('x'.repeat(Number(line.slice(7))));
+        else if (line.startsWith('@raw '))
+            await write(line.slice(5));
+        else if (line.length > 0)
+            await write(line + '\n');
+    }
+    // Stays until it is killed or its input ends.
+    process.stdin.on('end', () => process.exit(0));
+})();

@@ -1,0 +1,499 @@
+#include "model/settings/ColorGrade.h"
+#include "render/ColorGrade.h"
+#include "render/ColorGradePipeline.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+using grade::Cube;
+
+// The grade defaults with some keys set: also the merged settings of such a document.
+QJsonObject graded(std::initializer_list<std::pair<const char*, QJsonValue>> keys)
+{
+    QJsonObject settings = colorDefaults();
+    for (const auto& [key, value] : keys)
+        settings.insert(QLatin1String(key), value);
+    return settings;
+}
+
+// The 33-point lattice of the merged settings, point by point through the colour function.
+Cube lattice(const QJsonObject& merged, const Cube& lut = Cube(), QVector3D mean = QVector3D(0.5f, 0.5f, 0.5f),
+    QVector3D deviation = QVector3D(0.2f, 0.2f, 0.2f))
+{
+    Cube cube;
+    cube.size = 33;
+    cube.values.resize(33 * 33 * 33);
+    for (int b = 0; b < 33; ++b)
+        for (int g = 0; g < 33; ++g)
+            for (int r = 0; r < 33; ++r)
+                cube.values[r + 33 * g + 1089 * b]
+                    = grade::transform(QVector3D(r / 32.0f, g / 32.0f, b / 32.0f), merged, lut, mean, deviation);
+    return cube;
+}
+
+int byteOf(float v)
+{
+    if (!(v > 0))
+        return 0;
+    if (v > 1)
+        return 255;
+    return int(std::lround(v * 255.0f));
+}
+
+// What the pixel pass makes of one pixel, written out step by step.
+struct Look {
+    int beatStyle = 0;
+    float beatAmount = 0;
+    float grain = 0;
+    float vignette = 0;
+};
+
+QRgb expectedPixel(const Cube& cube, const Look& look, QRgb pixel, int x, int y, int width, int height)
+{
+    QVector3D c = grade::sample(cube, QVector3D(qRed(pixel) / 255.0f, qGreen(pixel) / 255.0f, qBlue(pixel) / 255.0f));
+    if (look.beatStyle == 1)
+        c += QVector3D(1, 1, 1) * (0.25f * look.beatAmount);
+    if (look.beatStyle == 3)
+        c *= 1 - 0.65f * look.beatAmount;
+    if (look.grain != 0) {
+        const int32_t a = int32_t(uint32_t(73856093) * uint32_t(x + 1));
+        const int32_t b = int32_t(uint32_t(19349663) * uint32_t(y + 1));
+        const int32_t h = a ^ b;
+        const int n = (h ^ (h >> 13)) & 1023;
+        c += QVector3D(1, 1, 1) * (float(n - 511) / 511.0f * look.grain * 0.07f);
+    }
+    if (look.vignette != 0) {
+        const float dx = (x - width * 0.5f) / width;
+        const float dy = (y - height * 0.5f) / height;
+        const float d = dx * dx + dy * dy;
+        c *= 1 - (2 * d <= 1 ? look.vignette * 2 * d : look.vignette);
+    }
+    return qRgba(byteOf(c.x()), byteOf(c.y()), byteOf(c.z()), qAlpha(pixel));
+}
+
+QImage expectedPixels(const QImage& input, const Cube& cube, const Look& look)
+{
+    QImage out = input.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            out.setPixel(x, y, expectedPixel(cube, look, out.pixel(x, y), x, y, out.width(), out.height()));
+    return out;
+}
+
+// The unsharp mask written out: interior pixels only, alpha kept.
+QImage expectedSharpen(const QImage& source, float m)
+{
+    QImage out = source.copy();
+    for (int y = 1; y + 1 < source.height(); ++y) {
+        for (int x = 1; x + 1 < source.width(); ++x) {
+            int channels[3];
+            for (int k = 0; k < 3; ++k) {
+                const auto byte = [&](int px, int py) {
+                    const QRgb p = source.pixel(px, py);
+                    return k == 0 ? qRed(p) : k == 1 ? qGreen(p) : qBlue(p);
+                };
+                const float mean = (byte(x, y - 1) + byte(x, y + 1) + byte(x - 1, y) + byte(x + 1, y)) / 4.0f;
+                const float c = float(byte(x, y)) + (float(byte(x, y)) - mean) * m;
+                channels[k] = std::clamp(int(std::lround(c)), 0, 255);
+            }
+            out.setPixel(x, y, qRgba(channels[0], channels[1], channels[2], qAlpha(source.pixel(x, y))));
+        }
+    }
+    return out;
+}
+
+// Every colour of a small range in a pattern that differs per row, some of it transparent.
+QImage pattern(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(
+                x, y, qRgba((x * 7 + y) & 255, (y * 5 + x * 3) & 255, (x * y + 11) & 255, (x + y) % 5 == 0 ? 0 : 255));
+    return image;
+}
+
+TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
+{
+    QImage picture(6, 4, QImage::Format_RGB888);
+    picture.fill(qRgb(10, 120, 230));
+    const QJsonObject documents[]
+        = {QJsonObject(), colorDefaults(), QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeSaturation", 80}},
+            QJsonObject{{"gradeAdjustEnabled", 1}, {"GradeAdjustEnabled", true}}};
+    for (const QJsonObject& document : documents) {
+        const QImage result = gradeImage(picture, document);
+        EXPECT_EQ(result.format(), QImage::Format_RGB888);
+        EXPECT_EQ(result, picture);
+    }
+    EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}})).isNull());
+}
+
+TEST(GradeImage, MapsEveryPixelThroughTheCubeOfItsSettingsTransparentOnesToo)
+{
+    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 30}, {"gradeContrast", 20},
+        {"gradeTemperature", -15}, {"gradeRgbEnabled", true},
+        {"gradeCurveGreen", QJsonArray{QJsonArray{0, 0.1}, QJsonArray{0.5, 0.7}, QJsonArray{1, 0.9}}}});
+    const QImage input = pattern(40, 30);
+    const QImage result = gradeImage(input, settings);
+    ASSERT_EQ(result.format(), QImage::Format_ARGB32);
+    EXPECT_EQ(result, expectedPixels(input, lattice(settings), Look()));
+    // A transparent pixel keeps alpha 0 and still has its colour graded.
+    EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
+    EXPECT_NE(result.pixel(0, 0), input.pixel(0, 0));
+}
+
+TEST(GradeImage, BandedPicturesEqualTheOneThreadFormulasByteForByte)
+{
+    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -40}, {"gradeGrain", 60},
+        {"gradeVignette", 35}, {"gradeSharpen", 30}, {"gradeClarity", 10}});
+    const Cube cube = lattice(settings);
+    Look look;
+    look.grain = 0.6f;
+    look.vignette = 0.35f;
+    // 512 × 512 is the largest picture graded in the calling thread; 481 × 545 is one pixel more.
+    for (const QSize size : {QSize(512, 512), QSize(481, 545)}) {
+        const QImage input = pattern(size.width(), size.height());
+        const QImage expected = expectedSharpen(expectedPixels(input, cube, look), 0.2f);
+        EXPECT_EQ(gradeImage(input, settings), expected) << size.width() << "x" << size.height();
+    }
+}
+
+TEST(GradeImage, FlashAndDimActOnTheBeatAndNotWithTheBeatSwitchOff)
+{
+    struct Row {
+        const char* reason;
+        QJsonObject settings;
+        Look look;
+    };
+    const Row rows[] = {
+        {"flash",
+            graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100},
+                {"gradeBeatStrength", 100}}),
+            {1, 1.0f}},
+        {"dim",
+            graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 3}, {"gradeBeatPulse", 100},
+                {"gradeBeatStrength", 100}}),
+            {3, 1.0f}},
+        {"halfFlash", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 50}}), {1, 0.25f}},
+        {"switchOff",
+            graded({{"gradeAdjustEnabled", true}, {"gradeBeatEnabled", false}, {"gradeBeatStyle", 1},
+                {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
+            {}},
+    };
+    const QImage input = pattern(16, 16);
+    for (const Row& row : rows)
+        EXPECT_EQ(gradeImage(input, row.settings), expectedPixels(input, lattice(row.settings), row.look))
+            << row.reason;
+
+    // Grey 100 flashes by a quarter of the range and dims to 35 %.
+    QImage grey(2, 2, QImage::Format_ARGB32);
+    grey.fill(qRgb(100, 100, 100));
+    EXPECT_EQ(qRed(gradeImage(grey, rows[0].settings).pixel(0, 0)), 164);
+    EXPECT_EQ(qRed(gradeImage(grey, rows[1].settings).pixel(0, 0)), 35);
+}
+
+TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
+{
+    QImage line(1920, 2, QImage::Format_ARGB32);
+    line.fill(qRgba(0, 0, 0, 0));
+    line.setPixel(960, 0, qRgba(255, 255, 255, 255));
+    const QImage result = gradeImage(line,
+        graded(
+            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}));
+    // Radius 23: the taps at −23, −11, 0, 11 and 23 each carry a fifth of the one white pixel.
+    for (int x = 0; x < 1920; ++x) {
+        const bool tap = x == 937 || x == 949 || x == 960 || x == 971 || x == 983;
+        ASSERT_EQ(result.pixel(x, 0), tap ? qRgba(51, 51, 51, 51) : qRgba(0, 0, 0, 0)) << x;
+        ASSERT_EQ(result.pixel(x, 1), qRgba(0, 0, 0, 0)) << x;
+    }
+    // Below a thousandth of the range the beat does not blur.
+    EXPECT_EQ(gradeImage(line,
+                  graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 0.1},
+                      {"gradeBeatStrength", 100}}))
+                  .pixel(960, 0),
+        qRgba(255, 255, 255, 255));
+}
+
+TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
+{
+    QImage spot(5, 5, QImage::Format_ARGB32);
+    spot.fill(qRgb(100, 100, 100));
+    spot.setPixel(2, 2, qRgb(200, 200, 200));
+    spot.setPixel(0, 2, qRgb(40, 40, 40));
+    const QImage sharp = gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}));
+    EXPECT_EQ(qRed(sharp.pixel(2, 2)), 250);
+    // 100 + (100 − 125) / 2 = 87.5, away from zero; the left neighbour sees the darker border.
+    EXPECT_EQ(qRed(sharp.pixel(2, 1)), 88);
+    EXPECT_EQ(qRed(sharp.pixel(1, 2)), 95);
+    for (int i = 0; i < 5; ++i) {
+        for (const QPoint border : {QPoint(i, 0), QPoint(i, 4), QPoint(0, i), QPoint(4, i)})
+            EXPECT_EQ(sharp.pixel(border), spot.pixel(border)) << border.x() << "," << border.y();
+    }
+
+    EXPECT_EQ(
+        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}})), spot);
+    EXPECT_EQ(
+        gradeImage(spot, graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}})),
+        spot);
+    const QImage narrow = spot.copy(0, 0, 2, 5);
+    EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}})), narrow);
+}
+
+TEST(GradeImage, ARepeatedGradeBuildsItsCubeOnceAndPixelAmountsReuseIt)
+{
+    const QImage input = pattern(20, 20);
+    QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 37}});
+    const int before = grade::cubeBuilds();
+    const QImage first = gradeImage(input, settings);
+    EXPECT_EQ(grade::cubeBuilds(), before + 1);
+    EXPECT_EQ(gradeImage(input, settings), first);
+    EXPECT_EQ(grade::cubeBuilds(), before + 1);
+
+    for (const auto& [key, value] :
+        std::initializer_list<std::pair<const char*, QJsonValue>>{{"gradeGrain", 40}, {"gradeVignette", -20},
+            {"gradeSharpen", 10}, {"gradeMaskEnabled", true}, {"gradeMaskInvert", true}, {"gradeHsl0Hue", 50}}) {
+        settings.insert(QLatin1String(key), value);
+        gradeImage(input, settings);
+        EXPECT_EQ(grade::cubeBuilds(), before + 1) << key;
+    }
+    settings.insert(QLatin1String("gradeSaturation"), 38);
+    gradeImage(input, settings);
+    EXPECT_EQ(grade::cubeBuilds(), before + 2);
+}
+
+TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
+{
+    const QJsonObject settings = graded({{"gradeCorrectEnabled", true}, {"gradeCorrectAmount", 73}});
+    QList<QImage> frames;
+    for (int i = 0; i < 9; ++i) {
+        QImage frame(8, 8, QImage::Format_ARGB32);
+        frame.fill(qRgb(40 + 10 * i, 90, 160 - 5 * i));
+        frames << frame;
+    }
+    const int before = grade::cubeBuilds();
+    for (const QImage& frame : std::as_const(frames))
+        gradeImage(frame, settings);
+    EXPECT_EQ(grade::cubeBuilds(), before + 9);
+    gradeImage(frames[8], settings);
+    gradeImage(frames[1], settings);
+    EXPECT_EQ(grade::cubeBuilds(), before + 9);
+    gradeImage(frames[0], settings);
+    EXPECT_EQ(grade::cubeBuilds(), before + 10);
+
+    // The frame's own mean shapes the cube.
+    const QJsonObject statistics = colorStatistics(frames[3]);
+    const QJsonArray m = statistics.value("gradeCloneMean").toArray();
+    const QVector3D mean(float(m[0].toDouble()), float(m[1].toDouble()), float(m[2].toDouble()));
+    EXPECT_EQ(gradeImage(frames[3], settings), expectedPixels(frames[3], lattice(settings, Cube(), mean), Look()));
+}
+
+TEST(GradeCubeCache, KeepsTheFirstCubeOfAKeyAndDropsTheLeastRecentlyUsed)
+{
+    grade::CubeCache cache;
+    const auto cube = [] { return std::make_shared<const Cube>(); };
+    const auto first = cube();
+    EXPECT_EQ(grade::publishCube(cache, "a", first, 8), first);
+    EXPECT_EQ(grade::publishCube(cache, "a", cube(), 8), first) << "the first cube for a key wins";
+    EXPECT_EQ(grade::cachedCube(cache, "a"), first);
+    EXPECT_EQ(grade::cachedCube(cache, "b"), nullptr);
+    for (char k = 'b'; k <= 'h'; ++k)
+        grade::publishCube(cache, QByteArray(1, k), cube(), 8);
+    // "a" is the oldest; using it makes "b" the one to go.
+    ASSERT_NE(grade::cachedCube(cache, "a"), nullptr);
+    grade::publishCube(cache, "i", cube(), 8);
+    EXPECT_EQ(cache.entries.size(), 8);
+    EXPECT_EQ(grade::cachedCube(cache, "b"), nullptr);
+    EXPECT_NE(grade::cachedCube(cache, "a"), nullptr);
+    EXPECT_NE(grade::cachedCube(cache, "i"), nullptr);
+}
+
+QJsonObject keyObject(const QByteArray& key, QByteArray* lutPart = nullptr)
+{
+    const qsizetype zero = key.indexOf('\0');
+    if (lutPart)
+        *lutPart = key.mid(zero + 1);
+    return QJsonDocument::fromJson(key.left(zero)).object();
+}
+
+TEST(GradeMappingKey, HoldsExactlyWhatShapesTheCube)
+{
+    const QJsonObject merged
+        = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 12}, {"gradeGrain", 30}, {"gradeHsl2Sat", 40},
+            {"gradeBeatEnabled", true}, {"gradeBeatStrength", 70}, {"gradeBeatPulse", 20}, {"gradeMaskEnabled", true}});
+    QByteArray lut;
+    const QJsonObject plain = keyObject(grade::mappingKey(merged, 2, {}, "lut-key"), &lut);
+    EXPECT_EQ(lut, "lut-key");
+    EXPECT_EQ(plain.value("gradeSaturation"), 12);
+    EXPECT_EQ(plain.value("gradeAdjustEnabled"), true);
+    for (const char* absent : {"gradeGrain", "gradeSharpen", "gradeClarity", "gradeVignette", "gradeHsl2Sat",
+             "gradeHslEnabled", "gradeMaskEnabled", "gradeBeatEnabled", "gradeBeatStyle", "sourceStats"})
+        EXPECT_FALSE(plain.contains(QLatin1String(absent))) << absent;
+    // Every key of the section that is on, and nothing else.
+    for (auto it = plain.begin(); it != plain.end(); ++it)
+        EXPECT_EQ(colorSection(it.key()), QStringLiteral("Adjust")) << it.key().toStdString();
+
+    const QJsonObject hueShift = keyObject(grade::mappingKey(merged, 4, {}, {}));
+    EXPECT_TRUE(hueShift.contains("gradeBeatStyle"));
+    EXPECT_FALSE(hueShift.contains("gradeBeatPulse"));
+    const QJsonObject rotate = keyObject(grade::mappingKey(merged, 5, {}, {}));
+    EXPECT_EQ(rotate.value("gradeBeatPulse"), 20);
+    EXPECT_EQ(rotate.value("gradeBeatStrength"), 70);
+
+    const QJsonObject statistics{{"gradeCloneMean", QJsonArray{0.1, 0.2, 0.3}}};
+    EXPECT_EQ(keyObject(grade::mappingKey(merged, 0, statistics, {})).value("sourceStats"), statistics);
+    EXPECT_EQ(grade::mappingKey(merged, 0, {}, {}), grade::mappingKey(QJsonObject(merged), 0, {}, {}));
+}
+
+TEST(GradeMask, AnEmptyMatteShowsTheUngradedPictureAndAPartialOneMixes)
+{
+    QImage gradedPicture(3, 1, QImage::Format_ARGB32);
+    gradedPicture.fill(qRgba(200, 100, 0, 255));
+    QImage ungraded(3, 1, QImage::Format_ARGB32);
+    ungraded.fill(qRgba(0, 50, 250, 90));
+    QImage empty(3, 1, QImage::Format_ARGB32);
+    empty.fill(qRgba(200, 100, 0, 0));
+
+    QImage out = gradedPicture.copy();
+    grade::blendMask(out, empty, ungraded);
+    EXPECT_EQ(out, ungraded);
+
+    QImage half = empty.copy();
+    half.setPixel(1, 0, qRgba(200, 100, 0, 128));
+    half.setPixel(2, 0, qRgba(200, 100, 0, 255));
+    out = gradedPicture.copy();
+    grade::blendMask(out, half, ungraded);
+    EXPECT_EQ(out.pixel(1, 0),
+        qRgba((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255, (250 * 127 + 127) / 255, 90));
+    EXPECT_EQ(out.pixel(2, 0), qRgba(200, 100, 0, 90));
+}
+
+class GradeLut : public ::testing::Test {
+protected:
+    QString writeLut(const QString& name, bool inverted)
+    {
+        QByteArray text = "LUT_3D_SIZE 2\n";
+        for (int b = 0; b < 2; ++b)
+            for (int g = 0; g < 2; ++g)
+                for (int r = 0; r < 2; ++r)
+                    text += inverted
+                        ? QByteArray::number(1 - r) + ' ' + QByteArray::number(1 - g) + ' ' + QByteArray::number(1 - b)
+                            + '\n'
+                        : QByteArray::number(r) + ' ' + QByteArray::number(g) + ' ' + QByteArray::number(b) + '\n';
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        return path;
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
+{
+    const QJsonObject plain = graded({{"gradeAdjustEnabled", true}, {"gradeContrast", 25}});
+    const QImage input = pattern(12, 12);
+    const QImage withoutLut = gradeImage(input, plain);
+    for (const QString& path : {folder.filePath("none.cube"), folder.path(), QStringLiteral("relative.cube")}) {
+        QJsonObject settings = plain;
+        settings.insert("gradeLutEnabled", true);
+        settings.insert("gradeLutPath", path);
+        EXPECT_EQ(gradeImage(input, settings), withoutLut) << path.toStdString();
+    }
+
+    const QString path = writeLut("look.cube", true);
+    const QJsonObject settings = graded({{"gradeLutEnabled", true}, {"gradeLutPath", path}});
+    Cube inverted;
+    ASSERT_TRUE(grade::cubeFile(path, inverted, nullptr));
+    EXPECT_EQ(gradeImage(input, settings), expectedPixels(input, lattice(settings, inverted), Look()));
+    // Rewritten with another size, the same path names another look.
+    QFile::remove(path);
+    writeLut("look.cube", false);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("# identity now\n");
+    file.close();
+    EXPECT_EQ(gradeImage(input, settings), expectedPixels(input, lattice(settings), Look()));
+}
+
+TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
+{
+    const auto channels = [](const QJsonObject& statistics, const char* key) {
+        QList<double> values;
+        for (const QJsonValue& v : statistics.value(QLatin1String(key)).toArray())
+            values << v.toDouble(-1);
+        return values;
+    };
+    QImage clear(30, 30, QImage::Format_ARGB32);
+    clear.fill(qRgba(255, 255, 255, 15));
+    const QJsonObject none = colorStatistics(clear);
+    EXPECT_EQ(channels(none, "gradeCloneMean"), QList<double>({0, 0, 0}));
+    EXPECT_EQ(channels(none, "gradeCloneStd"), QList<double>({0, 0, 0}));
+    EXPECT_EQ(none.value("gradeCloneReady"), true);
+    EXPECT_EQ(colorStatistics(QImage()).value("gradeCloneReady"), true);
+
+    // 64 × 64 is sampled at every pixel: half black, half white columns.
+    QImage stripes(64, 64, QImage::Format_RGB32);
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const QJsonObject striped = colorStatistics(stripes);
+    EXPECT_EQ(channels(striped, "gradeCloneMean"), QList<double>({0.5, 0.5, 0.5}));
+    EXPECT_EQ(channels(striped, "gradeCloneStd"), QList<double>({0.5, 0.5, 0.5}));
+
+    // 1920 × 1080 is sampled every 22 pixels each way: only those pixels are white.
+    QImage frame(1920, 1080, QImage::Format_RGB32);
+    frame.fill(qRgb(0, 0, 0));
+    for (int y = 0; y < 1080; y += 22)
+        for (int x = 0; x < 1920; x += 22)
+            frame.setPixel(x, y, qRgb(255, 0, 51));
+    const QJsonObject sparse = colorStatistics(frame);
+    const QList<double> mean = channels(sparse, "gradeCloneMean");
+    const QList<double> deviation = channels(sparse, "gradeCloneStd");
+    ASSERT_EQ(mean.size(), 3);
+    ASSERT_EQ(deviation.size(), 3);
+    const double expected[3] = {1, 0, 0.2};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(mean[k], expected[k], 1e-12) << k;
+        EXPECT_NEAR(deviation[k], 0, 1e-6) << k;
+    }
+
+    QImage uniform(100, 70, QImage::Format_ARGB32);
+    uniform.fill(qRgba(77, 153, 229, 200));
+    for (double deviation : channels(colorStatistics(uniform), "gradeCloneStd")) {
+        EXPECT_FALSE(std::isnan(deviation));
+        EXPECT_GE(deviation, 0);
+        EXPECT_LT(deviation, 1e-6);
+    }
+}
+
+TEST(HasColorGrade, AnySectionSwitchThatIsTrue)
+{
+    struct Row {
+        const char* reason;
+        QJsonObject settings;
+        bool grade;
+    };
+    const Row rows[] = {
+        {"empty", {}, false},
+        {"everySwitchOff", colorDefaults(), false},
+        {"lutSwitchAloneWithoutAPath", {{"gradeLutEnabled", true}}, true},
+        {"maskSwitch", {{"gradeMaskEnabled", true}}, true},
+        {"beatSwitch", {{"gradeBeatEnabled", true}}, true},
+        {"notABoolean", {{"gradeAdjustEnabled", 1}}, false},
+        {"caseMatters", {{"GradeAdjustEnabled", true}, {"gradeAdjustenabled", true}}, false},
+        {"otherSwitch", {{"maskEnabled", true}, {"gradeAdjustmentLayer", true}}, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(hasColorGrade(row.settings), row.grade) << row.reason;
+}
+
+} // namespace
+} // namespace tesk
