@@ -121,11 +121,19 @@ EditorController::EditorController(
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
     // Marks that change without the clips reach the clip rows alone.
-    connect(this, &EditorController::timelineSelectionChanged, this,
-        [this] { m_lastClips.select(m_selected.lists.clips); });
-    connect(
-        this, &EditorController::clipOperationsChanged, this, [this] { m_lastClips.setOperations(clipOperations()); });
-    connect(this, &EditorController::clipFadesChanged, this, [this] { m_lastClips.setFades(m_project); });
+    connect(this, &EditorController::timelineSelectionChanged, this, [this] {
+        m_lastClips.select(m_selected.lists.clips);
+        m_lastMusic.select(m_selected.lists.audio);
+    });
+    connect(this, &EditorController::clipOperationsChanged, this, [this] {
+        const QVariantMap operations = clipOperations();
+        m_lastClips.setOperations(operations);
+        m_lastMusic.setOperations(operations);
+    });
+    connect(this, &EditorController::clipFadesChanged, this, [this] {
+        m_lastClips.setFades(m_project);
+        m_lastMusic.setFades(m_project);
+    });
 
     connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
 

@@ -29,6 +29,7 @@
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Lists/MusicListPublisher.h"
 #include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
@@ -199,6 +200,9 @@ class EditorController : public QObject,
     // prefix and compound parts as roles: the timeline's clip items are a view over it.
     Q_PROPERTY(QAbstractListModel* clipRows READ clipRows CONSTANT)
     Q_PROPERTY(QVariantList musicClips READ musicClips NOTIFY changed)
+    // The rows of `musicClips` as a model, with each row's selection, fades, label colour and
+    // operation prefix as roles.
+    Q_PROPERTY(QAbstractListModel* musicRows READ musicRows CONSTANT)
     Q_PROPERTY(QVariantList assets READ assets NOTIFY assetsChanged)
     Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
     Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
@@ -689,7 +693,8 @@ public:
     // The clip list published after the last `changed`.
     QVariantList clips() const { return m_lastClips.list(); }
     QAbstractListModel* clipRows() { return &m_lastClips; }
-    QVariantList musicClips() const;
+    QVariantList musicClips() const { return m_lastMusic.list(); }
+    QAbstractListModel* musicRows() { return &m_lastMusic; }
     QVariantList assets() const;
     QVariantMap projectInfo() const;
     QVariantMap musicSettings() const;
@@ -989,9 +994,7 @@ private:
     ProjectLibrary m_projectLibrary;
     QVariantList m_recentProjects;
     ClipListPublisher m_lastClips;
-    // Built on the first read after a change.
-    mutable QVariantList m_lastMusicClips;
-    mutable bool m_musicClipsStale = true;
+    MusicListPublisher m_lastMusic;
     AssetListPublisher m_lastAssets;
     TurnDiskFacts m_assetDisk;
     // What is selected on the active timeline and the single indices that follow it.

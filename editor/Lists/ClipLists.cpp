@@ -161,21 +161,24 @@ QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes
     return list;
 }
 
+QVariantMap musicClipMap(const MusicClip& clip, const ClipAssetFacts& asset)
+{
+    QVariantMap row;
+    insertCommon(row, clip, asset);
+    row.insert(QStringLiteral("name"), asset.name);
+    row.insert(QStringLiteral("start"), clip.startMs);
+    row.insert(QStringLiteral("fadeIn"), clip.fadeInMs);
+    row.insert(QStringLiteral("fadeOut"), clip.fadeOutMs);
+    return row;
+}
+
 QVariantList musicClipMaps(const Project& project)
 {
     ClipAssetFactsCache facts(project);
     QVariantList list;
     list.reserve(project.music.size());
-    for (const MusicClip& clip : project.music) {
-        const ClipAssetFacts& asset = facts.of(clip.assetId);
-        QVariantMap row;
-        insertCommon(row, clip, asset);
-        row.insert(QStringLiteral("name"), asset.name);
-        row.insert(QStringLiteral("start"), clip.startMs);
-        row.insert(QStringLiteral("fadeIn"), clip.fadeInMs);
-        row.insert(QStringLiteral("fadeOut"), clip.fadeOutMs);
-        list.append(row);
-    }
+    for (const MusicClip& clip : project.music)
+        list.append(musicClipMap(clip, facts.of(clip.assetId)));
     return list;
 }
 
