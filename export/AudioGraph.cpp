@@ -232,14 +232,14 @@ AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSp
             || !assetHasAudio(project, clip.assetId)
             || clip.audioSettings.value(QLatin1String("detached")).toBool(false))
             continue;
-        mix.addChain({clip.assetId, clip.inMs, clip.outMs - clip.inMs, clip.startMs,
+        mix.addChain({clip.assetId, clip.inMs, clip.length(), clip.startMs,
             clip.volume * project.originalVolume, clip.fadeInMs, clip.fadeOutMs, clip.reversed, &clip.audioFades,
             &clip.audioSettings, clip.volume, &clip.timing});
     }
     for (const MusicClip& clip : project.music) {
         if (!clip.enabled || !project.audible(true, clip.lane))
             continue;
-        mix.addChain({clip.assetId, clip.inMs, clip.outMs - clip.inMs, clip.startMs, clip.volume, clip.fadeInMs,
+        mix.addChain({clip.assetId, clip.inMs, clip.length(), clip.startMs, clip.volume, clip.fadeInMs,
             clip.fadeOutMs, clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
     }
     mix.graph.filters << mixLine(mix.labels, mix.mixCount, length, limiterSpans(mix.levels, length));
@@ -263,7 +263,7 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
     QString concatLabels;
     for (qsizetype j = 0; j < mainCount; ++j) {
         const Clip& clip = project.clips.at(j);
-        const qint64 length = clip.outMs - clip.inMs;
+        const qint64 length = clip.length();
         const QString path = assetHasAudio(project, clip.assetId) ? existingSource(project, clip.assetId) : QString();
         QString line;
         // A reused input of a disabled clip carries no sound (its picture is a colour source),
@@ -311,7 +311,7 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
         const QString path = existingSource(project, clip.assetId);
         if (path.isEmpty())
             continue;
-        const qint64 length = clip.outMs - clip.inMs;
+        const qint64 length = clip.length();
         const int input = nextInput++;
         addInput(graph.inputs, clip.inMs, length, path);
         QString line = QStringLiteral("[") + QString::number(input) + QStringLiteral(":a:0]") + resampleChain

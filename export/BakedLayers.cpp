@@ -242,7 +242,7 @@ private:
         if (!asset)
             return failedRun(QStringLiteral("Missing effect source"));
         const double rate = m_project.canvasFrameRate;
-        const qint64 frames = frameCount(clip.outMs - clip.inMs, rate);
+        const qint64 frames = frameCount(clip.length(), rate);
         const bool codeAnimation = !clip.codeAnimation.isEmpty();
         QImage still;
         std::unique_ptr<FrameReader> reader;
@@ -265,7 +265,7 @@ private:
                 QStringLiteral("2"), QStringLiteral("-ss"), seconds(range.startMs), QStringLiteral("-t"),
                 seconds(range.durationMs), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
                 QStringLiteral("-i"), platform::regularLocalFile(asset->path), QStringLiteral("-t"),
-                seconds(clip.outMs - clip.inMs), QStringLiteral("-vf"), filter, QStringLiteral("-an"),
+                seconds(clip.length()), QStringLiteral("-vf"), filter, QStringLiteral("-an"),
                 QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
                 QStringLiteral("pipe:1")};
             if (!started(reader->process, arguments))
@@ -357,7 +357,7 @@ private:
                 const Clip& clip = m_project.clips.at(k);
                 const qint64 s = starts.at(k);
                 if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s
-                    || t >= s + (clip.outMs - clip.inMs))
+                    || t >= s + clip.length())
                     continue;
                 // The evaluated geometry travels with the settings, as a transition reads it there.
                 const QJsonObject settings
@@ -482,7 +482,7 @@ BakePlan bakePlan(const Project& project)
             continue;
         plan.clips << i;
         // Only the clips drawn count, so the bar reaches its end.
-        plan.frameTotal += std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0);
+        plan.frameTotal += std::ceil(double(clip.length()) * rate / 1000.0);
     }
     if (plan.composite)
         plan.frameTotal += std::ceil(double(project.length()) * rate / 1000.0);

@@ -124,7 +124,7 @@ double fittedShorterSide(const Asset& asset, int width, int height)
 // the keys reach. The fitted picture is never larger than the canvas.
 QSize turnedFrame(const QJsonObject& document, const Clip& clip, double rate, int width, int height)
 {
-    const qint64 length = clip.outMs - clip.inMs;
+    const qint64 length = clip.length();
     const qint64 samples = std::clamp<qint64>(qint64(std::ceil(double(length) * rate / 1000.0)), 1, 2000);
     double w = 0;
     double h = 0;
@@ -204,7 +204,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         const Clip& clip = layer.clip;
         const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
-        const QString duration = generalNumber(double(clip.outMs - clip.inMs) / 1000.0);
+        const QString duration = generalNumber(double(clip.length()) / 1000.0);
         if (layer.asset.stillImage) {
             graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
                        << QStringLiteral("-t") << duration;
@@ -245,7 +245,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         // conversion after one would keep the first frame's size).
         if (largestRadius(document) > 0) {
             const QString time = QStringLiteral("(T+") + in + QLatin1Char(')');
-            const qint64 frames = qint64(std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0)) + 1;
+            const qint64 frames = qint64(std::ceil(double(clip.length()) * rate / 1000.0)) + 1;
             if (!cornersKeyed(document)) {
                 chain
                     += roundedCornerCut(roundedCornerRadius(document, time), frames, F, QStringLiteral("pc%1").arg(k));
