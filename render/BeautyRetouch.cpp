@@ -161,6 +161,12 @@ int channel(quint32 pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
+// The alpha, red, green and blue bytes of a packed pixel.
+std::array<int, 4> bytesOf(quint32 pixel)
+{
+    return {channel(pixel, 24), channel(pixel, 16), channel(pixel, 8), channel(pixel, 0)};
+}
+
 } // namespace
 
 bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
@@ -208,10 +214,7 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
         const auto* blurRow = withBlur ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y)) : nullptr;
         for (int x = area.left(); x <= area.right(); ++x) {
             const quint32 pixel = row[x];
-            const int a = channel(pixel, 24);
-            const int r = channel(pixel, 16);
-            const int g = channel(pixel, 8);
-            const int b = channel(pixel, 0);
+            const auto [a, r, g, b] = bytesOf(pixel);
             double m = maskRow[x - area.left()] / 255.0;
             if (withSkin)
                 m *= skinRow[x] / 255.0;
@@ -289,10 +292,7 @@ void brighten(QImage& image, const QJsonObject& entry, const QJsonObject& values
         auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
             const quint32 pixel = row[x];
-            const int a = channel(pixel, 24);
-            const int r = channel(pixel, 16);
-            const int g = channel(pixel, 8);
-            const int b = channel(pixel, 0);
+            const auto [a, r, g, b] = bytesOf(pixel);
             const int lo = std::min({r, g, b});
             if (lo <= 64 || std::max({r, g, b}) - lo > 70)
                 continue;
