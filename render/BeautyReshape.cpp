@@ -268,11 +268,6 @@ void bodyWarps(QList<Warp>& warps, const Target& t, const QJsonObject& values)
     }
 }
 
-bool bodyTool(const QString& tool)
-{
-    return tool == QLatin1String("stretch") || tool == QLatin1String("bodySlim") || tool == QLatin1String("scale");
-}
-
 double strokeScale(double push, double extent)
 {
     return std::clamp(extent <= 1 ? 1 + push : 1 + push / extent, 0.6, 1.5);
@@ -285,7 +280,7 @@ void brushWarps(QList<Warp>& warps, const Target& t, bool body, const QJsonArray
     for (const QJsonValue& element : strokes) {
         const QJsonObject stroke = element.toObject();
         const QString tool = stroke.value(QLatin1String("tool")).toString();
-        if (bodyTool(tool) != body || tool == QLatin1String("smooth") || tool == QLatin1String("blemish"))
+        if (beautyBodyTool(tool) != body || tool == QLatin1String("smooth") || tool == QLatin1String("blemish"))
             continue;
         const auto number = [&stroke](const char* name) { return stroke.value(QLatin1String(name)).toDouble(0); };
         const QPointF center(t.box.left() + number("x") * t.w, t.box.top() + number("y") * t.h);
