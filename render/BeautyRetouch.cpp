@@ -161,6 +161,13 @@ int channel(quint32 pixel, int shift)
     return int((pixel >> shift) & 0xFF);
 }
 
+// A finite value rounded half away from zero and limited to 0..top: limiting first keeps the
+// rounding to the cheap non-negative case, with the same result.
+int roundedWithin(double value, int top)
+{
+    return int(std::clamp(value, 0.0, double(top)) + 0.5);
+}
+
 // The alpha, red, green and blue bytes of a packed pixel.
 std::array<int, 4> bytesOf(quint32 pixel)
 {
@@ -184,13 +191,18 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
         shared.skinFetched = true;
     }
     const QJsonArray outline = beautyRegions(entry, body).value(QLatin1String("outline")).toArray();
-    QRect area = box.toAlignedRect();
+    // Everything beyond the frame is cut away, so the area is built from its in-frame part: a
+    // record with coordinates far outside stays within whole numbers.
+    QRect area = (box & QRectF(image.rect())).toAlignedRect();
     if (body) {
+        const auto pixelOf = [](double fraction, int extent) {
+            return int(std::clamp(std::floor(extent * fraction), -1.0, double(extent)));
+        };
         for (const QJsonValue& ring : outline) {
             for (const QJsonValue& pointValue : ring.toArray()) {
                 const QJsonArray p = pointValue.toArray();
-                area |= QRect(int(std::floor(size.width() * p.at(0).toDouble(0))),
-                    int(std::floor(size.height() * p.at(1).toDouble(0))), 1, 1);
+                area |= QRect(
+                    pixelOf(p.at(0).toDouble(0), size.width()), pixelOf(p.at(1).toDouble(0), size.height()), 1, 1);
             }
         }
     }
@@ -248,10 +260,10 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
                 const double cb = withBlur ? channel(blurPixel, shift) * k : c[n];
                 const double d = c[n] - cb;
                 const double e = c[n] + (cb - c[n]) * s * 0.65 / (1 + (d / 18) * (d / 18)) + d * amounts.clarity * 0.35;
-                const double lin = tables.toLinear[size_t(std::clamp(roundAway(e), 0, 255))];
+                const double lin = tables.toLinear[size_t(roundedWithin(e, 255))];
                 const double lifted = lift * lin / (lin * (lift - 1) + 1);
-                const int o = tables.toGamma[size_t(std::clamp(roundAway(lifted * 65535), 0, 65535))];
-                const int out = std::clamp(roundAway(((o + offsets[n] - c[n]) * m + c[n]) / k), 0, a);
+                const int o = tables.toGamma[size_t(roundedWithin(lifted * 65535, 65535))];
+                const int out = roundedWithin(((o + offsets[n] - c[n]) * m + c[n]) / k, a);
                 result |= quint32(out) << shift;
             }
             row[x] = result;
@@ -424,7 +436,7 @@ void paintMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& val
 void brightenAndMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values)
 {
     const QRectF box = bounds(entry, image.size());
-    brighten(image, entry, values, box.toAlignedRect() & image.rect());
+    brighten(image, entry, values, (box & QRectF(image.rect())).toAlignedRect());
     paintMakeUp(image, entry, values, box);
 }
 

@@ -303,6 +303,20 @@ TEST(BeautySkin, ABodyWithoutMaskRetouchesSkinColouredPixelsOnly)
     EXPECT_GT(qGreen(at(result, warm)), 120);
 }
 
+TEST(BeautySkin, ABodyOutlineFarBeyondTheFrameCoversTheWholeFrame)
+{
+    QJsonObject body = bodyIn(QRectF(20, 20, 40, 40), frameSize, {});
+    body.insert("outlines",
+        QJsonArray{QJsonArray{
+            QJsonArray{-1e12, -1e12}, QJsonArray{1e12, -1e12}, QJsonArray{1e12, 1e12}, QJsonArray{-1e12, 1e12}}});
+    const Vision vision(QJsonObject{{"bodies", QJsonArray{body}}});
+    const QImage frame = filled(qRgb(180, 120, 100));
+    const QImage result
+        = renderBeauty(frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0);
+    EXPECT_GT(qGreen(at(result, QPoint(30, 30))), 120) << "inside the box";
+    EXPECT_GT(qGreen(at(result, QPoint(190, 190))), 120) << "far from the box, inside the outline";
+}
+
 TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
 {
     QImage image = bumpy();
