@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
 namespace tesk {
@@ -20,6 +21,12 @@ public:
     virtual bool agentEditing() const = 0;
     // The absolute folder of the open project's file; empty while it has none.
     virtual QString agentProjectFolder() const = 0;
+    // What the agent reads of the open project before it edits: the revision
+    // its edits must quote, the timeline, the assets and the selection.
+    virtual QJsonObject automationSnapshot() const = 0;
+    // One batch of edits, applied whole as one undo step or not at all; the
+    // answer names the revision after it or the code of the first failure.
+    virtual QJsonObject automationApply(const QJsonObject& request) = 0;
 };
 
 } // namespace tesk

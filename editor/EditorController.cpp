@@ -50,6 +50,7 @@ EditorController::EditorController(
     m_agent.reset(new EditorAgent(*this, this));
 
     connectCore();
+    setupAutomation();
 
     setupSeparation();
     setupMonitor();

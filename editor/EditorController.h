@@ -4,6 +4,7 @@
 #include "app/Preferences.h"
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
+#include "editor/Agent/AutomationBatch.h"
 #include "editor/ClipOperation.h"
 #include "editor/History/EditCommit.h"
 #include "editor/History/HistoryEntry.h"
@@ -457,6 +458,9 @@ public:
     bool canUndo() const;
     bool canRedo() const;
     HistoryEntry captureHistory() const;
+    // The agent's reading of the open project and its atomic batch edit.
+    QJsonObject automationSnapshot() const override;
+    QJsonObject automationApply(const QJsonObject& request) override;
     // Stops playback, then records the present state.
     void remember();
     Q_INVOKABLE void undo();
@@ -837,6 +841,7 @@ private:
     // ---- Editing agent ----
     bool agentEditing() const override { return isEditing(); }
     QString agentProjectFolder() const override;
+    void setupAutomation();
 
     // ---- Playback transport ----
     void setupTransport();
@@ -1043,6 +1048,10 @@ private:
 
     // ---- Core fields ----
     bool m_busy = false;
+    // Every announced change counts, never reset: the agent's edits quote it.
+    quint64 m_automationRevision = 0;
+    // The answers of the agent's successful batches, by request id.
+    automation::RequestCache m_automationRequests;
     bool m_hasSavedState = false;
     CodeAnimations* m_codeAnimations = nullptr;
 

@@ -26,6 +26,8 @@ struct FakeHost : AgentHost {
     QString folder;
     bool agentEditing() const override { return editing; }
     QString agentProjectFolder() const override { return folder; }
+    QJsonObject automationSnapshot() const override { return {}; }
+    QJsonObject automationApply(const QJsonObject&) override { return {}; }
 };
 
 // An agent over a project folder of its own, with the scripted CLI as its program.

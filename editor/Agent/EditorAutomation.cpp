@@ -1,0 +1,75 @@
+#include "editor/Agent/AutomationBatch.h"
+#include "editor/Agent/AutomationSnapshot.h"
+#include "editor/EditorController.h"
+
+namespace tesk {
+
+namespace {
+
+constexpr qsizetype requestIdLimit = 128;
+constexpr qsizetype operationLimit = 128;
+
+} // namespace
+
+void EditorController::setupAutomation()
+{
+    connect(this, &EditorController::historyChanged, this, [this] { ++m_automationRevision; });
+    connect(this, &EditorController::projectEntered, this, [this] { m_automationRequests.clear(); });
+}
+
+QJsonObject EditorController::automationSnapshot() const
+{
+    if (!m_editing)
+        return automation::failure(QStringLiteral("no_open_project"));
+    return automation::snapshot(m_project, m_selected.lists, m_automationRevision, m_timelinePosition);
+}
+
+QJsonObject EditorController::automationApply(const QJsonObject& request)
+{
+    const QString requestId = request.value(QStringLiteral("requestId")).toString();
+    const QString fingerprint = automation::requestFingerprint(request);
+    if (requestId.isEmpty() || requestId.size() > requestIdLimit)
+        return automation::failure(QStringLiteral("requestId_required"));
+    // A repeated request answers as it did the first time, whatever happened since.
+    if (const QJsonObject* cached = m_automationRequests.find(requestId)) {
+        if (cached->value(QStringLiteral("hash")).toString() == fingerprint)
+            return cached->value(QStringLiteral("result")).toObject();
+        return automation::failure(QStringLiteral("requestId_reused_with_different_arguments"));
+    }
+    if (!m_editing || m_busy || m_recording || m_transformDragActive || m_textDragActive)
+        return automation::failure(QStringLiteral("editor_busy"));
+    if (request.value(QStringLiteral("timelineId")).toString() != m_project.timelineId
+        || request.value(QStringLiteral("revision")).toDouble(-1) != static_cast<double>(m_automationRevision))
+        return automation::failure(QStringLiteral("stale_revision_get_project_again"));
+    const QJsonArray operations = request.value(QStringLiteral("operations")).toArray();
+    if (operations.isEmpty() || operations.size() > operationLimit)
+        return automation::failure(QStringLiteral("invalid_operation_count"));
+
+    const automation::BatchResult batch = automation::runBatch(m_project, operations);
+    if (!batch.code.isEmpty())
+        return automation::failure(batch.code);
+    const Project& working = batch.working;
+    if (!preservesBusyClips(working, QString()))
+        return automation::failure(QStringLiteral("clip_operation_in_progress"));
+
+    // One undo point for the whole batch; a batch that changes nothing leaves none.
+    if (!(working == m_project)) {
+        endAssetPreview();
+        endClipTransform();
+        remember();
+        HistoryEntry entry = captureHistory();
+        entry.project = working;
+        restoreHistory(entry);
+    }
+    const QJsonObject result{
+        {QStringLiteral("ok"), true},
+        {QStringLiteral("revision"), static_cast<double>(m_automationRevision)},
+        {QStringLiteral("timelineId"), m_project.timelineId},
+        {QStringLiteral("operations"), operations.size()},
+        {QStringLiteral("duration"), m_project.length()},
+    };
+    m_automationRequests.store(requestId, fingerprint, result);
+    return result;
+}
+
+} // namespace tesk
