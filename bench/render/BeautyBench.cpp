@@ -73,7 +73,7 @@ void BareBilinearBaseline(benchmark::State& state)
                     const auto byte = [shift](quint32 p) { return double((p >> shift) & 0xFF); };
                     const double value = (byte(row0[x0]) * (1 - fx) + byte(row0[x1]) * fx) * (1 - fy)
                         + (byte(row1[x0]) * (1 - fx) + byte(row1[x1]) * fx) * fy;
-                    packed |= quint32(std::lround(value)) << shift;
+                    packed |= quint32(value + 0.5) << shift;
                 }
                 out[x] = packed;
             }

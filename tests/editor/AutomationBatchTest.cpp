@@ -29,8 +29,16 @@ Project smallProject()
             .rate(25)
             .sound(),
         TestAsset(QStringLiteral("mute"), QStringLiteral("/media/mute.mp4")).lasting(10000).picture(640, 360).rate(25),
-        TestAsset(QStringLiteral("song"), QStringLiteral("/media/song.mp3")).lasting(60000).rate(25).sound().audioOnly(),
-        TestAsset(QStringLiteral("pic"), QStringLiteral("/media/pic.png")).lasting(5000).picture(640, 360).rate(25).still(),
+        TestAsset(QStringLiteral("song"), QStringLiteral("/media/song.mp3"))
+            .lasting(60000)
+            .rate(25)
+            .sound()
+            .audioOnly(),
+        TestAsset(QStringLiteral("pic"), QStringLiteral("/media/pic.png"))
+            .lasting(5000)
+            .picture(640, 360)
+            .rate(25)
+            .still(),
     };
     Clip a = test::mainClip(QStringLiteral("v"), 0, 2000, 1000);
     a.id = QStringLiteral("A");
