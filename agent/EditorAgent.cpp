@@ -1,7 +1,9 @@
 #include "agent/EditorAgent.h"
 
 #include "agent/AgentSessions.h"
+#include "agent/AgentUsage.h"
 #include "agent/CodexExecutable.h"
+#include "agent/ProviderModels.h"
 #include "app/UiLanguage.h"
 #include "model/Project.h"
 
@@ -31,8 +33,9 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     , controller(host)
 {
     if (UiLanguage* language = UiLanguage::instance()) {
-        // The usage rows are worded in the interface language; they are built with the usage data.
+        // The usage rows are worded in the interface language of the moment.
         connect(language, &UiLanguage::languageChanged, this, [this] {
+            remainingUsage = usageRows(usage);
             emit usageChanged();
             emit changed();
         });
@@ -164,6 +167,122 @@ void EditorAgent::clearUsage()
     usage = {};
     remainingUsage.clear();
     emit usageChanged();
+}
+
+void EditorAgent::updateUsage(const QJsonObject& update, bool merge)
+{
+    usage = merge ? mergeUsage(usage, update) : update;
+    remainingUsage = usageRows(usage);
+    emit usageChanged();
+}
+
+QVariantList EditorAgent::usageRows(const QJsonObject& usage)
+{
+    return usageRowsOf(usage);
+}
+
+// ---- Provider settings ----
+
+void EditorAgent::setProvider(const QString& name)
+{
+    if (name == provider || running || connecting)
+        return;
+    if (name != QLatin1String("Codex") && name != QLatin1String("WorkBuddy"))
+        return;
+    clearUsage();
+    saveSession();
+    exitExpected = true;
+    killProcess(1500);
+    mcpServer.close();
+    mcpPathToken.clear();
+    connectTimer.stop();
+    threadId.clear();
+    turnId.clear();
+    models.clear();
+    initialized = false;
+    if (!messages.isEmpty())
+        restartContext = true;
+    provider = name;
+    QSettings settings;
+    settings.setValue(QStringLiteral("agent/provider"), provider);
+    if (provider == QLatin1String("WorkBuddy")) {
+        executable = locateWorkBuddy(settings.value(QStringLiteral("agent/workbuddyPath")).toString());
+        model = settings.value(QStringLiteral("agent/workbuddyModel")).toString();
+    } else {
+        executable = locateCodexExecutable(settings.value(QStringLiteral("agent/codexPath")).toString());
+        model = settings.value(QStringLiteral("agent/codexModel")).toString();
+    }
+    statusText = QStringLiteral("未连接");
+    emit changed();
+}
+
+void EditorAgent::setExecutable(const QString& value)
+{
+    if (running || connecting || process.state() != QProcess::NotRunning)
+        return;
+    executable = value.trimmed();
+    QSettings().setValue(provider == QLatin1String("WorkBuddy") ? QStringLiteral("agent/workbuddyPath")
+                                                                : QStringLiteral("agent/codexPath"),
+        executable);
+    emit changed();
+}
+
+void EditorAgent::setModel(const QString& value)
+{
+    if (running || connecting)
+        return;
+    model = value.trimmed();
+    QSettings().setValue(provider == QLatin1String("WorkBuddy") ? QStringLiteral("agent/workbuddyModel")
+                                                                : QStringLiteral("agent/codexModel"),
+        model);
+    // An open WorkBuddy session is told of the new model by its protocol; until that
+    // exists no such session opens, and the model takes effect with the next session.
+    emit changed();
+}
+
+QVariantMap EditorAgent::codexModelInfo() const
+{
+    if (provider != QLatin1String("Codex"))
+        return {};
+    return providermodels::modelInfo(models, model);
+}
+
+QStringList EditorAgent::reasoningEfforts() const
+{
+    return providermodels::effortLevels(codexModelInfo());
+}
+
+QString EditorAgent::reasoningEffort() const
+{
+    return providermodels::effortInUse(codexModelInfo(), codexEfforts);
+}
+
+void EditorAgent::setReasoningEffort(const QString& value)
+{
+    if (running || connecting || !reasoningEfforts().contains(value))
+        return;
+    const QString id = codexModelInfo().value(QStringLiteral("model")).toString();
+    if (id.isEmpty())
+        return;
+    codexEfforts.insert(id, value);
+    QSettings().setValue(QStringLiteral("agent/codexEfforts"), codexEfforts);
+    emit changed();
+}
+
+void EditorAgent::detectExecutable()
+{
+    if (running || connecting || isConnected())
+        return;
+    const bool workBuddy = provider == QLatin1String("WorkBuddy");
+    const QString found = workBuddy ? locateWorkBuddy(QString()) : locateCodexExecutable(QString());
+    if (found.isEmpty()) {
+        fail(QStringLiteral("未找到 Codex，请安装 Codex 桌面版或命令行工具后重试"));
+        return;
+    }
+    executable = found;
+    QSettings().setValue(workBuddy ? QStringLiteral("agent/workbuddyPath") : QStringLiteral("agent/codexPath"), found);
+    statusText = QStringLiteral("已检测到 ") + found;
+    emit changed();
 }
 
 void EditorAgent::restartConversationContext()

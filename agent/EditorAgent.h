@@ -36,11 +36,11 @@ struct AgentTimings {
 // Everything runs on the GUI thread.
 class EditorAgent : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QString provider READ providerName NOTIFY changed)
-    Q_PROPERTY(QString executable READ executablePath NOTIFY changed)
+    Q_PROPERTY(QString provider READ providerName WRITE setProvider NOTIFY changed)
+    Q_PROPERTY(QString executable READ executablePath WRITE setExecutable NOTIFY changed)
     Q_PROPERTY(QStringList reasoningEfforts READ reasoningEfforts NOTIFY changed)
-    Q_PROPERTY(QString reasoningEffort READ reasoningEffort NOTIFY changed)
-    Q_PROPERTY(QString model READ modelName NOTIFY changed)
+    Q_PROPERTY(QString reasoningEffort READ reasoningEffort WRITE setReasoningEffort NOTIFY changed)
+    Q_PROPERTY(QString model READ modelName WRITE setModel NOTIFY changed)
     Q_PROPERTY(QString status READ status NOTIFY changed)
     Q_PROPERTY(bool connected READ isConnected NOTIFY changed)
     Q_PROPERTY(bool connecting READ isConnecting NOTIFY changed)
@@ -58,11 +58,22 @@ public:
     ~EditorAgent() override;
 
     QString providerName() const { return provider; }
+    // Ends the old provider's connection and shows the new one's saved path
+    // and model; ignored while a request runs or a connection is being made.
+    void setProvider(const QString& name);
     QString executablePath() const { return executable; }
-    // The effort levels come with the model list of a connected provider.
-    QStringList reasoningEfforts() const { return {}; }
-    QString reasoningEffort() const { return {}; }
+    void setExecutable(const QString& value);
+    // The effort levels of the current Codex model, each once, in the model's order.
+    QStringList reasoningEfforts() const;
+    // The effort in use: the one saved for the model, else the model's own default.
+    QString reasoningEffort() const;
+    // Remembered for the current Codex model; a level it does not offer is ignored.
+    void setReasoningEffort(const QString& value);
     QString modelName() const { return model; }
+    void setModel(const QString& value);
+    // The record of the current Codex model (the chosen one, else the default);
+    // empty for WorkBuddy or before the model list arrived.
+    QVariantMap codexModelInfo() const;
     // The status line in the interface language.
     QString status() const;
     bool isConnected() const { return !threadId.isEmpty(); }
@@ -85,6 +96,12 @@ public:
     Q_INVOKABLE void newSession();
     Q_INVOKABLE void switchSession(const QString& id);
     Q_INVOKABLE bool deleteSession(const QString& id);
+    // Searches for the current provider's program afresh and adopts it.
+    Q_INVOKABLE void detectExecutable();
+
+    // New usage information from the provider, merged into what is known or in its place.
+    void updateUsage(const QJsonObject& update, bool merge);
+    static QVariantList usageRows(const QJsonObject& usage);
 
     // The active session's folder, the assistant's working folder; null while
     // no project or no session is loaded.

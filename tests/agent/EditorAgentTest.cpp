@@ -467,3 +467,97 @@ TEST(AgentSessions, RelocationRules)
     EXPECT_TRUE(QFileInfo(QDir(next).filePath("sessions/" + id + "/session.json")).isFile());
     EXPECT_EQ(fixture.agent->sessionDirectory(), QDir(next).filePath("sessions/" + id));
 }
+
+TEST(AgentSettings, SwitchingProviders)
+{
+    QTemporaryDir dir;
+    const QString workbuddy = dir.filePath(QStringLiteral("codebuddy"));
+    writeFile(workbuddy, "cli");
+    QSettings().setValue(QStringLiteral("agent/workbuddyPath"), workbuddy);
+    QSettings().setValue(QStringLiteral("agent/workbuddyModel"), QStringLiteral("wb-model"));
+    AgentFixture fixture;
+    EditorAgent& agent = *fixture.agent;
+    QSignalSpy changed(&agent, &EditorAgent::changed);
+    for (const char* refused : {"codex", "Other", "Codex"})
+        agent.setProvider(QString::fromLatin1(refused));
+    EXPECT_EQ(changed.count(), 0) << "unknown names and the present provider change nothing";
+
+    agent.send(QStringLiteral("go"));
+    ASSERT_TRUE(agent.isConnecting());
+    agent.setProvider(QStringLiteral("WorkBuddy"));
+    agent.setModel(QStringLiteral("other"));
+    agent.setExecutable(QStringLiteral("/elsewhere"));
+    EXPECT_EQ(agent.providerName(), QStringLiteral("Codex")) << "not while connecting";
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/codexModel")), QVariant());
+    agent.cancel();
+    ASSERT_TRUE(fixture.waitForStatus(QStringLiteral("未连接")));
+
+    const qsizetype messages = agent.messageList().size();
+    agent.setProvider(QStringLiteral("WorkBuddy"));
+    EXPECT_EQ(agent.providerName(), QStringLiteral("WorkBuddy"));
+    EXPECT_EQ(agent.executablePath(), workbuddy);
+    EXPECT_EQ(agent.modelName(), QStringLiteral("wb-model"));
+    EXPECT_EQ(agent.messageList().size(), messages) << "the conversation stays";
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/provider")).toString(), QStringLiteral("WorkBuddy"));
+
+    agent.setModel(QStringLiteral("  big  "));
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/workbuddyModel")).toString(), QStringLiteral("big"));
+    agent.setExecutable(QStringLiteral(" /opt/cli "));
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/workbuddyPath")).toString(), QStringLiteral("/opt/cli"));
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/codexPath")).toString(), QStringLiteral(TESK_FAKE_AGENT))
+        << "the other provider's key stays";
+
+    agent.setProvider(QStringLiteral("Codex"));
+    EXPECT_EQ(agent.executablePath(), QFileInfo(QStringLiteral(TESK_FAKE_AGENT)).absoluteFilePath());
+    EXPECT_TRUE(agent.reasoningEfforts().isEmpty()) << "no model list yet";
+    agent.setReasoningEffort(QStringLiteral("high"));
+    EXPECT_FALSE(QSettings().contains(QStringLiteral("agent/codexEfforts")));
+}
+
+TEST(AgentSettings, DetectingThePrograms)
+{
+    QTemporaryDir dir;
+    tesk::test::ScopedEnvironment path("PATH", dir.path().toUtf8());
+    tesk::test::ScopedEnvironment workbuddy("TESK_WORKBUDDY_CLI", QByteArray());
+    AgentFixture fixture;
+    EditorAgent& agent = *fixture.agent;
+    agent.detectExecutable();
+    EXPECT_EQ(agent.status(), QStringLiteral("未找到 Codex，请安装 Codex 桌面版或命令行工具后重试"));
+    EXPECT_EQ(fixture.lastMessage().value(QStringLiteral("role")), QStringLiteral("error"));
+
+    const QString codex = dir.filePath(QStringLiteral("codex"));
+    writeFile(codex, "#!/bin/sh\n");
+    QFile(codex).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    agent.detectExecutable();
+    EXPECT_EQ(agent.executablePath(), codex);
+    EXPECT_EQ(agent.status(), QStringLiteral("已检测到 ") + codex);
+    EXPECT_EQ(QSettings().value(QStringLiteral("agent/codexPath")).toString(), codex);
+
+    agent.setProvider(QStringLiteral("WorkBuddy"));
+    agent.detectExecutable();
+    EXPECT_EQ(agent.status(), QStringLiteral("未找到 WorkBuddy，请安装 WorkBuddy 桌面版或命令行工具后重试"))
+        << "the Codex text, shown with the provider's name";
+}
+
+TEST(AgentUsage, UpdatesMergeAndClear)
+{
+    AgentFixture fixture;
+    EditorAgent& agent = *fixture.agent;
+    QSignalSpy usage(&agent, &EditorAgent::usageChanged);
+    agent.updateUsage(QJsonDocument::fromJson(R"({"rateLimits":{"primary":{"usedPercent":20,"windowDurationMins":60},
+        "secondary":{"usedPercent":50}}})")
+                          .object(),
+        false);
+    ASSERT_EQ(agent.remainingUsageRows().size(), 2);
+    agent.updateUsage(QJsonDocument::fromJson(R"({"rateLimits":{"primary":{"usedPercent":40}}})").object(), true);
+    ASSERT_EQ(agent.remainingUsageRows().size(), 2);
+    EXPECT_EQ(agent.remainingUsageRows().at(0).toMap().value("label"), QStringLiteral("codex · 1h"));
+    EXPECT_EQ(agent.remainingUsageRows().at(0).toMap().value("value"), QStringLiteral("60%"));
+    agent.updateUsage(QJsonDocument::fromJson(R"({"rateLimits":{"primary":{"usedPercent":40}}})").object(), false);
+    EXPECT_EQ(agent.remainingUsageRows().size(), 1) << "a replacement forgets the rest";
+    EXPECT_EQ(usage.count(), 3);
+    agent.reset();
+    agent.reset();
+    EXPECT_TRUE(agent.remainingUsageRows().isEmpty());
+    EXPECT_EQ(usage.count(), 5) << "clearing an empty document still tells";
+}
