@@ -151,6 +151,8 @@ int runBrowserGuard(int argc, char** argv)
         if (::getppid() != guard)
             ::_exit(127);
         ::close(lifeDescriptor);
+        // The host ignores broken pipes; the browser starts with the default.
+        ::signal(SIGPIPE, SIG_DFL);
         ::execv(argv[4], argv + 4);
         ::_exit(127);
     }

@@ -3,11 +3,11 @@
 #include "codehost/HostRun.h"
 
 #include <QDir>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <poll.h>
@@ -335,8 +335,21 @@ void ChromiumBrowser::mainFrameNavigated(const QJsonObject& frame)
 
 bool ChromiumBrowser::beginFrame(bool picture)
 {
-    if (m_frameInFlight || m_session.isEmpty())
+    if (m_session.isEmpty())
         return false;
+    if (!m_frameInFlight)
+        return sendBeginFrame(picture);
+    // The browser is still at the last frame: the next one follows as soon as it is done,
+    // rather than a whole pacing period later.
+    if (!m_nextFrame || (picture && !*m_nextFrame)) {
+        m_nextFrame = picture;
+        return true;
+    }
+    return false;
+}
+
+bool ChromiumBrowser::sendBeginFrame(bool picture)
+{
     QJsonObject params{{QStringLiteral("interval"), 8.0}};
     if (picture)
         params.insert(QStringLiteral("screenshot"),
@@ -349,6 +362,9 @@ bool ChromiumBrowser::beginFrame(bool picture)
         m_frameInFlight = false;
         if (picture)
             deliverScreenshot(reply);
+        if (const std::optional<bool> next = std::exchange(m_nextFrame, std::nullopt);
+            next && !sendBeginFrame(*next) && *next)
+            m_events->picture(nullptr, 0, 0);
     };
     return true;
 }
@@ -358,13 +374,11 @@ void ChromiumBrowser::deliverScreenshot(const QJsonObject& reply)
     const QByteArray encoded = text(member(reply, "result"), "screenshotData").toLatin1();
     const QByteArray::FromBase64Result png
         = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    QImage picture;
-    if (!encoded.isEmpty() && png)
-        picture = QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
+    if (encoded.isEmpty() || !png || !decodePngInto(*png, std::max(m_view.width(), m_view.height()), m_picture))
         m_events->picture(nullptr, 0, 0);
     else
-        m_events->picture(picture.constBits(), picture.width(), picture.height());
+        m_events->picture(
+            reinterpret_cast<const uchar*>(m_picture.pixels.constData()), m_picture.width, m_picture.height);
 }
 
 void ChromiumBrowser::runScript(const QByteArray& script)

@@ -3,6 +3,7 @@
 #include "codehost/BrowserProcess.h"
 #include "codehost/DevToolsPipe.h"
 #include "codehost/HostBrowser.h"
+#include "codehost/PngPicture.h"
 
 #include <QJsonObject>
 #include <QStringList>
@@ -62,6 +63,7 @@ private:
     std::optional<QJsonObject> call(const char* method, const QJsonObject& params, const QString& session);
     void handle(const QJsonObject& message);
     void servePausedRequest(const QJsonObject& params);
+    bool sendBeginFrame(bool picture);
     void deliverScreenshot(const QJsonObject& reply);
     void mainFrameNavigated(const QJsonObject& frame);
 
@@ -81,7 +83,11 @@ private:
     QString m_session;
     std::map<int, Reply> m_replies;
     std::deque<QJsonObject> m_waiting;
+    // The last screenshot, its buffer kept for the next.
+    BgraPicture m_picture;
     bool m_frameInFlight = false;
+    // The frame asked for while one was in flight, with or without its picture.
+    std::optional<bool> m_nextFrame;
     bool m_pageCommitted = false;
     bool m_ended = false;
 };

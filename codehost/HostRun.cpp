@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -25,8 +26,9 @@ constexpr qint64 maxPageBytes = 512LL * 1024 * 1024;
 
 class BrowserEvents final : public HostBrowserEvents {
 public:
-    explicit BrowserEvents(std::shared_ptr<HostShared> shared)
-        : m_shared(std::move(shared))
+    BrowserEvents(HostBrowser& browser, std::shared_ptr<HostShared> shared)
+        : m_browser(browser)
+        , m_shared(std::move(shared))
     {
     }
 
@@ -36,7 +38,14 @@ public:
         m_shared->events.emitReady();
     }
     void loadError(const QString& text) override { m_shared->events.emitError(text); }
-    void consoleMessage(const QByteArray& text, bool error) override { handleConsoleMessage(*m_shared, text, error); }
+    void consoleMessage(const QByteArray& text, bool error) override
+    {
+        handleConsoleMessage(*m_shared, text, error);
+        // A picture the page asked for goes with the next frame; when the pacing allows one now,
+        // that frame need not wait for the next pass of the loop.
+        if (m_shared->paints.wantsPicture() && claimFrameSlot(*m_shared))
+            beginFrame(m_browser, *m_shared);
+    }
     void picture(const uchar* pixels, int width, int height) override
     {
         deliverPicture(*m_shared, pixels, width, height);
@@ -44,6 +53,7 @@ public:
     void ended() override { m_shared->quitRequested = true; }
 
 private:
+    HostBrowser& m_browser;
     std::shared_ptr<HostShared> m_shared;
 };
 
@@ -125,7 +135,10 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
         return;
     const QJsonObject message = document.object();
     if (message.value(QLatin1String("event")).toString() != QLatin1String("paint")) {
-        shared.events.emitEvent(rest);
+        // An event is one line: a message that spans lines (its reader took raw line breaks
+        // inside strings) goes out in its compact form, which means the same.
+        const bool spansLines = rest.contains('\n') || rest.contains('\r');
+        shared.events.emitEvent(spansLines ? document.toJson(QJsonDocument::Compact) : rest);
         return;
     }
     const QJsonValue capture = message.value(QLatin1String("capture"));
@@ -135,9 +148,12 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
 
 void beginFrame(HostBrowser& browser, HostShared& shared)
 {
+    // The delivery is in flight before the browser is asked, which may answer at once.
     const bool picture = shared.paints.wantsPicture();
-    if (browser.beginFrame(picture) && picture)
+    if (picture)
         shared.paints.frameStarted();
+    if (!browser.beginFrame(picture) && picture)
+        shared.paints.frameRefused();
 }
 
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height)
@@ -151,17 +167,28 @@ void deliverPicture(HostShared& shared, const uchar* pixels, int width, int heig
         shared.events.emitCaptureFailed();
 }
 
+bool claimFrameSlot(HostShared& shared)
+{
+    constexpr qint64 framePeriod = 8'000'000;
+    const qint64 now
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    qint64 last = shared.lastBeginFrame.load();
+    while (now - last >= framePeriod) {
+        if (shared.lastBeginFrame.compare_exchange_weak(last, now))
+            return true;
+    }
+    return false;
+}
+
 void frameLoop(HostBrowser& browser, HostShared& shared)
 {
-    using Clock = std::chrono::steady_clock;
-    constexpr auto framePeriod = std::chrono::milliseconds(8);
-    auto lastBeginFrame = Clock::now();
+    shared.lastBeginFrame
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
     while (!shared.quitRequested) {
-        const auto now = Clock::now();
-        if (shared.browserCreated && now - lastBeginFrame >= framePeriod) {
+        if (shared.browserCreated && claimFrameSlot(shared))
             browser.post([&browser, &shared] { beginFrame(browser, shared); });
-            lastBeginFrame = now;
-        }
         if (shared.pageReady) {
             const CommandBatch batch = coalesceCommands(shared.commands.takeAll());
             if (!batch.script.isEmpty()) {
@@ -184,6 +211,9 @@ int runHost(int argc, char** argv, HostBrowser& browser, int input, int output)
         return helper;
     if (argc < 5)
         return ExitUsage;
+    // A reader that went away (the browser's end of its pipe, the editor's of the events) is
+    // an error of that write, not the end of the host.
+    std::signal(SIGPIPE, SIG_IGN);
     const QSize view(viewDimension(argv[2]), viewDimension(argv[3]));
     auto shared = std::make_shared<HostShared>(output);
     if (!shared->frames.open(QString::fromUtf8(argv[1]), view.width(), view.height()))
@@ -200,7 +230,7 @@ int runHost(int argc, char** argv, HostBrowser& browser, int input, int output)
         return ExitPage;
     }
 
-    auto events = std::make_shared<BrowserEvents>(shared);
+    auto events = std::make_shared<BrowserEvents>(browser, shared);
     browser.post([&browser, shared, events, document = page.bytes] {
         if (browser.open(document, events.get()))
             shared->browserCreated = true;

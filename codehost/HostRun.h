@@ -49,7 +49,14 @@ struct HostShared {
     SharedFrameWriter frames;
     // The page's paint events; touched only on the browser's thread.
     PaintRequests paints;
+    // When the last frame was asked for, in nanoseconds of the monotonic clock.
+    std::atomic<qint64> lastBeginFrame{0};
 };
+
+// Takes the next frame's turn when at least 8 ms have passed since the last frame was asked
+// for; the loop's passes and the page's paint events both ask this way, so frames stay 8 ms
+// apart whoever asks.
+bool claimFrameSlot(HostShared& shared);
 
 // Reads command lines from `input` until it ends or fails, queueing each line of at most
 // maxCommandLine bytes and discarding longer ones; then sets quitRequested.

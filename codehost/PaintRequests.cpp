@@ -30,6 +30,16 @@ void PaintRequests::frameStarted()
         m_inFlight = std::exchange(m_dueLive, std::nullopt);
 }
 
+void PaintRequests::frameRefused()
+{
+    const std::optional<PaintDelivery> delivery = std::exchange(m_inFlight, std::nullopt);
+    if (!delivery)
+        return;
+    std::optional<PaintDelivery>& due = delivery->capture ? m_dueCapture : m_dueLive;
+    if (!due)
+        due = delivery;
+}
+
 std::optional<PaintDelivery> PaintRequests::frameFinished(bool gotPicture)
 {
     std::optional<PaintDelivery> delivery = std::exchange(m_inFlight, std::nullopt);

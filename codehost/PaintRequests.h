@@ -29,6 +29,8 @@ public:
     // A frame that brings a picture was asked for: it is for the due capture, else the due
     // live paint.
     void frameStarted();
+    // The browser did not take that frame after all: its picture is due again.
+    void frameRefused();
     // That frame's picture came, or (`gotPicture` false) it brought none: answers whom it was
     // for. A live paint without a picture is asked for again with the next frame.
     std::optional<PaintDelivery> frameFinished(bool gotPicture);

@@ -73,11 +73,6 @@ EditorController::EditorController(
     connect(this, &EditorController::playheadChanged, this, &EditorController::speedSettingsChanged);
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 
-    // Sound-changing edits arrive in bursts: the mix is rebuilt once a burst rests.
-    m_mixRefreshTimer.setSingleShot(true);
-    m_mixRefreshTimer.setInterval(120);
-    m_mixRefreshTimer.setTimerType(Qt::CoarseTimer);
-
     // Text lists, text styles and the player overlay re-read the project on every change;
     // one `changed` fans out to every narrower signal the interface listens to.
     connect(this, &EditorController::changed, this, &EditorController::refreshTextModels);
@@ -126,17 +121,21 @@ EditorController::EditorController(
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
     // Marks that change without the clips reach the clip rows alone.
-    connect(this, &EditorController::timelineSelectionChanged, this,
-        [this] { m_lastClips.select(m_selected.lists.clips); });
-    connect(
-        this, &EditorController::clipOperationsChanged, this, [this] { m_lastClips.setOperations(clipOperations()); });
-    connect(this, &EditorController::clipFadesChanged, this, [this] { m_lastClips.setFades(m_project); });
+    connect(this, &EditorController::timelineSelectionChanged, this, [this] {
+        m_lastClips.select(m_selected.lists.clips);
+        m_lastMusic.select(m_selected.lists.audio);
+    });
+    connect(this, &EditorController::clipOperationsChanged, this, [this] {
+        const QVariantMap operations = clipOperations();
+        m_lastClips.setOperations(operations);
+        m_lastMusic.setOperations(operations);
+    });
+    connect(this, &EditorController::clipFadesChanged, this, [this] {
+        m_lastClips.setFades(m_project);
+        m_lastMusic.setFades(m_project);
+    });
 
     connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
-
-    // The asset preview plays at full volume through its own output.
-    m_transport.sourceOutput().setVolume(1.0f);
-    m_transport.sourceOutput().setMuted(false);
 
     m_autosaveTimer.setParent(this);
     m_autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
@@ -146,9 +145,6 @@ EditorController::EditorController(
     connect(&m_preferences, &Preferences::error, this, &EditorController::error);
     connect(&m_preferences, &Preferences::cacheCleared, this,
         [this] { emit taskCompleted(translated(QStringLiteral("闲置缓存清理完成"))); });
-    connect(&m_preferences, &Preferences::audioDeviceChanged, this, &EditorController::onOutputDeviceChanged);
-
-    routeSourceAudio();
 
     setupProxy();
 
@@ -163,12 +159,8 @@ EditorController::EditorController(
     // Scrub frames of the previous project are no use in the next.
     connect(this, &EditorController::projectEntered, &m_scrubPreview, &ScrubPreview::clearCache);
 
-    // Timeline sound comes from the audio mix only.
-    m_transport.activePlayer()->setAudioOutput(nullptr);
-    m_transport.warmPlayer()->setAudioOutput(nullptr);
     setupTransport();
 
-    connect(&m_audioPreview, &AudioPreview::failed, this, &EditorController::onAudioPreviewFailed);
     connect(&m_exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
     connect(&m_exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
     connect(&m_exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
@@ -240,12 +232,8 @@ EditorController::~EditorController()
     m_autosaveTimer.stop();
 
     disconnect(&m_audioPreview, nullptr, this, nullptr);
-    disconnect(&m_transport.sourcePlayer(), nullptr, this, nullptr);
-    disconnect(m_transport.activePlayer(), nullptr, this, nullptr);
-    disconnect(m_transport.warmPlayer(), nullptr, this, nullptr);
-    disconnect(&m_transport.warmSink(), nullptr, this, nullptr);
     disconnect(&m_scrubPreview, nullptr, this, nullptr);
-    QObject::disconnect(m_transport.state.frameWatch);
+    m_transport.detach();
 
     m_transport.sourcePlayer().stop();
     m_audioPreview.pause();
@@ -322,16 +310,6 @@ void EditorController::onExportCancelled()
     if (notice.status)
         m_statusSource = *notice.status;
     emit changed();
-}
-
-void EditorController::onAudioPreviewFailed(const QString& message)
-{
-    if (!m_transport.isPlaying() && !m_transport.state.axisAuditionRequested)
-        return;
-    stopPlayback();
-    m_statusSource = QStringLiteral("音频预览失败");
-    emit changed();
-    emit error(message);
 }
 
 void EditorController::onRecorderStopped()

@@ -29,6 +29,7 @@
 #include "editor/Import/ImportState.h"
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Lists/MusicListPublisher.h"
 #include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
@@ -80,7 +81,11 @@ struct TaskState;
 // class that it needs, in this order: properties, public calls, private handlers,
 // members. Owned QObjects stay in one list, in construction order, since their
 // order is their destruction order too.
-class EditorController : public QObject, private AgentHost, private CodeAnimationHost, private MonitorHost {
+class EditorController : public QObject,
+                         private AgentHost,
+                         private CodeAnimationHost,
+                         private MonitorHost,
+                         private TransportHost {
     Q_OBJECT
     Q_INTERFACES(tesk::MonitorHost)
 
@@ -195,6 +200,9 @@ class EditorController : public QObject, private AgentHost, private CodeAnimatio
     // prefix and compound parts as roles: the timeline's clip items are a view over it.
     Q_PROPERTY(QAbstractListModel* clipRows READ clipRows CONSTANT)
     Q_PROPERTY(QVariantList musicClips READ musicClips NOTIFY changed)
+    // The rows of `musicClips` as a model, with each row's selection, fades, label colour and
+    // operation prefix as roles.
+    Q_PROPERTY(QAbstractListModel* musicRows READ musicRows CONSTANT)
     Q_PROPERTY(QVariantList assets READ assets NOTIFY assetsChanged)
     Q_PROPERTY(QVariantMap projectInfo READ projectInfo NOTIFY projectInfoChanged)
     Q_PROPERTY(QVariantMap musicSettings READ musicSettings NOTIFY selectionChanged)
@@ -227,7 +235,7 @@ public:
     QObject* agentObject() const;
     TimelineMedia* timelineMediaObject() { return &m_timelineMedia; }
     WindowAppearance* windowAppearanceObject() { return &m_windowAppearance; }
-    QMediaPlayer* sourcePlayerObject() { return &m_transport.sourcePlayer(); }
+    QMediaPlayer* sourcePlayerObject() { return m_transport.sourcePlayer().mediaPlayer(); }
     ScrubPreview* scrubPreviewObject() { return &m_scrubPreview; }
     ExportJob* exportJobObject() { return &m_exportJob; }
     TimelineTextModel* timelineTextModelObject() { return &m_timelineTextModel; }
@@ -253,7 +261,7 @@ public:
     QList<int> selectedClipIndexList() const;
     QList<int> selectedAudioIndexList() const;
     QStringList selectedTextIdList() const;
-    qint64 playhead() const { return m_timelinePosition; }
+    qint64 playhead() const { return m_transport.playhead(); }
     qint64 previewPosition() const;
     // The time whose picture the monitor shows: the preview position, the last frame at the end.
     qint64 picturePosition() const;
@@ -503,11 +511,11 @@ public:
     // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
     Q_INVOKABLE void setPreviewQuality(int quality);
     // Plays or pauses the timeline, or the asset preview while one is shown.
-    Q_INVOKABLE void togglePlayback();
+    Q_INVOKABLE void togglePlayback() { m_transport.togglePlayback(); }
     // Moves the playhead; with nothing selected the clip under it becomes current.
-    Q_INVOKABLE void seekTimeline(qlonglong position);
+    Q_INVOKABLE void seekTimeline(qlonglong position) { m_transport.seekTimeline(position); }
     // Shows a source time of the inspected clip.
-    Q_INVOKABLE void seek(qlonglong position);
+    Q_INVOKABLE void seek(qlonglong position) { m_transport.seekWithinClip(m_selected.focus.selectedClip, position); }
     // What the audio output has done, for the self-test.
     qint64 audioBytesWritten() const { return m_audioPreview.outputBytes(); }
     int audioOutputStarts() const { return m_audioPreview.outputStarts(); }
@@ -516,20 +524,20 @@ public:
 
     // ---- Timeline video player ----
     // The active player; the monitor's video output is attached to it.
-    QMediaPlayer* player() const { return m_transport.activePlayer(); }
+    QMediaPlayer* player() const { return m_transport.activePlayer()->mediaPlayer(); }
     QVariantMap previewMedia() const;
 
     // ---- Hover, scrub and asset previews ----
-    Q_INVOKABLE void previewAtAxis(qlonglong position);
-    Q_INVOKABLE void endAxisPreview();
-    Q_INVOKABLE void scrubPlayhead(qlonglong position);
-    Q_INVOKABLE void endPlayheadScrub();
+    Q_INVOKABLE void previewAtAxis(qlonglong position) { m_transport.previewAtAxis(position); }
+    Q_INVOKABLE void endAxisPreview() { m_transport.endAxisPreview(); }
+    Q_INVOKABLE void scrubPlayhead(qlonglong position) { m_transport.scrubPlayhead(position); }
+    Q_INVOKABLE void endPlayheadScrub() { m_transport.endPlayheadScrub(); }
     // Turns the hover axis on, with or without sound, as an undoable setting.
     Q_INVOKABLE bool setPreviewAxisAudio(bool audio);
     // Plays a library asset in the source player.
-    Q_INVOKABLE void previewAsset(int index);
-    Q_INVOKABLE void seekAssetPreview(qlonglong position);
-    Q_INVOKABLE void endAssetPreview();
+    Q_INVOKABLE void previewAsset(int index) { m_transport.previewAsset(index); }
+    Q_INVOKABLE void seekAssetPreview(qlonglong position) { m_transport.seekSource(position); }
+    Q_INVOKABLE void endAssetPreview() { m_transport.endAssetPreview(); }
     // Whether the player fills the window; entering ends the hover preview.
     Q_INVOKABLE void setPlayerFullscreen(bool on);
 
@@ -633,8 +641,8 @@ public:
     Q_INVOKABLE bool splitSelection(qlonglong time, int index, bool audio);
     Q_INVOKABLE bool trimSelection(bool left);
     Q_INVOKABLE QVariantMap previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const;
-    Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan);
-    Q_INVOKABLE void endClipTrimFrame();
+    Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan) { m_transport.previewTrimFrame(plan); }
+    Q_INVOKABLE void endClipTrimFrame() { m_transport.endTrimFrame(); }
     Q_INVOKABLE bool trimClip(const QString& id, bool audio, bool left, qlonglong edge);
     // Tool modes and timeline actions.
     Q_INVOKABLE void setToolMode(const QString& mode);
@@ -685,7 +693,8 @@ public:
     // The clip list published after the last `changed`.
     QVariantList clips() const { return m_lastClips.list(); }
     QAbstractListModel* clipRows() { return &m_lastClips; }
-    QVariantList musicClips() const;
+    QVariantList musicClips() const { return m_lastMusic.list(); }
+    QAbstractListModel* musicRows() { return &m_lastMusic; }
     QVariantList assets() const;
     QVariantMap projectInfo() const;
     QVariantMap musicSettings() const;
@@ -798,7 +807,6 @@ private:
     void onExportFailed(const QString& message);
     void onExportCompleted(const QString& path);
     void onExportCancelled();
-    void onAudioPreviewFailed(const QString& message);
     void onRecorderStopped();
     void onRecorderError(const QString& message);
     void onInteractiveMove(QWindow* window, bool moving);
@@ -820,7 +828,6 @@ private:
     void refreshMovingClip();
     void refreshLists();
     void updateAutosaveInterval();
-    void onOutputDeviceChanged();
     void stopWorkerProcess(QProcess* process);
     qint64 limitOf(const Project& target) const;
 
@@ -844,36 +851,27 @@ private:
     void setupAutomation();
 
     // ---- Playback transport ----
+    // Connects the transport and re-announces what it reports.
     void setupTransport();
-    void onMixPrepared();
-    void onOutputStarted(qlonglong position);
-    void onPlaybackTick();
-    void onMixRefresh();
-    void warmUpAfterEntry();
-    void onPlayerStatus(QMediaPlayer* player, QMediaPlayer::MediaStatus status);
-    void onPlayerError(QMediaPlayer* player, const QString& message);
-    void onSeekFrame(const QVideoFrame& frame);
-    void onWarmFrame(const QVideoFrame& frame);
-    // Pauses the active player as the controller's own act, not the media's.
-    void pauseActivePlayer();
-    // The preview project's clip and asset at `time` for the scrub decoder: the frame key, or
-    // empty when nothing is shown there.
-    QString requestScrubFrame(qint64 time);
-    void startAxisAudio();
-    void onAudition();
-    void onScrubFrame();
-    void onSourceStatus(QMediaPlayer::MediaStatus status);
-    void onSourceState();
-    void onSourceError(const QString& message);
-    // Leaves the asset preview without a word: the caller announces.
-    void dropAssetPreview();
-    // Sends the asset preview's sound to the output the user chose.
-    void routeSourceAudio();
-    // Tells the monitor and the playhead readers to look again.
-    void publishPreview();
-    void refreshPlayhead();
+    void publishPreview() { m_transport.publishPreview(); }
+    void refreshPlayhead() { m_transport.refreshPlayhead(); }
     // Ends playback and every transient preview; the playhead keeps the heard position.
-    void stopPlayback();
+    void stopPlayback() { m_transport.stopPlayback(); }
+    // What the transport asks of the editor.
+    const Project& editedProject() const override { return m_project; }
+    const Project& shownProject() const override { return visualProject(); }
+    QString playedPath(const Asset& asset) const override { return previewAssetPath(asset); }
+    bool projectOpen() const override { return m_editing; }
+    bool projectBusy() const override { return m_busy; }
+    bool recordingSound() const override { return m_recording; }
+    bool monitorFullscreen() const override { return m_playerFullscreen; }
+    bool transformDragging() const override { return m_transformDragActive; }
+    qint64 playheadLimit() const override { return timelineLimit(); }
+    QString openedProjectPath() const override { return m_projectPath; }
+    bool libraryPreviewShown() const override { return m_libraryPreviewActive; }
+    void dropLibraryPreview() override { m_libraryPreviewActive = false; }
+    void followPlayheadClip(int clip) override;
+    void setTransportStatus(const QString& source) override { m_statusSource = source; }
 
     // ---- Placement planners ----
     // What the placement planner reads of the selection; a move also checks the selection is free.
@@ -892,7 +890,6 @@ private:
     std::optional<qint64> markedSourceTime() const;
 
     // ---- Timeline tools ----
-    void refreshPlaybackFrame();
     TaskState currentTaskState() const;
     bool toggleTimelineSwitch(const QString& verb);
     bool toggleMarkerAt(qint64 time);
@@ -900,8 +897,6 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
-    // Loads the clip after the playhead into the idle timeline player.
-    void warmFollowingVideo();
 
     // ---- Import batches ----
     void connectBatchProbe();
@@ -958,17 +953,6 @@ private:
     void syncProxies();
 
     // ---- Timeline video player ----
-    void clearWarmVideo();
-    void failPreview(const QString& message);
-    // Seeks and starts or settles the active player once its media is usable.
-    void mediaLoaded();
-    void prepareWarmFrame();
-    // Shows a source time of an asset on the active player.
-    void requestPreview(const Asset& asset, qint64 sourceMs, bool playing);
-    // Shows the preview project's clip at a timeline time.
-    void requestTimelinePreview(qint64 time, bool playing);
-    // Hands the monitor to the warm player when it holds this source time; false changes nothing.
-    bool useWarmVideo(const Asset& asset, qint64 sourceMs);
     // The warm player's sink: its frame is the one a cut shows first.
     QVideoSink* warmVideoSink() { return &m_transport.warmSink(); }
 
@@ -995,9 +979,6 @@ private:
     // Pointer snap times, sorted without repeats; built on the first pointer
     // snap, emptied by every `changed`.
     mutable QList<qint64> m_snapCandidates;
-    // Gathers a burst of sound-changing edits before the mix is rebuilt; the
-    // rebuild itself joins it with the playback transport.
-    QTimer m_mixRefreshTimer;
     QString m_selectedEffect;
     QJsonObject m_keyframeClipboard;
     QProcess m_proxyProcess;
@@ -1013,9 +994,7 @@ private:
     ProjectLibrary m_projectLibrary;
     QVariantList m_recentProjects;
     ClipListPublisher m_lastClips;
-    // Built on the first read after a change.
-    mutable QVariantList m_lastMusicClips;
-    mutable bool m_musicClipsStale = true;
+    MusicListPublisher m_lastMusic;
     AssetListPublisher m_lastAssets;
     TurnDiskFacts m_assetDisk;
     // What is selected on the active timeline and the single indices that follow it.
@@ -1043,7 +1022,6 @@ private:
     AudioLevelMeter m_levelMeter;
     ExportJob m_exportJob;
     MediaProbe m_mediaProbe;
-    qint64 m_timelinePosition = 0;
     QString m_statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
 
     // ---- Core fields ----

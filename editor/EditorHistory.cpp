@@ -5,7 +5,7 @@ namespace tesk {
 
 EditorController::HistoryEntry EditorController::captureHistory() const
 {
-    return historyEntry(m_project, {m_selected.lists, m_selected.focus, m_timelinePosition});
+    return historyEntry(m_project, {m_selected.lists, m_selected.focus, m_transport.playhead()});
 }
 
 void EditorController::pushHistory(const HistoryEntry& entry)
@@ -99,7 +99,7 @@ void EditorController::restoreHistory(const HistoryEntry& entry)
     const HistorySelection restored = selectionOfEntry(entry, limitOf(entry.project));
     m_project = entry.project;
     m_textDragActive = false;
-    m_timelinePosition = restored.playhead;
+    m_transport.setPlayhead(restored.playhead);
     m_selected = {restored.lists, restored.focus};
 
     refreshPlayhead();

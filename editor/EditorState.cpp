@@ -4,7 +4,6 @@
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionRestore.h"
 #include "editor/Transport/PlayerDecisions.h"
-#include "media/LocalMediaSource.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -65,7 +64,7 @@ qint64 EditorController::previewPosition() const
         return m_transport.state.trimPreviewTime;
     if (m_transport.isAxisPreviewActive())
         return m_transport.state.axisTime;
-    return m_timelinePosition;
+    return m_transport.playhead();
 }
 
 qint64 EditorController::picturePosition() const
@@ -120,10 +119,10 @@ void EditorController::restoreSelection()
         if (m_selected.focus.selectedMusic >= 0)
             m_selected.focus.selectedAsset = restored.focus.selectedAsset;
     } else {
-        m_timelinePosition = restored.position;
+        m_transport.setPlayhead(restored.position);
         m_selected.focus.selectedAsset = restored.focus.selectedAsset;
         if (restored.clearMonitor) {
-            closeLocalMedia(*m_transport.activePlayer());
+            m_transport.activePlayer()->close();
             m_transport.state.previewReady = false;
         }
     }
@@ -163,7 +162,7 @@ qint64 EditorController::limitOf(const Project& target) const
 {
     qint64 end = target.length();
     for (const MusicClip& clip : target.music)
-        end = qMax(end, clip.startMs + clip.outMs - clip.inMs);
+        end = qMax(end, clip.startMs + clip.length());
     return end + kTimelineSlackMs;
 }
 

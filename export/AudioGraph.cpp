@@ -7,6 +7,9 @@
 #include "model/settings/Speed.h"
 #include "platform/LocalFiles.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tesk {
 
 namespace {
@@ -59,12 +62,61 @@ void addInput(QStringList& inputs, qint64 startMs, qint64 durationMs, const QStr
            << QStringLiteral("file") << QStringLiteral("-i") << path;
 }
 
-QString mixLine(const QString& labels, int count, qint64 lengthMs)
+const QString limiterFilter = QStringLiteral("alimiter=limit=0.98:level=0:latency=1");
+constexpr double limiterLimit = 0.98;
+// Decoded lossy sources overshoot full scale by up to about 2 dB.
+constexpr double sourcePeak = 1.25;
+// The limiter looks 5 ms ahead and releases over 50 ms; these margins cover both.
+constexpr qint64 limiterLeadMs = 20;
+constexpr qint64 limiterTailMs = 250;
+
+// The summed clips, limited only over `limited` (see limiterSpans): the mix is cut into
+// stretches, each limited or passed on, and joined again.
+QString mixLine(const QString& labels, int count, qint64 lengthMs, const QList<AudioSpan>& limited)
 {
-    return labels + QStringLiteral("amix=inputs=") + QString::number(count)
-        + QStringLiteral(":duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:latency=1,"
-                         "atrim=duration=")
-        + graphSeconds(lengthMs) + QStringLiteral(",asetpts=PTS-STARTPTS[aout]");
+    const QString sum = labels + QStringLiteral("amix=inputs=") + QString::number(count)
+        + QStringLiteral(":duration=first:dropout_transition=0:normalize=0");
+    const QString end
+        = QStringLiteral("atrim=duration=") + graphSeconds(lengthMs) + QStringLiteral(",asetpts=PTS-STARTPTS[aout]");
+    if (limited.isEmpty())
+        return sum + QLatin1Char(',') + end;
+    if (limited.size() == 1 && limited.first() == AudioSpan{0, lengthMs})
+        return sum + QLatin1Char(',') + limiterFilter + QLatin1Char(',') + end;
+    QList<qint64> starts{0};
+    for (const AudioSpan& span : limited) {
+        for (const qint64 edge : {span.fromMs, span.toMs}) {
+            if (edge > starts.last() && edge < lengthMs)
+                starts.append(edge);
+        }
+    }
+    QStringList cuts;
+    QString pieces;
+    QString joined;
+    for (qsizetype i = 0; i < starts.size(); ++i) {
+        if (i > 0)
+            cuts << graphSeconds(starts.at(i));
+        const bool limit = std::any_of(limited.cbegin(), limited.cend(),
+            [&](const AudioSpan& span) { return span.fromMs <= starts.at(i) && starts.at(i) < span.toMs; });
+        const QString index = QString::number(i);
+        pieces += QStringLiteral(";[aseg") + index + QStringLiteral("]")
+            + (limit ? limiterFilter : QStringLiteral("anull")) + QStringLiteral("[alim") + index + QStringLiteral("]");
+        joined += QStringLiteral("[alim") + index + QStringLiteral("]");
+    }
+    QString outputs;
+    for (qsizetype i = 0; i < starts.size(); ++i)
+        outputs += QStringLiteral("[aseg") + QString::number(i) + QStringLiteral("]");
+    return sum + QStringLiteral(",asegment=timestamps=") + cuts.join(QLatin1Char('|')) + outputs + pieces
+        + QLatin1Char(';') + joined + QStringLiteral("concat=n=")
+        + QString::number(starts.size())
+        // The limiter's own delay leaves gaps in the stamps: count samples instead.
+        + QStringLiteral(":v=0:a=1,asetpts=N/SR/TB,") + end;
+}
+
+// A chain's level: bounded by its gain unless filters before the mix may raise it.
+ChainLevel chainLevel(qint64 startMs, qint64 lengthMs, double gain, bool shaped)
+{
+    // Shaping filters may also ring on past the chain's end (echoes).
+    return shaped ? ChainLevel{startMs, startMs + lengthMs + 2000, -1} : ChainLevel{startMs, startMs + lengthMs, gain};
 }
 
 QString existingSource(const Project& project, const QString& assetId)
@@ -106,15 +158,24 @@ struct ChainSource {
     const QJsonObject* timing = nullptr;
 };
 
+// A clip's sound may run a little past its nominal end (effect tails), so a span keeps clips
+// that ended this long before it.
+constexpr qint64 spanTailMs = 2000;
+
 struct PositionedMix {
     const Project& project;
     AudioGraph graph;
     QString labels = QStringLiteral("[base]");
     int mixCount = 1;
     int nextInput = 0;
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
+    QList<ChainLevel> levels{};
 
     void addChain(const ChainSource& clip)
     {
+        if (clip.delayMs >= toMs || clip.delayMs + clip.lengthMs + spanTailMs <= fromMs)
+            return;
         const MediaRange range = mediaRange(clip.inMs, clip.inMs + clip.lengthMs, clip.reversed, *clip.timing);
         const QString path = existingSource(project, clip.assetId);
         if (path.isEmpty())
@@ -129,26 +190,40 @@ struct PositionedMix {
         line += speed.replace(QStringLiteral("@speed"), QStringLiteral("@speed") + QString::number(input));
         line += resampleChain + QStringLiteral(",atrim=duration=") + graphSeconds(clip.lengthMs)
             + QStringLiteral(",asetpts=PTS-STARTPTS");
-        line += audioEffectFilters(
+        const QString effects = audioEffectFilters(
             *clip.settings, clip.inMs, clip.inMs + clip.lengthMs, clip.effectVolume, clip.reversed);
+        line += effects;
         line += QStringLiteral(",volume=") + graphVolume(clip.volume);
         line += fades(clip.fadeInMs, clip.fadeOutMs, clip.lengthMs, *clip.envelopes, *clip.settings);
+        levels << chainLevel(clip.delayMs - fromMs, clip.lengthMs, std::abs(clip.volume),
+            !effects.isEmpty() || !range.audioFilter.isEmpty());
         const QString label = QStringLiteral("[mix") + QString::number(mixCount) + QStringLiteral("]");
-        line += QStringLiteral(",adelay=") + QString::number(clip.delayMs) + QStringLiteral(":all=1") + label;
+        if (clip.delayMs < fromMs) {
+            // Cut by samples counted, as the whole mix places them, not by the chain's stamps.
+            line += QStringLiteral(",asetpts=N/SR/TB,atrim=start=") + graphSeconds(fromMs - clip.delayMs)
+                + QStringLiteral(",asetpts=PTS-STARTPTS") + label;
+        } else {
+            line += QStringLiteral(",adelay=") + QString::number(clip.delayMs - fromMs) + QStringLiteral(":all=1")
+                + label;
+        }
         graph.filters << line;
         labels += label;
         ++mixCount;
     }
 };
 
-AudioGraph positionedGraph(const Project& project, int firstInput)
+AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSpan& span)
 {
     if (!anythingCanSound(project))
         return {};
     PositionedMix mix{project, {}};
     mix.nextInput = firstInput;
     mix.graph.audible = true;
-    const qint64 length = project.length();
+    const qint64 whole = project.length();
+    mix.fromMs = std::clamp<qint64>(span.fromMs, 0, whole);
+    mix.toMs = span.toMs < 0 ? whole : std::clamp<qint64>(span.toMs, mix.fromMs, whole);
+    mix.graph.windowed = true;
+    const qint64 length = mix.toMs - mix.fromMs;
     mix.graph.filters << QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=") + graphSeconds(length)
             + QStringLiteral("[base]");
 
@@ -167,7 +242,7 @@ AudioGraph positionedGraph(const Project& project, int firstInput)
         mix.addChain({clip.assetId, clip.inMs, clip.outMs - clip.inMs, clip.startMs, clip.volume, clip.fadeInMs,
             clip.fadeOutMs, clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
     }
-    mix.graph.filters << mixLine(mix.labels, mix.mixCount, length);
+    mix.graph.filters << mixLine(mix.labels, mix.mixCount, length, limiterSpans(mix.levels, length));
     return mix.graph;
 }
 
@@ -180,6 +255,11 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
     const qsizetype mainCount = project.clips.size();
     int nextInput = reuseMainInputs ? static_cast<int>(mainCount) : 0;
 
+    const TrackState video = project.videoTrack;
+    const TrackState audio = project.audioTrack;
+    const bool originalHeard = video.visible && !video.muted && (video.solo || project.music.isEmpty() || !audio.solo);
+    QList<ChainLevel> levels{};
+    qint64 mainStart = 0;
     QString concatLabels;
     for (qsizetype j = 0; j < mainCount; ++j) {
         const Clip& clip = project.clips.at(j);
@@ -201,17 +281,21 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
         line += QStringLiteral(",atrim=duration=") + graphSeconds(length) + QStringLiteral(",asetpts=PTS-STARTPTS");
         if (clip.reversed)
             line += QStringLiteral(",areverse");
-        line += audioEffectFilters(clip.audioSettings, clip.inMs, clip.outMs, clip.volume, clip.reversed);
+        const QString effects
+            = audioEffectFilters(clip.audioSettings, clip.inMs, clip.outMs, clip.volume, clip.reversed);
+        line += effects;
         line += QStringLiteral(",volume=") + graphVolume(clip.enabled ? clip.volume : 0.0);
         line += fades(clip.fadeInMs, clip.fadeOutMs, length, clip.audioFades, clip.audioSettings);
+        const bool sounds = !path.isEmpty() && !(reuseMainInputs && !clip.enabled);
+        const double heard
+            = sounds && clip.enabled && originalHeard ? std::abs(clip.volume * project.originalVolume) : 0.0;
+        levels << chainLevel(mainStart, length, heard, !effects.isEmpty() && heard > 0);
+        mainStart += length;
         const QString label = QStringLiteral("[orig") + QString::number(j) + QStringLiteral("]");
         graph.filters << line + label;
         concatLabels += label;
     }
 
-    const TrackState video = project.videoTrack;
-    const TrackState audio = project.audioTrack;
-    const bool originalHeard = video.visible && !video.muted && (video.solo || project.music.isEmpty() || !audio.solo);
     graph.filters << concatLabels + QStringLiteral("concat=n=") + QString::number(mainCount)
             + QStringLiteral(":v=0:a=1,volume=") + graphVolume(originalHeard ? project.originalVolume : 0.0)
             + QStringLiteral("[original]");
@@ -234,7 +318,11 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
             + QStringLiteral(",atrim=duration=") + graphSeconds(length) + QStringLiteral(",asetpts=PTS-STARTPTS");
         if (clip.reversed)
             line += QStringLiteral(",areverse");
-        line += audioEffectFilters(clip.audioSettings, clip.inMs, clip.outMs, clip.volume, clip.reversed);
+        const QString effects
+            = audioEffectFilters(clip.audioSettings, clip.inMs, clip.outMs, clip.volume, clip.reversed);
+        line += effects;
+        const double heard = !clip.enabled || musicSilenced ? 0.0 : std::abs(clip.volume);
+        levels << chainLevel(clip.startMs, length, heard, !effects.isEmpty() && heard > 0);
         line += QStringLiteral(",volume=") + graphVolume(!clip.enabled || musicSilenced ? 0.0 : clip.volume);
         line += fades(clip.fadeInMs > 0 ? clip.fadeInMs : 0, clip.fadeOutMs > 0 ? clip.fadeOutMs : 0, length,
             clip.audioFades, clip.audioSettings);
@@ -244,7 +332,7 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
         labels += label;
         ++mixCount;
     }
-    graph.filters << mixLine(labels, mixCount, projectLength);
+    graph.filters << mixLine(labels, mixCount, projectLength, limiterSpans(levels, projectLength));
     return graph;
 }
 
@@ -263,23 +351,56 @@ bool anyLiveSpeed(const Project& project)
 
 // `flattened`: the project is already a rendered copy, so virtual assets left over from
 // nesting deeper than the flattening depth are not flattened again (no endless recursion).
-AudioGraph graphOf(const Project& project, bool reuseMainInputs, int firstInput, bool flattened)
+AudioGraph graphOf(const Project& project, bool reuseMainInputs, int firstInput, bool flattened, const AudioSpan& span)
 {
     if (!project.positioned && anyLiveSpeed(project)) {
         Project explicitCopy = project;
         explicitCopy.makeExplicit();
-        return graphOf(explicitCopy, false, firstInput, flattened);
+        return graphOf(explicitCopy, false, firstInput, flattened, span);
     }
     if (!flattened && project.hasVirtualAssets())
-        return graphOf(project.rendered(8), false, firstInput, true);
-    return project.positioned ? positionedGraph(project, firstInput) : sequentialGraph(project, reuseMainInputs);
+        return graphOf(project.rendered(8), false, firstInput, true, span);
+    return project.positioned ? positionedGraph(project, firstInput, span) : sequentialGraph(project, reuseMainInputs);
 }
 
 } // namespace
 
+QList<AudioSpan> limiterSpans(const QList<ChainLevel>& chains, qint64 lengthMs)
+{
+    QList<qint64> edges{0, lengthMs};
+    for (const ChainLevel& chain : chains) {
+        edges << std::clamp<qint64>(chain.startMs, 0, lengthMs) << std::clamp<qint64>(chain.endMs, 0, lengthMs);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    QList<AudioSpan> spans;
+    for (qsizetype i = 0; i + 1 < edges.size(); ++i) {
+        const qint64 from = edges.at(i);
+        const qint64 to = edges.at(i + 1);
+        double peak = 0;
+        for (const ChainLevel& chain : chains) {
+            if (chain.startMs <= from && chain.endMs >= to && chain.gain != 0)
+                peak += chain.gain < 0 ? limiterLimit + 1 : chain.gain * sourcePeak;
+        }
+        if (peak <= limiterLimit)
+            continue;
+        const AudioSpan wide{std::max<qint64>(0, from - limiterLeadMs), std::min(lengthMs, to + limiterTailMs)};
+        if (!spans.isEmpty() && spans.last().toMs >= wide.fromMs)
+            spans.last().toMs = std::max(spans.last().toMs, wide.toMs);
+        else
+            spans << wide;
+    }
+    return spans;
+}
+
 AudioGraph buildAudioGraph(const Project& project, bool reuseMainInputs, int firstInput)
 {
-    return graphOf(project, reuseMainInputs, firstInput, false);
+    return graphOf(project, reuseMainInputs, firstInput, false, {});
+}
+
+AudioGraph buildAudioGraph(const Project& project, AudioSpan span)
+{
+    return graphOf(project, false, 0, false, span);
 }
 
 } // namespace tesk

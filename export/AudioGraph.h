@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/audio/AudioGraphSource.h"
+
 #include <QStringList>
 
 namespace tesk {
@@ -15,6 +17,8 @@ struct AudioGraph {
     // "-protocol_whitelist" "file" "-i" absolute path.
     QStringList inputs;
     QStringList filters;
+    // Only the span asked for is sounded (positioned layout); see AudioMixGraph.
+    bool windowed = false;
 };
 
 // The timeline's mix. `reuseMainInputs`: the caller gave the main clips as its inputs 0..n-1
@@ -22,5 +26,23 @@ struct AudioGraph {
 // positioned layout. Reads only `project` and asks the file system which sources exist, so
 // it may run on any thread.
 AudioGraph buildAudioGraph(const Project& project, bool reuseMainInputs, int firstInput);
+
+// How loud one clip's chain can be over its stretch of the mix: its gain on a full-scale source,
+// or no bound (a negative gain) where effects or a speed change may raise its level.
+struct ChainLevel {
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    double gain = 1;
+};
+
+// Where the mix's limiter may change a sample: the stretches of [0, lengthMs) where the chains
+// sounding together can pass its limit, widened by its look-ahead and release, merged. Elsewhere
+// the mix is the plain sum, sample for sample what the limiter would give there.
+QList<AudioSpan> limiterSpans(const QList<ChainLevel>& chains, qint64 lengthMs);
+
+// The mix of one span of the timeline for the timeline's sound: in positioned layout only the
+// clips that sound in it are decoded, each from its own start so that its filters see what they
+// see in the whole mix; other layouts give the whole timeline.
+AudioGraph buildAudioGraph(const Project& project, AudioSpan span);
 
 } // namespace tesk

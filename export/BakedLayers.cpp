@@ -425,7 +425,7 @@ private:
             return outcome;
         const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         const qint64 frames = frameCount(text.durationMs, m_project.canvasFrameRate);
-        StyledTextCache textCache;
+        TextLayerCache textCache;
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
                 return stoppedRun();

@@ -15,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tesk {
 
@@ -43,6 +45,29 @@ bool needsPreRender(const Project& work, const BakedFiles& baked)
         if (!text.transform.visual.isEmpty() || text.subtitle.value(QLatin1String("bilingual")).toBool()
             || text.subtitle.contains(QLatin1String("graphic")))
             return true;
+    }
+    return false;
+}
+
+// Whether two shown clips play at once. The plain chain draws only the top clip of each moment
+// over black, which drops the lanes beneath wherever that clip leaves the canvas uncovered
+// (scaled, moved, turned or of another shape), so a stack is drawn by the graph.
+bool stackedClips(const Project& work)
+{
+    QList<std::pair<qint64, qint64>> spans;
+    for (int i = 0; i < work.clips.size(); ++i) {
+        const Clip& clip = work.clips.at(i);
+        if (!clip.enabled || !work.track(false, clip.lane).visible)
+            continue;
+        const qint64 start = work.startOf(i);
+        spans.append({start, addTime(start, clip.length())});
+    }
+    std::sort(spans.begin(), spans.end());
+    qint64 end = std::numeric_limits<qint64>::min();
+    for (const auto& [start, stop] : std::as_const(spans)) {
+        if (start < end)
+            return true;
+        end = std::max(end, stop);
     }
     return false;
 }
@@ -88,6 +113,8 @@ bool ExportJob::start(const Project& project, const QString& target, const Expor
         if (!clip.codeAnimation.isEmpty() || !clip.transform.visual.isEmpty())
             visualGraph = true;
     }
+    if (!visualGraph && work.positioned)
+        visualGraph = stackedClips(work);
     if (visualGraph)
         work.makeExplicit();
     if (!project.valid() || work.length() <= 0)

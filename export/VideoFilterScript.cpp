@@ -40,7 +40,7 @@ QList<Segment> segmentsOf(const Project& project)
     for (int i = 0; i < project.clips.size(); ++i) {
         const Clip& clip = project.clips.at(i);
         const qint64 start = project.startOf(i);
-        bounds << start << start + clip.outMs - clip.inMs;
+        bounds << start << start + clip.length();
     }
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
@@ -92,7 +92,7 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const Clip& clip = segments.at(i).clip;
         const QString index = QString::number(i);
-        const QString D = seconds(clip.outMs - clip.inMs);
+        const QString D = seconds(clip.length());
         const Asset* asset = segments.at(i).shown ? project.asset(clip.assetId) : nullptr;
         const QString path = asset ? platform::regularLocalFile(asset->path) : QString();
         QString statement;
@@ -120,7 +120,7 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
                     statement += QStringLiteral(",hflip");
                 if (t.radius > 0) {
                     statement += roundedCornerCut(QStringLiteral("min(%1,min(W,H)/2)").arg(generalNumber(t.radius)),
-                        qint64(std::ceil(double(clip.outMs - clip.inMs) * project.canvasFrameRate / 1000.0)) + 1, R,
+                        qint64(std::ceil(double(clip.length()) * project.canvasFrameRate / 1000.0)) + 1, R,
                         QStringLiteral("sc%1").arg(index));
                 }
                 statement += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")

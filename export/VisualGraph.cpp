@@ -59,15 +59,19 @@ void neutralise(Clip& clip)
     clip.timing = {};
 }
 
+// One corner's radius at `time`: its own value or keys, else the shared radius.
+QString cornerRadius(const QJsonObject& document, const char* name, const QString& time)
+{
+    const QString property = QLatin1String(name);
+    const bool own = document.contains(property) || keyed(document, property);
+    return linearKeyframeExpression(document, own ? property : QStringLiteral("radius"), time);
+}
+
 QString roundedCornerRadius(const QJsonObject& document, const QString& time)
 {
-    const auto corner = [&](const char* name) {
-        const QString property = QLatin1String(name);
-        const bool own = document.contains(property) || keyed(document, property);
-        return linearKeyframeExpression(document, own ? property : QStringLiteral("radius"), time);
-    };
     return QStringLiteral("min(if(lt(X,W/2),if(lt(Y,H/2),(%1),(%2)),if(lt(Y,H/2),(%3),(%4))),min(W,H)/2)")
-        .arg(corner("radiusTL"), corner("radiusBL"), corner("radiusTR"), corner("radiusBR"));
+        .arg(cornerRadius(document, "radiusTL", time), cornerRadius(document, "radiusBL", time),
+            cornerRadius(document, "radiusTR", time), cornerRadius(document, "radiusBR", time));
 }
 
 bool cornersKeyed(const QJsonObject& document)
@@ -85,13 +89,34 @@ QString alphaPass(const QString& alpha)
     return QStringLiteral(",geq=lum='lum(X,Y)':cb='cb(X,Y)':cr='cr(X,Y)':a='alpha(X,Y)*%1'").arg(alpha);
 }
 
-bool hasCorners(const QJsonObject& document)
+// Scales a yuva420p picture's alpha by `factor`, an expression of the time t evaluated once a
+// frame: a lookup table rebuilt per frame on the alpha plane alone, where a per-pixel expression
+// over all four planes costs a hundred times more. The contrast and brightness pair maps v to
+// factor·v; a gamma other than 1 under a gamma weight of 0 takes eq's exact table path (its
+// integer path rounds the brightness to hundredths) and changes nothing itself.
+QString alphaScale(const QString& factor, const QString& tag)
 {
-    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
-        if (largest(document, QLatin1String(name)) > 0)
-            return true;
-    }
-    return false;
+    return QStringLiteral(",split[%1keep][%1probe];[%1probe]alphaextract,eq=contrast='%2':brightness='(%2-1)/2':"
+                          "gamma=1.0001:gamma_weight=0:eval=frame[%1alpha];[%1keep][%1alpha]alphamerge")
+        .arg(tag, factor);
+}
+
+// The largest corner radius the document reaches, plain or keyed.
+double largestRadius(const QJsonObject& document)
+{
+    double radius = 0;
+    for (const char* name : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"})
+        radius = std::max(radius, largest(document, QLatin1String(name)));
+    return radius;
+}
+
+// The shorter side of the picture fitted into the canvas, or 0 when the source's size is unknown.
+double fittedShorterSide(const Asset& asset, int width, int height)
+{
+    if (asset.width <= 0 || asset.height <= 0)
+        return 0;
+    const double aspect = double(asset.width) / double(asset.height);
+    return std::min(std::min(double(width), height * aspect), std::min(double(height), width / aspect));
 }
 
 // A fixed frame, in even sizes, that holds the sized and turned picture at every frame of the
@@ -194,10 +219,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         const QJsonObject document = transformJson(clip.transform);
         const QString in = generalNumber(double(clip.inMs) / 1000.0);
-        // Per-pixel filters count T from the clip's first frame, as do scale and rotate (t).
-        const auto perPixel = [&](const QString& property) {
-            return linearKeyframeExpression(document, property, QStringLiteral("(T+") + in + QLatin1Char(')'));
-        };
+        // Per-frame filters (scale, rotate, eq) count t from the clip's first frame, as geq counts T.
         const auto perFrame = [&](const QString& property) {
             return linearKeyframeExpression(document, property, QStringLiteral("(t+") + in + QLatin1Char(')'));
         };
@@ -221,13 +243,21 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                      .arg(W, H);
         // Everything below works in yuva420p, converted once before any per-frame size change (a
         // conversion after one would keep the first frame's size).
-        if (hasCorners(document)) {
-            const QString c = roundedCornerRadius(document, QStringLiteral("(T+") + in + QLatin1Char(')'));
-            if (cornersKeyed(document))
-                chain += alphaPass(roundedCornerTest(c));
-            else
-                chain += roundedCornerCut(c, qint64(std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0)) + 1, F,
-                    QStringLiteral("pc%1").arg(k));
+        if (largestRadius(document) > 0) {
+            const QString time = QStringLiteral("(T+") + in + QLatin1Char(')');
+            const qint64 frames = qint64(std::ceil(double(clip.outMs - clip.inMs) * rate / 1000.0)) + 1;
+            if (!cornersKeyed(document)) {
+                chain
+                    += roundedCornerCut(roundedCornerRadius(document, time), frames, F, QStringLiteral("pc%1").arg(k));
+            } else if (fittedShorterSide(layer.asset, project.canvasWidth, project.canvasHeight) >= 8) {
+                chain += keyedRoundedCornerCut(
+                    {cornerRadius(document, "radiusTL", time), cornerRadius(document, "radiusTR", time),
+                        cornerRadius(document, "radiusBL", time), cornerRadius(document, "radiusBR", time)},
+                    int(std::ceil(largestRadius(document))), QStringLiteral("pk%1").arg(k));
+            } else {
+                // A picture of a few pixels: the tiles would not fit, and the whole test is cheap.
+                chain += alphaPass(roundedCornerTest(roundedCornerRadius(document, time)));
+            }
         }
         if (clip.transform.mirror)
             chain += QStringLiteral(",hflip");
@@ -237,7 +267,8 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));
         const bool blending = !blendEnabled.isBool() || blendEnabled.toBool();
         if (blending && keyed(document, QStringLiteral("opacity"))) {
-            chain += alphaPass(QStringLiteral("clip((%1)/100,0,1)").arg(perPixel(QStringLiteral("opacity"))));
+            chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(QStringLiteral("opacity"))),
+                QStringLiteral("po%1").arg(k));
         } else if (blending) {
             const double opacity = document.value(QLatin1String("opacity")).toDouble(100);
             if (opacity < 100)
@@ -247,7 +278,10 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         const bool scaleKeyed = keyed(document, QStringLiteral("scaleX")) || keyed(document, QStringLiteral("scaleY"));
         if (scaleKeyed) {
-            chain += QStringLiteral(",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame")
+            // A size that changes every frame rebuilds the scaler every frame, and with it its pool of
+            // slice threads, which costs more than the scaling: one thread keeps the rebuild cheap.
+            chain += QStringLiteral(
+                ",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame:threads=1")
                          .arg(perFrame(QStringLiteral("scaleX")), perFrame(QStringLiteral("scaleY")));
         } else if (clip.transform.scaleX != 1.0 || clip.transform.scaleY != 1.0) {
             chain += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")

@@ -106,6 +106,11 @@ void MediaProbe::abandon()
     settled = true;
     timer.stop();
     dropProcess();
+    releasePlayer();
+}
+
+void MediaProbe::releasePlayer()
+{
     if (QMediaPlayer* old = player.data()) {
         disconnect(old, nullptr, this, nullptr);
         if (QVideoSink* sink = old->videoSink())
@@ -279,11 +284,14 @@ void MediaProbe::fail(const QString& message, quint64 current)
         return;
     settled = true;
     timer.stop();
+    // A settled probe needs no decoder: an open player holds its frames and threads.
+    releasePlayer();
     emit failed(message);
 }
 
 void MediaProbe::queueCompleted(const QString& thumbnail)
 {
+    releasePlayer();
     const quint64 current = generation;
     const Asset result = asset;
     QTimer::singleShot(0, this, [this, current, result, thumbnail] {

@@ -56,6 +56,7 @@ private:
     void readAudioCover(QMediaPlayer* mediaPlayer, quint64 generation);
     void finishAudio(quint64 generation, const QImage& cover, bool previewDone);
     void dropProcess();
+    void releasePlayer();
 
     QPointer<QProcess> process;
     QPointer<QMediaPlayer> player;

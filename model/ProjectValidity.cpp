@@ -392,7 +392,7 @@ bool validMainClips(const Project& p)
         if (!finiteWithin(clip.volume, 0, 4)) {
             return false;
         }
-        if (!validClipFades(clip, clip.outMs - clip.inMs)) {
+        if (!validClipFades(clip, clip.length())) {
             return false;
         }
         const ClipTransform& t = clip.transform;
@@ -410,10 +410,10 @@ bool validMainClips(const Project& p)
     }
     for (qsizetype i = 0; i < p.clips.size(); ++i) {
         const Clip& a = p.clips.at(i);
-        const qint64 aEnd = addTime(a.startMs, a.outMs - a.inMs);
+        const qint64 aEnd = addTime(a.startMs, a.length());
         for (qsizetype j = i + 1; j < p.clips.size(); ++j) {
             const Clip& b = p.clips.at(j);
-            if (a.lane == b.lane && a.startMs < addTime(b.startMs, b.outMs - b.inMs) && b.startMs < aEnd) {
+            if (a.lane == b.lane && a.startMs < addTime(b.startMs, b.length()) && b.startMs < aEnd) {
                 return false;
             }
         }
@@ -459,7 +459,7 @@ bool validMusic(const Project& p)
         if (!finiteWithin(clip.volume, 0, 4)) {
             return false;
         }
-        const qint64 length = clip.outMs - clip.inMs;
+        const qint64 length = clip.length();
         if (!validClipFades(clip, length)) {
             return false;
         }

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace tesk {
 
@@ -19,29 +21,38 @@ using namespace pixel;
 
 namespace {
 
-QImage transparentLike(const QImage& image)
+// The picture a pass writes its result into: the image itself when only the caller holds it,
+// else a picture of the scratch (then handed back through `adopt`).
+QImage& targetFor(QImage& image, EffectScratch& scratch)
 {
-    QImage fresh(image.size(), QImage::Format_ARGB32_Premultiplied);
-    fresh.fill(Qt::transparent);
-    return fresh;
+    return image.isDetached() ? image : scratch.picture(image.size());
+}
+
+void adopt(QImage& image, QImage& target, EffectScratch& scratch)
+{
+    if (&target != &image)
+        scratch.swapInto(image);
 }
 
 // Source-atop of one premultiplied colour per column over every row: colour lands only where
 // the layer has alpha, and the layer's alpha stays as it is.
-void sourceAtopColumns(QImage& image, const QRgb* colours)
+void sourceAtopColumns(const QImage& source, QImage& target, const QRgb* colours)
 {
-    const int w = image.width();
-    renderRows(image, [w, colours](int, quint32* line) {
+    const int w = source.width();
+    const uchar* bits = source.constBits();
+    const qsizetype stride = source.bytesPerLine();
+    const bool inPlace = &source == &target;
+    renderRows(target, [=](int y, quint32* line) {
+        const quint32* in = inPlace ? line : reinterpret_cast<const quint32*>(bits + stride * y);
         for (int x = 0; x < w; ++x) {
-            const quint32 d = line[x];
+            const quint32 d = in[x];
             const quint32 da = d >> 24;
-            if (da != 0)
-                line[x] = interpolate255(colours[x], da, d, 255 - (colours[x] >> 24));
+            line[x] = da != 0 ? interpolate255(colours[x], da, d, 255 - (colours[x] >> 24)) : d;
         }
     });
 }
 
-void colourWash(QImage& image, int type, double p, double pulse)
+void colourWash(QImage& image, int type, double p, double pulse, EffectScratch& scratch)
 {
     const int w = image.width();
     // The wash only varies across the picture: paint one row of it and lay it over every row.
@@ -70,85 +81,98 @@ void colourWash(QImage& image, int type, double p, double pulse)
         }
         }
     }
-    sourceAtopColumns(image, reinterpret_cast<const QRgb*>(row.constScanLine(0)));
+    QImage& target = targetFor(image, scratch);
+    sourceAtopColumns(image, target, reinterpret_cast<const QRgb*>(row.constScanLine(0)));
+    adopt(image, target, scratch);
 }
 
-// The aliased reveals (wipe, circle, blinds) copy the pixels whose centres lie inside their
-// shapes, a row span at a time.
-QImage spanReveal(const QImage& image, int type, double p)
+// Writes one row of a span reveal: the pixels inside the spans (pairs of first and end columns,
+// in increasing order of first) come from `in`, every other pixel is transparent. `in` may be
+// the row itself.
+void writeSpans(const quint32* in, quint32* out, int width, const int (*spans)[2], int count)
 {
-    QImage revealed = transparentLike(image);
+    int cursor = 0;
+    for (int i = 0; i < count; ++i) {
+        const int first = spans[i][0];
+        const int end = spans[i][1];
+        if (end <= first || end <= cursor)
+            continue;
+        if (first > cursor)
+            std::memset(out + cursor, 0, size_t(first - cursor) * 4);
+        const int from = std::max(first, cursor);
+        if (in != out)
+            std::memcpy(out + from, in + from, size_t(end - from) * 4);
+        cursor = end;
+    }
+    if (cursor < width)
+        std::memset(out + cursor, 0, size_t(width - cursor) * 4);
+}
+
+// The aliased reveals (wipe, circle, blinds) keep the pixels whose centres lie inside their
+// shapes, a row span at a time, and clear the rest.
+void spanReveal(QImage& image, int type, double p, EffectScratch& scratch)
+{
+    QImage& target = targetFor(image, scratch);
     const int width = image.width();
     const double w = width;
     const double h = image.height();
     const uchar* bits = image.constBits();
     const qsizetype stride = image.bytesPerLine();
-    auto copySpan = [&](const quint32* in, quint32* out, double left, double right) {
-        const int first = std::max(0, int(std::ceil(left - 0.5)));
-        const int end = std::min(width, int(std::ceil(right - 0.5)));
-        if (end > first)
-            std::memcpy(out + first, in + first, size_t(end - first) * 4);
-    };
+    const bool inPlace = &target == &image;
     const double radius = std::hypot(w, h) * p * 0.5;
-    renderRows(revealed, [&](int y, quint32* out) {
-        const quint32* in = reinterpret_cast<const quint32*>(bits + stride * y);
+    renderRows(target, [&](int y, quint32* out) {
+        const quint32* in = inPlace ? out : reinterpret_cast<const quint32*>(bits + stride * y);
+        int spans[10][2];
+        int count = 0;
+        auto span = [&](double left, double right) {
+            spans[count][0] = std::max(0, int(std::ceil(left - 0.5)));
+            spans[count][1] = std::min(width, int(std::ceil(right - 0.5)));
+            ++count;
+        };
         const double centre = y + 0.5;
         switch (type) {
         case 10:
-            copySpan(in, out, 0, p * w);
+            span(0, p * w);
             break;
         case 11: {
             const double dy = centre - h / 2;
             if (std::abs(dy) < radius) {
                 const double half = std::sqrt(radius * radius - dy * dy);
-                copySpan(in, out, w / 2 - half, w / 2 + half);
+                span(w / 2 - half, w / 2 + half);
             }
             break;
         }
         case 16:
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < 10 && count == 0; ++i) {
                 if (centre >= i * h / 10 && centre < i * h / 10 + p * h / 10)
-                    copySpan(in, out, 0, w);
+                    span(0, w);
             }
             break;
         default: // 17
             for (int i = 0; i < 10; ++i)
-                copySpan(in, out, i * w / 10, i * w / 10 + p * w / 10);
+                span(i * w / 10, i * w / 10 + p * w / 10);
             break;
         }
+        writeSpans(in, out, width, spans, count);
     });
-    return revealed;
+    adopt(image, target, scratch);
 }
 
-QImage clipReveal(const QImage& image, int type, double p)
+void clipReveal(QImage& image, int type, double p, EffectScratch& scratch)
 {
-    if (type == 10 || type == 11 || type == 16 || type == 17)
-        return spanReveal(image, type, p);
+    if (type == 10 || type == 11 || type == 16 || type == 17) {
+        spanReveal(image, type, p, scratch);
+        return;
+    }
     const double w = image.width();
     const double h = image.height();
     QPainterPath shape;
     switch (type) {
-    case 10:
-        shape.addRect(0, 0, p * w, h);
-        break;
     case 32:
         shape.addRect((1 - p) * w, 0, p * w, h);
         break;
-    case 11: {
-        const double r = std::hypot(w, h) * p * 0.5;
-        shape.addEllipse(QPointF(w / 2, h / 2), r, r);
-        break;
-    }
     case 33:
         shape.addRect((1 - p) * w / 2, (1 - p) * h / 2, p * w, p * h);
-        break;
-    case 16:
-        for (int i = 0; i < 10; ++i)
-            shape.addRect(0, i * h / 10, w, p * h / 10);
-        break;
-    case 17:
-        for (int i = 0; i < 10; ++i)
-            shape.addRect(i * w / 10, 0, p * w / 10, h);
         break;
     case 38:
         for (int i = 0; i < 10; ++i)
@@ -165,25 +189,48 @@ QImage clipReveal(const QImage& image, int type, double p)
         }
         break;
     }
-    QImage revealed = transparentLike(image);
+    QImage& revealed = scratch.picture(image.size());
+    if (revealed.isNull())
+        return;
+    revealed.fill(Qt::transparent);
     QPainter painter(&revealed);
-    if (type == 32 || type == 33 || type == 38 || type == 39)
-        painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
     // Filling the shapes with the picture as brush shows it inside them, in one pass.
     painter.fillPath(shape, QBrush(image));
     painter.end();
-    return revealed;
+    scratch.swapInto(image);
 }
 
-QImage rgbSplit(const QImage& image, double pulse)
+// Runs row(y, source row, target row) over the rows; in place the source row is a copy of the
+// row taken before it is written.
+void rowsFrom(const QImage& source, QImage& target, const std::function<void(int, const quint32*, quint32*)>& row)
 {
-    QImage split(image.size(), QImage::Format_ARGB32_Premultiplied);
+    const int w = source.width();
+    const uchar* in = source.constBits();
+    const qsizetype inStride = source.bytesPerLine();
+    uchar* out = target.bits();
+    const qsizetype outStride = target.bytesPerLine();
+    const bool inPlace = &source == &target;
+    parallelBands(target, [&](int first, int end) {
+        std::vector<quint32> line(inPlace ? size_t(w) : 0);
+        for (int y = first; y < end; ++y) {
+            quint32* to = reinterpret_cast<quint32*>(out + outStride * y);
+            const quint32* from = reinterpret_cast<const quint32*>(in + inStride * y);
+            if (inPlace) {
+                std::memcpy(line.data(), to, size_t(w) * 4);
+                from = line.data();
+            }
+            row(y, from, to);
+        }
+    });
+}
+
+void rgbSplit(QImage& image, double pulse, EffectScratch& scratch)
+{
+    QImage& target = targetFor(image, scratch);
     const int w = image.width();
     const int d = roundAway(w * 0.025 * pulse);
-    const uchar* bits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
-    renderRows(split, [&](int y, quint32* out) {
-        const QRgb* in = reinterpret_cast<const QRgb*>(bits + stride * y);
+    rowsFrom(image, target, [&](int, const quint32* in, quint32* out) {
         for (int x = 0; x < w; ++x) {
             const QRgb pixel = in[x];
             const int a = qAlpha(pixel);
@@ -192,63 +239,79 @@ QImage rgbSplit(const QImage& image, double pulse)
             out[x] = qRgba(red, qGreen(pixel), blue, a);
         }
     });
-    return split;
+    adopt(image, target, scratch);
 }
 
-QImage rowDisplacement(const QImage& image, int type, double p, double pulse)
+void rowDisplacement(QImage& image, int type, double p, double pulse, EffectScratch& scratch)
 {
-    QImage moved = transparentLike(image);
+    QImage& target = targetFor(image, scratch);
     const int w = image.width();
     const double t = 35 * p;
     const double amplitude = (type == 8 || type == 9 ? 0.025 : 0.06) * w * pulse;
-    const uchar* bits = image.constBits();
-    const qsizetype stride = image.bytesPerLine();
+    // The colour glitch screens a tint over everything, transparent areas included:
+    // s + d - s*d per channel.
+    const bool tinted = type == 8;
+    const QColor tint(255, 0, 80);
+    const double o = 0.18 * pulse;
+    const quint32 sa = quint32(std::lround(255 * o));
+    const quint32 sr = quint32(std::lround(tint.red() * o));
+    const quint32 sg = quint32(std::lround(tint.green() * o));
+    const quint32 sb = quint32(std::lround(tint.blue() * o));
+    auto screen = [](quint32 s, quint32 c) { return s + c - (s * c + 127) / 255; };
+    const quint32 clear = tinted ? (sa << 24) | (sr << 16) | (sg << 8) | sb : 0u;
     // Each two-row strip moves sideways by its own offset, resampled linearly along the row;
     // pixels the moved strip does not reach stay transparent.
-    renderRows(moved, [&](int y, quint32* line) {
+    rowsFrom(image, target, [&](int y, const quint32* in, quint32* line) {
         const int strip = y - y % 2;
         const double e = type == 9 ? std::floor(strip / 24.0) * 4.7 : type == 20 ? strip * 0.02 : strip * 0.008;
         const double dx = std::sin(e + t) * amplitude;
-        const quint32* in = reinterpret_cast<const quint32*>(bits + stride * y);
-        const int first = std::max(0, int(std::ceil(dx - 0.5)));
-        const int end = std::min(w, int(std::ceil(dx + w - 0.5)));
+        const int first = std::min(w, std::max(0, int(std::ceil(dx - 0.5))));
+        const int end = std::max(first, std::min(w, int(std::ceil(dx + w - 0.5))));
         // The offset is the same along the row: one whole-pixel shift and one blend weight.
         const double back = -dx;
         const int shift = int(std::floor(back));
         const quint32 f = quint32(std::lround((back - shift) * 256));
-        for (int x = first; x < end; ++x) {
-            const int left = x + shift;
-            const quint32 a = in[std::clamp(left, 0, w - 1)];
-            const quint32 b = in[std::clamp(left + 1, 0, w - 1)];
-            // Two channels at a time, as 8.8 fixed point.
+        // Two channels at a time, as 8.8 fixed point.
+        auto blend = [f](quint32 a, quint32 b) {
             const quint32 rb = ((a & 0x00FF00FFu) * (256 - f) + (b & 0x00FF00FFu) * f) >> 8;
             const quint32 ag = (((a >> 8) & 0x00FF00FFu) * (256 - f) + ((b >> 8) & 0x00FF00FFu) * f) >> 8;
-            line[x] = (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+            return (rb & 0x00FF00FFu) | ((ag & 0x00FF00FFu) << 8);
+        };
+        auto tint = [&](quint32 d) {
+            return (screen(sa, d >> 24) << 24) | (screen(sr, (d >> 16) & 0xFFu) << 16)
+                | (screen(sg, (d >> 8) & 0xFFu) << 8) | screen(sb, d & 0xFFu);
+        };
+        auto edge = [&](int x) {
+            const int left = x + shift;
+            const quint32 d = blend(in[std::clamp(left, 0, w - 1)], in[std::clamp(left + 1, 0, w - 1)]);
+            line[x] = tinted ? tint(d) : d;
+        };
+        // Inside [inner, outer) both source pixels lie in the row, so no column needs clamping.
+        const int inner = std::clamp(-shift, first, end);
+        const int outer = std::clamp(w - 1 - shift, inner, end);
+        std::fill(line, line + first, clear);
+        for (int x = first; x < inner; ++x)
+            edge(x);
+        if (tinted) {
+            for (int x = inner; x < outer; ++x)
+                line[x] = tint(blend(in[x + shift], in[x + shift + 1]));
+        } else {
+            for (int x = inner; x < outer; ++x)
+                line[x] = blend(in[x + shift], in[x + shift + 1]);
         }
+        for (int x = outer; x < end; ++x)
+            edge(x);
+        std::fill(line + end, line + w, clear);
     });
-    if (type == 8) {
-        // Screen tint over everything, transparent areas included: s + d - s*d per channel.
-        const QColor tint(255, 0, 80);
-        const double o = 0.18 * pulse;
-        const quint32 sa = quint32(std::lround(255 * o));
-        const quint32 sr = quint32(std::lround(tint.red() * o));
-        const quint32 sg = quint32(std::lround(tint.green() * o));
-        const quint32 sb = quint32(std::lround(tint.blue() * o));
-        renderRows(moved, [&](int, quint32* line) {
-            for (int x = 0; x < w; ++x) {
-                const quint32 d = line[x];
-                auto screen = [](quint32 s, quint32 c) { return s + c - (s * c + 127) / 255; };
-                line[x] = (screen(sa, d >> 24) << 24) | (screen(sr, (d >> 16) & 0xFFu) << 16)
-                    | (screen(sg, (d >> 8) & 0xFFu) << 8) | screen(sb, d & 0xFFu);
-            }
-        });
-    }
-    return moved;
+    adopt(image, target, scratch);
 }
 
-QImage perspective(const QImage& image, double pulse)
+void perspective(QImage& image, double pulse, EffectScratch& scratch)
 {
-    QImage warped = transparentLike(image);
+    QImage& warped = scratch.picture(image.size());
+    if (warped.isNull())
+        return;
+    warped.fill(Qt::transparent);
     const double w = image.width();
     const double h = image.height();
     const QPolygonF from{QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)};
@@ -261,7 +324,7 @@ QImage perspective(const QImage& image, double pulse)
         painter.setTransform(transform);
         painter.drawImage(0, 0, image);
     }
-    return warped;
+    scratch.swapInto(image);
 }
 
 QImage blurred(QImage image, double strength)
@@ -277,15 +340,15 @@ QImage blurred(QImage image, double strength)
     return image;
 }
 
-QImage builtInPass(QImage image, int type, double p, double pulse)
+void builtInPass(QImage& image, int type, double p, double pulse, EffectScratch& scratch)
 {
     switch (type) {
     case 6:
     case 7:
     case 28:
     case 29:
-        colourWash(image, type, p, pulse);
-        return image;
+        colourWash(image, type, p, pulse, scratch);
+        break;
     case 10:
     case 11:
     case 16:
@@ -294,28 +357,36 @@ QImage builtInPass(QImage image, int type, double p, double pulse)
     case 33:
     case 38:
     case 39:
-        return clipReveal(image, type, p);
+        clipReveal(image, type, p, scratch);
+        break;
     case 18:
     case 40:
-        return blurred(image, 1 - p);
+        image = blurred(std::move(image), 1 - p);
+        break;
     case 19:
     case 41:
-        return blurred(image, p);
+        image = blurred(std::move(image), p);
+        break;
     case 30:
-        return rgbSplit(image, pulse);
+        rgbSplit(image, pulse, scratch);
+        break;
     case 8:
     case 9:
     case 20:
     case 21:
-        return rowDisplacement(image, type, p, pulse);
+        rowDisplacement(image, type, p, pulse, scratch);
+        break;
     case 31:
-        return rowDisplacement(image, 9, p, pulse);
+        rowDisplacement(image, 9, p, pulse, scratch);
+        break;
     case 43:
-        return rowDisplacement(image, 20, p, pulse);
+        rowDisplacement(image, 20, p, pulse, scratch);
+        break;
     case 42:
-        return perspective(image, pulse);
+        perspective(image, pulse, scratch);
+        break;
     default:
-        return image;
+        break;
     }
 }
 
@@ -397,18 +468,18 @@ QImage blurPass(const QImage& source, int radius, bool horizontal)
     return result;
 }
 
-QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
+void applyClipEffectPixels(QImage& image, const QJsonObject& settings, EffectScratch& scratch)
 {
     const QJsonValue passes = settings.value(QStringLiteral("fxPasses"));
     if (!passes.isArray())
-        return image;
+        return;
     for (const QJsonValue& value : passes.toArray()) {
         const QJsonObject entry = value.toObject();
         if (entry.contains(QStringLiteral("transitionIndex"))) {
             const bool pushOut = entry.value(QStringLiteral("pushOut")).toBool(false);
             const double phase = entry.value(QStringLiteral("phase")).toDouble(0);
             const int index = toInt(entry.value(QStringLiteral("transitionIndex")).toDouble(0));
-            image = transitionLayer(image, index, phase, pushOut);
+            image = transitionLayer(image, index, phase, pushOut, scratch);
             continue;
         }
         const int type = toInt(entry.value(QStringLiteral("type")).toDouble(0));
@@ -422,8 +493,14 @@ QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
         if (type > 64)
             studioPass(image, type, p);
         else if ((type >= 28 && type <= 43) || (type >= 6 && type <= 21))
-            image = builtInPass(std::move(image), type, p, pulse);
+            builtInPass(image, type, p, pulse, scratch);
     }
+}
+
+QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
+{
+    EffectScratch scratch;
+    applyClipEffectPixels(image, settings, scratch);
     return image;
 }
 

@@ -1,9 +1,15 @@
 #pragma once
 
+#include "render/EffectScratch.h"
+
 #include <QImage>
 #include <QJsonObject>
 
 namespace tesk {
+
+// Applies the settings' "fxPasses" entries in order to `image` in place, writing the passes
+// that cannot run in place into `scratch`. Gives the same pixels as renderClipEffectPixels.
+void applyClipEffectPixels(QImage& image, const QJsonObject& settings, EffectScratch& scratch);
 
 // Applies the settings' "fxPasses" entries in order to a layer image (premultiplied ARGB32):
 // transition entries through transitionLayer, effect types above 64 through studioPass, the

@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
@@ -198,9 +197,13 @@ QSize graphicRasterSize(const TextClip& clip)
         2 * margin + ceilPixels(style.value(QStringLiteral("textShapeHeight")).toDouble())};
 }
 
-QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs)
+size_t qHash(const GraphicRasterCache::Key& key, size_t seed)
 {
-    thread_local QCache<QString, QImage> cache(65536);
+    return qHashMulti(seed, key.style, key.graphic, key.modified, key.frame);
+}
+
+QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache* cache)
+{
     const QJsonObject style = graphicStyle(clip);
     const QJsonObject graphic = clip.subtitle.value(QStringLiteral("graphic")).toObject();
     const QString kind = graphic.value(QStringLiteral("kind")).toString();
@@ -209,11 +212,11 @@ QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs)
     const qint64 modified
         = stickerPath.isEmpty() || !stickerInfo.exists() ? -1 : stickerInfo.lastModified().toMSecsSinceEpoch();
     const bool animated = graphic.value(QStringLiteral("animated")).toBool(false);
-    const QString key = QString::fromUtf8(QJsonDocument(style).toJson(QJsonDocument::Compact))
-        + QString::fromUtf8(QJsonDocument(graphic).toJson(QJsonDocument::Compact)) + QString::number(modified)
-        + (animated ? QString::number(clipTimeMs / 40) : QString());
-    if (const QImage* known = cache.object(key))
-        return *known;
+    const GraphicRasterCache::Key key{style, graphic, modified, animated ? clipTimeMs / 40 : -1};
+    if (cache) {
+        if (const QImage* known = cache->rasters.object(key))
+            return *known;
+    }
 
     const QSize size = graphicRasterSize(clip);
     if (size.width() > 12288 || size.height() > 12288 || qint64(size.width()) * size.height() > 67108864
@@ -288,8 +291,8 @@ QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs)
         painter.fillRect(raster.rect(), QColor(0, 0, 0, std::clamp(pixel::roundAway(opacity * 2.55), 0, 255)));
     }
     const int cost = std::max(1, int(raster.sizeInBytes() / 1024));
-    if (cost <= cache.maxCost())
-        cache.insert(key, new QImage(raster), cost);
+    if (cache && cost <= cache->rasters.maxCost())
+        cache->rasters.insert(key, new QImage(raster), cost);
     return raster;
 }
 

@@ -3,16 +3,21 @@
 #include "render/ClipEffectPixels.h"
 #include "render/ColorGrade.h"
 
+#include <utility>
+
 namespace tesk {
 
 QImage renderMattedImage(
     const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache)
 {
     Q_UNUSED(layerSize);
-    Q_UNUSED(cache);
     // The clip's own grade, then the clip-effect passes (seam transitions among them); the
     // alpha mattes are not drawn yet.
-    return renderClipEffectPixels(gradeImage(picture, settings), settings);
+    QImage image = gradeImage(picture, settings);
+    if (!cache)
+        return renderClipEffectPixels(std::move(image), settings);
+    applyClipEffectPixels(image, settings, cache->effects);
+    return image;
 }
 
 } // namespace tesk

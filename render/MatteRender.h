@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/ClipEffectPixels.h"
+
 #include <QImage>
 #include <QJsonObject>
 #include <QSizeF>
@@ -13,6 +15,9 @@ public:
     MatteRenderCache() = default;
     MatteRenderCache(const MatteRenderCache&) = delete;
     MatteRenderCache& operator=(const MatteRenderCache&) = delete;
+
+    // The pictures the clip-effect passes write into, reused from frame to frame.
+    EffectScratch effects;
 };
 
 // The picture with the clip's per-pixel work applied (beauty, grade, clip-effect passes and the

@@ -10,13 +10,14 @@
 
 namespace tesk {
 
-void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, StyledTextCache* cache)
+void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, TextLayerCache* cache)
 {
     TextClip evaluated = clip;
     evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
     const bool graphic = isGraphic(evaluated);
-    QImage raster = graphic ? renderGraphic(evaluated, clipTimeMs)
-                            : renderStyledText(evaluated, canvas.width(), canvas.height(), cache);
+    QImage raster = graphic
+        ? renderGraphic(evaluated, clipTimeMs, cache ? &cache->graphics : nullptr)
+        : renderStyledText(evaluated, canvas.width(), canvas.height(), cache ? &cache->text : nullptr);
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;
@@ -35,9 +36,10 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
     painter.restore();
 }
 
-QImage renderText(const TextClip& clip, int width, int height, StyledTextCache* cache)
+QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* cache)
 {
-    const QImage raster = isGraphic(clip) ? renderGraphic(clip, 0) : renderStyledText(clip, width, height, cache);
+    const QImage raster = isGraphic(clip) ? renderGraphic(clip, 0, cache ? &cache->graphics : nullptr)
+                                          : renderStyledText(clip, width, height, cache ? &cache->text : nullptr);
     if (raster.isNull())
         return raster;
     return renderClipEffectPixels(raster, clip.transform.visual);

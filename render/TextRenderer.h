@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "render/GraphicRenderer.h"
 #include "render/StyledText.h"
 
 #include <QImage>
@@ -10,14 +11,21 @@ class QPainter;
 
 namespace tesk {
 
+// The rasters a drawer of text layers keeps: styled texts and graphics, owned by whoever draws
+// the texts (an image provider, a bake) and used by one thread at a time.
+struct TextLayerCache {
+    StyledTextCache text;
+    GraphicRasterCache graphics;
+};
+
 // Paints a text, subtitle or graphic clip as it looks `clipTimeMs` into the clip on a painter
 // whose coordinates are the canvas: texts anchored at the subtitle line (88 % down), graphics
 // at the centre, moved, turned and scaled by the evaluated transform. The painter's state is kept.
 // `cache` may be null.
 void paintTextLayer(
-    QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, StyledTextCache* cache = nullptr);
+    QPainter& painter, const TextClip& clip, qint64 clipTimeMs, QSize canvas, TextLayerCache* cache = nullptr);
 
 // The clip's raster after its effect passes for a canvas of width x height, without placement.
-QImage renderText(const TextClip& clip, int width, int height, StyledTextCache* cache = nullptr);
+QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* cache = nullptr);
 
 } // namespace tesk

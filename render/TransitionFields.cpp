@@ -8,7 +8,9 @@
 #include <QSemaphore>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 namespace tesk {
 
@@ -415,24 +417,39 @@ QThreadPool& pixelPool()
 void parallelBands(QImage& image, const std::function<void(int, int)>& band)
 {
     const int height = image.height();
-    if (qint64(image.width()) * height < kFieldMinimumPixels) {
+    QThreadPool& pool = pixelPool();
+    const int threads = pool.maxThreadCount();
+    if (qint64(image.width()) * height < kFieldMinimumPixels || threads < 2) {
         band(0, height);
         return;
     }
-    QThreadPool& pool = pixelPool();
-    const int threads = pool.maxThreadCount();
-    const int bands = threads < 2 ? 1 : threads >= 14 ? 6 : threads / 2;
-    QSemaphore done;
-    for (int k = 1; k < bands; ++k) {
-        const int first = int(qint64(k) * height / bands);
-        const int end = int(qint64(k + 1) * height / bands);
-        pool.start([&band, &done, first, end] {
-            band(first, end);
-            done.release();
-        });
-    }
-    band(0, height / bands);
-    done.acquire(bands - 1);
+    // The rows are cut into several bands of equal pixels per thread, handed out through a
+    // counter: a thread that is done early takes the next band, so nobody waits for a slow or
+    // late thread, and the caller waits only for bands under way. A task that starts after the
+    // last band has been taken finds the counter spent and leaves at once; what it reads lives
+    // as long as the task.
+    struct Shared {
+        std::atomic_int next{0};
+        QSemaphore done;
+        int bands = 0;
+        int height = 0;
+        const std::function<void(int, int)>* band = nullptr;
+    };
+    auto shared = std::make_shared<Shared>();
+    shared->bands = std::min(height, threads * 4);
+    shared->height = height;
+    shared->band = &band;
+    auto run = [](Shared& work) {
+        for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
+            (*work.band)(int(qint64(k) * work.height / work.bands), int(qint64(k + 1) * work.height / work.bands));
+            work.done.release();
+        }
+    };
+    const int helpers = std::min(threads, shared->bands) - 1;
+    for (int k = 0; k < helpers; ++k)
+        pool.start([shared, run] { run(*shared); });
+    run(*shared);
+    shared->done.acquire(shared->bands);
 }
 
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row)

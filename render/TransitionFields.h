@@ -29,7 +29,7 @@ bool cachedFieldIndex(int index);
 QThreadPool& pixelPool();
 
 // Runs band(firstRow, endRow) over the image's rows, split over the pool for large images;
-// returns once every band is done.
+// returns once every band is done. Bands may run on any thread, the caller's among them.
 void parallelBands(QImage& image, const std::function<void(int, int)>& band);
 
 // parallelBands calling row(y, pixels of row y) for each row in increasing order.

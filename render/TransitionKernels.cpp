@@ -241,7 +241,48 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
         : index == 239                          ? FieldSource::Saw
                                                 : FieldSource::Stored;
 
+    // The switch of one row, reading the field value of column x through fieldAt(x).
+    const double half = m / 2;
+    auto shade
+        = [fold, foldBand, edgeBand, edge, front, half, m, width](const quint32* in, quint32* out, auto fieldAt) {
+              for (int x = 0; x < width; ++x) {
+                  const double z = front - fieldAt(x);
+                  const quint32 pixel = in[x];
+                  if (fold) {
+                      if (z >= 0 && z < foldBand) {
+                          const double t = z / foldBand;
+                          const int pa = int(alphaOf(pixel));
+                          const double g = std::round(pa * (1 - t)) * 0.92;
+                          auto channel = [&](int shift) {
+                              const int value = int(((pixel >> shift) & 0xFFu) * t + g);
+                              return quint32(std::min(value, pa)) << shift;
+                          };
+                          out[x] = (pixel & 0xFF000000u) | channel(16) | channel(8) | channel(0);
+                          continue;
+                      }
+                  } else if (std::abs(z) < edgeBand) {
+                      out[x] = edge;
+                      continue;
+                  }
+                  if (z >= half) {
+                      out[x] = pixel;
+                  } else if (z <= -half) {
+                      out[x] = 0;
+                  } else {
+                      const quint32 k = quint32(roundAway((z / m + 0.5) * 255));
+                      out[x] = ((((pixel >> 24) & 0xFFu) * k / 255) << 24) | ((((pixel >> 16) & 0xFFu) * k / 255) << 16)
+                          | ((((pixel >> 8) & 0xFFu) * k / 255) << 8) | ((pixel & 0xFFu) * k / 255);
+                  }
+              }
+          };
+
     renderRows(layer, [&](int y, quint32* out) {
+        const quint32* in = view.row(y);
+        if (fieldSource == FieldSource::Stored) {
+            const float* stored = reinterpret_cast<const float*>(field.constScanLine(y));
+            shade(in, out, [stored](int x) { return double(stored[x]); });
+            return;
+        }
         // One row of field values, kept by each thread between rows and calls.
         thread_local std::vector<double> values;
         values.resize(size_t(width));
@@ -249,12 +290,6 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
         const double* us = columnU.data();
         double* f = values.data();
         switch (fieldSource) {
-        case FieldSource::Stored: {
-            const float* stored = reinterpret_cast<const float*>(field.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                f[x] = stored[x];
-            break;
-        }
         case FieldSource::Angle: {
             const uchar* row = field.constScanLine(y);
             const double dy = (2 * v - 1) * (2 * v - 1);
@@ -279,38 +314,10 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
         case FieldSource::Inline:
             inlineRow(index, v, s, us, t1.data(), t2.data(), t3.data(), t4.data(), width, f);
             break;
+        case FieldSource::Stored:
+            break;
         }
-
-        const quint32* in = view.row(y);
-        for (int x = 0; x < width; ++x) {
-            const double z = front - f[x];
-            const quint32 pixel = in[x];
-            if (fold) {
-                if (z >= 0 && z < foldBand) {
-                    const double t = z / foldBand;
-                    const int pa = int(alphaOf(pixel));
-                    const double g = std::round(pa * (1 - t)) * 0.92;
-                    auto channel = [&](int shift) {
-                        const int value = int(((pixel >> shift) & 0xFFu) * t + g);
-                        return quint32(std::min(value, pa)) << shift;
-                    };
-                    out[x] = (pixel & 0xFF000000u) | channel(16) | channel(8) | channel(0);
-                    continue;
-                }
-            } else if (std::abs(z) < edgeBand) {
-                out[x] = edge;
-                continue;
-            }
-            if (z >= m / 2) {
-                out[x] = pixel;
-            } else if (z <= -m / 2) {
-                out[x] = 0;
-            } else {
-                const quint32 k = quint32(roundAway((z / m + 0.5) * 255));
-                out[x] = ((((pixel >> 24) & 0xFFu) * k / 255) << 24) | ((((pixel >> 16) & 0xFFu) * k / 255) << 16)
-                    | ((((pixel >> 8) & 0xFFu) * k / 255) << 8) | ((pixel & 0xFFu) * k / 255);
-            }
-        }
+        shade(in, out, [f](int x) { return f[x]; });
     });
 }
 

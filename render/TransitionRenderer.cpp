@@ -697,11 +697,18 @@ void PainterRoute::paint(int index)
 
 QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut)
 {
+    EffectScratch scratch;
+    return transitionLayer(picture, index, phase, pushOut, scratch);
+}
+
+QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch)
+{
     if ((index >= 125 && index <= 129 && !picture.isNull()) || (pushOut && index >= 5 && index <= 9))
         return offsetPush(picture, index, phase, pushOut);
     if (picture.isNull() || phase >= 1 || index < 0 || index > 249)
         return picture;
-    QImage layer(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    // Every route below writes each pixel of the layer, so leftovers of the scratch never show.
+    QImage& layer = scratch.picture(picture.size());
     if (layer.isNull())
         return layer;
     if (!(phase > 0)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/EffectScratch.h"
+
 #include <QImage>
 
 namespace tesk {
@@ -10,6 +12,9 @@ namespace tesk {
 // 125..129) give the outgoing picture's moved copy instead. Other indices and phase 1 give the
 // picture itself. Re-entrant; large pictures spread their rows over `pixelPool`.
 QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut);
+// The same drawn into a picture of `scratch`, which the layer keeps sharing: once the caller
+// lets go of it, the next frame draws into it again.
+QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch);
 
 // One 144 x 144 frame of the library's preview of a transition: a day landscape giving way to
 // a night one; steps 0..4 hold the start, 34 and above the end.

@@ -1,39 +1,337 @@
 #include "services/ResourceClient.h"
 
+#include "app/Preferences.h"
+#include "app/UiLanguage.h"
+#include "model/settings/ClipEffects.h"
+#include "platform/LocalFiles.h"
+#include "services/Account.h"
+#include "services/AccountSupport.h"
+#include "services/resources/CatalogPages.h"
+#include "services/resources/ResourceCache.h"
+#include "services/update/UpdateFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkReply>
+#include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 namespace tesk {
+
+namespace {
+
+QString interfaceLanguage()
+{
+    const UiLanguage* language = UiLanguage::instance();
+    return language && !language->language().isEmpty() ? language->language() : QStringLiteral("zh");
+}
+
+} // namespace
 
 ResourceClient::ResourceClient(QObject* parent)
     : QObject(parent)
 {
+    load();
+    indexCatalog();
+    // A catalogue stored before the current voice records came is fetched whole, not confirmed.
+    if (m_index.holdsRetiredVoices())
+        m_catalogEtag.clear();
+    connect(this, &ResourceClient::catalogChanged, this, &ResourceClient::indexCatalog);
+    Account* account = Account::instance();
+    connect(account, &Account::aboutToLogout, this, [this] {
+        m_favoriteIds.clear();
+        emit catalogChanged();
+        emit changed();
+    });
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, &ResourceClient::catalogChanged);
+        connect(language, &UiLanguage::languageChanged, this, &ResourceClient::changed);
+    }
 }
 
-ResourceClient::~ResourceClient() = default;
-
-QJsonObject ResourceClient::entry(const QString&) const
+ResourceClient::~ResourceClient()
 {
-    return {};
+    for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>()) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->abort();
+    }
+    for (QThread* thread : std::as_const(m_workerThreads)) {
+        thread->requestInterruption();
+        thread->wait();
+    }
 }
 
-void ResourceClient::download(const QString& resourceId, const QString&)
+QNetworkRequest ResourceClient::request(const QString& path) const
 {
-    QTimer::singleShot(0, this, [this, resourceId] { emit failed(resourceId, QStringLiteral("在线资源暂不可用。")); });
+    const Account* account = Account::instance();
+    QString base = account->serviceUrl();
+    if (base.isEmpty())
+        base = qEnvironmentVariableIsSet("TESK_SERVICE_URL") ? qEnvironmentVariable("TESK_SERVICE_URL")
+                                                             : account->serverUrl();
+    base = account::withoutTrailingSlashes(base);
+    QNetworkRequest request(QUrl(base + path, QUrl::TolerantMode));
+    request.setTransferTimeout(30000);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // The bearer token goes only where the account itself would send it: https, or a loopback address.
+    const QString token = account->serviceToken();
+    if (!token.isEmpty() && Account::trustedUrl(base))
+        request.setRawHeader(QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + token.toUtf8());
+    return request;
 }
+
+void ResourceClient::report(const QString& id, const QString& message)
+{
+    m_downloadingIds.remove(id);
+    QVariantMap& state = m_resourceStates[id];
+    state.insert(QStringLiteral("busy"), false);
+    state.insert(QStringLiteral("error"), message);
+    m_notice = message;
+    emit resourceStateChanged(id);
+    emit changed();
+    emit failed(id, message);
+}
+
+namespace {
+
+// The resource root without touching the disk, for the read-only look-ups.
+QString resourcePath()
+{
+    return Preferences::cacheRoot() + QLatin1String("/Resources");
+}
+
+} // namespace
+
+QString ResourceClient::root() const
+{
+    const QString cacheRoot = Preferences::cacheRoot();
+    const QString path = cacheRoot + QLatin1String("/Resources");
+    // Made only below the cache root and not through a link on the way.
+    const QString blobs = path + QLatin1String("/blobs");
+    if (update::plannedInside(blobs, cacheRoot))
+        QDir().mkpath(blobs);
+    return path;
+}
+
+// ---- Catalogue synchronisation ----
 
 void ResourceClient::sync()
 {
-    QTimer::singleShot(0, this, [this] { emit changed(); });
+    if (m_syncing)
+        return;
+    startSync();
 }
 
-QString ResourceClient::deliveredVersion(const QString&) const
+void ResourceClient::ensurePageSynced(const QString& page)
 {
-    return {};
+    if (page.isEmpty() || m_syncedPages.contains(page))
+        return;
+    m_syncedPages.insert(page);
+    if (!m_syncing)
+        startSync();
 }
 
-QString ResourceClient::localFile(const QString&, const QString&) const
+void ResourceClient::startSync()
 {
-    return {};
+    m_syncing = true;
+    m_pageBuffer = QJsonArray();
+    m_pendingEtag.clear();
+    emit changed();
+    syncPage(0, -1);
+}
+
+void ResourceClient::syncPage(int offset, qint64 revision)
+{
+    QString path = QStringLiteral("/v1/resources/catalog?limit=200&offset=") + QString::number(offset);
+    if (revision >= 0)
+        path += QStringLiteral("&revision=") + QString::number(revision);
+    QNetworkRequest pageRequest = request(path);
+    if (offset == 0 && !m_catalogEtag.isEmpty())
+        pageRequest.setRawHeader(QByteArrayLiteral("If-None-Match"), m_catalogEtag.toUtf8());
+    QNetworkReply* reply = m_network.get(pageRequest);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
+        if (received > resources::maxPageBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, offset] { pageFinished(reply, offset); });
+}
+
+void ResourceClient::endSync(const QString& notice)
+{
+    m_syncing = false;
+    m_pageBuffer = QJsonArray();
+    m_notice = notice;
+    emit changed();
+}
+
+void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
+{
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 304) {
+        endSync({});
+        return;
+    }
+    const QString unavailable = translated(QStringLiteral("资源目录暂不可用，已保留本地缓存"));
+    // Redirects are handed back, not followed; whatever a redirect carries is not a page.
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299
+        || reply->bytesAvailable() > resources::maxPageBytes) {
+        endSync(unavailable);
+        return;
+    }
+    const resources::CatalogPage page = resources::readCatalogPage(reply->readAll(), offset);
+    if (page.outcome == resources::CatalogPage::Outcome::Failed
+        || m_pageBuffer.size() + page.items.size() > resources::maxCatalogItems) {
+        endSync(unavailable);
+        return;
+    }
+    if (offset == 0)
+        m_pendingEtag = QString::fromUtf8(reply->rawHeader(QByteArrayLiteral("ETag")));
+    for (const QJsonValue& item : page.items)
+        m_pageBuffer.append(item);
+    if (page.outcome == resources::CatalogPage::Outcome::Next) {
+        syncPage(page.nextOffset, page.nextRevision);
+        return;
+    }
+    m_catalogItems = resources::mergeCatalog(m_pageBuffer, m_catalogItems, m_selectedManifests, resourcePath());
+    m_revision = page.revision;
+    m_catalogEtag = m_pendingEtag;
+    m_syncing = false;
+    m_pageBuffer = QJsonArray();
+    m_notice.clear();
+    saveCatalog();
+    emit catalogChanged();
+    emit changed();
+}
+
+void ResourceClient::saveCatalog()
+{
+    const QJsonObject file{{QStringLiteral("revision"), m_revision}, {QStringLiteral("etag"), m_catalogEtag},
+        {QStringLiteral("items"), m_catalogItems}};
+    resources::writeJson(Preferences::cacheRoot(), root() + QLatin1String("/catalog.json"), QJsonDocument(file));
+}
+
+void ResourceClient::load()
+{
+    resources::CacheContents cache = resources::loadCache(root());
+    m_revision = cache.revision;
+    m_catalogEtag = cache.etag;
+    m_catalogItems = cache.items;
+    m_selectedVersions = cache.selectedVersions;
+    m_selectedManifests = cache.selectedManifests;
+    m_manifestsByKey = cache.manifestsByKey;
+}
+
+// ---- Catalogue index and queries ----
+
+void ResourceClient::indexCatalog()
+{
+    m_index.rebuild(m_catalogItems, interfaceLanguage());
+}
+
+QVariantList ResourceClient::entries(
+    const QString& kind, const QString& subtype, const QString& category, const QString& search, bool favorites) const
+{
+    return m_index.entries(kind, subtype, category, search, m_favoriteIds, favorites);
+}
+
+QVariantList ResourceClient::categories(const QString& kind, const QString& subtype) const
+{
+    return m_index.categories(kind, subtype);
+}
+
+QString ResourceClient::name(const QJsonObject& item) const
+{
+    return resources::displayName(item, interfaceLanguage());
+}
+
+QString ResourceClient::transitionLabel(const QString& id) const
+{
+    return resources::transitionLabel(id, interfaceLanguage());
+}
+
+QVariantMap ResourceClient::state(const QString& id) const
+{
+    QVariantMap state = m_resourceStates.value(id);
+    state.insert(QStringLiteral("favorite"), m_favoriteIds.contains(id));
+    const QJsonObject manifest = m_selectedManifests.value(id);
+    const QJsonObject item = m_index.entry(id);
+    const QString kind = item.value(QLatin1String("kind")).toString();
+    const QString cachedVersion = manifest.value(QLatin1String("version")).toString();
+    // A cached animation or effect older than the catalogue's must be fetched again before use.
+    const bool outdated = (kind == QLatin1String("animation") || kind == QLatin1String("effect"))
+        && resources::compareVersions(item.value(QLatin1String("version")).toString(), cachedVersion) > 0;
+    state.insert(QStringLiteral("ready"), !outdated && complete(manifest));
+    state.insert(QStringLiteral("cachedVersion"), cachedVersion);
+    const QJsonObject& base = item.isEmpty() ? manifest : item;
+    const QString baseKind = base.value(QLatin1String("kind")).toString();
+    if (baseKind == QLatin1String("audiopreset") || baseKind == QLatin1String("bubble")
+        || baseKind == QLatin1String("wordart"))
+        state.insert(QStringLiteral("category"), base.value(QLatin1String("category")).toString());
+    const QJsonObject thumbnail = base.value(QLatin1String("thumbnailFile")).toObject();
+    if (!thumbnail.isEmpty()) {
+        const QString path = platform::regularLocalFile(blob(thumbnail.value(QLatin1String("sha256")).toString()));
+        if (!path.isEmpty())
+            state.insert(QStringLiteral("thumbnail"), QUrl::fromLocalFile(path));
+    }
+    return state;
+}
+
+QVariantMap ResourceClient::studioMotion(int type, int frame) const
+{
+    ClipTransform transform;
+    transform.visual.insert(QStringLiteral("clipEffects"),
+        QJsonArray{
+            QJsonObject{{QStringLiteral("type"), type}, {QStringLiteral("start"), 0}, {QStringLiteral("end"), 42}}});
+    evaluateClipEffects(transform, frame, 70, 70);
+    return {{QStringLiteral("x"), transform.x}, {QStringLiteral("y"), transform.y},
+        {QStringLiteral("sx"), transform.scaleX}, {QStringLiteral("sy"), transform.scaleY},
+        {QStringLiteral("angle"), transform.rotation},
+        {QStringLiteral("opacity"), transform.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0}};
+}
+
+// ---- Manifests and cache look-ups ----
+
+void ResourceClient::download(const QString& resourceId, const QString&)
+{
+    QTimer::singleShot(
+        0, this, [this, resourceId] { report(resourceId, translated(QStringLiteral("在线资源暂不可用。"))); });
+}
+
+QString ResourceClient::deliveredVersion(const QString& resourceId) const
+{
+    return m_selectedManifests.value(resourceId).value(QLatin1String("version")).toString();
+}
+
+QString ResourceClient::localFile(const QString& resourceId, const QString& path) const
+{
+    const auto manifest = m_selectedManifests.constFind(resourceId);
+    if (manifest == m_selectedManifests.cend())
+        return {};
+    return resources::localFile(resourcePath(), manifest.value(), path);
+}
+
+QString ResourceClient::cacheManifest(const QString& id) const
+{
+    const auto manifest = m_selectedManifests.constFind(id);
+    if (manifest == m_selectedManifests.cend() || manifest->isEmpty())
+        return {};
+    return resources::manifestFile(resourcePath(), id, manifest->value(QLatin1String("version")).toString());
+}
+
+QString ResourceClient::urlPath(const QString& id, const QString& version, const QString& path) const
+{
+    return resources::urlPath(id, version, path);
+}
+
+QString ResourceClient::blob(const QString& digest) const
+{
+    return resources::blob(resourcePath(), digest);
+}
+
+bool ResourceClient::complete(const QJsonObject& manifest) const
+{
+    return !manifest.isEmpty() && resources::complete(resourcePath(), manifest);
 }
 
 } // namespace tesk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/StyledText.h"
+#include "render/TextRenderer.h"
 
 #include <QMutex>
 #include <QQuickImageProvider>
@@ -35,7 +35,7 @@ public:
 private:
     // Loads may come from more than one thread; the lock covers the cache and the drawing.
     QMutex textMutex;
-    StyledTextCache textCache;
+    TextLayerCache textCache;
 };
 
 } // namespace tesk

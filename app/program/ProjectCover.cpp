@@ -129,7 +129,7 @@ QImage projectCover(const QString& path)
         if (!asset || !clip.enabled || !project.track(false, clip.lane).visible)
             continue;
         const qint64 start = project.startOf(index);
-        if (t < start || t >= start + clip.outMs - clip.inMs)
+        if (t < start || t >= start + clip.length())
             continue;
         const qint64 source = clip.reversed ? clip.outMs + start - t - 1 : t + clip.inMs - start;
         const qint64 media = liveSpeed(clip.timing) ? qint64(speedMediaTime(clip.timing, source)) : source;

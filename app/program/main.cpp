@@ -1,5 +1,6 @@
 #include "app/program/Startup.h"
 #include "platform/LoggingRules.h"
+#include "platform/MediaDecoderThreads.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -14,6 +15,11 @@ int main(int argc, char* argv[])
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
     tesk::platform::applyLoggingRules();
+    tesk::platform::limitMediaDecoderThreads();
+    // The program has no widgets; Qt Multimedia reads this to turn decoded frames into images on
+    // the calling thread instead of through an OpenGL context of that thread's own, which holds
+    // textures, read-back buffers and a software rasteriser's threads for as long as it lives.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QGuiApplication::setOrganizationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationName(QStringLiteral("Tesk"));
     QGuiApplication::setApplicationVersion(QStringLiteral("0.163.0"));

@@ -53,7 +53,8 @@ void audioExport(benchmark::State& state, const QString& suffix)
     }
 }
 
-// The bare command: the same ranges decoded, delayed into place and summed by a plain amix.
+// The bare command: the same ranges decoded, given their volumes and fades, delayed into place
+// and summed by a plain amix, so that it does the work the export must do but the limiter.
 void bareMix(benchmark::State& state, const QString& suffix)
 {
     tesk::bench::application();
@@ -63,18 +64,25 @@ void bareMix(benchmark::State& state, const QString& suffix)
     QString graph;
     QString labels;
     int input = 0;
-    const auto add = [&](const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs) {
-        arguments << QStringLiteral("-ss") << QString::number(inMs / 1000.0, 'f', 3) << QStringLiteral("-t")
-                  << QString::number((outMs - inMs) / 1000.0, 'f', 3) << QStringLiteral("-i")
-                  << project.asset(assetId)->path;
-        graph += QStringLiteral("[%1:a:0]adelay=%2:all=1[a%1];").arg(input).arg(startMs);
+    const auto seconds = [](qint64 ms) { return QString::number(ms / 1000.0, 'f', 3); };
+    const auto add = [&](const QString& assetId, qint64 inMs, qint64 outMs, qint64 startMs, double volume,
+                         qint64 fadeInMs, qint64 fadeOutMs) {
+        arguments << QStringLiteral("-ss") << seconds(inMs) << QStringLiteral("-t") << seconds(outMs - inMs)
+                  << QStringLiteral("-i") << project.asset(assetId)->path;
+        QString chain = QStringLiteral("[%1:a:0]volume=%2").arg(input).arg(volume);
+        if (fadeInMs > 0)
+            chain += QStringLiteral(",afade=t=in:st=0:d=") + seconds(fadeInMs);
+        if (fadeOutMs > 0)
+            chain
+                += QStringLiteral(",afade=t=out:st=%1:d=%2").arg(seconds(outMs - inMs - fadeOutMs), seconds(fadeOutMs));
+        graph += chain + QStringLiteral(",adelay=%1:all=1[a%2];").arg(startMs).arg(input);
         labels += QStringLiteral("[a%1]").arg(input);
         ++input;
     };
     for (const tesk::Clip& clip : project.clips)
-        add(clip.assetId, clip.inMs, clip.outMs, clip.startMs);
+        add(clip.assetId, clip.inMs, clip.outMs, clip.startMs, clip.volume, clip.fadeInMs, clip.fadeOutMs);
     for (const tesk::MusicClip& clip : project.music)
-        add(clip.assetId, clip.inMs, clip.outMs, clip.startMs);
+        add(clip.assetId, clip.inMs, clip.outMs, clip.startMs, clip.volume, clip.fadeInMs, clip.fadeOutMs);
     graph += labels + QStringLiteral("amix=inputs=%1:normalize=0[aout]").arg(input);
     arguments << QStringLiteral("-filter_complex") << graph << QStringLiteral("-map") << QStringLiteral("[aout]")
               << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("-ac") << QStringLiteral("2")

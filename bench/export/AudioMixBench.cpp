@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -18,10 +19,10 @@ namespace {
 // The graph the editor hands the mix: the export's.
 class ExportGraph : public tesk::AudioGraphSource {
 public:
-    tesk::AudioMixGraph audioGraph(const tesk::Project& project) const override
+    tesk::AudioMixGraph audioGraph(const tesk::Project& project, tesk::AudioSpan span) const override
     {
-        const tesk::AudioGraph graph = tesk::buildAudioGraph(project, false, 0);
-        return {graph.audible, graph.inputs, graph.filters};
+        const tesk::AudioGraph graph = tesk::buildAudioGraph(project, span);
+        return {graph.audible, graph.inputs, graph.filters, graph.windowed};
     }
 };
 
@@ -48,15 +49,17 @@ template <typename Signal> bool waitFor(tesk::AudioPreview& preview, Signal sign
     return ok;
 }
 
-// Renders the project's mix on the preview; false when the mix failed.
-bool prepareMix(tesk::AudioPreview& preview, const tesk::Project& project)
+// Asks for the project's mix from `fromMs` on the preview and waits until it can be played;
+// false when the mix failed.
+bool prepareMix(tesk::AudioPreview& preview, const tesk::Project& project, qint64 fromMs = 0)
 {
     preview.setGraphSource(std::make_shared<ExportGraph>());
-    preview.prepare(project);
+    preview.prepare(project, fromMs);
     return waitFor(preview, &tesk::AudioPreview::prepared);
 }
 
-// A full render of the timeline mix, from `prepare` to `prepared`, on a fresh preview.
+// A full render of the timeline mix, from `prepare` until the whole mix is in its file, on a
+// fresh preview.
 void fullMixRender(benchmark::State& state)
 {
     tesk::bench::application();
@@ -67,6 +70,14 @@ void fullMixRender(benchmark::State& state)
             state.SkipWithError("the mix failed");
             break;
         }
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (preview.mixComplete())
+                loop.quit();
+        });
+        poll.start(5);
+        loop.exec();
     }
 }
 
@@ -80,7 +91,7 @@ void bareMixRender(benchmark::State& state, bool belowNormal)
     job.format = deviceFormat();
     job.scriptPath = tesk::bench::scratch().filePath(QStringLiteral("bare.filters"));
     job.wavPath = tesk::bench::scratch().filePath(QStringLiteral("bare.wav"));
-    const tesk::AudioMixGraph graph = ExportGraph().audioGraph(job.project);
+    const tesk::AudioMixGraph graph = ExportGraph().audioGraph(job.project, {});
     QFile script(job.scriptPath);
     script.open(QIODevice::WriteOnly);
     script.write(graph.filters.join(QStringLiteral(";\n")).toUtf8());
@@ -99,18 +110,19 @@ void bareMixRender(benchmark::State& state, bool belowNormal)
     }
 }
 
-// From `prepare` to the first sound on the output (a null device playing in real time).
-void timeToFirstSound(benchmark::State& state)
+// From `prepare` to the first sound on the output (a null device playing in real time), playing
+// from `fromMs`.
+void timeToFirstSound(benchmark::State& state, qint64 fromMs)
 {
     tesk::bench::application();
     const tesk::Project project = tesk::bench::tenMinuteProject();
     for (auto _ : state) {
         tesk::AudioPreview preview(tesk::nullAudioRoute(std::make_shared<tesk::platform::NullAudioRecord>()));
-        if (!prepareMix(preview, project)) {
+        if (!prepareMix(preview, project, fromMs)) {
             state.SkipWithError("the mix failed");
             break;
         }
-        preview.playAt(0);
+        preview.playAt(fromMs);
         if (!waitFor(preview, &tesk::AudioPreview::outputStarted)) {
             state.SkipWithError("no sound");
             break;
@@ -122,6 +134,10 @@ void timeToFirstSound(benchmark::State& state)
 BENCHMARK(fullMixRender)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(bareMixRender, normal, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(bareMixRender, belowNormal, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(timeToFirstSound)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(timeToFirstSound, fromTheStart, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(timeToFirstSound, fromMinute5_15, 315000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

@@ -1,8 +1,8 @@
+#include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -11,15 +11,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "tesk_export_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 // Two 1080p sources at 30 fps with sound, 8 s each, with motion in every part of the picture (a
 // zoom into a fractal; drifting colour over moving noise) and encoded as a camera would, so the
@@ -63,7 +54,7 @@ tesk::Asset asset(const QString& id, const QString& path)
     return asset;
 }
 
-enum class Look { plain, moved, rounded };
+enum class Look { plain, moved, rounded, fadedCorners };
 
 // 1–6 s of the first source, then 2–7 s of the second, end to end.
 tesk::Project cut(Look look)
@@ -74,12 +65,16 @@ tesk::Project cut(Look look)
     for (tesk::Clip& clip : project.clips) {
         if (look == Look::rounded)
             clip.transform.radius = 60;
-        if (look != Look::moved)
-            continue;
         const auto keys = [&](double from, double to) {
             return QJsonArray{QJsonObject{{QStringLiteral("time"), double(clip.inMs)}, {QStringLiteral("value"), from}},
                 QJsonObject{{QStringLiteral("time"), double(clip.outMs)}, {QStringLiteral("value"), to}}};
         };
+        if (look == Look::fadedCorners) {
+            clip.transform.visual = QJsonObject{{QStringLiteral("keys"),
+                QJsonObject{{QStringLiteral("radius"), keys(0, 120)}, {QStringLiteral("opacity"), keys(100, 40)}}}};
+        }
+        if (look != Look::moved)
+            continue;
         clip.transform.visual = QJsonObject{{QStringLiteral("keys"),
             QJsonObject{{QStringLiteral("x"), keys(-200, 200)}, {QStringLiteral("y"), keys(100, -100)},
                 {QStringLiteral("scaleX"), keys(0.5, 0.9)}, {QStringLiteral("scaleY"), keys(0.5, 0.9)},
@@ -96,7 +91,7 @@ QString freshTarget()
 
 void videoExport(benchmark::State& state, Look look)
 {
-    application();
+    tesk::bench::application();
     const tesk::Project project = cut(look);
     tesk::ExportJob job;
     for (auto _ : state) {
@@ -130,7 +125,7 @@ QStringList encoderArguments()
 
 void bare(benchmark::State& state, const QStringList& arguments)
 {
-    application();
+    tesk::bench::application();
     for (auto _ : state) {
         const QString target = freshTarget();
         if (!tesk::bench::runFfmpeg(QStringList(arguments) << target)) {
@@ -165,8 +160,9 @@ void bareCut(benchmark::State& state)
 }
 
 // The same moves written by hand the cheapest way ffmpeg draws them: each layer in yuva420p scaled
-// and turned per frame on a frame that holds its largest size, laid on a yuv420p canvas in yuv420,
-// with as many filter threads as cores.
+// and turned per frame on the smallest frame that holds it (1920×1080 at 0.9 turned by 30 degrees),
+// the per-frame scaler on one thread (a pool of threads is rebuilt with it every frame), laid on a
+// yuv420p canvas in yuv420, with as many filter threads as cores.
 void bareMoves(benchmark::State& state)
 {
     const tesk::Project project = cut(Look::moved);
@@ -179,8 +175,8 @@ void bareMoves(benchmark::State& state)
         };
         const QString scale = linear(0.5, 0.9, QStringLiteral("t"));
         graph += QStringLiteral("[%1:v]fps=30,trim=duration=5,setpts=PTS-STARTPTS,format=yuva420p,"
-                                "scale=w='trunc(iw*(%2)/2)*2':h='trunc(ih*(%2)/2)*2':eval=frame,"
-                                "rotate=a='(%3)*PI/180':ow=1984:oh=1984:c=black@0,setpts=PTS-STARTPTS+%4/TB[layer%1];"
+                                "scale=w='trunc(iw*(%2)/2)*2':h='trunc(ih*(%2)/2)*2':eval=frame:threads=1,"
+                                "rotate=a='(%3)*PI/180':ow=1984:oh=1706:c=black@0,setpts=PTS-STARTPTS+%4/TB[layer%1];"
                                 "[base%1][layer%1]overlay=x='(W-w)/2+(%5)':y='(H-h)/2+(%6)':eval=frame:"
                                 "eof_action=pass:repeatlast=0:format=yuv420[base%7];")
                      .arg(n, scale, linear(0, 30, QStringLiteral("t")), start,
@@ -198,6 +194,11 @@ void bareMoves(benchmark::State& state)
 BENCHMARK(bareCut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(videoExport, sequentialCut, Look::plain)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(videoExport, roundedCorners, Look::rounded)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+// Corners and opacity keyed over each clip, against the plain cut.
+BENCHMARK_CAPTURE(videoExport, keyedCornersAndFade, Look::fadedCorners)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3);

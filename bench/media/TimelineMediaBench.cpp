@@ -71,24 +71,27 @@ double bareRunMs(const QString& clip)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-// Hands the 100 wishes to a fresh scheduler (empty memory) and waits until each is announced.
+// Hands the 100 wishes to a fresh scheduler (empty memory) and waits until each is announced
+// and the scheduler has ended, which includes writing the disk cache.
 double schedulerMs(const QString& clip, int* made)
 {
-    tesk::TimelineMedia media;
-    QObject strip;
-    int announced = 0;
-    QEventLoop loop;
-    QObject::connect(&media, &tesk::TimelineMedia::available, &loop,
-        [&](const QString& key) { announced += media.image(key).isNull() ? 0 : 1; });
-    QObject::connect(&media, &tesk::TimelineMedia::workChanged, &loop, [&] {
-        if (!media.busy())
-            loop.quit();
-    });
     QElapsedTimer clock;
     clock.start();
-    media.setRequests(&strip, wanted(clip));
-    loop.exec();
-    *made = announced;
+    {
+        tesk::TimelineMedia media;
+        QObject strip;
+        int announced = 0;
+        QEventLoop loop;
+        QObject::connect(&media, &tesk::TimelineMedia::available, &loop,
+            [&](const QString& key) { announced += media.image(key).isNull() ? 0 : 1; });
+        QObject::connect(&media, &tesk::TimelineMedia::workChanged, &loop, [&] {
+            if (!media.busy())
+                loop.quit();
+        });
+        media.setRequests(&strip, wanted(clip));
+        loop.exec();
+        *made = announced;
+    }
     return double(clock.nsecsElapsed()) / 1e6;
 }
 

@@ -1,5 +1,5 @@
 // Loading and saving a project near the file size limit, each next to the bare
-// Qt JSON parse or serialisation of the same bytes.
+// Qt JSON read and parse or serialisation of the same bytes.
 #include "model/ProjectFile.h"
 
 #include <QFile>
@@ -127,11 +127,17 @@ void ProjectFileLoad(benchmark::State& state)
 }
 BENCHMARK(ProjectFileLoad)->Unit(benchmark::kMillisecond);
 
+// The bare baseline of loading: the file read and parsed, as the loader reads and parses it.
 void ProjectFileBareParse(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const QJsonDocument document = QJsonDocument::fromJson(f.bytes);
+        QFile file(f.path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            state.SkipWithError("cannot read the benchmark project");
+            break;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
         benchmark::DoNotOptimize(document.object().size());
     }
     setBytes(state);

@@ -37,14 +37,16 @@ void BM_LayerDrawBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_LayerDrawBaseline)->Unit(benchmark::kMillisecond);
 
-// One pass of the type in the argument at phase 0.4 on a fresh copy of the layer, as the
-// preview runs it on each frame's picture.
+// One pass of the type in the argument at phase 0.4 as the monitor runs it on each frame: on
+// the layer's frame, which the layer keeps sharing, with the layer's scratch held between frames.
 void BM_EffectPass(benchmark::State& state)
 {
     const QImage picture = layer();
     const QJsonObject settings{{"fxPasses", QJsonArray{QJsonObject{{"type", int(state.range(0))}, {"phase", 0.4}}}}};
+    EffectScratch scratch;
     for (auto _ : state) {
-        const QImage result = renderClipEffectPixels(picture.copy(), settings);
+        QImage result = picture;
+        applyClipEffectPixels(result, settings, scratch);
         benchmark::DoNotOptimize(result.constBits());
     }
 }

@@ -51,7 +51,7 @@ void BM_RenderTextCachedCall(benchmark::State& state)
 {
     ensureApplication();
     const TextClip clip = caption(QStringLiteral("First line of the caption\nsecond line"));
-    StyledTextCache cache;
+    TextLayerCache cache;
     renderText(clip, 1920, 1080, &cache);
     for (auto _ : state) {
         const QImage raster = renderText(clip, 1920, 1080, &cache);

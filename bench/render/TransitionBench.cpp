@@ -38,7 +38,7 @@ void BM_SourceOverPairBaseline(benchmark::State& state)
 BENCHMARK(BM_SourceOverPairBaseline)->Unit(benchmark::kMillisecond);
 
 // One transition frame as the monitor draws it: the layer over a copy of the outgoing picture.
-// The argument is the pool size: 1 thread gives one band, 16 threads six bands.
+// The argument is the pool size: 1 thread gives one band, 16 threads share 64 bands.
 void transitionFrame(benchmark::State& state, int index)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
@@ -46,11 +46,13 @@ void transitionFrame(benchmark::State& state, int index)
     QThreadPool& pool = pixelPool();
     const int threads = pool.maxThreadCount();
     pool.setMaxThreadCount(int(state.range(0)));
-    transitionLayer(incoming, index, 0.4, false); // the first frame fills the field cache
+    // The layer's scratch, kept between frames as the monitor keeps it per layer.
+    EffectScratch scratch;
+    transitionLayer(incoming, index, 0.4, false, scratch); // the first frame fills the field cache
     double phase = 0.3;
     for (auto _ : state) {
         QImage frame = outgoing.copy();
-        const QImage layer = transitionLayer(incoming, index, phase, false);
+        const QImage layer = transitionLayer(incoming, index, phase, false, scratch);
         QPainter painter(&frame);
         painter.drawImage(0, 0, layer);
         painter.end();

@@ -11,6 +11,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantList>
@@ -178,6 +179,10 @@ public:
 
     void showRows(PublishedClips* published)
     {
+        // The fake's own rows follow its `clips` through a binding; the published rows stand in
+        // for them, so that binding goes and publishing the list costs only its readers.
+        if (QObject* own = m_editor->property("clipRows").value<QObject*>(); own && own != &published->rows())
+            QQmlProperty(own, QStringLiteral("rows")).write(QVariantList());
         m_editor->setProperty("clipRows", QVariant::fromValue<QObject*>(&published->rows()));
     }
 

@@ -21,7 +21,7 @@ QJsonObject EditorController::automationSnapshot() const
 {
     if (!m_editing)
         return automation::failure(QStringLiteral("no_open_project"));
-    return automation::snapshot(m_project, m_selected.lists, m_automationRevision, m_timelinePosition);
+    return automation::snapshot(m_project, m_selected.lists, m_automationRevision, m_transport.playhead());
 }
 
 QJsonObject EditorController::automationApply(const QJsonObject& request)

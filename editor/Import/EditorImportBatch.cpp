@@ -187,7 +187,7 @@ void EditorController::placeImportedMedia()
         qint64 end = 0;
         for (int i = 0; i < target.clips.size(); ++i) {
             const Clip& clip = target.clips.at(i);
-            end = qMax(end, target.startOf(i) + clip.outMs - clip.inMs);
+            end = qMax(end, target.startOf(i) + clip.length());
         }
         const QList<Asset> assets = target.assets;
         for (const Asset& asset : assets) {
@@ -196,14 +196,14 @@ void EditorController::placeImportedMedia()
             Clip clip = makeClip(asset.id, 0, asset.durationMs);
             if (target.positioned)
                 clip.startMs = end;
-            end += clip.outMs - clip.inMs;
+            end += clip.length();
             target.clips.append(clip);
         }
     }
     if (!target.audioTrack.locked) {
         qint64 end = 0;
         for (const MusicClip& clip : target.music)
-            end = qMax(end, clip.startMs + clip.outMs - clip.inMs);
+            end = qMax(end, clip.startMs + clip.length());
         for (const Asset& entry : m_importBatch.batchAssets) {
             const Asset* asset = target.asset(entry.id);
             if (asset == nullptr || !asset->audioOnly)
@@ -274,7 +274,7 @@ void EditorController::finishBatch()
     } else {
         m_batchProject.clearEmptyTracks();
     }
-    const qint64 keptPlayhead = m_timelinePosition;
+    const qint64 keptPlayhead = m_transport.playhead();
 
     m_busy = false;
     if (!m_batchProject.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
@@ -304,7 +304,7 @@ void EditorController::finishBatch()
         m_savedProject = m_project;
         m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
         // The previous project's playhead means nothing here.
-        m_timelinePosition = 0;
+        m_transport.setPlayhead(0);
     } else {
         if (m_importBatch.batchThumbnails.isEmpty()) {
             failBatch();
@@ -320,7 +320,7 @@ void EditorController::finishBatch()
     if (dropped) {
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
-        m_timelinePosition = keptPlayhead;
+        m_transport.setPlayhead(keptPlayhead);
         refreshPlayhead();
     } else {
         restoreSelection();

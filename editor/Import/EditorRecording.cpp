@@ -27,7 +27,7 @@ void EditorController::toggleRecording()
     if (!QDir().mkpath(folder))
         return;
     stopPlayback();
-    m_importState.recordingStart = m_timelinePosition;
+    m_importState.recordingStart = m_transport.playhead();
     m_recording = true;
     if (!m_recorder.start(device, folder + QLatin1Char('/') + recordingFileName(), recordingFormat())) {
         onRecorderError(m_recorder.errorString());

@@ -1,7 +1,6 @@
 #include "agent/EditorAgent.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
-#include "media/LocalMediaSource.h"
 
 #include "model/ProjectFile.h"
 #include "platform/PathIdentity.h"
@@ -81,7 +80,7 @@ void EditorController::installNewProject(const QString& path)
     m_selected.focus.selectedClip = -1;
     m_toolMode = QStringLiteral("select");
     // The previous project's playhead means nothing here.
-    m_timelinePosition = 0;
+    m_transport.setPlayhead(0);
     m_recentProjects = m_projectLibrary.entries();
     m_projectPath = path;
     m_editing = true;
@@ -292,7 +291,7 @@ void EditorController::leaveEditor()
     m_audioPreview.invalidate();
     m_transport.state.previewReady = false;
     // Releases the file the player held.
-    closeLocalMedia(*m_transport.activePlayer());
+    m_transport.activePlayer()->close();
     m_selected.lists.clips.clear();
     m_selected.lists.audio.clear();
     m_editing = false;

@@ -46,27 +46,20 @@ template <typename Rows> bool indexIds(const Rows& rows, QHash<QString, qsizetyp
 
 } // namespace
 
-QString operationPrefix(const QVariantMap& operation)
-{
-    if (operation.isEmpty())
-        return {};
-    QString text = QLatin1Char('[') + operation.value(QStringLiteral("operation")).toString() + QStringLiteral(" · ")
-        + operation.value(QStringLiteral("stage")).toString();
-    const QVariant progress = operation.value(QStringLiteral("progress"));
-    if (progress.isValid() && progress.toDouble() >= 0)
-        text += QLatin1Char(' ') + QString::number(std::lround(progress.toDouble() * 100)) + QLatin1Char('%');
-    return text + QStringLiteral("] ");
-}
-
 bool ClipListPublisher::refresh(
     const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
 {
+    const qsizetype before = m_rows.size();
+    const bool changed = refreshRows(project, keyframes, listed, marks);
+    announceRefresh(before, changed);
+    return changed;
+}
+
+bool ClipListPublisher::refreshRows(
+    const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
+{
     ClipAssetFactsCache facts(project, &listed, &m_assets);
-    QList<bool> selected(project.clips.size(), false);
-    for (int row : marks.selected) {
-        if (row >= 0 && row < selected.size())
-            selected[row] = true;
-    }
+    const QList<bool> selected = rowFlags(project.clips.size(), marks.selected);
     const auto build = [&](qsizetype i) {
         const Clip& clip = project.clips.at(i);
         Row row;
@@ -76,7 +69,7 @@ bool ClipListPublisher::refresh(
         row.map = clipMap(clip, row.start, row.facts, keyframes ? keyframes(int(i)) : QVariantList());
         row.index = i;
         row.built = true;
-        takeMarks(&row, selected.at(i), marks);
+        takeRowMarks(&row, selected.at(i), marks);
         return row;
     };
     bool changed = false;
@@ -125,7 +118,7 @@ bool ClipListPublisher::refresh(
             }
             if (row.index != i)
                 roles << RowRole;
-            roles << takeMarks(&row, selected.at(i), marks);
+            roles << takeRowMarks(&row, selected.at(i), marks);
         }
         row.index = i;
         if (roles.isEmpty() || roles != runRoles)
@@ -142,23 +135,9 @@ bool ClipListPublisher::refresh(
     return changed;
 }
 
-QList<int> ClipListPublisher::takeMarks(Row* row, bool selected, const ClipRowMarks& marks)
+QList<int> ClipListPublisher::takeRowMarks(Row* row, bool selected, const ClipRowMarks& marks)
 {
-    QList<int> roles;
-    if (row->selected != selected) {
-        row->selected = selected;
-        roles << SelectedRole;
-    }
-    QString color = marks.labelColors.value(row->clip.id).toString();
-    if (row->labelColor != color) {
-        row->labelColor = std::move(color);
-        roles << LabelColorRole;
-    }
-    QString prefix = operationPrefix(marks.operations.value(row->clip.id).toMap());
-    if (row->operationPrefix != prefix) {
-        row->operationPrefix = std::move(prefix);
-        roles << OperationPrefixRole;
-    }
+    QList<int> roles = takeMarks(&row->marks, row->clip.id, selected, marks);
     QVariantList parts = row->facts.virtualCompound ? marks.compoundParts.value(row->clip.id).toList() : QVariantList();
     if (row->compoundParts != parts) {
         row->compoundParts = std::move(parts);
@@ -251,64 +230,48 @@ template <typename Build> bool ClipListPublisher::placeRows(const Project& proje
     return true;
 }
 
-template <typename Change> void ClipListPublisher::changeRows(Change change, const QList<int>& roles)
-{
-    qsizetype runFirst = -1;
-    for (qsizetype i = 0; i <= m_rows.size(); ++i) {
-        const bool changed = i < m_rows.size() && change(m_rows[i], i);
-        if (changed && runFirst < 0)
-            runFirst = i;
-        if (!changed && runFirst >= 0) {
-            emit dataChanged(index(int(runFirst)), index(int(i - 1)), roles);
-            runFirst = -1;
-        }
-    }
-}
-
-void ClipListPublisher::select(const QList<int>& rows)
-{
-    QList<bool> selected(m_rows.size(), false);
-    for (int row : rows) {
-        if (row >= 0 && row < selected.size())
-            selected[row] = true;
-    }
-    changeRows(
-        [&selected](Row& row, qsizetype i) {
-            if (row.selected == selected.at(i))
-                return false;
-            row.selected = selected.at(i);
-            return true;
-        },
-        {SelectedRole});
-}
-
-void ClipListPublisher::setOperations(const QVariantMap& operations)
-{
-    changeRows(
-        [&operations](Row& row, qsizetype) {
-            QString prefix = operationPrefix(operations.value(row.clip.id).toMap());
-            if (row.operationPrefix == prefix)
-                return false;
-            row.operationPrefix = std::move(prefix);
-            return true;
-        },
-        {OperationPrefixRole});
-}
-
 void ClipListPublisher::setFades(const Project& project)
 {
-    changeRows(
-        [&project](Row& row, qsizetype i) {
-            if (i >= project.clips.size())
-                return false;
-            const Clip& clip = project.clips.at(i);
-            if (clip.id != row.clip.id || (clip.fadeInMs == row.clip.fadeInMs && clip.fadeOutMs == row.clip.fadeOutMs))
-                return false;
-            row.clip.fadeInMs = clip.fadeInMs;
-            row.clip.fadeOutMs = clip.fadeOutMs;
+    takeFades(project.clips, [this](qsizetype i) -> Clip& { return m_rows[i].clip; });
+}
+
+QVariantMap ClipListPublisher::fadesOf(qsizetype row) const
+{
+    return fadesMap(m_rows.at(row).clip.fadeInMs, m_rows.at(row).clip.fadeOutMs);
+}
+
+int ClipListPublisher::rowOf(const QString& clipId) const
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_rows.at(i).clip.id == clipId)
+            return int(i);
+    }
+    return -1;
+}
+
+QString ClipListPublisher::clipIdAt(int lane, double timeMs) const
+{
+    for (const Row& row : m_rows) {
+        if (row.clip.lane == lane && double(row.start) <= timeMs
+            && timeMs < double(addTime(row.start, row.clip.length())))
+            return row.clip.id;
+    }
+    return {};
+}
+
+bool ClipListPublisher::nearEdge(double timeMs, double thresholdMs, int lane, const QList<int>& skipRows) const
+{
+    const QList<bool> skipped = rowFlags(m_rows.size(), skipRows);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        const Row& row = m_rows.at(i);
+        if (row.clip.lane != lane || skipped.at(i))
+            continue;
+        const double start = double(row.start);
+        const double end = double(addTime(row.start, row.clip.length()));
+        if (std::abs(timeMs - start) <= thresholdMs || std::abs(timeMs - end) <= thresholdMs)
             return true;
-        },
-        {FadesRole});
+    }
+    return false;
 }
 
 int ClipListPublisher::rowCount(const QModelIndex& parent) const
@@ -322,37 +285,22 @@ QVariant ClipListPublisher::data(const QModelIndex& index, int role) const
         return {};
     const Row& row = m_rows.at(index.row());
     switch (role) {
-    case ClipRole:
-        return row.map;
-    case RowRole:
-        return index.row();
     case StartRole:
         return row.start;
     case LengthRole:
-        return row.clip.outMs - row.clip.inMs;
-    case IdRole:
-        return row.clip.id;
-    case SelectedRole:
-        return row.selected;
-    case FadesRole:
-        return QVariantMap{
-            {QStringLiteral("fadeIn"), row.clip.fadeInMs}, {QStringLiteral("fadeOut"), row.clip.fadeOutMs}};
-    case LabelColorRole:
-        return row.labelColor;
-    case OperationPrefixRole:
-        return row.operationPrefix;
+        return row.clip.length();
     case CompoundPartsRole:
         return row.compoundParts;
     default:
-        return {};
+        return sharedData(index.row(), role);
     }
 }
 
 QHash<int, QByteArray> ClipListPublisher::roleNames() const
 {
-    return {{ClipRole, "clip"}, {RowRole, "row"}, {StartRole, "start"}, {LengthRole, "length"}, {IdRole, "clipId"},
-        {SelectedRole, "selected"}, {FadesRole, "fades"}, {LabelColorRole, "labelColor"},
-        {OperationPrefixRole, "operationPrefix"}, {CompoundPartsRole, "compoundParts"}};
+    QHash<int, QByteArray> names = TimelineRowModel::roleNames();
+    names.insert({{StartRole, "start"}, {LengthRole, "length"}, {CompoundPartsRole, "compoundParts"}});
+    return names;
 }
 
 } // namespace tesk

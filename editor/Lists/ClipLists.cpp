@@ -30,7 +30,7 @@ template <typename AnyClip> void insertCommon(QVariantMap& row, const AnyClip& c
     row.insert(QStringLiteral("id"), clip.id);
     row.insert(QStringLiteral("source"), facts.source);
     row.insert(QStringLiteral("missing"), facts.missing);
-    row.insert(QStringLiteral("length"), clip.outMs - clip.inMs);
+    row.insert(QStringLiteral("length"), clip.length());
     row.insert(QStringLiteral("inPoint"), clip.inMs);
     row.insert(QStringLiteral("outPoint"), clip.outMs);
     row.insert(QStringLiteral("sourceDuration"),
@@ -143,8 +143,8 @@ QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset,
     row.insert(QStringLiteral("keyframes"), keyframes);
     row.insert(QStringLiteral("effects"), visual.value(QStringLiteral("clipEffects")).toArray().toVariantList());
     row.insert(QStringLiteral("codeAnimation"), !clip.codeAnimation.isEmpty());
-    row.insert(QStringLiteral("filter"), clip.trackKind() == QLatin1String("filter"));
-    row.insert(QStringLiteral("adjustment"), visual.value(QStringLiteral("gradeAdjustmentLayer")).toBool());
+    row.insert(QStringLiteral("filter"), clip.filterLayer());
+    row.insert(QStringLiteral("adjustment"), clip.adjustmentLayer());
     return row;
 }
 
@@ -161,21 +161,24 @@ QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes
     return list;
 }
 
+QVariantMap musicClipMap(const MusicClip& clip, const ClipAssetFacts& asset)
+{
+    QVariantMap row;
+    insertCommon(row, clip, asset);
+    row.insert(QStringLiteral("name"), asset.name);
+    row.insert(QStringLiteral("start"), clip.startMs);
+    row.insert(QStringLiteral("fadeIn"), clip.fadeInMs);
+    row.insert(QStringLiteral("fadeOut"), clip.fadeOutMs);
+    return row;
+}
+
 QVariantList musicClipMaps(const Project& project)
 {
     ClipAssetFactsCache facts(project);
     QVariantList list;
     list.reserve(project.music.size());
-    for (const MusicClip& clip : project.music) {
-        const ClipAssetFacts& asset = facts.of(clip.assetId);
-        QVariantMap row;
-        insertCommon(row, clip, asset);
-        row.insert(QStringLiteral("name"), asset.name);
-        row.insert(QStringLiteral("start"), clip.startMs);
-        row.insert(QStringLiteral("fadeIn"), clip.fadeInMs);
-        row.insert(QStringLiteral("fadeOut"), clip.fadeOutMs);
-        list.append(row);
-    }
+    for (const MusicClip& clip : project.music)
+        list.append(musicClipMap(clip, facts.of(clip.assetId)));
     return list;
 }
 

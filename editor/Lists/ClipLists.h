@@ -71,6 +71,9 @@ QVariantMap clipMap(const Clip& clip, qint64 start, const ClipAssetFacts& asset,
 // One map of 24 keys per clip of the main track and the video lanes, in list order.
 QVariantList clipMaps(const Project& project, const ClipKeyframeTimes& keyframes);
 
+// The map of 18 keys of one music clip.
+QVariantMap musicClipMap(const MusicClip& clip, const ClipAssetFacts& asset);
+
 // One map of 18 keys per music clip, in list order.
 QVariantList musicClipMaps(const Project& project);
 

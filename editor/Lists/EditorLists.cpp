@@ -11,8 +11,8 @@ QVariantList EditorController::assets() const
     return assetList(m_project, m_importBatch.assetThumbnails);
 }
 
-// Runs on every `changed`: the published lists keep the rows the change left alone, and the
-// music list is built again on its next read. The disk is asked once per turn of the event loop.
+// Runs on every `changed`: the published lists keep the rows the change left alone. The disk is
+// asked once per turn of the event loop.
 void EditorController::refreshLists()
 {
     const ListedAssets listed(m_project, m_assetDisk.of(m_project));
@@ -20,18 +20,9 @@ void EditorController::refreshLists()
     if (m_lastClips.refresh(
             m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
-    m_musicClipsStale = true;
+    m_lastMusic.refresh(m_project, listed, {m_selected.lists.audio, marks.operations, {}, marks.labelColors});
     if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, listed))
         emit assetsChanged();
-}
-
-QVariantList EditorController::musicClips() const
-{
-    if (m_musicClipsStale) {
-        m_lastMusicClips = musicClipMaps(m_project);
-        m_musicClipsStale = false;
-    }
-    return m_lastMusicClips;
 }
 
 QVariantMap EditorController::projectInfo() const

@@ -16,7 +16,8 @@ QUrl EditorController::upcomingStillImage() const
     if (!m_editing || m_transport.isAssetPreviewActive() || m_transport.isAxisPreviewActive()
         || m_transport.isScrubbing())
         return {};
-    const qint64 reference = m_transport.isTrimPreviewActive() ? m_transport.state.trimPreviewTime : m_timelinePosition;
+    const qint64 reference
+        = m_transport.isTrimPreviewActive() ? m_transport.state.trimPreviewTime : m_transport.playhead();
     return upcomingStill(visualProject(), reference);
 }
 

@@ -9,7 +9,7 @@ namespace tesk {
 void EditorController::setupResources()
 {
     connect(&m_resources, &ResourceClient::changed, this, [this] {
-        if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.busy())
+        if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.syncing())
             return;
         m_importBatch.restoreCatalogWait = false;
         QTimer::singleShot(0, this, [this] { nextProbe(); });

@@ -147,7 +147,7 @@ bool insideClip(const Project& project, int index, qint64 playhead)
 {
     const Clip& clip = project.clips.at(index);
     const qint64 start = project.startOf(index);
-    return playhead >= start && playhead < start + (clip.outMs - clip.inMs);
+    return playhead >= start && playhead < start + clip.length();
 }
 
 // Tracking offsets of the mask point keys of one scope at `time`.
@@ -285,7 +285,7 @@ ClipTransform transformAtPlayhead(const Project& project, int index, qint64 play
     if (index < 0 || index >= project.clips.size())
         return {};
     const Clip& clip = project.clips.at(index);
-    const qint64 since = std::clamp<qint64>(playhead - project.startOf(index), 0, clip.outMs - clip.inMs);
+    const qint64 since = std::clamp<qint64>(playhead - project.startOf(index), 0, clip.length());
     return evaluatedTransform(clip.transform, clip.inMs + since, kTransformReferenceWidth, kTransformReferenceHeight);
 }
 

@@ -8,7 +8,7 @@ namespace tesk {
 
 QVariantMap EditorController::clipTransform() const
 {
-    const ClipTransform current = transformAtPlayhead(m_project, m_selected.focus.selectedClip, m_timelinePosition);
+    const ClipTransform current = transformAtPlayhead(m_project, m_selected.focus.selectedClip, m_transport.playhead());
     if (m_canvas.gradingMask) {
         QVariantMap map = mapTransform(current);
         const QJsonObject mask = colorMaskSettings(transformJson(current));
@@ -26,7 +26,7 @@ QVariantMap EditorController::clipTransform() const
     for (const int index : m_selected.lists.clips) {
         if (index == m_selected.focus.selectedClip || index < 0 || index >= m_project.clips.size())
             continue;
-        addMixedKeys(map, mapTransform(transformAtPlayhead(m_project, index, m_timelinePosition)), mixed);
+        addMixedKeys(map, mapTransform(transformAtPlayhead(m_project, index, m_transport.playhead())), mixed);
     }
     map.insert(QStringLiteral("mixed"), mixed);
     m_selection.clipTransformCache = map;
@@ -78,7 +78,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     }
     ClipTransformRequest request;
     request.values = values;
-    request.playhead = m_timelinePosition;
+    request.playhead = m_transport.playhead();
     request.switchOff = switchOffRequest(values);
     QList<std::shared_ptr<ClipOperation>> ending;
     if (selectionBusy()) {
@@ -125,7 +125,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     for (const std::shared_ptr<ClipOperation>& op : ending)
         finishClipOperation(op, QString(), false);
     if (outcome.assetChanged)
-        seekTimeline(m_timelinePosition);
+        seekTimeline(m_transport.playhead());
     emit visualPropertiesChanged();
     emit selectionChanged();
     emit historyChanged();
@@ -140,7 +140,8 @@ bool EditorController::setCombinedTransform(const QVariantMap& values)
     if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
     Project candidate = m_project;
-    if (!editCombinedTransforms(candidate, m_selected.lists.clips, m_selected.lists.texts, values, m_timelinePosition))
+    if (!editCombinedTransforms(
+            candidate, m_selected.lists.clips, m_selected.lists.texts, values, m_transport.playhead()))
         return false;
     if (candidate == m_project)
         return true;

@@ -7,7 +7,7 @@ QVariantMap EditorController::selectionBounds() const
 {
     if (m_transport.isAssetPreviewActive())
         return {};
-    return selectionBoundsOf(m_project, m_selected.lists, m_timelinePosition);
+    return selectionBoundsOf(m_project, m_selected.lists, m_transport.playhead());
 }
 
 bool EditorController::beginSelectionTransform()
@@ -23,7 +23,8 @@ bool EditorController::beginSelectionTransform()
     m_selection.groupTransformPivot
         = QPointF(bounds.value(QStringLiteral("x")).toDouble() + bounds.value(QStringLiteral("width")).toDouble() / 2,
             bounds.value(QStringLiteral("y")).toDouble() + bounds.value(QStringLiteral("height")).toDouble() / 2);
-    m_selection.groupTransformSnapshots = selectionTransformEntries(m_project, m_selected.lists, m_timelinePosition);
+    m_selection.groupTransformSnapshots
+        = selectionTransformEntries(m_project, m_selected.lists, m_transport.playhead());
     return true;
 }
 

@@ -22,14 +22,14 @@ namespace {
 qint64 clipTime(const Project& project, int index, qint64 playhead)
 {
     const Clip& clip = project.clips.at(index);
-    return clip.inMs + std::min(clip.outMs - clip.inMs, std::max<qint64>(0, playhead - project.startOf(index)));
+    return clip.inMs + std::min(clip.length(), std::max<qint64>(0, playhead - project.startOf(index)));
 }
 
 bool playheadInside(const Project& project, int index, qint64 playhead)
 {
     const Clip& clip = project.clips.at(index);
     const qint64 start = project.startOf(index);
-    return start <= playhead && playhead < start + clip.outMs - clip.inMs;
+    return start <= playhead && playhead < start + clip.length();
 }
 
 // Replaces the key at `time` or inserts one before the first later key.

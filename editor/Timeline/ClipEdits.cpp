@@ -61,7 +61,7 @@ MusicRepeatResult repeatMusicToEnd(const Project& project, int index)
         if (other.startMs > selected.startMs)
             return {MusicRepeat::NotLast, {}};
     }
-    const qint64 length = selected.outMs - selected.inMs;
+    const qint64 length = selected.length();
     qint64 end = selected.startMs + length;
     if (end >= project.length())
         return {MusicRepeat::Covered, {}};
@@ -76,7 +76,7 @@ MusicRepeatResult repeatMusicToEnd(const Project& project, int index)
         end += piece;
     }
     MusicClip& last = copy.music.last();
-    last.fadeOutMs = std::min(selected.fadeOutMs, last.outMs - last.inMs);
+    last.fadeOutMs = std::min(selected.fadeOutMs, last.length());
     return result;
 }
 
@@ -200,7 +200,7 @@ MusicClip appendedMusicClip(const Project& project, const Asset& asset)
 {
     qint64 end = 0;
     for (const MusicClip& clip : project.music)
-        end = std::max(end, clip.startMs + clip.outMs - clip.inMs);
+        end = std::max(end, clip.startMs + clip.length());
     return plainMusicClip(asset.id, end, 0, asset.durationMs, 0.5);
 }
 

@@ -10,7 +10,7 @@ namespace tesk {
 // gives way first. For Clip and MusicClip alike.
 template <typename AnyClip> void clampClipFades(AnyClip& clip)
 {
-    const qint64 limit = clip.outMs - clip.inMs - 1;
+    const qint64 limit = clip.length() - 1;
     qint64 rest = 0;
     if (limit > 0) {
         if (clip.fadeInMs < 0) {

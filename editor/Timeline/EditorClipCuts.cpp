@@ -28,7 +28,7 @@ bool EditorController::trimSelection(bool left)
         return false;
     Project candidate = m_project;
     candidate.makeExplicit();
-    const bool trimmed = trimIn(candidate, m_selected.lists, m_timelinePosition, left);
+    const bool trimmed = trimIn(candidate, m_selected.lists, m_transport.playhead(), left);
     applyMainMagnet(&candidate);
     // The packing may move clips nobody selected; a busy one must stay as its job found it.
     if (!trimmed)
@@ -64,45 +64,6 @@ bool EditorController::trimClip(const QString& id, bool audio, bool left, qlongl
             else
                 selectClip(index, false);
         }));
-}
-
-void EditorController::previewClipTrimFrame(const QVariantMap& plan)
-{
-    if (!plan.value(QStringLiteral("valid")).toBool() || m_busy || m_transport.isPlaying() || !m_editing)
-        return;
-    // The trim edge takes the monitor from the hover axis.
-    if (m_transport.isAxisPreviewActive())
-        endAxisPreview();
-    if (!m_transport.handle(Transport::Event::TrimShown).accepted)
-        return;
-    m_transport.state.trimPreviewPlan = plan;
-    m_transport.state.trimPreviewTime = trimFrameTime(plan);
-    int index = -1;
-    if (plan.value(QStringLiteral("audio")).toBool()) {
-        index = m_project.clipAt(m_transport.state.trimPreviewTime);
-    } else {
-        const QString id = plan.value(QStringLiteral("id")).toString();
-        for (int i = int(m_project.clips.size()) - 1; i >= 0 && index < 0; --i) {
-            if (m_project.clips.at(i).id == id)
-                index = i;
-        }
-    }
-    m_transport.state.currentClipIndex = index;
-    if (index >= 0) {
-        requestTimelinePreview(m_transport.state.trimPreviewTime, false);
-        return;
-    }
-    // Nothing to show there: the monitor goes blank.
-    m_transport.state.previewReady = false;
-    m_transport.activePlayer()->pause();
-    publishPreview();
-}
-
-void EditorController::endClipTrimFrame()
-{
-    if (!m_transport.handle(Transport::Event::TrimEnded).accepted)
-        return;
-    refreshPlayhead();
 }
 
 } // namespace tesk

@@ -51,7 +51,7 @@ std::optional<qint64> EditorController::markedSourceTime() const
         return std::nullopt;
     const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
     if (asset && asset->stillImage)
-        return m_project.sourceTime(m_timelinePosition);
+        return m_project.sourceTime(m_transport.playhead());
     return player()->position();
 }
 
@@ -123,7 +123,7 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     }
     if (copy == m_project)
         return;
-    const qint64 playheadBefore = m_timelinePosition;
+    const qint64 playheadBefore = m_transport.playhead();
     const int index = m_selected.focus.selectedMusic;
     const QString assetId = clip.assetId;
     if (!commit(std::move(copy), {},
@@ -239,7 +239,7 @@ void EditorController::splitAtPlayhead()
         emit error(QStringLiteral("最多支持 128 个片段。"));
         return;
     }
-    const int index = m_project.clipAt(m_timelinePosition);
+    const int index = m_project.clipAt(m_transport.playhead());
     if (index < 0)
         return;
     const Clip& clip = m_project.clips.at(index);
@@ -248,10 +248,10 @@ void EditorController::splitAtPlayhead()
         return;
     // The split tool cuts reversed and compound clips.
     if (clip.reversed || m_project.virtualAsset(clip.assetId)) {
-        splitSelection(m_timelinePosition, index, false);
+        splitSelection(m_transport.playhead(), index, false);
         return;
     }
-    const std::optional<qint64> point = splitPoint(m_project, index, m_timelinePosition);
+    const std::optional<qint64> point = splitPoint(m_project, index, m_transport.playhead());
     if (!point) {
         setStatus(QStringLiteral("请在片段内部，两侧各保留至少约一帧后分割。"));
         return;

@@ -65,7 +65,7 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
         {m_transport.isPlaying(), m_transport.state.liveAudio, m_audioPreview.isReady(),
             m_timelineTools.refreshPending});
     if (followUp.restartMixTimer)
-        m_mixRefreshTimer.start();
+        m_transport.mixRefresh().start();
     if (followUp.updateLiveMix)
         m_audioPreview.updateLive(m_project);
     if (followUp.scheduleRefresh) {
@@ -73,27 +73,15 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
         QTimer::singleShot(0, this, [this] {
             m_timelineTools.refreshPending = false;
             if (m_editing)
-                refreshPlaybackFrame();
+                m_transport.refreshFrame();
         });
     }
     if (followUp.refreshNow)
-        refreshPlaybackFrame();
+        m_transport.refreshFrame();
     emit playbackStateChanged();
     emit historyChanged();
     emit statusChanged();
     emit taskChanged();
-}
-
-void EditorController::refreshPlaybackFrame()
-{
-    const transport::FrameRefresh refresh
-        = transport::refreshFrame(m_project, visualProject(), m_timelinePosition, m_transport.state.lastPreviewKey);
-    m_transport.state.currentClipIndex = refresh.currentClip;
-    if (refresh.redraw)
-        emit previewChanged();
-    else
-        requestTimelinePreview(m_timelinePosition, m_transport.isPlaying());
-    warmFollowingVideo();
 }
 
 } // namespace tesk

@@ -44,7 +44,7 @@ QVariantMap EditorController::toolCapabilities() const
     context.lists = m_selected.lists;
     context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
     context.importing = m_busy;
-    context.playhead = m_timelinePosition;
+    context.playhead = m_transport.playhead();
     context.fileExists = [](const QString& path) { return !platform::regularLocalFile(path).isEmpty(); };
     return tesk::toolCapabilities(m_project, context);
 }
@@ -56,7 +56,7 @@ QVariantMap EditorController::timelineSettings() const
 
 qint64 EditorController::actionTime() const
 {
-    return m_transport.isAxisPreviewActive() ? m_transport.state.axisTime : m_timelinePosition;
+    return m_transport.isAxisPreviewActive() ? m_transport.state.axisTime : m_transport.playhead();
 }
 
 bool EditorController::timelineAction(const QString& action)

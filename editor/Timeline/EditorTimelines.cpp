@@ -17,7 +17,7 @@ bool EditorController::enterTimeline(const Project& candidate)
             .refreshing(EditCommit::Refresh::Selection)
             .announcing(EditCommit::Announce::Caller)
             .selecting([this] {
-                m_timelinePosition = 0;
+                m_transport.setPlayhead(0);
                 clearClipSelection();
             }));
     if (entered)

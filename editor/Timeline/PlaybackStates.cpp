@@ -138,7 +138,7 @@ bool setClipFadesIn(Project& project, const QString& id, bool audio, qint64 fade
             const Asset* asset = project.asset(clip.assetId);
             if (!asset || !asset->hasAudio || asset->stillImage)
                 continue;
-            if (!fadesFit(clip.outMs - clip.inMs, fadeIn, fadeOut))
+            if (!fadesFit(clip.length(), fadeIn, fadeOut))
                 continue;
             clip.fadeInMs = fadeIn;
             clip.fadeOutMs = fadeOut;

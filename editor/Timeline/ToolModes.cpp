@@ -82,7 +82,7 @@ QVariantMap toolCapabilities(const Project& project, const CapabilityContext& co
         const Clip& clip = project.clips.at(index);
         const qint64 start = project.startOf(index);
         freeze = !project.virtualAsset(clip.assetId) && start <= context.playhead
-            && context.playhead < start + clip.outMs - clip.inMs;
+            && context.playhead < start + clip.length();
     }
 
     return {

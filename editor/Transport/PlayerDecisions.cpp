@@ -44,7 +44,7 @@ bool runsOn(bool sameSource, bool playerPlaying, bool continuesPrevious, qint64 
 
 bool continuesMedia(const Clip& previous, qint64 previousStart, const Clip& next, qint64 nextStart)
 {
-    const qint64 previousEnd = addTime(previousStart, subTime(previous.outMs, previous.inMs));
+    const qint64 previousEnd = addTime(previousStart, previous.length());
     return previous.assetId == next.assetId && next.inMs == previous.outMs && previousEnd == nextStart;
 }
 
@@ -55,8 +55,7 @@ qint64 clipStart(const Project& project, int index)
 
 qint64 clipEnd(const Project& project, int index)
 {
-    const Clip& clip = project.clips.at(index);
-    return addTime(project.startOf(index), subTime(clip.outMs, clip.inMs));
+    return addTime(project.startOf(index), project.clips.at(index).length());
 }
 
 QString frameKey(const Clip& clip)

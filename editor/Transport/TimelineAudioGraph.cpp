@@ -5,10 +5,10 @@
 
 namespace tesk {
 
-AudioMixGraph TimelineAudioGraph::audioGraph(const Project& project) const
+AudioMixGraph TimelineAudioGraph::audioGraph(const Project& project, AudioSpan span) const
 {
-    const AudioGraph graph = buildAudioGraph(project, false, 0);
-    return {graph.audible, graph.inputs, graph.filters};
+    const AudioGraph graph = buildAudioGraph(project, span);
+    return {graph.audible, graph.inputs, graph.filters, graph.windowed};
 }
 
 } // namespace tesk

@@ -7,7 +7,7 @@ namespace tesk {
 // The timeline mix's graph is the export's audio graph, so playback sounds like the export.
 class TimelineAudioGraph : public AudioGraphSource {
 public:
-    AudioMixGraph audioGraph(const Project& project) const override;
+    AudioMixGraph audioGraph(const Project& project, AudioSpan span) const override;
 };
 
 } // namespace tesk

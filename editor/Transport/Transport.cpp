@@ -1,8 +1,26 @@
 #include "editor/Transport/Transport.h"
 
+#include "editor/Transport/PlayerDecisions.h"
+#include "media/audio/AudioLevelMeter.h"
+#include "media/audio/AudioPreview.h"
+#include "media/scrub/ScrubPreview.h"
+#include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
+
+#include <algorithm>
+
 namespace tesk {
 
 namespace {
+
+const QString kPreparingMix = QStringLiteral("正在准备混音预览…");
+const QString kPlayingMix = QStringLiteral("正在预览 · 原声与配乐已混音");
+
+// A mix the output can play from its file: its played position is the clock.
+bool pcmClock(const AudioPreview& preview)
+{
+    return preview.isReady() && preview.hasMix();
+}
 
 class MonotonicClock : public TransportClock {
 public:
@@ -15,9 +33,14 @@ private:
 
 } // namespace
 
-Transport::Transport(std::unique_ptr<TransportClock> clock, QObject* parent)
+Transport::Transport(std::unique_ptr<TransportClock> clock, Players players, QObject* parent)
     : QObject(parent)
     , m_clock(clock ? std::move(clock) : std::make_unique<MonotonicClock>())
+    , m_firstTimelinePlayer(players.first ? std::move(players.first) : makeMediaPlayer())
+    , m_secondTimelinePlayer(players.second ? std::move(players.second) : makeMediaPlayer())
+    , m_activePlayer(m_firstTimelinePlayer.get())
+    , m_warmPlayer(m_secondTimelinePlayer.get())
+    , m_sourcePlayer(players.source ? std::move(players.source) : makeMediaPlayer())
 {
     m_playbackTick.setInterval(16);
     m_playbackTick.setTimerType(Qt::PreciseTimer);
@@ -28,10 +51,74 @@ Transport::Transport(std::unique_ptr<TransportClock> clock, QObject* parent)
     m_previewLoadTimeout.setTimerType(Qt::CoarseTimer);
     m_seekSettleTimer.setSingleShot(true);
     m_seekSettleTimer.setTimerType(Qt::PreciseTimer);
+    // Sound-changing edits arrive in bursts: the mix is rebuilt once a burst rests.
+    m_mixRefreshTimer.setSingleShot(true);
+    m_mixRefreshTimer.setInterval(120);
+    m_mixRefreshTimer.setTimerType(Qt::CoarseTimer);
     m_warmPlayer->setVideoSink(&m_warmSink);
 }
 
-Transport::~Transport() = default;
+Transport::~Transport()
+{
+    // The players' own ends must not reach an owner that is going too.
+    for (QObject* sender : std::initializer_list<QObject*>{
+             m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get(), m_sourcePlayer.get(), &m_warmSink})
+        disconnect(sender, nullptr, this, nullptr);
+}
+
+void Transport::attach(TransportHost& host, AudioPreview& mix, ScrubPreview& frames, AudioLevelMeter& meter)
+{
+    m_host = &host;
+    m_mix = &mix;
+    m_frames = &frames;
+    m_meter = &meter;
+
+    connect(&m_playbackTick, &QTimer::timeout, this, &Transport::onPlaybackTick);
+    connect(&m_mixRefreshTimer, &QTimer::timeout, this, &Transport::onMixRefresh);
+    connect(&m_auditionTimer, &QTimer::timeout, this, &Transport::onAudition);
+    connect(&m_previewLoadTimeout, &QTimer::timeout, this,
+        [this] { failPreview(QStringLiteral("预览加载超时，请检查素材或选择其他片段。")); });
+    connect(&m_seekSettleTimer, &QTimer::timeout, this, &Transport::mediaLoaded);
+
+    connect(m_mix, &AudioPreview::prepared, this, &Transport::onMixPrepared);
+    connect(m_mix, &AudioPreview::outputStarted, this, &Transport::onOutputStarted);
+    connect(m_mix, &AudioPreview::audioBufferReceived, this, [this](const QAudioBuffer& buffer) {
+        const bool heard = isPlaying() || (isAxisPreviewActive() && project().previewAxisAudio);
+        if (heard && !isAssetPreviewActive() && !isAudioPreparing())
+            m_meter->accept(buffer);
+    });
+
+    // Timeline sound comes from the audio mix only.
+    for (TransportPlayer* timelinePlayer : {m_firstTimelinePlayer.get(), m_secondTimelinePlayer.get()}) {
+        timelinePlayer->setAudioOutput(nullptr);
+        connect(timelinePlayer, &TransportPlayer::mediaStatusChanged, this,
+            [this, timelinePlayer](QMediaPlayer::MediaStatus status) { onPlayerStatus(timelinePlayer, status); });
+        connect(timelinePlayer, &TransportPlayer::errorOccurred, this,
+            [this, timelinePlayer](const QString& message) { onPlayerError(timelinePlayer, message); });
+    }
+    connect(&m_warmSink, &QVideoSink::videoFrameChanged, this, &Transport::onWarmFrame);
+
+    connect(m_frames, &ScrubPreview::frameChanged, this, &Transport::onScrubFrame);
+    connect(m_sourcePlayer.get(), &TransportPlayer::mediaStatusChanged, this, &Transport::onSourceStatus);
+    connect(m_sourcePlayer.get(), &TransportPlayer::playbackStateChanged, this, &Transport::onSourceState);
+    connect(m_sourcePlayer.get(), &TransportPlayer::errorOccurred, this, &Transport::onSourceError);
+
+    // The asset preview plays at full volume through its own output.
+    m_sourceOutput.setVolume(1.0f);
+    m_sourceOutput.setMuted(false);
+    routeSourceAudio();
+}
+
+void Transport::detach()
+{
+    for (QObject* sender : std::initializer_list<QObject*>{m_mix, m_frames, m_firstTimelinePlayer.get(),
+             m_secondTimelinePlayer.get(), m_sourcePlayer.get(), &m_warmSink, &m_playbackTick, &m_auditionTimer,
+             &m_previewLoadTimeout, &m_seekSettleTimer, &m_mixRefreshTimer}) {
+        if (sender)
+            disconnect(sender, nullptr, this, nullptr);
+    }
+    QObject::disconnect(state.frameWatch);
+}
 
 transport::Step Transport::handle(Event event)
 {
@@ -55,22 +142,22 @@ void Transport::toggleSource()
     // Only the asset preview hands the play key to the source player.
     if (m_mode == Mode::AssetPreview && (handle(Event::Play).effects & transport::ToggleSource)) {
         state.assetPreviewPending = false;
-        if (m_sourcePlayer.playbackState() == QMediaPlayer::PlayingState) {
-            m_sourcePlayer.pause();
+        if (m_sourcePlayer->playbackState() == QMediaPlayer::PlayingState) {
+            m_sourcePlayer->pause();
             return;
         }
-        if (m_sourcePlayer.mediaStatus() == QMediaPlayer::EndOfMedia)
-            m_sourcePlayer.setPosition(0);
-        m_sourcePlayer.play();
+        if (m_sourcePlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
+            m_sourcePlayer->setPosition(0);
+        m_sourcePlayer->play();
     }
 }
 
 void Transport::seekSource(qint64 position)
 {
-    const qint64 duration = m_sourcePlayer.duration();
-    if (m_mode != Mode::AssetPreview || !m_sourcePlayer.isSeekable() || duration <= 0)
+    const qint64 duration = m_sourcePlayer->duration();
+    if (m_mode != Mode::AssetPreview || !m_sourcePlayer->isSeekable() || duration <= 0)
         return;
-    m_sourcePlayer.setPosition(qBound<qint64>(0, position, duration));
+    m_sourcePlayer->setPosition(qBound<qint64>(0, position, duration));
 }
 
 void Transport::startClock(qint64 baseMs)
@@ -82,6 +169,302 @@ void Transport::startClock(qint64 baseMs)
 qint64 Transport::clockTime() const
 {
     return m_clockBaseMs + m_clock->elapsedMs();
+}
+
+void Transport::togglePlayback()
+{
+    if (isAssetPreviewActive()) {
+        const int index = state.assetPreviewIndex;
+        const Asset* asset = index >= 0 && index < project().assets.size() ? &project().assets.at(index) : nullptr;
+        if (asset && platform::regularLocalFile(asset->path).isEmpty())
+            return;
+        if (asset && asset->stillImage) {
+            // The key leaves a still for the timeline.
+            if (project().length() <= 0)
+                return;
+            endAssetPreview();
+        } else {
+            toggleSource();
+            return;
+        }
+    }
+
+    const qint64 length = project().length();
+    if (m_host->projectBusy() || (project().assets.isEmpty() && project().textTracks.isEmpty()) || length <= 0)
+        return;
+    if (isPlaying()) {
+        stopPlayback();
+        return;
+    }
+    if (isAxisPreviewActive()) {
+        const qint64 axis = state.axisTime;
+        endAxisPreview();
+        m_playhead = axis;
+    }
+    if (m_playhead >= length)
+        m_playhead = 0;
+    state.currentClipIndex = project().clipAt(m_playhead);
+
+    handle(Transport::Event::Play);
+    if (m_mix->isReady() && m_mix->matches(project())) {
+        if (state.currentClipIndex != -1)
+            requestTimelinePreview(m_playhead, true);
+        m_host->setTransportStatus(kPlayingMix);
+    } else {
+        m_host->setTransportStatus(kPreparingMix);
+    }
+    emit statusChanged();
+    emit transportChanged();
+    emit taskChanged();
+    emit playheadChanged();
+    // A matching mix is reused and announced at once; otherwise one is rendered from here first.
+    m_mix->prepare(project(), m_playhead);
+}
+
+void Transport::onMixPrepared()
+{
+    // Axis audio and playback exclude one another: the mix is for whichever waits for it.
+    if (isAxisPreviewActive() && !project().previewAxisAudio)
+        return;
+    const transport::Step step = handle(Transport::Event::MixPrepared);
+    if (step.effects & transport::StartAudition) {
+        setAxisAudioPending(false);
+        startAxisAudio();
+        emit transportChanged();
+        emit taskChanged();
+    } else if (step.effects & transport::PlayMix) {
+        m_mix->playAt(m_playhead);
+    }
+}
+
+void Transport::onOutputStarted(qint64 position)
+{
+    if (!(handle(Transport::Event::OutputStarted).effects & transport::StartClock))
+        return;
+    state.liveAudio = true;
+    m_playhead = position;
+    startClock(position);
+    tick().start();
+    if (state.currentClipIndex >= 0 && state.currentClipIndex < project().clips.size())
+        requestTimelinePreview(m_playhead, true);
+    warmFollowingVideo();
+    m_host->setTransportStatus(kPlayingMix);
+    emit statusChanged();
+    emit transportChanged();
+    emit taskChanged();
+}
+
+void Transport::onPlaybackTick()
+{
+    if (mode() != Transport::Mode::Playing)
+        return;
+    const qint64 length = project().length();
+    qint64 time = 0;
+    if (pcmClock(*m_mix))
+        time = m_mix->outputEnded() ? length : m_mix->position();
+    else
+        time = clockTime();
+    m_playhead = std::min(time, length);
+
+    // At the end the last frame stays: the clip under it is still the one shown.
+    const qint64 shown = transport::pictureTime(m_playhead, length);
+    const int index = project().clipAt(shown);
+    const QString key = transport::frameKeyAt(visual(), shown);
+
+    if (index == state.currentClipIndex && key == state.lastPreviewKey) {
+        // Reversed clips are shown by repeated seeks, not by playing backwards.
+        if (state.previewReversed && state.sinceSeek.isValid()
+            && state.sinceSeek.elapsed() >= transport::kReversedSeekMs)
+            requestTimelinePreview(shown, true);
+    } else {
+        state.continuesPrevious = false;
+        if (index == -1) {
+            state.currentClipIndex = -1;
+            state.lastPreviewKey.clear();
+            state.previewReversed = false;
+            state.previewLoading = false;
+            loadTimeout().stop();
+            pauseActivePlayer();
+            publishPreview();
+        } else {
+            const int previous = state.currentClipIndex;
+            if (previous >= 0 && previous < project().clips.size()) {
+                state.continuesPrevious = transport::continuesMedia(project().clips.at(previous),
+                    project().startOf(previous), project().clips.at(index), project().startOf(index));
+            }
+            state.currentClipIndex = index;
+            if (!key.isEmpty() && key == state.lastPreviewKey && !state.previewReversed)
+                publishPreview();
+            else
+                requestTimelinePreview(shown, true);
+        }
+        state.continuesPrevious = false;
+        warmFollowingVideo();
+    }
+
+    if (state.warmClipIndex == -1 && m_playhead >= state.warmAtMs)
+        warmFollowingVideo();
+
+    m_mix->sync(m_playhead);
+    emit playheadChanged();
+    if (m_playhead >= length)
+        stopPlayback();
+}
+
+// Ends everything transient in the monitor.
+void Transport::stopPlayback()
+{
+    // Only a stop that ended something is announced: edits call this before every change.
+    const bool heard = mode() == Transport::Mode::Playing;
+    const bool active = handle(Transport::Event::Stop).accepted || state.warmClipIndex != -1;
+    audition().stop();
+    m_frames->cancel();
+    state.scrubFrameKey.clear();
+    // Pausing keeps what was heard, not what the last tick showed.
+    if (heard && pcmClock(*m_mix))
+        m_playhead = std::min(m_mix->position(), project().length());
+    m_mix->pause();
+    seekSettle().stop();
+    state.seekPending = false;
+    clearWarmVideo();
+    state.axisAuditionRequested = false;
+    m_meter->reset();
+    tick().stop();
+    state.liveAudio = false;
+    pauseActivePlayer();
+    if (active) {
+        emit transportChanged();
+        emit statusChanged();
+        emit taskChanged();
+        emit previewChanged();
+        emit playheadChanged();
+    }
+    if (m_host->projectOpen() && !m_host->projectBusy())
+        m_mixRefreshTimer.start();
+}
+
+void Transport::seekTimeline(qint64 position)
+{
+    if (isAssetPreviewActive() || m_host->libraryPreviewShown()) {
+        // Leaves the asset preview without announcing it: the seek announces.
+        ++state.libraryPreviewGeneration;
+        m_host->dropLibraryPreview();
+        dropAssetPreview();
+    }
+    if (!m_host->projectOpen() || m_host->projectBusy())
+        return;
+    if (isPlaying() || isAxisPreviewActive() || isTrimPreviewActive() || isAudioPreparing())
+        stopPlayback();
+
+    const qint64 time = qBound<qint64>(0, position, m_host->playheadLimit());
+    const qint64 shown = transport::pictureTime(time, project().length());
+    const int clip = project().clips.isEmpty() || shown >= project().length() ? -1 : project().clipAt(shown);
+    if (clip < 0) {
+        state.currentClipIndex = -1;
+        state.previewLoading = false;
+        state.previewReady = false;
+        loadTimeout().stop();
+        seekSettle().stop();
+        m_playhead = time;
+        pauseActivePlayer();
+        publishPreview();
+        return;
+    }
+    if (project().assets.isEmpty() && project().textTracks.isEmpty())
+        return;
+
+    m_playhead = time;
+    state.currentClipIndex = clip;
+    // At the very end the monitor shows the last frame, but the playhead is on no clip there.
+    if (shown == time)
+        m_host->followPlayheadClip(clip);
+    emit clipTransformChanged();
+    requestTimelinePreview(shown, false);
+}
+
+void Transport::seekWithinClip(int clip, qint64 position)
+{
+    if (m_host->projectBusy() || (project().assets.isEmpty() && project().textTracks.isEmpty()))
+        return;
+    if (clip < 0 || clip >= project().clips.size())
+        return;
+    const Clip& inspected = project().clips.at(clip);
+    const qint64 offset = std::min<qint64>(inspected.length(), std::max<qint64>(0, position - inspected.inMs));
+    if (project().positioned) {
+        seekTimeline(project().startOf(clip) + offset);
+        return;
+    }
+    stopPlayback();
+    state.currentClipIndex = clip;
+    m_playhead = project().startOf(clip) + offset;
+    if (const Asset* asset = project().asset(inspected.assetId))
+        requestPreview(*asset, position, false);
+}
+
+void Transport::publishPreview()
+{
+    emit previewChanged();
+    emit playheadChanged();
+}
+
+void Transport::onMixRefresh()
+{
+    if (!m_host->projectOpen() || m_host->projectBusy() || isPlaying() || isAxisPreviewActive() || isScrubbing()
+        || isAssetPreviewActive() || m_host->transformDragging() || project().length() <= 0)
+        return;
+    if (!m_mix->matches(project()))
+        m_mix->prepare(project());
+}
+
+void Transport::outputDeviceChanged()
+{
+    stopPlayback();
+    sourcePlayer().pause();
+    m_mix->invalidate();
+    routeSourceAudio();
+}
+
+// The first picture is decoded while the interface is still being laid out.
+void Transport::warmUpAfterEntry()
+{
+    const QString entered = m_host->openedProjectPath();
+    QTimer::singleShot(180, this, [this, entered] {
+        if (!m_host->projectOpen() || m_host->projectBusy() || !platform::samePath(m_host->openedProjectPath(), entered)
+            || isPlaying() || isAssetPreviewActive() || isAxisPreviewActive() || isScrubbing())
+            return;
+        const Project& shown = visual();
+        const int index = shown.clipAt(m_playhead);
+        if (index < 0)
+            return;
+        const Clip& clip = shown.clips.at(index);
+        const Asset* asset = shown.asset(clip.assetId);
+        if (!asset || asset->stillImage || asset->audioOnly || shown.virtualAsset(asset->id)
+            || platform::regularLocalFile(asset->path).isEmpty())
+            return;
+        m_frames->request(asset->path, shown.sourceTime(m_playhead), asset->frameRate, false, 1.0);
+    });
+}
+
+void Transport::refreshFrame()
+{
+    const transport::FrameRefresh refresh
+        = transport::refreshFrame(project(), visual(), m_playhead, state.lastPreviewKey);
+    state.currentClipIndex = refresh.currentClip;
+    if (refresh.redraw)
+        emit previewChanged();
+    else
+        requestTimelinePreview(m_playhead, isPlaying());
+    warmFollowingVideo();
+}
+
+void Transport::mixFailed(const QString& message)
+{
+    if (!isPlaying() && !state.axisAuditionRequested)
+        return;
+    stopPlayback();
+    m_host->setTransportStatus(QStringLiteral("音频预览失败"));
+    emit changed();
+    emit error(message);
 }
 
 } // namespace tesk

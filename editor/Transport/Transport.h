@@ -1,18 +1,25 @@
 #pragma once
 
 #include "editor/Transport/TransportModes.h"
+#include "editor/Transport/TransportPlayer.h"
 #include "editor/Transport/TransportState.h"
+#include "model/Project.h"
 
 #include <QAudioOutput>
 #include <QElapsedTimer>
 #include <QMediaPlayer>
 #include <QObject>
 #include <QTimer>
+#include <QVariantMap>
 #include <QVideoSink>
 #include <QtGlobal>
 #include <memory>
 
 namespace tesk {
+
+class AudioLevelMeter;
+class AudioPreview;
+class ScrubPreview;
 
 // The time source of the fallback clock: the playhead at the output's start plus the time since.
 class TransportClock {
@@ -22,9 +29,39 @@ public:
     virtual qint64 elapsedMs() const = 0;
 };
 
-// The monitor's transport: the mode, the two timeline players with the warm player's sink, the
-// source player of asset previews, the timers of playback and previews and the mix clock. The
-// controller drives it and re-announces what it reports.
+// What the transport asks of the editor that owns it: the projects it shows, the guards of its
+// commands, and the few acts that belong to the editor (the inspector following the playhead,
+// the status line).
+class TransportHost {
+public:
+    virtual ~TransportHost() = default;
+    virtual const Project& editedProject() const = 0;
+    // The project every picture is drawn from.
+    virtual const Project& shownProject() const = 0;
+    // The file the players open for `asset`: its proxy while one is in use.
+    virtual QString playedPath(const Asset& asset) const = 0;
+    virtual bool projectOpen() const = 0;
+    // An import batch or a long edit holds the project.
+    virtual bool projectBusy() const = 0;
+    virtual bool recordingSound() const = 0;
+    virtual bool monitorFullscreen() const = 0;
+    virtual bool transformDragging() const = 0;
+    // The last time the playhead may reach.
+    virtual qint64 playheadLimit() const = 0;
+    virtual QString openedProjectPath() const = 0;
+    virtual bool libraryPreviewShown() const = 0;
+    // Leaves the library item's preview without a word.
+    virtual void dropLibraryPreview() = 0;
+    // The playhead rests on main clip `clip`: with nothing selected, the inspector shows it.
+    virtual void followPlayheadClip(int clip) = 0;
+    // The status line's source text; the transport announces the change itself.
+    virtual void setTransportStatus(const QString& source) = 0;
+};
+
+// The monitor's transport: the mode, the playhead, the two timeline players with the warm
+// player's sink, the source player of asset previews, the timers of playback and previews and the
+// mix clock, and the rules of playback, the hover axis, scrubs, trim and asset previews. The
+// controller forwards its transport commands here and re-announces what it reports.
 class Transport : public QObject {
     Q_OBJECT
 
@@ -32,8 +69,15 @@ public:
     using Mode = transport::Mode;
     using Event = transport::Event;
 
+    // The players of the transport; those left out are Qt's.
+    struct Players {
+        std::unique_ptr<TransportPlayer> first;
+        std::unique_ptr<TransportPlayer> second;
+        std::unique_ptr<TransportPlayer> source;
+    };
+
     // Without a clock the transport keeps the monotonic time of the machine.
-    explicit Transport(std::unique_ptr<TransportClock> clock = {}, QObject* parent = nullptr);
+    explicit Transport(std::unique_ptr<TransportClock> clock = {}, Players players = {}, QObject* parent = nullptr);
     ~Transport() override;
 
     Mode mode() const { return m_mode; }
@@ -55,17 +99,17 @@ public:
     void setAxisAudioPending(bool pending) { m_axisAudioPending = pending && m_mode == Mode::AxisPreview; }
 
     // The player whose picture the monitor shows, and the one that pre-loads the next cut.
-    QMediaPlayer* activePlayer() const { return m_activePlayer; }
-    QMediaPlayer* warmPlayer() const { return m_warmPlayer; }
-    bool isTimelinePlayer(const QMediaPlayer* player) const
+    TransportPlayer* activePlayer() const { return m_activePlayer; }
+    TransportPlayer* warmPlayer() const { return m_warmPlayer; }
+    bool isTimelinePlayer(const TransportPlayer* player) const
     {
-        return player == &m_firstTimelinePlayer || player == &m_secondTimelinePlayer;
+        return player && (player == m_firstTimelinePlayer.get() || player == m_secondTimelinePlayer.get());
     }
     // The cut: the warm player becomes the active one and the other waits for the next cut.
     void swapPlayers() { std::swap(m_activePlayer, m_warmPlayer); }
     QVideoSink& warmSink() { return m_warmSink; }
-    QMediaPlayer& sourcePlayer() { return m_sourcePlayer; }
-    const QMediaPlayer& sourcePlayer() const { return m_sourcePlayer; }
+    TransportPlayer& sourcePlayer() { return *m_sourcePlayer; }
+    const TransportPlayer& sourcePlayer() const { return *m_sourcePlayer; }
     QAudioOutput& sourceOutput() { return m_sourceOutput; }
 
     // The play key during an asset preview: pauses the source player, or plays it (from the
@@ -86,25 +130,131 @@ public:
     // The bookkeeping of the players and previews that is not a mode.
     TransportState state;
 
+    // Connects the transport to its owner, the audio mix, the scrub decoder and the level meter;
+    // the commands below need it, the mode table does not.
+    void attach(TransportHost& host, AudioPreview& mix, ScrubPreview& frames, AudioLevelMeter& meter);
+    // Stops hearing the players, the mix and the decoder: the owner is going.
+    void detach();
+
+    qint64 playhead() const { return m_playhead; }
+    void setPlayhead(qint64 time) { m_playhead = time; }
+    // The background mix refresh, started after edits so that play starts at once.
+    QTimer& mixRefresh() { return m_mixRefreshTimer; }
+
+    // Timeline playback.
+    void togglePlayback();
+    // Ends playback and every transient preview; the playhead keeps the heard position.
+    void stopPlayback();
+    void seekTimeline(qint64 position);
+    // Moves to `position` of main clip `clip`'s media (the inspected clip).
+    void seekWithinClip(int clip, qint64 position);
+    void refreshPlayhead() { seekTimeline(m_playhead); }
+    // The clip under the playhead again after an edit: redrawn, or asked of the player.
+    void refreshFrame();
+    // Tells the monitor and the playhead readers to look again.
+    void publishPreview();
+    // The sound device changed: playback stops and the mix is made again for it.
+    void outputDeviceChanged();
+    // The mix failed: playback or the axis's sound stops with the mix's message.
+    void mixFailed(const QString& message);
+    // The first picture of an entered project, decoded while the interface is laid out.
+    void warmUpAfterEntry();
+
+    // The hover axis and the playhead scrub.
+    void previewAtAxis(qint64 position);
+    void endAxisPreview();
+    void scrubPlayhead(qint64 position);
+    void endPlayheadScrub();
+
+    // The trim preview: the monitor shows the edge of a trim plan while it is dragged.
+    void previewTrimFrame(const QVariantMap& plan);
+    void endTrimFrame();
+
+    // Asset previews in the source player.
+    void previewAsset(int index);
+    void endAssetPreview();
+    // Leaves the asset preview without a word: the caller announces.
+    void dropAssetPreview();
+    // Sends the asset preview's sound to the output the user chose.
+    void routeSourceAudio();
+
+    // The timeline players.
+    // Shows the preview project's clip at a timeline time.
+    void requestTimelinePreview(qint64 time, bool playing);
+    // Loads the clip after the playhead into the idle timeline player.
+    void warmFollowingVideo();
+
 signals:
     void modeChanged();
+    // Re-announced by the controller under the same names.
+    void transportChanged();
+    void statusChanged();
+    void taskChanged();
+    void changed();
+    void previewChanged();
+    void previewPositionChanged();
+    void playheadChanged();
+    void textPreviewChanged();
+    void clipTransformChanged();
+    void videoPlayerChanged();
+    void error(const QString& message);
 
 private:
+    const Project& project() const { return m_host->editedProject(); }
+    const Project& visual() const { return m_host->shownProject(); }
+
+    void onMixPrepared();
+    void onOutputStarted(qint64 position);
+    void onPlaybackTick();
+    void onMixRefresh();
+
+    // The preview project's clip and asset at `time` for the scrub decoder: the frame key, or
+    // empty when nothing is shown there.
+    QString requestScrubFrame(qint64 time);
+    void startAxisAudio();
+    void onAudition();
+    void onScrubFrame();
+    void onSourceStatus(QMediaPlayer::MediaStatus status);
+    void onSourceState();
+    void onSourceError(const QString& message);
+
+    // Pauses the active player as the transport's own act, not the media's.
+    void pauseActivePlayer();
+    // Shows a source time of an asset on the active player.
+    void requestPreview(const Asset& asset, qint64 sourceMs, bool playing);
+    void onPlayerStatus(TransportPlayer* player, QMediaPlayer::MediaStatus status);
+    // Seeks and starts or settles the active player once its media is usable.
+    void mediaLoaded();
+    void onSeekFrame(const QVideoFrame& frame);
+    void onPlayerError(TransportPlayer* player, const QString& message);
+    void failPreview(const QString& message);
+    void prepareWarmFrame();
+    void onWarmFrame(const QVideoFrame& frame);
+    // Hands the monitor to the warm player when it holds this source time; false changes nothing.
+    bool useWarmVideo(const Asset& asset, qint64 sourceMs);
+    void clearWarmVideo();
+
+    TransportHost* m_host = nullptr;
+    AudioPreview* m_mix = nullptr;
+    ScrubPreview* m_frames = nullptr;
+    AudioLevelMeter* m_meter = nullptr;
+    qint64 m_playhead = 0;
     std::unique_ptr<TransportClock> m_clock;
     Mode m_mode = Mode::Idle;
     bool m_axisAudioPending = false;
     qint64 m_clockBaseMs = 0;
-    QMediaPlayer m_firstTimelinePlayer;
-    QMediaPlayer m_secondTimelinePlayer;
-    QMediaPlayer* m_activePlayer = &m_firstTimelinePlayer;
-    QMediaPlayer* m_warmPlayer = &m_secondTimelinePlayer;
-    QMediaPlayer m_sourcePlayer;
+    std::unique_ptr<TransportPlayer> m_firstTimelinePlayer;
+    std::unique_ptr<TransportPlayer> m_secondTimelinePlayer;
+    TransportPlayer* m_activePlayer = nullptr;
+    TransportPlayer* m_warmPlayer = nullptr;
+    std::unique_ptr<TransportPlayer> m_sourcePlayer;
     QAudioOutput m_sourceOutput;
     QVideoSink m_warmSink;
     QTimer m_playbackTick;
     QTimer m_auditionTimer;
     QTimer m_previewLoadTimeout;
     QTimer m_seekSettleTimer;
+    QTimer m_mixRefreshTimer;
 };
 
 } // namespace tesk

@@ -1,7 +1,9 @@
 #include "media/audio/AudioMixRender.h"
 
 #include "media/audio/AudioGraphSource.h"
+#include "media/audio/MixCoverage.h"
 #include "media/audio/PcmFile.h"
+#include "media/audio/PcmFormat.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 
@@ -17,23 +19,53 @@ constexpr int pollMs = 20;
 constexpr int killWaitMs = 2000;
 constexpr qsizetype detailBytes = 4096;
 
-QString codecOf(const QAudioFormat& format)
+// The sample layout of `format` among ffmpeg's raw formats.
+QString rawFormatOf(const QAudioFormat& format)
 {
     switch (format.sampleFormat()) {
     case QAudioFormat::Int32:
-        return QStringLiteral("pcm_s32le");
+        return QStringLiteral("s32le");
     case QAudioFormat::Float:
-        return QStringLiteral("pcm_f32le");
+        return QStringLiteral("f32le");
     case QAudioFormat::UInt8:
-        return QStringLiteral("pcm_u8");
+        return QStringLiteral("u8");
     default:
-        return QStringLiteral("pcm_s16le");
+        return QStringLiteral("s16le");
     }
 }
+
+QString codecOf(const QAudioFormat& format)
+{
+    return QStringLiteral("pcm_") + rawFormatOf(format);
+}
+
+// The graph's own rate: stretches of it line up with the whole mix sample for sample.
+constexpr int graphRate = 48000;
+constexpr qint64 framesPerMs = graphRate / 1000;
+constexpr qint64 wavHeaderBytes = 44;
+// A new wish this far ahead of what the running stretch wrote is reached by going on (frames).
+constexpr qint64 keepGoingFrames = 10 * graphRate;
 
 bool cancelled(const MixRenderJob& job)
 {
     return job.cancel && job.cancel->load();
+}
+
+// The arguments of a render up to the output, then `output`.
+QStringList mixArgumentsTo(const MixRenderJob& job, const QStringList& inputs, const QStringList& output)
+{
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-n"),
+        QStringLiteral("-loglevel"), QStringLiteral("error")};
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const bool threadCount = i > 0 && inputs.at(i - 1) == QLatin1String("-threads");
+        arguments << (threadCount ? QStringLiteral("1") : inputs.at(i));
+    }
+    arguments << QStringLiteral("-filter_complex_threads") << (job.live ? QStringLiteral("1") : QStringLiteral("2"))
+              << QStringLiteral("-filter_complex_script") << job.scriptPath << QStringLiteral("-map")
+              << QStringLiteral("[aout]") << QStringLiteral("-vn") << QStringLiteral("-c:a") << codecOf(job.format)
+              << QStringLiteral("-ar") << QString::number(job.format.sampleRate()) << QStringLiteral("-ac")
+              << QString::number(job.format.channelCount()) << output;
+    return arguments;
 }
 
 MixRenderResult cancelledResult(const MixRenderJob& job)
@@ -48,24 +80,204 @@ MixRenderResult cancelledResult(const MixRenderJob& job)
 
 QStringList mixArguments(const MixRenderJob& job, const QStringList& inputs)
 {
-    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-n"),
-        QStringLiteral("-loglevel"), QStringLiteral("error")};
-    for (qsizetype i = 0; i < inputs.size(); ++i) {
-        const bool threadCount = i > 0 && inputs.at(i - 1) == QLatin1String("-threads");
-        arguments << (threadCount ? QStringLiteral("1") : inputs.at(i));
+    return mixArgumentsTo(job, inputs, {QStringLiteral("-rf64"), QStringLiteral("auto"), job.wavPath});
+}
+
+namespace {
+
+// The room check shared by both renders: a timeline of absurd length would fill the disk long
+// before its mix ends. Empty when there is room.
+QString roomRefusal(const MixRenderJob& job)
+{
+    const double pcmBytes
+        = double(job.project.length()) / 1000.0 * job.format.sampleRate() * job.format.bytesPerFrame();
+    if (platform::roomFor(QFileInfo(job.wavPath).absolutePath(), pcmBytes))
+        return {};
+    return QStringLiteral("临时文件夹所在磁盘空间不足：混音需要约 %1 GB。")
+        .arg(pcmBytes / 1e9, 0, 'f', pcmBytes < 1e11 ? 1 : 0);
+}
+
+bool writeScript(const QString& path, const QStringList& filters)
+{
+    const QByteArray script = filters.join(QStringLiteral(";\n")).toUtf8();
+    QFile scriptFile(path);
+    bool written = scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    written = written && scriptFile.write(script) == script.size();
+    scriptFile.close();
+    return written;
+}
+
+// One stretch of a streamed render: ffmpeg's raw samples written into the mix file at their place.
+struct StretchRun {
+    const MixRenderJob& job;
+    MixCoverage& coverage;
+    QFile& file;
+    qint64 bytesPerFrame = 0;
+
+    enum class End { Done, Failed, Cancelled, Replanned };
+
+    // `awaited`: the output waits for this stretch, so it runs at the editor's own priority.
+    End run(const MixFrames& stretch, bool awaited, const QStringList& arguments, QString* detail)
+    {
+        QProcess ffmpeg;
+        if (awaited)
+            platform::endWithEditor(ffmpeg);
+        else
+            platform::applyProcessPriority(ffmpeg, platform::ProcessPriority::BelowNormal);
+        ffmpeg.start(job.ffmpeg, arguments, QIODevice::ReadOnly);
+        const quint64 wishes = coverage.wishes();
+        const qint64 wantedBytes = (stretch.to - stretch.from) * bytesPerFrame;
+        qint64 written = 0;
+        QByteArray carry;
+        End end = End::Done;
+        const auto drain = [&] {
+            carry += ffmpeg.readAllStandardOutput();
+            const qint64 whole = std::min<qint64>(carry.size() / bytesPerFrame * bytesPerFrame, wantedBytes - written);
+            if (whole <= 0)
+                return true;
+            if (!file.seek(wavHeaderBytes + stretch.from * bytesPerFrame + written)
+                || file.write(carry.constData(), whole) != whole || !file.flush())
+                return false;
+            carry.remove(0, whole);
+            const qint64 from = stretch.from + written / bytesPerFrame;
+            written += whole;
+            coverage.add({from, stretch.from + written / bytesPerFrame});
+            return true;
+        };
+        while (ffmpeg.state() != QProcess::NotRunning) {
+            if (cancelled(job)) {
+                end = End::Cancelled;
+            } else if (coverage.wishes() != wishes) {
+                const qint64 wanted = coverage.wanted();
+                const qint64 at = stretch.from + written / bytesPerFrame;
+                if (wanted < at || wanted >= stretch.to || wanted - at > keepGoingFrames)
+                    end = End::Replanned;
+            }
+            if (end != End::Done) {
+                ffmpeg.kill();
+                ffmpeg.waitForFinished(killWaitMs);
+                return end;
+            }
+            ffmpeg.waitForReadyRead(pollMs);
+            if (!drain()) {
+                ffmpeg.kill();
+                ffmpeg.waitForFinished(killWaitMs);
+                *detail = QStringLiteral("无法写入混音缓存。");
+                return End::Failed;
+            }
+        }
+        if (!drain()) {
+            *detail = QStringLiteral("无法写入混音缓存。");
+            return End::Failed;
+        }
+        *detail = QString::fromUtf8(ffmpeg.readAllStandardError().right(detailBytes));
+        const bool ok = ffmpeg.error() != QProcess::FailedToStart && ffmpeg.exitStatus() == QProcess::NormalExit
+            && ffmpeg.exitCode() == 0 && written == wantedBytes;
+        return ok ? End::Done : End::Failed;
     }
-    arguments << QStringLiteral("-filter_complex_threads") << (job.live ? QStringLiteral("1") : QStringLiteral("2"))
-              << QStringLiteral("-filter_complex_script") << job.scriptPath << QStringLiteral("-map")
-              << QStringLiteral("[aout]") << QStringLiteral("-vn") << QStringLiteral("-c:a") << codecOf(job.format)
-              << QStringLiteral("-ar") << QString::number(job.format.sampleRate()) << QStringLiteral("-ac")
-              << QString::number(job.format.channelCount()) << QStringLiteral("-rf64") << QStringLiteral("auto")
-              << job.wavPath;
-    return arguments;
+};
+
+} // namespace
+
+qint64 streamedMixFrames(const MixRenderJob& job)
+{
+    if (job.live || job.format.sampleRate() != graphRate || pcmBytesPerFrame(job.format) <= 0)
+        return 0;
+    const qint64 frames = job.project.length() * framesPerMs;
+    if (frames <= 0 || frames * pcmBytesPerFrame(job.format) > qint64(0xFFFFFFFFu) - wavHeaderBytes)
+        return 0;
+    return frames;
+}
+
+MixRenderResult renderMixStreamed(
+    const MixRenderJob& job, const std::shared_ptr<MixCoverage>& coverage, const MixPlayable& playable)
+{
+    const qint64 total = coverage ? coverage->totalFrames() : 0;
+    const auto stretchGraph = [&](const MixFrames& stretch) {
+        const AudioSpan span{stretch.from / framesPerMs, (stretch.to + framesPerMs - 1) / framesPerMs};
+        return job.graphs ? job.graphs->audioGraph(job.project, span) : AudioMixGraph{};
+    };
+    std::optional<MixFrames> stretch = total == streamedMixFrames(job) && total > 0
+        ? nextMixWindow(coverage->rendered(), total, coverage->wanted(), kMixHeadMs * framesPerMs)
+        : std::nullopt;
+    AudioMixGraph graph = stretch ? stretchGraph(*stretch) : AudioMixGraph{};
+    if (!stretch || !graph.audible || !graph.windowed) {
+        MixRenderResult result = renderMix(job);
+        if (playable && result.success && result.hasFile)
+            playable(result.dataOffset, result.dataSize, true);
+        return result;
+    }
+
+    MixRenderResult result;
+    result.streamed = true;
+    if (cancelled(job))
+        return cancelledResult(job);
+    result.detail = roomRefusal(job);
+    if (!result.detail.isEmpty())
+        return result;
+    result.hasFile = true;
+    const qint64 bytesPerFrame = pcmBytesPerFrame(job.format);
+    result.dataOffset = wavHeaderBytes;
+    result.dataSize = total * bytesPerFrame;
+
+    QFile file(job.wavPath);
+    const QByteArray header = wavHeader(job.format, quint32(result.dataSize));
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) || file.write(header) != header.size()
+        || !file.resize(wavHeaderBytes + result.dataSize)) {
+        file.close();
+        QFile::remove(job.wavPath);
+        result.detail = QStringLiteral("无法写入混音缓存。");
+        return result;
+    }
+    StretchRun runner{job, *coverage, file, bytesPerFrame};
+    bool announced = false;
+    while (stretch) {
+        if (cancelled(job))
+            break;
+        // The graph asked for whole milliseconds: render those, the edges again if need be.
+        const MixFrames rendered{stretch->from / framesPerMs * framesPerMs,
+            std::min(total, (stretch->to + framesPerMs - 1) / framesPerMs * framesPerMs)};
+        if (!writeScript(job.scriptPath, graph.filters)) {
+            result.detail = QStringLiteral("无法写入混音缓存。");
+            break;
+        }
+        const QStringList arguments = mixArgumentsTo(
+            job, graph.inputs, {QStringLiteral("-f"), rawFormatOf(job.format), QStringLiteral("pipe:1")});
+        if (arguments.join(QLatin1Char(' ')).size() > kMixCommandLimit) {
+            result.detail.clear();
+            break;
+        }
+        const bool awaited = rendered.from <= coverage->wanted() && coverage->wanted() < rendered.to;
+        const StretchRun::End end = runner.run(rendered, awaited, arguments, &result.detail);
+        if (end == StretchRun::End::Failed || end == StretchRun::End::Cancelled)
+            break;
+        if (end == StretchRun::End::Done && !announced) {
+            announced = true;
+            if (playable)
+                playable(result.dataOffset, result.dataSize, coverage->complete());
+        }
+        stretch = nextMixWindow(coverage->rendered(), total, coverage->wanted(), kMixHeadMs * framesPerMs);
+        if (stretch) {
+            graph = stretchGraph(*stretch);
+            if (!graph.audible || !graph.windowed) {
+                result.detail.clear();
+                break;
+            }
+        }
+    }
+    file.close();
+    QFile::remove(job.scriptPath);
+    if (cancelled(job))
+        return cancelledResult(job);
+    result.success = !stretch;
+    if (!result.success)
+        QFile::remove(job.wavPath);
+    return result;
 }
 
 MixRenderResult renderMix(const MixRenderJob& job)
 {
-    AudioMixGraph graph = job.graphs ? job.graphs->audioGraph(job.project) : AudioMixGraph{};
+    AudioMixGraph graph = job.graphs ? job.graphs->audioGraph(job.project, {}) : AudioMixGraph{};
     const qint64 length = job.project.length();
     if (!graph.audible && (job.live || (length > 0 && job.project.hasVirtualAssets()))) {
         graph.audible = true;
@@ -82,21 +294,12 @@ MixRenderResult renderMix(const MixRenderJob& job)
     }
     if (cancelled(job))
         return cancelledResult(job);
-    // A timeline of absurd length would fill the disk long before its mix ends.
-    const double pcmBytes = double(length) / 1000.0 * job.format.sampleRate() * job.format.bytesPerFrame();
-    if (!platform::roomFor(QFileInfo(job.wavPath).absolutePath(), pcmBytes)) {
-        result.detail = QStringLiteral("临时文件夹所在磁盘空间不足：混音需要约 %1 GB。")
-                            .arg(pcmBytes / 1e9, 0, 'f', pcmBytes < 1e11 ? 1 : 0);
+    result.detail = roomRefusal(job);
+    if (!result.detail.isEmpty())
         return result;
-    }
     result.hasFile = true;
 
-    const QByteArray script = graph.filters.join(QStringLiteral(";\n")).toUtf8();
-    QFile scriptFile(job.scriptPath);
-    bool written = scriptFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    written = written && scriptFile.write(script) == script.size();
-    scriptFile.close();
-    if (!written) {
+    if (!writeScript(job.scriptPath, graph.filters)) {
         result.detail = job.live ? QStringLiteral("无法写入实时混音缓存。") : QStringLiteral("无法写入混音缓存。");
     } else {
         const QStringList arguments = mixArguments(job, graph.inputs);

@@ -1,6 +1,7 @@
 #include "media/audio/AudioOutputWorker.h"
 
 #include "media/audio/AudioOutputRoute.h"
+#include "media/audio/MixCoverage.h"
 #include "media/audio/PcmFades.h"
 #include "media/audio/PcmFormat.h"
 #include "media/audio/TimelineAudioDevice.h"
@@ -49,6 +50,7 @@ void AudioOutputWorker::closeDevice()
     m_device = nullptr;
     m_sink = nullptr;
     m_file.close();
+    m_coverage = nullptr;
     m_pending.clear();
     m_leadIn.clear();
 }
@@ -111,6 +113,7 @@ void AudioOutputWorker::start(const AudioOutputStart& start)
     }
     const qint64 frame = pcmBytesPerFrame(m_format);
     const qint64 startByte = std::min(pcmOffsetOfTime(m_format, start.startMs), start.dataSize);
+    m_coverage = start.coverage;
     m_dataOffset = start.dataOffset;
     m_file.seek(m_dataOffset + startByte);
     m_pending.clear();
@@ -255,7 +258,13 @@ void AudioOutputWorker::feed()
         return;
     }
     if (m_pending.isEmpty()) {
-        m_pending = m_file.read(std::min(chunk, std::max<qint64>(0, m_endOffset - m_file.pos())));
+        qint64 most = std::min(chunk, std::max<qint64>(0, m_endOffset - m_file.pos()));
+        if (m_coverage && most > 0) {
+            most = m_coverage->readableBytes(m_file.pos() - m_dataOffset, most) / frame * frame;
+            if (most <= 0)
+                return;
+        }
+        m_pending = m_file.read(most);
         fadeInPcm(m_pending, m_format, m_fadeFrames, &m_fadedFrames);
         if (m_pending.isEmpty()) {
             m_endReached = true;
@@ -290,6 +299,7 @@ void AudioOutputWorker::replace(const QString& path, qint64 dataOffset, qint64 d
 
     m_file.close();
     m_file.setFileName(path);
+    m_coverage = nullptr;
     if (!m_file.open(QIODevice::ReadOnly)) {
         fail(QStringLiteral("无法切换混音缓存。"));
         return;

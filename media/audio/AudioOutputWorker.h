@@ -14,6 +14,7 @@
 namespace tesk {
 
 class AudioOutputRoute;
+class MixCoverage;
 class TimelineAudioDevice;
 
 // The playback clock and output bookkeeping shared by the preview (GUI thread) and its output
@@ -40,11 +41,15 @@ struct AudioOutputStart {
     qint64 startMs = 0;
     bool audition = false;
     quint64 generation = 0;
+    // While the mix is still being rendered: what of it can be played; null for a whole mix.
+    std::shared_ptr<const MixCoverage> coverage;
 };
 
 // Keeps the sound device fed from a mix file every 5 ms on the output thread and turns the
 // bytes the device has really played into the playback clock. Starts lead in with 5 ms of
-// muted silence and fade in over 5 ms; `replace` switches mixes with a 5 ms crossfade.
+// muted silence and fade in over 5 ms; `replace` switches mixes with a 5 ms crossfade. A mix
+// still being rendered is played only as far as it is: the device waits (and the clock with it)
+// where the render has not arrived yet.
 class AudioOutputWorker : public QObject {
     Q_OBJECT
 
@@ -82,6 +87,7 @@ private:
     TimelineAudioDevice* m_device = nullptr;
     QPointer<QIODevice> m_sink;
     QFile m_file;
+    std::shared_ptr<const MixCoverage> m_coverage;
     QAudioFormat m_format;
     QByteArray m_pending;
     QByteArray m_leadIn;

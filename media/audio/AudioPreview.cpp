@@ -4,6 +4,7 @@
 #include "media/audio/AudioMixRender.h"
 #include "media/audio/AudioMixState.h"
 #include "media/audio/AudioOutputRoute.h"
+#include "media/audio/MixCoverage.h"
 #include "media/audio/PcmFormat.h"
 #include "platform/FfmpegLocator.h"
 
@@ -99,7 +100,7 @@ bool AudioPreview::matches(const Project& project) const
     return (m_ready || m_rendering) && sameAudioState(m_mixProject, project);
 }
 
-void AudioPreview::prepare(const Project& project)
+void AudioPreview::prepare(const Project& project, qint64 fromMs)
 {
     QAudioFormat wanted = m_format;
     const QAudioFormat preferred = m_route->preferredFormat();
@@ -159,14 +160,42 @@ void AudioPreview::prepare(const Project& project)
     job.cancel = m_renderCancel;
     m_rendering = true;
     const quint64 generation = m_renderGeneration;
-    m_renderPool.start([this, job = std::move(job), generation] {
-        const MixRenderResult result = renderMix(job);
+    std::shared_ptr<MixCoverage> coverage;
+    if (const qint64 frames = streamedMixFrames(job); frames > 0) {
+        coverage = std::make_shared<MixCoverage>(frames, pcmBytesPerFrame(m_format));
+        coverage->want(fromMs * m_format.sampleRate() / 1000);
+    }
+    m_coverage = coverage;
+    m_renderPool.start([this, job = std::move(job), generation, coverage] {
+        const MixRenderResult result
+            = renderMixStreamed(job, coverage, [&](qint64 dataOffset, qint64 dataSize, bool whole) {
+                  QMetaObject::invokeMethod(
+                      this,
+                      [this, path = job.wavPath, generation, dataOffset, dataSize, whole] {
+                          // A whole mix is played without asking what of it is there.
+                          if (whole && generation == m_renderGeneration)
+                              m_coverage.reset();
+                          mixPlayable(path, generation, dataOffset, dataSize);
+                      },
+                      Qt::QueuedConnection);
+              });
         if (result.cancelled)
             return;
         QMetaObject::invokeMethod(
             this, [this, path = job.wavPath, generation, result] { fullRenderDone(path, generation, result); },
             Qt::QueuedConnection);
     });
+}
+
+void AudioPreview::mixPlayable(const QString& path, quint64 generation, qint64 dataOffset, qint64 dataSize)
+{
+    if (generation != m_renderGeneration || m_ready)
+        return;
+    m_mixPath = path;
+    m_dataOffset = dataOffset;
+    m_dataSize = dataSize;
+    m_ready = true;
+    emit prepared();
 }
 
 void AudioPreview::fullRenderDone(const QString& path, quint64 generation, const MixRenderResult& result)
@@ -176,15 +205,26 @@ void AudioPreview::fullRenderDone(const QString& path, quint64 generation, const
         return;
     }
     m_rendering = false;
+    m_coverage.reset();
     if (result.success) {
+        const bool announced = m_ready;
         m_mixPath = result.hasFile ? path : QString();
         m_dataOffset = result.dataOffset;
         m_dataSize = result.dataSize;
         m_ready = true;
-        emit prepared();
+        if (!announced)
+            emit prepared();
         return;
     }
     QFile::remove(path);
+    if (m_ready) {
+        // A mix that was playing while its render failed is gone with it.
+        pause();
+        AudioOutputWorker* worker = m_worker;
+        toWorker([worker] { worker->release(); });
+        m_ready = false;
+        m_mixPath.clear();
+    }
     emit failed(QStringLiteral("混音缓存生成失败：") + result.detail);
 }
 
@@ -215,11 +255,12 @@ void AudioPreview::invalidate()
     m_mixPath.clear();
     m_dataOffset = 0;
     m_dataSize = 0;
+    m_coverage.reset();
 }
 
 QStringList AudioPreview::retainCurrentMix()
 {
-    if (m_ready && !m_mixPath.isEmpty()) {
+    if (m_ready && !m_coverage && !m_mixPath.isEmpty()) {
         m_recentMixes.removeIf([this](const CachedMix& mix) { return mix.path == m_mixPath; });
         m_recentMixes.append({m_mixProject, m_format, m_mixPath, m_dataOffset, m_dataSize});
     }
@@ -360,7 +401,10 @@ void AudioPreview::startOutput(qint64 timeMs, bool audition)
             emit outputStarted(m_clockMs);
         return;
     }
-    AudioOutputStart start{m_mixPath, m_format, m_dataOffset, m_dataSize, m_clockMs, audition, m_outputGeneration};
+    if (m_coverage)
+        m_coverage->want(m_clockMs * m_format.sampleRate() / 1000);
+    AudioOutputStart start{
+        m_mixPath, m_format, m_dataOffset, m_dataSize, m_clockMs, audition, m_outputGeneration, m_coverage};
     AudioOutputWorker* worker = m_worker;
     toWorker([worker, start] { worker->start(start); });
 }

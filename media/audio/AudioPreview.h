@@ -17,11 +17,14 @@ namespace tesk {
 
 class AudioGraphSource;
 class AudioOutputRoute;
+class MixCoverage;
 struct MixRenderResult;
 
 // The timeline's sound: renders the whole timeline's audio with ffmpeg into a PCM mix in the
 // output device's format, in the background on one low-priority thread, and plays it on the
-// high-priority output thread, whose played position is the playback clock. Mixes are reused
+// high-priority output thread, whose played position is the playback clock. Where the graph can
+// be cut the render starts at the play position and the mix can be played after a few seconds
+// of it; a start where the render has not been yet makes it go there first. Mixes are reused
 // while the project sounds the same; edits during playback re-mix live and switch over with a
 // 5 ms crossfade, keeping the last few mixes so an undo switches back without rendering.
 // Every public operation is for the GUI thread.
@@ -37,8 +40,9 @@ public:
     // Where mixes get their ffmpeg graph; until it is set nothing can be rendered.
     void setGraphSource(std::shared_ptr<const AudioGraphSource> source);
 
-    // Makes sure a mix of the project exists or is being made; `prepared` or `failed` follows.
-    void prepare(const Project& project);
+    // Makes sure a mix of the project exists or is being made, rendered from `fromMs` first;
+    // `prepared` (the mix can be played) or `failed` follows.
+    void prepare(const Project& project, qint64 fromMs = 0);
     bool matches(const Project& project) const;
     // Stops the output, keeps the current mix among the recent ones, cancels all renders.
     void invalidate();
@@ -46,6 +50,8 @@ public:
     void updateLive(const Project& project);
     bool isReady() const { return m_ready; }
     bool hasMix() const { return !m_mixPath.isEmpty(); }
+    // The whole mix is in its file (false while a playable mix is still being rendered).
+    bool mixComplete() const { return m_ready && !m_coverage; }
     // The current mix file, empty without one.
     QString mixFile() const { return m_mixPath; }
     QAudioFormat mixFormat() const { return m_format; }
@@ -84,6 +90,7 @@ private:
     QStringList retainCurrentMix();
     void cancelLive();
     void fullRenderDone(const QString& path, quint64 generation, const MixRenderResult& result);
+    void mixPlayable(const QString& path, quint64 generation, qint64 dataOffset, qint64 dataSize);
     void liveRenderDone(const QString& path, quint64 epoch, quint64 generation, const MixRenderResult& result);
     void onWorkerStarted(quint64 generation);
     void onWorkerFailure(const QString& message, quint64 generation);
@@ -117,6 +124,8 @@ private:
     qint64 m_clockMs = 0;
     qint64 m_dataOffset = 0;
     qint64 m_dataSize = 0;
+    // The current mix while it is being rendered in stretches; null once it is whole.
+    std::shared_ptr<MixCoverage> m_coverage;
 };
 
 } // namespace tesk

@@ -245,7 +245,7 @@ void VisualMixer::sync()
             }
             layer.rawVisual = input;
             layer.effectsKnown = true;
-            layer.matte = !input.value(QStringLiteral("gradeAdjustmentLayer")).toBool() && hasMatteEffects(input);
+            layer.matte = !description.look.adjustment && hasMatteEffects(input);
         }
         if (layer.matte && !layer.work->alive) {
             layer.work = std::make_shared<LayerEffectWork>();

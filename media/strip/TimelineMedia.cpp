@@ -35,7 +35,20 @@ TimelineMedia::TimelineMedia(QObject* parent)
 TimelineMedia::~TimelineMedia()
 {
     m_cancelFlag->store(true);
+    writeLeftSamples();
     m_worker.waitForDone();
+}
+
+void TimelineMedia::writeLeftSamples()
+{
+    if (!m_samplesLeft)
+        return;
+    m_samplesLeft = false;
+    m_worker.start([this, cacheDir = m_cacheRoot] {
+        const std::atomic_bool keepWriting{false};
+        writePendingSamples(m_unwritten, cacheDir, keepWriting);
+        m_unwritten.clear();
+    });
 }
 
 TimelineMedia::Request TimelineMedia::request(const QString& path, qint64 time, qint64 length, bool wave)
@@ -159,6 +172,8 @@ void TimelineMedia::reconcileRequests()
 
 void TimelineMedia::startNext()
 {
+    if (!m_batchRunning && m_queue.isEmpty())
+        writeLeftSamples();
     if (m_reconcileScheduled || m_batchRunning || m_interacting || m_suspended || m_queue.isEmpty())
         return;
     if (m_playbackActive) {
@@ -189,6 +204,7 @@ void TimelineMedia::startNext()
     const TimelineCancelFlag flag = m_cancelFlag;
     const bool playback = m_playbackActive;
     emit workChanged();
+    m_samplesLeft = false;
     m_worker.start([this, requests, cacheDir, ffmpeg, flag, playback] {
         const TimelineSampleBatch result = loadTimelineSamples(
             requests, cacheDir, ffmpeg, flag,
@@ -196,7 +212,7 @@ void TimelineMedia::startNext()
                 QMetaObject::invokeMethod(
                     this, [this, flag, request, image] { deliverSample(flag, request, image); }, Qt::QueuedConnection);
             },
-            playback);
+            playback, &m_unwritten);
         QMetaObject::invokeMethod(
             this, [this, requests, result] { completeBatch(requests, result); }, Qt::QueuedConnection);
     });
@@ -213,6 +229,7 @@ void TimelineMedia::deliverSample(const TimelineCancelFlag& flag, const Request&
 void TimelineMedia::completeBatch(const QList<Request>& requests, const TimelineSampleBatch& result)
 {
     m_batchRunning = false;
+    m_samplesLeft = result.samplesLeft > 0;
     if (result.decoderRuns == 0)
         m_lastStart.invalidate();
     // Whatever a cancel or a time-out left undelivered is retried while still wanted.

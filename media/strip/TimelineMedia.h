@@ -88,6 +88,8 @@ private:
     void deliverSample(const TimelineCancelFlag& flag, const Request& request, const QImage& image);
     bool runningBatchHolds(const QString& key) const;
     void raiseCancel();
+    // Writes what the last batch left unwritten, on the worker after whatever runs there.
+    void writeLeftSamples();
 
     QString m_cacheRoot;
     QHash<QString, Request> m_animations;
@@ -107,6 +109,10 @@ private:
     QElapsedTimer m_lastStart;
     QTimer m_spacingTimer;
     int m_filesWrittenTotal = 0;
+    // The last batch left new samples for the next one to write.
+    bool m_samplesLeft = false;
+    // Touched only by tasks on the worker thread, one at a time.
+    TimelinePendingSamples m_unwritten;
     TimelineSampleMemory m_memory;
     QThreadPool m_worker;
 };

@@ -134,19 +134,34 @@ QStringList timelineWaveArguments(const QString& input, const QList<TimelineSamp
 
 TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,
     const QString& ffmpeg, const TimelineCancelFlag& cancel, const TimelineSampleCallback& callback,
-    bool playbackActive)
+    bool playbackActive, TimelinePendingSamples* unwritten)
 {
     TimelineSampleBatch batch;
     Delivery delivery{callback, {}};
+    const std::atomic_bool keepWriting{false};
+    const auto writeEarlier = [&] {
+        if (unwritten && !unwritten->isEmpty()) {
+            batch.filesWritten += writePendingSamples(*unwritten, cacheDir, keepWriting);
+            unwritten->clear();
+        }
+    };
     const auto finish = [&] {
-        batch.filesWritten = writePendingSamples(delivery.pending, cacheDir, *cancel);
+        writeEarlier();
+        if (unwritten) {
+            batch.samplesLeft = int(delivery.pending.size());
+            *unwritten = std::move(delivery.pending);
+        } else {
+            batch.filesWritten += writePendingSamples(delivery.pending, cacheDir, *cancel);
+        }
         return batch;
     };
 
     QList<TimelineSampleRequest> misses;
     for (const TimelineSampleRequest& request : requests) {
-        if (cancel->load())
+        if (cancel->load()) {
+            writeEarlier();
             return batch;
+        }
         if (const QImage cached = loadCachedTimelineSample(cacheDir, request); !cached.isNull()) {
             if (callback)
                 callback(request, cached);
@@ -176,8 +191,10 @@ TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requ
     const bool waveRun = misses.first().wave;
     const QStringList arguments
         = waveRun ? timelineWaveArguments(input, misses) : timelineFrameArguments(input, misses, playbackActive);
-    if (cancel->load())
+    if (cancel->load()) {
+        writeEarlier();
         return batch;
+    }
 
     TimelineWaveReader waves(waveRun ? misses : QList<TimelineSampleRequest>());
     qsizetype framesMatched = 0;
@@ -190,6 +207,8 @@ TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requ
     ++batch.decoderRuns;
     QElapsedTimer clock;
     clock.start();
+    // ffmpeg opens, seeks and decodes up to the first wanted frame meanwhile.
+    writeEarlier();
 
     const auto drainOutput = [&] {
         buffer += process.readAllStandardOutput();
@@ -220,8 +239,10 @@ TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requ
         drainOutput();
     }
     drainOutput();
-    if (cancel->load())
+    if (cancel->load()) {
+        writeEarlier();
         return batch;
+    }
 
     const bool succeeded = !killed && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0
         && process.error() != QProcess::FailedToStart;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/strip/TimelineSampleDiskCache.h"
 #include "media/strip/TimelineSampleRequest.h"
 
 #include <QImage>
@@ -16,8 +17,10 @@ namespace tesk {
 struct TimelineSampleBatch {
     // ffmpeg processes started (at most one per batch); 0: the batch needed no decoder.
     int decoderRuns = 0;
-    // Cache files written at the end of the batch.
+    // Cache files written during the batch.
     int filesWritten = 0;
+    // New samples left in the caller's unwritten list for a later batch to write.
+    int samplesLeft = 0;
 };
 
 constexpr int timelineThumbnailWidth = 192;
@@ -30,9 +33,12 @@ using TimelineCancelFlag = std::shared_ptr<std::atomic_bool>;
 // cache, from a still picture, or from one ffmpeg run for all the rest; a sample that cannot be
 // made is a null image. Each image goes to `callback` on this thread as soon as it exists; the
 // new ones are cached when the batch ends uncancelled. Blocks; runs on a worker thread.
+// With `unwritten`, the samples an earlier batch left there are written once this batch's
+// decoder is running (or at its end without one), whatever this batch's cancel says, and this
+// batch's new samples are left there in their place: encoding pictures then overlaps decoding.
 TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,
     const QString& ffmpeg, const TimelineCancelFlag& cancel, const TimelineSampleCallback& callback,
-    bool playbackActive);
+    bool playbackActive, TimelinePendingSamples* unwritten = nullptr);
 
 // The ffmpeg arguments of a frame run over `misses` (sorted, first miss = seek point) and of a
 // waveform run; `input` is the checked absolute source path.

@@ -26,46 +26,68 @@ bool within(double v, double low, double high)
     return v >= low && v <= high;
 }
 
-// The plain numeric keys of the effects family and the transform's own keyframe names.
-bool validPlainNumber(const QString& key, const QJsonValue& value)
+// The range a plain numeric key of the effects family or a transform keyframe name accepts,
+// decided once per key.
+struct PlainRule {
+    bool known = false;
+    double low = 0;
+    double high = 0;
+    bool whole = false;
+    bool samples = false;
+};
+
+PlainRule plainRule(const QString& key)
+{
+    auto range = [](double low, double high, bool whole = false) { return PlainRule{true, low, high, whole, false}; };
+    if (key == QLatin1String("opacity"))
+        return range(0, 100);
+    if (key.startsWith(QLatin1String("deform")))
+        return range(-8192, 8192);
+    if (key.endsWith(QLatin1String("Color")))
+        return range(0, 16777215, true);
+    if (key.endsWith(QLatin1String("Opacity")) || key == QLatin1String("motionAmount")
+        || key == QLatin1String("motionFusion"))
+        return range(0, 100);
+    if (key == QLatin1String("strokeType"))
+        return range(0, 4, true);
+    if (key == QLatin1String("stabilizeMode") || key == QLatin1String("motionDirection"))
+        return range(0, 2, true);
+    if (key == QLatin1String("motionSamples"))
+        return PlainRule{true, 1, 6, true, true};
+    if (key == QLatin1String("strokeSize"))
+        return range(0, 400);
+    if (key == QLatin1String("shadowBlur"))
+        return range(0, 200);
+    if (key == QLatin1String("shadowDistance"))
+        return range(0, 2000);
+    if (key == QLatin1String("shadowAngle"))
+        return range(-360, 360);
+    if (key.startsWith(QLatin1String("radius")))
+        return range(0, 4096);
+    if (key.startsWith(QLatin1String("scale")))
+        return range(0.01, 10);
+    if (key == QLatin1String("rotation"))
+        return range(-360, 360);
+    if (key == QLatin1String("x") || key == QLatin1String("y"))
+        return range(-32768, 32768);
+    return {};
+}
+
+bool validPlain(const PlainRule& rule, const QJsonValue& value)
 {
     if (!value.isDouble())
         return false;
     const double v = value.toDouble();
-    if (!std::isfinite(v))
+    if (!std::isfinite(v) || !rule.known)
         return false;
-    if (key == QLatin1String("opacity"))
-        return within(v, 0, 100);
-    if (key.startsWith(QLatin1String("deform")))
-        return within(v, -8192, 8192);
-    if (key.endsWith(QLatin1String("Color")))
-        return settings::wholeNumber(v) && within(v, 0, 16777215);
-    if (key.endsWith(QLatin1String("Opacity")) || key == QLatin1String("motionAmount")
-        || key == QLatin1String("motionFusion"))
-        return within(v, 0, 100);
-    if (key == QLatin1String("strokeType"))
-        return settings::wholeNumber(v) && within(v, 0, 4);
-    if (key == QLatin1String("stabilizeMode") || key == QLatin1String("motionDirection"))
-        return settings::wholeNumber(v) && within(v, 0, 2);
-    if (key == QLatin1String("motionSamples"))
+    if (rule.samples)
         return v == 1 || v == 2 || v == 4 || v == 6;
-    if (key == QLatin1String("strokeSize"))
-        return within(v, 0, 400);
-    if (key == QLatin1String("shadowBlur"))
-        return within(v, 0, 200);
-    if (key == QLatin1String("shadowDistance"))
-        return within(v, 0, 2000);
-    if (key == QLatin1String("shadowAngle"))
-        return within(v, -360, 360);
-    if (key.startsWith(QLatin1String("radius")))
-        return within(v, 0, 4096);
-    if (key.startsWith(QLatin1String("scale")))
-        return within(v, 0.01, 10);
-    if (key == QLatin1String("rotation"))
-        return within(v, -360, 360);
-    if (key == QLatin1String("x") || key == QLatin1String("y"))
-        return within(v, -32768, 32768);
-    return false;
+    return (!rule.whole || settings::wholeNumber(v)) && within(v, rule.low, rule.high);
+}
+
+bool validPlainNumber(const QString& key, const QJsonValue& value)
+{
+    return validPlain(plainRule(key), value);
 }
 
 bool validBlendMode(const QJsonValue& value)
@@ -100,17 +122,18 @@ bool validSeamTransition(const QJsonValue& value)
     return QJsonDocument(seam).toJson(QJsonDocument::Compact).size() <= kMaxSeamBytes;
 }
 
-bool validKeyframeValue(const QString& property, const QJsonValue& value)
+// The family whose rules judge a keyframed property's values, decided once per property.
+enum class KeyframeFamily { TextStyle, Color, Matte, Plain };
+
+KeyframeFamily keyframeFamily(const QString& property)
 {
     if (textStyleProperty(property))
-        return value.isDouble() && validTextStyleValue(property, value);
+        return KeyframeFamily::TextStyle;
     if (colorProperty(property))
-        return value.isDouble() && validColorValue(property, value);
-    if (matteProperty(property)) {
-        // Mask shape parameters may keyframe strings; the matte check alone judges them.
-        return validMatteValue(property, value) && (value.isDouble() || property.startsWith(QLatin1String("mask:")));
-    }
-    return validPlainNumber(property, value);
+        return KeyframeFamily::Color;
+    if (matteProperty(property))
+        return KeyframeFamily::Matte;
+    return KeyframeFamily::Plain;
 }
 
 bool validKeyframeMap(const QJsonValue& value)
@@ -118,24 +141,47 @@ bool validKeyframeMap(const QJsonValue& value)
     if (!value.isObject())
         return false;
     const QJsonObject map = value.toObject();
+    const QLatin1String timeKey("time");
+    const QLatin1String valueKey("value");
     for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
-        if (!it.value().isArray())
+        const QJsonValue track = it.value();
+        if (!track.isArray())
             return false;
-        const QJsonArray entries = it.value().toArray();
+        const QJsonArray entries = track.toArray();
         if (entries.size() > kMaxKeysPerProperty)
             return false;
         const QString property = it.key();
+        const KeyframeFamily family = keyframeFamily(property);
+        const PlainRule plain = family == KeyframeFamily::Plain ? plainRule(property) : PlainRule{};
+        // Mask shape parameters may keyframe strings; the matte check alone judges them.
+        const bool maskParameter = property.startsWith(QLatin1String("mask:"));
         double previous = -1.0;
         for (const QJsonValue& item : entries) {
             if (!item.isObject())
                 return false;
             const QJsonObject entry = item.toObject();
-            const double time = entry.value(QLatin1String("time")).toDouble(-1.0);
+            const double time = entry.value(timeKey).toDouble(-1.0);
             if (!std::isfinite(time) || time < 0.0 || time > kMaxTime || !settings::wholeNumber(time)
                 || time <= previous)
                 return false;
             previous = time;
-            if (!validKeyframeValue(property, entry.value(QLatin1String("value"))))
+            const QJsonValue keyValue = entry.value(valueKey);
+            bool valid = false;
+            switch (family) {
+            case KeyframeFamily::TextStyle:
+                valid = keyValue.isDouble() && validTextStyleValue(property, keyValue);
+                break;
+            case KeyframeFamily::Color:
+                valid = keyValue.isDouble() && validColorValue(property, keyValue);
+                break;
+            case KeyframeFamily::Matte:
+                valid = validMatteValue(property, keyValue) && (keyValue.isDouble() || maskParameter);
+                break;
+            case KeyframeFamily::Plain:
+                valid = validPlain(plain, keyValue);
+                break;
+            }
+            if (!valid)
                 return false;
         }
     }

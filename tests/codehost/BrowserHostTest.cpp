@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
@@ -473,6 +474,29 @@ TEST(BrowserHost, KillingTheHostLeavesNoBrowserProcessBehind)
     }
     EXPECT_TRUE(left.empty()) << left.size() << " browser processes outlived the host";
     // The guard removes the cache folder once the browser is gone.
+    EXPECT_TRUE(QDir(host.temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST(BrowserHost, ABrowserThatGoesAwayEndsTheHost)
+{
+    RealHost host(paintingPage);
+    ASSERT_FALSE(host.waitForEvent("{\"event\":\"ready\"}").isEmpty());
+    pid_t browser = 0;
+    for (pid_t pid : descendantsOf(host.pid())) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!command.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> words = command.readAll().split('\0');
+        const bool helper = std::any_of(
+            words.begin(), words.end(), [](const QByteArray& word) { return word.startsWith("--type="); });
+        if (!helper && words.value(0).endsWith("chromium-headless-shell"))
+            browser = pid;
+    }
+    ASSERT_GT(browser, 0) << "the browser's main process";
+    ::kill(browser, SIGKILL);
+    ASSERT_TRUE(host.process().waitForFinished(int(std::chrono::milliseconds(patience).count())))
+        << "the host ends though its input stays open";
+    EXPECT_EQ(host.process().exitStatus(), QProcess::NormalExit);
     EXPECT_TRUE(QDir(host.temporary()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 

@@ -77,8 +77,10 @@ public:
             std::lock_guard lock(m_record);
             m_beginFrames.push_back(Clock::now());
         }
-        if (picture && m_events)
+        if (picture && m_events) {
+            ++m_pictureFrames;
             m_events->picture(nullptr, 0, 0);
+        }
         return true;
     }
     void runScript(const QByteArray& script) override
@@ -87,6 +89,12 @@ public:
         m_scripts.push_back(script);
     }
     void close() override { m_closed = true; }
+
+    // A console message of the page, reported on the browser's thread.
+    void console(const QByteArray& text)
+    {
+        post([this, text] { m_events->consoleMessage(text, false); });
+    }
     void shutdown() override { m_shutDown = true; }
 
     std::vector<Clock::time_point> beginFrames()
@@ -110,6 +118,7 @@ public:
     QString m_cacheFolder;
     QByteArray m_page;
     std::atomic<bool> m_closed{false};
+    std::atomic<int> m_pictureFrames{0};
     std::atomic<bool> m_shutDown{false};
 
 private:
@@ -288,6 +297,25 @@ TEST_F(HostRun, AQuitLineEndsTheRunAfterTheLinesBeforeIt)
     EXPECT_TRUE(browser.scripts()[0].contains("\"time\":7"));
 }
 
+TEST_F(HostRun, ACaptureWhoseFrameBringsNoPictureIsReportedUnlessANewerRequestReachedThePage)
+{
+    FakeBrowser browser(std::chrono::milliseconds(0));
+    HostUnderTest host(browser, page("<html></html>"));
+    host.send("{\"request\":4,\"time\":1}\n");
+    while (browser.scripts().empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    browser.console(R"(TESK:{"event":"paint","request":3,"capture":true})");
+    browser.console(R"(TESK:{"event":"paint","request":4,"capture":true})");
+    // Frames of the fake bring no picture.
+    while (browser.m_pictureFrames == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    host.closeInput();
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_EQ(host.events().toStdString(),
+        "{\"event\":\"ready\"}\n{\"event\":\"error\",\"message\":\"Browser frame capture failed\"}\n")
+        << "one failure, for the capture of the newest request only";
+}
+
 TEST_F(HostRun, AMissingOrEmptyPageEndsWith7)
 {
     for (const QString& path : {m_folder.filePath(QStringLiteral("none.html")), page(QByteArray()), m_folder.path()}) {
@@ -381,6 +409,7 @@ TEST(HostConsole, BridgeMessagesBecomePaintRequestsOrEventsAndErrorsBecomeErrorE
     handleConsoleMessage(shared, R"(TESK:{"event":"paint","request":5,"capture":true})", true);
     takeFrame();
     handleConsoleMessage(shared, R"(TESK:{"event":"tree","nodes":[]})", false);
+    handleConsoleMessage(shared, "TESK:{\"event\":\"tree\",\n\"name\":\"a\nb\"}", false);
     handleConsoleMessage(shared, "TESK:{nope", true);
     handleConsoleMessage(shared, "TESK:[1]", false);
     handleConsoleMessage(shared, "boom", true);
@@ -393,7 +422,10 @@ TEST(HostConsole, BridgeMessagesBecomePaintRequestsOrEventsAndErrorsBecomeErrorE
     while ((count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
         all.append(buffer, count);
     ::close(pipeEnds[0]);
-    EXPECT_EQ(all, QByteArray("{\"event\":\"tree\",\"nodes\":[]}\n{\"event\":\"error\",\"message\":\"boom\"}\n"));
+    EXPECT_EQ(all,
+        QByteArray("{\"event\":\"tree\",\"nodes\":[]}\n{\"event\":\"tree\",\"name\":\"a\\nb\"}\n"
+                   "{\"event\":\"error\",\"message\":\"boom\"}\n"))
+        << "an event that spans lines goes out as one";
     ASSERT_EQ(paints.size(), 2u);
     EXPECT_EQ(paints[0], (PaintDelivery{false, 3, 1500}));
     EXPECT_EQ(paints[1], (PaintDelivery{true, 5, 0}));

@@ -65,6 +65,11 @@ TEST(PaintRequests, AFrameWithoutPictureAsksAgainForALivePaintButNotForACapture)
     paints.accept(3, true, 60, 3);
     EXPECT_FALSE(paints.wantsPicture()) << "one screenshot per request";
     EXPECT_FALSE(paints.frameFinished(true)) << "no frame in flight";
+
+    paints.accept(4, true, 70, 4);
+    paints.frameStarted();
+    paints.frameRefused();
+    EXPECT_EQ(deliveries(paints), (std::vector<PaintDelivery>{{true, 4, 70}})) << "a refused frame asks again";
 }
 
 } // namespace

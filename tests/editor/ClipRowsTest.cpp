@@ -1,7 +1,9 @@
 #include "TimelineBuilder.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Lists/MusicListPublisher.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
@@ -165,6 +167,151 @@ TEST(ClipRows, MarksAloneAnnounceTheirRole)
     EXPECT_EQ(
         rig.model.index(3).data(ClipListPublisher::FadesRole).toMap().value(QStringLiteral("fadeOut")).toLongLong(),
         300);
+}
+
+// The interface's pointer and drop checks read the typed rows; the list's count and revision
+// follow only changes of the rows and of their values, not of the marks.
+TEST(ClipRows, LookUpsReadTheRows)
+{
+    Rig rig;
+    rig.project.clips[2].lane = 1;
+    rig.refresh();
+    EXPECT_EQ(rig.model.rowOf(QStringLiteral("c")), 2);
+    EXPECT_EQ(rig.model.rowOf(QStringLiteral("z")), -1);
+    EXPECT_EQ(rig.model.clipAt(3), clipMaps(rig.project, {}).at(3).toMap());
+    EXPECT_TRUE(rig.model.clipAt(4).isEmpty());
+    EXPECT_TRUE(rig.model.clipAt(-1).isEmpty());
+
+    struct At {
+        const char* name;
+        int lane;
+        double time;
+        const char* id;
+    };
+    const At ats[] = {
+        {"a clip's first ms", 0, 2000, "b"},
+        {"inside a clip", 0, 2999.5, "b"},
+        {"a clip's end is outside it", 0, 3000, ""},
+        {"a gap", 0, 1500, ""},
+        {"the clip of another lane", 1, 4500, "c"},
+        {"not on the lane asked", 0, 4500, ""},
+    };
+    for (const At& at : ats)
+        EXPECT_EQ(rig.model.clipIdAt(at.lane, at.time), QString::fromUtf8(at.id)) << at.name;
+
+    struct Near {
+        const char* name;
+        double time;
+        double threshold;
+        int lane;
+        QList<int> skip;
+        bool near;
+    };
+    const Near nears[] = {
+        {"on a start", 2000, 0, 0, {}, true},
+        {"within the threshold of an end", 3080, 100, 0, {}, true},
+        {"beyond the threshold", 3200, 100, 0, {}, false},
+        {"the clip skipped", 3080, 100, 0, {1}, false},
+        {"an edge of another lane only", 4000, 50, 0, {}, false},
+        {"that lane", 4000, 50, 1, {}, true},
+    };
+    for (const Near& near : nears)
+        EXPECT_EQ(rig.model.nearEdge(near.time, near.threshold, near.lane, near.skip), near.near) << near.name;
+
+    QSignalSpy counts(&rig.model, &ClipListPublisher::countChanged);
+    QSignalSpy revisions(&rig.model, &ClipListPublisher::revisionChanged);
+    const int revision = rig.model.revision();
+    rig.marks.selected = {1};
+    rig.refresh();
+    rig.model.select({2});
+    EXPECT_EQ(counts.size(), 0);
+    EXPECT_EQ(revisions.size(), 0) << "marks leave the list as it is";
+    rig.project.clips[0].volume = 0.5;
+    rig.refresh();
+    EXPECT_EQ(counts.size(), 0);
+    EXPECT_EQ(revisions.size(), 1);
+    rig.project.clips.removeAt(3);
+    rig.refresh();
+    EXPECT_EQ(counts.size(), 1);
+    EXPECT_EQ(rig.model.count(), 3);
+    EXPECT_EQ(rig.model.revision(), revision + 2);
+}
+
+struct MusicRig {
+    Project project = Timeline()
+                          .audio(QStringLiteral("a"), 0, 0, 1000)
+                          .audio(QStringLiteral("b"), 0, 2000, 1000)
+                          .audio(QStringLiteral("c"), 1, 4000, 1000)
+                          .project;
+    ClipRowMarks marks;
+    MusicListPublisher model;
+
+    void refresh() { model.refresh(project, ListedAssets(project, projectDiskFacts(project)), marks); }
+};
+
+struct MusicStep {
+    const char* name;
+    std::function<void(MusicRig&)> edit;
+    QStringList announced;
+};
+
+// The music rows: an edit or a mark announces only its row and roles; a clip that comes or goes
+// publishes the rows whole. The rows hold what a fresh build of the list gives.
+TEST(MusicRows, AnnounceOnlyTheRowsThatChanged)
+{
+    const MusicStep steps[] = {
+        {"nothing changed", [](MusicRig&) {}, {}},
+        {"one clip's volume", [](MusicRig& r) { r.project.music[1].volume = 0.5; }, {"changed 1-1 clip"}},
+        {"one clip's fade", [](MusicRig& r) { r.project.music[2].fadeOutMs = 300; }, {"changed 2-2 clip,fades"}},
+        {"two neighbours selected",
+            [](MusicRig& r) {
+                r.marks.selected = {0, 1};
+            },
+            {"changed 0-1 selected"}},
+        {"an operation and a label colour",
+            [](MusicRig& r) {
+                r.marks.operations.insert(QStringLiteral("a"),
+                    QVariantMap{{QStringLiteral("operation"), QStringLiteral("分离")},
+                        {QStringLiteral("stage"), QStringLiteral("排队")}});
+                r.marks.labelColors.insert(QStringLiteral("c"), QStringLiteral("#00ff00"));
+            },
+            {"changed 0-0 operationPrefix", "changed 2-2 labelColor"}},
+        {"a clip removed", [](MusicRig& r) { r.project.music.removeAt(0); }, {"reset"}},
+    };
+    MusicRig rig;
+    QAbstractItemModelTester tester(&rig.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    rig.refresh();
+    ASSERT_EQ(rig.model.count(), 3);
+    for (const MusicStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        SignalLog log(&rig.model);
+        step.edit(rig);
+        rig.refresh();
+        EXPECT_EQ(log.text(), text(step.announced));
+        const QVariantList fresh = musicClipMaps(rig.project);
+        ASSERT_EQ(rig.model.rowCount(), fresh.size());
+        EXPECT_EQ(rig.model.list(), fresh);
+        for (int i = 0; i < fresh.size(); ++i) {
+            const QModelIndex row = rig.model.index(i);
+            EXPECT_EQ(row.data(MusicListPublisher::ClipRole), fresh.at(i)) << i;
+            EXPECT_EQ(rig.model.clipAt(i), fresh.at(i).toMap()) << i;
+            EXPECT_EQ(row.data(MusicListPublisher::SelectedRole).toBool(), rig.marks.selected.contains(i)) << i;
+            const QVariantMap fades = row.data(MusicListPublisher::FadesRole).toMap();
+            EXPECT_EQ(fades.value(QStringLiteral("fadeOut")).toLongLong(), rig.project.music.at(i).fadeOutMs) << i;
+        }
+    }
+    EXPECT_EQ(rig.model.index(1).data(MusicListPublisher::LabelColorRole).toString(), QStringLiteral("#00ff00"));
+    EXPECT_EQ(rig.model.index(0).data(MusicListPublisher::OperationPrefixRole).toString(), QString())
+        << "the operation went with clip a";
+
+    SignalLog log(&rig.model);
+    rig.model.select({1});
+    rig.model.setOperations({{QStringLiteral("c"),
+        QVariantMap{{QStringLiteral("operation"), QStringLiteral("分离")},
+            {QStringLiteral("stage"), QStringLiteral("排队")}}}});
+    rig.project.music[0].fadeInMs = 120;
+    rig.model.setFades(rig.project);
+    EXPECT_EQ(log.text(), text({"changed 0-0 selected", "changed 1-1 operationPrefix", "changed 0-0 fades"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
+#include "FakeHttpServer.h"
+#include "ScopedEnvironment.h"
 #include "TestFiles.h"
 #include "TestProject.h"
 
@@ -144,6 +146,13 @@ TEST(LifecycleProjects, OpeningRefusesAProjectWhoseMediaCannotBeRead)
 
 TEST(LifecycleProjects, OpeningWithAMissingResourceDoesNotWaitForever)
 {
+    // The resource service lists the resource only once the catalogue is fetched.
+    test::FakeHttpServer service;
+    ASSERT_TRUE(service.start());
+    const test::ScopedEnvironment serviceUrl("TESK_SERVICE_URL", service.url().toString().toUtf8());
+    service.on("GET", QStringLiteral("/v1/resources/catalog"),
+        test::FakeHttpServer::Reply::json(
+            R"({"items":[{"id":"r1","kind":"video","version":"1","name":{"zh":"r1"}}],"revision":1})"));
     LifecycleFixture editor;
     QTemporaryDir place;
     Project project;
@@ -154,12 +163,22 @@ TEST(LifecycleProjects, OpeningWithAMissingResourceDoesNotWaitForever)
             {QStringLiteral("resourceFile"), QStringLiteral("a.mp4")},
             {QStringLiteral("resourceVersion"), QStringLiteral("1")}});
     const QString path = savedProject(place, project);
-    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    ResourceClient* resources = editor->resourcesObject();
+    QStringList errors;
+    bool knownWhenRefused = false;
+    QObject::connect(editor.editor.get(), &EditorController::error, [&](const QString& message) {
+        errors.append(message);
+        knownWhenRefused = !resources->entry(QStringLiteral("r1")).isEmpty();
+    });
     editor->openProject(QUrl::fromLocalFile(path));
-    // The catalogue knows no resource and the download fails: the batch goes on past the asset.
+    // The batch waits for the catalogue, then asks for the download, which is not offered: it goes
+    // on past the asset.
     ASSERT_TRUE(waitIdle(*editor));
-    ASSERT_GE(errors.count(), 1);
-    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("在线资源暂不可用。"));
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/v1/resources/catalog")).size(), 1);
+    ASSERT_GE(errors.size(), 1);
+    EXPECT_EQ(errors.at(0), QStringLiteral("在线资源暂不可用。"));
+    EXPECT_TRUE(knownWhenRefused) << "the download was asked for before the catalogue arrived";
+    EXPECT_FALSE(resources->syncing());
 }
 
 TEST(LifecycleProjects, OpeningTrustsAMatchingSidecar)

@@ -5,6 +5,8 @@
 #include "TimelineBuilder.h"
 #include "media/monitor/MonitorHost.h"
 #include "media/monitor/VisualMixer.h"
+#include "model/VisualLook.h"
+#include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
@@ -146,6 +148,56 @@ TEST(MonitorLayers, ReversedTransformIsEvaluatedAtTheInPointWhileTheCutoutFollow
     EXPECT_DOUBLE_EQ(transform.value("x").toDouble(), 0.0);
     EXPECT_EQ(transform.value("cutoutFrameTime").toLongLong(), 5999);
     EXPECT_FALSE(transform.contains("keys"));
+}
+
+// A clip keyed only in its placement is moved by keys read once per change; every other
+// keyframed clip is evaluated again each time. Either way each layer holds what evaluating its
+// settings at that moment gives, through a run of ticks over one prepared project.
+TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime)
+{
+    const auto keys = [](std::initializer_list<std::pair<qint64, QJsonValue>> entries) {
+        QJsonArray array;
+        for (const auto& [time, value] : entries)
+            array.append(QJsonObject{{"time", time}, {"value", value}});
+        return array;
+    };
+    struct Case {
+        const char* name;
+        QJsonObject visual;
+    };
+    const Case cases[] = {
+        {"x and y",
+            {{"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 200}})}, {"y", keys({{3000, -50}, {4000, 80}})}}}}},
+        {"scale and rotation held past the last key",
+            {{"keys",
+                QJsonObject{{"scaleX", keys({{2000, 1}, {2500, 2}})}, {"scaleY", keys({{2000, 0.5}, {2500, 1.5}})},
+                    {"rotation", keys({{4500, 90}})}}}}},
+        {"the shared radius, one corner its own",
+            {{"radiusTR", 30}, {"opacity", 70}, {"keys", QJsonObject{{"radius", keys({{2000, 0}, {6000, 40}})}}}}},
+        {"a key without a number holds the one before",
+            {{"keys", QJsonObject{{"x", keys({{2000, QJsonValue("left")}, {4000, 100}, {5000, 300}})}}}}},
+        {"an empty key list beside a moving one",
+            {{"keys", QJsonObject{{"y", QJsonArray()}, {"rotation", keys({{2000, -10}, {6000, 10}})}}}}},
+        {"opacity keyed: evaluated in full",
+            {{"keys", QJsonObject{{"opacity", keys({{2000, 0}, {6000, 100}})}, {"x", keys({{2000, 0}, {6000, 50}})}}}}},
+        {"a beat pulse beside placement keys",
+            {{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{3000}}, {"gradeBeatStyle", 3},
+                {"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 50}})}}}}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Project project = oneClip();
+        project.clips[0].transform.visual = row.visual;
+        MonitorLayerCache cache;
+        for (qint64 time = 1000; time < 5000; time += 137) {
+            const MonitorLayers& layers = cache.layersAt(project, time);
+            ASSERT_EQ(layers.size(), 1);
+            const ClipTransform expected = evaluatedTransform(
+                project.clips[0].transform, 2000 + time - 1000, project.canvasWidth, project.canvasHeight);
+            EXPECT_EQ(layers.at(0).transform, expected) << time;
+            EXPECT_EQ(layers.at(0).look, visualLook(expected)) << time;
+        }
+    }
 }
 
 TEST(MonitorLayers, OrderIsByLaneThenClipListAndSkipsHiddenDisabledAndOrphanedClips)

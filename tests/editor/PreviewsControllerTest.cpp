@@ -157,6 +157,32 @@ TEST(PreviewsController, PlayheadScrubShowsDecoderFramesAndEndsAtThePlayhead)
     EXPECT_EQ(editor->previewMedia().value(QStringLiteral("index")).toInt(), 1);
 }
 
+// The interface hears of every change of the transport's mode, also where the invokable itself
+// announces only the preview, and of nothing while the mode stays.
+TEST(PreviewsController, EachModeChangeIsAnnouncedOnce)
+{
+    TransportFixture editor;
+    ASSERT_TRUE(editor.import({transportClip("first", 3)}));
+    ASSERT_TRUE(editor->setPreviewAxisAudio(false));
+    SignalRecorder recorder(editor.editor.get());
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int announced;
+    } steps[] = {
+        {"the axis appears", [&] { editor->previewAtAxis(500); }, 1},
+        {"the axis moves", [&] { editor->previewAtAxis(900); }, 1},
+        {"the axis ends", [&] { editor->endAxisPreview(); }, 2},
+        {"a scrub starts", [&] { editor->scrubPlayhead(800); }, 3},
+        {"the scrub moves", [&] { editor->scrubPlayhead(1200); }, 3},
+        {"the scrub ends", [&] { editor->endPlayheadScrub(); }, 4},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(recorder.count("transportChanged"), step.announced) << step.name;
+    }
+}
+
 // The index of the asset imported from `path`.
 int assetIndexOf(EditorController& editor, const QString& path)
 {

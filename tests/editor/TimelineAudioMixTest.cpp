@@ -2,6 +2,7 @@
 #include "../media/MediaFixtures.h"
 #include "TestProject.h"
 #include "editor/Transport/TimelineAudioGraph.h"
+#include "media/audio/AudioMixRender.h"
 #include "media/audio/PcmFile.h"
 
 #include <QFileInfo>
@@ -61,6 +62,7 @@ TEST(TimelineAudioMix, AKnownProjectSoundsAsBuilt)
     PreviewSpy spy(preview);
     preview.prepare(project);
     ASSERT_TRUE(spy.waitPrepared()) << spy.failures.join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.mixComplete(); }, 60000));
 
     qint64 offset = 0;
     qint64 size = 0;
@@ -83,6 +85,91 @@ TEST(TimelineAudioMix, AKnownProjectSoundsAsBuilt)
         ASSERT_NEAR(samples.at(2 * frame), want, 1.0) << frame;
         ASSERT_NEAR(samples.at(2 * frame + 1), want, 1.0) << frame;
     }
+}
+
+QByteArray mixSamples(const QString& path, const QAudioFormat& format)
+{
+    qint64 offset = 0;
+    qint64 size = 0;
+    if (!readPcm(path, format, &offset, &size))
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return {};
+    return file.read(size);
+}
+
+// A mix played from a later position is rendered from there first, in stretches, each clip
+// decoded from its own start: lossy sources, fades, volumes and a clip that begins inside the
+// first stretch must still give the whole render's samples everywhere.
+TEST(TimelineAudioMix, AMixRenderedFromAPlayPositionEqualsTheWholeRender)
+{
+    using tesk::testing::MediaFixtures;
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("voice-300.m4a"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=300:duration=10,aformat=channel_layouts=stereo"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("96k")}));
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("music-500.mp3"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=500:duration=10,aformat=channel_layouts=stereo"), QStringLiteral("-c:a"),
+            QStringLiteral("libmp3lame"), QStringLiteral("-b:a"), QStringLiteral("128k")}));
+    const QString folder = MediaFixtures::folder();
+    Project project;
+    project.positioned = true;
+    project.assets << sourceAsset(QStringLiteral("voice"), folder + QStringLiteral("/voice-300.m4a"))
+                   << sourceAsset(QStringLiteral("music"), folder + QStringLiteral("/music-500.mp3"));
+    project.assets[0].durationMs = 10000;
+    project.assets[1].durationMs = 10000;
+    Clip first = makeClip(QStringLiteral("voice"), 1000, 9000);
+    first.startMs = 0;
+    first.fadeInMs = 200;
+    first.fadeOutMs = 300;
+    Clip second = makeClip(QStringLiteral("voice"), 0, 4000);
+    second.startMs = 8000;
+    second.volume = 0.7;
+    project.clips << first << second;
+    MusicClip music;
+    music.id = QStringLiteral("music");
+    music.assetId = QStringLiteral("music");
+    music.inMs = 500;
+    music.outMs = 9500;
+    music.startMs = 2000;
+    music.volume = 0.4;
+    music.fadeInMs = 1000;
+    project.music << music;
+    ASSERT_EQ(project.length(), 12000);
+
+    QTemporaryDir work;
+    MixRenderJob whole;
+    whole.project = project;
+    whole.format.setSampleFormat(QAudioFormat::Int16);
+    whole.format.setChannelCount(2);
+    whole.format.setSampleRate(48000);
+    whole.wavPath = work.filePath(QStringLiteral("whole.wav"));
+    whole.scriptPath = work.filePath(QStringLiteral("whole.filters"));
+    whole.ffmpeg = platform::ffmpegExecutable();
+    whole.graphs = std::make_shared<TimelineAudioGraph>();
+    const MixRenderResult reference = renderMix(whole);
+    ASSERT_TRUE(reference.success) << reference.detail.toStdString();
+    const QByteArray expected = mixSamples(whole.wavPath, whole.format);
+    ASSERT_EQ(expected.size(), 12000 * 48 * 4);
+
+    CountingFfmpeg ffmpeg;
+    AudioPreview preview(nullAudioRoute(std::make_shared<platform::NullAudioRecord>()));
+    preview.setGraphSource(std::make_shared<TimelineAudioGraph>());
+    PreviewSpy spy(preview);
+    preview.prepare(project, 7300);
+    ASSERT_TRUE(spy.waitPrepared()) << spy.failures.join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.mixComplete() || !spy.failures.isEmpty(); }, 60000));
+    ASSERT_TRUE(spy.failures.isEmpty()) << spy.failures.join(' ').toStdString();
+    EXPECT_EQ(ffmpeg.runs(), 3) << "from 7.3 s, on to the end, then the start";
+    const QByteArray streamed = mixSamples(preview.mixFile(), preview.mixFormat());
+    ASSERT_EQ(streamed.size(), expected.size());
+    const std::vector<qint16> got = int16Samples(streamed);
+    const std::vector<qint16> want = int16Samples(expected);
+    for (size_t i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "frame " << i / 2;
+    EXPECT_NE(*std::max_element(want.begin(), want.end()), 0) << "the mix sounds";
 }
 
 } // namespace

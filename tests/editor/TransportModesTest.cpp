@@ -1,3 +1,4 @@
+#include "FakeTransportPlayer.h"
 #include "editor/Transport/Transport.h"
 
 #include <QSignalSpy>
@@ -123,7 +124,8 @@ TEST(TransportModes, TheTransportFollowsTheTableAndAnnouncesOnlyChanges)
     qint64 now = 0;
     for (const ModeRow& row : kModeRows) {
         // Every row's mode is reached from rest through events of the table itself.
-        Transport walked(std::make_unique<FakeClock>(&now));
+        test::FakePlayers players;
+        Transport walked(std::make_unique<FakeClock>(&now), players.hand());
         switch (row.mode) {
         case Mode::Idle:
             break;
@@ -159,7 +161,7 @@ TEST(TransportModes, TheTransportFollowsTheTableAndAnnouncesOnlyChanges)
 TEST(TransportModes, TheFlagsTheInterfaceReadsComeFromTheMode)
 {
     qint64 now = 0;
-    Transport transport(std::make_unique<FakeClock>(&now));
+    Transport transport(std::make_unique<FakeClock>(&now), test::FakePlayers().hand());
     EXPECT_FALSE(transport.isPlaying());
     transport.handle(Event::Play);
     EXPECT_TRUE(transport.isPlaying());
@@ -184,7 +186,7 @@ TEST(TransportModes, TheFlagsTheInterfaceReadsComeFromTheMode)
 TEST(TransportModes, TheFallbackClockRunsFromTheOutputsStart)
 {
     qint64 now = 5000;
-    Transport transport(std::make_unique<FakeClock>(&now));
+    Transport transport(std::make_unique<FakeClock>(&now), test::FakePlayers().hand());
     transport.startClock(1200);
     EXPECT_EQ(transport.clockTime(), 1200);
     now += 250;
@@ -197,7 +199,7 @@ TEST(TransportModes, TheFallbackClockRunsFromTheOutputsStart)
 TEST(TransportModes, LeavingAModeStopsItsTimersAndForgetsItsPlan)
 {
     qint64 now = 0;
-    Transport transport(std::make_unique<FakeClock>(&now));
+    Transport transport(std::make_unique<FakeClock>(&now), test::FakePlayers().hand());
     transport.handle(Event::Play);
     transport.handle(Event::OutputStarted);
     transport.tick().start();
@@ -215,23 +217,30 @@ TEST(TransportModes, LeavingAModeStopsItsTimersAndForgetsItsPlan)
 
 TEST(TransportModes, TheSourcePlayerTakesThePlayKeyOnlyDuringAnAssetPreview)
 {
-    Transport transport;
+    test::FakePlayers players;
+    Transport transport({}, players.hand());
     transport.toggleSource();
     EXPECT_EQ(transport.mode(), Transport::Mode::Idle) << "the key does not start the timeline from here";
     EXPECT_NE(transport.sourcePlayer().playbackState(), QMediaPlayer::PlayingState);
+    EXPECT_TRUE(players.source->take().isEmpty());
     transport.handle(Event::AssetShown);
     transport.state.assetPreviewPending = true;
     transport.toggleSource();
     EXPECT_EQ(transport.mode(), Transport::Mode::AssetPreview);
     EXPECT_FALSE(transport.state.assetPreviewPending) << "a press takes over from the pending start";
+    EXPECT_EQ(players.source->take(), QStringList{QStringLiteral("play")});
+    transport.toggleSource();
+    EXPECT_EQ(players.source->take(), QStringList{QStringLiteral("pause")});
+    EXPECT_TRUE(players.first->take().isEmpty()) << "the timeline players rest";
 }
 
 TEST(TransportModes, ACutSwapsTheTwoTimelinePlayers)
 {
     Transport transport;
-    QMediaPlayer* active = transport.activePlayer();
-    QMediaPlayer* warm = transport.warmPlayer();
+    TransportPlayer* active = transport.activePlayer();
+    TransportPlayer* warm = transport.warmPlayer();
     ASSERT_NE(active, warm);
+    EXPECT_NE(active->mediaPlayer(), nullptr) << "without fakes the players are Qt's, which the monitor attaches to";
     EXPECT_EQ(warm->videoSink(), &transport.warmSink()) << "the warm player's frames are watched";
     transport.swapPlayers();
     EXPECT_EQ(transport.activePlayer(), warm);

@@ -57,8 +57,10 @@ TEST_F(AudioGraphTest, SequentialGraphGivesSilenceForClipsWithoutSound)
             "duration=2.000,asetpts=PTS-STARTPTS,volume=1.000000[orig0]",
             "anullsrc=r=48000:cl=stereo,atrim=duration=3.000,asetpts=PTS-STARTPTS,volume=1.000000[orig1]",
             "[orig0][orig1]concat=n=2:v=0:a=1,volume=1.000000[original]",
-            "[original]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:"
-            "latency=1,atrim=duration=5.000,asetpts=PTS-STARTPTS[aout]"}));
+            "[original]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,asegment=timestamps=2.250[aseg0]"
+            "[aseg1];[aseg0]alimiter=limit=0.98:level=0:latency=1[alim0];[aseg1]anull[alim1];[alim0][alim1]concat=n="
+            "2:v=0:a=1,asetpts=N/SR/TB,atrim=duration=5.000,asetpts=PTS-STARTPTS[aout]"}))
+        << "the limiter runs only while the tone sounds at full gain, and a little after";
 
     // The mix really plays: the tone for 2 s at its level, then 3 s of silence.
     QByteArray errors;
@@ -177,8 +179,8 @@ TEST_F(AudioGraphTest, MutedMusicAloneStillBuildsTheBase)
     EXPECT_TRUE(graph.inputs.isEmpty());
     EXPECT_EQ(graph.filters,
         (QStringList{"anullsrc=r=48000:cl=stereo,atrim=duration=1.000[base]",
-            "[base]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:latency="
-            "1,atrim=duration=1.000,asetpts=PTS-STARTPTS[aout]"}));
+            "[base]amix=inputs=1:duration=first:dropout_transition=0:normalize=0,atrim=duration=1.000,asetpts=PTS-"
+            "STARTPTS[aout]"}));
 }
 
 TEST_F(AudioGraphTest, PositionedClipsSkipMissingFilesAndCountFromTheFirstInput)
@@ -197,8 +199,9 @@ TEST_F(AudioGraphTest, PositionedClipsSkipMissingFilesAndCountFromTheFirstInput)
             "[4:a:0]aresample=48000:async=1:first_pts=0,aformat=sample_fmts=fltp:channel_layouts=stereo,apad,atrim="
             "duration=2.000,asetpts=PTS-STARTPTS,volume=0.250000,afade=t=in:st=0:d=0.500,afade=t=out:st=1.500:d=0."
             "500,adelay=500:all=1[mix1]",
-            "[base][mix1]amix=inputs=2:duration=first:dropout_transition=0:normalize=0,alimiter=limit=0.98:level=0:"
-            "latency=1,atrim=duration=2.500,asetpts=PTS-STARTPTS[aout]"}));
+            "[base][mix1]amix=inputs=2:duration=first:dropout_transition=0:normalize=0,atrim=duration=2.500,asetpts="
+            "PTS-STARTPTS[aout]"}))
+        << "a clip at a quarter of its level cannot reach the limiter";
 }
 
 TEST_F(AudioGraphTest, PositionedSkipsClipsThatCannotSound)
@@ -310,6 +313,98 @@ TEST_F(AudioGraphTest, PositionedMixSumsClipsAtTheirPlaces)
     EXPECT_NEAR(samples.at(2 * 24000), 0.5f, 1e-4);
     EXPECT_NEAR(samples.at(2 * 72000 + 1), 0.75f, 1e-4);
     EXPECT_NEAR(samples.at(2 * 120000), 0.25f, 1e-4);
+}
+
+TEST(LimiterPlan, LimitsOnlyWhereClipsTogetherCanPassTheLimit)
+{
+    struct Row {
+        const char* name;
+        QList<ChainLevel> chains;
+        QList<AudioSpan> spans;
+    };
+    const Row rows[] = {
+        {"nothing sounds", {}, {}},
+        {"one quiet clip", {{0, 4000, 0.5}}, {}},
+        {"two quiet clips side by side", {{0, 2000, 0.7}, {2000, 4000, 0.7}}, {}},
+        {"two quiet clips overlapping, still under", {{0, 3000, 0.4}, {1000, 4000, 0.35}}, {}},
+        {"a clip at full gain", {{1000, 2000, 1.0}}, {{980, 2250}}},
+        {"an overlap over the limit, widened and kept inside the mix", {{0, 3000, 0.5}, {2000, 4000, 0.5}},
+            {{1980, 3250}}},
+        {"two loud overlaps close together merge", {{0, 1100, 0.6}, {1000, 1400, 0.6}, {1300, 4000, 0.6}},
+            {{980, 1650}}},
+        {"two loud overlaps far apart stay apart", {{0, 1100, 0.6}, {1000, 3100, 0.6}, {3000, 4000, 0.6}},
+            {{980, 1350}, {2980, 3350}}},
+        {"a clip with effects has no bound", {{500, 1000, -1}}, {{480, 1250}}},
+        {"a silenced clip adds nothing", {{0, 4000, 0.7}, {0, 4000, 0}}, {}},
+        {"an overlap past the end of the mix is cut at the end", {{3000, 6000, 1.0}}, {{2980, 4000}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QList<AudioSpan> spans = limiterSpans(row.chains, 4000);
+        ASSERT_EQ(spans.size(), row.spans.size());
+        for (qsizetype i = 0; i < spans.size(); ++i) {
+            EXPECT_EQ(spans.at(i).fromMs, row.spans.at(i).fromMs);
+            EXPECT_EQ(spans.at(i).toMs, row.spans.at(i).toMs);
+        }
+    }
+}
+
+// The mix with the limiter over all of it, as it was built before the limiter had a plan.
+AudioGraph limitedEverywhere(AudioGraph graph, qint64 lengthMs)
+{
+    QString& line = graph.filters.last();
+    const qsizetype sum = line.indexOf(QStringLiteral(":normalize=0")) + int(QStringLiteral(":normalize=0").size());
+    line = line.left(sum) + QStringLiteral(",alimiter=limit=0.98:level=0:latency=1,atrim=duration=")
+        + QString::number(lengthMs / 1000.0, 'f', 3) + QStringLiteral(",asetpts=PTS-STARTPTS[aout]");
+    return graph;
+}
+
+// Overlaps of sine clips, loud and quiet: where the plan limits and where it does not, the mix
+// is sample for sample the mix limited everywhere.
+TEST_F(AudioGraphTest, TheLimiterPlanLeavesEverySampleAsTheWholeLimiterHasIt)
+{
+    const QString sine = tesk::testing::fixtures_detail::made(QStringLiteral("sine-0.8.wav"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("aevalsrc=0.8*sin(2*PI*330*t)|0.8*sin(2*PI*330*t):s=48000:d=6"), QStringLiteral("-c:a"),
+            QStringLiteral("pcm_f32le")});
+    ASSERT_FALSE(sine.isEmpty());
+    struct Row {
+        const char* name;
+        double first;
+        double second;
+        qint64 secondStart;
+        bool planned;
+    };
+    const Row rows[] = {
+        {"quiet clips apart", 0.6, 0.6, 2000, false},
+        {"quiet clips overlapping", 0.3, 0.3, 1000, false},
+        {"a loud overlap in the middle", 0.7, 0.7, 1500, true},
+        {"one clip alone over the limit", 1.5, 0.2, 2500, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project project;
+        project.positioned = true;
+        project.assets << soundAsset(QStringLiteral("sine"), QFileInfo(sine).absoluteFilePath(), true, 6000);
+        project.clips << mainClip(QStringLiteral("sine"), 0, 2000, 0);
+        project.clips[0].volume = row.first;
+        MusicClip music = musicClip(QStringLiteral("sine"), 500, 2500, row.secondStart);
+        music.volume = row.second;
+        project.music << music;
+        const qint64 length = project.length();
+        const AudioGraph graph = buildAudioGraph(project, false, 0);
+        EXPECT_EQ(graph.filters.last().contains(QStringLiteral("alimiter")), row.planned);
+        QByteArray errors;
+        const QVector<float> planned = renderGraph(graph, &errors);
+        const QVector<float> whole = renderGraph(limitedEverywhere(graph, length), &errors);
+        ASSERT_EQ(planned.size(), length * 48 * 2) << errors.toStdString();
+        ASSERT_EQ(whole.size(), planned.size());
+        for (qsizetype i = 0; i < planned.size(); ++i)
+            ASSERT_EQ(planned.at(i), whole.at(i)) << "frame " << i / 2;
+        if (row.planned) {
+            EXPECT_LE(*std::max_element(whole.cbegin(), whole.cend()), 0.981f) << "the limiter did act";
+        }
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
 #include "model/settings/Keyframes.h"
+#include "model/settings/VisualSettings.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"
 #include "render/VisualEffects.h"
@@ -170,9 +171,11 @@ protected:
         return canvas;
     }
 
+    // The opacity is the caller's part of the layer painter's job, as in the monitor.
     static void paintLayer(QImage& canvas, const QImage& picture, const ClipTransform& transform)
     {
         QPainter painter(&canvas);
+        painter.setOpacity(transformJson(transform).value(QStringLiteral("opacity")).toDouble(100) / 100.0);
         paintVisualLayer(&painter, picture, transform, canvas.size(), picture.size(), nullptr, false);
     }
 
@@ -271,8 +274,8 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
     }
 }
 
-// A layer keyed in position, turn and size, at three times, and a turned layer without keys,
-// against the layer painter at the evaluated transform.
+// A layer keyed in position, turn and size, at three times, a turned layer without keys, a keyed
+// fade and keyed corners, against the layer painter at the evaluated transform.
 TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
 {
     const QString source = quarters(
@@ -303,6 +306,22 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
     staticTurn.scaleY = 0.7;
     staticTurn.x = 20;
     staticTurn.y = -10;
+    ClipTransform keyedFade;
+    keyedFade.scaleX = 0.7;
+    keyedFade.scaleY = 0.7;
+    keyedFade.visual = QJsonObject{
+        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("opacity"), track({{0, 100}, {2000, 10}})}}}};
+    ClipTransform keyedPill;
+    keyedPill.scaleX = 0.6;
+    keyedPill.scaleY = 0.6;
+    keyedPill.visual
+        = QJsonObject{{QStringLiteral("keys"), QJsonObject{{QStringLiteral("radius"), track({{0, 0}, {2000, 120}})}}}};
+    ClipTransform keyedCorner;
+    keyedCorner.scaleX = 0.6;
+    keyedCorner.scaleY = 0.6;
+    keyedCorner.radius = 20;
+    keyedCorner.visual = QJsonObject{{QStringLiteral("radiusTR"), 50},
+        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("radiusTL"), track({{0, 10}, {2000, 100}})}}}};
     ClipTransform roundedCorners;
     roundedCorners.scaleX = 0.6;
     roundedCorners.scaleY = 0.6;
@@ -311,7 +330,10 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
         {"keyed position, turn and size", keyedTurn, {15, 30, 45}},
         {"keyed size under a fixed turn", keyedSizeStaticTurn, {15, 45}},
         {"fixed turn, size and place without keys", staticTurn, {15}},
+        {"keyed opacity", keyedFade, {15, 45}},
         {"rounded corners without keys", roundedCorners, {15}},
+        {"keyed radius growing into a pill", keyedPill, {15, 45, 59}},
+        {"keyed top left radius beside fixed corners", keyedCorner, {30}},
     };
     for (const Row& row : rows) {
         project.clips.clear();

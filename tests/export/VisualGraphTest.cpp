@@ -289,6 +289,20 @@ TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
                 t.y = 20;
             },
             false},
+        // Placement alone leaves the settings document empty; the lane beneath still shows.
+        {"ScaledOverGreyWithoutSettings",
+            [](ClipTransform& t) {
+                t.scaleX = t.scaleY = 0.5;
+                t.x = -40;
+            },
+            true},
+        {"MirroredOverGreyWithoutSettings",
+            [](ClipTransform& t) {
+                t.scaleX = 0.75;
+                t.mirror = true;
+            },
+            true},
+        {"RotatedOverGreyWithoutSettings", [](ClipTransform& t) { t.rotation = 20; }, true},
     };
     QTemporaryDir dir;
     const QImage top = quarteredPicture();

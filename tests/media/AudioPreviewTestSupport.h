@@ -22,7 +22,7 @@ namespace tesk::test {
 // inputs, so the mix needs nothing but ffmpeg. Nothing sounds without clips.
 class LevelGraph : public AudioGraphSource {
 public:
-    AudioMixGraph audioGraph(const Project& project) const override
+    AudioMixGraph audioGraph(const Project& project, AudioSpan) const override
     {
         if (project.clips.isEmpty())
             return {};

@@ -48,7 +48,7 @@ QList<TimelineSampleRequest> frames(const QString& path, const QList<qint64>& ti
     for (qint64 time : times) {
         TimelineSampleRequest request = TimelineMedia::sample(source, time, 0, false);
         // Requests at one time share a key; the job must still answer each.
-        request.key = QString::number(requests.size()).repeated(64).left(64);
+        request.key = QString::number(requests.size()).rightJustified(64, QLatin1Char('0'));
         requests.append(request);
     }
     return requests;
@@ -87,6 +87,55 @@ TEST(TimelineSampleJob, MatchesDecodedFramesToRequestsInOrder)
     EXPECT_EQ(run.batch.decoderRuns, 1);
     EXPECT_EQ(run.batch.filesWritten, 4);
     EXPECT_EQ(cacheFiles(cache.path()), 4);
+}
+
+// Long batches seek once and decode through several key-frame intervals; short ones seek to
+// each of their first frames. Both must pick the same pictures of a moving, inter-coded clip.
+TEST(TimelineSampleJob, ALargeBatchGivesTheThumbnailsOfSmallBatches)
+{
+    const QString clip = testing::fixtures_detail::made(QStringLiteral("moving-pattern.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=320x240:rate=10:duration=6"), QStringLiteral("-c:v"),
+            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"),
+            QStringLiteral("10"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")});
+    ASSERT_FALSE(clip.isEmpty());
+    QList<qint64> times;
+    for (qint64 t = 30; t < 5800; t += 190)
+        times.append(t);
+    const QList<TimelineSampleRequest> requests = frames(clip, times);
+
+    QTemporaryDir largeCache;
+    TimelinePendingSamples unwritten;
+    const auto cancel = std::make_shared<std::atomic_bool>(false);
+    QList<QImage> large;
+    const TimelineSampleBatch batch = loadTimelineSamples(
+        requests, largeCache.path(), platform::ffmpegExecutable(), cancel,
+        [&](const TimelineSampleRequest&, const QImage& image) { large.append(image); }, false, &unwritten);
+    EXPECT_EQ(batch.decoderRuns, 1);
+    EXPECT_EQ(batch.filesWritten, 0) << "the pictures wait for the next batch";
+    EXPECT_EQ(batch.samplesLeft, times.size());
+    EXPECT_EQ(cacheFiles(largeCache.path()), 0);
+
+    QList<QImage> small;
+    QTemporaryDir smallCache;
+    for (qsizetype first = 0; first < requests.size(); first += 4)
+        small += load(requests.mid(first, 4), smallCache.path()).delivered.images;
+
+    ASSERT_EQ(large.size(), requests.size());
+    ASSERT_EQ(small.size(), requests.size());
+    for (qsizetype i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(times.at(i));
+        ASSERT_FALSE(large.at(i).isNull());
+        EXPECT_EQ(large.at(i), small.at(i));
+    }
+
+    // The next batch writes what the large one left, even when it is itself cancelled.
+    cancel->store(true);
+    const TimelineSampleBatch next = loadTimelineSamples(
+        frames(clip, {100}), largeCache.path(), platform::ffmpegExecutable(), cancel, {}, false, &unwritten);
+    EXPECT_EQ(next.filesWritten, times.size());
+    EXPECT_TRUE(unwritten.isEmpty());
+    EXPECT_EQ(cacheFiles(largeCache.path()), times.size());
 }
 
 TEST(TimelineSampleJob, ServesARepeatedBatchFromTheDiskCacheWithoutADecoder)

@@ -9,11 +9,14 @@
 
 // A list model over rows given as maps, one role per name in `roles`: the clip rows of the fake
 // `editor`, made from what a test sets. A new list of the same length announces only the rows
-// that differ, so the items of the other rows stay; any other list is published whole.
+// that differ, so the items of the other rows stay; any other list is published whole. The
+// look-ups read each row's "clip" map as the editor's clip model reads its clips.
 class FakeClipRows : public QAbstractListModel {
     Q_OBJECT
     Q_PROPERTY(QStringList roles READ roles WRITE setRoles)
     Q_PROPERTY(QVariantList rows READ rows WRITE setRows)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
 
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -29,10 +32,13 @@ public:
     QVariantList rows() const { return m_rows; }
     void setRows(const QVariantList& rows)
     {
+        ++m_revision;
         if (rows.size() != m_rows.size()) {
             beginResetModel();
             m_rows = rows;
             endResetModel();
+            emit countChanged();
+            emit revisionChanged();
             return;
         }
         const QVariantList before = m_rows;
@@ -41,6 +47,51 @@ public:
             if (before.at(i) != rows.at(i))
                 emit dataChanged(index(int(i)), index(int(i)));
         }
+        emit revisionChanged();
+    }
+
+    int count() const { return int(m_rows.size()); }
+    int revision() const { return m_revision; }
+
+    Q_INVOKABLE int rowOf(const QString& clipId) const
+    {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (clipOf(i).value(QStringLiteral("id")).toString() == clipId)
+                return int(i);
+        }
+        return -1;
+    }
+
+    Q_INVOKABLE QVariantMap clipAt(int row) const
+    {
+        return row >= 0 && row < m_rows.size() ? clipOf(row) : QVariantMap();
+    }
+
+    Q_INVOKABLE QString clipIdAt(int lane, double timeMs) const
+    {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            const QVariantMap clip = clipOf(i);
+            const double start = clip.value(QStringLiteral("start")).toDouble();
+            if (clip.contains(QStringLiteral("lane")) && clip.value(QStringLiteral("lane")).toInt() == lane
+                && start <= timeMs && timeMs < start + clip.value(QStringLiteral("length")).toDouble())
+                return clip.value(QStringLiteral("id")).toString();
+        }
+        return {};
+    }
+
+    Q_INVOKABLE bool nearEdge(double timeMs, double thresholdMs, int lane, const QList<int>& skipRows) const
+    {
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            const QVariantMap clip = clipOf(i);
+            if (!clip.contains(QStringLiteral("lane")) || clip.value(QStringLiteral("lane")).toInt() != lane
+                || skipRows.contains(int(i)))
+                continue;
+            const double start = clip.value(QStringLiteral("start")).toDouble();
+            const double end = start + clip.value(QStringLiteral("length")).toDouble();
+            if (qAbs(timeMs - start) <= thresholdMs || qAbs(timeMs - end) <= thresholdMs)
+                return true;
+        }
+        return false;
     }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
@@ -64,7 +115,14 @@ public:
         return names;
     }
 
+signals:
+    void countChanged();
+    void revisionChanged();
+
 private:
+    QVariantMap clipOf(qsizetype row) const { return m_rows.at(row).toMap().value(QStringLiteral("clip")).toMap(); }
+
     QStringList m_roles;
     QVariantList m_rows;
+    int m_revision = 0;
 };

@@ -77,6 +77,18 @@ QtObject {
             }
         })
     }
+    // The rows of `musicClips` with their marks, as the controller's music model holds them.
+    property QtObject musicRows: FakeClipRows {
+        roles: ["clip", "row", "clipId", "selected", "fades", "labelColor", "operationPrefix"]
+        rows: fake.musicClips.map(function(clip, i) {
+            return {
+                clip: clip, row: i, clipId: clip.id, selected: fake.selectedAudioIndices.indexOf(i) >= 0,
+                fades: (fake.clipFades || {})["a:" + clip.id] || { fadeIn: 0, fadeOut: 0 },
+                labelColor: (fake.clipLabelColors || {})[clip.id] || "",
+                operationPrefix: EditorText.operationPrefix((fake.clipOperations || {})[clip.id])
+            }
+        })
+    }
     property string toolMode: "select"
     property var selectedTextIds: []
     // The player's picture: what is shown, how, and the players that draw it.

@@ -334,6 +334,30 @@ Item {
             wait(0)
         }
 
+        // The playhead gives way to a clip's trim zone under the pointer, on video and music rows.
+        function test_trimEdgeNearThePlayhead_data() {
+            return [
+                { tag: "a music clip's end", playhead: 4000, pointer: 4000, audio: true, edge: true },
+                { tag: "inside a video clip without sound", playhead: 4000, pointer: 4000, audio: false, edge: false },
+                { tag: "a video clip's end", playhead: 7000, pointer: 7000, audio: false, edge: true },
+                { tag: "no music there", playhead: 7000, pointer: 7000, audio: true, edge: false },
+                { tag: "an edge away from the playhead", playhead: 4000, pointer: 2000, audio: false, edge: false }
+            ]
+        }
+
+        function test_trimEdgeNearThePlayhead(data) {
+            clipWindow()
+            editor.timelinePosition = data.playhead
+            var canvas = window.timelineCanvas
+            var wheel = named("timelineWheelArea")
+            var x = canvas.trackOffset + data.pointer / 1000 * window.pixelsPerSecond - canvas.view.contentX
+            var y = 32 + canvas.rowY(data.audio, 0) - canvas.view.contentY + canvas.rowHeight(data.audio, 0) / 2
+            var at = wheel.mapToItem(window.contentItem, x, y)
+            editor.editorPointerMoved(at.x, at.y)
+            verify(wheel.containsMouse)
+            compare(canvas.pointerOnTrimEdge(), data.edge)
+        }
+
         function test_pressSelection_data() {
             return [
                 { tag: "press selects the clip alone", selected: [], modifiers: Qt.NoModifier, button: Qt.LeftButton, call: [1, false], after: [1] },

@@ -3,7 +3,9 @@
 
 #include "RenderTestImages.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
+#include <QLinearGradient>
 #include <QPainter>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -61,6 +63,93 @@ TEST(ClipEffectPixels, EveryTypeKeepsSizeFormatAndPremultiplication)
                 }
             }
         }
+    }
+}
+
+// A picture large enough for the passes to split it into bands, of odd size, with a colour
+// ramp, soft alpha and a transparent corner.
+QImage bandedPicture()
+{
+    QImage image(401, 241, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QLinearGradient ramp(0, 0, 401, 241);
+    ramp.setColorAt(0, QColor(20, 200, 90));
+    ramp.setColorAt(0.6, QColor(250, 30, 160, 140));
+    ramp.setColorAt(1, QColor(10, 10, 255, 255));
+    painter.fillRect(0, 0, 401, 241, ramp);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(300, 180, 101, 61, Qt::transparent);
+    return image;
+}
+
+QString digest(const QImage& image)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    return QString::fromLatin1(hash.result().toHex().left(16));
+}
+
+// The pictures of the passes that paint into a buffer of their own or in place, over phases in
+// and beyond 0..1; each row holds the digest of the whole series. The same pictures come out in
+// place on a picture the caller owns and on a shared one, with one scratch kept across every
+// row, size and pass, as a layer keeps it between frames.
+TEST(ClipEffectPixels, PassesKeepTheirPixels)
+{
+    struct Row {
+        int type;
+        const char* digest;
+    };
+    const Row rows[] = {
+        {6, "0f4f8922dfbddde1"},
+        {7, "38dbcb142ce8a67d"},
+        {28, "bdc959ab4ac1ed75"},
+        {29, "b2bc617532f8b031"},
+        {8, "00f5a0ee1a0802ec"},
+        {9, "dccb5529cc2b4017"},
+        {20, "0cde8ab3c87ad452"},
+        {21, "69f800a415f58696"},
+        {31, "dccb5529cc2b4017"},
+        {43, "0cde8ab3c87ad452"},
+        {10, "43ab72ba7dc4d332"},
+        {11, "5bf349cb80842055"},
+        {16, "3de1f6d4be0dc6ce"},
+        {17, "4883e628e84a8001"},
+        {32, "df65caf26d1121dd"},
+        {33, "70a5975f31938ccf"},
+        {38, "09cd93b4486db390"},
+        {39, "7e1bc7dc8591c796"},
+        {30, "340d0d26c7744e3b"},
+        {42, "f6f1a32a48f3def2"},
+        {18, "dba21453b5ff9235"},
+    };
+    const QImage picture = bandedPicture();
+    const QImage small = partlyTransparentPicture();
+    EffectScratch scratch;
+    const QJsonObject chain{{"fxPasses",
+        QJsonArray{QJsonObject{{"type", 17}, {"phase", 0.6}}, QJsonObject{{"type", 30}, {"phase", 0.4}},
+            QJsonObject{{"type", 42}, {"phase", 0.3}}}}};
+    for (const Row& row : rows) {
+        QCryptographicHash series(QCryptographicHash::Sha1);
+        for (const double phase : {-0.2, 0.0, 0.13, 0.5, 0.77, 1.0, 1.3}) {
+            const QImage result = applied(picture, row.type, phase);
+            series.addData(digest(result).toLatin1());
+            QImage owned = picture.copy();
+            applyClipEffectPixels(owned, effect(row.type, phase), scratch);
+            QImage shared = picture;
+            applyClipEffectPixels(shared, effect(row.type, phase), scratch);
+            // Another size in between, and a pass chain: results still held are never written.
+            QImage other = small;
+            applyClipEffectPixels(other, effect(row.type, phase), scratch);
+            QImage chained = picture;
+            applyClipEffectPixels(chained, chain, scratch);
+            EXPECT_EQ(owned, result) << row.type << " at " << phase;
+            EXPECT_EQ(shared, result) << row.type << " at " << phase;
+            EXPECT_EQ(picture, bandedPicture()) << row.type << " at " << phase;
+            EXPECT_EQ(other, applied(small, row.type, phase)) << row.type << " at " << phase;
+            EXPECT_EQ(chained, renderClipEffectPixels(picture, chain)) << row.type;
+        }
+        EXPECT_EQ(series.result().toHex().left(16).toStdString(), std::string(row.digest)) << row.type;
     }
 }
 

@@ -189,4 +189,33 @@ TEST(GraphicStickers, OnlyRegularFilesAreRead)
     }
 }
 
+// The caller's cache hands back the raster it drew for the same style, graphic and sticker
+// frame; any of them changed draws again, and without a cache every call draws.
+TEST(GraphicRasters, CachedInTheCallersCache)
+{
+    GraphicRasterCache cache;
+    const TextClip red = graphicClip(shape("rectangle"), {{"textShapeFillColor", 0xff0000}});
+    const TextClip blue = graphicClip(shape("rectangle"), {{"textShapeFillColor", 0x0000ff}});
+    const qint64 first = renderGraphic(red, 0, &cache).cacheKey();
+    EXPECT_EQ(renderGraphic(red, 900, &cache).cacheKey(), first) << "a still graphic is one raster at every time";
+    EXPECT_NE(renderGraphic(blue, 0, &cache).cacheKey(), first);
+    EXPECT_EQ(renderGraphic(blue, 0, &cache).pixelColor(160, 120), QColor(0, 0, 255));
+    EXPECT_NE(
+        renderGraphic(graphicClip(shape("circle"), {{"textShapeFillColor", 0xff0000}}), 0, &cache).cacheKey(), first);
+    EXPECT_NE(renderGraphic(red, 0).cacheKey(), renderGraphic(red, 0).cacheKey());
+
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString path = scratch(QStringLiteral("cached.png"));
+    ASSERT_TRUE(picture.save(path));
+    const QJsonObject still{{"kind", "sticker"}, {"path", path}};
+    const QJsonObject moving{{"kind", "sticker"}, {"path", path}, {"animated", true}};
+    const QJsonObject size{{"textShapeWidth", 16}, {"textShapeHeight", 16}};
+    const qint64 sticker = renderGraphic(graphicClip(still, size), 0, &cache).cacheKey();
+    EXPECT_EQ(renderGraphic(graphicClip(still, size), 500, &cache).cacheKey(), sticker);
+    const qint64 frame = renderGraphic(graphicClip(moving, size), 0, &cache).cacheKey();
+    EXPECT_EQ(renderGraphic(graphicClip(moving, size), 39, &cache).cacheKey(), frame);
+    EXPECT_NE(renderGraphic(graphicClip(moving, size), 40, &cache).cacheKey(), frame) << "the next 40 ms step";
+}
+
 } // namespace

@@ -1,8 +1,11 @@
 #include "render/TransitionFields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <vector>
 
 using namespace tesk;
 
@@ -133,27 +136,36 @@ TEST(FieldFor, StorageLimits)
     EXPECT_FALSE(fieldFor(29, QSize(4096, 3072)).isNull());
 }
 
-TEST(ParallelBands, SplitsLargeImagesOverThePool)
+TEST(ParallelBands, SplitsLargeImagesIntoEqualBandsOverThePool)
 {
     QThreadPool& pool = pixelPool();
     const int threads = pool.maxThreadCount();
+    // The band count, after checking that the bands cover every row once and differ by one row
+    // at most.
     auto bandsFor = [](QImage image) {
-        std::atomic<int> bands = 0;
-        std::atomic<int> rows = 0;
+        std::mutex mutex;
+        std::vector<int> visits(size_t(image.height()), 0);
+        std::vector<int> heights;
         parallelBands(image, [&](int first, int end) {
-            ++bands;
-            rows += end - first;
+            std::lock_guard<std::mutex> lock(mutex);
+            heights.push_back(end - first);
+            for (int y = first; y < end; ++y)
+                ++visits[size_t(y)];
         });
-        EXPECT_EQ(rows.load(), image.height());
-        return bands.load();
+        EXPECT_EQ(std::count(visits.begin(), visits.end(), 1), image.height());
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        EXPECT_LE(*high - *low, 1);
+        return int(heights.size());
     };
     pool.setMaxThreadCount(1);
     EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 1);
     pool.setMaxThreadCount(16);
-    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 6);
+    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 64);
     EXPECT_EQ(bandsFor(QImage(144, 144, QImage::Format_ARGB32)), 1);
+    // Never more bands than rows.
+    EXPECT_EQ(bandsFor(QImage(8000, 20, QImage::Format_ARGB32)), 20);
     pool.setMaxThreadCount(8);
-    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 4);
+    EXPECT_EQ(bandsFor(QImage(320, 240, QImage::Format_ARGB32)), 32);
     pool.setMaxThreadCount(threads);
 }
 

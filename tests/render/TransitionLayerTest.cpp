@@ -240,4 +240,21 @@ TEST(TransitionSample, SizeFormatAndPhaseSteps)
     EXPECT_EQ(transitionSample(400, 19), night);
 }
 
+// A scratch kept across every index and size, as a layer keeps it between frames, gives each
+// index's own layer: no leftover of an earlier picture shows, and a layer still held is never
+// drawn over.
+TEST(TransitionLayer, ScratchKeptBetweenFramesGivesTheSameLayers)
+{
+    EffectScratch scratch;
+    for (const QSize size : {QSize(64, 36), QSize(400, 240)}) {
+        const QImage incoming = incomingPicture(size);
+        for (int index = 0; index <= 249; ++index) {
+            const QImage held = transitionLayer(incoming, index, 0.45, false, scratch);
+            const QImage next = transitionLayer(incoming, index, 0.6, false, scratch);
+            EXPECT_EQ(held, transitionLayer(incoming, index, 0.45, false)) << index << " " << size.width();
+            EXPECT_EQ(next, transitionLayer(incoming, index, 0.6, false)) << index << " " << size.width();
+        }
+    }
+}
+
 } // namespace

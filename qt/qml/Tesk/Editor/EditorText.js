@@ -38,19 +38,23 @@ function selectedOperationHint(operations, clips, musicClips, clipIndices, music
     return busy(clips || [], clipIndices || []) || busy(musicClips || [], musicIndices || [])
 }
 
+// Whether a clip still has a keyframe at `sourceTime`.
+function hasKeyframeAt(clip, sourceTime) {
+    var keys = (clip && clip.keyframes) || []
+    for (var k = 0; k < keys.length; ++k) {
+        if (keys[k].sourceTime === sourceTime)
+            return true
+    }
+    return false
+}
+
 // The index of the clip whose selected keyframe still exists, else -1.
 function keySelectionIndex(clips, clipId, sourceTime) {
     if (!clipId)
         return -1
     for (var i = 0; i < clips.length; ++i) {
-        if (clips[i].id !== clipId)
-            continue
-        var keys = clips[i].keyframes || []
-        for (var k = 0; k < keys.length; ++k) {
-            if (keys[k].sourceTime === sourceTime)
-                return i
-        }
-        return -1
+        if (clips[i].id === clipId)
+            return hasKeyframeAt(clips[i], sourceTime) ? i : -1
     }
     return -1
 }

@@ -7,7 +7,7 @@ Column {
     id: hint
 
     required property var window
-    readonly property bool timelineHasItems: editor.clips.length > 0 || editor.musicClips.length > 0
+    readonly property bool timelineHasItems: editor.clipRows.count > 0 || editor.musicRows.count > 0
                                              || editor.textTrackRows.length > 0
     readonly property string kind: PlayerPicture.emptyHint(timelineHasItems, editor.timelineDuration, editor.ready)
 

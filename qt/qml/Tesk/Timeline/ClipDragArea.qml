@@ -52,8 +52,8 @@ MouseArea {
             }
             return null
         }
-        var list = audioClip ? editor.musicClips : editor.clips
-        return clipIndex >= 0 && clipIndex < list.length ? list[clipIndex] : null
+        var rows = audioClip ? editor.musicRows : editor.clipRows
+        return clipIndex >= 0 && clipIndex < rows.count ? rows.clipAt(clipIndex) : null
     }
 
     function dragColor(kind, segment) {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Tesk
 import Tesk.Media
-import "TimelineClips.js" as Clips
 import "TimelineGeometry.js" as Geometry
 import "TimelineRows.js" as Rows
 import "TimelineTime.js" as Time
@@ -138,10 +137,8 @@ Item {
         var time = (x - trackOffset + view.contentX) / window.pixelsPerSecond * 1000
         if (source.moving)
             time -= source.timeAnchor || 0
-        var selected = editor.selectedClipIndices
-        var skip = source.moving ? function(c, i) { return selected.indexOf(i) >= 0 } : null
-        return Rows.nearMainEdit(time, Rows.magnetThreshold(window.pixelsPerSecond), window.timelineClips, main, skip)
-               ? main : fallback
+        var skip = source.moving ? editor.selectedClipIndices : []
+        return editor.clipRows.nearEdge(time, Rows.magnetThreshold(window.pixelsPerSecond), main, skip) ? main : fallback
     }
 
     function previewHeight(segment) {
@@ -205,20 +202,21 @@ Item {
         var y = p.y - 32 + view.contentY
         var pixelsPerMs = view.contentWidth / window.timelineExtent
         var state = { playing: editor.playing, recording: editor.recording }
-        var fades = editor.clipFades || {}
-        var lists = [{ clips: window.timelineClips, audio: false }, { clips: window.timelineMusic, audio: true }]
-        for (var l = 0; l < lists.length; ++l) {
-            var audio = lists[l].audio
-            for (var i = 0; i < lists[l].clips.length; ++i) {
-                var c = Rows.displayClip(lists[l].clips[i], audio, {}, window.clipTrimPreview)
-                var fade = Clips.fadesOf(fades, c.id, audio)
-                var compoundAudio = !audio && c.virtualCompound === true
-                                    && Clips.audioCompound((editor.compoundPreviews || {})[c.id])
+        // Only the clips with items can be under the pointer: those near the view.
+        var repeaters = [videoClips, musicClips]
+        for (var l = 0; l < repeaters.length; ++l) {
+            for (var i = 0; i < repeaters[l].count; ++i) {
+                var item = repeaters[l].itemAt(i)
+                if (!item)
+                    continue
+                var audio = item.audioClip
+                var c = Rows.displayClip(item.modelData, audio, {}, window.clipTrimPreview)
+                var compoundAudio = !audio && c.virtualCompound === true && item.audioCompound
                 var hit = Time.onClipHandle(x, y, {
                     start: c.start * pixelsPerMs, end: (c.start + c.length) * pixelsPerMs,
                     top: rowY(audio, c.lane), height: rowHeight(audio, c.lane), audio: audio,
                     hasAudio: c.hasAudio === true, waveformRatio: audio || compoundAudio ? 1 : window.waveformRatio,
-                    fadeIn: fade.fadeIn * pixelsPerMs, fadeOut: fade.fadeOut * pixelsPerMs,
+                    fadeIn: item.fades.fadeIn * pixelsPerMs, fadeOut: item.fades.fadeOut * pixelsPerMs,
                     locked: trackLocked(audio, c.lane)
                 }, state)
                 if (hit)
@@ -505,9 +503,11 @@ Item {
             y: canvas.rowY(false, 0)
             z: 5
             width: view.contentWidth
-            visible: canvas.window.timelineClips.length > 0
+            visible: editor.clipRows.count > 0
 
             Repeater {
+                id: videoClips
+
                 model: TimelineRowWindow {
                     rows: editor.clipRows
                     fromMs: canvas.clipRangeFromMs
@@ -541,10 +541,12 @@ Item {
             y: canvas.rowY(true, 0)
             z: 5
             width: view.contentWidth
-            visible: canvas.window.timelineMusic.length > 0
+            visible: editor.musicRows.count > 0
 
             Repeater {
-                model: canvas.window.timelineMusic
+                id: musicClips
+
+                model: editor.musicRows
 
                 TimelineClipItem {
                     required property var model
@@ -552,12 +554,12 @@ Item {
                     canvas: audioTrack.owner
                     audioClip: true
                     trackY: audioTrack.y
-                    modelData: model.modelData
-                    index: model.index
-                    selected: editor.selectedAudioIndices.indexOf(index) >= 0
-                    fades: Clips.fadesOf(editor.clipFades, modelData.id, true)
-                    labelColor: (canvas.clipColors || {})[modelData.id] || ""
-                    prefix: window.operationPrefix(modelData.id)
+                    modelData: model.clip
+                    index: model.row
+                    selected: model.selected
+                    fades: model.fades
+                    labelColor: model.labelColor
+                    prefix: model.operationPrefix
                 }
             }
         }

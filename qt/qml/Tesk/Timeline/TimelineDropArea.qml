@@ -74,12 +74,7 @@ DropArea {
     }
 
     function clipAt(lane, time) {
-        var clips = window.timelineClips
-        for (var i = 0; i < clips.length; ++i) {
-            if (clips[i].lane === lane && clips[i].start <= time && time < clips[i].start + clips[i].length)
-                return clips[i].id
-        }
-        return ""
+        return editor.clipRows.clipIdAt(lane, time)
     }
 
     function hasTextPart(source) {

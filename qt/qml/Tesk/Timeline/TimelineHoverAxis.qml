@@ -13,7 +13,8 @@ Rectangle {
     readonly property var wheel: canvas.wheelArea
     readonly property var settings: editor.timelineSettings || ({})
     // Read so that the time follows the snapping setting and every list it snaps to.
-    readonly property var snapState: [settings.autoSnap, editor.clips, editor.musicClips, editor.markers]
+    readonly property var snapState: [settings.autoSnap, editor.clipRows.revision, editor.musicRows.revision,
+                                      editor.markers]
     readonly property real time: {
         void snapState
         var raw = Time.pointerTime(wheel.pointer.x, canvas.trackOffset, view.contentX, view.contentWidth,

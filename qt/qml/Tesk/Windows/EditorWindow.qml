@@ -45,15 +45,20 @@ ApplicationWindow {
     property real agentPreferredWidth: 360
     readonly property real agentMaximumWidth: EditorLayout.agentMaximumWidth(width)
     readonly property var backend: editor
-    readonly property var timelineClips: editor.clips
-    readonly property var timelineMusic: editor.musicClips
-    readonly property bool emptyTimeline: timelineClips.length === 0 && timelineMusic.length === 0
+    readonly property bool emptyTimeline: editor.clipRows.count === 0 && editor.musicRows.count === 0
                                           && editor.textTrackRows.length === 0
     readonly property bool selectedTrackLocked: editor.selectionInfo.locked === true
     readonly property bool transitionSelected: Boolean(editor.selectedTransition.id)
     property string keySelectionClip: ""
     property real keySelectionTime: -1
-    readonly property int keySelectionIndex: EditorText.keySelectionIndex(timelineClips, keySelectionClip, keySelectionTime)
+    // Read from the one row of the clip, again whenever the clip list changes.
+    readonly property int keySelectionIndex: {
+        if (!keySelectionClip)
+            return -1
+        void editor.clipRows.revision
+        var row = editor.clipRows.rowOf(keySelectionClip)
+        return row >= 0 && EditorText.hasKeyframeAt(editor.clipRows.clipAt(row), keySelectionTime) ? row : -1
+    }
     property bool clipTrimming: false
     property var clipTrimPreview: ({})
     readonly property real timelineExtent: Math.max(editor.timelineLimit, clipTrimPreview.valid === true
@@ -258,8 +263,17 @@ ApplicationWindow {
     }
 
     function selectedOperationHint() {
-        return EditorText.selectedOperationHint(editor.clipOperations, timelineClips, timelineMusic,
-                                                editor.selectedClipIndices, editor.selectedAudioIndices)
+        // Only the selected rows are read, each at its index.
+        function rowsOf(model, indices) {
+            var clips = []
+            for (var i = 0; i < indices.length; ++i)
+                clips[indices[i]] = model.clipAt(indices[i])
+            return clips
+        }
+        var clipIndices = editor.selectedClipIndices
+        var musicIndices = editor.selectedAudioIndices
+        return EditorText.selectedOperationHint(editor.clipOperations, rowsOf(editor.clipRows, clipIndices),
+                                                rowsOf(editor.musicRows, musicIndices), clipIndices, musicIndices)
     }
 
     function bindSlotSizes() {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+namespace tesk::codehost {
+
+// A picture as the frame block takes it: premultiplied B, G, R, A bytes, rows of width × 4.
+struct BgraPicture {
+    QByteArray pixels;
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes the browser's screenshots: a PNG of 8-bit RGB or RGBA without interlacing, at most
+// `maxSide` pixels on either side. Nothing when the bytes are not such a picture, are cut off
+// or do not inflate to exactly its rows. Rows are inflated one at a time, so nothing but the
+// picture itself is as large as the picture.
+std::optional<BgraPicture> decodePng(const QByteArray& png, int maxSide);
+
+// The same into `picture`, whose pixel buffer is reused from one frame to the next; false
+// (the picture's content undefined) where decodePng gives nothing.
+bool decodePngInto(const QByteArray& png, int maxSide, BgraPicture& picture);
+
+} // namespace tesk::codehost

@@ -1,0 +1,101 @@
+#include "editor/Lists/MusicListPublisher.h"
+
+#include <algorithm>
+
+namespace tesk {
+
+bool MusicListPublisher::refresh(const Project& project, const ListedAssets& listed, const ClipRowMarks& marks)
+{
+    ClipAssetFactsCache facts(project, &listed, &m_assets);
+    const QList<bool> selected = rowFlags(project.music.size(), marks.selected);
+    const qsizetype before = m_rows.size();
+    const bool sameIds = m_rows.size() == project.music.size()
+        && std::equal(m_rows.cbegin(), m_rows.cend(), project.music.cbegin(),
+            [](const Row& row, const MusicClip& clip) { return row.clip.id == clip.id; });
+    bool changed = true;
+    if (sameIds) {
+        changed = updateRows(project, facts, selected, marks);
+    } else {
+        beginResetModel();
+        m_rows.clear();
+        m_rows.reserve(project.music.size());
+        for (qsizetype i = 0; i < project.music.size(); ++i) {
+            Row row;
+            row.clip = project.music.at(i);
+            row.facts = facts.of(row.clip.assetId);
+            row.map = musicClipMap(row.clip, row.facts);
+            takeMarks(&row.marks, row.clip.id, selected.at(i), marks);
+            m_rows.append(std::move(row));
+        }
+        endResetModel();
+    }
+    m_assets = facts.known();
+    if (changed) {
+        m_list.clear();
+        m_list.reserve(m_rows.size());
+        for (const Row& row : std::as_const(m_rows))
+            m_list.append(row.map);
+    }
+    announceRefresh(before, changed);
+    return changed;
+}
+
+bool MusicListPublisher::updateRows(
+    const Project& project, ClipAssetFactsCache& facts, const QList<bool>& selected, const ClipRowMarks& marks)
+{
+    bool changed = false;
+    QList<QList<int>> roles(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        const MusicClip& clip = project.music.at(i);
+        const ClipAssetFacts& asset = facts.of(clip.assetId);
+        if (!(row.clip == clip) || !(row.facts == asset)) {
+            QVariant map = musicClipMap(clip, asset);
+            if (map != row.map) {
+                roles[i] << ClipRole;
+                row.map = std::move(map);
+                changed = true;
+            }
+            if (row.clip.fadeInMs != clip.fadeInMs || row.clip.fadeOutMs != clip.fadeOutMs)
+                roles[i] << FadesRole;
+            row.clip = clip;
+            row.facts = asset;
+        }
+        roles[i] << takeMarks(&row.marks, clip.id, selected.at(i), marks);
+    }
+    // Neighbours announce together while they changed the same roles.
+    qsizetype from = -1;
+    for (qsizetype i = 0; i <= roles.size(); ++i) {
+        if (from >= 0 && (i == roles.size() || roles.at(i) != roles.at(from))) {
+            emit dataChanged(index(int(from)), index(int(i - 1)), roles.at(from));
+            from = -1;
+        }
+        if (i < roles.size() && from < 0 && !roles.at(i).isEmpty())
+            from = i;
+    }
+    return changed;
+}
+
+void MusicListPublisher::setFades(const Project& project)
+{
+    takeFades(project.music, [this](qsizetype i) -> MusicClip& { return m_rows[i].clip; });
+}
+
+QVariantMap MusicListPublisher::fadesOf(qsizetype row) const
+{
+    return fadesMap(m_rows.at(row).clip.fadeInMs, m_rows.at(row).clip.fadeOutMs);
+}
+
+int MusicListPublisher::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant MusicListPublisher::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    return sharedData(index.row(), role);
+}
+
+} // namespace tesk

@@ -1,0 +1,311 @@
+#include "editor/Transport/Transport.h"
+
+#include "app/Preferences.h"
+#include "editor/Timeline/EdgeTrim.h"
+#include "media/MediaProbe.h"
+#include "media/audio/AudioLevelMeter.h"
+#include "media/audio/AudioPreview.h"
+#include "media/scrub/ScrubPreview.h"
+#include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
+
+#include <QFileInfo>
+
+namespace tesk {
+
+QString Transport::requestScrubFrame(qint64 time)
+{
+    const Project& shown = visual();
+    const int index = shown.clipAt(time);
+    const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
+    const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
+    if (!asset) {
+        m_frames->cancel();
+        state.previewReady = false;
+        return {};
+    }
+    const QString key
+        = QString::number(state.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
+    if (shown.virtualAsset(asset->id)) {
+        m_frames->cancel();
+        state.previewReady = false;
+        return key;
+    }
+    m_frames->request(asset->path, shown.sourceTime(time), asset->frameRate, asset->stillImage, 1.0);
+    // A cached frame is on show at once.
+    state.previewReady = platform::samePath(m_frames->frameSource(), asset->path);
+    return key;
+}
+
+void Transport::previewAtAxis(qint64 position)
+{
+    if (m_host->monitorFullscreen() || !m_host->projectOpen() || m_host->projectBusy() || isPlaying()
+        || isAssetPreviewActive() || !project().previewAxis || m_host->recordingSound())
+        return;
+    const qint64 time = qBound<qint64>(0, position, m_host->playheadLimit());
+    const bool first = !isAxisPreviewActive();
+    if (!first && time == state.axisTime)
+        return;
+    // A scrub or a trim edge being dragged keeps the monitor.
+    if (first && !handle(Transport::Event::AxisShown).accepted)
+        return;
+    if (first) {
+        m_mixRefreshTimer.stop();
+        seekSettle().stop();
+        state.seekPending = false;
+        state.previewLoading = false;
+        loadTimeout().stop();
+        pauseActivePlayer();
+    }
+    state.axisTime = time;
+    state.currentClipIndex = project().clipAt(time);
+
+    const QString key = requestScrubFrame(time);
+    const bool changed = first || key != state.scrubFrameKey;
+    state.scrubFrameKey = key;
+
+    if (project().previewAxisAudio && time < project().length()) {
+        if (!state.axisAuditionRequested) {
+            state.axisAuditionRequested = true;
+            setAxisAudioPending(true);
+            m_mix->prepare(project());
+        } else if (!isAudioPreparing() && !audition().isActive()) {
+            audition().start();
+        }
+    } else if (state.axisAuditionRequested) {
+        audition().stop();
+        m_mix->pause();
+        state.liveAudio = false;
+        m_meter->reset();
+    }
+    if (changed)
+        emit previewChanged();
+    emit previewPositionChanged();
+}
+
+void Transport::startAxisAudio()
+{
+    if (isAxisPreviewActive() && project().previewAxisAudio && state.axisTime < project().length()
+        && !audition().isActive())
+        audition().start();
+}
+
+// Auditions follow a moving axis at most once per timer interval, each at the axis time then.
+void Transport::onAudition()
+{
+    if (!isAxisPreviewActive() || !project().previewAxisAudio || isAudioPreparing()
+        || state.axisTime >= project().length())
+        return;
+    state.liveAudio = true;
+    m_mix->auditionAt(state.axisTime);
+}
+
+void Transport::endAxisPreview()
+{
+    if (!handle(Transport::Event::AxisEnded).accepted)
+        return;
+    state.axisAuditionRequested = false;
+    state.liveAudio = false;
+    m_frames->cancel();
+    state.scrubFrameKey.clear();
+    m_mix->pause();
+    m_meter->reset();
+    refreshPlayhead();
+    m_mixRefreshTimer.start();
+}
+
+void Transport::onScrubFrame()
+{
+    if ((!isAxisPreviewActive() && !isScrubbing()) || state.previewReady)
+        return;
+    if (!m_frames->frameSource().isEmpty()) {
+        state.previewReady = true;
+        emit previewChanged();
+    }
+}
+
+void Transport::scrubPlayhead(qint64 position)
+{
+    if (!m_host->projectOpen() || m_host->projectBusy())
+        return;
+    const qint64 time = qBound<qint64>(0, position, m_host->playheadLimit());
+    const bool first = !isScrubbing();
+    if (!first && time == m_playhead)
+        return;
+    if (first) {
+        // The scrub takes the monitor from an asset preview too.
+        if (isAssetPreviewActive())
+            dropAssetPreview();
+        stopPlayback();
+        m_mixRefreshTimer.stop();
+        handle(Transport::Event::ScrubMoved);
+    }
+    m_playhead = time;
+    state.currentClipIndex = project().clipAt(time);
+    const QString key = requestScrubFrame(time);
+    const bool changed = first || key != state.scrubFrameKey;
+    state.scrubFrameKey = key;
+    if (changed)
+        emit previewChanged();
+    emit playheadChanged();
+}
+
+void Transport::endPlayheadScrub()
+{
+    if (!handle(Transport::Event::ScrubEnded).accepted)
+        return;
+    m_frames->cancel();
+    refreshPlayhead();
+    m_mixRefreshTimer.start();
+}
+
+void Transport::previewAsset(int index)
+{
+    if (m_host->projectBusy() || !m_host->projectOpen() || index < 0 || index >= project().assets.size())
+        return;
+    if (isPlaying() || isAxisPreviewActive() || isScrubbing() || isTrimPreviewActive() || isAudioPreparing())
+        stopPlayback();
+    if (isAssetPreviewActive() && state.assetPreviewIndex == index && !sourcePlayer().source().isEmpty()) {
+        sourcePlayer().setPosition(0);
+        sourcePlayer().play();
+        return;
+    }
+    const Asset asset = project().assets.at(index);
+    handle(Transport::Event::AssetShown);
+    state.assetPreviewIndex = index;
+    state.assetPreviewPending = false;
+    sourcePlayer().stop();
+    // Audio-only media give the monitor no picture; the output comes back for the next video.
+    if (asset.audioOnly) {
+        if (QObject* output = sourcePlayer().videoOutput()) {
+            state.sourceVideoOutput = output;
+            sourcePlayer().setVideoOutput(nullptr);
+        }
+    } else if (state.sourceVideoOutput && !sourcePlayer().videoOutput()) {
+        sourcePlayer().setVideoOutput(state.sourceVideoOutput.data());
+    }
+    routeSourceAudio();
+    sourceOutput().setMuted(false);
+    sourceOutput().setVolume(1.0f);
+
+    const bool exists = !platform::regularLocalFile(asset.path).isEmpty();
+    state.assetPreviewPending = exists && !asset.stillImage;
+    QString path = asset.path;
+    if (asset.audioOnly) {
+        const QString cached = MediaProbe::audioPreviewPath(asset.path);
+        if (QFileInfo(cached).size() > 0)
+            path = cached;
+    }
+    // Stills are drawn by the monitor itself.
+    if (!asset.stillImage && exists && sourcePlayer().open(path, nullptr))
+        sourcePlayer().play();
+    else
+        sourcePlayer().close();
+    emit previewChanged();
+    emit textPreviewChanged();
+    emit transportChanged();
+    emit playheadChanged();
+}
+
+void Transport::routeSourceAudio()
+{
+    // The output the user chose, as for timeline playback.
+    const QAudioDevice device = Preferences::outputDevice();
+    sourceOutput().setDevice(device);
+    // Qt 6.4's ffmpeg back end crashes writing to an output without a device: with no
+    // device there is no sound to route.
+    QAudioOutput* output = device.isNull() ? nullptr : &sourceOutput();
+    if (sourcePlayer().audioOutput() != output)
+        sourcePlayer().setAudioOutput(output);
+}
+
+void Transport::onSourceStatus(QMediaPlayer::MediaStatus status)
+{
+    if (!isAssetPreviewActive() || !state.assetPreviewPending || status != QMediaPlayer::LoadedMedia)
+        return;
+    const int index = state.assetPreviewIndex;
+    if (index >= 0 && index < project().assets.size() && project().assets.at(index).audioOnly)
+        sourcePlayer().setActiveVideoTrack(-1);
+    state.assetPreviewPending = false;
+    sourceOutput().setMuted(false);
+    sourcePlayer().play();
+}
+
+void Transport::onSourceState()
+{
+    // Qt 6.4 players hand out no audio buffers, so the meter rests during asset previews.
+    if (isAssetPreviewActive() && sourcePlayer().playbackState() != QMediaPlayer::PlayingState)
+        m_meter->reset();
+    emit playheadChanged();
+}
+
+void Transport::onSourceError(const QString& message)
+{
+    if (!isAssetPreviewActive())
+        return;
+    endAssetPreview();
+    emit error(QStringLiteral("素材预览失败：") + message);
+}
+
+void Transport::dropAssetPreview()
+{
+    state.assetPreviewIndex = -1;
+    handle(Transport::Event::AssetEnded);
+    state.assetPreviewPending = false;
+    sourcePlayer().close();
+}
+
+void Transport::endAssetPreview()
+{
+    // A library item preview still being prepared must not open afterwards.
+    ++state.libraryPreviewGeneration;
+    if (!isAssetPreviewActive() && !m_host->libraryPreviewShown())
+        return;
+    m_host->dropLibraryPreview();
+    m_meter->reset();
+    dropAssetPreview();
+    emit previewChanged();
+    emit textPreviewChanged();
+    refreshPlayhead();
+}
+
+void Transport::previewTrimFrame(const QVariantMap& plan)
+{
+    if (!plan.value(QStringLiteral("valid")).toBool() || m_host->projectBusy() || isPlaying() || !m_host->projectOpen())
+        return;
+    // The trim edge takes the monitor from the hover axis.
+    if (isAxisPreviewActive())
+        endAxisPreview();
+    if (!handle(Transport::Event::TrimShown).accepted)
+        return;
+    state.trimPreviewPlan = plan;
+    state.trimPreviewTime = trimFrameTime(plan);
+    int index = -1;
+    if (plan.value(QStringLiteral("audio")).toBool()) {
+        index = project().clipAt(state.trimPreviewTime);
+    } else {
+        const QString id = plan.value(QStringLiteral("id")).toString();
+        for (int i = int(project().clips.size()) - 1; i >= 0 && index < 0; --i) {
+            if (project().clips.at(i).id == id)
+                index = i;
+        }
+    }
+    state.currentClipIndex = index;
+    if (index >= 0) {
+        requestTimelinePreview(state.trimPreviewTime, false);
+        return;
+    }
+    // Nothing to show there: the monitor goes blank.
+    state.previewReady = false;
+    activePlayer()->pause();
+    publishPreview();
+}
+
+void Transport::endTrimFrame()
+{
+    if (!handle(Transport::Event::TrimEnded).accepted)
+        return;
+    refreshPlayhead();
+}
+
+} // namespace tesk

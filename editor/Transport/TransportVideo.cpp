@@ -1,0 +1,398 @@
+#include "editor/Transport/Transport.h"
+
+#include "editor/Transport/PlayerDecisions.h"
+#include "editor/Transport/PlayerMedia.h"
+#include "model/ProjectTime.h"
+#include "model/settings/Keyframes.h"
+#include "model/settings/Speed.h"
+#include "model/settings/VisualSettings.h"
+#include "platform/LocalFiles.h"
+
+#include <QVideoFrame>
+#include <algorithm>
+
+namespace tesk {
+
+using transport::elapsedOrNone;
+using transport::holdsMedia;
+
+namespace {
+
+const QString kMediaUnusable = QStringLiteral("素材已变化或不支持预览，请检查原始视频。");
+
+bool usable(QMediaPlayer::MediaStatus status)
+{
+    return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+}
+
+// A frame's start in ms, or -1 when it has none.
+qint64 frameStartMs(const QVideoFrame& frame)
+{
+    return frame.startTime() >= 0 ? frame.startTime() / 1000 : -1;
+}
+
+} // namespace
+
+void Transport::pauseActivePlayer()
+{
+    state.playerSwitching = true;
+    activePlayer()->pause();
+    state.playerSwitching = false;
+}
+
+void Transport::requestTimelinePreview(qint64 time, bool playing)
+{
+    const Project& shown = visual();
+    const int index = shown.clipAt(time);
+    const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
+    const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
+    if (asset && !shown.virtualAsset(asset->id) && !platform::regularLocalFile(asset->path).isEmpty()) {
+        state.lastPreviewKey = transport::frameKey(*clip);
+        if (liveSpeed(clip->timing)) {
+            // The compositor draws retimed clips itself.
+            state.previewReversed = false;
+            state.previewLoading = false;
+            state.previewReady = true;
+            loadTimeout().stop();
+            seekSettle().stop();
+            pauseActivePlayer();
+            publishPreview();
+            return;
+        }
+        state.previewReversed = clip->reversed;
+        requestPreview(*asset, shown.sourceTime(time), playing);
+        return;
+    }
+    state.lastPreviewKey.clear();
+    state.previewReversed = false;
+    state.previewLoading = false;
+    state.previewReady = false;
+    loadTimeout().stop();
+    pauseActivePlayer();
+    publishPreview();
+}
+
+void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing)
+{
+    if (asset.stillImage) {
+        // The monitor draws stills itself.
+        seekSettle().stop();
+        loadTimeout().stop();
+        state.previewLoading = false;
+        state.previewReady = true;
+        pauseActivePlayer();
+        publishPreview();
+        return;
+    }
+    const bool continuous = playing && !state.previewReversed;
+    if (continuous && useWarmVideo(asset, sourceMs))
+        return;
+
+    const QString path = m_host->playedPath(asset);
+    const bool same = holdsMedia(*activePlayer(), path);
+    if (continuous && state.previewReady
+        && transport::runsOn(same, activePlayer()->playbackState() == QMediaPlayer::PlayingState,
+            state.continuesPrevious, activePlayer()->position(), sourceMs)) {
+        state.previewAssetId = asset.id;
+        state.previewSourceMs = sourceMs;
+        publishPreview();
+        return;
+    }
+
+    QVideoSink* sink = activePlayer()->videoSink();
+    if (sink != state.watchedSink) {
+        QObject::disconnect(state.frameWatch);
+        state.watchedSink = sink;
+        if (sink)
+            state.frameWatch = connect(sink, &QVideoSink::videoFrameChanged, this, &Transport::onSeekFrame);
+    }
+
+    if (!same) {
+        state.seekPending = false;
+        state.previewReady = false;
+    } else if (continuous) {
+        state.seekPending = false;
+    }
+    state.previewLoading = true;
+    state.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
+    state.previewAssetId = asset.id;
+    loadTimeout().start(transport::kPreviewLoadTimeoutMs);
+
+    const QMediaPlayer::MediaStatus status = activePlayer()->mediaStatus();
+    if (!same || status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia
+        || status == QMediaPlayer::InvalidMedia) {
+        seekSettle().stop();
+        state.playerSwitching = true;
+        activePlayer()->stop();
+        QString refusal;
+        const bool opened = activePlayer()->open(path, &refusal);
+        state.playerSwitching = false;
+        if (!opened) {
+            failPreview(refusal);
+            return;
+        }
+        // mediaLoaded follows from the status handler.
+    } else if (continuous) {
+        seekSettle().stop();
+        mediaLoaded();
+    } else {
+        // Seeks on a paused player are spaced apart.
+        const int delay = transport::seekSpacingDelay(elapsedOrNone(state.sinceSeek));
+        if (delay >= 0) {
+            if (!seekSettle().isActive())
+                seekSettle().start(delay);
+        } else {
+            seekSettle().stop();
+            mediaLoaded();
+        }
+    }
+    publishPreview();
+}
+
+void Transport::onPlayerStatus(TransportPlayer* sender, QMediaPlayer::MediaStatus status)
+{
+    if (!usable(status))
+        return;
+    if (sender == activePlayer())
+        mediaLoaded();
+    else if (sender == warmPlayer())
+        prepareWarmFrame();
+}
+
+void Transport::mediaLoaded()
+{
+    if (!state.previewLoading)
+        return;
+    const Project& shown = visual();
+    const Asset* asset = shown.asset(state.previewAssetId);
+    // A stale notification: the asset went, or the player holds another file now.
+    if (!asset || !holdsMedia(*activePlayer(), m_host->playedPath(*asset)) || activePlayer()->duration() <= 0)
+        return;
+    if (!activePlayer()->hasVideo() || !activePlayer()->isSeekable()
+        || state.previewSourceMs > activePlayer()->duration()) {
+        failPreview(kMediaUnusable);
+        return;
+    }
+    const bool continuous = isPlaying() && !state.previewReversed;
+    // A new seek waits while the previous one may still deliver its frame.
+    const int settle = transport::seekSettleDelay(continuous, state.seekPending, elapsedOrNone(state.sinceSeek));
+    if (settle >= 0) {
+        seekSettle().start(settle);
+        return;
+    }
+
+    state.previewLoading = false;
+    loadTimeout().stop();
+    // The players have no audio output, so they are silent with their audio track on; Qt 6.4's
+    // ffmpeg back end crashes when a track of a player without audio output is switched off.
+    state.playerSwitching = true;
+
+    const qint64 target = isPlaying() ? shown.sourceTime(m_playhead) : state.previewSourceMs;
+    const int index = shown.clipAt(m_playhead);
+    if (index >= 0) {
+        const Clip& clip = shown.clips.at(index);
+        activePlayer()->setPlaybackRate(
+            speedRateAt(clip.timing, subTime(addTime(m_playhead, clip.inMs), shown.startOf(index))));
+    }
+    const qint64 tolerance = transport::seekToleranceMs(asset->frameRate);
+    if (transport::shouldSeek(continuous, state.previewReady, activePlayer()->position(), target, tolerance)) {
+        if (activePlayer()->playbackState() != QMediaPlayer::PausedState)
+            activePlayer()->pause();
+        state.sinceSeek.start();
+        state.seekTargetMs = target;
+        state.seekPending = !continuous;
+        activePlayer()->setPosition(target);
+    } else if (!continuous) {
+        if (activePlayer()->playbackState() != QMediaPlayer::PausedState)
+            activePlayer()->pause();
+        state.sinceSeek.start();
+    }
+    state.playerSwitching = false;
+    state.previewReady = true;
+    if (continuous)
+        activePlayer()->play();
+    publishPreview();
+}
+
+void Transport::onSeekFrame(const QVideoFrame& frame)
+{
+    if (!state.seekPending || !frame.isValid())
+        return;
+    const qint64 start = frameStartMs(frame);
+    if (start < 0 || std::abs(start - state.seekTargetMs) > transport::kSeekFrameWindowMs)
+        return;
+    state.seekPending = false;
+    const bool continuous = isPlaying() && !state.previewReversed;
+    if (state.previewLoading && !continuous) {
+        seekSettle().start(
+            int(std::max<qint64>(0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(state.sinceSeek)))));
+    }
+}
+
+void Transport::onPlayerError(TransportPlayer* sender, const QString& message)
+{
+    if (sender == warmPlayer()) {
+        state.warmFrameReady = false;
+        return;
+    }
+    if (sender != activePlayer() || state.playerSwitching || activePlayer()->source().isEmpty())
+        return;
+    const int index = state.currentClipIndex;
+    if (index < 0 || index >= project().clips.size())
+        return;
+    const Asset* asset = project().asset(project().clips.at(index).assetId);
+    if (asset && !asset->stillImage)
+        failPreview(message);
+}
+
+void Transport::failPreview(const QString& message)
+{
+    state.previewLoading = false;
+    state.previewReady = false;
+    loadTimeout().stop();
+    if (!isPlaying()) {
+        stopPlayback();
+        m_host->setTransportStatus(QStringLiteral("预览加载失败，工程内容已保留。"));
+        emit changed();
+        emit error(message);
+        return;
+    }
+    // Playback and its sound go on; the next clip change asks for video again.
+    pauseActivePlayer();
+    publishPreview();
+    m_host->setTransportStatus(QStringLiteral("当前画面暂不可用，继续播放时间线"));
+    emit changed();
+}
+
+void Transport::warmFollowingVideo()
+{
+    if (!isPlaying() || isAudioPreparing())
+        return;
+    const Project& shown = visual();
+    const transport::WarmPlan plan = transport::planWarmUp(project(), state.currentClipIndex, shown, m_playhead);
+    switch (plan.step) {
+    case transport::WarmStep::Forget:
+        clearWarmVideo();
+        return;
+    case transport::WarmStep::Postpone:
+        clearWarmVideo();
+        state.warmAtMs = plan.warmAtMs;
+        // Releases the file until the cut comes near.
+        if (!warmPlayer()->source().isEmpty())
+            warmPlayer()->close();
+        return;
+    case transport::WarmStep::Load:
+        break;
+    }
+    const Clip& clip = shown.clips.at(plan.target.clipIndex);
+    const Asset* asset = shown.asset(clip.assetId);
+    if (!asset)
+        return;
+    const QString path = m_host->playedPath(*asset);
+    const bool holds = holdsMedia(*warmPlayer(), path);
+    if (state.warmClipIndex == plan.target.clipIndex && state.warmSourceMs == plan.target.sourceMs && holds)
+        return;
+    state.warmClipIndex = plan.target.clipIndex;
+    state.warmSourceMs = plan.target.sourceMs;
+    state.warmFrameReady = false;
+    state.warmStarted = false;
+    state.warmFrame = QVideoFrame();
+    warmPlayer()->pause();
+    warmPlayer()->setVideoSink(&warmSink());
+    warmSink().setVideoFrame(QVideoFrame());
+    if (holds && warmPlayer()->mediaStatus() != QMediaPlayer::LoadingMedia) {
+        prepareWarmFrame();
+    } else if (!warmPlayer()->open(path, nullptr)) {
+        // The cut falls back to a normal load.
+        clearWarmVideo();
+    }
+}
+
+void Transport::prepareWarmFrame()
+{
+    const Project& shown = visual();
+    const int index = state.warmClipIndex;
+    if (index < 0 || index >= shown.clips.size() || state.warmStarted)
+        return;
+    const Asset* asset = shown.asset(shown.clips.at(index).assetId);
+    if (!asset || !holdsMedia(*warmPlayer(), m_host->playedPath(*asset)) || !warmPlayer()->hasVideo())
+        return;
+    state.warmStarted = true;
+    warmPlayer()->pause();
+    warmPlayer()->setPosition(state.warmSourceMs);
+    warmPlayer()->play();
+    const QVideoFrame held = warmSink().videoFrame();
+    const qint64 start = frameStartMs(held);
+    if (held.isValid() && start >= 0 && std::abs(start - state.warmSourceMs) <= transport::kWarmFrameWindowMs) {
+        state.warmFrameReady = true;
+        state.warmFrame = held;
+        warmPlayer()->pause();
+    }
+}
+
+void Transport::onWarmFrame(const QVideoFrame& frame)
+{
+    if (!state.warmStarted || state.warmClipIndex == -1 || !frame.isValid())
+        return;
+    const qint64 start = frameStartMs(frame);
+    const qint64 time = start >= 0 ? start : warmPlayer()->position();
+    if (std::abs(time - state.warmSourceMs) > transport::kWarmFrameWindowMs)
+        return;
+    // Exactly one decoded frame waits at the entry point.
+    state.warmFrameReady = true;
+    state.warmFrame = frame;
+    warmPlayer()->pause();
+}
+
+bool Transport::useWarmVideo(const Asset& asset, qint64 sourceMs)
+{
+    if (!isPlaying() || !state.warmFrameReady)
+        return false;
+    if (state.warmClipIndex != visual().clipAt(m_playhead))
+        return false;
+    if (!holdsMedia(*warmPlayer(), m_host->playedPath(asset))
+        || std::abs(sourceMs - state.warmSourceMs) > transport::kWarmUseWindowMs)
+        return false;
+
+    const QVideoFrame frame = state.warmFrame;
+    QObject* output = activePlayer()->videoOutput();
+    QVideoSink* sink = activePlayer()->videoSink();
+    pauseActivePlayer();
+    activePlayer()->setVideoOutput(nullptr);
+    warmPlayer()->setVideoSink(nullptr);
+    swapPlayers();
+    warmPlayer()->setVideoSink(&warmSink());
+    if (output)
+        activePlayer()->setVideoOutput(output);
+    else if (sink)
+        activePlayer()->setVideoSink(sink);
+    // The monitor shows the new clip's first frame without waiting for the decoder.
+    if (frame.isValid() && activePlayer()->videoSink())
+        activePlayer()->videoSink()->setVideoFrame(frame);
+
+    state.previewLoading = false;
+    state.warmFrameReady = false;
+    state.warmStarted = false;
+    state.warmClipIndex = -1;
+    state.warmFrame = QVideoFrame();
+    state.previewReady = true;
+    state.previewAssetId = asset.id;
+    loadTimeout().stop();
+    activePlayer()->play();
+    emit videoPlayerChanged();
+    emit previewChanged();
+    emit playheadChanged();
+    return true;
+}
+
+void Transport::clearWarmVideo()
+{
+    state.warmAtMs = transport::kNoWarmUp;
+    state.warmClipIndex = -1;
+    state.warmFrameReady = false;
+    state.warmStarted = false;
+    state.warmFrame = QVideoFrame();
+    warmPlayer()->pause();
+}
+
+} // namespace tesk

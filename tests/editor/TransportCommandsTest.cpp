@@ -1,0 +1,266 @@
+#include "FakeTransportPlayer.h"
+#include "SilentOutput.h"
+#include "TimelineBuilder.h"
+#include "editor/Transport/Transport.h"
+#include "media/audio/AudioLevelMeter.h"
+#include "media/audio/AudioPreview.h"
+#include "media/scrub/ScrubPreview.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace tesk {
+
+namespace {
+
+using transport::Mode;
+
+// The editor as the transport sees it: a project and the guards, set by each test.
+struct FakeHost : TransportHost {
+    Project project;
+    bool open = true;
+    bool busy = false;
+    bool recording = false;
+    bool fullscreen = false;
+    bool libraryPreview = false;
+    qint64 limit = 0;
+    QList<int> followed;
+    QString status;
+
+    const Project& editedProject() const override { return project; }
+    const Project& shownProject() const override { return project; }
+    QString playedPath(const Asset& asset) const override { return asset.path; }
+    bool projectOpen() const override { return open; }
+    bool projectBusy() const override { return busy; }
+    bool recordingSound() const override { return recording; }
+    bool monitorFullscreen() const override { return fullscreen; }
+    bool transformDragging() const override { return false; }
+    qint64 playheadLimit() const override { return limit; }
+    QString openedProjectPath() const override { return QStringLiteral("/projects/a.tesk"); }
+    bool libraryPreviewShown() const override { return libraryPreview; }
+    void dropLibraryPreview() override { libraryPreview = false; }
+    void followPlayheadClip(int clip) override { followed.append(clip); }
+    void setTransportStatus(const QString& source) override { status = source; }
+};
+
+// A transport with fake players over two main clips of one second each, cut from one asset
+// whose media file is not on this machine unless a test makes it.
+struct TransportRig {
+    FakeHost host;
+    AudioPreview mix{test::silentOutput()};
+    ScrubPreview frames;
+    AudioLevelMeter meter;
+    test::FakePlayers players;
+    Transport transport{{}, players.hand()};
+    QTemporaryDir folder;
+
+    TransportRig()
+    {
+        host.project
+            = Timeline().clip(QStringLiteral("a"), 0, 0, 1000).clip(QStringLiteral("b"), 0, 1000, 1000).project;
+        host.project.previewAxis = true;
+        host.limit = 5000;
+        transport.attach(host, mix, frames, meter);
+    }
+    // Puts the asset's file on disk, so that the players are given it.
+    QString makeMedia()
+    {
+        const QString path = folder.filePath(QStringLiteral("asset.mp4"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        host.project.assets[0].path = path;
+        return path;
+    }
+};
+
+TEST(TransportCommands, TheAxisShowsOnlyWhereTheEditorAllowsIt)
+{
+    const struct {
+        const char* reason;
+        std::function<void(FakeHost&)> hold;
+        bool shown;
+    } rows[] = {
+        {"allowed", [](FakeHost&) {}, true},
+        {"the project turned the axis off", [](FakeHost& h) { h.project.previewAxis = false; }, false},
+        {"the monitor fills the screen", [](FakeHost& h) { h.fullscreen = true; }, false},
+        {"sound is being recorded", [](FakeHost& h) { h.recording = true; }, false},
+        {"an import batch holds the project", [](FakeHost& h) { h.busy = true; }, false},
+        {"no project is open", [](FakeHost& h) { h.open = false; }, false},
+    };
+    for (const auto& row : rows) {
+        TransportRig rig;
+        row.hold(rig.host);
+        QSignalSpy moved(&rig.transport, &Transport::previewPositionChanged);
+        rig.transport.previewAtAxis(1500);
+        EXPECT_EQ(rig.transport.isAxisPreviewActive(), row.shown) << row.reason;
+        EXPECT_EQ(moved.count(), row.shown ? 1 : 0) << row.reason;
+        EXPECT_EQ(rig.transport.state.currentClipIndex, row.shown ? 1 : -1) << row.reason;
+        EXPECT_EQ(rig.transport.playhead(), 0) << row.reason << ": the axis never moves the playhead";
+    }
+}
+
+TEST(TransportCommands, TheAxisTimeStaysWithinTheTimelineLimit)
+{
+    TransportRig rig;
+    rig.transport.previewAtAxis(-400);
+    EXPECT_EQ(rig.transport.state.axisTime, 0);
+    rig.transport.previewAtAxis(90000);
+    EXPECT_EQ(rig.transport.state.axisTime, rig.host.limit);
+    EXPECT_EQ(rig.transport.state.currentClipIndex, -1) << "past the end there is no clip";
+}
+
+TEST(TransportCommands, ASeekMovesThePlayheadAndTheInspectorFollowsTheClipUnderIt)
+{
+    TransportRig rig;
+    QSignalSpy heard(&rig.transport, &Transport::playheadChanged);
+    rig.transport.seekTimeline(1500);
+    EXPECT_EQ(rig.transport.playhead(), 1500);
+    EXPECT_EQ(rig.transport.state.currentClipIndex, 1);
+    rig.transport.seekTimeline(-50);
+    EXPECT_EQ(rig.transport.playhead(), 0);
+    EXPECT_EQ(rig.host.followed, (QList<int>{1, 0}));
+
+    // The end shows the last frame, but no clip lies under the playhead there.
+    rig.transport.seekTimeline(2000);
+    EXPECT_EQ(rig.transport.playhead(), 2000);
+    EXPECT_EQ(rig.host.followed, (QList<int>{1, 0}));
+    rig.transport.seekTimeline(90000);
+    EXPECT_EQ(rig.transport.playhead(), rig.host.limit);
+    EXPECT_EQ(rig.transport.state.currentClipIndex, -1);
+    EXPECT_GE(heard.count(), 1);
+
+    rig.host.busy = true;
+    rig.transport.seekTimeline(300);
+    EXPECT_EQ(rig.transport.playhead(), rig.host.limit) << "a busy project keeps its playhead";
+}
+
+TEST(TransportCommands, PlayNeedsSomethingToPlayAndAFreeProject)
+{
+    const struct {
+        const char* reason;
+        std::function<void(FakeHost&)> hold;
+    } rows[] = {
+        {"an import batch holds the project", [](FakeHost& h) { h.busy = true; }},
+        {"the timeline is empty", [](FakeHost& h) { h.project.clips.clear(); }},
+        {"nothing is imported", [](FakeHost& h) { h.project.assets.clear(); }},
+    };
+    for (const auto& row : rows) {
+        TransportRig rig;
+        row.hold(rig.host);
+        rig.transport.togglePlayback();
+        EXPECT_EQ(rig.transport.mode(), Mode::Idle) << row.reason;
+        EXPECT_TRUE(rig.host.status.isEmpty()) << row.reason;
+    }
+}
+
+TEST(TransportCommands, AScrubTakesTheMonitorFromAnAssetPreviewAndKeepsItsTime)
+{
+    TransportRig rig;
+    rig.transport.previewAsset(0);
+    ASSERT_EQ(rig.transport.mode(), Mode::AssetPreview);
+    EXPECT_EQ(rig.transport.state.assetPreviewIndex, 0);
+    EXPECT_FALSE(rig.transport.state.assetPreviewPending) << "a missing file is never started";
+
+    rig.transport.scrubPlayhead(1200);
+    EXPECT_EQ(rig.transport.mode(), Mode::Scrubbing);
+    EXPECT_EQ(rig.transport.state.assetPreviewIndex, -1);
+    EXPECT_EQ(rig.transport.playhead(), 1200);
+    rig.transport.endPlayheadScrub();
+    EXPECT_EQ(rig.transport.mode(), Mode::Idle);
+    EXPECT_EQ(rig.transport.playhead(), 1200);
+}
+
+TEST(TransportCommands, EndingAnAssetPreviewAlsoEndsTheLibraryItemsPreview)
+{
+    TransportRig rig;
+    QSignalSpy previews(&rig.transport, &Transport::previewChanged);
+    rig.transport.endAssetPreview();
+    EXPECT_EQ(rig.transport.state.libraryPreviewGeneration, 1) << "a preview still being prepared must not open";
+    EXPECT_EQ(previews.count(), 0) << "nothing was shown";
+
+    rig.host.libraryPreview = true;
+    rig.transport.endAssetPreview();
+    EXPECT_FALSE(rig.host.libraryPreview);
+    EXPECT_EQ(rig.transport.state.libraryPreviewGeneration, 2);
+    EXPECT_GE(previews.count(), 1);
+}
+
+TEST(TransportCommands, ASeekOpensTheClipsFileAndSeeksOnceItIsLoaded)
+{
+    TransportRig rig;
+    const QString path = rig.makeMedia();
+    rig.transport.seekTimeline(1500);
+    EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + path}));
+    EXPECT_FALSE(rig.transport.state.previewReady) << "nothing is shown before the file loads";
+
+    QSignalSpy previews(&rig.transport, &Transport::previewChanged);
+    rig.players.first->load(10000);
+    EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("pause"), QStringLiteral("seek 500")}))
+        << "the second clip's source time, paused";
+    EXPECT_TRUE(rig.transport.state.previewReady);
+    EXPECT_GE(previews.count(), 1);
+    EXPECT_TRUE(rig.players.second->take().isEmpty()) << "the warm player waits for playback";
+
+    rig.transport.previewAtAxis(400);
+    EXPECT_EQ(rig.players.first->take(), QStringList{QStringLiteral("pause")}) << "the axis takes the monitor";
+}
+
+TEST(TransportCommands, APlayerThatCannotShowTheClipStopsWithItsReason)
+{
+    const struct {
+        const char* reason;
+        std::function<void(TransportRig&)> fault;
+        QString message;
+    } rows[] = {
+        {"the opener refuses the file", [](TransportRig& r) { r.players.first->refusal = QStringLiteral("refused"); },
+            QStringLiteral("refused")},
+        {"the player fails while loading",
+            [](TransportRig& r) {
+                QObject::connect(r.players.first, &TransportPlayer::mediaStatusChanged, r.players.first,
+                    [player = r.players.first] { player->fail(QStringLiteral("broken")); });
+            },
+            QStringLiteral("broken")},
+    };
+    for (const auto& row : rows) {
+        TransportRig rig;
+        rig.makeMedia();
+        row.fault(rig);
+        QSignalSpy errors(&rig.transport, &Transport::error);
+        rig.transport.seekTimeline(1500);
+        rig.players.first->load(10000);
+        ASSERT_EQ(errors.count(), 1) << row.reason;
+        EXPECT_EQ(errors.at(0).at(0).toString(), row.message) << row.reason;
+        EXPECT_EQ(rig.host.status, QStringLiteral("预览加载失败，工程内容已保留。")) << row.reason;
+        EXPECT_FALSE(rig.transport.state.previewReady) << row.reason;
+        EXPECT_EQ(rig.transport.playhead(), 1500) << row.reason << ": the playhead stays where it was put";
+    }
+}
+
+TEST(TransportCommands, AnAssetPreviewPlaysItsFileAndEndsOnTheSourcePlayersError)
+{
+    TransportRig rig;
+    const QString path = rig.makeMedia();
+    rig.transport.previewAsset(0);
+    EXPECT_EQ(rig.transport.mode(), Mode::AssetPreview);
+    EXPECT_EQ(rig.players.source->take(),
+        (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + path, QStringLiteral("play")}));
+    EXPECT_TRUE(rig.players.first->take().isEmpty()) << "the timeline players rest";
+
+    // Previewing the shown asset again restarts it.
+    rig.transport.previewAsset(0);
+    EXPECT_EQ(rig.players.source->take(), (QStringList{QStringLiteral("seek 0"), QStringLiteral("play")}));
+
+    QSignalSpy errors(&rig.transport, &Transport::error);
+    rig.players.source->fail(QStringLiteral("no decoder"));
+    EXPECT_EQ(rig.transport.mode(), Mode::Idle);
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("素材预览失败：no decoder"));
+    EXPECT_TRUE(rig.players.source->take().contains(QStringLiteral("close"))) << "the file is let go";
+}
+
+} // namespace
+
+} // namespace tesk
