@@ -15,6 +15,7 @@
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 #include <zlib.h>
 
 namespace tesk {
@@ -504,21 +505,42 @@ QImage warpImage(const QImage& image, const QList<Warp>& warps)
     if (warps.isEmpty() || image.isNull() || image.depth() != 32)
         return image;
     QImage result = image.copy();
+    // Each warp's half extents along the image axes: outside them it moves nothing, so a row
+    // and a pixel consult only the warps that reach them.
+    struct Reach {
+        const Warp* warp;
+        double halfX;
+        double halfY;
+    };
+    std::vector<Reach> reaches;
+    reaches.reserve(size_t(warps.size()));
     QRect area;
     for (const Warp& warp : warps) {
         const double hx = std::hypot(warp.radiusX * warp.axisCos, warp.radiusY * warp.axisSin);
         const double hy = std::hypot(warp.radiusX * warp.axisSin, warp.radiusY * warp.axisCos);
-        area |= QRectF(warp.center.x() - hx, warp.center.y() - hy, 2 * hx, 2 * hy).toAlignedRect();
+        area |= (QRectF(warp.center.x() - hx, warp.center.y() - hy, 2 * hx, 2 * hy) & QRectF(image.rect()))
+                    .toAlignedRect();
+        reaches.push_back({&warp, hx + 1, hy + 1});
     }
     area &= image.rect();
     const int width = image.width();
     const int height = image.height();
+    std::vector<Reach> rowReaches;
+    rowReaches.reserve(reaches.size());
     for (int y = area.top(); y <= area.bottom(); ++y) {
+        rowReaches.clear();
+        for (const Reach& reach : reaches) {
+            if (std::fabs(y - reach.warp->center.y()) <= reach.halfY)
+                rowReaches.push_back(reach);
+        }
         auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x) {
             double moveX = 0;
             double moveY = 0;
-            for (const Warp& warp : warps) {
+            for (const Reach& reach : rowReaches) {
+                if (std::fabs(x - reach.warp->center.x()) > reach.halfX)
+                    continue;
+                const Warp& warp = *reach.warp;
                 const double dx = x - warp.center.x();
                 const double dy = y - warp.center.y();
                 const double u = warp.axisCos * dx + warp.axisSin * dy;

@@ -11,6 +11,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSize>
+#include <QString>
 #include <initializer_list>
 
 class QPainter;
@@ -51,5 +52,27 @@ void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY,
 // All warps applied in one backward-mapping pass over the union of their boxes, sampling the
 // untouched input bilinearly byte by byte. An empty list gives the input itself.
 QImage warpImage(const QImage& image, const QList<Warp>& warps);
+
+// A beauty value of a target's "values" as a fraction: the stored number / 100, 0 when missing.
+double beautyValue(const QJsonObject& values, const QString& key);
+
+// The warps of one target of a frame of `size`: its reshaping from `settings` "values" (faces
+// turned to the line of the eyes) and its brush warps from "strokes". Empty without a box.
+QList<Warp> targetWarps(const QJsonObject& entry, bool body, const QJsonObject& settings, QSize size);
+
+// The pictures every target of one render shares, each made at its first need.
+struct SharedPictures {
+    bool skinFetched = false;
+    QImage skin; // the skin mask at the frame's size, or null
+    QImage blurred; // the quarter-size round trip of the working picture, or null
+};
+
+// The skin retouch of one target on `image` (premultiplied ARGB32), in place. `folder` and
+// `mediaMs` locate the skin mask. True when the face steps that follow may run.
+bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
+    qint64 mediaMs, SharedPictures& shared);
+
+// Eye and teeth brightening, then make-up, of one face on `image`, in place.
+void brightenAndMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values);
 
 } // namespace tesk::beauty

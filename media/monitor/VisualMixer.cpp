@@ -64,6 +64,9 @@ VisualMixer::~VisualMixer()
         entry.second->work->alive = false;
     effectPool.waitForDone();
     disconnect(liveConnection);
+    // The live preview is a member: its own destructor cancels and announces a frame,
+    // which must not reach this half-destroyed mixer.
+    disconnect(&livePreview, nullptr, this, nullptr);
     if (editorScrubPreview)
         disconnect(editorScrubPreview, nullptr, this, nullptr);
     disconnectEditor();

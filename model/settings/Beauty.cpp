@@ -94,11 +94,6 @@ const QStringList& strokeTools()
     return tools;
 }
 
-bool bodyTool(const QString& tool)
-{
-    return tool == QLatin1String("stretch") || tool == QLatin1String("bodySlim") || tool == QLatin1String("scale");
-}
-
 const QVariantList& catalogList()
 {
     static const QVariantList list = QJsonDocument::fromJson(QByteArray(catalogText)).array().toVariantList();
@@ -232,7 +227,7 @@ bool targetChangesPicture(const QJsonObject& target, bool face, bool body)
             continue;
         }
         const QString tool = stroke.value(QStringLiteral("tool")).toString();
-        if (bodyTool(tool) ? !body : !face) {
+        if (beautyBodyTool(tool) ? !body : !face) {
             continue;
         }
         if (tool == QLatin1String("smooth") || tool == QLatin1String("blemish")) {
@@ -273,6 +268,11 @@ QJsonObject beautyDefaults()
     d.insert(QStringLiteral("visionData"), QString());
     d.insert(QStringLiteral("portraitData"), QString());
     return d;
+}
+
+bool beautyBodyTool(const QString& tool)
+{
+    return tool == QLatin1String("stretch") || tool == QLatin1String("bodySlim") || tool == QLatin1String("scale");
 }
 
 bool beautyProperty(const QString& key)

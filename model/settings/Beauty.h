@@ -13,6 +13,9 @@ QVariantList beautyCatalog();
 // Defaults of the 16 portrait and beauty keys of a visual document (built on each call).
 QJsonObject beautyDefaults();
 
+// True for the brush tools that act on bodies; the others act on faces.
+bool beautyBodyTool(const QString& tool);
+
 // True for exactly the 16 portrait and beauty keys.
 bool beautyProperty(const QString& key);
 

@@ -1,0 +1,443 @@
+#include "render/BeautyEffects.h"
+#include "render/BeautyGeometry.h"
+#include "render/PixelMath.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QPainter>
+#include <QRadialGradient>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace tesk::beauty {
+
+namespace {
+
+using pixel::roundAway;
+
+// The 2.2 power and its inverse as look-up tables: 8 bits into linear light, 16 bits back.
+struct GammaTables {
+    std::array<double, 256> toLinear{};
+    std::vector<quint8> toGamma;
+};
+
+const GammaTables& gammaTables()
+{
+    static const GammaTables tables = [] {
+        GammaTables t;
+        for (int i = 0; i < 256; ++i)
+            t.toLinear[size_t(i)] = std::pow(i / 255.0, 2.2);
+        t.toGamma.resize(65536);
+        for (int j = 0; j < 65536; ++j)
+            t.toGamma[size_t(j)] = quint8(std::clamp(roundAway(std::pow(j / 65535.0, 1 / 2.2) * 255), 0, 255));
+        return t;
+    }();
+    return tables;
+}
+
+// A round brush that raises the smoothing near its centre.
+struct SkinStroke {
+    double x;
+    double y;
+    double radiusSquared;
+    double strength;
+};
+
+// A soft light that lifts dark circles and folds.
+struct LocalLight {
+    double x;
+    double y;
+    double radiusX;
+    double radiusY;
+    double strength;
+};
+
+// What one target's skin pass reads per pixel, prepared once.
+struct SkinAmounts {
+    double smoothing = 0;
+    double white = 0;
+    double tone = 0;
+    double clarity = 0;
+    double dark = 0;
+    double fold = 0;
+    std::vector<SkinStroke> strokes;
+};
+
+SkinAmounts skinAmounts(bool body, const QJsonObject& settings, const QRectF& box)
+{
+    const QJsonObject values = settings.value(QLatin1String("values")).toObject();
+    const auto v = [&values](const char* key) { return beautyValue(values, QLatin1String(key)); };
+    SkinAmounts amounts;
+    if (body) {
+        amounts.smoothing = v("bodySmooth");
+        amounts.white = v("bodyWhite");
+        return amounts;
+    }
+    amounts.smoothing = std::max({v("smooth"), 0.8 * v("blemish"), 0.4 * v("even"), 0.3 * v("plump")});
+    amounts.white = v("white");
+    amounts.tone = v("tone");
+    amounts.clarity = v("clear");
+    amounts.dark = v("dark");
+    amounts.fold = v("fold");
+    for (const QJsonValue& element : settings.value(QLatin1String("strokes")).toArray()) {
+        const QJsonObject stroke = element.toObject();
+        const QString tool = stroke.value(QLatin1String("tool")).toString();
+        if (tool != QLatin1String("smooth") && tool != QLatin1String("blemish"))
+            continue;
+        const double radius = std::max(stroke.value(QLatin1String("size")).toDouble(0) * box.width(), 1.0);
+        amounts.strokes.push_back({box.left() + stroke.value(QLatin1String("x")).toDouble(0) * box.width(),
+            box.top() + stroke.value(QLatin1String("y")).toDouble(0) * box.height(), radius * radius,
+            stroke.value(QLatin1String("strength")).toDouble(0)});
+    }
+    return amounts;
+}
+
+std::vector<LocalLight> localLights(const QJsonObject& entry, const SkinAmounts& amounts, const QRectF& box, QSize size)
+{
+    std::vector<LocalLight> lights;
+    const double w = box.width();
+    const double h = box.height();
+    for (const int landmark : {145, 374, 205, 425}) {
+        const bool underEye = landmark == 145 || landmark == 374;
+        const double a = underEye ? amounts.dark : amounts.fold;
+        if (a == 0)
+            continue;
+        const QPointF p = point(entry, landmark, size);
+        if (underEye)
+            lights.push_back({p.x(), p.y() + 0.03 * h, std::max(0.18 * w, 1.0), std::max(0.08 * h, 1.0), 0.16 * a});
+        else
+            lights.push_back({p.x(), p.y(), std::max(0.12 * w, 1.0), std::max(0.18 * h, 1.0), 0.16 * a});
+    }
+    return lights;
+}
+
+QImage blurredCopy(const QImage& image)
+{
+    const int w = image.width() < 12 ? 2 : image.width() / 4;
+    const int h = image.height() < 12 ? 2 : image.height() / 4;
+    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QPainterPath firstEye(const QJsonObject& entry, QSize size)
+{
+    return polygon(entry, {33, 160, 158, 133, 153, 144}, size);
+}
+
+QPainterPath secondEye(const QJsonObject& entry, QSize size)
+{
+    return polygon(entry, {362, 385, 387, 263, 373, 380}, size);
+}
+
+QPainterPath innerMouth(const QJsonObject& entry, QSize size)
+{
+    return polygon(entry, {78, 81, 13, 311, 308, 402, 14, 178}, size);
+}
+
+// The target's outline as coverage over `area`, without the eyes and the mouth of a face.
+QImage regionMask(const QJsonObject& entry, bool body, const QJsonArray& outline, const QRect& area, QSize size)
+{
+    QImage mask(area.size(), QImage::Format_Alpha8);
+    mask.fill(0);
+    QPainter painter(&mask);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-area.left(), -area.top());
+    fillRegion(painter, outline, size);
+    if (!body) {
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        const QBrush solid(Qt::black, Qt::SolidPattern);
+        painter.fillPath(firstEye(entry, size), solid);
+        painter.fillPath(secondEye(entry, size), solid);
+        painter.fillPath(polygon(entry, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
+    }
+    return mask;
+}
+
+int channel(quint32 pixel, int shift)
+{
+    return int((pixel >> shift) & 0xFF);
+}
+
+// A finite value rounded half away from zero and limited to 0..top: limiting first keeps the
+// rounding to the cheap non-negative case, with the same result.
+int roundedWithin(double value, int top)
+{
+    return int(std::clamp(value, 0.0, double(top)) + 0.5);
+}
+
+// The alpha, red, green and blue bytes of a packed pixel.
+std::array<int, 4> bytesOf(quint32 pixel)
+{
+    return {channel(pixel, 24), channel(pixel, 16), channel(pixel, 8), channel(pixel, 0)};
+}
+
+} // namespace
+
+bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
+    qint64 mediaMs, SharedPictures& shared)
+{
+    const QSize size = image.size();
+    const QRectF box = bounds(entry, size);
+    const SkinAmounts amounts = skinAmounts(body, settings, box);
+    if (body ? amounts.smoothing == 0 && amounts.white == 0
+             : amounts.smoothing == 0 && amounts.white == 0 && amounts.tone == 0 && amounts.clarity == 0
+                && amounts.strokes.empty() && amounts.dark == 0 && amounts.fold == 0)
+        return !body;
+    if (!shared.skinFetched) {
+        shared.skin = skinAtRenderSize(folder, mediaMs, size);
+        shared.skinFetched = true;
+    }
+    const QJsonArray outline = beautyRegions(entry, body).value(QLatin1String("outline")).toArray();
+    // Everything beyond the frame is cut away, so the area is built from its in-frame part: a
+    // record with coordinates far outside stays within whole numbers.
+    QRect area = (box & QRectF(image.rect())).toAlignedRect();
+    if (body) {
+        const auto pixelOf = [](double fraction, int extent) {
+            return int(std::clamp(std::floor(extent * fraction), -1.0, double(extent)));
+        };
+        for (const QJsonValue& ring : outline) {
+            for (const QJsonValue& pointValue : ring.toArray()) {
+                const QJsonArray p = pointValue.toArray();
+                area |= QRect(
+                    pixelOf(p.at(0).toDouble(0), size.width()), pixelOf(p.at(1).toDouble(0), size.height()), 1, 1);
+            }
+        }
+    }
+    area &= image.rect();
+    if (area.isEmpty())
+        return false;
+    const QImage mask = regionMask(entry, body, outline, area, size);
+    if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
+        shared.blurred = blurredCopy(image);
+    const double gain = std::pow(2.0, 0.55 * amounts.white);
+    const std::vector<LocalLight> lights = body ? std::vector<LocalLight>() : localLights(entry, amounts, box, size);
+    const GammaTables& tables = gammaTables();
+    const double offsets[3] = {8 * amounts.tone, 2 * amounts.tone, -6 * amounts.tone};
+    const bool withSkin = !shared.skin.isNull();
+    const bool withBlur = !shared.blurred.isNull();
+
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        const quint8* maskRow = mask.constScanLine(y - area.top());
+        const quint8* skinRow = withSkin ? shared.skin.constScanLine(y) : nullptr;
+        const auto* blurRow = withBlur ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y)) : nullptr;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const quint32 pixel = row[x];
+            const auto [a, r, g, b] = bytesOf(pixel);
+            double m = maskRow[x - area.left()] / 255.0;
+            if (withSkin)
+                m *= skinRow[x] / 255.0;
+            else if (body && !(r > 1.03 * b && r > 40 && g > 25))
+                continue;
+            if (m == 0 || a == 0)
+                continue;
+            double s = amounts.smoothing;
+            for (const SkinStroke& stroke : amounts.strokes) {
+                const double q
+                    = ((x - stroke.x) * (x - stroke.x) + (y - stroke.y) * (y - stroke.y)) / stroke.radiusSquared;
+                if (q < 1)
+                    s = std::max(s, stroke.strength * (1 - q) * (1 - q));
+            }
+            double light = 0;
+            for (const LocalLight& l : lights) {
+                const double q = ((x - l.x) / l.radiusX) * ((x - l.x) / l.radiusX)
+                    + ((y - l.y) / l.radiusY) * ((y - l.y) / l.radiusY);
+                if (q < 1)
+                    light += (1 - q) * l.strength;
+            }
+            light *= 1.4;
+            const double k = 255.0 / a;
+            const double c[3] = {r * k, g * k, b * k};
+            const double luma = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
+            const double lift = (1 - 0.65 * luma) * (gain - 1 + light) + 1;
+            const quint32 blurPixel = withBlur ? blurRow[x] : 0;
+            quint32 result = pixel & 0xFF000000u;
+            for (int n = 0; n < 3; ++n) {
+                const int shift = 16 - 8 * n;
+                const double cb = withBlur ? channel(blurPixel, shift) * k : c[n];
+                const double d = c[n] - cb;
+                const double e = c[n] + (cb - c[n]) * s * 0.65 / (1 + (d / 18) * (d / 18)) + d * amounts.clarity * 0.35;
+                const double lin = tables.toLinear[size_t(roundedWithin(e, 255))];
+                const double lifted = lift * lin / (lin * (lift - 1) + 1);
+                const int o = tables.toGamma[size_t(roundedWithin(lifted * 65535, 65535))];
+                const int out = roundedWithin(((o + offsets[n] - c[n]) * m + c[n]) / k, a);
+                result |= quint32(out) << shift;
+            }
+            row[x] = result;
+        }
+    }
+    return !body;
+}
+
+namespace {
+
+// The make-up palette, chosen by style number 1 to 8.
+const std::array<QColor, 8>& palette()
+{
+    static const std::array<QColor, 8> colors = {QColor(QStringLiteral("#b72e50")), QColor(QStringLiteral("#e95649")),
+        QColor(QStringLiteral("#ac4566")), QColor(QStringLiteral("#9e594b")), QColor(QStringLiteral("#e58c83")),
+        QColor(QStringLiteral("#853b56")), QColor(QStringLiteral("#be6752")), QColor(QStringLiteral("#da5685"))};
+    return colors;
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+void brighten(QImage& image, const QJsonObject& entry, const QJsonObject& values, const QRect& area)
+{
+    const double eyeBright = beautyValue(values, QStringLiteral("eyeBright"));
+    const double teeth = beautyValue(values, QStringLiteral("teeth"));
+    if (!(eyeBright > 0) && !(teeth > 0))
+        return;
+    const QSize size = image.size();
+    const QPainterPath eyes = firstEye(entry, size).united(secondEye(entry, size));
+    const QPainterPath mouth = innerMouth(entry, size);
+    const QRectF eyeBox = eyes.boundingRect();
+    const QRectF mouthBox = mouth.boundingRect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const quint32 pixel = row[x];
+            const auto [a, r, g, b] = bytesOf(pixel);
+            const int lo = std::min({r, g, b});
+            if (lo <= 64 || std::max({r, g, b}) - lo > 70)
+                continue;
+            const QPointF at(x, y);
+            double k;
+            if (eyeBox.contains(at) && eyes.contains(at))
+                k = eyeBright;
+            else if (mouthBox.contains(at) && mouth.contains(at))
+                k = teeth;
+            else
+                continue;
+            if (!(k > 0))
+                continue;
+            const auto lift = [a, k](int c) { return quint32(std::min(a, pixel::toInt((255 - c) * k * 0.4 + c))); };
+            row[x] = (pixel & 0xFF000000u) | lift(r) << 16 | lift(g) << 8 | lift(b);
+        }
+    }
+}
+
+enum Category { Kit, Lipstick, Blush, Contour, Aegyo, Brow, Lash, Liner, Shadow, Lens, Highlight, Freckle };
+
+bool among(Category category, std::initializer_list<Category> list)
+{
+    return std::find(list.begin(), list.end(), category) != list.end();
+}
+
+void paintMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values, const QRectF& box)
+{
+    static const QString names[]
+        = {QStringLiteral("kit"), QStringLiteral("lipstick"), QStringLiteral("blush"), QStringLiteral("contour"),
+            QStringLiteral("aegyo"), QStringLiteral("brow"), QStringLiteral("lash"), QStringLiteral("liner"),
+            QStringLiteral("shadow"), QStringLiteral("lens"), QStringLiteral("highlight"), QStringLiteral("freckle")};
+    static const QColor highlightColor(QStringLiteral("#fff7da"));
+    static const QColor contourColor(QStringLiteral("#745040"));
+    static const QColor lineColor(QStringLiteral("#3e2430"));
+    static const QColor freckleColor(QStringLiteral("#8c5641"));
+    const QSize size = image.size();
+    const double w = box.width();
+    const double h = box.height();
+    const auto at = [&](int landmark) { return point(entry, landmark, size); };
+    QPainter painter;
+    for (int index = 0; index < int(std::size(names)); ++index) {
+        const auto category = Category(index);
+        const int style = pixel::toInt(values.value(QLatin1String("makeup:") + names[index]).toDouble(0));
+        if (style <= 0)
+            continue;
+        if (!painter.isActive()) {
+            painter.begin(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setClipPath(polygon(entry,
+                {10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377, 152, 148, 176,
+                    149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109},
+                size));
+        }
+        const QColor color = palette()[size_t(std::min(style, 8) - 1)];
+        const double s = values.value(QLatin1String("makeupAmount:") + names[index]).toDouble(60) / 100;
+        const QPainterPath eyes[2] = {firstEye(entry, size), secondEye(entry, size)};
+        if (among(category, {Lipstick, Kit})) {
+            painter.save();
+            painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
+            const QPainterPath lips = polygon(entry, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
+                                          .subtracted(innerMouth(entry, size));
+            painter.fillPath(lips, withAlpha(color, 0.65 * s));
+            painter.restore();
+        }
+        if (among(category, {Blush, Kit, Contour, Highlight, Aegyo})) {
+            const QColor glow = category == Highlight ? highlightColor : category == Contour ? contourColor : color;
+            for (const int cheek : {50, 280}) {
+                QPointF p = category == Highlight ? at(4) : at(cheek);
+                if (category == Aegyo)
+                    p.ry() -= 0.1 * h;
+                QRadialGradient gradient(p, 0.2 * w);
+                gradient.setColorAt(0, withAlpha(glow, 0.28 * s));
+                gradient.setColorAt(1, withAlpha(glow, 0));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(gradient);
+                painter.drawEllipse(QRectF(p - QPointF(0.2 * w, 0.13 * h), QSizeF(0.4 * w, 0.26 * h)));
+            }
+        }
+        if (category == Lens) {
+            for (const int iris : {468, 473}) {
+                painter.save();
+                painter.setClipPath(eyes[0].united(eyes[1]));
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(withAlpha(color, 0.5 * s));
+                painter.drawEllipse(at(iris), 0.045 * w, 0.045 * w);
+                painter.restore();
+            }
+        }
+        if (among(category, {Liner, Lash, Shadow, Brow, Kit})) {
+            const QColor ink = withAlpha(category == Shadow ? color : lineColor, 0.55 * s);
+            for (int pass = 0; pass < 2; ++pass) {
+                const QPainterPath path = category == Brow ? polygon(entry,
+                                              pass == 0 ? std::initializer_list<int>{46, 53, 52, 65, 55, 70}
+                                                        : std::initializer_list<int>{276, 283, 282, 295, 285, 300},
+                                              size)
+                                                           : eyes[pass];
+                if (category == Shadow) {
+                    painter.fillPath(path, ink);
+                    continue;
+                }
+                painter.setPen(QPen(ink, std::max((category == Brow ? 0.016 : 0.007) * w, 1.0), Qt::SolidLine,
+                    Qt::SquareCap, Qt::BevelJoin));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawPath(path);
+                if (category == Lash) {
+                    const QPointF p = at(pass == 0 ? 159 : 386);
+                    for (int i = -2; i <= 2; ++i)
+                        painter.drawLine(QPointF(p.x() + 0.025 * i * w, p.y()),
+                            QPointF(p.x() + 0.025 * i * w + 0.01 * i * w, p.y() - 0.035 * h));
+                }
+            }
+        }
+        if (category == Freckle) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(freckleColor, 0.5 * s));
+            const double radius = std::max(0.004 * w, 0.5);
+            const QPointF c = box.center();
+            for (int i = 0; i < 28; ++i)
+                painter.drawEllipse(
+                    QPointF(c.x() + 0.3 * w * std::sin(7.23 * i), c.y() + (0.08 * std::cos(4.57 * i) + 0.02) * h),
+                    radius, radius);
+        }
+    }
+}
+
+} // namespace
+
+void brightenAndMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values)
+{
+    const QRectF box = bounds(entry, image.size());
+    brighten(image, entry, values, (box & QRectF(image.rect())).toAlignedRect());
+    paintMakeUp(image, entry, values, box);
+}
+
+} // namespace tesk::beauty

@@ -1,0 +1,415 @@
+#include "render/BeautyEffects.h"
+#include "render/BeautyGeometry.h"
+#include "tests/render/BeautyFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <thread>
+
+namespace tesk {
+namespace {
+
+using beauty::Warp;
+using beautytest::bodyIn;
+using beautytest::faceIn;
+using beautytest::Vision;
+
+const QSize frameSize(200, 200);
+const QRectF faceBox(40, 40, 120, 120);
+// Pixels of the 200 x 200 test face: cheek skin, inside the first eye, inside the inner mouth,
+// on the lips, and outside the face.
+const QPoint skinPixel(70, 120);
+const QPoint eyePixel(75, 85);
+const QPoint mouthPixel(100, 130);
+const QPoint lipPixel(100, 137);
+const QPoint outsidePixel(10, 10);
+
+QImage filled(QRgb color, QImage::Format format = QImage::Format_ARGB32_Premultiplied, QSize size = frameSize)
+{
+    QImage image(size, format);
+    image.fill(color);
+    return image;
+}
+
+quint32 at(const QImage& image, QPoint p)
+{
+    return reinterpret_cast<const quint32*>(image.constScanLine(p.y()))[p.x()];
+}
+
+QJsonObject visualFor(const Vision& vision, const QJsonObject& objects, bool faces = true, bool bodies = false)
+{
+    return {
+        {"beautyEnabled", faces}, {"bodyEnabled", bodies}, {"beautyObjects", objects}, {"visionData", vision.path()}};
+}
+
+QJsonObject valuesOnly(const QJsonObject& values)
+{
+    return {{"values", values}};
+}
+
+QImage renderFace(const QImage& frame, const QJsonObject& values, const QImage& skin = {})
+{
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}}, skin);
+    return renderBeauty(frame, visualFor(vision, {{"f", valuesOnly(values)}}), 0);
+}
+
+TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
+{
+    const QImage frame = filled(qRgb(90, 120, 150), QImage::Format_RGB32);
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
+    const QJsonObject objects{{"f", valuesOnly({{"white", 100}})}};
+    struct Case {
+        const char* name;
+        QJsonObject visual;
+    } cases[] = {
+        {"both switches off", visualFor(vision, objects, false, false)},
+        {"no targets", visualFor(vision, {}, true, true)},
+        {"no record", {{"beautyEnabled", true}, {"beautyObjects", objects}, {"visionData", QString()}}},
+    };
+    for (const Case& c : cases) {
+        const QImage result = renderBeauty(frame, c.visual, 0);
+        EXPECT_EQ(result.cacheKey(), frame.cacheKey()) << c.name;
+        EXPECT_EQ(result.format(), QImage::Format_RGB32) << c.name;
+    }
+    const QImage zero = renderBeauty(frame, visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}}), 0);
+    EXPECT_EQ(zero.format(), QImage::Format_ARGB32_Premultiplied) << "a target that changes nothing";
+    EXPECT_EQ(zero, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST(BeautyRender, ABodyGetsNothingWhileOnlyFacesAreOn)
+{
+    const QRectF bodyBox(0, 150, 40, 50);
+    const QJsonObject body = bodyIn(bodyBox, frameSize, {});
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}, {"bodies", QJsonArray{body}}});
+    const QJsonObject objects{{"f", valuesOnly({{"white", 100}})}, {"b", valuesOnly({{"bodyWhite", 100}})}};
+    const QImage frame = filled(qRgb(180, 120, 100));
+    const QPoint bodyPixel(20, 175);
+
+    const QImage facesOnly = renderBeauty(frame, visualFor(vision, objects, true, false), 0);
+    EXPECT_NE(at(facesOnly, skinPixel), at(frame, skinPixel));
+    EXPECT_EQ(at(facesOnly, bodyPixel), at(frame, bodyPixel));
+    const QImage both = renderBeauty(frame, visualFor(vision, objects, true, true), 0);
+    EXPECT_NE(at(both, bodyPixel), at(frame, bodyPixel));
+    const QImage bodiesOnly = renderBeauty(frame, visualFor(vision, objects, false, true), 0);
+    EXPECT_EQ(at(bodiesOnly, skinPixel), at(frame, skinPixel));
+    EXPECT_EQ(at(bodiesOnly, bodyPixel), at(both, bodyPixel));
+}
+
+TEST(BeautyWarps, FaceKeysMakeTheirWarpsTurnedToTheEyeLine)
+{
+    const QSize frame(1000, 1000);
+    QJsonObject face = faceIn(QRectF(100, 100, 200, 240), frame);
+    QJsonArray points = face.value("points").toArray();
+    points[33] = QJsonArray{0.12, 0.2};
+    points[263] = QJsonArray{0.22, 0.3};
+    face.insert("points", points);
+
+    const QList<Warp> small = beauty::targetWarps(face, false, valuesOnly({{"smallFace", 50}}), frame);
+    ASSERT_EQ(small.size(), 1);
+    EXPECT_EQ(small[0].center, QPointF(200, 220));
+    EXPECT_DOUBLE_EQ(small[0].radiusX, 140);
+    EXPECT_DOUBLE_EQ(small[0].radiusY, 156);
+    EXPECT_DOUBLE_EQ(small[0].scaleX, 0.93);
+    EXPECT_DOUBLE_EQ(small[0].scaleY, 0.93);
+    EXPECT_NEAR(small[0].axisCos, std::sqrt(0.5), 1e-9) << "the eyes run at 45 degrees";
+    EXPECT_NEAR(small[0].axisSin, std::sqrt(0.5), 1e-9);
+
+    const QList<Warp> distance = beauty::targetWarps(face, false, valuesOnly({{"eyeDistance", 100}}), frame);
+    ASSERT_EQ(distance.size(), 2);
+    EXPECT_DOUBLE_EQ(distance[0].offsetX, -14);
+    EXPECT_DOUBLE_EQ(distance[1].offsetX, 14);
+    EXPECT_EQ(distance[0].center, (beauty::point(face, 133, frame) + beauty::point(face, 33, frame)) / 2);
+    EXPECT_EQ(distance[1].center, (beauty::point(face, 263, frame) + beauty::point(face, 362, frame)) / 2);
+
+    EXPECT_TRUE(
+        beauty::targetWarps(face, false, valuesOnly({{"smallFace", 0}, {"eyeBright", 80}, {"teeth", 50}}), frame)
+            .isEmpty())
+        << "zero and colour keys reshape nothing";
+    const QList<Warp> smile = beauty::targetWarps(face, false, valuesOnly({{"smileLip", 100}, {"plump", 100}}), frame);
+    ASSERT_EQ(smile.size(), 5) << "two corners, the lip and two cheeks";
+    EXPECT_DOUBLE_EQ(smile[0].offsetY, -0.025 * 240);
+    EXPECT_DOUBLE_EQ(smile[2].scaleY, 1.16);
+    EXPECT_DOUBLE_EQ(smile[3].scaleX, 1.08);
+}
+
+TEST(BeautyWarps, HiddenAnklesDropTheLowerLegs)
+{
+    const QSize frame(1000, 1000);
+    QJsonArray visibility;
+    for (int k = 0; k < 33; ++k)
+        visibility.append(k == 27 || k == 28 ? 0.3 : 1.0);
+    const QJsonObject body = bodyIn(QRectF(300, 100, 400, 800), frame,
+        {{11, {400, 250}}, {12, {600, 250}}, {23, {430, 500}}, {24, {570, 500}}, {25, {430, 700}}, {26, {570, 700}},
+            {27, {430, 880}}, {28, {570, 880}}},
+        visibility);
+    const QList<Warp> legs = beauty::targetWarps(body, true, valuesOnly({{"legLength", 100}}), frame);
+    ASSERT_EQ(legs.size(), 2);
+    EXPECT_EQ(legs[0].center, QPointF(430, 600));
+    EXPECT_EQ(legs[1].center, QPointF(570, 600));
+    EXPECT_DOUBLE_EQ(legs[0].radiusX, 0.22 * 280) << "the body scale from the shoulders";
+    EXPECT_DOUBLE_EQ(legs[0].radiusY, 140);
+    EXPECT_DOUBLE_EQ(legs[0].scaleY, 1.18);
+    EXPECT_NEAR(legs[0].axisCos, 1, 1e-12) << "the warp's y axis runs along the thigh";
+    EXPECT_NEAR(legs[0].axisSin, 0, 1e-12);
+
+    QJsonObject seen = body;
+    seen.remove("visibility");
+    EXPECT_EQ(beauty::targetWarps(seen, true, valuesOnly({{"legSlim", 50}}), frame).size(), 4);
+}
+
+TEST(BeautyWarps, StrokesFollowTheirKindClampsAndProtection)
+{
+    const QSize frame(1000, 1000);
+    const QJsonObject body = bodyIn(QRectF(300, 100, 400, 300), frame, {});
+    const QJsonObject stretch{{"tool", "stretch"}, {"x", 0.5}, {"y", 0.5}, {"dy", 0.8}, {"strength", 1}, {"size", 0.1}};
+    const QJsonObject slim{{"tool", "slim"}, {"x", 0.5}, {"y", 0.15}, {"dx", 0.1}, {"strength", 1}, {"size", 0.1}};
+    const QList<Warp> bodyWarps = beauty::targetWarps(body, true, {{"strokes", QJsonArray{stretch, slim}}}, frame);
+    ASSERT_EQ(bodyWarps.size(), 1) << "a face stroke on a body is ignored";
+    EXPECT_DOUBLE_EQ(bodyWarps[0].scaleY, 1.5);
+    EXPECT_EQ(bodyWarps[0].center, QPointF(500, 250));
+    EXPECT_DOUBLE_EQ(bodyWarps[0].radiusX, 40);
+    EXPECT_DOUBLE_EQ(bodyWarps[0].radiusY, 30);
+
+    const QJsonObject face = faceIn(QRectF(100, 100, 200, 240), frame);
+    QJsonObject nearNose = slim;
+    nearNose.insert("x", 0.525);
+    nearNose.insert("y", 0.58);
+    nearNose.insert("protect", true);
+    QJsonObject guarded = slim;
+    guarded.insert("protect", true);
+    const QList<Warp> faceWarps
+        = beauty::targetWarps(face, false, {{"strokes", QJsonArray{stretch, nearNose, guarded, slim}}}, frame);
+    ASSERT_EQ(faceWarps.size(), 2) << "the body stroke and the stroke beside the nose make none";
+    EXPECT_DOUBLE_EQ(faceWarps[0].offsetX, 20);
+    EXPECT_DOUBLE_EQ(faceWarps[0].protectRadius, 26);
+    ASSERT_EQ(faceWarps[0].protectPoints.size(), 8);
+    EXPECT_EQ(faceWarps[0].protectPoints[4], beauty::point(face, 1, frame));
+    EXPECT_TRUE(faceWarps[1].protectPoints.isEmpty());
+    EXPECT_DOUBLE_EQ(faceWarps[1].axisCos, 1) << "brush warps keep their axis";
+}
+
+TEST(BeautyRender, ReshapingMovesPixelsAndZeroValuesMoveNone)
+{
+    QImage frame = filled(qRgb(128, 128, 128));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; x += 10)
+            reinterpret_cast<quint32*>(frame.scanLine(y))[x] = 0xFFFFFFFFu;
+    const QImage moved = renderFace(frame, {{"smallFace", 100}});
+    EXPECT_NE(moved, frame);
+    EXPECT_EQ(at(moved, outsidePixel), at(frame, outsidePixel));
+}
+
+TEST(BeautySkin, WhiteningToneAndTheirMask)
+{
+    struct Case {
+        const char* name;
+        QRgb in;
+        QJsonObject values;
+        int skin; // mask coverage, -1 without a mask
+        QRgb out;
+    } cases[] = {
+        {"mid grey whitened", qRgb(128, 128, 128), {{"white", 100}}, -1, qRgb(141, 141, 141)},
+        {"white stays", qRgb(255, 255, 255), {{"white", 100}}, -1, qRgb(255, 255, 255)},
+        {"black stays", qRgb(0, 0, 0), {{"white", 100}}, -1, qRgb(0, 0, 0)},
+        {"one becomes zero", qRgb(1, 1, 1), {{"tone", 0.001}}, -1, qRgb(0, 0, 0)},
+        {"warm tone", qRgb(200, 150, 120), {{"tone", 100}}, -1, qRgb(208, 152, 114)},
+        {"warm tone at half mask", qRgb(200, 150, 120), {{"tone", 100}}, 128, qRgb(204, 151, 117)},
+        {"no skin, no change", qRgb(200, 150, 120), {{"tone", 100}}, 0, qRgb(200, 150, 120)},
+    };
+    for (const Case& c : cases) {
+        QImage skin;
+        if (c.skin >= 0)
+            skin = filled(qRgba(0, 0, 0, c.skin), QImage::Format_ARGB32);
+        const QImage frame = filled(c.in);
+        const QImage result = renderFace(frame, c.values, skin);
+        EXPECT_EQ(at(result, skinPixel), c.out) << c.name;
+        EXPECT_EQ(at(result, eyePixel), c.in) << c.name << ": the eyes are cut out";
+        EXPECT_EQ(at(result, mouthPixel), c.in) << c.name << ": the mouth is cut out";
+        EXPECT_EQ(at(result, outsidePixel), c.in) << c.name;
+    }
+}
+
+TEST(BeautySkin, AlphaIsKeptAndTransparentPixelsStay)
+{
+    const QImage half = filled(qRgba(64, 64, 64, 128));
+    const quint32 out = at(renderFace(half, {{"white", 100}}), skinPixel);
+    EXPECT_EQ(qAlpha(out), 128);
+    EXPECT_GT(qRed(out), 64);
+    EXPECT_LE(qRed(out), 128);
+    const QImage clear = filled(0);
+    EXPECT_EQ(renderFace(clear, {{"white", 100}, {"smooth", 100}}), clear);
+}
+
+// A grey field with a small bump and a strong spike in the cheek.
+QImage bumpy()
+{
+    QImage frame = filled(qRgb(100, 100, 100));
+    reinterpret_cast<quint32*>(frame.scanLine(skinPixel.y()))[skinPixel.x()] = qRgb(105, 105, 105);
+    reinterpret_cast<quint32*>(frame.scanLine(skinPixel.y()))[skinPixel.x() + 20] = qRgb(160, 160, 160);
+    return frame;
+}
+
+TEST(BeautySkin, SmoothingPullsSmallDetailAndSparesEdgesWhileClarityPushes)
+{
+    const QImage frame = bumpy();
+    const QPoint spike = skinPixel + QPoint(20, 0);
+    const QImage smooth = renderFace(frame, {{"smooth", 100}});
+    const int bump = qRed(at(smooth, skinPixel));
+    EXPECT_LE(bump, 103) << "about 0.6 of the way to the blur";
+    EXPECT_GE(bump, 101);
+    const int edge = qRed(at(smooth, spike));
+    EXPECT_LT(edge, 160);
+    EXPECT_GE(edge, 160 - 6) << "a strong edge is pulled only a little";
+
+    const QImage clear = renderFace(frame, {{"clear", 50}});
+    EXPECT_GT(qRed(at(clear, skinPixel)), 105) << "sharpened away from the blur";
+    EXPECT_EQ(at(clear, eyePixel), at(frame, eyePixel));
+
+    QJsonObject brush{{"tool", "smooth"}, {"x", (skinPixel.x() - 40) / 120.0}, {"y", (skinPixel.y() - 40) / 120.0},
+        {"size", 0.05}, {"strength", 1}};
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
+    const QImage brushed
+        = renderBeauty(frame, visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}}), 0);
+    EXPECT_EQ(qRed(at(brushed, skinPixel)), bump) << "a full-strength brush at its centre smooths fully";
+    EXPECT_EQ(at(brushed, spike), at(frame, spike)) << "outside the brush";
+}
+
+TEST(BeautySkin, LightsLiftUnderTheEyes)
+{
+    const QImage frame = filled(qRgb(100, 100, 100));
+    const QPoint underEye(75, 95);
+    const QImage lifted = renderFace(frame, {{"dark", 100}});
+    EXPECT_GT(qRed(at(lifted, underEye)), 100);
+    EXPECT_EQ(at(lifted, QPoint(100, 150)), at(frame, QPoint(100, 150))) << "far from every light";
+}
+
+TEST(BeautySkin, ABodyWithoutMaskRetouchesSkinColouredPixelsOnly)
+{
+    const QRectF box(20, 20, 160, 160);
+    const Vision vision(QJsonObject{{"bodies", QJsonArray{bodyIn(box, frameSize, {})}}});
+    QImage frame = filled(qRgb(180, 120, 100));
+    const QPoint bluish(60, 100);
+    const QPoint warm(140, 100);
+    reinterpret_cast<quint32*>(frame.scanLine(bluish.y()))[bluish.x()] = qRgb(100, 100, 150);
+    const QImage result
+        = renderBeauty(frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0);
+    EXPECT_EQ(at(result, bluish), at(frame, bluish));
+    EXPECT_GT(qGreen(at(result, warm)), 120);
+}
+
+TEST(BeautySkin, ABodyOutlineFarBeyondTheFrameCoversTheWholeFrame)
+{
+    QJsonObject body = bodyIn(QRectF(20, 20, 40, 40), frameSize, {});
+    body.insert("outlines",
+        QJsonArray{QJsonArray{
+            QJsonArray{-1e12, -1e12}, QJsonArray{1e12, -1e12}, QJsonArray{1e12, 1e12}, QJsonArray{-1e12, 1e12}}});
+    const Vision vision(QJsonObject{{"bodies", QJsonArray{body}}});
+    const QImage frame = filled(qRgb(180, 120, 100));
+    const QImage result
+        = renderBeauty(frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0);
+    EXPECT_GT(qGreen(at(result, QPoint(30, 30))), 120) << "inside the box";
+    EXPECT_GT(qGreen(at(result, QPoint(190, 190))), 120) << "far from the box, inside the outline";
+}
+
+TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
+{
+    QImage image = bumpy();
+    const QJsonObject first = faceIn(QRectF(0, 0, 90, 90), frameSize, "a");
+    const QJsonObject second = faceIn(QRectF(100, 100, 90, 90), frameSize, "b");
+    const QJsonObject settings = valuesOnly({{"smooth", 60}});
+    beauty::SharedPictures shared;
+    EXPECT_TRUE(beauty::retouchSkin(image, first, false, settings, QString(), 0, shared));
+    ASSERT_FALSE(shared.blurred.isNull());
+    EXPECT_TRUE(shared.skinFetched);
+    const qint64 blurred = shared.blurred.cacheKey();
+    EXPECT_TRUE(beauty::retouchSkin(image, second, false, settings, QString(), 0, shared));
+    EXPECT_EQ(shared.blurred.cacheKey(), blurred);
+
+    beauty::SharedPictures untouched;
+    EXPECT_TRUE(beauty::retouchSkin(image, first, false, valuesOnly({{"white", 40}}), QString(), 0, untouched));
+    EXPECT_TRUE(untouched.blurred.isNull()) << "whitening needs no blur";
+    EXPECT_FALSE(beauty::retouchSkin(image, first, true, valuesOnly({{"white", 40}}), QString(), 0, untouched))
+        << "bodies never go on to make-up";
+}
+
+TEST(BeautyMakeUp, BrighteningLiftsLightGreyEyesOnly)
+{
+    const QImage white = renderFace(filled(qRgb(200, 200, 190)), {{"eyeBright", 100}});
+    EXPECT_EQ(at(white, eyePixel), qRgb(222, 222, 216));
+    EXPECT_EQ(at(white, skinPixel), qRgb(200, 200, 190));
+    EXPECT_EQ(at(white, mouthPixel), qRgb(200, 200, 190)) << "teeth have their own amount";
+    const QImage teeth = renderFace(filled(qRgb(200, 200, 190)), {{"teeth", 100}});
+    EXPECT_EQ(at(teeth, mouthPixel), qRgb(222, 222, 216));
+    const QImage red = filled(qRgb(200, 120, 110));
+    EXPECT_EQ(at(renderFace(red, {{"eyeBright", 100}}), eyePixel), at(red, eyePixel)) << "too colourful";
+}
+
+TEST(BeautyMakeUp, LipstickPaintsTheLipsOnly)
+{
+    const QImage frame = filled(qRgb(128, 128, 128));
+    const QImage painted = renderFace(frame, {{"makeup:lipstick", 3}});
+    EXPECT_GT(qRed(at(painted, lipPixel)), 128) << "soft light toward #ac4566";
+    EXPECT_LT(qGreen(at(painted, lipPixel)), 128);
+    EXPECT_EQ(at(painted, mouthPixel), at(frame, mouthPixel));
+    EXPECT_EQ(at(painted, skinPixel), at(frame, skinPixel));
+
+    EXPECT_EQ(renderFace(frame, {{"makeup:lipstick", 12}}), renderFace(frame, {{"makeup:lipstick", 8}}));
+    EXPECT_NE(renderFace(frame, {{"makeup:lipstick", 7}}), renderFace(frame, {{"makeup:lipstick", 8}}));
+    for (const QJsonObject& none : {QJsonObject{{"makeup:lipstick", 0}}, QJsonObject{{"makeup:lipstick", -1}},
+             QJsonObject{{"makeup:lipstick", 3}, {"makeupAmount:lipstick", 0}}}) {
+        EXPECT_EQ(renderFace(frame, none), frame);
+    }
+}
+
+TEST(BeautyMakeUp, EveryCategoryStaysInsideTheFace)
+{
+    const QImage frame = filled(qRgb(128, 128, 128));
+    QJsonObject values;
+    for (const char* category : {"kit", "lipstick", "blush", "contour", "aegyo", "brow", "lash", "liner", "shadow",
+             "lens", "highlight", "freckle"}) {
+        values.insert(QStringLiteral("makeup:") + QLatin1String(category), 2);
+        values.insert(QStringLiteral("makeupAmount:") + QLatin1String(category), 100);
+    }
+    const QImage painted = renderFace(frame, values);
+    int changedInside = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const double r = std::hypot(x + 0.5 - 100, y + 0.5 - 100);
+            const bool changed = at(painted, {x, y}) != at(frame, {x, y});
+            if (r > 62) {
+                ASSERT_FALSE(changed) << x << "," << y;
+            }
+            changedInside += changed ? 1 : 0;
+        }
+    }
+    EXPECT_GT(changedInside, 1000);
+}
+
+TEST(BeautyRender, FourThreadsRenderTheSameBytes)
+{
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
+    const QJsonObject visual = visualFor(vision,
+        {{"f",
+            valuesOnly({{"smooth", 70}, {"white", 40}, {"dark", 50}, {"eyeBright", 60}, {"smallFace", 40},
+                {"eyeSize", 30}, {"makeup:kit", 2}, {"makeup:freckle", 1}})}});
+    const QImage frame = bumpy();
+    const QImage expected = renderBeauty(frame, visual, 0);
+    QImage results[4];
+    std::thread threads[4];
+    for (int k = 0; k < 4; ++k)
+        threads[k] = std::thread([&, k] { results[k] = renderBeauty(frame, visual, 0); });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const QImage& result : results)
+        EXPECT_EQ(result, expected);
+    EXPECT_NE(expected, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+} // namespace
+} // namespace tesk
