@@ -232,15 +232,15 @@ AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSp
             || !assetHasAudio(project, clip.assetId)
             || clip.audioSettings.value(QLatin1String("detached")).toBool(false))
             continue;
-        mix.addChain({clip.assetId, clip.inMs, clip.length(), clip.startMs,
-            clip.volume * project.originalVolume, clip.fadeInMs, clip.fadeOutMs, clip.reversed, &clip.audioFades,
-            &clip.audioSettings, clip.volume, &clip.timing});
+        mix.addChain(
+            {clip.assetId, clip.inMs, clip.length(), clip.startMs, clip.volume * project.originalVolume, clip.fadeInMs,
+                clip.fadeOutMs, clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
     }
     for (const MusicClip& clip : project.music) {
         if (!clip.enabled || !project.audible(true, clip.lane))
             continue;
-        mix.addChain({clip.assetId, clip.inMs, clip.length(), clip.startMs, clip.volume, clip.fadeInMs,
-            clip.fadeOutMs, clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
+        mix.addChain({clip.assetId, clip.inMs, clip.length(), clip.startMs, clip.volume, clip.fadeInMs, clip.fadeOutMs,
+            clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
     }
     mix.graph.filters << mixLine(mix.labels, mix.mixCount, length, limiterSpans(mix.levels, length));
     return mix.graph;

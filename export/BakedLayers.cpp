@@ -356,8 +356,7 @@ private:
             for (int k : order) {
                 const Clip& clip = m_project.clips.at(k);
                 const qint64 s = starts.at(k);
-                if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s
-                    || t >= s + clip.length())
+                if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s || t >= s + clip.length())
                     continue;
                 // The evaluated geometry travels with the settings, as a transition reads it there.
                 const QJsonObject settings
