@@ -1,6 +1,7 @@
 #include "editor/Operations/OperationWorkers.h"
 
-#include "editor/Speech/SpeechClients.h"
+#include "services/NarrationClient.h"
+#include "services/SeparationClient.h"
 #include "media/MediaProbe.h"
 
 #include <QFile>
