@@ -139,12 +139,7 @@ void NarrationClient::submitted(QNetworkReply* reply)
     speech::capReply(reply, speech::maxJsonReplyBytes);
     m_reply = reply;
     emit progress(text("提交音乐生成", "提交朗读"), -1);
-    const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const QJsonObject body = speech::replyObject(reply);
         if (reply->error() != QNetworkReply::NoError) {
             if (speech::replyStatus(reply) == 401)
@@ -174,12 +169,7 @@ void NarrationClient::check()
     QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId));
     speech::capReply(reply, speech::maxJsonReplyBytes);
     m_reply = reply;
-    const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const QJsonObject body = speech::replyObject(reply);
         if (reply->error() != QNetworkReply::NoError) {
             if (++m_pollFailures > toleratedPollFailures)
@@ -228,11 +218,7 @@ void NarrationClient::fetch()
         if (generation == m_generation)
             emit progress(text("下载音乐", "下载语音"), total > 0 ? double(received) / double(total) : -1.0);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const qint64 duration = durationHeader(reply);
         bool stored = false;
         // Only a plain 200 carries the result: a redirect or an empty answer is no result.

@@ -225,8 +225,7 @@ void SeparationClient::submit()
         }
     }
 
-    QNetworkReply* reply
-        = m_network.post(request(separation::submissionPath(m_mode, m_transcript)), form);
+    QNetworkReply* reply = m_network.post(request(separation::submissionPath(m_mode, m_transcript)), form);
     form->setParent(reply);
     speech::capReply(reply, speech::maxJsonReplyBytes);
     m_reply = reply;
@@ -236,20 +235,11 @@ void SeparationClient::submit()
         if (generation == m_generation && total > 0)
             setProgress(double(sent) / double(total));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const int status = speech::replyStatus(reply);
         const QJsonObject body = speech::replyObject(reply);
-        m_reply = nullptr;
         if (reply->error() != QNetworkReply::NoError) {
-            const QString token = m_address.serviceToken;
-            fail(Account::responseMessage(body, QStringLiteral("提交任务失败：") + reply->errorString()));
-            if (status == 401)
-                Account::instance()->expireServiceToken(token);
-            else
-                Account::instance()->refresh();
+            failReply(status, Account::responseMessage(body, QStringLiteral("提交任务失败：") + reply->errorString()));
             return;
         }
         const QJsonValue user = body.value(QLatin1String("user"));
@@ -275,19 +265,11 @@ void SeparationClient::check()
     QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId));
     speech::capReply(reply, speech::maxJsonReplyBytes);
     m_reply = reply;
-    const quint64 generation = m_generation;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const int status = speech::replyStatus(reply);
         const QJsonObject body = speech::replyObject(reply);
         if (reply->error() != QNetworkReply::NoError) {
-            const QString token = m_address.serviceToken;
-            fail(Account::responseMessage(body, QStringLiteral("查询任务失败：") + reply->errorString()));
-            if (status == 401)
-                Account::instance()->expireServiceToken(token);
+            failReply(status, Account::responseMessage(body, QStringLiteral("查询任务失败：") + reply->errorString()));
             return;
         }
         const speech::JobStatus job = speech::jobStatus(body);
@@ -322,15 +304,17 @@ void SeparationClient::fetch()
         fetchAudio();
 }
 
+void SeparationClient::failReply(int status, const QString& text)
+{
+    const QString token = m_address.serviceToken;
+    fail(text);
+    if (status == 401)
+        Account::instance()->expireServiceToken(token);
+}
+
 void SeparationClient::failDownload(int status, const QString& text)
 {
-    if (status != 401) {
-        fail(text);
-        return;
-    }
-    const QString token = m_address.serviceToken;
-    fail(QStringLiteral("请先登录"));
-    Account::instance()->expireServiceToken(token);
+    failReply(status, status == 401 ? QStringLiteral("请先登录") : text);
 }
 
 void SeparationClient::fetchTranscript()
@@ -343,11 +327,7 @@ void SeparationClient::fetchTranscript()
         if (generation == m_generation && reply->bytesAvailable() > maxTranscriptBytes)
             fail(QStringLiteral("字幕结果超过容量上限。"));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const int status = speech::replyStatus(reply);
         const bool tooLarge = reply->bytesAvailable() > maxTranscriptBytes;
         QJsonParseError error{};
@@ -401,11 +381,7 @@ void SeparationClient::fetchAudio()
         if (generation == m_generation && total > 0)
             setProgress(double(received) / double(total));
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
-        reply->deleteLater();
-        if (generation != m_generation)
-            return;
-        m_reply = nullptr;
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
         const int status = speech::replyStatus(reply);
         bool stored = false;
         // Only a plain 200 carries the result: a redirect or an empty answer is no result.

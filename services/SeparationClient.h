@@ -98,7 +98,9 @@ private:
     void fetchAudio();
     QNetworkRequest request(const QString& path) const;
     void sendDelete(const QString& path);
-    // A finished reply of 401 fails with the sign-in text and ends the job's token.
+    // Fails; a reply of 401 then ends the login the job started under, if it still holds.
+    void failReply(int status, const QString& text);
+    // As failReply, with the sign-in text for a 401.
     void failDownload(int status, const QString& text);
     void setProgress(double progress);
 

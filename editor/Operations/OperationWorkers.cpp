@@ -1,8 +1,8 @@
 #include "editor/Operations/OperationWorkers.h"
 
+#include "media/MediaProbe.h"
 #include "services/NarrationClient.h"
 #include "services/SeparationClient.h"
-#include "media/MediaProbe.h"
 
 #include <QFile>
 

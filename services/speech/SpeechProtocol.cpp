@@ -16,8 +16,8 @@ QNetworkRequest jobRequest(const JobAddress& address, const QString& path, const
 {
     QNetworkRequest request(QUrl(address.serviceUrl + path, QUrl::TolerantMode));
     if (Account::trustedUrl(address.serviceUrl))
-        request.setRawHeader(QByteArrayLiteral("Authorization"),
-            QByteArrayLiteral("Bearer ") + address.serviceToken.toUtf8());
+        request.setRawHeader(
+            QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + address.serviceToken.toUtf8());
     if (!requestId.isEmpty())
         request.setRawHeader(QByteArrayLiteral("X-Request-ID"), requestId.toUtf8());
     request.setTransferTimeout(address.transferTimeoutMs);
@@ -52,6 +52,20 @@ void capReply(QNetworkReply* reply, qint64 cap)
         if (reply->bytesAvailable() > cap)
             reply->abort();
     });
+}
+
+void whenFinished(QObject* context, QNetworkReply* reply, const quint64* generation, QPointer<QNetworkReply>* tracked,
+    std::function<void()> handler)
+{
+    const quint64 sent = *generation;
+    QObject::connect(
+        reply, &QNetworkReply::finished, context, [reply, generation, tracked, sent, handler = std::move(handler)] {
+            reply->deleteLater();
+            if (*generation != sent)
+                return;
+            *tracked = nullptr;
+            handler();
+        });
 }
 
 QJsonObject replyObject(QNetworkReply* reply)

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QString>
+#include <functional>
 
 class QNetworkReply;
 
@@ -44,6 +46,12 @@ QJsonObject jsonObject(const QByteArray& body);
 // Aborts the reply once more than `cap` bytes of its body wait unread, so a peer cannot
 // make the client hold an endless reply; the reply then finishes as failed.
 void capReply(QNetworkReply* reply, qint64 cap);
+
+// Runs `handler` (in the context's thread) when the reply finishes, unless `generation` has moved
+// on since: a reply of a cancelled or later job is only scheduled for deletion. Before the
+// handler runs, the client stops tracking the reply.
+void whenFinished(QObject* context, QNetworkReply* reply, const quint64* generation, QPointer<QNetworkReply>* tracked,
+    std::function<void()> handler);
 
 // The body of a finished JSON reply, at most maxJsonReplyBytes of it, as an object.
 QJsonObject replyObject(QNetworkReply* reply);

@@ -2,7 +2,9 @@
 #include "SpeechTestSupport.h"
 #include "app/UiLanguage.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <optional>
@@ -42,6 +44,12 @@ protected:
     void TearDown() override
     {
         client.reset();
+        // Cancellation requests run on managers of the application's; each goes once answered.
+        EXPECT_TRUE(waitUntil([] {
+            return QCoreApplication::instance()
+                ->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly)
+                .isEmpty();
+        }));
         test::SpeechServiceTest::TearDown();
     }
 
@@ -54,8 +62,9 @@ protected:
             completedDuration = duration;
         });
         QObject::connect(made.get(), &NarrationClient::failed, [this](const QString& t) { failures << t; });
-        QObject::connect(made.get(), &NarrationClient::progress,
-            [this](const QString& stage, double progress) { stages << Stage{stage, progress}; });
+        QObject::connect(made.get(), &NarrationClient::progress, [this](const QString& stage, double progress) {
+            stages << Stage{stage, progress};
+        });
         return made;
     }
 
@@ -74,8 +83,8 @@ protected:
 
     void speak(const QByteArray& reference = {})
     {
-        client->start(QStringLiteral("你好"), QStringLiteral("voice-3"), QStringLiteral("2"), QStringLiteral("zh"), output,
-            reference);
+        client->start(QStringLiteral("你好"), QStringLiteral("voice-3"), QStringLiteral("2"), QStringLiteral("zh"),
+            output, reference);
     }
 
     bool waitForEnding()
@@ -147,7 +156,8 @@ TEST_F(NarrationClientTest, TheMusicFormStreamsTheGivenRecordings)
     const QString reference = path(QStringLiteral("reference.mp3"));
     test::writeFile(source, "source bytes");
     test::writeFile(reference, "reference bytes");
-    const QVariantMap options{{QStringLiteral("prompt"), QStringLiteral("轻快的钢琴")}, {QStringLiteral("seconds"), 30}};
+    const QVariantMap options{
+        {QStringLiteral("prompt"), QStringLiteral("轻快的钢琴")}, {QStringLiteral("seconds"), 30}};
     struct Row {
         const char* name;
         QString source;
@@ -175,8 +185,7 @@ TEST_F(NarrationClientTest, TheMusicFormStreamsTheGivenRecordings)
         EXPECT_EQ(test::dispositions(parts), row.dispositions) << row.name;
         for (qsizetype i = 0; i < parts.size(); ++i) {
             EXPECT_EQ(parts[i].body, row.bodies.value(i)) << row.name;
-            EXPECT_EQ(parts[i].contentType, i == 0 ? QByteArray() : QByteArray("application/octet-stream"))
-                << row.name;
+            EXPECT_EQ(parts[i].contentType, i == 0 ? QByteArray() : QByteArray("application/octet-stream")) << row.name;
         }
         const QString requestId = client->requestId();
         client->cancel();
@@ -266,8 +275,8 @@ TEST_F(NarrationClientTest, OnlyIdsOfTheIdRuleAreFollowed)
         }
         ASSERT_TRUE(waitForEnding()) << row.name;
         EXPECT_EQ(failures,
-            QStringList{translated(row.music ? QStringLiteral("服务未返回音乐任务编号")
-                                             : QStringLiteral("服务未返回朗读任务编号"))})
+            QStringList{translated(
+                row.music ? QStringLiteral("服务未返回音乐任务编号") : QStringLiteral("服务未返回朗读任务编号"))})
             << row.name;
         const QString deletePath = QStringLiteral("/v1/requests/") + requestId;
         ASSERT_TRUE(waitForRequest("DELETE", deletePath)) << row.name;

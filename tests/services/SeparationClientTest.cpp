@@ -39,7 +39,8 @@ protected:
         output = path(QStringLiteral("out/vocals.wav"));
         client = std::make_unique<SeparationClient>();
         client->setTiming({20, 60000});
-        QObject::connect(client.get(), &SeparationClient::completed, [this](const QString& p) { outcome.completedPath = p; });
+        QObject::connect(
+            client.get(), &SeparationClient::completed, [this](const QString& p) { outcome.completedPath = p; });
         QObject::connect(client.get(), &SeparationClient::transcriptCompleted,
             [this](const QJsonObject& result) { outcome.transcript = result; });
         QObject::connect(client.get(), &SeparationClient::failed, [this](const QString& t) { outcome.failures << t; });
@@ -89,6 +90,11 @@ struct StartCase {
     qint64 durationMs;
     bool accepted;
 };
+
+void PrintTo(const StartCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SeparationStart : public SeparationClientTest, public ::testing::WithParamInterface<StartCase> { };
 
@@ -157,6 +163,11 @@ struct ModeCase {
     int sampleRate;
     QList<QByteArray> dispositions;
 };
+
+void PrintTo(const ModeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SeparationModes : public SeparationClientTest, public ::testing::WithParamInterface<ModeCase> { };
 
@@ -231,8 +242,8 @@ TEST_P(SeparationModes, TheStretchIsExtractedAndUploadedAsTheModeAsks)
 const QByteArray filePart = "form-data; name=\"file\"; filename=\"audio.wav\"";
 
 INSTANTIATE_TEST_SUITE_P(Modes, SeparationModes,
-    ::testing::Values(ModeCase{"Transcription", "", "/v1/transcriptions", 1, 16000,
-                          {filePart, "form-data; name=\"options\""}},
+    ::testing::Values(
+        ModeCase{"Transcription", "", "/v1/transcriptions", 1, 16000, {filePart, "form-data; name=\"options\""}},
         ModeCase{"PersonalVoice", "vc-personal", "/v1/tts/convert", 1, 22050,
             {filePart, "form-data; name=target", "form-data; name=reference; filename=reference.pcm",
                 "form-data; name=consent"}},
@@ -255,8 +266,7 @@ TEST(SeparationArguments, SeekFormatAndReversalFollowTheMode)
             {"-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", "/t/input.wav"}},
         {"reversed clip", "instrumental", false, true,
             {"-ac", "2", "-ar", "44100", "-af", "areverse", "-c:a", "pcm_s16le", "/t/input.wav"}},
-        {"transcription", "transcript", true, false,
-            {"-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le", "/t/input.wav"}},
+        {"transcription", "transcript", true, false, {"-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le", "/t/input.wav"}},
         {"voice conversion", "vc-personal", false, false,
             {"-ac", "1", "-ar", "22050", "-c:a", "pcm_s16le", "/t/input.wav"}},
         {"only a lower-case prefix converts", "VC-personal", false, false,
@@ -355,7 +365,8 @@ TEST_F(SeparationClientTest, ATranscriptionPassesOnTheTranscriptWithItsJobId)
     EXPECT_EQ(outcome.transcript->value("jobId").toString(), QStringLiteral("job-1"));
     EXPECT_EQ(outcome.transcript->value("cues").toArray().size(), 1);
     EXPECT_EQ(outcome.messages,
-        (QStringList{"提取音频", "正在上传音频…", "字幕识别排队中 · 前方 3 个任务", "对齐时间", "识别字幕", "下载字幕"}));
+        (QStringList{
+            "提取音频", "正在上传音频…", "字幕识别排队中 · 前方 3 个任务", "对齐时间", "识别字幕", "下载字幕"}));
     EXPECT_TRUE(requestsWith("GET", jobPath + QStringLiteral("/results/transcript")).isEmpty());
     test::settle();
     for (const FakeHttpServer::Request& request : serviceRequests())
@@ -369,6 +380,11 @@ struct EndingCase {
     Reply result;
     QString text;
 };
+
+void PrintTo(const EndingCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class SeparationEndings : public SeparationClientTest, public ::testing::WithParamInterface<EndingCase> { };
 
@@ -416,7 +432,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, SeparationEndings,
             QStringLiteral("下载分离结果失败。")},
         EndingCase{"TranscriptRedirect", true, succeeded, redirect(), QStringLiteral("下载字幕结果失败。")},
         EndingCase{"TranscriptNoContent", true, succeeded, Reply::bytes("", 204), QStringLiteral("下载字幕结果失败。")},
-        EndingCase{"TranscriptNotAnObject", true, succeeded, Reply::json("[1,2]"), QStringLiteral("下载字幕结果失败。")}),
+        EndingCase{
+            "TranscriptNotAnObject", true, succeeded, Reply::json("[1,2]"), QStringLiteral("下载字幕结果失败。")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SeparationClientTest, FailedRepliesSayWhatTheServiceSaid)
@@ -504,6 +521,11 @@ struct ExpiryCase {
     bool stillSignedIn;
 };
 
+void PrintTo(const ExpiryCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class SeparationExpiry : public SeparationClientTest, public ::testing::WithParamInterface<ExpiryCase> { };
 
 // A 401 ends the login only while the account still holds the token the job started with.
@@ -587,8 +609,7 @@ TEST_F(SeparationClientTest, NothingIsEmittedAfterCancelInAnyPhase)
     stalled.stallAfterBytes = 1000;
     for (const Row& row : rows) {
         scriptJob(QStringLiteral("/v1/jobs"), {succeeded});
-        server.on("GET", jobPath + QStringLiteral("/results/vocals"),
-            stalled);
+        server.on("GET", jobPath + QStringLiteral("/results/vocals"), stalled);
         server.on(row.hangingMethod, row.hangingPath, test::hanging());
         server.clearRequests();
         outcome = {};
