@@ -14,6 +14,8 @@ TextField {
     implicitHeight: 32
     Layout.fillWidth: true
     Layout.preferredHeight: 32
+    leftPadding: 10
+    rightPadding: 10
     maximumLength: 254
     selectByMouse: true
     enabled: !account.busy
