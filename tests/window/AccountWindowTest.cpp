@@ -4,16 +4,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
 using tesk::test::FakeHttpServer;
 using tesk::test::waitFor;
 
 namespace {
-
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // A shown item of the window, popups included: the window's root item holds the overlay too.
 QQuickItem* shownItem(QQuickWindow* window, const QString& name)
@@ -48,11 +44,8 @@ TEST(AccountWindow, SigningInFromTheTitleBarShowsTheBadge)
     delete tesk::Account::instance();
 
     EditorWindowRun run;
-    run.editor.newProject();
-    ASSERT_TRUE(run.load());
-    QQuickWindow* window = run.editorWindow();
+    QQuickWindow* window = run.newProjectWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->isActive(); }, 10000));
     ASSERT_FALSE(tesk::Account::instance()->loggedIn());
 
     QQuickItem* badge = shownItem(window, QStringLiteral("editorLoginButton"));
