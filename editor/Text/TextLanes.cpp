@@ -1,7 +1,6 @@
 #include "editor/Text/TextLanes.h"
 
 #include "editor/Text/TextLists.h"
-#include "model/settings/GraphicStyle.h"
 
 #include <algorithm>
 
@@ -78,17 +77,11 @@ QVariantMap selectedTextMap(const Project& project, const QString& id)
     for (const TextClip& clip : project.texts) {
         if (clip.id != id)
             continue;
-        return {
-            {QStringLiteral("graphic"), isGraphic(clip)},
-            {QStringLiteral("id"), clip.id},
-            {QStringLiteral("text"), clip.text},
-            {QStringLiteral("start"), clip.startMs},
-            {QStringLiteral("length"), clip.durationMs},
-            {QStringLiteral("fontSize"), clip.fontSize},
-            {QStringLiteral("highlights"), clip.highlights},
-            {QStringLiteral("subtitle"), clip.subtitle.toVariantMap()},
-            {QStringLiteral("transform"), textTransformMap(clip.transform)},
-        };
+        QVariantMap map = textClipMap(clip);
+        map.remove(QStringLiteral("lane"));
+        map.remove(QStringLiteral("enabled"));
+        map.insert(QStringLiteral("transform"), textTransformMap(clip.transform));
+        return map;
     }
     return {};
 }

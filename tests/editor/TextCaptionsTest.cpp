@@ -82,7 +82,7 @@ TEST(CaptionIndex, ALongClipUnderManyShortOnesIsFound)
         project.texts.append(textOn(QStringLiteral("s%1").arg(i), 0, 100 + i * 100, 50));
     CaptionIndex index;
     EXPECT_EQ(index.shownAt(project, 30000), QList<int>{0});
-    EXPECT_EQ(index.shownAt(project, 150), (QList<int>{0, 1}));
+    EXPECT_EQ(index.shownAt(project, 120), (QList<int>{0, 1}));
 }
 
 TEST(CaptionIndex, RebuildsOnlyForAnotherList)

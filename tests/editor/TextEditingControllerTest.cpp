@@ -15,7 +15,6 @@ using renderingtest::textOn;
 Project textProject()
 {
     Project project = projectWithClips(1);
-    project.positioned = true;
     TextClip cue = textOn(QStringLiteral("c"), 1, 3000, 1000);
     cue.subtitle.insert(QStringLiteral("imported"), true);
     project.texts = {textOn(QStringLiteral("t"), 0, 0, 5000), textOn(QStringLiteral("u"), 1, 1000, 1000), cue};
@@ -135,9 +134,14 @@ TEST(TextEditingController, LaneCommandsAndTheirRefusals)
     EXPECT_EQ(editor.undoDepth(), 3);
 
     Project full = textProject();
-    while (full.textTracks.size() < 256)
+    // Every lane holds a clip, so that none is tidied away on opening.
+    while (full.textTracks.size() < 256) {
+        full.texts.append(textOn(QStringLiteral("fill-%1").arg(full.textTracks.size()), full.textTracks.size(), 0, 10));
         full.textTracks.append(TrackState{});
+    }
+    ASSERT_TRUE(full.valid());
     TextEditor crowded(full);
+    ASSERT_EQ(crowded.current().textTracks.size(), 256);
     EXPECT_FALSE(crowded->addTextTrack());
     EXPECT_EQ(crowded.undoDepth(), 0);
 }
