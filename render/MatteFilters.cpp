@@ -15,22 +15,35 @@ namespace tesk {
 
 namespace {
 
-// Exact n div d for the window sums of the blur (n < 256 × d), by one multiplication: with
-// m = ceil(2^40 / d), (n × m) >> 40 equals n div d while n × d < 2^40, which holds for every
-// window narrower than 65536 pixels; wider ones divide plainly.
-struct WindowDivider {
-    explicit WindowDivider(std::uint32_t divisor)
-        : d(divisor)
-        , m(((std::uint64_t(1) << 40) + divisor - 1) / divisor)
-        , exact(divisor < 65536)
+// (sum + radius) div (2 × radius + 1) for a window sum of a blur, rounded to nearest. Up to a
+// window of 1023 pixels one single-precision multiplication gives the exact quotient for every
+// sum a window of alphas can reach (checked exhaustively) and lets the column pass run in vector
+// registers; wider windows divide.
+struct ScaledAverage {
+    explicit ScaledAverage(int radius)
+        : bias(float(radius) + 0.5f)
+        , reciprocal(1.0f / float(2 * radius + 1))
     {
     }
-    std::uint32_t operator()(std::uint32_t n) const { return exact ? std::uint32_t((n * m) >> 40) : n / d; }
+    std::uint8_t operator()(std::uint32_t sum) const { return std::uint8_t((float(sum) + bias) * reciprocal); }
 
-    std::uint32_t d;
-    std::uint64_t m;
-    bool exact;
+    float bias;
+    float reciprocal;
 };
+
+struct DividedAverage {
+    explicit DividedAverage(int radius)
+        : bias(std::uint32_t(radius))
+        , window(std::uint32_t(2 * radius + 1))
+    {
+    }
+    std::uint8_t operator()(std::uint32_t sum) const { return std::uint8_t((sum + bias) / window); }
+
+    std::uint32_t bias;
+    std::uint32_t window;
+};
+
+constexpr int widestScaledRadius = 511;
 
 struct Max {
     static std::uint8_t apply(std::uint8_t a, std::uint8_t b) { return a > b ? a : b; }
@@ -81,90 +94,99 @@ template <typename Op> void extremeRows(const QImage& source, QImage& target, in
         extremeLine<Op>(source.constScanLine(y), target.scanLine(y), source.width(), radius, work);
 }
 
-// The same over columns, a whole row at a time, so every inner loop runs along memory.
+// The same over columns, a whole row of a strip at a time, so every inner loop runs along
+// memory and the strip's prefix and suffix rows stay in the cache.
 template <typename Op> void extremeColumns(const QImage& source, QImage& target, int radius)
 {
+    constexpr int strip = 256;
     const int width = source.width();
     const int height = source.height();
     const int window = 2 * radius + 1;
     const int padded = height + 2 * radius;
     const int blocks = (padded + window - 1) / window;
     const int total = blocks * window;
-    std::vector<std::uint8_t> prefix(std::size_t(total) * width);
-    std::vector<std::uint8_t> suffix(std::size_t(total) * width);
-    const std::vector<std::uint8_t> zero(width, 0);
-    const auto row = [&](int i) {
-        const int p = i - radius;
-        return p >= 0 && p < height ? source.constScanLine(p) : zero.data();
-    };
-    const auto line
-        = [width](std::vector<std::uint8_t>& lines, int i) { return lines.data() + std::size_t(i) * width; };
-    for (int start = 0; start < total; start += window) {
-        const int end = start + window;
-        std::memcpy(line(prefix, start), row(start), width);
-        for (int i = start + 1; i < end; ++i) {
-            const std::uint8_t* previous = line(prefix, i - 1);
-            const std::uint8_t* current = row(i);
-            std::uint8_t* result = line(prefix, i);
-            for (int x = 0; x < width; ++x)
-                result[x] = Op::apply(previous[x], current[x]);
+    const int span = std::min(width, strip);
+    std::vector<std::uint8_t> prefix(std::size_t(total) * span);
+    std::vector<std::uint8_t> suffix(std::size_t(total) * span);
+    const std::vector<std::uint8_t> zero(std::size_t(span), 0);
+    for (int left = 0; left < width; left += strip) {
+        const int count = std::min(strip, width - left);
+        const auto row = [&](int i) {
+            const int p = i - radius;
+            return p >= 0 && p < height ? source.constScanLine(p) + left : zero.data();
+        };
+        const auto line
+            = [span](std::vector<std::uint8_t>& lines, int i) { return lines.data() + std::size_t(i) * span; };
+        for (int start = 0; start < total; start += window) {
+            const int end = start + window;
+            std::memcpy(line(prefix, start), row(start), std::size_t(count));
+            for (int i = start + 1; i < end; ++i) {
+                const std::uint8_t* previous = line(prefix, i - 1);
+                const std::uint8_t* current = row(i);
+                std::uint8_t* result = line(prefix, i);
+                for (int x = 0; x < count; ++x)
+                    result[x] = Op::apply(previous[x], current[x]);
+            }
+            std::memcpy(line(suffix, end - 1), row(end - 1), std::size_t(count));
+            for (int i = end - 2; i >= start; --i) {
+                const std::uint8_t* next = line(suffix, i + 1);
+                const std::uint8_t* current = row(i);
+                std::uint8_t* result = line(suffix, i);
+                for (int x = 0; x < count; ++x)
+                    result[x] = Op::apply(next[x], current[x]);
+            }
         }
-        std::memcpy(line(suffix, end - 1), row(end - 1), width);
-        for (int i = end - 2; i >= start; --i) {
-            const std::uint8_t* next = line(suffix, i + 1);
-            const std::uint8_t* current = row(i);
-            std::uint8_t* result = line(suffix, i);
-            for (int x = 0; x < width; ++x)
-                result[x] = Op::apply(next[x], current[x]);
+        for (int o = 0; o < height; ++o) {
+            const std::uint8_t* a = line(suffix, o);
+            const std::uint8_t* b = line(prefix, o + window - 1);
+            std::uint8_t* result = target.scanLine(o) + left;
+            for (int x = 0; x < count; ++x)
+                result[x] = Op::apply(a[x], b[x]);
         }
-    }
-    for (int o = 0; o < height; ++o) {
-        const std::uint8_t* a = line(suffix, o);
-        const std::uint8_t* b = line(prefix, o + window - 1);
-        std::uint8_t* result = target.scanLine(o);
-        for (int x = 0; x < width; ++x)
-            result[x] = Op::apply(a[x], b[x]);
     }
 }
 
-// Box blur of every row: a running sum over the window, outside positions counting as 0.
-void blurRows(const QImage& source, QImage& target, int radius)
+// Box blur of every row, outside positions counting as 0: the window sums are differences of
+// running totals over the line padded with zeros, so the output loop runs in vector registers.
+template <typename Average> void blurRows(const QImage& source, QImage& target, int radius)
 {
     const int width = source.width();
-    const WindowDivider divide(std::uint32_t(2 * radius + 1));
+    const int window = 2 * radius + 1;
+    const Average average(radius);
+    std::vector<std::uint32_t> totals(std::size_t(width) + std::size_t(window), 0);
     for (int y = 0; y < source.height(); ++y) {
         const std::uint8_t* in = source.constScanLine(y);
         std::uint8_t* out = target.scanLine(y);
-        std::uint32_t sum = 0;
-        for (int i = 0; i <= radius && i < width; ++i)
-            sum += in[i];
-        for (int o = 0; o < width; ++o) {
-            out[o] = std::uint8_t(divide(sum + std::uint32_t(radius)));
-            if (o + radius + 1 < width)
-                sum += in[o + radius + 1];
-            if (o - radius >= 0)
-                sum -= in[o - radius];
+        std::uint32_t* total = totals.data() + radius + 1;
+        std::uint32_t running = 0;
+        for (int x = 0; x < width; ++x) {
+            running += in[x];
+            total[x] = running;
         }
+        std::fill(total + width, totals.data() + totals.size(), running);
+        const std::uint32_t* low = totals.data();
+        const std::uint32_t* high = totals.data() + window;
+        for (int o = 0; o < width; ++o)
+            out[o] = average(high[o] - low[o]);
     }
 }
 
 // Box blur of every column, with one running sum per column, swept row by row.
-void blurColumns(const QImage& source, QImage& target, int radius)
+template <typename Average> void blurColumns(const QImage& source, QImage& target, int radius)
 {
     const int width = source.width();
     const int height = source.height();
-    const WindowDivider divide(std::uint32_t(2 * radius + 1));
+    const Average average(radius);
     std::vector<std::uint32_t> sums(width, 0);
     for (int i = 0; i <= radius && i < height; ++i) {
         const std::uint8_t* in = source.constScanLine(i);
         for (int x = 0; x < width; ++x)
             sums[x] += in[x];
     }
-    const std::uint32_t bias = std::uint32_t(radius);
     for (int o = 0; o < height; ++o) {
         std::uint8_t* out = target.scanLine(o);
         for (int x = 0; x < width; ++x)
-            out[x] = std::uint8_t(divide(sums[x] + bias));
+            out[x] = average(sums[x]);
         if (o + radius + 1 < height) {
             const std::uint8_t* in = source.constScanLine(o + radius + 1);
             for (int x = 0; x < width; ++x)
@@ -228,9 +250,12 @@ void filterAlpha(QImage& alpha, int radius, bool grow, bool shrink)
     } else if (shrink) {
         extremeRows<Min>(alpha, temporary, radius);
         extremeColumns<Min>(temporary, alpha, radius);
+    } else if (radius <= widestScaledRadius) {
+        blurRows<ScaledAverage>(alpha, temporary, radius);
+        blurColumns<ScaledAverage>(temporary, alpha, radius);
     } else {
-        blurRows(alpha, temporary, radius);
-        blurColumns(temporary, alpha, radius);
+        blurRows<DividedAverage>(alpha, temporary, radius);
+        blurColumns<DividedAverage>(temporary, alpha, radius);
     }
 }
 

@@ -94,8 +94,8 @@ TEST_P(FilterAgainstWindows, GrowShrinkAndBlurMatchTheirWindows)
 INSTANTIATE_TEST_SUITE_P(Windows, FilterAgainstWindows,
     ::testing::Values(FilterCase{"radius1", QSize(64, 64), 1}, FilterCase{"radius2", QSize(64, 64), 2},
         FilterCase{"radius7Ragged", QSize(37, 23), 7}, FilterCase{"radiusWiderThanRows", QSize(30, 64), 40},
-        FilterCase{"radiusWiderThanAll", QSize(9, 5), 70}, FilterCase{"oneColumn", QSize(1, 17), 3},
-        FilterCase{"oneRow", QSize(17, 1), 3}),
+        FilterCase{"radiusWiderThanAll", QSize(9, 5), 70}, FilterCase{"radiusPastTheScaledAverage", QSize(12, 6), 600},
+        FilterCase{"oneColumn", QSize(1, 17), 3}, FilterCase{"oneRow", QSize(17, 1), 3}),
     [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.name); });
 
 TEST(FilterAlpha, RadiusZeroOrLessChangesNothing)
