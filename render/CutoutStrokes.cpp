@@ -60,7 +60,8 @@ qint64 staticBytes(const QList<StaticStroke>& statics)
 
 // The selection held in a mask text, as an Alpha8 picture of its own size; null when the text
 // is not Base64 of a PNG or the PNG announces a side above 16384 pixels (checked before any
-// pixel is decoded).
+// pixel is decoded). The image reader's own allocation limit stays in force as well, so a
+// picture that would take more memory than it allows is refused too.
 QImage decodedMask(const QString& text)
 {
     StrokeCaches& cache = caches();
@@ -252,6 +253,8 @@ QImage drawTracked(Drawing& drawing, QJsonObject stroke, const QJsonObject& moti
 
 QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs)
 {
+    if (image.isNull())
+        return QImage();
     Drawing drawing{image, QImage(image.size(), QImage::Format_Alpha8), QImage()};
     drawing.coverage.fill(0);
     const int w = image.width();

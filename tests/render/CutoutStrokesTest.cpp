@@ -68,6 +68,7 @@ TEST(CutoutCoverage, NoStrokesCoverNothing)
     EXPECT_EQ(alpha.format(), QImage::Format_Alpha8);
     EXPECT_EQ(alpha.size(), QSize(30, 20));
     EXPECT_EQ(alphaSum(alpha), 0);
+    EXPECT_TRUE(cutoutCoverage(QImage(), {stroke(QJsonArray{QJsonArray{0.5, 0.5}}, 10)}, QJsonObject(), -1).isNull());
 }
 
 TEST(CutoutCoverage, OnePointPaintsADiscOfTheBrushDiameter)

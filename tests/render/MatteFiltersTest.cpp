@@ -38,29 +38,26 @@ std::vector<int> referenceLine(const std::vector<int>& in, int radius, Mode mode
     return out;
 }
 
-QImage referenceFilter(const QImage& alpha, int radius, Mode mode)
+// One pass of the filter along the rows (or the columns) of the picture.
+QImage referencePass(const QImage& alpha, int radius, Mode mode, bool alongRows)
 {
-    const int w = alpha.width();
-    const int h = alpha.height();
-    QImage rows = alpha.copy();
-    for (int y = 0; y < h; ++y) {
-        std::vector<int> line(static_cast<std::size_t>(w));
-        for (int x = 0; x < w; ++x)
-            line[std::size_t(x)] = alphaAt(alpha, x, y);
+    const int lines = alongRows ? alpha.height() : alpha.width();
+    const int length = alongRows ? alpha.width() : alpha.height();
+    QImage result = alpha.copy();
+    for (int l = 0; l < lines; ++l) {
+        std::vector<int> line(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i)
+            line[std::size_t(i)] = alongRows ? alphaAt(alpha, i, l) : alphaAt(alpha, l, i);
         const std::vector<int> out = referenceLine(line, radius, mode);
-        for (int x = 0; x < w; ++x)
-            rows.scanLine(y)[x] = uchar(out[std::size_t(x)]);
-    }
-    QImage result = rows.copy();
-    for (int x = 0; x < w; ++x) {
-        std::vector<int> line(static_cast<std::size_t>(h));
-        for (int y = 0; y < h; ++y)
-            line[std::size_t(y)] = alphaAt(rows, x, y);
-        const std::vector<int> out = referenceLine(line, radius, mode);
-        for (int y = 0; y < h; ++y)
-            result.scanLine(y)[x] = uchar(out[std::size_t(y)]);
+        for (int i = 0; i < length; ++i)
+            (alongRows ? result.scanLine(l)[i] : result.scanLine(i)[l]) = uchar(out[std::size_t(i)]);
     }
     return result;
+}
+
+QImage referenceFilter(const QImage& alpha, int radius, Mode mode)
+{
+    return referencePass(referencePass(alpha, radius, mode, true), radius, mode, false);
 }
 
 void filter(QImage& alpha, int radius, Mode mode)
