@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace tesk {
@@ -169,12 +170,31 @@ QImage colourFill(const QImage& copy, const QJsonArray& points, double diameter,
     return result;
 }
 
-// One call's state: the frame, its coverage, and the reduced copy the colour fill works on,
-// made on first need.
+// One call's state: the frame, its coverage with the one painter that draws on it, and the
+// reduced copy the colour fill works on, each made on first need.
 struct Drawing {
     const QImage& image;
     QImage coverage;
     QImage smartCopy;
+    std::unique_ptr<QPainter> painter;
+
+    // The coverage's painter set to add (or, erasing, to remove) coverage.
+    QPainter& paint(bool erase, QPainter::RenderHint hint)
+    {
+        if (!painter)
+            painter = std::make_unique<QPainter>(&coverage);
+        painter->setCompositionMode(
+            erase ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_SourceOver);
+        painter->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+        painter->setRenderHint(hint);
+        return *painter;
+    }
+
+    QImage finished()
+    {
+        painter.reset();
+        return coverage;
+    }
 
     const QImage& reducedCopy()
     {
@@ -192,8 +212,7 @@ QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonOb
 
 void drawStatic(Drawing& drawing, const QJsonObject& stroke, const QJsonArray& points, double diameter, bool erase)
 {
-    QImage& coverage = drawing.coverage;
-    const QSize size = coverage.size();
+    const QSize size = drawing.coverage.size();
     const QString name
         = std::max(size.width(), size.height()) <= previewSide && stroke.contains(QStringLiteral("previewMask"))
         ? QStringLiteral("previewMask")
@@ -209,17 +228,13 @@ void drawStatic(Drawing& drawing, const QJsonObject& stroke, const QJsonArray& p
     if (identified.isNull() && stroke.value(QStringLiteral("smart")).toBool(false))
         fill = colourFill(drawing.reducedCopy(), points, diameter, size.width());
 
-    QPainter painter(&coverage);
-    painter.setCompositionMode(erase ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_SourceOver);
     const QRectF frame(QPointF(0, 0), QSizeF(size));
     if (!identified.isNull() || !fill.isNull()) {
         const QImage& picture = identified.isNull() ? fill : identified;
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(frame, picture, QRectF(picture.rect()));
+        drawing.paint(erase, QPainter::SmoothPixmapTransform).drawImage(frame, picture, QRectF(picture.rect()));
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing);
-    drawPath(painter, points, size, diameter);
+    drawPath(drawing.paint(erase, QPainter::Antialiasing), points, size, diameter);
 }
 
 // A tracked stroke: its untracked alpha (kept per thread by frame size and record) warped to the
@@ -255,7 +270,7 @@ QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonOb
 {
     if (image.isNull())
         return QImage();
-    Drawing drawing{image, QImage(image.size(), QImage::Format_Alpha8), QImage()};
+    Drawing drawing{image, QImage(image.size(), QImage::Format_Alpha8), QImage(), nullptr};
     drawing.coverage.fill(0);
     const int w = image.width();
     const int h = image.height();
@@ -274,12 +289,9 @@ QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonOb
         const QImage warped = drawTracked(drawing, stroke, motion, timeMs);
         if (strokes.size() == 1 && !erase)
             return warped;
-        QPainter painter(&drawing.coverage);
-        painter.setCompositionMode(
-            erase ? QPainter::CompositionMode_DestinationOut : QPainter::CompositionMode_SourceOver);
-        painter.drawImage(QPointF(0, 0), warped);
+        drawing.paint(erase, QPainter::SmoothPixmapTransform).drawImage(QPointF(0, 0), warped);
     }
-    return drawing.coverage;
+    return drawing.finished();
 }
 
 } // namespace
