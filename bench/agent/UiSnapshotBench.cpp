@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -76,19 +75,12 @@ BENCHMARK(BM_UiSnapshot)->ArgName("picture")->Arg(0)->Arg(1)->Unit(benchmark::kM
 
 } // namespace
 
-// The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
-    benchmark::Initialize(&argc, argv);
-    auto shown = std::make_unique<Scene>();
-    shownScene = shown.get();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    shownScene = nullptr;
-    shown.reset();
-    return 0;
+    return windowBenchMain(argc, argv, [] {
+        auto shown = std::make_unique<Scene>();
+        shownScene = shown.get();
+        benchmark::RunSpecifiedBenchmarks();
+        shownScene = nullptr;
+    });
 }

@@ -4,6 +4,7 @@
 // set at the end and the threads, read from /proc after the program has settled.
 #include "model/ProjectFile.h"
 #include "platform/FfmpegLocator.h"
+#include "tests/support/TestProject.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -61,21 +62,9 @@ Fixture& fixture()
 
     Project project;
     project.name = QStringLiteral("idle");
-    Asset clip;
-    clip.id = QStringLiteral("clip");
-    clip.path = f.clip;
-    clip.durationMs = 10000;
-    clip.hasAudio = true;
-    clip.width = 1920;
-    clip.height = 1080;
-    clip.frameRate = 25;
-    Asset song;
-    song.id = QStringLiteral("song");
-    song.path = f.song;
-    song.durationMs = 180000;
-    song.hasAudio = true;
-    song.audioOnly = true;
-    song.frameRate = 25;
+    const Asset clip
+        = test::TestAsset(QStringLiteral("clip"), f.clip).lasting(10000).picture(1920, 1080).rate(25).sound();
+    const Asset song = test::TestAsset(QStringLiteral("song"), f.song).lasting(180000).rate(25).sound().audioOnly();
     project.assets = {clip, song};
     project.clips = {makeClip(clip.id, 0, 10000)};
     MusicClip music;

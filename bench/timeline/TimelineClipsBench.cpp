@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -147,15 +146,7 @@ BENCHMARK(clipEditsOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-// The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowBenchMain(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
 }

@@ -17,6 +17,9 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QVariantList>
+#include <QtQml/qqml.h>
+#include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
 
 // The editor window over the QML tests' fake `editor` with a timeline of 1,000 clips, for the
@@ -245,5 +248,20 @@ private:
     std::unique_ptr<QQuickItem> m_bare;
     QQuickItem* m_view = nullptr;
 };
+
+// The main of the benchmarks over the editor window: the application lives on main's stack, so it
+// goes before the statics of Qt Quick Controls. `run` runs the benchmarks, with whatever it keeps
+// for them made after the application and ended before it.
+inline int windowBenchMain(int argc, char** argv, const std::function<void()>& run)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
+    benchmark::Initialize(&argc, argv);
+    run();
+    benchmark::Shutdown();
+    return 0;
+}
 
 } // namespace tesk::bench
