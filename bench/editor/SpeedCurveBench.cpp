@@ -80,8 +80,9 @@ void BareTimingCheck(benchmark::State& state)
         QJsonObject copy = timing;
         QJsonArray nodes = copy.value(QStringLiteral("nodes")).toArray();
         const double speed = 1.0 + 0.01 * (step % 7);
-        nodes.replace(kDragged, QJsonObject{{QStringLiteral("time"), dragTime(step++)},
-                                    {QStringLiteral("left"), speed}, {QStringLiteral("right"), speed}});
+        nodes.replace(kDragged,
+            QJsonObject{{QStringLiteral("time"), dragTime(step++)}, {QStringLiteral("left"), speed},
+                {QStringLiteral("right"), speed}});
         copy.insert(QStringLiteral("nodes"), nodes);
         benchmark::DoNotOptimize(validSpeedSettings(copy));
     }

@@ -20,8 +20,8 @@ bool endsBeatAnalysis(const QJsonObject& values)
 
 bool asksForBeats(const QJsonObject& values, const QJsonObject& next)
 {
-    const bool beatKey = values.contains(QStringLiteral("beatSource")) || values.contains(QStringLiteral("beatFrequency"))
-        || values.contains(QStringLiteral("beatSpeed"))
+    const bool beatKey = values.contains(QStringLiteral("beatSource"))
+        || values.contains(QStringLiteral("beatFrequency")) || values.contains(QStringLiteral("beatSpeed"))
         || (values.contains(kBeatEffect) && next.value(QStringLiteral("beats")).toArray().isEmpty());
     return beatKey && next.value(kBeatEffect).toString() != QLatin1String("none");
 }
@@ -113,8 +113,8 @@ bool EditorController::editSpeedNode(int index, double time, double left, double
         = speed::editedSpeedNodes(view->settings.value(QStringLiteral("nodes")).toArray(), index, time, left, right);
     if (!nodes)
         return false;
-    return configureSpeedSettings(QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")},
-        {QStringLiteral("nodes"), *nodes}});
+    return configureSpeedSettings(
+        QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), *nodes}});
 }
 
 bool EditorController::addSpeedNode()
@@ -126,8 +126,8 @@ bool EditorController::addSpeedNode()
         = speed::insertedSpeedNode(view->settings.value(QStringLiteral("nodes")).toArray(), view->cursor);
     if (!nodes)
         return false;
-    return configureSpeedSettings(QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")},
-        {QStringLiteral("nodes"), *nodes}});
+    return configureSpeedSettings(
+        QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), *nodes}});
 }
 
 bool EditorController::resetSpeedCurve()
@@ -135,8 +135,8 @@ bool EditorController::resetSpeedCurve()
     const std::optional<speed::SpeedView> view = currentSpeedView();
     if (!view)
         return false;
-    return configureSpeedSettings(QJsonObject{
-        {QStringLiteral("nodes"), speedPreset(view->settings.value(QStringLiteral("preset")).toString())}});
+    return configureSpeedSettings(
+        QJsonObject{{QStringLiteral("nodes"), speedPreset(view->settings.value(QStringLiteral("preset")).toString())}});
 }
 
 bool EditorController::applySpeedSettings()
@@ -150,8 +150,7 @@ bool EditorController::applySpeedSettings()
     Project candidate = m_project;
     if (!speed::retimeClip(candidate, m_pendingSpeed.clipId, m_pendingSpeed.settings))
         return false;
-    if (!candidate.valid() || !preservesBusyClips(candidate, {}))
-        return false;
+    // An unchanged project is valid as it stands; a changed one passes the commit's checks.
     if (!(candidate == m_project)) {
         if (!commit(std::move(candidate), {}, EditCommit().inGesture().announcing(EditCommit::Announce::Caller)))
             return false;

@@ -89,10 +89,7 @@ struct TimeMap {
 
     double output(double mediaMs) const { return speedOutputTime(sourceLength, timing, offsets.at(mediaMs)); }
     // An output time kept on a whole millisecond inside the clip.
-    qint64 inside(double mediaMs) const
-    {
-        return std::clamp<qint64>(roundSpeedTime(output(mediaMs)), 0, length - 1);
-    }
+    qint64 inside(double mediaMs) const { return std::clamp<qint64>(roundSpeedTime(output(mediaMs)), 0, length - 1); }
     bool covers(double mediaMs) const
     {
         return static_cast<double>(oldIn) <= mediaMs && mediaMs < static_cast<double>(oldOut);
@@ -198,14 +195,13 @@ void writeBeatKeys(QJsonObject& visual, const QJsonObject& timing, qint64 source
     QJsonArray hits;
     const QJsonArray beats = timing.value(QStringLiteral("beats")).toArray();
     for (const QJsonValue& beat : beats)
-        hits.append(
-            speedOutputTime(sourceLength, timing, static_cast<double>(sourceLength) * beat.toDouble(0)));
+        hits.append(speedOutputTime(sourceLength, timing, static_cast<double>(sourceLength) * beat.toDouble(0)));
     visual.insert(QStringLiteral("gradeBeatHits"), hits);
 }
 
 // The retime of one clip kind: `clips` holds the clip at `index`; `startOf` gives its start.
-template <class C, class Start> bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start startOf,
-    const QJsonObject& settings)
+template <class C, class Start>
+bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start startOf, const QJsonObject& settings)
 {
     C& clip = clips[index];
     const Source source = originalSource(clip);
@@ -287,8 +283,7 @@ bool retimeClip(Project& project, const QString& clipId, const QJsonObject& sett
     for (int i = 0; i < project.clips.size(); ++i) {
         if (project.clips.at(i).id == clipId)
             return retimeIn(
-                project, project.clips, i, false, [&project](int index) { return project.startOf(index); },
-                settings);
+                project, project.clips, i, false, [&project](int index) { return project.startOf(index); }, settings);
     }
     for (int i = 0; i < project.music.size(); ++i) {
         if (project.music.at(i).id == clipId)

@@ -31,8 +31,9 @@ QJsonObject node(double time, double left, double right)
     return QJsonObject{{kTime, time}, {kLeft, left}, {kRight, right}};
 }
 
-template <class C> SpeedView viewOf(const Project& project, const C& clip, const SpeedClip& target,
-    const QJsonObject& stored, const SpeedContext& context)
+template <class C>
+SpeedView viewOf(const Project& project, const C& clip, const SpeedClip& target, const QJsonObject& stored,
+    const SpeedContext& context)
 {
     SpeedView view;
     view.settings = speedDefaults();
@@ -46,7 +47,8 @@ template <class C> SpeedView viewOf(const Project& project, const C& clip, const
     view.inClip = context.playhead >= target.startMs && context.playhead < target.startMs + view.clipLength;
     view.sourceLength = originalSource(clip).length();
     view.outputLength = speedDuration(view.sourceLength, view.settings);
-    const qint64 elapsed = std::clamp<qint64>(context.playhead - target.startMs, 0, std::max<qint64>(0, view.clipLength));
+    const qint64 elapsed
+        = std::clamp<qint64>(context.playhead - target.startMs, 0, std::max<qint64>(0, view.clipLength));
     const double offset = std::max(0.0, originalOffset(clip, static_cast<double>(clip.inMs + elapsed)));
     const double length = static_cast<double>(view.sourceLength);
     view.cursor = std::min(length, offset) / (view.sourceLength > 0 ? length : 1.0);
@@ -71,7 +73,8 @@ QVariantList nodeTimes(const SpeedView& view)
     }
     const double length = static_cast<double>(view.sourceLength);
     for (qsizetype i = 0; i < nodes.size(); ++i)
-        times.append(qint64(roundSpeedTime(speedOutputTime(view.sourceLength, view.settings, nodeTime(nodes, i) * length))));
+        times.append(
+            qint64(roundSpeedTime(speedOutputTime(view.sourceLength, view.settings, nodeTime(nodes, i) * length))));
     return times;
 }
 
@@ -119,7 +122,8 @@ QJsonObject storedSpeedSettings(const Project& project, const SpeedClip& clip, c
     return clip.music ? project.music.at(clip.index).timing : project.clips.at(clip.index).timing;
 }
 
-SpeedView speedView(const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context)
+SpeedView speedView(
+    const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context)
 {
     if (clip.music)
         return viewOf(project, project.music.at(clip.index), clip, stored, context);
@@ -187,8 +191,7 @@ std::optional<QJsonArray> editedSpeedNodes(const QJsonArray& nodes, int index, d
     else if (index > 0)
         placed = std::min(nodeTime(nodes, index + 1) - 0.001, std::max(nodeTime(nodes, index - 1) + 0.001, time));
     QJsonArray edited = nodes;
-    edited.replace(index,
-        node(placed, std::clamp(left, kMinRate, kMaxRate), std::clamp(right, kMinRate, kMaxRate)));
+    edited.replace(index, node(placed, std::clamp(left, kMinRate, kMaxRate), std::clamp(right, kMinRate, kMaxRate)));
     return edited;
 }
 

@@ -64,7 +64,8 @@ struct SpeedView {
 // timeline, else the clip's own timing.
 QJsonObject storedSpeedSettings(const Project& project, const SpeedClip& clip, const PendingSpeed& pending);
 
-SpeedView speedView(const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context);
+SpeedView speedView(
+    const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context);
 
 // The interface's map of a view: the settings, the flags and lengths, the output time of every
 // node and the music that can drive beat detection.

@@ -33,7 +33,7 @@ protected:
 
     Clip speedClip() const { return opened.current().clips.at(1); }
     qint64 afterStart() const { return opened.current().clips.at(2).startMs; }
-    QVariantMap view() const { return opened->speedSettings(); }
+    QVariantMap view() { return opened->speedSettings(); }
 
     OpenedEditor opened{speedProject()};
 };
@@ -57,8 +57,8 @@ TEST_F(SpeedEditing, AChangeRetimesTheClipAndMovesTheLaterClipsOfItsLane)
     EXPECT_EQ(speedClip().timing.value("nodes").toArray(), speedPreset("hero")) << "a preset alone brings its curve";
     EXPECT_EQ(speedClip().timing.value("sourceIn").toInteger(), 4000) << "the source stays the one first shown";
 
-    const QJsonArray given{QJsonObject{{"time", 0}, {"left", 2}, {"right", 2}},
-        QJsonObject{{"time", 1}, {"left", 4}, {"right", 4}}};
+    const QJsonArray given{
+        QJsonObject{{"time", 0}, {"left", 2}, {"right", 2}}, QJsonObject{{"time", 1}, {"left", 4}, {"right", 4}}};
     ASSERT_TRUE(opened->configureSpeed({{"preset", "hero"}, {"nodes", nodeList(given)}}));
     EXPECT_EQ(speedClip().timing.value("nodes").toArray(), given);
     EXPECT_EQ(view().value("nodes").toList(), nodeList(given));

@@ -1,5 +1,5 @@
-#include "TimelineBuilder.h"
 #include "editor/Speed/SpeedRetime.h"
+#include "TimelineBuilder.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
@@ -20,7 +20,8 @@ QList<QPair<qint64, double>> keysOf(const QJsonObject& document, const QString& 
 {
     QList<QPair<qint64, double>> keys;
     for (const QJsonValue& key : document.value(QStringLiteral("keys")).toObject().value(name).toArray())
-        keys.append({key.toObject().value(QStringLiteral("time")).toInteger(), key.toObject().value("value").toDouble()});
+        keys.append(
+            {key.toObject().value(QStringLiteral("time")).toInteger(), key.toObject().value("value").toDouble()});
     return keys;
 }
 
@@ -97,7 +98,9 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
                 .transform.visual.insert("keys", QJsonObject{{"opacity", keyList(keys)}});
         };
     };
-    const auto effect = [](qint64 start, qint64 end) { return QJsonObject{{"id", "e"}, {"start", start}, {"end", end}}; };
+    const auto effect = [](qint64 start, qint64 end) {
+        return QJsonObject{{"id", "e"}, {"start", start}, {"end", end}};
+    };
     QJsonObject retro = rate(2);
     retro.insert("beatEffect", "retro");
     retro.insert("beats", QJsonArray{0.5});
@@ -132,7 +135,8 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
         {"a key inside moves, keys at the old in minus 1 and at the old out are dropped", speed, rate(2),
             opacityKeys({{3999, 0.1}, {6000, 0.2}, {14000, 0.3}}),
             [](const Project& p) {
-                EXPECT_EQ(keysOf(speedClipOf(p).transform.visual, "opacity"), (QList<QPair<qint64, double>>{{1000, 0.2}}));
+                EXPECT_EQ(
+                    keysOf(speedClipOf(p).transform.visual, "opacity"), (QList<QPair<qint64, double>>{{1000, 0.2}}));
             }},
         {"keys 1 ms apart land on successive milliseconds, halves away from zero", speed, rate(2),
             opacityKeys({{6000, 0.2}, {6001, 0.4}}),
@@ -143,15 +147,21 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
         {"at rate 4 keys 1 ms apart share a millisecond and the later one wins", speed, rate(4),
             opacityKeys({{6000, 0.2}, {6001, 0.4}}),
             [](const Project& p) {
-                EXPECT_EQ(keysOf(speedClipOf(p).transform.visual, "opacity"), (QList<QPair<qint64, double>>{{500, 0.4}}));
+                EXPECT_EQ(
+                    keysOf(speedClipOf(p).transform.visual, "opacity"), (QList<QPair<qint64, double>>{{500, 0.4}}));
             }},
         {"markers move, those outside are pulled to the nearest end, repeats drop", speed, rate(2),
-            [](Project& p) { named(p.clips, "speed").markers = {100000, 6000, 1000, 3000}; },
-            [](const Project& p) { EXPECT_EQ(speedClipOf(p).markers, (QList<qint64>{0, 1000, 4999})); }},
+            [](Project& p) {
+                named(p.clips, "speed").markers = {100000, 6000, 1000, 3000};
+            },
+            [](const Project& p) {
+                EXPECT_EQ(speedClipOf(p).markers, (QList<qint64>{0, 1000, 4999}));
+            }},
         {"clip effects are cut to the visible range and remapped, empty ones go", speed, rate(2),
             [effect](Project& p) {
-                named(p.clips, "speed").transform.visual.insert(
-                    "clipEffects", QJsonArray{effect(2000, 6000), effect(1000, 3000), effect(4000, 4001)});
+                named(p.clips, "speed")
+                    .transform.visual.insert(
+                        "clipEffects", QJsonArray{effect(2000, 6000), effect(1000, 3000), effect(4000, 4001)});
             },
             [effect](const Project& p) {
                 EXPECT_EQ(speedClipOf(p).transform.visual.value("clipEffects").toArray(),
@@ -217,10 +227,10 @@ TEST(SpeedRetime, ClipsKeepTheirSourceAndCarryTheirTimedContent)
                 EXPECT_EQ(named(p.music, "other").startMs, 40000) << "another audio lane";
                 EXPECT_EQ(named(p.clips, "after").startMs, 40000) << "the main track";
             }},
-        {"a clip on a locked lane is not retimed", speed, rate(2),
-            [](Project& p) { p.videoTrack.locked = true; }, {}, false},
-        {"a clip whose asset is gone is not retimed", speed, rate(2),
-            [](Project& p) { p.assets.removeLast(); }, {}, false},
+        {"a clip on a locked lane is not retimed", speed, rate(2), [](Project& p) { p.videoTrack.locked = true; }, {},
+            false},
+        {"a clip whose asset is gone is not retimed", speed, rate(2), [](Project& p) { p.assets.removeLast(); }, {},
+            false},
     };
     for (const RetimeCase& row : rows) {
         SCOPED_TRACE(row.reason);

@@ -1,6 +1,6 @@
+#include "editor/Speed/SpeedSettings.h"
 #include "TimelineBuilder.h"
 #include "editor/Speed/SpeedRetime.h"
-#include "editor/Speed/SpeedSettings.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
@@ -42,10 +42,12 @@ TEST(SpeedNodes, EditsKeepTheEndsPinnedNeighboursApartAndSpeedsInRange)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
-        const std::optional<QJsonArray> edited = speed::editedSpeedNodes(threeNodes, row.index, row.time, row.left, row.right);
+        const std::optional<QJsonArray> edited
+            = speed::editedSpeedNodes(threeNodes, row.index, row.time, row.left, row.right);
         ASSERT_EQ(edited.has_value(), row.placed.has_value());
-        if (!edited)
+        if (!edited) {
             continue;
+        }
         ASSERT_EQ(edited->size(), 3);
         EXPECT_EQ(edited->at(row.index).toObject(), *row.placed);
     }
@@ -147,8 +149,9 @@ TEST(SpeedView, OnlyASelectionOfOneClipHasASpeedClip)
         SCOPED_TRACE(row.reason);
         const std::optional<speed::SpeedClip> clip = speed::speedClip(project, row.selection);
         ASSERT_EQ(clip.has_value(), row.start.has_value());
-        if (clip)
+        if (clip) {
             EXPECT_EQ(clip->startMs, *row.start);
+        }
     }
     EXPECT_EQ(speed::unavailableSpeedSettings(),
         (QVariantMap{{"available", false}, {"editable", false}, {"nodes", QVariantList()}, {"inClip", false}}));
@@ -198,8 +201,10 @@ TEST(SpeedView, WhatThePageShowsOfOneClip)
         {"a still image cannot change speed", [](Project& p) { p.assets[0].stillImage = true; }, playhead(0), false,
             false, false, 10000, 0, {0, 10000}},
         {"nor can a compound clip",
-            [](Project& p) { p.library.insert("asset", QJsonObject{{"virtualCompound", true}}); }, playhead(0), false,
-            false, false, 10000, 0, {0, 10000}},
+            [](Project& p) {
+                p.library.insert("asset", QJsonObject{{"virtualCompound", true}});
+            },
+            playhead(0), false, false, false, 10000, 0, {0, 10000}},
         {"a locked lane shows its settings but takes no change", [](Project& p) { p.videoTrack.locked = true; },
             playhead(0), true, false, false, 10000, 0, {0, 10000}},
         {"a busy editor takes no change", {}, busy, true, false, true, 10000, 0.5, {0, 10000}},
