@@ -62,6 +62,7 @@ QtObject {
     property bool recording: false
     property var seamTransitions: []
     property var compoundPreviews: ({})
+    property var recentProjects: []
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
         roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
@@ -144,6 +145,10 @@ QtObject {
         }
         return closed
     }
+    function newProject() { return record("newProject", arguments) }
+    function openProject(url) { return record("openProject", arguments) }
+    function openRecentProject(path) { return record("openRecentProject", arguments) }
+    function deleteProject(path) { return record("deleteProject", arguments) }
     function watchEditorWindow(window) { return record("watchEditorWindow", arguments) }
     function endAxisPreview() { return record("endAxisPreview", arguments) }
     function endLibraryPreview() { return record("endLibraryPreview", arguments) }
@@ -380,6 +385,7 @@ QtObject {
         recording: false,
         seamTransitions: [],
         compoundPreviews: {},
+        recentProjects: [],
         toolMode: "select",
         selectedTextIds: [],
         liftedMain: [],
