@@ -130,6 +130,21 @@ void BM_TextImageUrlCacheHit(benchmark::State& state)
 }
 BENCHMARK(BM_TextImageUrlCacheHit)->Unit(benchmark::kMicrosecond);
 
+// The player's case: the evaluated clip carries keys that are not drawn (its animation opacity), so
+// its style is a document of its own, compared entry by entry with the cached one.
+void BM_TextImageUrlCacheHitEvaluated(benchmark::State& state)
+{
+    TextClip clip = project().texts.at(kCues / 2);
+    clip.transform.visual.insert(QStringLiteral("textAnimationOpacity"), 1.0);
+    TextImageUrlCache cache;
+    cache.url(clip, 1920, 1080);
+    for (auto _ : state) {
+        const QString url = cache.url(clip, 1920, 1080);
+        benchmark::DoNotOptimize(url);
+    }
+}
+BENCHMARK(BM_TextImageUrlCacheHitEvaluated)->Unit(benchmark::kMicrosecond);
+
 // Two equal lists with data of their own, as the project's list after an edit elsewhere.
 std::pair<QList<TextClip>, QList<TextClip>> equalLists()
 {
