@@ -429,27 +429,6 @@ public:
     }
     // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
-    // The timeline's text viewport, text clip selection and text tool: the visible range changes
-    // nothing, and no press selects or adds a text clip.
-    Q_INVOKABLE void setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
-    {
-        Q_UNUSED(start);
-        Q_UNUSED(end);
-        Q_UNUSED(scale);
-        Q_UNUSED(firstLane);
-        Q_UNUSED(lastLane);
-    }
-    Q_INVOKABLE void selectTextClip(const QString& id, bool additive)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(additive);
-    }
-    Q_INVOKABLE void setTextDragHold(const QString& id) { Q_UNUSED(id); }
-    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(time);
-    }
     // Subtitle recognition, music generation and selection exports: none runs, so there is
     // nothing to cancel or hook up.
     void cancelAllSubtitles() { }
@@ -724,6 +703,22 @@ public:
     // Moves the selected text clips by `delta` and so that the topmost lands on text lane `lane`.
     Q_INVOKABLE bool moveTextSelection(qlonglong delta, int lane);
     Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const;
+    // Adds a text clip of 3 s at `start` (the playhead when negative) on `lane`, or on the first
+    // free unlocked lane or a new one when negative, and selects it alone.
+    Q_INVOKABLE bool addTextClip(const QString& text = QStringLiteral("新建文字"), qlonglong start = -1, int lane = -1);
+    // Adds a text clip as a subtitle cue made by hand; one undo step.
+    Q_INVOKABLE bool newManualSubtitle();
+    Q_INVOKABLE void selectTextClip(const QString& id, bool additive = false);
+    // A press on a text clip at `time`, as the timeline's tool mode takes it.
+    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time, bool additive = false);
+    // Toggles text lane `lane`'s "locked" or "visible" flag: an undo point, playback goes on, and
+    // only the playback states are announced.
+    Q_INVOKABLE bool toggleTextTrack(int lane, const QString& control);
+    // The text clip being dragged or trimmed on the timeline keeps its row in view; empty when none.
+    Q_INVOKABLE void setTextDragHold(const QString& id);
+    // The time span, zoom and text lanes the timeline shows.
+    Q_INVOKABLE void setTextViewport(
+        qlonglong start, qlonglong end, double scale = 0, int firstLane = 0, int lastLane = 255);
     // The single selected text clip for the inspector; empty unless exactly one is selected.
     QVariantMap selectedText() const;
     bool liveTextEdit() const { return m_text.liveTextEdit; }

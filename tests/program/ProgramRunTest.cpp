@@ -180,7 +180,8 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
     }
 }
 
-// The self-test's viewport line counts the text clips of the opened project, cues among them.
+// The self-test's viewport line counts the text clips of the opened project, cues among them, and
+// the timeline's rows for them.
 TEST(ProgramOptions, TheSubtitleViewportCountsTheProjectsTextClips)
 {
     RunHome home;
@@ -192,7 +193,7 @@ TEST(ProgramOptions, TheSubtitleViewportCountsTheProjectsTextClips)
         {QStringLiteral("--smoke-test"), QStringLiteral("--project"), project}, env, home.path(QStringLiteral("work")));
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
-    EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport: 3 source captions")))
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport: 3 source captions, 3 displayed items")))
         << result.errors.toStdString();
 }
 

@@ -248,7 +248,7 @@ QtObject {
         return list.indexOf(id) >= 0 ? list.filter(function(value) { return value !== id }) : list.concat([id])
     }
     function setTextDragHold(id) { return record("setTextDragHold", arguments) }
-    function useTextTool(id, time) { return record("useTextTool", arguments) }
+    function useTextTool(id, time, additive) { return record("useTextTool", arguments) }
     // Planners of the drop area: a test's answer, else no plan; snapping keeps the time.
     function answerOr(name, args, fallback) {
         var answer = record(name, args)
@@ -294,6 +294,9 @@ QtObject {
     function addTextTrack() { return record("addTextTrack", arguments) === true }
     function removeTextTrack(lane) { return record("removeTextTrack", arguments) === true }
     function moveTextSelection(delta, lane) { return record("moveTextSelection", arguments) === true }
+    function addTextClip(text, start, lane) { return record("addTextClip", arguments) === true }
+    function newManualSubtitle() { return record("newManualSubtitle", arguments) === true }
+    function toggleTextTrack(lane, control) { return record("toggleTextTrack", arguments) === true }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
