@@ -8,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
 using tesk::test::waitFor;
 
@@ -38,11 +39,6 @@ QString keyedProject(const QString& folder, const QString& video)
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !tesk::saveProject(path, project))
         return {};
     return path;
-}
-
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 QList<qint64> keyTimes(const tesk::EditorController& editor)
