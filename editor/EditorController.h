@@ -166,6 +166,7 @@ class EditorController : public QObject,
     // ---- Canvas editing and looks ----
     Q_PROPERTY(QString selectedEffect READ selectedEffectId NOTIFY clipEffectsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
+    Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
     Q_PROPERTY(bool presentationActive READ isPresentationActive NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap previewTransform READ previewTransform NOTIFY previewChanged)
@@ -332,8 +333,8 @@ public:
     Q_INVOKABLE void clearBeautySelection() { }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
-    // Timeline selection actions and keyframe actions: nothing applies, so the menus that offer
-    // a selection verb show it disabled.
+    // Timeline selection actions: nothing applies, so the menus that offer a selection verb show
+    // it disabled.
     Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
     {
         Q_UNUSED(verb);
@@ -345,21 +346,7 @@ public:
         Q_UNUSED(verb);
         return false;
     }
-    Q_INVOKABLE bool keyframeAction(int clipIndex, double sourceTime, const QString& action)
-    {
-        Q_UNUSED(clipIndex);
-        Q_UNUSED(sourceTime);
-        Q_UNUSED(action);
-        return false;
-    }
-    // Keyframe moves and clip label colours: no clip has its own colour, no key moves.
-    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to)
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(from);
-        Q_UNUSED(to);
-        return false;
-    }
+    // Clip label colours: no clip has its own colour.
     QVariantMap clipLabelColors() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
@@ -572,6 +559,21 @@ public:
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
     // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
     Q_INVOKABLE QVariantList clipKeyframes(int index) const;
+    // Keyframe buttons of the inspector sections (`group` a section name) and the diamonds of
+    // the timeline; times of the diamond commands are clip source times.
+    bool canAddClipKeyframe() const;
+    Q_INVOKABLE bool clipKeyframeAt(const QString& group) const;
+    Q_INVOKABLE bool toggleClipKeyframes(const QString& group);
+    // "copy", "paste" or "delete" of the keyframes of clip `index` at `time`.
+    Q_INVOKABLE bool keyframeAction(int index, qlonglong time, const QString& action);
+    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to);
+    // The reset button of an inspector section, on every selected clip.
+    Q_INVOKABLE bool resetClipProperties(const QString& group);
+    // Adjustment layers and the colour presets of the adjustment library.
+    Q_INVOKABLE bool addAdjustmentClip(qlonglong start = -1);
+    Q_INVOKABLE QVariantList adjustmentPresets() const;
+    Q_INVOKABLE void saveAdjustmentPreset(const QString& name = QString());
+    Q_INVOKABLE bool applyAdjustmentPreset(const QString& id);
     // The monitor's layer descriptions at the preview position, bottom first; empty while the
     // plain player shows the frame or an asset is previewed.
     Q_INVOKABLE QVariantList visualLayers() const;
@@ -879,6 +881,8 @@ private:
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
     const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
     void processVisualEffects();
+    // The property keys of a section, as the grade mask scopes them while it is edited.
+    QStringList sectionKeys(const QString& group) const;
 
     // ---- Editing agent ----
     bool agentEditing() const override { return isEditing(); }

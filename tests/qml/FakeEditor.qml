@@ -34,6 +34,7 @@ QtObject {
     property real audioLevelLeft: -60
     property real audioLevelRight: -60
     property string selectedEffect: ""
+    property bool canAddClipKeyframe: false
     property var clips: []
     property var musicClips: []
     property var textTrackRows: []
@@ -240,6 +241,15 @@ QtObject {
     }
     function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
     function moveClipKeyframe(index, from, to) { return record("moveClipKeyframe", arguments) === true }
+    // Read inside bindings, so it answers without recording.
+    function clipKeyframeAt(group) { return answers.clipKeyframeAt === true }
+    function toggleClipKeyframes(group) { return record("toggleClipKeyframes", arguments) === true }
+    function resetClipProperties(group) { return record("resetClipProperties", arguments) === true }
+    function addAdjustmentClip(start) { return record("addAdjustmentClip", arguments) === true }
+    // Read inside bindings, so it answers without recording: a test's list, else none.
+    function adjustmentPresets() { return answers.adjustmentPresets || [] }
+    function saveAdjustmentPreset(name) { return record("saveAdjustmentPreset", arguments) }
+    function applyAdjustmentPreset(id) { return record("applyAdjustmentPreset", arguments) === true }
     function selectTextClip(id, additive) {
         selectedTextIds = additive === true ? toggledText(selectedTextIds, id) : [id]
         return record("selectTextClip", arguments)
@@ -373,6 +383,7 @@ QtObject {
         audioLevelLeft: -60,
         audioLevelRight: -60,
         selectedEffect: "",
+        canAddClipKeyframe: false,
         clips: [],
         musicClips: [],
         textTrackRows: [],
