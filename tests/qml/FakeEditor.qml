@@ -62,6 +62,8 @@ QtObject {
     property bool recording: false
     property var seamTransitions: []
     property var compoundPreviews: ({})
+    // The audio page's map: with nothing selected, the defaults shown as unavailable.
+    property var audioSettings: ({ available: false, canKeyframe: false, detached: false, length: 0, mixed: [] })
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
         roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
@@ -285,6 +287,12 @@ QtObject {
         return answerOr("clipEffectPlacement", arguments, {})
     }
     function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+    function setAudioSettings(values) { return record("setAudioSettings", arguments) === true }
+    function resetAudioSettings(group) { return record("resetAudioSettings", arguments) === true }
+    function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
+    function toggleAudioKeyframes(group) { return record("toggleAudioKeyframes", arguments) === true }
+    function audioKeyframeAt(group) { return record("audioKeyframeAt", arguments) === true }
+    function audioPresetCatalog(kind) { return answerOr("audioPresetCatalog", arguments, []) }
 
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
@@ -364,6 +372,7 @@ QtObject {
         recording: false,
         seamTransitions: [],
         compoundPreviews: {},
+        audioSettings: { available: false, canKeyframe: false, detached: false, length: 0, mixed: [] },
         toolMode: "select",
         selectedTextIds: [],
         liftedMain: [],

@@ -1,0 +1,89 @@
+// One step of a volume drag on the audio page, on the ten-minute project with one clip selected:
+// `setAudioSettings` inside a gesture, against a bare copy of the same project checked once.
+#include "../TenMinuteProject.h"
+#include "editor/EditorController.h"
+#include "model/ProjectFile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace tesk;
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct AudioFixture {
+    QTemporaryDir scratch;
+    Project project = bench::tenMinuteProject();
+    std::unique_ptr<EditorController> editor;
+
+    AudioFixture()
+    {
+        const QString folder = scratch.filePath(QStringLiteral("Projects/Ten"));
+        const QString path = folder + QStringLiteral("/Ten.tesk");
+        QString error;
+        if (!QDir().mkpath(folder) || !saveProject(path, project, &error))
+            qFatal("cannot save the benchmark project: %s", qPrintable(error));
+        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
+        editor->openProject(QUrl::fromLocalFile(path));
+        if (!waitUntil([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
+            qFatal("the benchmark project did not open");
+        editor->selectIndices({3}, {}, {});
+        editor->seekTimeline(3 * 30000 + 12000);
+        if (!editor->audioSettings().value(QStringLiteral("available")).toBool())
+            qFatal("the selected clip shows no audio settings");
+    }
+};
+
+AudioFixture& audioFixture()
+{
+    static AudioFixture instance;
+    return instance;
+}
+
+void AudioDragBaseline(benchmark::State& state)
+{
+    const Project project = audioFixture().project;
+    for (auto _ : state) {
+        Project copy = project;
+        benchmark::DoNotOptimize(copy.valid());
+    }
+}
+BENCHMARK(AudioDragBaseline)->Unit(benchmark::kMicrosecond);
+
+// Each step a new gain, so every call commits.
+void AudioDragStep(benchmark::State& state)
+{
+    EditorController& editor = *audioFixture().editor;
+    editor.beginClipTransform();
+    int step = 0;
+    for (auto _ : state) {
+        const double decibels = -0.01 * double(++step % 1000 + 1);
+        if (!editor.setAudioSettings({{QStringLiteral("volumeDb"), decibels}})) {
+            state.SkipWithError("the gain was refused");
+            break;
+        }
+    }
+    editor.endClipTransform();
+}
+BENCHMARK(AudioDragStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace
