@@ -1,34 +1,21 @@
 // One step of a volume drag on the audio page, on the ten-minute project with one clip selected:
 // `setAudioSettings` inside a gesture, against a bare copy of the same project checked once.
 #include "../TenMinuteProject.h"
+#include "BenchWait.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
-#include <functional>
 #include <memory>
 
 namespace {
 
 using namespace tesk;
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 struct AudioFixture {
     QTemporaryDir scratch;
@@ -44,7 +31,7 @@ struct AudioFixture {
             qFatal("cannot save the benchmark project: %s", qPrintable(error));
         editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
         editor->openProject(QUrl::fromLocalFile(path));
-        if (!waitUntil([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
+        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
             qFatal("the benchmark project did not open");
         editor->selectIndices({3}, {}, {});
         editor->seekTimeline(3 * 30000 + 12000);

@@ -21,12 +21,6 @@ const QJsonObject& defaultSettings()
     return defaults;
 }
 
-bool detachedSound(const QJsonObject& settings)
-{
-    const QJsonValue value = settings.value(QStringLiteral("detached"));
-    return value.isBool() && value.toBool();
-}
-
 // The position of the first keyframe at or after `time`.
 qsizetype keyframeSlot(const QJsonArray& keyframes, double time)
 {

@@ -14,12 +14,6 @@ namespace {
 
 constexpr double kSilentDecibels = -60.0;
 
-bool detachedSound(const QJsonObject& settings)
-{
-    const QJsonValue value = settings.value(QStringLiteral("detached"));
-    return value.isBool() && value.toBool();
-}
-
 template <typename AnyClip>
 QVariantMap viewOf(
     const Project& project, const QList<AnyClip>& list, bool music, int index, qint64 playhead, bool locked)
@@ -49,6 +43,12 @@ QVariantMap noTargetMap()
 }
 
 } // namespace
+
+bool detachedSound(const QJsonObject& settings)
+{
+    const QJsonValue value = settings.value(QStringLiteral("detached"));
+    return value.isBool() && value.toBool();
+}
 
 double volumeDecibels(double volume)
 {

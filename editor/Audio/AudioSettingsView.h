@@ -19,6 +19,9 @@ struct AudioTarget {
 // clip is silent.
 double volumeDecibels(double volume);
 
+// The clip's sound was moved to an audio lane.
+bool detachedSound(const QJsonObject& settings);
+
 // Whether the asset gives sound the audio settings can work on: it exists, has sound, is no still
 // image and is not the stand-in of a compound clip.
 bool soundAsset(const Project& project, const QString& assetId);

@@ -38,12 +38,15 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
     // records an undo point, and the drag announces `changed` at its end.
     if (!commit(std::move(candidate), {}, EditCommit().inGesture().announcing(EditCommit::Announce::Caller)))
         return false;
-    emit audioSettingsChanged();
-    emit selectionChanged();
-    emit clipFadesChanged();
-    emit historyChanged();
-    if (!m_transformDragActive)
+    // `changed` fans out to the selection, the fades and the history, which bring the audio page
+    // along; a drag announces those alone until its end.
+    if (m_transformDragActive) {
+        emit selectionChanged();
+        emit clipFadesChanged();
+        emit historyChanged();
+    } else {
         emit changed();
+    }
     return true;
 }
 
@@ -81,7 +84,6 @@ bool EditorController::resetAudioSettings(const QString& group)
         } else {
             m_project = std::move(cleared);
         }
-        emit audioSettingsChanged();
     }
     emit changed();
     return true;
@@ -93,11 +95,7 @@ bool EditorController::restoreClipAudio()
         || !m_selected.lists.texts.isEmpty() || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
     Project candidate = m_project;
-    if (!restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) || !commit(std::move(candidate)))
-        return false;
-    // The clip's sound counts for the selection summary and the audio page again.
-    emit selectionChanged();
-    return true;
+    return restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) && commit(std::move(candidate));
 }
 
 bool EditorController::toggleAudioKeyframes(const QString& group)
@@ -111,10 +109,7 @@ bool EditorController::toggleAudioKeyframes(const QString& group)
     const bool on = !audioKeyframeAt(group);
     Project candidate = m_project;
     toggleAudioKeyframesIn(candidate, m_selected.lists, playhead(), keys, on);
-    if (!commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing)))
-        return false;
-    emit audioSettingsChanged();
-    return true;
+    return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
 bool EditorController::audioKeyframeAt(const QString& group) const

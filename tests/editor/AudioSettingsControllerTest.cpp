@@ -8,14 +8,7 @@ namespace tesk {
 namespace {
 
 using audiotest::audioTimeline;
-
-QJsonArray keyframes(std::initializer_list<std::pair<qint64, double>> entries)
-{
-    QJsonArray array;
-    for (const auto& [time, value] : entries)
-        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    return array;
-}
+using audiotest::keyframes;
 
 QJsonObject keysOf(const Clip& clip)
 {
@@ -138,7 +131,7 @@ TEST(AudioSettingsController, ResettingASectionDropsItsKeyframesUndoably)
 TEST(AudioSettingsController, ResettingSeparationPlaysTheEarlierAssetInOneStep)
 {
     Project project = audioTimeline();
-    project.clips[0].assetId = QStringLiteral("music");
+    project.clips[0].assetId = QStringLiteral("stem");
     project.clips[0].audioSettings = {{QStringLiteral("separationEnabled"), true},
         {QStringLiteral("separationSourceAsset"), QStringLiteral("sound")},
         {QStringLiteral("separationStem"), QStringLiteral("vocals")}};

@@ -12,14 +12,8 @@ namespace {
 
 using audiotest::audioTimeline;
 using audiotest::clips;
-
-QJsonArray keyframes(std::initializer_list<std::pair<qint64, double>> entries)
-{
-    QJsonArray array;
-    for (const auto& [time, value] : entries)
-        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    return array;
-}
+using audiotest::keyframes;
+using audiotest::operator<<;
 
 QJsonArray keysOf(const Clip& clip, const char* key)
 {
@@ -46,10 +40,11 @@ TEST_P(AudioPatch, MergesIntoEverySelectedClip)
         row.before(project);
     Project edited = project;
     EXPECT_EQ(editAudioSettings(edited, row.lists, row.playhead, row.values), row.accepted);
-    if (row.accepted && row.check)
+    if (!row.accepted)
+        return;
+    if (row.check)
         row.check(edited);
-    if (row.accepted)
-        EXPECT_TRUE(edited.valid());
+    EXPECT_TRUE(edited.valid());
 }
 
 void fadeOutOf3000(Project& p)
@@ -124,11 +119,11 @@ INSTANTIATE_TEST_SUITE_P(Patches, AudioPatch,
             }},
         PatchCase{"SeparationOffPlaysTheEarlierAsset",
             [](Project& p) {
-                p.clips[0].assetId = QStringLiteral("music");
+                p.clips[0].assetId = QStringLiteral("stem");
                 p.clips[0].audioSettings = {{QStringLiteral("separationEnabled"), true},
                     {QStringLiteral("separationSourceAsset"), QStringLiteral("sound")},
                     {QStringLiteral("separationStem"), QStringLiteral("vocals")}};
-                p.clips[0].timing = {{QStringLiteral("live"), true}, {QStringLiteral("sourceAsset"), "music"},
+                p.clips[0].timing = {{QStringLiteral("live"), true}, {QStringLiteral("sourceAsset"), "stem"},
                     {QStringLiteral("sourceIn"), 0}, {QStringLiteral("sourceOut"), 8000}};
             },
             clips({0}), 0, {{"separationEnabled", false}}, true,

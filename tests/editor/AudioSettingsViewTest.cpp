@@ -1,12 +1,12 @@
 #include "editor/Audio/AudioSettingsView.h"
 #include "AudioTimeline.h"
+#include "EditorTestSupport.h"
 #include "app/UiLanguage.h"
 #include "editor/Audio/AudioPresets.h"
 #include "export/AudioEffectFilters.h"
 #include "model/settings/AudioSettings.h"
 
 #include <QJsonArray>
-#include <QSettings>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -15,14 +15,8 @@ namespace {
 
 using audiotest::audioTimeline;
 using audiotest::clips;
-
-QJsonArray keyframes(std::initializer_list<std::pair<qint64, double>> entries)
-{
-    QJsonArray array;
-    for (const auto& [time, value] : entries)
-        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    return array;
-}
+using audiotest::keyframes;
+using audiotest::operator<<;
 
 struct TargetCase {
     const char* name;
@@ -124,12 +118,12 @@ TEST(AudioSettingsView, ShowsTheClipFieldsUnlessKeyframesGovern)
     clip.volume = 0.5;
     clip.audioSettings = QJsonObject{{QStringLiteral("panEnabled"), true}, {QStringLiteral("volumeDb"), 3},
         {QStringLiteral("keys"), QJsonObject{{QStringLiteral("fadeOut"), keyframes({{1000, 100}, {3000, 300}})}}}};
-    // The playhead at 1000 plays media time 2000: halfway between the fade-out's keyframes.
+    // The playhead at 1000 plays media time 2000, halfway between the fade-out's keyframes.
     const QVariantMap map = audioInspectorMap(project, clips({0}), 1000, false);
     EXPECT_NEAR(map.value(QStringLiteral("volumeDb")).toDouble(), -6.02, 0.005)
         << "the clip's volume, not the stale key";
     EXPECT_EQ(map.value(QStringLiteral("fadeIn")), QVariant(qint64(300)));
-    EXPECT_DOUBLE_EQ(map.value(QStringLiteral("fadeOut")).toDouble(), 150);
+    EXPECT_DOUBLE_EQ(map.value(QStringLiteral("fadeOut")).toDouble(), 200);
     EXPECT_TRUE(map.value(QStringLiteral("panEnabled")).toBool());
     EXPECT_EQ(map.value(QStringLiteral("sourceTime")).toLongLong(), 2000);
     EXPECT_EQ(map.value(QStringLiteral("length")).toLongLong(), 4000);
@@ -274,14 +268,20 @@ TEST(AudioCatalog, EveryPresetIsAcceptedAndHeard)
 
 TEST(AudioCatalog, NamesShowInTheInterfaceLanguage)
 {
-    QSettings().clear();
-    UiLanguage language(QStringLiteral(TESK_TEST_DATA "/i18n/"));
-    language.setLanguage(QStringLiteral("en"));
-    const QVariantMap none = audioPresetCatalog(QStringLiteral("voice")).first().toMap();
+    const QString scratch = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath()) + QStringLiteral("/tables");
+    ASSERT_TRUE(installFixtureTable(scratch, R"({"无": "None", "空间": "space"})"));
+    UiLanguage* language = UiLanguage::instance();
+    ASSERT_NE(language, nullptr);
+    language->setLanguage(QStringLiteral("en"));
+    const QVariantList effects = audioPresetCatalog(QStringLiteral("effect"));
+    language->setLanguage(QStringLiteral("zh"));
+    const QVariantMap none = effects.first().toMap();
     EXPECT_EQ(none.value(QStringLiteral("name")).toString(), QStringLiteral("None"));
-    EXPECT_EQ(none.value(QStringLiteral("category")).toString(), QStringLiteral("All"));
+    EXPECT_EQ(none.value(QStringLiteral("category")).toString(), QStringLiteral("全部")) << "no entry: the source";
     EXPECT_EQ(none.value(QStringLiteral("id")).toString(), QStringLiteral("none"));
-    QSettings().clear();
+    EXPECT_EQ(effects.at(1).toMap().value(QStringLiteral("category")).toString(), QStringLiteral("space"));
+    EXPECT_EQ(audioPresetCatalog(QStringLiteral("effect")).first().toMap().value(QStringLiteral("name")).toString(),
+        QStringLiteral("无"));
 }
 
 } // namespace

@@ -4,13 +4,20 @@
 #include "editor/Selection/SelectionModel.h"
 #include "model/Project.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <initializer_list>
+#include <ostream>
+#include <type_traits>
+#include <utility>
+
 namespace tesk::audiotest {
 
 // A positioned timeline for the audio settings, built in code:
 // clip 0 "a" plays 1000..5000 of "sound" from 0; clip 1 "b" plays 0..6000 from 4000;
 // clip 2 "r", on lane 1, plays 0..4000 reversed from 10000; music clip 0 "m" plays 500..8500 of
 // "music" from 2000; text clip "t" runs 0..3000. "still" (a picture with sound) and "silent"
-// (a video without sound) are there for clips to use.
+// (a video without sound) are there for clips to use, and "stem" stands for a separated stem.
 inline Project audioTimeline()
 {
     Project project;
@@ -22,7 +29,7 @@ inline Project audioTimeline()
     project.assets = {asset(QStringLiteral("sound")).picture(1920, 1080).sound(),
         asset(QStringLiteral("music")).sound().audioOnly(),
         asset(QStringLiteral("still")).picture(640, 480).sound().still(),
-        asset(QStringLiteral("silent")).picture(1920, 1080)};
+        asset(QStringLiteral("silent")).picture(1920, 1080), asset(QStringLiteral("stem")).picture(1920, 1080).sound()};
     const auto clip = [](const QString& id, qint64 in, qint64 out, qint64 start, int lane) {
         Clip clip = test::mainClip(QStringLiteral("sound"), in, out, start);
         clip.id = id;
@@ -44,6 +51,22 @@ inline Project audioTimeline()
     project.texts = {text};
     project.textTracks = {TrackState{}};
     return project;
+}
+
+// Rows of the test tables print as their names.
+template <typename Row>
+requires std::is_same_v<decltype(Row::name), const char*> std::ostream& operator<<(std::ostream& out, const Row& row)
+{
+    return out << row.name;
+}
+
+// A keyframe list of (time, value) pairs.
+inline QJsonArray keyframes(std::initializer_list<std::pair<qint64, double>> entries)
+{
+    QJsonArray array;
+    for (const auto& [time, value] : entries)
+        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
+    return array;
 }
 
 inline SelectionLists clips(QList<int> indices, QList<int> music = {})
