@@ -75,7 +75,7 @@ template <typename AnyClip> void endSeparation(const Project& project, AnyClip& 
 // A music clip needs an asset with sound; a clip also one that is no still image and no compound
 // clip's stand-in.
 template <typename AnyClip>
-bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, const QJsonObject& values)
+bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, const QJsonObject& values, bool* changed)
 {
     const Asset* asset = project.asset(clip.assetId);
     if (!asset || !asset->hasAudio || detachedSound(clip.audioSettings))
@@ -86,10 +86,14 @@ bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, co
     const bool onClip = playheadOnClip(clip, start, playhead);
     QJsonObject settings = clip.audioSettings;
     QJsonObject keys = settings.value(kKeys).toObject();
+    // The stored document is valid, so what the patch writes is all there is to check; the
+    // project's own check then sees the document with its fades bounded.
+    QJsonObject written;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         if (!defaultSettings().contains(it.key()))
             return false;
         settings.insert(it.key(), it.value());
+        written.insert(it.key(), it.value());
         if (!onClip || !keys.contains(it.key()))
             continue;
         QJsonArray keyframes = keys.value(it.key()).toArray();
@@ -99,10 +103,13 @@ bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, co
         keyframes.insert(slot, keyframe(time, it.value()));
         keys.insert(it.key(), keyframes);
     }
-    if (!keys.isEmpty())
+    if (!keys.isEmpty()) {
         settings.insert(kKeys, keys);
-    if (!validAudioSettings(settings))
+        written.insert(kKeys, keys);
+    }
+    if (!validAudioSettings(written))
         return false;
+    const AnyClip before = clip;
     if (values.contains(QStringLiteral("volumeDb")))
         clip.volume = std::pow(10.0, values.value(QStringLiteral("volumeDb")).toDouble() / 20.0);
     if (values.contains(QStringLiteral("fadeIn")))
@@ -113,6 +120,8 @@ bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, co
     if (separation.isBool() && !separation.toBool())
         endSeparation(project, clip, settings);
     clip.audioSettings = settings;
+    if (!(clip == before))
+        *changed = true;
     return true;
 }
 
@@ -147,13 +156,18 @@ bool holdsKeyframeAt(const QJsonArray& keyframes, qint64 time)
 
 } // namespace
 
-bool editAudioSettings(Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values)
+bool editAudioSettings(
+    Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values, bool* changed)
 {
     AudioTarget target;
     if (!selectedAudioTarget(project, lists, &target))
         return false;
-    return eachSelected(
-        project, lists, [&](auto& clip, qint64 start) { return editClip(project, clip, start, playhead, values); });
+    bool any = false;
+    const bool done = eachSelected(project, lists,
+        [&](auto& clip, qint64 start) { return editClip(project, clip, start, playhead, values, &any); });
+    if (changed)
+        *changed = any;
+    return done;
 }
 
 QJsonObject audioResetPatch(const QString& group)

@@ -15,8 +15,9 @@ namespace tesk {
 // `fadeOut` (fades bounded to the clip), and switching separation off plays the asset the clip
 // played before it. False refuses the whole edit: no audio target, a key that has no default, a
 // selected clip without usable sound or with its sound detached, or a document the schema
-// refuses.
-bool editAudioSettings(Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values);
+// refuses. `changed` tells whether any clip came out different.
+bool editAudioSettings(
+    Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values, bool* changed = nullptr);
 
 // The defaults of the keys of an audio section (empty when none of them has a default, as for
 // the switches' own sections).

@@ -28,9 +28,10 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
     if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
         return false;
     Project candidate = m_project;
-    if (!editAudioSettings(candidate, m_selected.lists, playhead(), QJsonObject::fromVariantMap(values)))
+    bool different = false;
+    if (!editAudioSettings(candidate, m_selected.lists, playhead(), QJsonObject::fromVariantMap(values), &different))
         return false;
-    if (candidate == m_project)
+    if (!different)
         return true;
     if (isPlaying())
         stopPlayback();
