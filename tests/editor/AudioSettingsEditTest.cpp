@@ -14,6 +14,7 @@ using audiotest::audioTimeline;
 using audiotest::clips;
 using audiotest::keyframes;
 using audiotest::operator<<;
+using audiotest::rowName;
 
 QJsonArray keysOf(const Clip& clip, const char* key)
 {
@@ -142,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Patches, AudioPatch,
                 EXPECT_EQ(p.clips[0].assetId, QStringLiteral("sound"));
                 EXPECT_EQ(p.clips[0].audioSettings, (QJsonObject{{QStringLiteral("separationEnabled"), false}}));
             }}),
-    [](const testing::TestParamInfo<PatchCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 struct ResetCase {
     const char* name;
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, AudioReset,
         ResetCase{"BeautifyLeavesItsSwitch", "beautify", {{"beautifyAmount", 50}}},
         ResetCase{"Pitch", "pitch", {{"semitones", 0}, {"cents", 0}}},
         ResetCase{"NormalizeHasNothing", "normalize", {}}, ResetCase{"UnknownGroup", "loudness", {}}),
-    [](const testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(AudioKeyframes, DroppingLeavesTheOtherKeys)
 {
@@ -201,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, AudioRestore,
     testing::Values(RestoreCase{"WithItsEarlierVolume", {{"detached", true}, {"detachedVolume", 2.5}}, true, 2.5},
         RestoreCase{"WithoutAKeptVolume", {{"detached", true}}, true, 1},
         RestoreCase{"NotDetached", {{"detached", false}, {"detachedVolume", 2.5}}, false, 0}),
-    [](const testing::TestParamInfo<RestoreCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(AudioKeyframes, ToggleKeepsWhatIsHeardAndTogglesBack)
 {

@@ -17,6 +17,7 @@ using audiotest::audioTimeline;
 using audiotest::clips;
 using audiotest::keyframes;
 using audiotest::operator<<;
+using audiotest::rowName;
 
 struct TargetCase {
     const char* name;
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Selections, AudioTargets,
         TargetCase{"DetachedOtherClip",
             [](Project& p) { p.clips[1].audioSettings.insert(QStringLiteral("detached"), true); }, clips({0, 1}), true,
             false, false}),
-    [](const testing::TestParamInfo<TargetCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(AudioSettingsView, WithoutATargetTheDefaultsShowAsUnavailable)
 {
@@ -107,7 +108,7 @@ TEST_P(AudioGain, ShowsInDecibels)
 INSTANTIATE_TEST_SUITE_P(Volumes, AudioGain,
     testing::Values(GainCase{"Silent", 0, -60}, GainCase{"Unchanged", 1, 0}, GainCase{"Half", 0.5, -6.02},
         GainCase{"Loudest", 4, 12.04}, GainCase{"Thousandth", 0.001, -60}),
-    [](const testing::TestParamInfo<GainCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(AudioSettingsView, ShowsTheClipFieldsUnlessKeyframesGovern)
 {
@@ -164,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Times, AudioPlayhead,
         PlayheadCase{"LockedSelection", clips({1}), 5000, true, 1000, false},
         PlayheadCase{"MusicClip", clips({}, {0}), 3000, false, 1500, true},
         PlayheadCase{"OneClipOffThePlayhead", clips({0, 1}), 1000, false, 2000, false}),
-    [](const testing::TestParamInfo<PlayheadCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(AudioSettingsView, ADetachedClipShowsItsSoundAsGone)
 {
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, AudioCatalog,
     testing::Values(CatalogCase{"Voice", "voice", 15, "warmMale", "cartoon"},
         CatalogCase{"Effect", "effect", 22, "room", "flanger"}, CatalogCase{"Empty", "", 22, "room", "flanger"},
         CatalogCase{"CapitalisedVoice", "Voice", 22, "room", "flanger"}),
-    [](const testing::TestParamInfo<CatalogCase>& info) { return std::string(info.param.name); });
+    rowName);
 
 TEST(AudioCatalog, KeepsTheCategoriesInTableOrder)
 {

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <initializer_list>
 #include <ostream>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +60,9 @@ requires std::is_same_v<decltype(Row::name), const char*> std::ostream& operator
 {
     return out << row.name;
 }
+
+// A table row's name as its test's name.
+inline constexpr auto rowName = [](const auto& info) { return std::string(info.param.name); };
 
 // A keyframe list of (time, value) pairs.
 inline QJsonArray keyframes(std::initializer_list<std::pair<qint64, double>> entries)
