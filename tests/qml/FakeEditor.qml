@@ -64,6 +64,7 @@ QtObject {
     property var compoundPreviews: ({})
     // The audio page's map: with nothing selected, the defaults shown as unavailable.
     property var audioSettings: ({ available: false, canKeyframe: false, detached: false, length: 0, mixed: [] })
+    property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
         roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
@@ -300,6 +301,11 @@ QtObject {
     function toggleAudioKeyframes(group) { return record("toggleAudioKeyframes", arguments) === true }
     function audioKeyframeAt(group) { return record("audioKeyframeAt", arguments) === true }
     function audioPresetCatalog(kind) { return answerOr("audioPresetCatalog", arguments, []) }
+    function configureSpeed(values) { return record("configureSpeed", arguments) === true }
+    function editSpeedNode(index, time, left, right) { return record("editSpeedNode", arguments) === true }
+    function addSpeedNode() { return record("addSpeedNode", arguments) === true }
+    function resetSpeedCurve() { return record("resetSpeedCurve", arguments) === true }
+    function applySpeedSettings() { return record("applySpeedSettings", arguments) === true }
 
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
@@ -396,6 +402,7 @@ QtObject {
         seamTransitions: [],
         compoundPreviews: {},
         audioSettings: { available: false, canKeyframe: false, detached: false, length: 0, mixed: [] },
+        speedSettings: { available: false, editable: false, nodes: [], inClip: false },
         toolMode: "select",
         selectedTextIds: [],
         liftedMain: [],
