@@ -215,6 +215,9 @@ class EditorController : public QObject,
     // ---- Timeline media and proxies ----
     Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
 
+    // ---- Clip audio settings ----
+    Q_PROPERTY(QVariantMap audioSettings READ audioSettings NOTIFY audioSettingsChanged)
+
     // ---- Clip audio and speed ----
     // The speed page of the one selected clip; four keys saying it is unavailable otherwise.
     Q_PROPERTY(QVariantMap speedSettings READ speedSettings NOTIFY speedSettingsChanged)
@@ -308,6 +311,26 @@ public:
     const QString& statusText() const { return m_statusSource; }
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
+
+    // ---- Clip audio settings ----
+    // The audio page's view of the selection at the playhead.
+    QVariantMap audioSettings() const;
+    // Whether the selection has a clip whose sound the audio page shows, and which one; `music`
+    // and `index` name the candidate even when it has no usable sound.
+    bool selectedAudioTarget(bool& music, int& index) const;
+    // Merges a patch of audio settings into every selected clip; keyframed values become
+    // keyframes at the playhead. One undo point per call, or per gesture.
+    Q_INVOKABLE bool setAudioSettings(const QVariantMap& values);
+    // Puts an audio section back to its defaults, its keyframes gone; "separation" plays the
+    // assets from before separation again, as one step.
+    Q_INVOKABLE bool resetAudioSettings(const QString& group);
+    // Gives the one selected clip whose sound was moved to an audio lane its sound back.
+    Q_INVOKABLE bool restoreClipAudio();
+    // Adds keyframes of a section at the playhead, or removes them when all are there.
+    Q_INVOKABLE bool toggleAudioKeyframes(const QString& group);
+    Q_INVOKABLE bool audioKeyframeAt(const QString& group) const;
+    // The voice ("voice") or effect (any other kind) presets, "none" first.
+    Q_INVOKABLE QVariantList audioPresetCatalog(const QString& kind) const;
 
     // ---- Editor window ----
     // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.

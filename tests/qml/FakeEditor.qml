@@ -64,6 +64,8 @@ QtObject {
     property var seamTransitions: []
     property var compoundPreviews: ({})
     property var recentProjects: []
+    // The audio page's map: with nothing selected, the defaults shown as unavailable.
+    property var audioSettings: ({ available: false, canKeyframe: false, detached: false, length: 0, mixed: [] })
     property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
@@ -311,6 +313,12 @@ QtObject {
         return answerOr("clipEffectPlacement", arguments, {})
     }
     function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+    function setAudioSettings(values) { return record("setAudioSettings", arguments) === true }
+    function resetAudioSettings(group) { return record("resetAudioSettings", arguments) === true }
+    function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
+    function toggleAudioKeyframes(group) { return record("toggleAudioKeyframes", arguments) === true }
+    function audioKeyframeAt(group) { return record("audioKeyframeAt", arguments) === true }
+    function audioPresetCatalog(kind) { return answerOr("audioPresetCatalog", arguments, []) }
     function configureSpeed(values) { return record("configureSpeed", arguments) === true }
     function editSpeedNode(index, time, left, right) { return record("editSpeedNode", arguments) === true }
     function addSpeedNode() { return record("addSpeedNode", arguments) === true }
@@ -413,6 +421,7 @@ QtObject {
         seamTransitions: [],
         compoundPreviews: {},
         recentProjects: [],
+        audioSettings: { available: false, canKeyframe: false, detached: false, length: 0, mixed: [] },
         speedSettings: { available: false, editable: false, nodes: [], inClip: false },
         toolMode: "select",
         selectedTextIds: [],
