@@ -3,11 +3,14 @@
 // copy of the timing document with the same node changed, checked once.
 #include "bench/TenMinuteProject.h"
 #include "editor/EditorController.h"
+#include "editor/Import/MediaSidecar.h"
 #include "model/ProjectFile.h"
 #include "model/settings/Speed.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -43,20 +46,30 @@ double dragTime(int step)
 struct CurveFixture {
     QTemporaryDir scratch;
     std::unique_ptr<EditorController> editor;
+    // The last error the editor reported.
+    QString failure;
 
     CurveFixture()
     {
         const QString path = scratch.filePath(QStringLiteral("Projects/Curve/Curve.tesk"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        Project project = bench::tenMinuteProject();
+        // Sidecars that say what the media hold, so opening probes nothing.
+        for (const Asset& asset : project.assets) {
+            writeMediaSidecar(asset.path, mediaSidecarFor(asset.path, asset, QString()));
+            project.library.insert(asset.id, QJsonObject{{QStringLiteral("sharedImportId"), asset.id}});
+        }
         QString error;
-        if (!saveProject(path, bench::tenMinuteProject(), &error))
+        if (!saveProject(path, project, &error))
             qFatal("cannot save the benchmark project: %s", qPrintable(error));
         editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
+        QObject::connect(editor.get(), &EditorController::error, [this](const QString& message) { failure = message; });
         editor->openProject(QUrl::fromLocalFile(path));
         QElapsedTimer clock;
         clock.start();
         while (!(editor->isEditing() && !editor->isBusy())) {
-            if (clock.elapsed() > 120000)
-                qFatal("the benchmark project did not open");
+            if (clock.elapsed() > 120000 || !failure.isEmpty())
+                qFatal("the benchmark project did not open: %s", qPrintable(failure));
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         editor->selectClip(kSelected);
