@@ -104,6 +104,7 @@ QtObject {
     property var renderedTextIds: []
     property var renderedTextClips: []
     property var subtitleCorrections: []
+    property var subtitleOptions: ({ sourceLanguage: "auto", targetLanguage: "en", vocabulary: [] })
     property var selectedText: ({})
     // Text frames by id, as `textFrame` answers them.
     property var textFrames: ({})
@@ -288,6 +289,8 @@ QtObject {
     function addTextTrack() { return record("addTextTrack", arguments) === true }
     function removeTextTrack(lane) { return record("removeTextTrack", arguments) === true }
     function moveTextSelection(delta, lane) { return record("moveTextSelection", arguments) === true }
+    function importSubtitles(path) { return record("importSubtitles", arguments) === true }
+    function setSubtitleOption(key, value) { return record("setSubtitleOption", arguments) === true }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
