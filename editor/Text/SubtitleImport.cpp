@@ -61,6 +61,7 @@ struct Stripped {
 Stripped stripClosedTags(QStringView text)
 {
     Stripped result;
+    result.kept.reserve(text.size());
     qsizetype from = 0;
     while (true) {
         const qsizetype lt = text.indexOf(u'<', from);
@@ -404,8 +405,10 @@ QString subtitleDocumentError()
 QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format, QString* error)
 {
     QString prepared = text;
-    prepared.remove(QChar(0xFEFF));
-    prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (prepared.contains(QChar(0xFEFF)))
+        prepared.remove(QChar(0xFEFF));
+    if (prepared.contains(u'\r'))
+        prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
 
     CueList cues(format);
     if (format.compare(u"lrc", Qt::CaseInsensitive) == 0)
