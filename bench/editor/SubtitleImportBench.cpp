@@ -37,10 +37,7 @@ void BM_SubtitleSrtBarePattern(benchmark::State& state)
 {
     const QString& text = document();
     for (auto _ : state) {
-        const QRegularExpression cue(
-            QStringLiteral(R"((?:^|\n)(?:[0-9]+\n)?([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[ \t]+-->[ \t]+)"
-                           R"(([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[^\n]*\n(.*?)(?=\n\s*\n|$))"),
-            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpression cue(srtCuePattern(), QRegularExpression::DotMatchesEverythingOption);
         int matches = 0;
         for (QRegularExpressionMatchIterator it = cue.globalMatch(text); it.hasNext(); it.next())
             ++matches;

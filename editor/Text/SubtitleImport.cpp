@@ -175,10 +175,7 @@ private:
 
 void readSrt(const QString& text, CueList& cues)
 {
-    const QRegularExpression cue(
-        QStringLiteral(R"((?:^|\n)(?:[0-9]+\n)?([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[ \t]+-->[ \t]+)"
-                       R"(([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[^\n]*\n(.*?)(?=\n\s*\n|$))"),
-        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression cue(srtCuePattern(), QRegularExpression::DotMatchesEverythingOption);
     const auto number = [](const QRegularExpressionMatch& match, int n) { return match.capturedView(n).toLongLong(); };
     for (QRegularExpressionMatchIterator it = cue.globalMatch(text); it.hasNext() && !cues.failed();) {
         const QRegularExpressionMatch match = it.next();
@@ -396,6 +393,12 @@ void readAss(const QString& text, CueList& cues)
 }
 
 } // namespace
+
+QString srtCuePattern()
+{
+    return QStringLiteral(R"((?:^|\n)(?:[0-9]+\n)?([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[ \t]+-->[ \t]+)"
+                          R"(([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[^\n]*\n(.*?)(?=\n\s*\n|$))");
+}
 
 QString subtitleDocumentError()
 {

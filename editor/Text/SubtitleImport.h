@@ -17,6 +17,10 @@ inline constexpr qsizetype kMaxSubtitleCueUnits = 4000;
 // The one sentence every refused document gets.
 QString subtitleDocumentError();
 
+// The pattern of one SRT cue (an optional number line, the timing line, the text up to a blank
+// line), matched with a dot that also matches a newline.
+QString srtCuePattern();
+
 // Reads a subtitle document into imported cues sorted by start (equal starts keep document order).
 // `format` is the file's suffix: "lrc" picks the LRC reader, "ass" and "ssa" the ASS reader, any
 // other the SRT reader, in any letter case. All or nothing: a document with any bad cue, or with
