@@ -229,6 +229,8 @@ class EditorController : public QObject,
     Q_PROPERTY(QStringList renderedTextIds READ visibleTextIds NOTIFY textVisibilityChanged)
     Q_PROPERTY(QVariantList renderedTextClips READ renderedTextClips NOTIFY textPreviewChanged)
     Q_PROPERTY(QVariantMap selectedText READ selectedText NOTIFY selectionChanged)
+    // Subtitle import and recognition options.
+    Q_PROPERTY(QVariantMap subtitleOptions READ subtitleOptions NOTIFY changed)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -761,6 +763,12 @@ public:
     QVariantList renderedTextClips() const;
     // The caption picture's URL of `clip` on the project's canvas.
     QString textImageUrl(const TextClip& clip) const;
+    // Subtitle import and recognition options. The import reads a local subtitle file (SRT, LRC
+    // or ASS, at most 8 MiB) and adds its cues on free text lanes as one undo step; a document
+    // that does not parse gets `error`.
+    Q_INVOKABLE bool importSubtitles(const QUrl& path);
+    QVariantMap subtitleOptions() const;
+    Q_INVOKABLE bool setSubtitleOption(const QString& key, const QVariant& value);
 
     // ---- Clip range, order and music edits ----
     Q_INVOKABLE void setRange(qint64 in, qint64 out);

@@ -109,6 +109,7 @@ QtObject {
     property var renderedTextIds: []
     property var renderedTextClips: []
     property var subtitleCorrections: []
+    property var subtitleOptions: ({ sourceLanguage: "auto", targetLanguage: "en", vocabulary: [] })
     property var selectedText: ({})
     // Text frames by id, as `textFrame` answers them.
     property var textFrames: ({})
@@ -309,6 +310,8 @@ QtObject {
     function addTextClip(text, start, lane) { return record("addTextClip", arguments) === true }
     function newManualSubtitle() { return record("newManualSubtitle", arguments) === true }
     function toggleTextTrack(lane, control) { return record("toggleTextTrack", arguments) === true }
+    function importSubtitles(path) { return record("importSubtitles", arguments) === true }
+    function setSubtitleOption(key, value) { return record("setSubtitleOption", arguments) === true }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
