@@ -70,23 +70,7 @@ TEST(LibraryActions, ANameIsTrimmedAndCut)
 
 TEST(LibraryActions, ClearingKeepsWhatAnyTimelineOrCompoundPlacesAndItsSources)
 {
-    Project project;
-    for (const char* id : {"onMain", "onOther", "inCompound", "lutSource", "effectSource", "unused", "madeFromUnused"})
-        project.assets.append(libraryAsset(QString::fromLatin1(id)));
-    Asset generated = libraryAsset(QStringLiteral("generated"));
-    generated.internalGenerated = true;
-    project.assets.append(generated);
-    test::addCompound(project, QStringLiteral("nest"),
-        test::timelineSnapshot(
-            project, QStringLiteral("inner"), 2, {clipOf(QStringLiteral("i"), QStringLiteral("inCompound"))}),
-        4000);
-    project.clips
-        = {clipOf(QStringLiteral("m"), QStringLiteral("onMain")), clipOf(QStringLiteral("n"), QStringLiteral("nest"))};
-    project.otherTimelines = {test::timelineSnapshot(
-        project, QStringLiteral("t2"), 1, {clipOf(QStringLiteral("o"), QStringLiteral("onOther"))})};
-    setEntry(project, QStringLiteral("onMain"), QStringLiteral("lutOriginalAsset"), QStringLiteral("lutSource"));
-    setEntry(project, QStringLiteral("onOther"), QStringLiteral("effectSourceAsset"), QStringLiteral("effectSource"));
-    setEntry(project, QStringLiteral("madeFromUnused"), QStringLiteral("speedSourceAsset"), QStringLiteral("unused"));
+    const Project project = test::clearingProject();
     ASSERT_TRUE(project.valid());
     EXPECT_EQ(unusedAssetIds(project), QSet<QString>({"unused", "madeFromUnused"}));
 }

@@ -198,25 +198,10 @@ TEST(LibraryController, ANewTimelineThatCannotHoldTheAssetsLeavesNoTrace)
 
 TEST(LibraryController, ClearingRemovesOnlyWhatNoTimelineUses)
 {
-    Project project;
-    for (const char* id : {"onMain", "onOther", "inCompound", "lutSource", "unused"})
-        project.assets.append(libraryAsset(QString::fromLatin1(id)));
-    Asset generated = libraryAsset(QStringLiteral("generated"));
-    generated.internalGenerated = true;
-    project.assets.append(generated);
-    test::addCompound(project, QStringLiteral("nest"),
-        test::timelineSnapshot(
-            project, QStringLiteral("inner"), 2, {clipOf(QStringLiteral("i"), QStringLiteral("inCompound"))}),
-        4000);
-    project.clips
-        = {clipOf(QStringLiteral("m"), QStringLiteral("onMain")), clipOf(QStringLiteral("n"), QStringLiteral("nest"))};
-    project.otherTimelines = {test::timelineSnapshot(
-        project, QStringLiteral("t2"), 1, {clipOf(QStringLiteral("o"), QStringLiteral("onOther"))})};
-    test::setEntry(project, QStringLiteral("onMain"), QStringLiteral("lutOriginalAsset"), QStringLiteral("lutSource"));
-    LibraryFixture f(project);
+    LibraryFixture f(test::clearingProject());
     EXPECT_TRUE(f.act("clearUnused", {QStringLiteral("ignored")}));
     EXPECT_EQ(test::assetIds(f.current()),
-        QStringList({"onMain", "onOther", "inCompound", "lutSource", "generated", "nest"}));
+        QStringList({"onMain", "onOther", "inCompound", "lutSource", "effectSource", "generated", "nest"}));
     EXPECT_EQ(f.undoDepth(), 1);
     EXPECT_FALSE(f.act("clearUnused", {})) << "nothing left to clear";
     EXPECT_EQ(f.undoDepth(), 1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../model/RenderingTestSupport.h"
 #include "EditorTestSupport.h"
 
 #include <QJsonObject>
@@ -43,15 +44,8 @@ inline void setEntry(Project& project, const QString& id, const QString& key, co
 inline QJsonObject timelineSnapshot(
     const Project& base, const QString& id, int ordinal, const QList<Clip>& clips, const QList<MusicClip>& music = {})
 {
-    Project timeline = base;
-    timeline.otherTimelines.clear();
-    timeline.timelineId = id;
-    timeline.timelineName = id;
+    Project timeline = renderingtest::timelineOf(base, id, clips, music);
     timeline.timelineOrdinal = ordinal;
-    timeline.clips = clips;
-    timeline.music = music;
-    timeline.texts.clear();
-    timeline.textTracks.clear();
     timeline.clearEmptyTracks();
     return timeline.captureTimeline();
 }
@@ -120,5 +114,29 @@ struct Spread {
                 clipOf(QStringLiteral("t2-c"), QStringLiteral("c"))})};
     }
 };
+
+// Every way an asset stays in use, and two that are not: "unused", and "madeFromUnused", which
+// was made from it.
+inline Project clearingProject()
+{
+    Project project;
+    for (const char* id : {"onMain", "onOther", "inCompound", "lutSource", "effectSource", "unused", "madeFromUnused"})
+        project.assets.append(libraryAsset(QString::fromLatin1(id)));
+    Asset generated = libraryAsset(QStringLiteral("generated"));
+    generated.internalGenerated = true;
+    project.assets.append(generated);
+    addCompound(project, QStringLiteral("nest"),
+        timelineSnapshot(
+            project, QStringLiteral("inner"), 2, {clipOf(QStringLiteral("i"), QStringLiteral("inCompound"))}),
+        4000);
+    project.clips
+        = {clipOf(QStringLiteral("m"), QStringLiteral("onMain")), clipOf(QStringLiteral("n"), QStringLiteral("nest"))};
+    project.otherTimelines = {
+        timelineSnapshot(project, QStringLiteral("t2"), 1, {clipOf(QStringLiteral("o"), QStringLiteral("onOther"))})};
+    setEntry(project, QStringLiteral("onMain"), QStringLiteral("lutOriginalAsset"), QStringLiteral("lutSource"));
+    setEntry(project, QStringLiteral("onOther"), QStringLiteral("effectSourceAsset"), QStringLiteral("effectSource"));
+    setEntry(project, QStringLiteral("madeFromUnused"), QStringLiteral("speedSourceAsset"), QStringLiteral("unused"));
+    return project;
+}
 
 } // namespace tesk::test

@@ -1,5 +1,7 @@
 #include "PrivateSessionBus.h"
 
+#include "ToolRun.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -93,13 +95,7 @@ bool PrivateSessionBus::start()
 void PrivateSessionBus::stop()
 {
     m_address.clear();
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
+    endDaemon(m_daemon);
 }
 
 } // namespace tesk::test
