@@ -302,13 +302,29 @@ QtObject {
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false
+        property real progress: 0
         function cancel() { return fake.record("exportJob.cancel", arguments) }
     }
 
+    // A test sets the account's state and then emits `changed`, as the account object does.
     readonly property QtObject account: QtObject {
         property string feedbackNotice: ""
         property bool feedbackBusy: false
+        property bool loggedIn: false
+        property bool busy: false
+        property string notice: ""
+        property int cooldown: 0
+        property var user: ({})
+        signal changed
+        signal loginRequested
         function sendFeedback(content) { return fake.record("account.sendFeedback", arguments) }
+        function requestCode(email) { return fake.record("account.requestCode", arguments) }
+        function login(email, code) { return fake.record("account.login", arguments) }
+        function logout() { return fake.record("account.logout", arguments) }
+        function refresh() { return fake.record("account.refresh", arguments) }
+        function updateProfile(field, value) { return fake.record("account.updateProfile", arguments) }
+        function requestBindingEmail(email) { return fake.record("account.requestBindingEmail", arguments) }
+        function verifyBindingEmail(email, code) { return fake.record("account.verifyBindingEmail", arguments) }
     }
 
     // Every recorded call as { name, args }, oldest first.
@@ -386,12 +402,18 @@ QtObject {
         for (var name in resting)
             fake[name] = resting[name]
         exportJob.running = false
+        exportJob.progress = 0
         sourcePlayer.duration = 0
         sourcePlayer.position = 0
         sourcePlayer.seekable = false
         timelineMedia.interacting = false
         account.feedbackNotice = ""
         account.feedbackBusy = false
+        account.loggedIn = false
+        account.busy = false
+        account.notice = ""
+        account.cooldown = 0
+        account.user = {}
         calls = []
         answers = {}
         windowAppearance = recordingWindowAppearance

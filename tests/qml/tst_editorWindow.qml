@@ -344,6 +344,49 @@ Item {
             tryCompare(window.exportDialog, "visible", false)
         }
 
+        function test_statusBarExportItems_data() {
+            return [
+                { tag: "no export", running: false, progress: 0, percent: false, cancel: false, reveal: false },
+                { tag: "an export at 0.42", running: true, progress: 0.42, percent: "42%", cancel: true, reveal: false },
+                { tag: "rounding half up", running: true, progress: 0.995, percent: "100%", cancel: true, reveal: false },
+                { tag: "finished", running: false, progress: 1, percent: false, cancel: false, reveal: true },
+                { tag: "stopped short", running: false, progress: 0.6, percent: false, cancel: false, reveal: false },
+            ]
+        }
+
+        function test_statusBarExportItems(data) {
+            openWindow()
+            editor.exportJob.progress = data.progress
+            editor.exportJob.running = data.running
+            var percent = named("exportProgressText")
+            compare(percent.visible, data.percent !== false)
+            if (data.percent !== false) {
+                compare(percent.text, data.percent)
+                verify(Qt.colorEqual(percent.color, window.accent))
+            }
+            compare(named("cancelExportButton").visible, data.cancel)
+            var reveal = named("revealExportButton")
+            compare(reveal.visible, data.reveal)
+            if (data.reveal) {
+                compare(reveal.text, "打开输出目录")
+                tryCompare(reveal, "height", 20)
+                mouseClick(reveal)
+                compare(editor.callsOf("revealExport").length, 1)
+            }
+        }
+
+        function test_accountButtonInTheTitleBar() {
+            openWindow()
+            var login = named("editorLoginButton")
+            verify(login.visible)
+            compare(login.targetWindow, window)
+            compare(login.text, "登录")
+            mouseClick(login)
+            tryCompare(login.loginDialog, "opened", true)
+            login.loginDialog.close()
+            tryCompare(login.loginDialog, "visible", false)
+        }
+
         function test_menusSwitchOnHover() {
             openWindow()
             var bar = named("editorMenus")

@@ -44,6 +44,11 @@ inline bool waitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
+inline QPoint centreOf(QQuickItem* item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+}
+
 // The program's main engine with the real controller: the project window and the editor
 // window of Main.qml, in a projects home of their own.
 struct EditorWindowRun {
@@ -72,6 +77,17 @@ struct EditorWindowRun {
         engine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
         return root() != nullptr;
+    }
+
+    // Starts a new project in freshly loaded windows: the editor window once it is shown and
+    // active, else null.
+    QQuickWindow* newProjectWindow()
+    {
+        editor.newProject();
+        if (!load())
+            return nullptr;
+        QQuickWindow* shown = editorWindow();
+        return shown && waitFor([shown] { return shown->isVisible() && shown->isActive(); }, 10000) ? shown : nullptr;
     }
 
     // The windows go before the engine, and their scene graphs with them.

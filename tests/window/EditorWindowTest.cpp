@@ -6,15 +6,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
 using tesk::test::waitFor;
 
 namespace {
-
-QPoint centreOf(QQuickItem* item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-}
 
 // A positioned project of one clip of `video`, saved as <folder>/<name>/<name>.tesk.
 QString savedProject(const QString& folder, const QString& name, const QString& video, qint64 length)
@@ -60,11 +56,8 @@ QStringList buttonTexts(QQuickWindow* window)
 TEST(EditorWindow, ChromeButtonsTakeNoKeyboardFocus)
 {
     EditorWindowRun run;
-    run.editor.newProject();
-    ASSERT_TRUE(run.load());
-    QQuickWindow* window = run.editorWindow();
+    QQuickWindow* window = run.newProjectWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->isActive(); }, 10000));
 
     QQuickItem* maximize = run.item(QStringLiteral("maximizeWindowButton"));
     ASSERT_NE(maximize, nullptr);

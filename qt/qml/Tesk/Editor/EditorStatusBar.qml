@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Tesk
 
 // The strip under the workspace: the task progress line, the status text with the autosave
-// time, export cancelling and the version.
+// time, the export's progress with its cancelling, the finished export's folder and the version.
 Item {
     id: statusBar
 
@@ -70,6 +70,14 @@ Item {
             }
         }
 
+        Text {
+            objectName: "exportProgressText"
+            visible: editor.exportJob.running
+            text: Math.round(editor.exportJob.progress * 100) + "%"
+            color: statusBar.window.accent
+            font.pixelSize: Tone.px(11)
+        }
+
         Button {
             objectName: "cancelExportButton"
             visible: editor.exportJob.running
@@ -79,6 +87,17 @@ Item {
             bottomPadding: 0
             Layout.preferredHeight: 20
             onClicked: editor.exportJob.cancel()
+        }
+
+        Button {
+            objectName: "revealExportButton"
+            visible: !editor.exportJob.running && editor.exportJob.progress === 1
+            text: qsTr("打开输出目录")
+            font.pixelSize: Tone.px(11)
+            topPadding: 0
+            bottomPadding: 0
+            Layout.preferredHeight: 20
+            onClicked: editor.revealExport()
         }
 
         Text {

@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import Tesk
 import "EditorLayout.js" as EditorLayout
 
-// The editor window's own title bar: logo, menus, project name, drawer buttons, export and
-// the caption buttons. The drag area before the controls moves and maximises the window.
+// The editor window's own title bar: logo, menus, project name, drawer buttons, export, the
+// account button and the caption buttons. The drag area before the controls moves and
+// maximises the window.
 Rectangle {
     id: titleBar
 
@@ -174,10 +175,9 @@ Rectangle {
                 }
             }
 
-            // The account button's place, until it is built.
-            Item {
-                objectName: "editorLoginButtonPlace"
-                Layout.preferredWidth: 0
+            AccountButton {
+                objectName: "editorLoginButton"
+                targetWindow: titleBar.window
             }
 
             Row {

@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+import "AccountRules.js" as AccountRules
+
+// The user centre: nickname, TESK ID and the bound identities of the signed-in user. The
+// record is read again on every opening; the service decides what it accepts.
+DarkDialog {
+    id: dialog
+
+    required property var targetWindow
+    property QtObject account: editor.account
+    readonly property var user: account.user || ({})
+
+    // One section per kind of identity, in this order.
+    readonly property var bindingKinds: [
+        { key: "email", title: qsTr("邮箱") },
+        { key: "phone", title: qsTr("手机") },
+        { key: "wechat", title: qsTr("微信") },
+        { key: "weibo", title: qsTr("微博") },
+        { key: "qq", title: qsTr("QQ") }
+    ]
+    property bool nicknameExpanded: true
+    property bool teskIdExpanded: false
+    property var bindingExpanded: ({})
+
+    function bindingText(key) {
+        var bindings = user.bindings || {}
+        var shown = bindings[key]
+        return typeof shown === "string" && shown.length > 0 ? shown : qsTr("未绑定")
+    }
+
+    function toggleBinding(key) {
+        var expanded = Object.assign({}, bindingExpanded)
+        expanded[key] = !expanded[key]
+        bindingExpanded = expanded
+    }
+
+    function copyTeskId() {
+        teskIdField.selectAll()
+        teskIdField.copy()
+        teskIdField.deselect()
+    }
+
+    objectName: "accountCenterDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    title: qsTr("用户中心")
+    width: Math.min(530, targetWindow.width - 32)
+    height: Math.min(670, targetWindow.height - 32)
+    standardButtons: Dialog.Close
+
+    // Each opening starts from the record, which the refresh then brings up to date.
+    onAboutToShow: {
+        nicknameField.reload()
+        teskIdField.reload()
+        account.refresh()
+    }
+
+    Connections {
+        target: dialog.account
+        function onChanged() {
+            if (dialog.visible && !dialog.account.loggedIn)
+                dialog.close()
+        }
+    }
+
+    ScrollView {
+        id: scroller
+        objectName: "accountCenterScroll"
+        anchors.fill: parent
+        clip: true
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroller.availableWidth
+            spacing: 12
+
+            FoldPanel {
+                objectName: "nicknameSection"
+                title: qsTr("昵称")
+                expanded: dialog.nicknameExpanded
+                onHeaderClicked: dialog.nicknameExpanded = !dialog.nicknameExpanded
+
+                AccountUserField {
+                    id: nicknameField
+                    objectName: "accountNickname"
+                    account: dialog.account
+                    recordValue: dialog.user.name
+                    maximumLength: 80
+                }
+
+                AccountDialogButton {
+                    objectName: "saveNickname"
+                    centreLook: true
+                    text: qsTr("保存昵称")
+                    enabled: AccountRules.canSaveNickname(nicknameField.text, dialog.account.busy)
+                    onClicked: dialog.account.updateProfile("name", nicknameField.text)
+                }
+            }
+
+            FoldPanel {
+                objectName: "teskIdSection"
+                title: qsTr("TESK ID")
+                expanded: dialog.teskIdExpanded
+                onHeaderClicked: dialog.teskIdExpanded = !dialog.teskIdExpanded
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+
+                    AccountUserField {
+                        id: teskIdField
+                        objectName: "centerTeskId"
+                        account: dialog.account
+                        recordValue: dialog.user.teskId
+                        maximumLength: 20
+                    }
+
+                    AccountDialogButton {
+                        objectName: "copyTeskId"
+                        centreLook: true
+                        text: qsTr("复制 ID")
+                        onClicked: dialog.copyTeskId()
+                    }
+                }
+
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("6–20 位字母、数字或下划线，字母开头；每 365 天可修改一次。")
+                    wrapMode: Text.Wrap
+                    color: Tone.color("#aebbc8")
+                    font.pixelSize: Tone.px(11)
+                }
+
+                Text {
+                    objectName: "nextTeskIdChange"
+                    Layout.fillWidth: true
+                    visible: AccountRules.idChangeRefused(dialog.user)
+                    text: qsTr("下次可修改：%1").arg(AccountRules.idChangeDate(dialog.user)
+                                                     .toLocaleString(Qt.locale(i18n.language), Locale.ShortFormat))
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Tone.color("#aebbc8")
+                    font.pixelSize: Tone.px(11)
+                }
+
+                AccountDialogButton {
+                    objectName: "saveTeskId"
+                    centreLook: true
+                    text: qsTr("保存 TESK ID")
+                    enabled: AccountRules.canSaveTeskId(dialog.user, dialog.account.busy)
+                    onClicked: dialog.account.updateProfile("teskId", teskIdField.text)
+                }
+            }
+
+            Repeater {
+                model: dialog.bindingKinds
+
+                FoldPanel {
+                    id: section
+
+                    required property var modelData
+
+                    objectName: "bindingSection-" + modelData.key
+                    title: modelData.title
+                    actionText: qsTr("更换绑定")
+                    expanded: dialog.bindingExpanded[modelData.key] === true
+                    onHeaderClicked: dialog.toggleBinding(modelData.key)
+                    onActionClicked: dialog.toggleBinding(modelData.key)
+
+                    Text {
+                        objectName: "bindingValue-" + section.modelData.key
+                        Layout.fillWidth: true
+                        text: dialog.bindingText(section.modelData.key)
+                        textFormat: Text.PlainText
+                        elide: Text.ElideMiddle
+                        color: Tone.color("#dce4ed")
+                        font.pixelSize: Tone.px(12)
+                    }
+
+                    Loader {
+                        Layout.fillWidth: true
+                        sourceComponent: section.modelData.key === "email" ? emailBinding : notOpen
+                    }
+                }
+            }
+
+            // Service texts: shown as plain text, never as markup.
+            Text {
+                objectName: "accountCenterNotice"
+                Layout.fillWidth: true
+                visible: text.length > 0
+                text: dialog.account.notice
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tone.color("#e4bda4")
+                font.pixelSize: Tone.px(11)
+            }
+        }
+    }
+
+    Component {
+        id: emailBinding
+
+        ColumnLayout {
+            spacing: 8
+
+            AccountField {
+                id: bindingEmail
+                objectName: "centerBindingEmail"
+                account: dialog.account
+                centreLook: true
+                placeholderText: qsTr("请输入需要绑定的邮箱")
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+
+                AccountField {
+                    id: bindingCode
+                    objectName: "centerBindingCode"
+                    account: dialog.account
+                    centreLook: true
+                    placeholderText: qsTr("6 位验证码")
+                    maximumLength: AccountRules.codeLength
+                }
+
+                AccountCodeButton {
+                    objectName: "centerBindingRequestCode"
+                    account: dialog.account
+                    centreLook: true
+                    enabled: AccountRules.canRequestBindingCode(dialog.account.cooldown, dialog.account.busy)
+                    onClicked: dialog.account.requestBindingEmail(bindingEmail.text)
+                }
+            }
+
+            AccountDialogButton {
+                objectName: "confirmBindingEmail"
+                centreLook: true
+                text: qsTr("确认绑定邮箱")
+                enabled: AccountRules.canConfirmBinding(bindingCode.text, dialog.account.busy)
+                onClicked: dialog.account.verifyBindingEmail(bindingEmail.text, bindingCode.text)
+            }
+        }
+    }
+
+    Component {
+        id: notOpen
+
+        Text {
+            text: qsTr("暂未开放")
+            color: Tone.color("#8b99a9")
+            font.pixelSize: Tone.px(11)
+        }
+    }
+}

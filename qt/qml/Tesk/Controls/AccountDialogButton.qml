@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+
+// A button of the account dialogs, in the sign-in dialog's look or the user centre's.
+Button {
+    id: button
+
+    property bool centreLook: false
+
+    implicitHeight: centreLook ? 30 : 32
+    Layout.preferredHeight: implicitHeight
+    leftPadding: 12
+    rightPadding: 12
+    hoverEnabled: true
+    font.pixelSize: Tone.px(11)
+
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        font: button.font
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: button.centreLook ? (button.enabled ? Tone.color("#dce4ed") : Tone.color("#7a8794"))
+                                 : (button.enabled ? Tone.color("#e0e8ef") : Tone.color("#8492a0"))
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: button.centreLook ? (button.hovered ? Tone.color("#3a4c43") : Tone.color("#303a44"))
+                                 : (button.hovered ? Tone.color("#43564c") : Tone.color("#303f47"))
+        border.color: Tone.color("#53616f")
+    }
+}
