@@ -280,7 +280,9 @@ QtObject {
     function libraryDropPlan(request) { return answerOr("libraryDropPlan", arguments, {}) }
     // The library's verbs (action, indices, value, parentFolder), and the resource library's
     // one-map form (request) under the same name.
-    function libraryAction(action, indices, value, parentFolder) { return record("libraryAction", arguments) === true }
+    function libraryAction(action, indices, value, parentFolder) {
+        return record("libraryAction", arguments) === true
+    }
     function deleteAssets(indices) { return record("deleteAssets", arguments) === true }
     function applyResource(id, target, time) { return record("applyResource", arguments) }
     function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
