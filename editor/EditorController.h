@@ -216,6 +216,14 @@ class EditorController : public QObject,
     // ---- Timeline media and proxies ----
     Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
 
+    // ---- Text and subtitles ----
+    Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
+    Q_PROPERTY(QVariantList subtitleCorrections READ subtitleCorrections NOTIFY changed)
+    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
+    Q_PROPERTY(QStringList renderedTextIds READ visibleTextIds NOTIFY textVisibilityChanged)
+    Q_PROPERTY(QVariantList renderedTextClips READ renderedTextClips NOTIFY textPreviewChanged)
+    Q_PROPERTY(QVariantMap selectedText READ selectedText NOTIFY selectionChanged)
+
 public:
     using HistoryEntry = tesk::HistoryEntry;
     using ClipOperation = tesk::ClipOperation;
@@ -306,19 +314,9 @@ public:
     // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
     // empty list), never a plausible answer that changes what a press does. The change that
     // builds a feature replaces its members here.
-    Q_PROPERTY(QVariantList textTrackRows READ textTrackRows NOTIFY changed)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
-    Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
-    Q_PROPERTY(QStringList renderedTextIds READ renderedTextIds NOTIFY textVisibilityChanged)
     Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
     Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
-    // Text layers of the player: none drawn yet, so no frame to give.
-    QStringList renderedTextIds() const { return {}; }
-    Q_INVOKABLE QVariantMap textFrame(const QString& id) const
-    {
-        Q_UNUSED(id);
-        return {};
-    }
     // Picking a layer on the player canvas: nothing is hit yet.
     Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
     {
@@ -330,8 +328,7 @@ public:
     }
     // Beauty targets: none can be selected yet, so there is nothing to clear.
     Q_INVOKABLE void clearBeautySelection() { }
-    // Text lanes, seam transitions: none listed, none selected.
-    QVariantList textTrackRows() const { return {}; }
+    // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
     // Timeline selection actions and keyframe actions: nothing applies, so the menus that offer
     // a selection verb show it disabled.
@@ -430,8 +427,8 @@ public:
     }
     // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
-    // Text clips: none, so no text lane has a clip and the visible range changes nothing.
-    QVariantList textClips() const { return {}; }
+    // The timeline's text viewport, text clip selection and text tool: the visible range changes
+    // nothing, and no press selects or adds a text clip.
     Q_INVOKABLE void setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
     {
         Q_UNUSED(start);
@@ -450,13 +447,6 @@ public:
     {
         Q_UNUSED(id);
         Q_UNUSED(time);
-    }
-    Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const
-    {
-        Q_UNUSED(time);
-        Q_UNUSED(lane);
-        Q_UNUSED(tolerance);
-        return {};
     }
     // Subtitle recognition, music generation and selection exports: none runs, so there is
     // nothing to cancel or hook up.
@@ -719,6 +709,38 @@ public:
     QVariantMap audioTrack() const;
     QString sourceName() const;
 
+    // ---- Text and subtitles ----
+    // The commit of every text command: refuses (false, nothing recorded) a candidate that is not
+    // valid, changes nothing or changes a busy clip; else records the undo point, makes it the
+    // project and announces `changed`.
+    bool commitTextProject(Project candidate);
+    // Edits text clip `id` field by field. While typing or dragging (`finish` false) the first
+    // change records the one undo point of the live edit; a finishing call closes it. Edits of
+    // style and placement alone announce only the text signals, not `changed`.
+    Q_INVOKABLE bool updateTextClip(const QString& id, const QVariantMap& values, bool finish = true);
+    Q_INVOKABLE bool addTextTrack();
+    Q_INVOKABLE bool removeTextTrack(int lane);
+    // Moves the selected text clips by `delta` and so that the topmost lands on text lane `lane`.
+    Q_INVOKABLE bool moveTextSelection(qlonglong delta, int lane);
+    Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const;
+    // The single selected text clip for the inspector; empty unless exactly one is selected.
+    QVariantMap selectedText() const;
+    bool liveTextEdit() const { return m_text.liveTextEdit; }
+    // The interface's text clips, subtitle cues (in start order) and text lane rows, served from
+    // caches that rebuild only when the project's lists differ.
+    QVariantList textClips() const;
+    QVariantList subtitleCorrections() const;
+    QVariantList textTrackRows() const;
+    // The indices of `project`'s text clips shown at `time`, in list order.
+    QList<int> activeCaptionIndices(const Project& project, qint64 time) const;
+    // The ids of the text clips the player shows at the preview position.
+    QStringList visibleTextIds() const;
+    // The player's frame of text clip `id` at the preview position; empty when it is not shown.
+    Q_INVOKABLE QVariantMap textFrame(const QString& id) const;
+    QVariantList renderedTextClips() const;
+    // The caption picture's URL of `clip` on the project's canvas.
+    QString textImageUrl(const TextClip& clip) const;
+
     // ---- Clip range, order and music edits ----
     Q_INVOKABLE void setRange(qint64 in, qint64 out);
     Q_INVOKABLE void markIn();
@@ -968,7 +990,6 @@ private:
 
     // ---- Text and subtitles ----
     void cancelTextTracking();
-    QStringList visibleTextIds() const;
 
     // ---- Speech and music services ----
     void cancelSeparation();
@@ -1066,7 +1087,6 @@ private:
     // ---- Drag grouping and small queries ----
     bool m_transformDragActive = false;
     bool m_transformDragRecorded = false;
-    bool m_textDragActive = false;
     bool m_mediaSuspended = false;
     QString m_lastExportPath;
 

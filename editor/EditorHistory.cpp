@@ -23,12 +23,16 @@ bool EditorController::commit(Project candidate, const QString& status, const Ed
 {
     if (!candidate.valid() || !preservesBusyClips(candidate, {}))
         return false;
-    if (how.gesture)
+    if (!how.recorded) {
+        if (how.playback == EditCommit::Playback::Stop)
+            stopPlayback();
+    } else if (how.gesture) {
         rememberTransformChange();
-    else if (how.playback == EditCommit::Playback::KeepPlaying)
+    } else if (how.playback == EditCommit::Playback::KeepPlaying) {
         pushHistory(captureHistory());
-    else
+    } else {
         remember();
+    }
     m_project = std::move(candidate);
     if (how.select)
         how.select();
@@ -98,7 +102,7 @@ void EditorController::restoreHistory(const HistoryEntry& entry)
 
     const HistorySelection restored = selectionOfEntry(entry, limitOf(entry.project));
     m_project = entry.project;
-    m_textDragActive = false;
+    m_text.liveTextEdit = false;
     m_transport.setPlayhead(restored.playhead);
     m_selected = {restored.lists, restored.focus};
 

@@ -109,7 +109,7 @@ void EditorController::restoreSelection()
     const int asset = m_selected.focus.selectedAsset;
     m_selected = {restored.lists, restored.focus};
     m_selected.focus.selectedAsset = asset;
-    m_textDragActive = false;
+    m_text.liveTextEdit = false;
 
     stopPlayback();
 
@@ -188,8 +188,8 @@ void EditorController::beginClipTransform()
 
 void EditorController::endClipTransform()
 {
-    if (m_textDragActive) {
-        m_textDragActive = false;
+    if (m_text.liveTextEdit) {
+        m_text.liveTextEdit = false;
         emit textPreviewChanged();
         emit textStyleChanged();
     }

@@ -162,7 +162,7 @@ void report(const SelfTestContext& c)
 
     const double scale = editorWindow->property("pixelsPerSecond").toDouble();
     std::fprintf(stderr, "Subtitle viewport: %lld source captions, %d displayed items, scale %.3f\n",
-        static_cast<long long>(not_ready::textCount(editor)), editor.timelineTextModelObject()->rowCount(), scale);
+        static_cast<long long>(editor.textClips().size()), editor.timelineTextModelObject()->rowCount(), scale);
     std::fflush(stderr);
 
     if (const auto path = optionValue(args, QStringLiteral("--screenshot"))) {

@@ -12,8 +12,8 @@
 
 namespace tesk::selftest_not_ready {
 
-// The interface's clip lists (`clips()`, `musicClips()`, `textClips()`) are not
-// built: the counts come from the open project itself.
+// The interface's clip lists (`clips()`, `musicClips()`) are not built: the counts
+// come from the open project itself.
 inline int clipCount(const EditorController& editor)
 {
     return int(editor.visualProject().clips.size());
@@ -21,10 +21,6 @@ inline int clipCount(const EditorController& editor)
 inline int musicCount(const EditorController& editor)
 {
     return int(editor.visualProject().music.size());
-}
-inline qint64 textCount(const EditorController& editor)
-{
-    return qint64(editor.visualProject().texts.size());
 }
 
 // The agent's back end is not built: it is never connected.

@@ -36,7 +36,7 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
             return cached->value(QStringLiteral("result")).toObject();
         return automation::failure(QStringLiteral("requestId_reused_with_different_arguments"));
     }
-    if (!m_editing || m_busy || m_recording || m_transformDragActive || m_textDragActive)
+    if (!m_editing || m_busy || m_recording || m_transformDragActive || m_text.liveTextEdit)
         return automation::failure(QStringLiteral("editor_busy"));
     if (request.value(QStringLiteral("timelineId")).toString() != m_project.timelineId
         || request.value(QStringLiteral("revision")).toDouble(-1) != static_cast<double>(m_automationRevision))

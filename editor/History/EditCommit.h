@@ -24,6 +24,8 @@ struct EditCommit {
     Announce announce = Announce::Changed;
     // Inside a transform drag only the first commit records an undo point: the drag is one step.
     bool gesture = false;
+    // An edit that goes on with one already recorded (a live text edit) adds no undo point.
+    bool recorded = true;
     // Runs once the project changed, before the refresh: the selection the edit leaves behind.
     std::function<void()> select;
 
@@ -45,6 +47,11 @@ struct EditCommit {
     EditCommit& inGesture()
     {
         gesture = true;
+        return *this;
+    }
+    EditCommit& unrecorded()
+    {
+        recorded = false;
         return *this;
     }
     EditCommit& selecting(std::function<void()> step)

@@ -75,7 +75,7 @@ bool EditorController::autoSaveWhenChanged()
 {
     if (m_codeAnimations != nullptr)
         m_codeAnimations->flushDraft();
-    if (!m_editing || m_busy || m_transformDragActive || m_textDragActive)
+    if (!m_editing || m_busy || m_transformDragActive || m_text.liveTextEdit)
         return false;
     if (m_hasSavedState && m_project == m_savedProject)
         return false;

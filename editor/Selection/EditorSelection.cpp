@@ -66,7 +66,7 @@ void EditorController::clearClipSelection()
     m_selected.lists.audio.clear();
     m_selected.lists.texts.clear();
     // A live text edit ends with its selection; nothing is announced for it.
-    m_textDragActive = false;
+    m_text.liveTextEdit = false;
     m_selected.focus.inspectedClip = -1;
     m_selected.focus.selectedMusic = -1;
     endClipTransform();

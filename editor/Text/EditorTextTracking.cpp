@@ -19,16 +19,4 @@ void EditorController::cancelTextTracking()
         emit textTrackingChanged();
 }
 
-QStringList EditorController::visibleTextIds() const
-{
-    const Project& shown = visualProject();
-    const qint64 time = previewPosition();
-    QStringList ids;
-    for (const TextClip& clip : shown.texts) {
-        if (time >= clip.startMs && time < clip.startMs + clip.durationMs)
-            ids.append(clip.id);
-    }
-    return ids;
-}
-
 } // namespace tesk

@@ -1,5 +1,7 @@
 #include "editor/Text/TextListModels.h"
 
+#include "editor/Text/TextLists.h"
+
 namespace tesk {
 
 TimelineTextModel::TimelineTextModel(QObject* parent)
@@ -14,9 +16,21 @@ int TimelineTextModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_clips.size());
 }
 
-QVariant TimelineTextModel::data(const QModelIndex&, int) const
+QVariant TimelineTextModel::data(const QModelIndex& index, int role) const
 {
+    if (!index.isValid() || index.row() >= m_clips.size())
+        return {};
+    const TextClip& clip = m_clips.at(index.row());
+    if (role == ClipData)
+        return textClipMap(clip);
+    if (role == ClipSelected)
+        return m_selection.contains(clip.id);
     return {};
+}
+
+QHash<int, QByteArray> TimelineTextModel::roleNames() const
+{
+    return {{ClipData, QByteArrayLiteral("clipData")}, {ClipSelected, QByteArrayLiteral("clipSelected")}};
 }
 
 void TimelineTextModel::setClips(const QList<TextClip>& clips)
@@ -30,7 +44,11 @@ void TimelineTextModel::setClips(const QList<TextClip>& clips)
 
 void TimelineTextModel::setSelection(const QSet<QString>& ids)
 {
+    if (ids == m_selection)
+        return;
     m_selection = ids;
+    if (!m_clips.isEmpty())
+        emit dataChanged(index(0), index(int(m_clips.size()) - 1), {ClipSelected});
 }
 
 SubtitleListModel::SubtitleListModel(QObject* parent)
@@ -39,6 +57,12 @@ SubtitleListModel::SubtitleListModel(QObject* parent)
 }
 
 SubtitleListModel::~SubtitleListModel() = default;
+
+bool SubtitleListModel::isSubtitle(const TextClip& clip)
+{
+    return clip.subtitle.value(QLatin1String("auto")) == QJsonValue(true)
+        || clip.subtitle.value(QLatin1String("imported")) == QJsonValue(true);
+}
 
 int SubtitleListModel::rowCount(const QModelIndex& parent) const
 {

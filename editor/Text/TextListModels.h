@@ -9,17 +9,20 @@
 
 namespace tesk {
 
-// The text clips of the timeline's text lanes, one row per clip. Rows carry
-// no roles until the text lanes are built.
+// The text clips of the timeline's text lanes, one row per clip: its map and whether it is
+// selected.
 class TimelineTextModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
+    enum Role { ClipData = Qt::UserRole, ClipSelected };
+
     explicit TimelineTextModel(QObject* parent = nullptr);
     ~TimelineTextModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
     // Nothing happens when the list is unchanged.
     void setClips(const QList<TextClip>& clips);
@@ -40,6 +43,10 @@ class SubtitleListModel : public QAbstractListModel {
 public:
     explicit SubtitleListModel(QObject* parent = nullptr);
     ~SubtitleListModel() override;
+
+    // Whether `clip` is a subtitle cue: recognised ("auto") or imported or made by hand
+    // ("imported").
+    static bool isSubtitle(const TextClip& clip);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

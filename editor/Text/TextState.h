@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/Text/CaptionIndex.h"
+#include "editor/Text/TextImageUrl.h"
+#include "editor/Text/TextLists.h"
 #include "editor/Text/TextTrackingJob.h"
 
 #include <QSet>
@@ -8,11 +11,18 @@
 
 namespace tesk {
 
-// Text tracking and the text lanes' view state.
+// Text tracking, live text edits and the text lanes' view state.
 struct TextState {
     TextTrackingJob tracking;
     QStringList lastVisibleTextIds;
     QSet<QString> selectedTextSet;
+    // A text edit is open while typing or dragging: its later steps add no undo point, and
+    // neither the autosave nor the agent's batch edits run meanwhile.
+    bool liveTextEdit = false;
+    // Filled by the interface's reads, which are const.
+    mutable TextListCache lists;
+    mutable CaptionIndex captions;
+    mutable TextImageUrlCache urls;
 };
 
 } // namespace tesk

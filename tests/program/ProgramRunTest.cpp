@@ -175,6 +175,22 @@ TEST(ProgramOptions, UnbuiltFeaturesFailWhereTheOptionRequiresThem)
     }
 }
 
+// The self-test's viewport line counts the text clips of the opened project, cues among them.
+TEST(ProgramOptions, TheSubtitleViewportCountsTheProjectsTextClips)
+{
+    RunHome home;
+    const QString project = home.path(QStringLiteral("work/cues.tesk"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESK_TEST_DATA "/projects/cues.tesk"), project));
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    const RunResult result = run(
+        {QStringLiteral("--smoke-test"), QStringLiteral("--project"), project}, env, home.path(QStringLiteral("work")));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Subtitle viewport: 3 source captions")))
+        << result.errors.toStdString();
+}
+
 // `--play-timeline` plays the project's sound and reports what the output wrote: into a sound
 // server's null sink it passes, with no sound server it fails with its own exit code.
 TEST(ProgramOptions, PlaysTheTimelineIntoTheSoundServer)

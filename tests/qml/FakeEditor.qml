@@ -102,6 +102,9 @@ QtObject {
     property url upcomingStillImage: ""
     property var projectInfo: ({})
     property var renderedTextIds: []
+    property var renderedTextClips: []
+    property var subtitleCorrections: []
+    property var selectedText: ({})
     // Text frames by id, as `textFrame` answers them.
     property var textFrames: ({})
     readonly property QtObject player: QtObject {
@@ -286,6 +289,10 @@ QtObject {
     function deleteAssets(indices) { return record("deleteAssets", arguments) === true }
     function applyResource(id, target, time) { return record("applyResource", arguments) }
     function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
+    function updateTextClip(id, values, finish) { return record("updateTextClip", arguments) === true }
+    function addTextTrack() { return record("addTextTrack", arguments) === true }
+    function removeTextTrack(lane) { return record("removeTextTrack", arguments) === true }
+    function moveTextSelection(delta, lane) { return record("moveTextSelection", arguments) === true }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
@@ -397,6 +404,9 @@ QtObject {
         upcomingStillImage: "",
         projectInfo: {},
         renderedTextIds: [],
+        renderedTextClips: [],
+        subtitleCorrections: [],
+        selectedText: {},
         textFrames: {}
     })
 

@@ -1,4 +1,5 @@
 #include "app/program/ImageProviders.h"
+#include "editor/Text/TextImageUrl.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"
 
@@ -91,6 +92,27 @@ TEST(CaptionImageProvider, DecodesWithAndWithoutPadding)
     clip.enabled = true;
     clip.durationMs = 3000;
     EXPECT_EQ(first, renderText(clip, 1280, 720));
+}
+
+// The editor's caption URLs carry everything the provider draws from.
+TEST(CaptionImageProvider, DrawsTheEditorsCaptionUrls)
+{
+    CaptionImageProvider provider;
+    TextClip clip;
+    clip.text = QStringLiteral("高亮 字幕");
+    clip.fontSize = 60;
+    clip.enabled = true;
+    clip.durationMs = 3000;
+    clip.highlights = {QStringLiteral("高亮")};
+    clip.transform.visual = {{QStringLiteral("textColor"), 65280}, {QStringLiteral("textStrokeSize"), 6}};
+    const QString url = TextImageInputs::of(clip, 1280, 720).url();
+    const QString prefix = QStringLiteral("image://captions/");
+    ASSERT_TRUE(url.startsWith(prefix));
+    const QImage drawn = provider.requestImage(url.mid(prefix.size()), nullptr, {});
+    EXPECT_EQ(drawn, renderText(clip, 1280, 720));
+    TextClip plain = clip;
+    plain.transform.visual = {};
+    EXPECT_NE(drawn, renderText(plain, 1280, 720)) << "the style reached the provider";
 }
 
 TEST(CaptionImageProvider, BrokenIdsGiveTheDefaultCaption)

@@ -1,0 +1,168 @@
+#include "editor/EditorController.h"
+
+#include "editor/Text/TextClipEdit.h"
+#include "editor/Text/TextFrame.h"
+#include "editor/Text/TextLanes.h"
+
+namespace tesk {
+
+bool EditorController::commitTextProject(Project candidate)
+{
+    if (candidate == m_project)
+        return false;
+    return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
+}
+
+bool EditorController::updateTextClip(const QString& id, const QVariantMap& values, bool finish)
+{
+    const QVariantMap measured = frameMeasuredValues(m_project, id, values, playhead());
+    if (isPlaying())
+        stopPlayback();
+    if (m_busy || !m_editing || clipBusy(id))
+        return false;
+    Project candidate = m_project;
+    const TextClipEditResult result = editTextClip(candidate, id, measured, playhead());
+    if (result == TextClipEditResult::Refused)
+        return false;
+    const auto refuse = [this, finish] {
+        if (finish)
+            m_text.liveTextEdit = false;
+        return false;
+    };
+    if (result == TextClipEditResult::NoClip)
+        return refuse();
+    if (candidate == m_project) {
+        if (finish && m_text.liveTextEdit) {
+            m_text.liveTextEdit = false;
+            emit textPreviewChanged();
+        }
+        return true;
+    }
+    const bool wasLive = m_text.liveTextEdit;
+    EditCommit how = EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller);
+    if (wasLive)
+        how.unrecorded();
+    const QList<TextClip> previous = m_project.texts;
+    if (!commit(std::move(candidate), {}, how))
+        return refuse();
+    if (!wasLive && !finish)
+        m_text.liveTextEdit = true;
+    if (textEditChangesLists(measured)) {
+        emit changed();
+    } else {
+        // Style and placement leave the text lists and the shown set as they were.
+        m_text.lists.rekey(previous, m_project.texts);
+        m_text.captions.rekey(previous, m_project.texts);
+        emit selectionChanged();
+        emit historyChanged();
+        emit statusChanged();
+        emit textPreviewChanged();
+        emit textStyleChanged();
+    }
+    if (finish)
+        m_text.liveTextEdit = false;
+    return true;
+}
+
+bool EditorController::addTextTrack()
+{
+    if (!m_editing || m_busy)
+        return false;
+    Project candidate = m_project;
+    return appendTextLane(candidate) && commitTextProject(std::move(candidate));
+}
+
+bool EditorController::removeTextTrack(int lane)
+{
+    if (m_busy)
+        return false;
+    Project candidate = m_project;
+    if (!removeTextLane(candidate, lane) || !commitTextProject(std::move(candidate)))
+        return false;
+    clearClipSelection();
+    return true;
+}
+
+bool EditorController::moveTextSelection(qlonglong delta, int lane)
+{
+    const SelectionLists& selected = m_selected.lists;
+    if (m_busy || !m_editing || selected.texts.isEmpty() || !selected.clips.isEmpty() || !selected.audio.isEmpty())
+        return false;
+    Project candidate = m_project;
+    return moveTextClips(candidate, selected.texts, delta, lane) && commitTextProject(std::move(candidate));
+}
+
+QString EditorController::textIdAt(qlonglong time, int lane, qlonglong tolerance) const
+{
+    return textClipIdAt(m_project, time, lane, tolerance);
+}
+
+QVariantMap EditorController::selectedText() const
+{
+    if (m_selected.lists.texts.size() != 1)
+        return {};
+    return selectedTextMap(m_project, m_selected.lists.texts.first());
+}
+
+QVariantList EditorController::textClips() const
+{
+    return m_text.lists.clips(m_project.texts);
+}
+
+QVariantList EditorController::subtitleCorrections() const
+{
+    m_text.lists.clips(m_project.texts);
+    return m_text.lists.subtitleCorrections();
+}
+
+QVariantList EditorController::textTrackRows() const
+{
+    return m_text.lists.trackRows(m_project.texts, m_project.textTracks);
+}
+
+QList<int> EditorController::activeCaptionIndices(const Project& project, qint64 time) const
+{
+    return m_text.captions.shownAt(project, time);
+}
+
+QStringList EditorController::visibleTextIds() const
+{
+    if (isAssetPreviewActive())
+        return {};
+    const Project& shown = visualProject();
+    QStringList ids;
+    for (int index : activeCaptionIndices(shown, previewPosition()))
+        ids.append(shown.texts.at(index).id);
+    return ids;
+}
+
+QVariantMap EditorController::textFrame(const QString& id) const
+{
+    if (isAssetPreviewActive())
+        return {};
+    const Project& shown = visualProject();
+    const qint64 time = previewPosition();
+    for (int index : activeCaptionIndices(shown, time)) {
+        const TextClip& clip = shown.texts.at(index);
+        if (clip.id != id)
+            continue;
+        const TextClip evaluated = evaluatedTextClip(clip, time - clip.startMs, shown.canvasWidth, shown.canvasHeight);
+        return textFrameMap(evaluated, textImageUrl(evaluated));
+    }
+    return {};
+}
+
+QVariantList EditorController::renderedTextClips() const
+{
+    QVariantList frames;
+    for (const QString& id : visibleTextIds())
+        frames.append(textFrame(id));
+    return frames;
+}
+
+QString EditorController::textImageUrl(const TextClip& clip) const
+{
+    return m_text.urls.url(clip, m_project.canvasWidth, m_project.canvasHeight);
+}
+
+} // namespace tesk
