@@ -318,7 +318,8 @@ void brighten(QImage& image, const QJsonObject& entry, const QJsonObject& values
                 continue;
             if (!(k > 0))
                 continue;
-            const auto lift = [a, k](int c) { return quint32(std::min(a, pixel::toInt((255 - c) * k * 0.4 + c))); };
+            const auto lift
+                = [top = a, k](int c) { return quint32(std::min(top, pixel::toInt((255 - c) * k * 0.4 + c))); };
             row[x] = (pixel & 0xFF000000u) | lift(r) << 16 | lift(g) << 8 | lift(b);
         }
     }

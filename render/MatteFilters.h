@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QJsonObject>
+#include <QPainter>
+#include <QString>
+
+// The alpha operations of the matte pipeline. This header belongs to the render library's matte
+// sources and their tests; nothing outside them includes it.
+//
+// Alphas are one byte per pixel (Alpha8: 0 transparent, 255 opaque); colour pictures are
+// premultiplied ARGB32. Every function works on images the calling thread owns and keeps no
+// state, so any thread may call them.
+namespace tesk {
+
+// Grows (maximum), shrinks (minimum, with everything outside the picture counting as
+// transparent) or, with neither flag, box-blurs the alpha in place over a square window of side
+// 2 × radius + 1, as a row pass followed by a column pass. Nothing happens when radius ≤ 0. The
+// blur counts outside pixels as 0 and divides by the full window, rounding to nearest, so edges
+// fade towards transparent. Time is linear in the pixel count whatever the radius.
+void filterAlpha(QImage& alpha, int radius, bool grow, bool shrink);
+
+// A smooth falloff from three box blurs of radius 1 (radius ≤ 3) or radius div 2.
+void soften(QImage& alpha, int radius);
+
+// Every value v becomes 255 − v.
+void invert(QImage& alpha);
+
+// Multiplies the four channels of a premultiplied picture by an alpha of its size, rounded to
+// nearest; fully opaque alpha pixels leave the picture as it is.
+void multiplyAlpha(QImage& image, const QImage& alpha);
+
+// The alpha coloured: a premultiplied picture of the alpha's size whose opacity is the alpha
+// times the colour's own alpha.
+QImage tint(const QImage& alpha, QColor colour);
+
+// The look an outline option draws: the inspector lists its options per prefix ("maskOutline"
+// has one table, "cutoutOutline" and "portraitOutline" share the other). Types past the end of
+// the table take its last look, negative ones the first.
+int outlineStyle(const QString& prefix, int type);
+
+// Draws the outline set up under `prefix` in the settings (prefix + "Type", "Enabled", "Size",
+// "Color", "Opacity") around the figure of `alpha`, at the alpha's pixel grid. `scale` turns the
+// outline size from displayed pixels into image pixels. Draws nothing for type 0, a disabled
+// outline, or a size below a tenth of a pixel.
+void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings, const QString& prefix, double scale);
+
+} // namespace tesk
