@@ -515,6 +515,16 @@ void EditorAgent::clearConversation()
     messages.clear();
 }
 
+QJsonObject EditorAgent::uiSnapshot()
+{
+    return tesk::uiSnapshot(uiItems);
+}
+
+QJsonObject EditorAgent::uiAction(const QJsonObject& request)
+{
+    return tesk::uiAction(uiItems, request);
+}
+
 void EditorAgent::reset()
 {
     clearUsage();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/AgentHost.h"
+#include "agent/AgentUi.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -112,6 +113,12 @@ public:
     // The WorkBuddy-compatible CLI for a configured path, or empty.
     QString locateWorkBuddy(const QString& configured) const;
 
+    // The visible interface for the agent: windows, items with element ids and a picture of
+    // the first window; replaces the element ids of the last listing.
+    QJsonObject uiSnapshot();
+    // Input for an element of the last listing or a window, delivered synchronously.
+    QJsonObject uiAction(const QJsonObject& request);
+
     // The editor's announcements, called by the controller.
     void projectEntered();
     void editorChanged();
@@ -174,7 +181,7 @@ private:
     QString pendingSessionsRoot;
     bool fastMode = false;
     bool restartContext = false;
-    QHash<QString, QPointer<QQuickItem>> uiItems;
+    UiRegistry uiItems;
     bool running = false;
     bool initialized = false;
     bool stopRequested = false;

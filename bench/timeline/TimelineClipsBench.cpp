@@ -1,21 +1,7 @@
-#include "FakeClipRows.h"
-#include "app/Preferences.h"
-#include "app/UiLanguage.h"
-#include "editor/Lists/ClipListPublisher.h"
-#include "media/MediaItemTypes.h"
-#include "media/strip/TimelineMedia.h"
-#include "model/Project.h"
+#include "TimelineScene.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlProperty>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QVariantList>
-#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -24,226 +10,10 @@ Q_IMPORT_QML_PLUGIN(TeskPlugin)
 
 namespace {
 
-constexpr int kClips = 1000;
-constexpr qint64 kClipMs = 2000;
+using namespace tesk::bench;
+
 constexpr int kScrollSteps = 100;
 constexpr int kZoomSteps = 20;
-
-QQuickItem* findItem(QQuickItem* item, const QString& name)
-{
-    if (!item || item->objectName() == name)
-        return item;
-    for (QQuickItem* child : item->childItems()) {
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// 1,000 clips of 2 s end to end on the main lane, over one asset.
-tesk::Project thousandClips()
-{
-    tesk::Project project;
-    project.positioned = true;
-    tesk::Asset asset;
-    asset.id = QStringLiteral("asset");
-    asset.path = QStringLiteral("/nonexistent/clip.mp4");
-    asset.durationMs = kClips * kClipMs;
-    asset.hasAudio = true;
-    project.assets.append(asset);
-    for (int i = 0; i < kClips; ++i) {
-        tesk::Clip clip;
-        clip.id = QStringLiteral("c%1").arg(i);
-        clip.assetId = asset.id;
-        clip.inMs = 0;
-        clip.outMs = kClipMs;
-        clip.startMs = i * kClipMs;
-        project.clips.append(clip);
-    }
-    return project;
-}
-
-// The clip rows of a project, as the controller publishes them.
-class PublishedClips {
-public:
-    explicit PublishedClips(const tesk::Project& project)
-        : m_project(project)
-    {
-        refresh();
-    }
-
-    tesk::ClipListPublisher& rows() { return m_rows; }
-    tesk::Project& project() { return m_project; }
-
-    void refresh()
-    {
-        const tesk::ListedAssets listed(m_project, tesk::projectDiskFacts(m_project));
-        m_rows.refresh(m_project, {}, listed, m_marks);
-    }
-
-    void select(int row)
-    {
-        m_marks.selected = {row};
-        m_rows.select(m_marks.selected);
-    }
-
-private:
-    tesk::Project m_project;
-    tesk::ClipRowMarks m_marks;
-    tesk::ClipListPublisher m_rows;
-};
-
-// The editor window over the QML tests' fake `editor`, with a timeline of 1,000 clips; the bare
-// scene keeps everything but draws the clips as plain rectangles in the same content.
-class TimelineScene {
-public:
-    explicit TimelineScene(bool bare, PublishedClips* published = nullptr)
-    {
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
-        m_editor.reset(fakeComponent.create());
-        if (!m_editor)
-            qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));
-        m_editor->setProperty("preferences", QVariant::fromValue<QObject*>(&m_preferences));
-        m_editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&m_media));
-        m_engine.rootContext()->setContextProperty(QStringLiteral("editor"), m_editor.get());
-        if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
-            language->attach(&m_engine);
-
-        QVariantList clips;
-        for (int i = 0; i < kClips; ++i) {
-            clips.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("c%1").arg(i)}, {QStringLiteral("lane"), 0},
-                {QStringLiteral("start"), i * kClipMs}, {QStringLiteral("length"), kClipMs},
-                {QStringLiteral("inPoint"), 0}, {QStringLiteral("name"), QStringLiteral("clip %1.mp4").arg(i)},
-                {QStringLiteral("hasAudio"), true}, {QStringLiteral("volume"), 1.0}});
-        }
-        const QVariantList tracks{
-            QVariantMap{{QStringLiteral("audio"), false}, {QStringLiteral("lane"), 0},
-                {QStringLiteral("occupied"), true}, {QStringLiteral("type"), QStringLiteral("video")}},
-            QVariantMap{{QStringLiteral("audio"), true}, {QStringLiteral("lane"), 0},
-                {QStringLiteral("occupied"), true}, {QStringLiteral("type"), QStringLiteral("audio")}}};
-        // Both scenes hold one music clip, so the timeline is never the empty one.
-        const QVariantList music{QVariantMap{{QStringLiteral("id"), QStringLiteral("m1")}, {QStringLiteral("lane"), 0},
-            {QStringLiteral("start"), 0}, {QStringLiteral("length"), 1000},
-            {QStringLiteral("name"), QStringLiteral("s.mp3")}}};
-        m_editor->setProperty("timelineTracks", tracks);
-        m_editor->setProperty("musicClips", music);
-        m_editor->setProperty("timelineLimit", kClips * kClipMs + 600000);
-        m_editor->setProperty("contentDuration", kClips * kClipMs);
-        if (published)
-            show(published);
-        else if (!bare)
-            m_editor->setProperty("clips", clips);
-
-        QQmlComponent windowComponent(&m_engine);
-        windowComponent.setData("import Tesk\nEditorWindow { width: 1360; height: 920 }", QUrl());
-        m_window.reset(qobject_cast<QQuickWindow*>(windowComponent.create()));
-        if (!m_window)
-            qFatal("EditorWindow: %s", qPrintable(windowComponent.errorString()));
-        m_window->show();
-        m_view = findItem(m_window->contentItem(), QStringLiteral("timelineView"));
-        if (!m_view)
-            qFatal("no timeline view");
-        if (bare)
-            addBareClips(clips);
-        m_window->setProperty("pixelsPerSecond", 80);
-        settle();
-    }
-
-    ~TimelineScene()
-    {
-        m_bare.reset();
-        m_window.reset();
-        m_editor.reset();
-    }
-
-    // One scroll or zoom step and the frame that shows it.
-    void scroll(qreal dx)
-    {
-        m_view->setProperty("contentX", m_view->property("contentX").toReal() + dx);
-        settle();
-    }
-
-    void zoom(qreal factor)
-    {
-        m_window->setProperty("pixelsPerSecond", m_window->property("pixelsPerSecond").toReal() * factor);
-        settle();
-    }
-
-    // The editor's clip list and its rows as the controller publishes them.
-    void show(PublishedClips* published)
-    {
-        showRows(published);
-        publish(published);
-    }
-
-    void showRows(PublishedClips* published)
-    {
-        // The fake's own rows follow its `clips` through a binding; the published rows stand in
-        // for them, so that binding goes and publishing the list costs only its readers.
-        if (QObject* own = m_editor->property("clipRows").value<QObject*>(); own && own != &published->rows())
-            QQmlProperty(own, QStringLiteral("rows")).write(QVariantList());
-        m_editor->setProperty("clipRows", QVariant::fromValue<QObject*>(&published->rows()));
-    }
-
-    // The list changed, as `clipsChanged` tells the editor's other readers.
-    void publish(PublishedClips* published) { m_editor->setProperty("clips", published->rows().list()); }
-
-    void frame() { settle(); }
-
-    void home()
-    {
-        m_view->setProperty("contentX", 0);
-        m_window->setProperty("pixelsPerSecond", 80);
-        settle();
-    }
-
-private:
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        (void)m_window->grabWindow();
-    }
-
-    void addBareClips(const QVariantList& clips)
-    {
-        QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\n"
-                          "Item {\n"
-                          "    property var window\n"
-                          "    property var canvas\n"
-                          "    property var model\n"
-                          "    Repeater {\n"
-                          "        model: parent.model\n"
-                          "        Rectangle {\n"
-                          "            required property var modelData\n"
-                          "            x: modelData.start / window.timelineExtent * canvas.view.contentWidth\n"
-                          "            y: canvas.rowY(false, 0)\n"
-                          "            width: modelData.length / window.timelineExtent * canvas.view.contentWidth\n"
-                          "            height: canvas.rowHeight(false, 0)\n"
-                          "            radius: 5\n"
-                          "            color: \"#345f51\"\n"
-                          "        }\n"
-                          "    }\n"
-                          "}\n",
-            QUrl());
-        QObject* canvas = m_window->property("timelineCanvas").value<QObject*>();
-        m_bare.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("window"), QVariant::fromValue<QObject*>(m_window.get())},
-                {QStringLiteral("canvas"), QVariant::fromValue(canvas)}, {QStringLiteral("model"), clips}})));
-        if (!m_bare)
-            qFatal("bare clips: %s", qPrintable(component.errorString()));
-        m_bare->setParentItem(m_view->property("contentItem").value<QQuickItem*>());
-    }
-
-    tesk::Preferences m_preferences;
-    tesk::TimelineMedia m_media;
-    QQmlEngine m_engine;
-    std::unique_ptr<QObject> m_editor;
-    std::unique_ptr<QQuickWindow> m_window;
-    std::unique_ptr<QQuickItem> m_bare;
-    QQuickItem* m_view = nullptr;
-};
 
 struct StepTimes {
     double scrollMs = 0;
@@ -269,7 +39,6 @@ StepTimes stepsMs(TimelineScene& scene)
 
 void timelineOfAThousandClips(benchmark::State& state)
 {
-    tesk::registerMediaItemTypes();
     PublishedClips published(thousandClips());
     TimelineScene items(false, &published);
     TimelineScene bare(true);
@@ -349,7 +118,6 @@ EditTimes editStepsMs(TimelineScene& scene, PublishedClips& published, bool with
 // list: first as the timeline's items see them, then with the `clips` list published as well.
 void clipEditsOnAThousandClips(benchmark::State& state)
 {
-    tesk::registerMediaItemTypes();
     PublishedClips published(thousandClips());
     TimelineScene scene(false, &published);
     scene.home();
@@ -378,15 +146,7 @@ BENCHMARK(clipEditsOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime
 
 } // namespace
 
-// The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowBenchMain(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
 }
