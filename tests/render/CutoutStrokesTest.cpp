@@ -106,28 +106,32 @@ TEST(CutoutCoverage, StrokesWithoutPointsAreLeftOut)
 }
 
 // A frame whose left half is red and right half blue; the smart stroke runs through the red
-// half up to near the border, so its band (2.2 brush widths) reaches into the blue.
+// half up to near the border, so its band (2.2 brush widths) reaches into the blue. The large
+// frame is filled on a copy reduced to 320 pixels a side and stretched back.
 TEST(CutoutCoverage, SmartStrokeWithoutMaskFillsTheMatchingPartOfItsBand)
 {
-    QImage frame = solidImage(64, 64, Qt::red);
-    {
-        QPainter painter(&frame);
-        painter.fillRect(32, 0, 32, 64, Qt::blue);
-    }
     const QJsonObject smart = stroke(line({0.2, 0.5}, {0.45, 0.5}), 20, false, true);
-    const QImage filled = coverage(frame, {smart});
-    EXPECT_EQ(alphaAt(filled, 20, 32), 255);
-    // The band is wider than the brush: 12 pixels off the line is still inside it.
-    EXPECT_EQ(alphaAt(filled, 20, 44), 255);
-    EXPECT_EQ(alphaAt(filled, 20, 50), 0);
-    // Blue is too far from the red seeds: the fill stops at the border.
-    EXPECT_EQ(alphaAt(filled, 31, 32), 255);
-    EXPECT_EQ(alphaAt(filled, 36, 32), 0);
+    for (const int side : {64, 1280}) {
+        const int k = side / 64;
+        QImage frame = solidImage(side, side, Qt::red);
+        {
+            QPainter painter(&frame);
+            painter.fillRect(side / 2, 0, side / 2, side, Qt::blue);
+        }
+        const QImage filled = coverage(frame, {smart});
+        EXPECT_EQ(alphaAt(filled, 20 * k, 32 * k), 255) << side;
+        // The band is wider than the brush: 12 of 64 off the line is still inside it.
+        EXPECT_EQ(alphaAt(filled, 20 * k, 44 * k), 255) << side;
+        EXPECT_EQ(alphaAt(filled, 20 * k, 50 * k), 0) << side;
+        // Blue is too far from the red seeds: the fill stops at the border.
+        EXPECT_EQ(alphaAt(filled, 31 * k, 32 * k), 255) << side;
+        EXPECT_EQ(alphaAt(filled, 36 * k, 32 * k), 0) << side;
 
-    // Over one colour the band fills right through.
-    const QImage uniform = coverage(solidImage(64, 64, Qt::red), {smart});
-    EXPECT_EQ(alphaAt(uniform, 36, 32), 255);
-    EXPECT_EQ(alphaAt(uniform, 20, 44), 255);
+        // Over one colour the band fills right through.
+        const QImage uniform = coverage(solidImage(side, side, Qt::red), {smart});
+        EXPECT_EQ(alphaAt(uniform, 36 * k, 32 * k), 255) << side;
+        EXPECT_EQ(alphaAt(uniform, 20 * k, 44 * k), 255) << side;
+    }
 }
 
 TEST(CutoutCoverage, SmartStrokeWithItsMaskDrawsTheSelectionStretched)
