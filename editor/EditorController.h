@@ -39,6 +39,7 @@
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
+#include "editor/Speed/SpeedSettings.h"
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/Transport.h"
@@ -215,6 +216,10 @@ class EditorController : public QObject,
 
     // ---- Timeline media and proxies ----
     Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
+
+    // ---- Clip audio and speed ----
+    // The speed page of the one selected clip; four keys saying it is unavailable otherwise.
+    Q_PROPERTY(QVariantMap speedSettings READ speedSettings NOTIFY speedSettingsChanged)
 
     // ---- Text and subtitles ----
     Q_PROPERTY(QVariantList textClips READ textClips NOTIFY changed)
@@ -657,6 +662,19 @@ public:
     // The file preview code opens for an asset: its ready proxy, else its own path.
     QString previewAssetPath(const Asset& asset) const;
 
+    // ---- Clip audio and speed ----
+    QVariantMap speedSettings() const;
+    // Merges `values` (keys of the speed settings) into the selected clip's settings and
+    // applies them; true once they are stored, whether or not the apply committed them.
+    Q_INVOKABLE bool configureSpeed(const QVariantMap& values);
+    Q_INVOKABLE bool editSpeedNode(int index, double time, double left, double right);
+    // A curve node at the playhead, at the speed the curve has there.
+    Q_INVOKABLE bool addSpeedNode();
+    // The built-in curve of the current preset.
+    Q_INVOKABLE bool resetSpeedCurve();
+    // Retimes the clip of the pending settings; with nothing pending, whether the page is usable.
+    Q_INVOKABLE bool applySpeedSettings();
+
     // ---- Export ----
     Q_INVOKABLE void cancelExportVerification();
     // One MP4 at the canvas size and frame rate, to a local file.
@@ -986,7 +1004,14 @@ private:
     void applyMainMagnet(Project* target) const;
 
     // ---- Clip audio and speed ----
-    bool applySpeedSettings();
+    std::optional<speed::SpeedView> currentSpeedView() const;
+    std::shared_ptr<ClipOperation> speedOperation(const QString& clipId) const;
+    bool configureSpeedSettings(const QJsonObject& values);
+    // The timeline a waiting speed edit belongs to, when one waits.
+    std::optional<QString> pendingSpeedTimeline() const;
+    bool detectSpeedBeats();
+    // A closed or replaced project leaves no speed edit waiting.
+    void dropPendingSpeedSettings();
 
     // ---- Text and subtitles ----
     void cancelTextTracking();
@@ -1110,6 +1135,7 @@ private:
     ExportState m_exportState;
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
+    speed::PendingSpeed m_pendingSpeed;
     // Made on the first "reveal": nothing reaches the desktop before.
     std::unique_ptr<platform::FileManager> m_fileManager;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.

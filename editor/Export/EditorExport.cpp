@@ -61,8 +61,7 @@ bool EditorController::canStartTimelineExport()
     QList<std::shared_ptr<ClipOperation>> running;
     for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations))
         running.append(op);
-    // No speed edit waits to be applied until the speed inspector exists.
-    const QString blocker = timelineExportBlocker(m_project.timelineId, std::nullopt, running);
+    const QString blocker = timelineExportBlocker(m_project.timelineId, pendingSpeedTimeline(), running);
     if (blocker.isEmpty())
         return true;
     emit error(blocker);

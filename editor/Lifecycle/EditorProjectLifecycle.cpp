@@ -64,6 +64,7 @@ bool EditorController::saveTo(const QString& path, bool announce)
 void EditorController::installNewProject(const QString& path)
 {
     cancelClipOperations();
+    dropPendingSpeedSettings();
     stopPlayback();
     m_audioPreview.invalidate();
     m_selected.focus.selectedMusic = -1;
@@ -136,6 +137,7 @@ void EditorController::openProject(const QUrl& url)
     Project loaded;
     if (url.isLocalFile() && tesk::loadProject(url.toLocalFile(), loaded, &message)) {
         cancelClipOperations();
+        dropPendingSpeedSettings();
         stopPlayback();
         connectBatchProbe();
         m_importBatch.firstImport = false;
@@ -283,6 +285,7 @@ void EditorController::leaveEditor()
     cancelMusicGeneration();
     cancelExportVerification();
     cancelClipOperations();
+    dropPendingSpeedSettings();
     m_autosaveTimer.stop();
     m_lastAutoSave = QDateTime();
     m_history.clear();

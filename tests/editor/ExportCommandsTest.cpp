@@ -249,6 +249,24 @@ TEST_F(ExportCommands, WorkOnTheActiveTimelineHoldsTheExportBack)
     EXPECT_FALSE(QFileInfo::exists(exports.filePath(QStringLiteral("out.srt"))));
 }
 
+TEST_F(ExportCommands, ASpeedEditWaitingOnTheActiveTimelineHoldsTheExportBack)
+{
+    openProjectWithCue();
+    signInAndConfirm();
+    editor->selectClip(0);
+    // Beat analysis holds the clip, so the change waits.
+    ASSERT_TRUE(editor->beginClipOperation(
+        QStringLiteral("c1"), false, QStringLiteral("beatAnalysis"), QStringLiteral("节拍识别")));
+    ASSERT_TRUE(editor->configureSpeed({{QStringLiteral("rate"), 2}}));
+    QSignalSpy errors(editor.get(), &EditorController::error);
+    QSignalSpy started(editor.get(), &EditorController::timelineExportStarted);
+    ASSERT_TRUE(editor->exportTimeline(folderUrl(), QStringLiteral("out"), subtitleOnly));
+    ASSERT_TRUE(waitUntil([&] { return !editor->isExportVerifying(); }));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("请等待变速处理完成后导出。"));
+    EXPECT_EQ(started.count(), 0);
+}
+
 TEST_F(ExportCommands, SubtitlesReplaceAnExistingFileOnlyAfterTheCheck)
 {
     openProjectWithCue();

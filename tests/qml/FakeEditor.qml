@@ -62,6 +62,7 @@ QtObject {
     property bool recording: false
     property var seamTransitions: []
     property var compoundPreviews: ({})
+    property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
         roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
@@ -297,6 +298,11 @@ QtObject {
         return answerOr("clipEffectPlacement", arguments, {})
     }
     function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+    function configureSpeed(values) { return record("configureSpeed", arguments) === true }
+    function editSpeedNode(index, time, left, right) { return record("editSpeedNode", arguments) === true }
+    function addSpeedNode() { return record("addSpeedNode", arguments) === true }
+    function resetSpeedCurve() { return record("resetSpeedCurve", arguments) === true }
+    function applySpeedSettings() { return record("applySpeedSettings", arguments) === true }
 
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
@@ -392,6 +398,7 @@ QtObject {
         recording: false,
         seamTransitions: [],
         compoundPreviews: {},
+        speedSettings: { available: false, editable: false, nodes: [], inClip: false },
         toolMode: "select",
         selectedTextIds: [],
         liftedMain: [],

@@ -1,0 +1,176 @@
+#include "editor/EditorController.h"
+#include "editor/Speed/SpeedRetime.h"
+#include "editor/Speed/SpeedSettings.h"
+#include "model/settings/Speed.h"
+
+#include <QJsonArray>
+
+namespace tesk {
+
+namespace {
+
+const QString kBeatAnalysis = QStringLiteral("beatAnalysis");
+const QString kBeatEffect = QStringLiteral("beatEffect");
+
+bool endsBeatAnalysis(const QJsonObject& values)
+{
+    return values.contains(QStringLiteral("nodes")) || values.contains(QStringLiteral("preset"))
+        || (values.contains(kBeatEffect) && values.value(kBeatEffect).toString() == QLatin1String("none"));
+}
+
+bool asksForBeats(const QJsonObject& values, const QJsonObject& next)
+{
+    const bool beatKey = values.contains(QStringLiteral("beatSource"))
+        || values.contains(QStringLiteral("beatFrequency")) || values.contains(QStringLiteral("beatSpeed"))
+        || (values.contains(kBeatEffect) && next.value(QStringLiteral("beats")).toArray().isEmpty());
+    return beatKey && next.value(kBeatEffect).toString() != QLatin1String("none");
+}
+
+} // namespace
+
+std::shared_ptr<ClipOperation> EditorController::speedOperation(const QString& clipId) const
+{
+    return m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, clipId));
+}
+
+std::optional<speed::SpeedView> EditorController::currentSpeedView() const
+{
+    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_project, m_selected.lists);
+    if (!clip)
+        return std::nullopt;
+    speed::SpeedContext context;
+    context.busy = m_busy;
+    context.playhead = m_transport.playhead();
+    if (const std::shared_ptr<ClipOperation> op = speedOperation(clip->id)) {
+        context.operation = true;
+        context.operationKind = op->kind;
+        context.progress = op->progress;
+        context.stage = op->stage;
+    }
+    return speed::speedView(m_project, *clip, speed::storedSpeedSettings(m_project, *clip, m_pendingSpeed), context);
+}
+
+QVariantMap EditorController::speedSettings() const
+{
+    const std::optional<speed::SpeedView> view = currentSpeedView();
+    return view ? speed::speedSettingsMap(m_project, *view) : speed::unavailableSpeedSettings();
+}
+
+std::optional<QString> EditorController::pendingSpeedTimeline() const
+{
+    if (!m_pendingSpeed.waiting())
+        return std::nullopt;
+    return m_pendingSpeed.timelineId;
+}
+
+bool EditorController::configureSpeed(const QVariantMap& values)
+{
+    return configureSpeedSettings(QJsonObject::fromVariantMap(values));
+}
+
+bool EditorController::configureSpeedSettings(const QJsonObject& values)
+{
+    std::optional<speed::SpeedView> view = currentSpeedView();
+    if (!view || !view->editable)
+        return false;
+    const speed::SpeedClip clip = *speed::speedClip(m_project, m_selected.lists);
+    if (m_pendingSpeed.waiting()
+        && (m_pendingSpeed.clipId != clip.id || m_pendingSpeed.timelineId != m_project.timelineId)) {
+        // Another clip's settings become their own undo step, even inside a drag.
+        const bool gesture = m_transformDragActive;
+        m_transformDragActive = false;
+        applySpeedSettings();
+        m_transformDragActive = gesture;
+        view = currentSpeedView();
+        if (!view)
+            return false;
+    }
+    const std::optional<QJsonObject> next = speed::mergedSpeedSettings(view->settings, values);
+    if (!next)
+        return false;
+    m_pendingSpeed = {*next, clip.id, m_project.timelineId};
+    if (isPlaying())
+        stopPlayback();
+    emit speedSettingsChanged();
+    applySpeedSettings();
+    const std::shared_ptr<ClipOperation> op = speedOperation(clip.id);
+    if (op && op->kind == kBeatAnalysis && endsBeatAnalysis(values)) {
+        finishClipOperation(op, QString(), false);
+        // The analysis held the clip; with it gone the settings apply now.
+        applySpeedSettings();
+    }
+    if (asksForBeats(values, *next))
+        detectSpeedBeats();
+    return true;
+}
+
+bool EditorController::editSpeedNode(int index, double time, double left, double right)
+{
+    const std::optional<speed::SpeedView> view = currentSpeedView();
+    if (!view)
+        return false;
+    const std::optional<QJsonArray> nodes
+        = speed::editedSpeedNodes(view->settings.value(QStringLiteral("nodes")).toArray(), index, time, left, right);
+    if (!nodes)
+        return false;
+    return configureSpeedSettings(
+        QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), *nodes}});
+}
+
+bool EditorController::addSpeedNode()
+{
+    const std::optional<speed::SpeedView> view = currentSpeedView();
+    if (!view || !view->inClip)
+        return false;
+    const std::optional<QJsonArray> nodes
+        = speed::insertedSpeedNode(view->settings.value(QStringLiteral("nodes")).toArray(), view->cursor);
+    if (!nodes)
+        return false;
+    return configureSpeedSettings(
+        QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), *nodes}});
+}
+
+bool EditorController::resetSpeedCurve()
+{
+    const std::optional<speed::SpeedView> view = currentSpeedView();
+    if (!view)
+        return false;
+    return configureSpeedSettings(
+        QJsonObject{{QStringLiteral("nodes"), speedPreset(view->settings.value(QStringLiteral("preset")).toString())}});
+}
+
+bool EditorController::applySpeedSettings()
+{
+    if (!m_pendingSpeed.waiting()) {
+        const std::optional<speed::SpeedView> view = currentSpeedView();
+        return view && view->available;
+    }
+    if (m_pendingSpeed.timelineId != m_project.timelineId || m_busy || speedOperation(m_pendingSpeed.clipId))
+        return false;
+    Project candidate = m_project;
+    if (!speed::retimeClip(candidate, m_pendingSpeed.clipId, m_pendingSpeed.settings))
+        return false;
+    // An unchanged project is valid as it stands; a changed one passes the commit's checks.
+    if (!(candidate == m_project)) {
+        if (!commit(std::move(candidate), {}, EditCommit().inGesture().announcing(EditCommit::Announce::Caller)))
+            return false;
+        if (!m_transformDragActive)
+            emit changed();
+    }
+    m_pendingSpeed.settings = QJsonObject();
+    emit speedSettingsChanged();
+    return true;
+}
+
+bool EditorController::detectSpeedBeats()
+{
+    // Beats are not detected yet: nothing starts, and the settings keep their stored beats.
+    return false;
+}
+
+void EditorController::dropPendingSpeedSettings()
+{
+    m_pendingSpeed = {};
+}
+
+} // namespace tesk

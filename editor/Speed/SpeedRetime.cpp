@@ -1,0 +1,297 @@
+#include "editor/Speed/SpeedRetime.h"
+
+#include "model/settings/Speed.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QMap>
+#include <QStringList>
+#include <algorithm>
+
+namespace tesk::speed {
+
+namespace {
+
+const QString kSourceAsset = QStringLiteral("sourceAsset");
+const QString kSourceIn = QStringLiteral("sourceIn");
+const QString kSourceOut = QStringLiteral("sourceOut");
+const QString kSourceReversed = QStringLiteral("sourceReversed");
+const QString kKeys = QStringLiteral("keys");
+const QString kTime = QStringLiteral("time");
+const QString kValue = QStringLiteral("value");
+
+// A clip's media time to a position in its original source range, prepared once per clip: the
+// retimed source range and the offset of the in-point in it.
+struct OffsetMap {
+    bool retimed = false;
+    qint64 inMs = 0;
+    qint64 rangeMs = 0;
+    QJsonObject timing;
+    double offsetMs = 0;
+
+    double at(double mediaMs) const
+    {
+        if (!retimed)
+            return mediaMs - static_cast<double>(inMs);
+        return speedSourceTime(rangeMs, timing, mediaMs) - offsetMs;
+    }
+};
+
+template <class C> Source sourceOf(const C& clip)
+{
+    const QJsonObject& timing = clip.timing;
+    const QString asset = timing.value(kSourceAsset).toString();
+    if (asset.isEmpty())
+        return Source{clip.assetId, clip.inMs, clip.outMs, clip.reversed, 0};
+    const qint64 in = wholeMs(timing.value(kSourceIn));
+    const qint64 out = wholeMs(timing.value(kSourceOut));
+    const qint64 range = out - in;
+    const double from = clip.inMs != 0 ? speedSourceTime(range, timing, static_cast<double>(clip.inMs)) : 0.0;
+    const double to = clip.outMs < speedDuration(range, timing)
+        ? speedSourceTime(range, timing, static_cast<double>(clip.outMs))
+        : static_cast<double>(range);
+    const bool sourceReversed = timing.value(kSourceReversed).toBool(false);
+    Source source;
+    source.assetId = asset;
+    if (sourceReversed) {
+        source.inMs = roundSpeedTime(static_cast<double>(out) - to);
+        source.outMs = roundSpeedTime(static_cast<double>(out) - from);
+    } else {
+        source.inMs = roundSpeedTime(static_cast<double>(in) + from);
+        source.outMs = roundSpeedTime(static_cast<double>(in) + to);
+    }
+    source.reversed = sourceReversed != clip.reversed;
+    source.offsetMs = from;
+    return source;
+}
+
+template <class C> OffsetMap offsetMapOf(const C& clip)
+{
+    OffsetMap map;
+    map.inMs = clip.inMs;
+    map.retimed = !clip.timing.value(kSourceAsset).toString().isEmpty();
+    if (map.retimed) {
+        map.timing = clip.timing;
+        map.rangeMs = wholeMs(clip.timing.value(kSourceOut)) - wholeMs(clip.timing.value(kSourceIn));
+        map.offsetMs = sourceOf(clip).offsetMs;
+    }
+    return map;
+}
+
+// Media times of the old clip to whole output milliseconds of the new speed map.
+struct TimeMap {
+    OffsetMap offsets;
+    qint64 sourceLength = 0;
+    QJsonObject timing;
+    qint64 length = 1;
+    qint64 oldIn = 0;
+    qint64 oldOut = 0;
+
+    double output(double mediaMs) const { return speedOutputTime(sourceLength, timing, offsets.at(mediaMs)); }
+    // An output time kept on a whole millisecond inside the clip.
+    qint64 inside(double mediaMs) const { return std::clamp<qint64>(roundSpeedTime(output(mediaMs)), 0, length - 1); }
+    bool covers(double mediaMs) const
+    {
+        return static_cast<double>(oldIn) <= mediaMs && mediaMs < static_cast<double>(oldOut);
+    }
+};
+
+template <class C> TimeMap timeMapOf(const C& old, const QJsonObject& timing, qint64 length)
+{
+    TimeMap map;
+    map.offsets = offsetMapOf(old);
+    map.sourceLength = sourceOf(old).length();
+    map.timing = timing;
+    map.length = std::max<qint64>(length, 1);
+    map.oldIn = old.inMs;
+    map.oldOut = old.outMs;
+    return map;
+}
+
+// The keys of a settings document at their new times: keys outside the old visible range
+// dropped, a later key landing on the same millisecond replacing an earlier one.
+QJsonObject remappedKeys(QJsonObject document, const TimeMap& map)
+{
+    QJsonObject keys = document.value(kKeys).toObject();
+    for (auto entry = keys.begin(); entry != keys.end(); ++entry) {
+        QMap<qint64, QJsonValue> moved;
+        const QJsonArray list = entry.value().toArray();
+        for (const QJsonValue& value : list) {
+            const QJsonObject key = value.toObject();
+            const double time = key.value(kTime).toDouble(0);
+            if (!map.covers(time))
+                continue;
+            moved.insert(map.inside(time), key.value(kValue));
+        }
+        QJsonArray remapped;
+        for (auto it = moved.constBegin(); it != moved.constEnd(); ++it)
+            remapped.append(QJsonObject{{kTime, it.key()}, {kValue, it.value()}});
+        entry.value() = remapped;
+    }
+    document.insert(kKeys, keys);
+    return document;
+}
+
+// What a clip and a music clip share: audio keys, fades, envelopes and markers.
+template <class C> void remapSound(C& clip, const C& old, const TimeMap& map)
+{
+    clip.audioSettings = remappedKeys(clip.audioSettings, map);
+    clip.fadeInMs = std::min(clip.fadeInMs, map.length);
+    clip.fadeOutMs = std::min(clip.fadeOutMs, map.length - clip.fadeInMs);
+    clip.audioFades.clear();
+    QList<qint64> markers;
+    for (const qint64 marker : old.markers) {
+        const qint64 moved = map.inside(static_cast<double>(marker));
+        if (!markers.contains(moved))
+            markers.append(moved);
+    }
+    std::sort(markers.begin(), markers.end());
+    clip.markers = markers;
+}
+
+// A whole-number member of an effect; anything else reads as 0.
+qint64 effectTime(const QJsonObject& effect, const QString& key)
+{
+    return wholeMs(effect.value(key));
+}
+
+QJsonArray remappedEffects(const QJsonArray& effects, const TimeMap& map)
+{
+    const QString start = QStringLiteral("start");
+    const QString end = QStringLiteral("end");
+    QJsonArray remapped;
+    for (const QJsonValue& value : effects) {
+        if (!value.isObject())
+            continue;
+        QJsonObject effect = value.toObject();
+        const qint64 from = std::max(effectTime(effect, start), map.oldIn);
+        const qint64 to = std::min(effectTime(effect, end), map.oldOut);
+        if (from >= to)
+            continue;
+        const qint64 s = map.inside(static_cast<double>(from));
+        const qint64 e
+            = std::min(map.length, std::max<qint64>(s + 1, roundSpeedTime(map.output(static_cast<double>(to)))));
+        effect.insert(start, s);
+        effect.insert(end, e);
+        remapped.append(effect);
+    }
+    return remapped;
+}
+
+// Position of a beat effect among the pulse styles the grade draws; an unknown name draws none.
+int beatStyle(const QString& effect)
+{
+    static const QStringList styles{QStringLiteral("none"), QStringLiteral("flash"), QStringLiteral("swing"),
+        QStringLiteral("blackZoom"), QStringLiteral("retro"), QStringLiteral("rainbow")};
+    return std::max<int>(0, static_cast<int>(styles.indexOf(effect)));
+}
+
+void writeBeatKeys(QJsonObject& visual, const QJsonObject& timing, qint64 sourceLength)
+{
+    const QString effect = timing.value(QStringLiteral("beatEffect")).toString(QStringLiteral("none"));
+    visual.insert(QStringLiteral("gradeBeatEnabled"), effect != QLatin1String("none"));
+    visual.insert(QStringLiteral("gradeBeatStyle"), beatStyle(effect));
+    visual.insert(QStringLiteral("gradeBeatStrength"), timing.value(QStringLiteral("beatStrength")));
+    QJsonArray hits;
+    const QJsonArray beats = timing.value(QStringLiteral("beats")).toArray();
+    for (const QJsonValue& beat : beats)
+        hits.append(speedOutputTime(sourceLength, timing, static_cast<double>(sourceLength) * beat.toDouble(0)));
+    visual.insert(QStringLiteral("gradeBeatHits"), hits);
+}
+
+// The retime of one clip kind: `clips` holds the clip at `index`; `startOf` gives its start.
+template <class C, class Start>
+bool retimeIn(Project& project, QList<C>& clips, int index, bool audio, Start startOf, const QJsonObject& settings)
+{
+    C& clip = clips[index];
+    const Source source = originalSource(clip);
+    if (project.asset(source.assetId) == nullptr || source.length() <= 0 || project.track(audio, clip.lane).locked)
+        return false;
+    QJsonObject timing = settings;
+    timing.insert(kSourceAsset, source.assetId);
+    timing.insert(kSourceIn, source.inMs);
+    timing.insert(kSourceOut, source.outMs);
+    timing.insert(kSourceReversed, source.reversed);
+    timing.insert(QStringLiteral("live"), true);
+    const qint64 length = speedDuration(source.length(), timing);
+    const qint64 start = startOf(index);
+    const qint64 oldEnd = start + clip.length();
+    const qint64 delta = length - clip.length();
+    const C old = clip;
+    remapClip(clip, old, timing, length);
+    clip.assetId = source.assetId;
+    clip.inMs = 0;
+    clip.outMs = length;
+    clip.reversed = false;
+    clip.timing = timing;
+    for (int i = 0; i < clips.size(); ++i) {
+        C& other = clips[i];
+        if (i != index && other.id != old.id && other.lane == old.lane && other.startMs >= oldEnd)
+            other.startMs += delta;
+    }
+    return true;
+}
+
+} // namespace
+
+Source originalSource(const Clip& clip)
+{
+    return sourceOf(clip);
+}
+
+Source originalSource(const MusicClip& clip)
+{
+    return sourceOf(clip);
+}
+
+double originalOffset(const Clip& clip, double mediaMs)
+{
+    return offsetMapOf(clip).at(mediaMs);
+}
+
+double originalOffset(const MusicClip& clip, double mediaMs)
+{
+    return offsetMapOf(clip).at(mediaMs);
+}
+
+void remapClip(Clip& clip, const Clip& old, const QJsonObject& timing, qint64 length)
+{
+    const TimeMap map = timeMapOf(old, timing, length);
+    remapSound(clip, old, map);
+    QJsonObject visual = remappedKeys(clip.transform.visual, map);
+    const QString effects = QStringLiteral("clipEffects");
+    if (old.transform.visual.contains(effects))
+        visual.insert(effects, remappedEffects(old.transform.visual.value(effects).toArray(), map));
+    const Source source = originalSource(old);
+    QJsonObject timeMap = timing;
+    timeMap.insert(kSourceIn, source.inMs);
+    timeMap.insert(kSourceOut, source.outMs);
+    timeMap.insert(kSourceReversed, source.reversed);
+    visual.insert(QStringLiteral("sourceTimeMap"), timeMap);
+    writeBeatKeys(visual, timing, map.sourceLength);
+    clip.transform.visual = visual;
+}
+
+void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing, qint64 length)
+{
+    remapSound(clip, old, timeMapOf(old, timing, length));
+}
+
+bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings)
+{
+    project.makeExplicit();
+    for (int i = 0; i < project.clips.size(); ++i) {
+        if (project.clips.at(i).id == clipId)
+            return retimeIn(
+                project, project.clips, i, false, [&project](int index) { return project.startOf(index); }, settings);
+    }
+    for (int i = 0; i < project.music.size(); ++i) {
+        if (project.music.at(i).id == clipId)
+            return retimeIn(
+                project, project.music, i, true, [&project](int index) { return project.music.at(index).startMs; },
+                settings);
+    }
+    return false;
+}
+
+} // namespace tesk::speed

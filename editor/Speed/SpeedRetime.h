@@ -1,0 +1,45 @@
+#pragma once
+
+#include "model/Project.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace tesk::speed {
+
+// Where a clip's visible range lies in the media it showed before any retiming.
+struct Source {
+    QString assetId;
+    // The part of that asset the visible range covers, in asset milliseconds.
+    qint64 inMs = 0;
+    qint64 outMs = 0;
+    bool reversed = false;
+    // Where the clip's in-point lies in its retimed source range, in source milliseconds counted
+    // in playing order; 0 for a clip never retimed.
+    double offsetMs = 0;
+
+    qint64 length() const { return outMs - inMs; }
+};
+
+Source originalSource(const Clip& clip);
+Source originalSource(const MusicClip& clip);
+
+// The position of media time `mediaMs` of the clip, in milliseconds from the start of its
+// `originalSource` range.
+double originalOffset(const Clip& clip, double mediaMs);
+double originalOffset(const MusicClip& clip, double mediaMs);
+
+// Carries everything timed inside `clip` (a copy of `old` being retimed) to the time base of
+// `timing`, whose output runs from 0 to `length`: keys, fades, fade envelopes and markers; for a
+// video clip also its visual keys, clip-effect ranges, source time map and beat pulse keys.
+void remapClip(Clip& clip, const Clip& old, const QJsonObject& timing, qint64 length);
+void remapClip(MusicClip& clip, const MusicClip& old, const QJsonObject& timing, qint64 length);
+
+// Retimes clip `clipId` of `project` (main track, video lanes, then audio lanes) under the
+// speed settings `settings`: the main track made explicit, the clip showing its same source
+// through the new speed map, its content remapped and the later clips of its lane moved by the
+// change of length. False, with `project` unusable, when the clip or its original asset is gone,
+// its source range is empty or its lane is locked.
+bool retimeClip(Project& project, const QString& clipId, const QJsonObject& settings);
+
+} // namespace tesk::speed
