@@ -62,6 +62,7 @@ QtObject {
     property bool recording: false
     property var seamTransitions: []
     property var compoundPreviews: ({})
+    property var recentProjects: []
     property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
@@ -148,6 +149,10 @@ QtObject {
         }
         return closed
     }
+    function newProject() { return record("newProject", arguments) }
+    function openProject(url) { return record("openProject", arguments) }
+    function openRecentProject(path) { return record("openRecentProject", arguments) }
+    function deleteProject(path) { return record("deleteProject", arguments) }
     function watchEditorWindow(window) { return record("watchEditorWindow", arguments) }
     function endAxisPreview() { return record("endAxisPreview", arguments) }
     function endLibraryPreview() { return record("endLibraryPreview", arguments) }
@@ -398,6 +403,7 @@ QtObject {
         recording: false,
         seamTransitions: [],
         compoundPreviews: {},
+        recentProjects: [],
         speedSettings: { available: false, editable: false, nodes: [], inClip: false },
         toolMode: "select",
         selectedTextIds: [],
