@@ -21,6 +21,7 @@
 #include "media/strip/TimelineMedia.h"
 #include "model/Project.h"
 #include "model/ProjectLibrary.h"
+#include "platform/FileManager.h"
 #include "services/ResourceClient.h"
 
 #include "editor/Canvas/CanvasState.h"
@@ -57,6 +58,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -74,6 +76,7 @@ class Account;
 class CodeAnimations;
 class EditorAgent;
 struct PlacementContext;
+struct RelinkRequest;
 struct TaskState;
 
 // The one object through which the QML interface drives the editor: its calls
@@ -699,6 +702,20 @@ public:
     void toggleRecording();
     bool generateMedia(const QString& kind);
 
+    // ---- Library actions and asset deletion ----
+    // Removes the assets at `indices` with every asset made from them and every clip and music
+    // clip that uses one, on every timeline and inside compounds, as one undo step. Their files
+    // stay where they are.
+    Q_INVOKABLE bool deleteAssets(const QVariantList& indices);
+    // The library's verbs on the assets at `indices`; the missing texts of the shorter forms are
+    // empty. The one-map form among the resting members is the resource library's.
+    Q_INVOKABLE bool libraryAction(
+        const QString& action, const QVariantList& indices, const QString& value, const QString& parentFolder);
+    Q_INVOKABLE bool libraryAction(const QString& action, const QVariantList& indices, const QString& value);
+    Q_INVOKABLE bool libraryAction(const QString& action, const QVariantList& indices);
+    // The file manager "reveal" shows files in: the desktop's, unless one is handed in first.
+    void useFileManager(std::unique_ptr<platform::FileManager> manager);
+
     // ---- Project lifecycle and autosave ----
     Q_INVOKABLE bool closeEditor();
     Q_INVOKABLE bool autoSaveIfChanged();
@@ -1000,6 +1017,19 @@ private:
     // `candidate`; false when no compound clip uses that timeline.
     bool refreshCompound(Project candidate, const QJsonObject& left);
 
+    // ---- Library actions and asset deletion ----
+    // Removes the assets `ids` (with nothing added to them) as one undo step.
+    bool removeAssets(const QSet<QString>& ids);
+    // Shows the file of asset `index` in the file manager.
+    bool revealAsset(int index);
+    // A new timeline holding the assets at `indices`; rolled back whole when they do not fit.
+    bool addTimelineFromAssets(const QList<int>& indices);
+    // Probes the file `value` names for asset `index`; true when the probe started.
+    bool startRelink(int index, const QString& value, bool restoreSource);
+    void finishRelink(MediaProbe* probe, const RelinkRequest& request, const Asset& probed, const QString& thumbnail);
+    // Forgets the clip the monitor showed and the load in flight, so the next seek loads afresh.
+    void abandonPreviewLoad();
+
     // ---- Main track and magnet ----
     void applyMainMagnet(Project* target) const;
 
@@ -1136,6 +1166,8 @@ private:
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
     speed::PendingSpeed m_pendingSpeed;
+    // Made on the first "reveal": nothing reaches the desktop before.
+    std::unique_ptr<platform::FileManager> m_fileManager;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
     QCache<QString, QImage> m_layerEffectCache{131072};
     // The monitor's layers, prepared once per change of the shown project.

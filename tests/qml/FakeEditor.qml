@@ -300,7 +300,12 @@ QtObject {
     }
     function addLibraryMedia(id, local, time, lane) { return record("addLibraryMedia", arguments) }
     function libraryDropPlan(request) { return answerOr("libraryDropPlan", arguments, {}) }
-    function libraryAction(request) { return record("libraryAction", arguments) === true }
+    // The library's verbs (action, indices, value, parentFolder), and the resource library's
+    // one-map form (request) under the same name.
+    function libraryAction(action, indices, value, parentFolder) {
+        return record("libraryAction", arguments) === true
+    }
+    function deleteAssets(indices) { return record("deleteAssets", arguments) === true }
     function applyResource(id, target, time) { return record("applyResource", arguments) }
     function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
     function updateTextClip(id, values, finish) { return record("updateTextClip", arguments) === true }
