@@ -140,9 +140,7 @@ TEST(LibraryController, ActionsNeedAnIdleOpenProjectAndUsableIndices)
     for (const char* action : {"rename", "reveal", "relink"})
         EXPECT_FALSE(f.act(action, {0, 1}, QStringLiteral("海边"))) << action << " takes exactly one asset";
     EXPECT_FALSE(f.act("rename", {0}, QStringLiteral("   ")));
-    for (const char* action :
-        {"Rename", "folder", "moveToFolder", "renameFolder", "deleteFolder", "folderFromSelection"})
-        EXPECT_FALSE(f.act(action, {0}, QStringLiteral("海边"))) << action;
+    EXPECT_FALSE(f.act("Rename", {0}, QStringLiteral("海边"))) << "verbs match exactly";
     EXPECT_EQ(f.undoDepth(), 2);
 }
 

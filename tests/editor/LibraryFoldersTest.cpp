@@ -168,10 +168,10 @@ Project treeOnTimelines()
     Project project = tree();
     project.clips
         = {clipOf(QStringLiteral("ca"), QStringLiteral("a")), clipOf(QStringLiteral("cc"), QStringLiteral("c"))};
-    // Placed by their own starts, so that the clips after a removed one stay where they are.
-    project.makeExplicit();
     project.otherTimelines = {test::timelineSnapshot(project, QStringLiteral("t2"), 1,
         {clipOf(QStringLiteral("t2-a"), QStringLiteral("a")), clipOf(QStringLiteral("t2-b"), QStringLiteral("b"))})};
+    // Placed by their own starts, so that the clips after a removed one stay where they are.
+    project.makeExplicit();
     return project;
 }
 
