@@ -195,6 +195,10 @@ class EditorController : public QObject,
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
 
+    // ---- Library actions and asset deletion ----
+    // The library's folder records ({id, name, parent}), in creation order.
+    Q_PROPERTY(QVariantList libraryFolders READ libraryFolders NOTIFY changed)
+
     // ---- Preview project ----
     Q_PROPERTY(QUrl upcomingStillImage READ upcomingStillImage NOTIFY previewChanged)
     Q_PROPERTY(QVariantMap compoundPreviews READ compoundPreviews NOTIFY changed)
@@ -715,6 +719,18 @@ public:
     Q_INVOKABLE bool libraryAction(const QString& action, const QVariantList& indices);
     // The file manager "reveal" shows files in: the desktop's, unless one is handed in first.
     void useFileManager(std::unique_ptr<platform::FileManager> manager);
+    // Paths of the media that left the project while it was open, for the clean-up on close.
+    const QStringList& discardedMedia() const { return m_importState.deletedMediaPaths; }
+    QVariantList libraryFolders() const;
+    // Deletes the assets at `assets` and the folders `folders` with everything inside, as one
+    // undo step; nothing at all when a part is refused.
+    Q_INVOKABLE bool deleteLibraryItems(const QVariantList& assets, const QStringList& folders);
+    // Moves assets and folders into the folder `target` ("" is the root) as one undo step; a move
+    // that changes nothing is refused.
+    Q_INVOKABLE bool moveLibraryItems(const QVariantList& assets, const QStringList& folders, const QString& target);
+    // A new folder under `parent` holding the assets and folders, as one undo step.
+    Q_INVOKABLE bool createFolderFromItems(
+        const QVariantList& assets, const QStringList& folders, const QString& parent);
 
     // ---- Project lifecycle and autosave ----
     Q_INVOKABLE bool closeEditor();
@@ -1029,6 +1045,14 @@ private:
     void finishRelink(MediaProbe* probe, const RelinkRequest& request, const Asset& probed, const QString& thumbnail);
     // Forgets the clip the monitor showed and the load in flight, so the next seek loads afresh.
     void abandonPreviewLoad();
+    // The folder verbs; `assets` null for a plain new folder.
+    bool addLibraryFolder(const QString& name, const QString& parent, const QList<int>* assets);
+    bool moveAssetsByVerb(const QList<int>& assets, const QString& folder);
+    bool renameLibraryFolder(const QString& id, const QString& name);
+    bool deleteLibraryFolder(const QString& id);
+    // Puts back what a composite library operation had changed: the project and selection as
+    // captured, both history lists and the discarded media paths.
+    void rollBack(const HistoryEntry& captured, const UndoHistory& history, const QStringList& discarded);
 
     // ---- Main track and magnet ----
     void applyMainMagnet(Project* target) const;

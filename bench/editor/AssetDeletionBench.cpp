@@ -93,7 +93,7 @@ const Project& benchProject()
 
 // What a deletion cannot do without: every compound's contents and every other timeline
 // restored into a scratch copy and captured again.
-void Baseline(benchmark::State& state)
+void DeletionBaseline(benchmark::State& state)
 {
     const Project& project = benchProject();
     if (!project.valid())
@@ -146,7 +146,7 @@ void ClearUnused(benchmark::State& state)
         benchmark::DoNotOptimize(removed(project, unusedAssetIds(project)));
 }
 
-BENCHMARK(Baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeletionBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeleteAssets)->Unit(benchmark::kMillisecond);
 BENCHMARK(ClearUnused)->Unit(benchmark::kMillisecond);
 

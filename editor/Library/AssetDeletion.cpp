@@ -17,16 +17,27 @@ void removeClipsOf(Project& project, const QSet<QString>& ids)
     project.music.removeIf([&ids](const MusicClip& clip) { return ids.contains(clip.assetId); });
 }
 
+// A timeline snapshot without the clips of the removed assets.
+struct CleanedTimeline {
+    QJsonObject snapshot;
+    // Some clip went; else `snapshot` is the one given, as stored.
+    bool changed = false;
+};
+
 // `snapshot` restored into `scratch` (a copy of the project without other timelines), without the
-// clips of `ids`, captured again; nothing when it does not restore.
-std::optional<QJsonObject> cleanedTimeline(Project scratch, const QJsonObject& snapshot, const QSet<QString>& ids)
+// clips of `ids`, captured again; nothing when it does not restore. Every snapshot is restored,
+// so that a damaged one refuses the deletion, but only a changed one is written anew.
+std::optional<CleanedTimeline> cleanedTimeline(Project scratch, const QJsonObject& snapshot, const QSet<QString>& ids)
 {
     QString error;
     if (!scratch.restoreTimeline(snapshot, &error))
         return std::nullopt;
+    const qsizetype before = scratch.clips.size() + scratch.music.size();
     removeClipsOf(scratch, ids);
+    if (scratch.clips.size() + scratch.music.size() == before)
+        return CleanedTimeline{snapshot, false};
     scratch.clearEmptyTracks();
-    return scratch.captureTimeline();
+    return CleanedTimeline{scratch.captureTimeline(), true};
 }
 
 } // namespace
@@ -75,19 +86,21 @@ std::optional<Project> withoutAssets(const Project& project, const QSet<QString>
         const QJsonObject state = project.compoundState(asset.id);
         if (state.isEmpty())
             continue;
-        const std::optional<QJsonObject> contents = cleanedTimeline(scratch, state, ids);
+        const std::optional<CleanedTimeline> contents = cleanedTimeline(scratch, state, ids);
         if (!contents)
             return std::nullopt;
+        if (!contents->changed)
+            continue;
         QJsonObject entry = result.library.value(asset.id).toObject();
-        entry.insert(QStringLiteral("compoundSnapshot"), *contents);
+        entry.insert(QStringLiteral("compoundSnapshot"), contents->snapshot);
         result.library.insert(asset.id, entry);
     }
 
     for (QJsonObject& snapshot : result.otherTimelines) {
-        const std::optional<QJsonObject> cleaned = cleanedTimeline(scratch, snapshot, ids);
+        const std::optional<CleanedTimeline> cleaned = cleanedTimeline(scratch, snapshot, ids);
         if (!cleaned)
             return std::nullopt;
-        snapshot = *cleaned;
+        snapshot = cleaned->snapshot;
     }
 
     removeClipsOf(result, ids);

@@ -22,8 +22,9 @@ QSet<QString> withDerivedAssets(const Project& project, QSet<QString> ids);
 // `project` without the assets `ids` and every clip and music clip that uses one of them: on the
 // current timeline, on every other timeline and inside the contents of every compound that stays.
 // Emptied lanes go, the remaining clips keep their fields (a sequential main track closes up), and
-// the primary track settles. Nothing when a compound's contents or another timeline does not
-// restore. The result is not checked for validity.
+// the primary track settles; a timeline or compound that loses nothing stays as stored. Nothing
+// when a compound's contents or another timeline does not restore. The result is not checked for
+// validity.
 std::optional<Project> withoutAssets(const Project& project, const QSet<QString>& ids);
 
 // The media files that leave the project with the assets `ids`: the paths of those with a file of

@@ -16,7 +16,6 @@ const char kRevealFailed[] = "Windows 无法打开文件位置，请检查文件
 bool EditorController::libraryAction(
     const QString& action, const QVariantList& indices, const QString& value, const QString& parentFolder)
 {
-    Q_UNUSED(parentFolder);
     if (!m_editing || m_busy)
         return false;
     const QList<int> chosen = libraryIndices(indices, m_project.assets.size());
@@ -39,12 +38,16 @@ bool EditorController::libraryAction(
     case LibraryVerb::Relink:
     case LibraryVerb::RestoreSource:
         return one && startRelink(chosen.first(), value, libraryVerb(action) == LibraryVerb::RestoreSource);
-    // Library folders are not kept yet: their verbs change nothing.
     case LibraryVerb::MoveToFolder:
+        return moveAssetsByVerb(chosen, value);
     case LibraryVerb::RenameFolder:
+        return renameLibraryFolder(value, parentFolder);
     case LibraryVerb::DeleteFolder:
+        return deleteLibraryFolder(value);
     case LibraryVerb::Folder:
+        return addLibraryFolder(value, parentFolder, nullptr);
     case LibraryVerb::FolderFromSelection:
+        return addLibraryFolder(value, parentFolder, &chosen);
     case LibraryVerb::Unknown:
         return false;
     }

@@ -45,6 +45,18 @@ QList<int> libraryIndices(const QVariantList& indices, qsizetype assetCount)
     return normalised;
 }
 
+std::optional<QList<int>> everyAssetIndex(const QVariantList& indices, qsizetype assetCount)
+{
+    QList<int> every;
+    for (const QVariant& entry : indices) {
+        const std::optional<int> index = selectionIndex(entry);
+        if (!index || *index < 0 || *index >= assetCount)
+            return std::nullopt;
+        every.append(*index);
+    }
+    return every;
+}
+
 bool renameAsset(Project* project, int index, const QString& value)
 {
     const QString name = value.trimmed().left(kMaxLibraryNameLength);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <optional>
 
 namespace tesk {
 
@@ -33,6 +34,9 @@ inline constexpr int kMaxLibraryNameLength = 120;
 // The asset indices a library action acts on: whole numbers within the asset list, each once, in
 // the order first seen; anything else is dropped.
 QList<int> libraryIndices(const QVariantList& indices, qsizetype assetCount);
+// Every entry of `indices` as an asset index, in order; nothing when one is not a whole number
+// within the asset list.
+std::optional<QList<int>> everyAssetIndex(const QVariantList& indices, qsizetype assetCount);
 
 // Names asset `index` of `project` `value`, trimmed and cut to the longest name; false (and no
 // change) for a name that is empty once trimmed.

@@ -94,6 +94,11 @@ TEST(AssetDeletion, ClipsOfRemovedAssetsLeaveEveryTimelineAndTheCompoundsThatSta
     EXPECT_EQ(other.timelineId, QStringLiteral("t2"));
     EXPECT_EQ(test::clipIds(other), QStringList{"t2-c"});
     EXPECT_EQ(other.startOf(0), 0) << "the gap closes there too";
+
+    const std::optional<Project> elsewhere = withoutAssets(spread.project, {QStringLiteral("a")});
+    ASSERT_TRUE(elsewhere);
+    EXPECT_EQ(elsewhere->otherTimelines, spread.project.otherTimelines) << "what loses nothing stays as stored";
+    EXPECT_EQ(elsewhere->library, spread.project.library);
 }
 
 TEST(AssetDeletion, ARemovedCompoundTakesItsClipsAndLeavesItsTimelineInPlace)

@@ -57,6 +57,7 @@ TEST(LibraryController, DeletingAnAssetRemovesItEverywhereAsOneUndoStep)
     EXPECT_EQ(test::assetIds(f.current()), QStringList({"a", "c", "nest"}));
     EXPECT_EQ(test::clipIds(f.current()), QStringList({"a1", "a2", "n1"}));
     EXPECT_EQ(f->statusText(), QStringLiteral("已删除 1 项素材及时间线中的关联片段"));
+    EXPECT_EQ(f->discardedMedia(), QStringList{QStringLiteral("/media/b.mp4")}) << "left for the close to tidy";
     EXPECT_TRUE(f->selectedClipIndexList().isEmpty());
     EXPECT_TRUE(f->selectedAudioIndexList().isEmpty());
     EXPECT_EQ(f->selectedMusicIndex(), -1);
@@ -139,9 +140,7 @@ TEST(LibraryController, ActionsNeedAnIdleOpenProjectAndUsableIndices)
     for (const char* action : {"rename", "reveal", "relink"})
         EXPECT_FALSE(f.act(action, {0, 1}, QStringLiteral("海边"))) << action << " takes exactly one asset";
     EXPECT_FALSE(f.act("rename", {0}, QStringLiteral("   ")));
-    for (const char* action :
-        {"Rename", "folder", "moveToFolder", "renameFolder", "deleteFolder", "folderFromSelection"})
-        EXPECT_FALSE(f.act(action, {0}, QStringLiteral("海边"))) << action;
+    EXPECT_FALSE(f.act("Rename", {0}, QStringLiteral("海边"))) << "verbs match exactly";
     EXPECT_EQ(f.undoDepth(), 2);
 }
 

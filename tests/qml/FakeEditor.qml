@@ -50,6 +50,7 @@ QtObject {
     property int primaryVideoLane: 0
     property real contentDuration: 0
     property var assets: []
+    property var libraryFolders: []
     property var textClips: []
     property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
     property var playbackStates: ({})
@@ -306,6 +307,11 @@ QtObject {
         return record("libraryAction", arguments) === true
     }
     function deleteAssets(indices) { return record("deleteAssets", arguments) === true }
+    function deleteLibraryItems(assets, folders) { return record("deleteLibraryItems", arguments) === true }
+    function moveLibraryItems(assets, folders, target) { return record("moveLibraryItems", arguments) === true }
+    function createFolderFromItems(assets, folders, parent) {
+        return record("createFolderFromItems", arguments) === true
+    }
     function applyResource(id, target, time) { return record("applyResource", arguments) }
     function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
     function updateTextClip(id, values, finish) { return record("updateTextClip", arguments) === true }
@@ -415,6 +421,7 @@ QtObject {
         primaryVideoLane: 0,
         contentDuration: 0,
         assets: [],
+        libraryFolders: [],
         textClips: [],
         timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
         playbackStates: {},
