@@ -197,9 +197,9 @@ void NarrationClient::check()
 void NarrationClient::fetch()
 {
     QDir().mkpath(QFileInfo(m_outputPath).absolutePath());
-    auto output = std::make_unique<QSaveFile>(m_outputPath);
+    auto output = std::make_unique<platform::AtomicFile>(m_outputPath);
     // The result replaces the output file itself, never what a link there points to.
-    if (QFileInfo(m_outputPath).isSymLink() || !output->open(QIODevice::WriteOnly)) {
+    if (QFileInfo(m_outputPath).isSymLink() || !output->open()) {
         fail(text("无法保存生成的音乐", "无法保存朗读音频"));
         return;
     }
@@ -210,8 +210,8 @@ void NarrationClient::fetch()
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
         if (generation != m_generation || !m_output)
             return;
-        m_output->write(reply->readAll());
-        if (m_output->size() > speech::maxAudioResultBytes)
+        (void)m_output->write(reply->readAll());
+        if (m_output->device().size() > speech::maxAudioResultBytes)
             fail(text("音乐下载失败", "朗读音频下载失败"));
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, generation](qint64 received, qint64 total) {
@@ -223,12 +223,12 @@ void NarrationClient::fetch()
         bool stored = false;
         // Only a plain 200 carries the result: a redirect or an empty answer is no result.
         if (m_output && reply->error() == QNetworkReply::NoError && speech::replyStatus(reply) == 200) {
-            m_output->write(reply->readAll());
-            stored = duration > 0 && m_output->size() >= minResultBytes && m_output->commit();
+            stored = m_output->write(reply->readAll()) && duration > 0 && m_output->device().size() >= minResultBytes
+                && m_output->commit();
         }
         if (!stored) {
             if (m_output)
-                m_output->cancelWriting();
+                m_output->cancel();
             m_output.reset();
             fail(text("音乐下载失败", "朗读音频下载失败"));
             return;
@@ -252,7 +252,7 @@ void NarrationClient::cancel()
         reply->abort();
     }
     if (m_output) {
-        m_output->cancelWriting();
+        m_output->cancel();
         m_output.reset();
     }
     if (!wasBusy || m_requestId.isEmpty())

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "services/speech/SpeechProtocol.h"
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QString>
 #include <QTimer>
 #include <QVariantMap>
@@ -71,7 +71,7 @@ private:
     QNetworkAccessManager m_network;
     QPointer<QNetworkReply> m_reply;
     QTimer m_poll;
-    std::unique_ptr<QSaveFile> m_output;
+    std::unique_ptr<platform::AtomicFile> m_output;
 
     speech::JobAddress m_address;
     QString m_requestId;

@@ -354,10 +354,9 @@ void SeparationClient::fetchTranscript()
 void SeparationClient::fetchAudio()
 {
     QDir().mkpath(QFileInfo(m_outputPath).absolutePath());
-    auto output = std::make_unique<QSaveFile>(m_outputPath);
-    output->setDirectWriteFallback(false);
+    auto output = std::make_unique<platform::AtomicFile>(m_outputPath);
     // The result replaces the output file itself, never what a link there points to.
-    if (QFileInfo(m_outputPath).isSymLink() || !output->open(QIODevice::WriteOnly)) {
+    if (QFileInfo(m_outputPath).isSymLink() || !output->open()) {
         fail(QStringLiteral("无法保存分离结果。"));
         return;
     }
@@ -370,11 +369,11 @@ void SeparationClient::fetchAudio()
         if (generation != m_generation || !m_output)
             return;
         const QByteArray bytes = reply->readAll();
-        if (m_output->write(bytes) != bytes.size()) {
+        if (!m_output->write(bytes)) {
             fail(QStringLiteral("写入分离结果失败。"));
             return;
         }
-        if (m_output->size() > speech::maxAudioResultBytes)
+        if (m_output->device().size() > speech::maxAudioResultBytes)
             fail(QStringLiteral("下载分离结果失败。"));
     });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, generation](qint64 received, qint64 total) {
@@ -387,7 +386,7 @@ void SeparationClient::fetchAudio()
         // Only a plain 200 carries the result: a redirect or an empty answer is no result.
         if (m_output && reply->error() == QNetworkReply::NoError && status == 200) {
             const QByteArray rest = reply->readAll();
-            stored = m_output->write(rest) == rest.size() && m_output->commit();
+            stored = m_output->write(rest) && m_output->commit();
         }
         if (!stored) {
             failDownload(status, QStringLiteral("下载分离结果失败。"));
@@ -437,7 +436,7 @@ void SeparationClient::cancel()
     m_inputPath.clear();
     m_jobId.clear();
     if (m_output) {
-        m_output->cancelWriting();
+        m_output->cancel();
         m_output.reset();
     }
     m_busy = false;

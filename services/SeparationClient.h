@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "services/speech/SpeechProtocol.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -108,7 +108,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_poll;
     QProcess m_ffmpeg;
-    std::unique_ptr<QSaveFile> m_output;
+    std::unique_ptr<platform::AtomicFile> m_output;
 
     speech::JobAddress m_address;
     QString m_requestNonce;
