@@ -32,88 +32,138 @@ QJsonObject failure(const char* error)
     return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QLatin1String(error)}};
 }
 
-// One pass over every object under `root` (items, pop-ups and anything else the scene holds).
-bool visibleDialogUnder(const QObject* root)
+bool isAuthenticationName(const QString& name)
 {
-    const QObjectList& children = root->children();
-    for (const QObject* child : children) {
-        const QString name = child->objectName();
-        if ((name == kLoginDialog || name == kAccountDialog) && child->property("visible").toBool())
-            return true;
-        if (visibleDialogUnder(child))
+    return name == kLoginDialog || name == kAccountDialog;
+}
+
+// A shown item of a sign-in or account-centre dialog: the dialog itself, or an item a pop-up of
+// that name owns (an open pop-up's items sit in the window's overlay, owned by the pop-up).
+bool showsAuthentication(const QQuickItem* item, const QString& name)
+{
+    if (isAuthenticationName(name))
+        return true;
+    const QObject* owner = item->parent();
+    return owner && owner != item->parentItem() && !owner->isQuickItemType()
+        && isAuthenticationName(owner->objectName());
+}
+
+// Whether any shown item under `item` (itself included) belongs to such a dialog.
+bool authenticationUnder(const QQuickItem* item)
+{
+    if (!item || !item->isVisible())
+        return false;
+    if (showsAuthentication(item, item->objectName()))
+        return true;
+    const QList<QQuickItem*> children = item->childItems();
+    for (const QQuickItem* child : children) {
+        if (authenticationUnder(child))
             return true;
     }
     return false;
 }
 
-// A visible sign-in or account-centre dialog anywhere under the window: authentication is the
-// user's to finish, never the agent's.
+// A shown sign-in or account-centre dialog in the window, or the window being one:
+// authentication is the user's to finish, never the agent's.
 bool authenticationOpen(const QQuickWindow* window)
 {
-    const QQuickItem* content = window->contentItem();
-    // The content item is normally one of the window's own objects; search it apart otherwise.
-    return visibleDialogUnder(window) || (content && content->parent() != window && visibleDialogUnder(content));
+    return isAuthenticationName(window->objectName()) || authenticationUnder(window->contentItem());
 }
-
-// Where the properties the listing reads sit on one class: looked up once per class and
-// listing instead of by name on every item.
-struct ListedProperties {
-    int text = -1;
-    std::array<int, 5> values{};
-};
 
 constexpr std::array<const char*, 5> kValueProperties{"value", "checked", "currentIndex", "contentX", "contentY"};
 
 struct Walk {
-    UiRegistry& registry;
+    QHash<quintptr, UiListedItem>& listed;
+    quint64 listing;
     QJsonArray& items;
     QString windowId;
     QRectF windowRect;
-    QHash<const QMetaObject*, ListedProperties> classes;
+    QHash<QByteArray, UiListedClass>& classes;
+    bool authentication = false;
 
-    const ListedProperties& propertiesOf(const QMetaObject* type)
+    const UiListedClass& propertiesOf(const QMetaObject* type)
     {
-        auto found = classes.find(type);
+        const QByteArray name = QByteArray::fromRawData(type->className(), qstrlen(type->className()));
+        auto found = classes.find(name);
         if (found == classes.end()) {
-            ListedProperties properties;
+            UiListedClass properties;
             properties.text = type->indexOfProperty("text");
             for (size_t i = 0; i < kValueProperties.size(); ++i)
                 properties.values[i] = type->indexOfProperty(kValueProperties[i]);
-            found = classes.insert(type, properties);
+            // Kept beyond this walk: a key of its own rather than the class's bytes.
+            found = classes.insert(QByteArray(name.constData(), name.size()), properties);
         }
         return *found;
     }
 };
 
+bool showsTheSame(const UiListedItem& was, const UiListedItem& now)
+{
+    return was.type == now.type && was.rect == now.rect && was.enabled == now.enabled && was.name == now.name
+        && was.text == now.text && was.window == now.window && was.values == now.values;
+}
+
+QJsonObject entryOf(const UiListedItem& shown, const QQuickItem* item)
+{
+    QJsonObject entry{{QStringLiteral("id"), uiObjectId(item)}, {QStringLiteral("window"), shown.window},
+        {QStringLiteral("name"), shown.name}, {QStringLiteral("type"), QLatin1String(shown.type->className())},
+        {QStringLiteral("text"), shown.text}, {QStringLiteral("enabled"), shown.enabled},
+        {QStringLiteral("x"), shown.rect.x()}, {QStringLiteral("y"), shown.rect.y()},
+        {QStringLiteral("width"), shown.rect.width()}, {QStringLiteral("height"), shown.rect.height()}};
+    for (size_t i = 0; i < kValueProperties.size(); ++i) {
+        if (shown.values[i].isValid())
+            entry.insert(QLatin1String(kValueProperties[i]), QJsonValue::fromVariant(shown.values[i]));
+    }
+    return entry;
+}
+
 void walkItem(Walk& walk, QQuickItem* item)
 {
-    if (!item || !item->isVisible())
+    if (walk.authentication || !item || !item->isVisible())
         return;
     const QString name = item->objectName();
-    if (name == kAgentPanel || name == kLoginDialog)
+    if (showsAuthentication(item, name)) {
+        walk.authentication = true;
         return;
+    }
+    if (name == kAgentPanel) {
+        // Never listed, but a dialog inside it still stops the listing.
+        walk.authentication = authenticationUnder(item);
+        return;
+    }
     const QMetaObject* type = item->metaObject();
-    const ListedProperties& properties = walk.propertiesOf(type);
+    const UiListedClass& properties = walk.propertiesOf(type);
     const QRectF rect = item->mapRectToScene(item->boundingRect());
     const QString text = properties.text >= 0 ? type->property(properties.text).read(item).toString() : QString();
     const QRectF shown = rect.intersected(walk.windowRect);
     const bool onScreen = shown.width() > 0 && shown.height() > 0;
     if (onScreen && (!name.isEmpty() || !text.isEmpty() || item->acceptedMouseButtons() != Qt::NoButton)) {
-        const QString id = uiObjectId(item);
-        walk.registry.insert(id, item);
-        QJsonObject entry{{QStringLiteral("id"), id}, {QStringLiteral("window"), walk.windowId},
-            {QStringLiteral("name"), name}, {QStringLiteral("type"), QLatin1String(type->className())},
-            {QStringLiteral("text"), text.left(kTextLimit)}, {QStringLiteral("enabled"), item->isEnabled()},
-            {QStringLiteral("x"), rect.x()}, {QStringLiteral("y"), rect.y()}, {QStringLiteral("width"), rect.width()},
-            {QStringLiteral("height"), rect.height()}};
+        const auto address = reinterpret_cast<quintptr>(item);
+        UiListedItem now;
+        now.type = type;
+        now.window = walk.windowId;
+        now.name = name;
+        now.text = text.left(kTextLimit);
+        now.rect = rect;
+        now.enabled = item->isEnabled();
         for (size_t i = 0; i < kValueProperties.size(); ++i) {
-            if (properties.values[i] < 0)
-                continue;
-            const QVariant value = type->property(properties.values[i]).read(item);
-            if (value.isValid())
-                entry.insert(QLatin1String(kValueProperties[i]), QJsonValue::fromVariant(value));
+            if (properties.values[i] >= 0)
+                now.values[i] = type->property(properties.values[i]).read(item);
         }
-        walk.items.append(entry);
+        // An item that shows what it showed last time keeps its entry. The guarded pointer tells
+        // an item from a later one at the address of a deleted one.
+        auto was = walk.listed.find(address);
+        if (was == walk.listed.end()) {
+            now.item = item;
+            now.entry = entryOf(now, item);
+            was = walk.listed.emplace(address, std::move(now));
+        } else if (was->item != item || !showsTheSame(*was, now)) {
+            now.item = item;
+            now.entry = entryOf(now, item);
+            *was = std::move(now);
+        }
+        was->listing = walk.listing;
+        walk.items.append(was->entry);
     }
     // Children of a container outside the window can still be inside it.
     const QList<QQuickItem*> children = item->childItems();
@@ -214,9 +264,19 @@ QString uiObjectId(const QObject* object)
     return QString::number(reinterpret_cast<quintptr>(object), 16);
 }
 
+QQuickItem* UiRegistry::item(const QString& id) const
+{
+    bool ok = false;
+    const quintptr address = id.toULongLong(&ok, 16);
+    if (!ok)
+        return nullptr;
+    const auto found = listed.constFind(address);
+    return found == listed.constEnd() ? nullptr : found->item.data();
+}
+
 QJsonObject uiSnapshot(UiRegistry& registry, bool withImage)
 {
-    registry.clear();
+    const quint64 listing = ++registry.listings;
     QJsonArray windows;
     QJsonArray items;
     QString imageUrl;
@@ -225,19 +285,24 @@ QJsonObject uiSnapshot(UiRegistry& registry, bool withImage)
         auto* window = qobject_cast<QQuickWindow*>(candidate);
         if (!window || !window->contentItem() || !window->isVisible())
             continue;
-        if (authenticationOpen(window)) {
+        const QString windowId = uiObjectId(window);
+        Walk walk{registry.listed, listing, items, windowId, QRectF(0, 0, window->width(), window->height()),
+            registry.classes};
+        walk.authentication = isAuthenticationName(window->objectName());
+        walkItem(walk, window->contentItem());
+        if (walk.authentication) {
+            registry.listed.clear();
             return QJsonObject{{QStringLiteral("ok"), false},
                 {QStringLiteral("error"), QStringLiteral("user_authentication_required")},
                 {QStringLiteral("note"), QStringLiteral("The user must complete account authentication manually.")}};
         }
-        const QString windowId = uiObjectId(window);
         windows.append(QJsonObject{{QStringLiteral("id"), windowId}, {QStringLiteral("title"), window->title()},
             {QStringLiteral("width"), window->width()}, {QStringLiteral("height"), window->height()}});
-        Walk walk{registry, items, windowId, QRectF(0, 0, window->width(), window->height()), {}};
-        walkItem(walk, window->contentItem());
         if (withImage && imageUrl.isEmpty())
             imageUrl = pngDataUrl(window);
     }
+    // What this listing did not show is no longer there to act on.
+    registry.listed.removeIf([listing](const auto& entry) { return entry.value().listing != listing; });
     return QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("windows"), windows},
         {QStringLiteral("items"), items}, {QStringLiteral("imageUrl"), imageUrl},
         {QStringLiteral("note"),
@@ -249,7 +314,7 @@ QJsonObject uiSnapshot(UiRegistry& registry, bool withImage)
 QJsonObject uiAction(const UiRegistry& registry, const QJsonObject& request)
 {
     const QString action = request.value(QStringLiteral("action")).toString();
-    QQuickItem* element = registry.value(request.value(QStringLiteral("id")).toString()).data();
+    QQuickItem* element = registry.item(request.value(QStringLiteral("id")).toString());
     const QPointer<QQuickWindow> window = element && element->window()
         ? element->window()
         : windowWithId(request.value(QStringLiteral("window")).toString());

@@ -533,7 +533,7 @@ void EditorAgent::reset()
     saveSession();
     withdrawAction = nullptr;
     activeSession.clear();
-    uiItems.clear();
+    uiItems.listed.clear();
     references.clear();
     pendingRequest.clear();
     threadId.clear();

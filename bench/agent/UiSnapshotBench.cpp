@@ -1,6 +1,6 @@
 // The agent's listing of the interface on the editor window with 1,000 clips on its timeline,
-// without and with its picture, against a bare depth-first walk of the same items that only
-// reads each shown item's rectangle in the window.
+// without and with its picture, and a first listing into an empty registry, against a bare
+// depth-first walk of the same items that only reads each shown item's rectangle in the window.
 #include "TimelineScene.h"
 #include "agent/AgentUi.h"
 
@@ -72,6 +72,17 @@ void BM_UiSnapshot(benchmark::State& state)
     state.counters["items"] = double(items);
 }
 BENCHMARK(BM_UiSnapshot)->ArgName("picture")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Every item listed anew: nothing of an earlier listing to reuse.
+void BM_FirstUiSnapshot(benchmark::State& state)
+{
+    (void)scene();
+    for (auto _ : state) {
+        tesk::UiRegistry registry;
+        benchmark::DoNotOptimize(tesk::uiSnapshot(registry, false));
+    }
+}
+BENCHMARK(BM_FirstUiSnapshot)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

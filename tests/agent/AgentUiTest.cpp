@@ -250,6 +250,50 @@ TEST_F(AgentUiTest, AnOpenSignInDialogRefusesEverySnapshotAndAction)
     EXPECT_TRUE(listed(snapshot(), QStringLiteral("okButton")).value(QStringLiteral("id")).toString() == button);
 }
 
+TEST_F(AgentUiTest, AnAccountCentreShownAsAnItemRefusesTheListingEvenInsideTheAgentPanel)
+{
+    QQuickWindow* window = open(R"(
+import QtQuick
+Window { width: 300; height: 200; visible: true
+    Rectangle { objectName: "named"; width: 50; height: 50 }
+    Item { objectName: "agentPanel"; width: 200; height: 200
+        Rectangle { objectName: "accountCenterDialog"; visible: false; width: 100; height: 100 } } }
+)");
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(listed(snapshot(), QStringLiteral("named")).isEmpty());
+    window->findChild<QObject*>(QStringLiteral("accountCenterDialog"))->setProperty("visible", true);
+    EXPECT_EQ(error(snapshot()), QStringLiteral("user_authentication_required"));
+    // A refused listing leaves nothing to act on.
+    EXPECT_TRUE(registry.listed.isEmpty());
+}
+
+TEST_F(AgentUiTest, ARepeatedListingFollowsWhatEachItemNowShows)
+{
+    QQuickWindow* window = open(kScene);
+    ASSERT_TRUE(window);
+    const QJsonObject before = snapshot();
+    QObject* label = window->findChild<QObject*>(QStringLiteral("longLabel"));
+    QObject* slider = window->findChild<QObject*>(QStringLiteral("slider"));
+    QObject* button = window->findChild<QObject*>(QStringLiteral("okButton"));
+    label->setProperty("text", QStringLiteral("short"));
+    slider->setProperty("value", 0.75);
+    button->setProperty("x", 30);
+    button->setProperty("enabled", false);
+    const QJsonObject after = snapshot();
+    EXPECT_EQ(
+        listed(after, QStringLiteral("longLabel")).value(QStringLiteral("text")).toString(), QStringLiteral("short"));
+    EXPECT_DOUBLE_EQ(listed(after, QStringLiteral("slider")).value(QStringLiteral("value")).toDouble(), 0.75);
+    const QJsonObject moved = listed(after, QStringLiteral("okButton"));
+    EXPECT_EQ(moved.value(QStringLiteral("x")).toDouble(), 40);
+    EXPECT_FALSE(moved.value(QStringLiteral("enabled")).toBool(true));
+    EXPECT_EQ(
+        moved.value(QStringLiteral("id")), listed(before, QStringLiteral("okButton")).value(QStringLiteral("id")));
+    // What did not change is listed as before.
+    EXPECT_EQ(listed(after, QStringLiteral("plain")), listed(before, QStringLiteral("plain")));
+    EXPECT_EQ(
+        after.value(QStringLiteral("items")).toArray().size(), before.value(QStringLiteral("items")).toArray().size());
+}
+
 TEST_F(AgentUiTest, TwoWindowsAreListedWithAPictureOfTheFirstOnly)
 {
     QQuickWindow* first = open(kScene);

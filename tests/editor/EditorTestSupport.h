@@ -56,9 +56,12 @@ inline int undoDepth(EditorController& editor)
 // A controller that has opened `project` from a file of its own, as a user
 // opens a saved project. Media paths that name no file probe nothing, and are
 // heard as silence: with a working `audioRoute` the timeline plays on the clock.
-struct OpenedEditor : EditorFixture {
+// The project's folder outlives the controller, which still writes into it as it ends.
+struct ProjectFolder {
     QTemporaryDir folder;
+};
 
+struct OpenedEditor : ProjectFolder, EditorFixture {
     explicit OpenedEditor(const Project& project, bool wait = true, std::shared_ptr<AudioOutputRoute> audioRoute = {})
         : EditorFixture(std::move(audioRoute))
     {
