@@ -2,6 +2,7 @@
 #include "editor/Audio/AudioSettingsEdit.h"
 #include "editor/Audio/AudioSettingsView.h"
 #include "editor/EditorController.h"
+#include "editor/Selection/SelectionSummary.h"
 #include "model/settings/AudioSettings.h"
 
 #include <QJsonObject>
@@ -11,7 +12,7 @@ namespace tesk {
 QVariantMap EditorController::audioSettings() const
 {
     return audioInspectorMap(
-        m_project, m_selected.lists, playhead(), selectionInfo().value(QStringLiteral("locked")).toBool());
+        m_project, m_selected.lists, playhead(), selectionLocked(m_project, m_selected.lists, selectionBusy()));
 }
 
 bool EditorController::selectedAudioTarget(bool& music, int& index) const
@@ -25,7 +26,7 @@ bool EditorController::selectedAudioTarget(bool& music, int& index) const
 
 bool EditorController::setAudioSettings(const QVariantMap& values)
 {
-    if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (!m_editing || m_busy || selectionLocked(m_project, m_selected.lists, selectionBusy()))
         return false;
     Project candidate = m_project;
     bool different = false;
@@ -36,15 +37,25 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
     if (isPlaying())
         stopPlayback();
     // The commit refuses what the project cannot hold. Inside a drag only the first change
-    // records an undo point, and the drag announces `changed` at its end.
-    if (!commit(std::move(candidate), {}, EditCommit().inGesture().announcing(EditCommit::Announce::Caller)))
+    // records an undo point, and the drag announces `changed` at its end. What a drag step
+    // changes is heard, not seen, so the monitor keeps its frame; ending a separation may put
+    // another asset on the clip, and that is sought again.
+    const bool recording = !(m_transformDragActive && m_transformDragRecorded);
+    EditCommit how = EditCommit().inGesture().announcing(EditCommit::Announce::Caller);
+    if (m_transformDragActive && !values.contains(QStringLiteral("separationEnabled")))
+        how.refreshing(EditCommit::Refresh::Nothing);
+    if (!commit(std::move(candidate), {}, how))
         return false;
     // `changed` fans out to the selection, the fades and the history, which bring the audio page
-    // along; a drag announces those alone until its end.
+    // along. A drag step announces until the drag's end only what it changed: the audio page,
+    // the fades when it moved them (which bring the page along) and the history when it grew.
     if (m_transformDragActive) {
-        emit selectionChanged();
-        emit clipFadesChanged();
-        emit historyChanged();
+        if (values.contains(QStringLiteral("fadeIn")) || values.contains(QStringLiteral("fadeOut")))
+            emit clipFadesChanged();
+        else
+            emit audioSettingsChanged();
+        if (recording)
+            emit historyChanged();
     } else {
         emit changed();
     }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tesk {
@@ -78,7 +79,6 @@ QVariantMap selectionSummary(
     bool hasFilter = false;
     bool hasCompound = false;
     bool grouped = false;
-    bool locked = context.busy;
     bool clipOnLockedTrack = false;
     bool onlyVisualProcessing = true;
     bool maskCompatible = videoCount > 0;
@@ -116,12 +116,9 @@ QVariantMap selectionSummary(
     }
     filterOnly = filterOnly && adjustmentOnly;
 
-    bool audioLocked = false;
     for (const MusicClip* clip : audio) {
         const Asset* asset = project.asset(clip->assetId);
         grouped = grouped || !clip->groupId.isEmpty();
-        if (project.track(true, clip->lane).locked)
-            audioLocked = true;
         if (!asset || !asset->hasAudio || detachedSound(clip->audioSettings)) {
             volumeSupported = false;
             audioParameters = false;
@@ -133,7 +130,6 @@ QVariantMap selectionSummary(
     bool graphicOnly = textsOnly;
     bool subtitleOnly = textsOnly;
     bool hasGraphic = false;
-    bool textLocked = false;
     for (const TextClip* clip : texts) {
         const bool graphic = isGraphic(*clip);
         hasGraphic = hasGraphic || graphic;
@@ -142,12 +138,10 @@ QVariantMap selectionSummary(
             = flagSet(clip->subtitle, QStringLiteral("auto")) || flagSet(clip->subtitle, QStringLiteral("imported"));
         subtitleOnly = subtitleOnly && !graphic && subtitle;
         grouped = grouped || !clip->groupId.isEmpty();
-        if (lockedText(project, *clip))
-            textLocked = true;
     }
     if (textCount > 0)
         volumeSupported = false;
-    locked = locked || clipOnLockedTrack || audioLocked || textLocked;
+    const bool locked = selectionLocked(project, lists, context.busy);
 
     double volume = 1.0;
     if (!clips.isEmpty())
@@ -188,6 +182,25 @@ QVariantMap selectionSummary(
         {QStringLiteral("volume"), volume},
         {QStringLiteral("mixedVolume"), mixedVolume},
     };
+}
+
+bool selectionLocked(const Project& project, const SelectionLists& lists, bool busy)
+{
+    if (busy)
+        return true;
+    for (int index : lists.clips) {
+        if (index >= 0 && index < project.clips.size() && project.track(false, project.clips.at(index).lane).locked)
+            return true;
+    }
+    for (int index : lists.audio) {
+        if (index >= 0 && index < project.music.size() && project.track(true, project.music.at(index).lane).locked)
+            return true;
+    }
+    if (lists.texts.isEmpty())
+        return false;
+    const QSet<QString> ids(lists.texts.cbegin(), lists.texts.cend());
+    return std::any_of(project.texts.cbegin(), project.texts.cend(),
+        [&](const TextClip& clip) { return ids.contains(clip.id) && lockedText(project, clip); });
 }
 
 bool acceptableVolume(double volume)

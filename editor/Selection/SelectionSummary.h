@@ -27,6 +27,9 @@ inline constexpr double kMaxSelectionVolume = 4.0;
 QVariantMap selectionSummary(
     const Project& project, const SelectionLists& lists, const SelectionSummaryContext& context);
 
+// The summary's `locked` alone: a selected item is busy (`busy`) or on a locked lane.
+bool selectionLocked(const Project& project, const SelectionLists& lists, bool busy);
+
 // A finite gain in [0, kMaxSelectionVolume].
 bool acceptableVolume(double volume);
 

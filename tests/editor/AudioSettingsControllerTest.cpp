@@ -62,6 +62,14 @@ TEST(AudioSettingsController, ADragIsOneUndoPointAnnouncedAtItsEnd)
     for (int decibels = -1; decibels >= -10; --decibels)
         EXPECT_TRUE(editor->setAudioSettings({{"volumeDb", decibels}}));
     EXPECT_EQ(recorder.count("changed"), 0);
+    // Each step brings the audio page along, the history grows once, the rest waits for the end.
+    EXPECT_EQ(recorder.count("audioSettingsChanged"), 10);
+    EXPECT_EQ(recorder.count("historyChanged"), 1);
+    EXPECT_EQ(recorder.count("selectionChanged"), 0);
+    EXPECT_EQ(recorder.count("clipFadesChanged"), 0);
+    EXPECT_TRUE(editor->setAudioSettings({{"fadeIn", 200}}));
+    EXPECT_EQ(recorder.count("clipFadesChanged"), 1);
+    EXPECT_EQ(editor.current().clips[0].fadeInMs, 200);
     editor->endClipTransform();
     EXPECT_EQ(recorder.count("changed"), 1);
     EXPECT_EQ(editor.undoDepth(), 1);
