@@ -67,6 +67,20 @@ void AudioDragBaseline(benchmark::State& state)
 }
 BENCHMARK(AudioDragBaseline)->Unit(benchmark::kMicrosecond);
 
+// The same copy with one clip written, as any edit of one clip writes it: the clip list is then
+// copied whole before the check.
+void AudioDragWrittenCopy(benchmark::State& state)
+{
+    const Project project = audioFixture().project;
+    int step = 0;
+    for (auto _ : state) {
+        Project copy = project;
+        copy.clips[3].volume = 0.5 + 0.0001 * double(++step % 1000);
+        benchmark::DoNotOptimize(copy.valid());
+    }
+}
+BENCHMARK(AudioDragWrittenCopy)->Unit(benchmark::kMicrosecond);
+
 // Each step a new gain, so every call commits.
 void AudioDragStep(benchmark::State& state)
 {
