@@ -172,15 +172,17 @@ TEST(ClipFreezeJob, FailuresLeaveTheProjectAndTheMediaFolderAsTheyWere)
             false, QString::fromLatin1(QByteArray(300, 'B'))},
         {"silentCrash", "case \"$out\" in *_freeze.png) kill -9 $$;; esac; exit 1", false,
             QStringLiteral("处理失败（退出码 %1）").arg(9)},
-        {"probeFails", "case \"$out\" in *_freeze.png) echo 'not a picture' > \"$out\"; exit 0;; esac; exit 1", false,
-            QString()},
+        {"probeFails", nullptr, false, QString()},
         {"pastTheAssetLimit", nullptr, true, QStringLiteral("其他素材正在处理，无法插入定格")},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::unique_ptr<test::FakeFfmpeg> fake;
         std::unique_ptr<test::ScopedEnvironment> missing;
-        if (row.body)
+        if (QLatin1String(row.name) == QLatin1String("probeFails"))
+            fake = std::make_unique<test::FakeFfmpeg>("case \"$out\" in *_freeze.png) cp '"
+                + MediaFixtures::truncated().toLocal8Bit() + "' \"$out\"; exit 0;; esac; exit 1");
+        else if (row.body)
             fake = std::make_unique<test::FakeFfmpeg>(row.body);
         else if (!row.full)
             missing = std::make_unique<test::ScopedEnvironment>("TESK_FFMPEG", "/nonexistent/ffmpeg");

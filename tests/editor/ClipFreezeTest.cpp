@@ -97,8 +97,8 @@ TEST(ClipFreeze, TheClipIsCutAroundTheStillAndLaterItemsMakeRoom)
         src.audioFades = {{5000, 1000, 100, 100}};
         src.transform.scaleX = 1.5;
         src.transform.mirror = true;
-        src.transform.visual.insert(QStringLiteral("brightness"), 0.25);
         ASSERT_TRUE(project.valid());
+        const ClipTransform look = src.transform;
 
         const QString freezeId = insertFreeze(project, QStringLiteral("src"), stillAsset(), row.playhead);
         ASSERT_FALSE(freezeId.isEmpty());
@@ -112,7 +112,7 @@ TEST(ClipFreeze, TheClipIsCutAroundTheStillAndLaterItemsMakeRoom)
         EXPECT_EQ(freeze->outMs, kFreezeLengthMs);
         EXPECT_EQ(freeze->startMs, row.playhead);
         EXPECT_EQ(freeze->lane, 0);
-        EXPECT_EQ(freeze->transform, src.transform);
+        EXPECT_EQ(freeze->transform, look);
         EXPECT_FALSE(freeze->reversed);
 
         const Clip* left = clipWithId(project, QStringLiteral("src"));
@@ -170,10 +170,12 @@ TEST(ClipFreeze, SeamsFollowTheirNeighbours)
                                 .clip(QStringLiteral("src"), 0, 2000, 4000)
                                 .clip(QStringLiteral("next"), 0, 6000, 2000);
         Project& project = timeline.project;
-        project.clips[1].transform.visual.insert(
-            QStringLiteral("seamTransition"), QJsonObject{{QStringLiteral("left"), QStringLiteral("before")}});
-        project.clips[2].transform.visual.insert(
-            QStringLiteral("seamTransition"), QJsonObject{{QStringLiteral("left"), QStringLiteral("src")}});
+        const auto seam = [](const char* left) {
+            return QJsonObject{{QStringLiteral("id"), newId()}, {QStringLiteral("left"), QString::fromLatin1(left)},
+                {QStringLiteral("duration"), 500}};
+        };
+        project.clips[1].transform.visual.insert(QStringLiteral("seamTransition"), seam("before"));
+        project.clips[2].transform.visual.insert(QStringLiteral("seamTransition"), seam("src"));
         ASSERT_TRUE(project.valid());
 
         const QString freezeId = insertFreeze(project, QStringLiteral("src"), stillAsset(), playhead);

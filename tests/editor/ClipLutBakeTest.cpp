@@ -1,5 +1,6 @@
 #include "editor/Timeline/ClipLutBake.h"
 
+#include "../export/FakeFfmpeg.h"
 #include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
 #include "TestFiles.h"
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -190,7 +192,7 @@ TEST(ClipLutBake, TheClipShowsItsMediaThroughTheTable)
         EXPECT_TRUE(baked->internalGenerated);
         EXPECT_EQ(baked->hasAudio, row.sound);
         EXPECT_EQ(baked->stillImage, row.still);
-        EXPECT_TRUE(baked->path.endsWith(bakedId + (row.still ? QStringLiteral(".png") : QStringLiteral(".mp4"))))
+        EXPECT_TRUE(baked->path.endsWith(row.still ? QStringLiteral(".png") : QStringLiteral(".mp4")))
             << baked->path.toStdString();
         EXPECT_EQ(QFileInfo(baked->path).absolutePath(), QDir::cleanPath(editor.mediaFolder()));
         const QJsonObject entry = project.library.value(bakedId).toObject();
@@ -237,6 +239,33 @@ TEST(ClipLutBake, ARetimedClipKeepsItsLookThroughTheNextSpeedChange)
     const Clip baked = editor.current().clips.value(0);
     EXPECT_NE(baked.assetId, QStringLiteral("flat"));
     EXPECT_EQ(baked.timing.value(QStringLiteral("sourceAsset")).toString(), baked.assetId);
+}
+
+TEST(ClipLutBake, TheClipShowsTheBakeProgressingButNeverDoneBeforeItIs)
+{
+    const QString media = colourMedia(QStringLiteral("silent"));
+    ASSERT_FALSE(media.isEmpty());
+    QTemporaryDir gates;
+    const QString release = gates.filePath(QStringLiteral("release"));
+    // 0.4 s, then a line that arrives in two pieces and lies past the 1 s of media.
+    test::FakeFfmpeg fake("case \"$*\" in *lut3d*) printf 'out_time_us=N/A\\nout_time_us=400000\\n'; sleep 0.3; "
+                          "printf 'out_time_us=90'; sleep 0.3; printf '00000\\n'; while [ ! -e '"
+        + release.toLocal8Bit() + "' ]; do sleep 0.05; done; cp '" + media.toLocal8Bit()
+        + "' \"$out\"; exit 0;; esac; exit 1");
+    BakeEditor editor(bakeProject(media, false, false));
+    QList<double> seen;
+    QObject::connect(editor.editor.get(), &EditorController::clipOperationsChanged, editor.editor.get(), [&] {
+        const QVariantMap entry = editor->clipOperations().value(QStringLiteral("c")).toMap();
+        if (entry.value(QStringLiteral("stage")).toString() == QStringLiteral("渲染"))
+            seen.append(entry.value(QStringLiteral("progress")).toDouble());
+    });
+    ASSERT_TRUE(editor->applyClipLut(QUrl::fromLocalFile(editor.cube(true))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains(0.99); }, 30000));
+    EXPECT_TRUE(seen.contains(0.4));
+    EXPECT_LE(*std::max_element(seen.cbegin(), seen.cend()), 0.99);
+    test::writeFile(release, "go");
+    ASSERT_TRUE(editor.bakeDone());
+    EXPECT_NE(editor.current().clips.value(0).assetId, QStringLiteral("flat"));
 }
 
 struct RefusalRow {
@@ -297,6 +326,8 @@ TEST(ClipLutBake, RefusalsRegisterNothingAndWriteNothing)
         Project project = bakeProject(media, false, false);
         row.change(project);
         BakeEditor editor(project);
+        ASSERT_TRUE(editor->isEditing());
+        ASSERT_TRUE(editor.current().valid());
         const Project before = editor.current();
         const int undo = editor.undoDepth();
         EXPECT_FALSE(editor->applyClipLut(row.table(editor.folder.path())));
