@@ -49,11 +49,8 @@ TEST(EditorWindowTracks, HeadersToolRowAndTabsDriveTheProject)
     ASSERT_FALSE(path.isEmpty());
 
     EditorWindowRun run;
-    ASSERT_TRUE(run.load());
-    run.editor.openProject(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(waitFor([&] { return run.editor.isEditing() && !run.editor.isBusy(); }, 30000));
-    QQuickWindow* window = run.editorWindow();
-    ASSERT_TRUE(waitFor([&] { return window && window->isVisible() && window->isExposed(); }, 10000));
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
 
     QQuickItem* lock = nullptr;
     ASSERT_TRUE(waitFor(
