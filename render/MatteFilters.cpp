@@ -338,20 +338,33 @@ int outlineStyle(const QString& prefix, int type)
     return other[std::size_t(std::min<int>(index, int(other.size()) - 1))];
 }
 
+MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix)
+{
+    MatteOutline look;
+    look.type = number(settings, prefix + QStringLiteral("Type"), 0);
+    look.style = outlineStyle(prefix, look.type);
+    look.enabled = settings.value(prefix + QStringLiteral("Enabled")).toBool(false);
+    look.size = real(settings, prefix + QStringLiteral("Size"), 4);
+    look.colour = QColor(QRgb(quint32(number(settings, prefix + QStringLiteral("Color"), 0xFFFFFF)) & 0xFFFFFFu));
+    const double opacity = std::clamp(real(settings, prefix + QStringLiteral("Opacity"), 100) / 100.0, 0.0, 1.0);
+    look.colour.setAlpha(pixel::roundAway(255 * opacity));
+    return look;
+}
+
 void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings, const QString& prefix, double scale)
 {
-    const int type = number(settings, prefix + QStringLiteral("Type"), 0);
-    if (type == 0 || alpha.isNull())
+    outline(painter, alpha, readMatteOutline(settings, prefix), scale);
+}
+
+void outline(QPainter& painter, const QImage& alpha, const MatteOutline& look, double scale)
+{
+    if (look.type == 0 || alpha.isNull() || !look.enabled)
         return;
-    if (!settings.value(prefix + QStringLiteral("Enabled")).toBool(false))
-        return;
-    const int style = outlineStyle(prefix, type);
-    const double size = scale * real(settings, prefix + QStringLiteral("Size"), 4);
+    const int style = look.style;
+    const double size = scale * look.size;
     if (!(size >= 0.1))
         return;
-    QColor colour(QRgb(quint32(number(settings, prefix + QStringLiteral("Color"), 0xFFFFFF)) & 0xFFFFFFu));
-    const double opacity = std::clamp(real(settings, prefix + QStringLiteral("Opacity"), 100) / 100.0, 0.0, 1.0);
-    colour.setAlpha(pixel::roundAway(255 * opacity));
+    const QColor colour = look.colour;
 
     QImage figure = alpha;
     toAlpha8(figure);

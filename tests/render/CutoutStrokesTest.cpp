@@ -253,7 +253,8 @@ TEST(CutoutCoverage, TrackedStrokesAreWarpedFromTheirReferenceFrame)
 
 TEST(StrokePath, PointsScaleToTheFrameAndStayOpen)
 {
-    const QPainterPath path = strokePath(QJsonArray{QJsonArray{0.5, 0.25}, QJsonArray{1, 1}}, QSize(200, 100));
+    const QPainterPath path
+        = strokePath(readStrokePoints(QJsonArray{QJsonArray{0.5, 0.25}, QJsonArray{1, 1}}), QSize(200, 100));
     ASSERT_EQ(path.elementCount(), 2);
     EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(100, 25));
     EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(200, 100));
