@@ -4,7 +4,6 @@
 #include "MatteTestImages.h"
 #include "RenderTestImages.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -28,15 +27,6 @@ QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value
 {
     object.insert(key, value);
     return object;
-}
-
-QString pngText(const QImage& picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(picture.save(&buffer, "PNG"));
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 // A selection picture whose left half is opaque white.

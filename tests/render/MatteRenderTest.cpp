@@ -2,10 +2,10 @@
 #include "render/CutoutStrokes.h"
 #include "render/MaskShapes.h"
 
+#include "BeautyFixtures.h"
 #include "MatteTestImages.h"
 #include "RenderTestImages.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
@@ -64,15 +64,6 @@ int alphaOf(const QImage& image, int x, int y)
 QImage alphaChannel(const QImage& image)
 {
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_Alpha8);
-}
-
-QString pngText(const QImage& picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(picture.save(&buffer, "PNG"));
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 // The rect shape's figure with all parameters at their defaults on the frame: 50 × 36 pixels
@@ -203,6 +194,34 @@ TEST(MatteRender, ShapesUniteEachWithItsOwnInversion)
     EXPECT_EQ(alphaAt(alpha, 150, 50), 0);
     // Outside both: kept by the inverted box.
     EXPECT_EQ(alphaAt(alpha, 195, 5), 255);
+}
+
+TEST(MatteRender, APortraitMatteOfAnotherSizeIsStretchedBeforeItIsShaped)
+{
+    const beautytest::Vision vision{QJsonObject()};
+    // A matte of 20 × 10 pixels whose left half is the person.
+    QImage matte(20, 10, QImage::Format_Grayscale8);
+    matte.fill(0);
+    QPainter(&matte).fillRect(QRect(0, 0, 10, 10), Qt::white);
+    ASSERT_TRUE(matte.save(vision.path() + "/0000000.alpha.png"));
+    const QJsonObject portrait{{"portraitEnabled", true}, {"visionData", vision.path()}};
+    const struct {
+        const char* why;
+        QJsonObject settings;
+        int left, edge, right;
+    } rows[] = {
+        {"as matted", {}, 255, 0, 0},
+        {"grown by 20 pixels", {{"portraitExpand", 20}}, 255, 255, 0},
+        {"inverted", {{"portraitInverted", true}}, 0, 255, 255},
+        {"a portrait folder given apart wins over the vision data", {{"portraitData", ""}}, 255, 255, 255},
+    };
+    for (const auto& row : rows) {
+        const QImage result
+            = renderMattedImage(frame(), merged(portrait, row.settings), QSizeF(kWidth, kHeight), nullptr);
+        EXPECT_EQ(alphaOf(result, 50, 50), row.left) << row.why;
+        EXPECT_EQ(alphaOf(result, 110, 50), row.edge) << row.why;
+        EXPECT_EQ(alphaOf(result, 150, 50), row.right) << row.why;
+    }
 }
 
 TEST(MatteRender, ChromaKeyAlphaFollowsTheKeyFormula)
