@@ -114,10 +114,11 @@ QImage chromaKey(const QImage& working, const MatteSettings& s)
     const double offset = (0.64 + 0.25 * cleanup) * threshold;
     const int keyLight = (kr + kg + kb) / 3;
     QImage key(working.size(), QImage::Format_Alpha8);
+    const int width = working.width();
     for (int y = 0; y < working.height(); ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(working.constScanLine(y));
         std::uint8_t* out = key.scanLine(y);
-        for (int x = 0; x < working.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const int r = qRed(pixels[x]);
             const int g = qGreen(pixels[x]);
             const int b = qBlue(pixels[x]);
@@ -134,7 +135,8 @@ QImage chromaKey(const QImage& working, const MatteSettings& s)
 // The box of the pixels above 32; empty when there is none.
 QRectF visibleBounds(const QImage& alpha)
 {
-    int left = alpha.width();
+    const int width = alpha.width();
+    int left = width;
     int right = -1;
     int top = -1;
     int bottom = -1;
@@ -142,7 +144,7 @@ QRectF visibleBounds(const QImage& alpha)
         const std::uint8_t* line = alpha.constScanLine(y);
         int first = -1;
         int last = -1;
-        for (int x = 0; x < alpha.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (line[x] > 32) {
                 if (first < 0)
                     first = x;
@@ -176,10 +178,11 @@ QImage redrawn(const QImage& picture, const QTransform& transform)
 
 void unite(QImage& into, const QImage& alpha)
 {
+    const int width = into.width();
     for (int y = 0; y < into.height(); ++y) {
         std::uint8_t* line = into.scanLine(y);
         const std::uint8_t* other = alpha.constScanLine(y);
-        for (int x = 0; x < into.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = std::max(line[x], other[x]);
     }
 }
