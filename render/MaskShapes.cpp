@@ -236,11 +236,6 @@ QPainterPath textOutline(const MaskShape& shape, QSize size)
 
 } // namespace
 
-MaskShape readMaskShape(const QJsonObject& shape, const QJsonObject& values)
-{
-    return readShape(shape, values, true);
-}
-
 QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore)
 {
     const bool reuse = readBefore && readBefore->size() == shapes.size();

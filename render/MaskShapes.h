@@ -43,9 +43,8 @@ struct MaskShape {
     QString font;
 };
 
-// The record with its parameters taken from `values` (missing ones at their defaults).
-MaskShape readMaskShape(const QJsonObject& shape, const QJsonObject& values);
-// Every entry of a `maskShapes` list, in order. `readBefore`, when given, holds the shapes read
+// Every entry of a `maskShapes` list, in order, with its parameters taken from `values`
+// (missing ones at their defaults). `readBefore`, when given, holds the shapes read
 // earlier from the same list: their strokes are taken over instead of being read again.
 QList<MaskShape> readMaskShapes(
     const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore = nullptr);
