@@ -70,6 +70,11 @@
 
 namespace tesk {
 
+namespace speed {
+struct BeatTiming;
+struct Result;
+} // namespace speed
+
 class Account;
 class CodeAnimations;
 class EditorAgent;
@@ -671,6 +676,9 @@ public:
     Q_INVOKABLE bool resetSpeedCurve();
     // Retimes the clip of the pending settings; with nothing pending, whether the page is usable.
     Q_INVOKABLE bool applySpeedSettings();
+    // Finds the beats of the music under the selected clip and gives the clip a curve that runs
+    // fast on each; true once the music's decoding was asked to start.
+    Q_INVOKABLE bool detectSpeedBeats();
 
     // ---- Export ----
     Q_INVOKABLE void cancelExportVerification();
@@ -979,7 +987,12 @@ private:
     bool configureSpeedSettings(const QJsonObject& values);
     // The timeline a waiting speed edit belongs to, when one waits.
     std::optional<QString> pendingSpeedTimeline() const;
-    bool detectSpeedBeats();
+    void onBeatDecodeFinished(const std::shared_ptr<ClipOperation>& op, QProcess* process, bool clean,
+        const QJsonObject& snapshot, const speed::BeatTiming& timing);
+    void handOverBeats(const std::shared_ptr<ClipOperation>& op, const std::shared_ptr<speed::Result>& result,
+        const QJsonObject& snapshot);
+    void applyBeatCurve(
+        const std::shared_ptr<ClipOperation>& op, const speed::Result& result, const QJsonObject& snapshot);
     // A closed or replaced project leaves no speed edit waiting.
     void dropPendingSpeedSettings();
 

@@ -162,12 +162,6 @@ bool EditorController::applySpeedSettings()
     return true;
 }
 
-bool EditorController::detectSpeedBeats()
-{
-    // Beats are not detected yet: nothing starts, and the settings keep their stored beats.
-    return false;
-}
-
 void EditorController::dropPendingSpeedSettings()
 {
     m_pendingSpeed = {};

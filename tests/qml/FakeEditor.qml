@@ -298,6 +298,7 @@ QtObject {
     function addSpeedNode() { return record("addSpeedNode", arguments) === true }
     function resetSpeedCurve() { return record("resetSpeedCurve", arguments) === true }
     function applySpeedSettings() { return record("applySpeedSettings", arguments) === true }
+    function detectSpeedBeats() { return record("detectSpeedBeats", arguments) === true }
 
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
