@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -225,20 +224,23 @@ BENCHMARK(BareMusicDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BeatDetectionToCurve(benchmark::State& state)
 {
     EditorController& editor = *beatFixture().editor;
-    QSignalSpy completed(&editor, &EditorController::taskCompleted);
+    int completed = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(&editor, &EditorController::taskCompleted, [&completed] { ++completed; });
     for (auto _ : state) {
-        const qsizetype before = completed.count();
+        const int before = completed;
         if (!editor.detectSpeedBeats()) {
             state.SkipWithError("the detection was refused");
             break;
         }
-        while (completed.count() == before && editor.clipBusy(editor.captureHistory().project.clips.at(0).id))
+        while (completed == before && editor.clipBusy(editor.captureHistory().project.clips.at(0).id))
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (completed.count() == before) {
+        if (completed == before) {
             state.SkipWithError("no curve was applied");
             break;
         }
     }
+    QObject::disconnect(counting);
 }
 BENCHMARK(BeatDetectionToCurve)->Unit(benchmark::kMillisecond)->Iterations(5);
 
