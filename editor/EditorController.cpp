@@ -374,7 +374,8 @@ void EditorController::syncTextSelection()
 {
     emit textTrackingChanged();
     m_text.selectedTextSet = QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end());
-    m_timelineTextModel.setSelection(m_text.selectedTextSet);
+    // While a marquee runs the text lanes show the set it would select.
+    m_timelineTextModel.setSelection(m_selection.marqueeActive ? m_selection.marqueeTextSet : m_text.selectedTextSet);
 }
 
 void EditorController::clearSeamTransitionSelection()

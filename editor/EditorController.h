@@ -21,6 +21,7 @@
 #include "media/strip/TimelineMedia.h"
 #include "model/Project.h"
 #include "model/ProjectLibrary.h"
+#include "platform/FileManager.h"
 #include "services/ResourceClient.h"
 
 #include "editor/Canvas/CanvasState.h"
@@ -57,6 +58,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QProcess>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -79,6 +81,7 @@ class Account;
 class CodeAnimations;
 class EditorAgent;
 struct PlacementContext;
+struct RelinkRequest;
 struct TaskState;
 
 // The one object through which the QML interface drives the editor: its calls
@@ -171,6 +174,7 @@ class EditorController : public QObject,
     // ---- Canvas editing and looks ----
     Q_PROPERTY(QString selectedEffect READ selectedEffectId NOTIFY clipEffectsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
+    Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
     Q_PROPERTY(bool presentationActive READ isPresentationActive NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap previewTransform READ previewTransform NOTIFY previewChanged)
@@ -196,6 +200,10 @@ class EditorController : public QObject,
     // ---- Import and context actions ----
     Q_PROPERTY(bool canPasteProperties READ canPasteProperties NOTIFY changed)
 
+    // ---- Library actions and asset deletion ----
+    // The library's folder records ({id, name, parent}), in creation order.
+    Q_PROPERTY(QVariantList libraryFolders READ libraryFolders NOTIFY changed)
+
     // ---- Preview project ----
     Q_PROPERTY(QUrl upcomingStillImage READ upcomingStillImage NOTIFY previewChanged)
     Q_PROPERTY(QVariantMap compoundPreviews READ compoundPreviews NOTIFY changed)
@@ -219,6 +227,9 @@ class EditorController : public QObject,
     // ---- Timeline media and proxies ----
     Q_PROPERTY(QVariantMap proxyState READ proxyState NOTIFY proxyChanged)
 
+    // ---- Clip audio settings ----
+    Q_PROPERTY(QVariantMap audioSettings READ audioSettings NOTIFY audioSettingsChanged)
+
     // ---- Clip audio and speed ----
     // The speed page of the one selected clip; four keys saying it is unavailable otherwise.
     Q_PROPERTY(QVariantMap speedSettings READ speedSettings NOTIFY speedSettingsChanged)
@@ -230,6 +241,8 @@ class EditorController : public QObject,
     Q_PROPERTY(QStringList renderedTextIds READ visibleTextIds NOTIFY textVisibilityChanged)
     Q_PROPERTY(QVariantList renderedTextClips READ renderedTextClips NOTIFY textPreviewChanged)
     Q_PROPERTY(QVariantMap selectedText READ selectedText NOTIFY selectionChanged)
+    // Subtitle import and recognition options.
+    Q_PROPERTY(QVariantMap subtitleOptions READ subtitleOptions NOTIFY changed)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -313,6 +326,26 @@ public:
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
 
+    // ---- Clip audio settings ----
+    // The audio page's view of the selection at the playhead.
+    QVariantMap audioSettings() const;
+    // Whether the selection has a clip whose sound the audio page shows, and which one; `music`
+    // and `index` name the candidate even when it has no usable sound.
+    bool selectedAudioTarget(bool& music, int& index) const;
+    // Merges a patch of audio settings into every selected clip; keyframed values become
+    // keyframes at the playhead. One undo point per call, or per gesture.
+    Q_INVOKABLE bool setAudioSettings(const QVariantMap& values);
+    // Puts an audio section back to its defaults, its keyframes gone; "separation" plays the
+    // assets from before separation again, as one step.
+    Q_INVOKABLE bool resetAudioSettings(const QString& group);
+    // Gives the one selected clip whose sound was moved to an audio lane its sound back.
+    Q_INVOKABLE bool restoreClipAudio();
+    // Adds keyframes of a section at the playhead, or removes them when all are there.
+    Q_INVOKABLE bool toggleAudioKeyframes(const QString& group);
+    Q_INVOKABLE bool audioKeyframeAt(const QString& group) const;
+    // The voice ("voice") or effect (any other kind) presets, "none" first.
+    Q_INVOKABLE QVariantList audioPresetCatalog(const QString& kind) const;
+
     // ---- Editor window ----
     // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { m_editorWindowWatch.watch(window); }
@@ -337,8 +370,8 @@ public:
     Q_INVOKABLE void clearBeautySelection() { }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
-    // Timeline selection actions and keyframe actions: nothing applies, so the menus that offer
-    // a selection verb show it disabled.
+    // Timeline selection actions: nothing applies, so the menus that offer a selection verb show
+    // it disabled.
     Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
     {
         Q_UNUSED(verb);
@@ -350,21 +383,7 @@ public:
         Q_UNUSED(verb);
         return false;
     }
-    Q_INVOKABLE bool keyframeAction(int clipIndex, double sourceTime, const QString& action)
-    {
-        Q_UNUSED(clipIndex);
-        Q_UNUSED(sourceTime);
-        Q_UNUSED(action);
-        return false;
-    }
-    // Keyframe moves and clip label colours: no clip has its own colour, no key moves.
-    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to)
-    {
-        Q_UNUSED(index);
-        Q_UNUSED(from);
-        Q_UNUSED(to);
-        return false;
-    }
+    // Clip label colours: no clip has its own colour.
     QVariantMap clipLabelColors() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
@@ -434,27 +453,6 @@ public:
     }
     // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
-    // The timeline's text viewport, text clip selection and text tool: the visible range changes
-    // nothing, and no press selects or adds a text clip.
-    Q_INVOKABLE void setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
-    {
-        Q_UNUSED(start);
-        Q_UNUSED(end);
-        Q_UNUSED(scale);
-        Q_UNUSED(firstLane);
-        Q_UNUSED(lastLane);
-    }
-    Q_INVOKABLE void selectTextClip(const QString& id, bool additive)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(additive);
-    }
-    Q_INVOKABLE void setTextDragHold(const QString& id) { Q_UNUSED(id); }
-    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(time);
-    }
     // Subtitle recognition, music generation and selection exports: none runs, so there is
     // nothing to cancel or hook up.
     void cancelAllSubtitles() { }
@@ -598,6 +596,21 @@ public:
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
     // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
     Q_INVOKABLE QVariantList clipKeyframes(int index) const;
+    // Keyframe buttons of the inspector sections (`group` a section name) and the diamonds of
+    // the timeline; times of the diamond commands are clip source times.
+    bool canAddClipKeyframe() const;
+    Q_INVOKABLE bool clipKeyframeAt(const QString& group) const;
+    Q_INVOKABLE bool toggleClipKeyframes(const QString& group);
+    // "copy", "paste" or "delete" of the keyframes of clip `index` at `time`.
+    Q_INVOKABLE bool keyframeAction(int index, qlonglong time, const QString& action);
+    Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to);
+    // The reset button of an inspector section, on every selected clip.
+    Q_INVOKABLE bool resetClipProperties(const QString& group);
+    // Adjustment layers and the colour presets of the adjustment library.
+    Q_INVOKABLE bool addAdjustmentClip(qlonglong start = -1);
+    Q_INVOKABLE QVariantList adjustmentPresets() const;
+    Q_INVOKABLE void saveAdjustmentPreset(const QString& name = QString());
+    Q_INVOKABLE bool applyAdjustmentPreset(const QString& id);
     // The monitor's layer descriptions at the preview position, bottom first; empty while the
     // plain player shows the frame or an asset is previewed.
     Q_INVOKABLE QVariantList visualLayers() const;
@@ -701,6 +714,32 @@ public:
     void toggleRecording();
     bool generateMedia(const QString& kind);
 
+    // ---- Library actions and asset deletion ----
+    // Removes the assets at `indices` with every asset made from them and every clip and music
+    // clip that uses one, on every timeline and inside compounds, as one undo step. Their files
+    // stay where they are.
+    Q_INVOKABLE bool deleteAssets(const QVariantList& indices);
+    // The library's verbs on the assets at `indices`; the missing texts of the shorter forms are
+    // empty. The one-map form among the resting members is the resource library's.
+    Q_INVOKABLE bool libraryAction(
+        const QString& action, const QVariantList& indices, const QString& value, const QString& parentFolder);
+    Q_INVOKABLE bool libraryAction(const QString& action, const QVariantList& indices, const QString& value);
+    Q_INVOKABLE bool libraryAction(const QString& action, const QVariantList& indices);
+    // The file manager "reveal" shows files in: the desktop's, unless one is handed in first.
+    void useFileManager(std::unique_ptr<platform::FileManager> manager);
+    // Paths of the media that left the project while it was open, for the clean-up on close.
+    const QStringList& discardedMedia() const { return m_importState.deletedMediaPaths; }
+    QVariantList libraryFolders() const;
+    // Deletes the assets at `assets` and the folders `folders` with everything inside, as one
+    // undo step; nothing at all when a part is refused.
+    Q_INVOKABLE bool deleteLibraryItems(const QVariantList& assets, const QStringList& folders);
+    // Moves assets and folders into the folder `target` ("" is the root) as one undo step; a move
+    // that changes nothing is refused.
+    Q_INVOKABLE bool moveLibraryItems(const QVariantList& assets, const QStringList& folders, const QString& target);
+    // A new folder under `parent` holding the assets and folders, as one undo step.
+    Q_INVOKABLE bool createFolderFromItems(
+        const QVariantList& assets, const QStringList& folders, const QString& parent);
+
     // ---- Project lifecycle and autosave ----
     Q_INVOKABLE bool closeEditor();
     Q_INVOKABLE bool autoSaveIfChanged();
@@ -732,6 +771,22 @@ public:
     // Moves the selected text clips by `delta` and so that the topmost lands on text lane `lane`.
     Q_INVOKABLE bool moveTextSelection(qlonglong delta, int lane);
     Q_INVOKABLE QString textIdAt(qlonglong time, int lane, qlonglong tolerance = 0) const;
+    // Adds a text clip of 3 s at `start` (the playhead when negative) on `lane`, or on the first
+    // free unlocked lane or a new one when negative, and selects it alone.
+    Q_INVOKABLE bool addTextClip(const QString& text = QStringLiteral("新建文字"), qlonglong start = -1, int lane = -1);
+    // Adds a text clip as a subtitle cue made by hand; one undo step.
+    Q_INVOKABLE bool newManualSubtitle();
+    Q_INVOKABLE void selectTextClip(const QString& id, bool additive = false);
+    // A press on a text clip at `time`, as the timeline's tool mode takes it.
+    Q_INVOKABLE void useTextTool(const QString& id, qlonglong time, bool additive = false);
+    // Toggles text lane `lane`'s "locked" or "visible" flag: an undo point, playback goes on, and
+    // only the playback states are announced.
+    Q_INVOKABLE bool toggleTextTrack(int lane, const QString& control);
+    // The text clip being dragged or trimmed on the timeline keeps its row in view; empty when none.
+    Q_INVOKABLE void setTextDragHold(const QString& id);
+    // The time span, zoom and text lanes the timeline shows.
+    Q_INVOKABLE void setTextViewport(
+        qlonglong start, qlonglong end, double scale = 0, int firstLane = 0, int lastLane = 255);
     // The single selected text clip for the inspector; empty unless exactly one is selected.
     QVariantMap selectedText() const;
     bool liveTextEdit() const { return m_text.liveTextEdit; }
@@ -749,6 +804,12 @@ public:
     QVariantList renderedTextClips() const;
     // The caption picture's URL of `clip` on the project's canvas.
     QString textImageUrl(const TextClip& clip) const;
+    // Subtitle import and recognition options. The import reads a local subtitle file (SRT, LRC
+    // or ASS, at most 8 MiB) and adds its cues on free text lanes as one undo step; a document
+    // that does not parse gets `error`.
+    Q_INVOKABLE bool importSubtitles(const QUrl& path);
+    QVariantMap subtitleOptions() const;
+    Q_INVOKABLE bool setSubtitleOption(const QString& key, const QVariant& value);
 
     // ---- Clip range, order and music edits ----
     Q_INVOKABLE void setRange(qint64 in, qint64 out);
@@ -892,6 +953,8 @@ private:
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
     const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
     void processVisualEffects();
+    // The property keys of a section, as the grade mask scopes them while it is edited.
+    QStringList sectionKeys(const QString& group) const;
 
     // ---- Editing agent ----
     bool agentEditing() const override { return isEditing(); }
@@ -977,6 +1040,27 @@ private:
     // Rebuilds the compound clips made from the timeline being left and commits
     // `candidate`; false when no compound clip uses that timeline.
     bool refreshCompound(Project candidate, const QJsonObject& left);
+
+    // ---- Library actions and asset deletion ----
+    // Removes the assets `ids` (with nothing added to them) as one undo step.
+    bool removeAssets(const QSet<QString>& ids);
+    // Shows the file of asset `index` in the file manager.
+    bool revealAsset(int index);
+    // A new timeline holding the assets at `indices`; rolled back whole when they do not fit.
+    bool addTimelineFromAssets(const QList<int>& indices);
+    // Probes the file `value` names for asset `index`; true when the probe started.
+    bool startRelink(int index, const QString& value, bool restoreSource);
+    void finishRelink(MediaProbe* probe, const RelinkRequest& request, const Asset& probed, const QString& thumbnail);
+    // Forgets the clip the monitor showed and the load in flight, so the next seek loads afresh.
+    void abandonPreviewLoad();
+    // The folder verbs; `assets` null for a plain new folder.
+    bool addLibraryFolder(const QString& name, const QString& parent, const QList<int>* assets);
+    bool moveAssetsByVerb(const QList<int>& assets, const QString& folder);
+    bool renameLibraryFolder(const QString& id, const QString& name);
+    bool deleteLibraryFolder(const QString& id);
+    // Puts back what a composite library operation had changed: the project and selection as
+    // captured, both history lists and the discarded media paths.
+    void rollBack(const HistoryEntry& captured, const UndoHistory& history, const QStringList& discarded);
 
     // ---- Main track and magnet ----
     void applyMainMagnet(Project* target) const;
@@ -1119,6 +1203,8 @@ private:
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
     speed::PendingSpeed m_pendingSpeed;
+    // Made on the first "reveal": nothing reaches the desktop before.
+    std::unique_ptr<platform::FileManager> m_fileManager;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
     QCache<QString, QImage> m_layerEffectCache{131072};
     // The monitor's layers, prepared once per change of the shown project.

@@ -26,7 +26,7 @@ void addClipReferences(QSet<QString>& ids, const QString& assetId, const QJsonOb
 {
     addIfSet(ids, assetId);
     addIfSet(ids, stringOf(timing, QStringLiteral("sourceAsset")));
-    if (use == AssetUse::Kept)
+    if (use != AssetUse::OnTimeline)
         addIfSet(ids, stringOf(audioSettings, QStringLiteral("separationSourceAsset")));
 }
 
@@ -69,34 +69,44 @@ QSet<QString> onTimeline(const Project& project)
     return ids;
 }
 
-QSet<QString> kept(const Project& project)
+// What the timelines reach, for keeping (`Kept`) or for clearing (`Placed`).
+QSet<QString> reached(const Project& project, AssetUse use)
 {
     QSet<QString> ids;
-    for (const Asset& asset : project.assets) {
-        if (!asset.internalGenerated)
-            ids.insert(asset.id);
+    if (use == AssetUse::Kept) {
+        for (const Asset& asset : project.assets) {
+            if (!asset.internalGenerated)
+                ids.insert(asset.id);
+        }
     }
     for (const Clip& clip : project.clips)
-        addClipReferences(ids, clip.assetId, clip.timing, clip.audioSettings, AssetUse::Kept);
+        addClipReferences(ids, clip.assetId, clip.timing, clip.audioSettings, use);
     for (const MusicClip& clip : project.music)
-        addClipReferences(ids, clip.assetId, clip.timing, clip.audioSettings, AssetUse::Kept);
+        addClipReferences(ids, clip.assetId, clip.timing, clip.audioSettings, use);
     for (const QJsonObject& snapshot : project.otherTimelines)
         addSnapshotReferences(ids, snapshot);
-    // A converted voice keeps the asset it was made from, once, before the chains below.
-    const QJsonObject voices = project.library.value(QStringLiteral("audioResources")).toObject();
-    for (auto it = voices.begin(); it != voices.end(); ++it) {
-        const QJsonObject voice = it.value().toObject();
-        if (ids.contains(stringOf(voice, QStringLiteral("voiceResult"))))
-            addIfSet(ids, stringOf(voice, QStringLiteral("voiceBase")));
+    if (use == AssetUse::Kept) {
+        // A converted voice keeps the asset it was made from, once, before the chains below.
+        const QJsonObject voices = project.library.value(QStringLiteral("audioResources")).toObject();
+        for (auto it = voices.begin(); it != voices.end(); ++it) {
+            const QJsonObject voice = it.value().toObject();
+            if (ids.contains(stringOf(voice, QStringLiteral("voiceResult"))))
+                addIfSet(ids, stringOf(voice, QStringLiteral("voiceBase")));
+        }
     }
-    // Compounds inside compounds and chains of LUT bakes, to any depth.
+    // Keeping follows chains of LUT bakes; clearing follows every origin, since removing an
+    // origin removes what was made from it. Compounds inside compounds count to any depth.
+    static const QStringList lutOrigin{QStringLiteral("lutOriginalAsset")};
+    const QStringList& origins = use == AssetUse::Kept ? lutOrigin : assetOriginKeys();
     for (qsizetype before = -1; before != ids.size();) {
         before = ids.size();
         for (const Asset& asset : project.assets) {
             if (!ids.contains(asset.id))
                 continue;
             addSnapshotReferences(ids, project.compoundState(asset.id));
-            addIfSet(ids, stringOf(project.library.value(asset.id).toObject(), QStringLiteral("lutOriginalAsset")));
+            const QJsonObject entry = project.library.value(asset.id).toObject();
+            for (const QString& key : origins)
+                addIfSet(ids, stringOf(entry, key));
         }
     }
     return ids;
@@ -106,7 +116,14 @@ QSet<QString> kept(const Project& project)
 
 QSet<QString> assetIdsInUse(const Project& project, AssetUse use)
 {
-    return use == AssetUse::OnTimeline ? onTimeline(project) : kept(project);
+    return use == AssetUse::OnTimeline ? onTimeline(project) : reached(project, use);
+}
+
+const QStringList& assetOriginKeys()
+{
+    static const QStringList keys{QStringLiteral("lutOriginalAsset"), QStringLiteral("speedSourceAsset"),
+        QStringLiteral("effectSourceAsset"), QStringLiteral("separationSourceAsset")};
+    return keys;
 }
 
 } // namespace tesk

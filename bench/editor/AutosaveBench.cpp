@@ -1,6 +1,7 @@
 // An autosave of a project at the clip limits while 50 projects of about 1 MiB are listed,
 // next to the bare save of the same project; and one edit with its `changed` cascade, next to
 // the same edit with the controller's signals held back, with the disk look a turn adds.
+#include "BenchWait.h"
 #include "editor/EditorController.h"
 #include "editor/Import/MediaSidecar.h"
 #include "editor/Lists/AssetDiskFacts.h"
@@ -121,18 +122,6 @@ void writeListedProject(const QString& path)
         qFatal("cannot save a listed project: %s", qPrintable(error));
 }
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 struct Fixture {
     QTemporaryDir scratch;
     QString root = scratch.filePath(QStringLiteral("Projects"));
@@ -152,7 +141,7 @@ struct Fixture {
 
         editor = std::make_unique<EditorController>(nullptr, root);
         editor->openProject(QUrl::fromLocalFile(path));
-        if (!waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
+        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
             qFatal("the benchmark project did not open");
 
         // One import gives the edit benchmark something to undo and redo.
@@ -165,7 +154,7 @@ struct Fixture {
         if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
             qFatal("ffmpeg could not make the import");
         editor->importVideos({QUrl::fromLocalFile(video)});
-        if (!waitFor([this] { return !editor->isBusy(); }, 60000) || !editor->canUndo())
+        if (!bench::waitFor([this] { return !editor->isBusy(); }, 60000) || !editor->canUndo())
             qFatal("the import did not land");
         if (!editor->autoSave() || !loadProject(editor->openProjectPath(), saved, &error))
             qFatal("the opened project cannot be saved and read back: %s", qPrintable(error));

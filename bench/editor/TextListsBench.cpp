@@ -4,11 +4,13 @@
 // building and encoding its payload.
 #include "editor/Text/CaptionIndex.h"
 #include "editor/Text/TextImageUrl.h"
+#include "editor/Text/TextListModels.h"
 #include "editor/Text/TextLists.h"
 #include "model/settings/TextStyle.h"
 
 #include <QVariantList>
 #include <benchmark/benchmark.h>
+#include <utility>
 
 namespace {
 
@@ -17,19 +19,19 @@ using namespace tesk;
 constexpr int kCues = 4096;
 constexpr qint64 kCueMs = 1500;
 
-// Cues end to end on two lanes, each with a full text style, a highlight and a few markers.
+// Cues end to end on four lanes, each with a full text style, a highlight and a few markers.
 Project cueProject()
 {
     Project project;
-    project.textTracks = {TrackState{}, TrackState{}};
+    project.textTracks = {TrackState{}, TrackState{}, TrackState{}, TrackState{}};
     const QJsonObject style = textStyleDefaults();
     for (int i = 0; i < kCues; ++i) {
         TextClip clip;
         clip.id = QStringLiteral("cue-%1").arg(i);
         clip.text = QStringLiteral("第 %1 句字幕，说了一些话").arg(i);
-        clip.startMs = (i / 2) * kCueMs;
+        clip.startMs = (i / 4) * kCueMs;
         clip.durationMs = kCueMs;
-        clip.lane = i % 2;
+        clip.lane = i % 4;
         clip.enabled = true;
         clip.fontSize = 48;
         clip.highlights = {QStringLiteral("字幕")};
@@ -74,7 +76,7 @@ BENCHMARK(BM_TextClipsUnchanged)->Unit(benchmark::kMicrosecond);
 // The times a playback tick asks about: spread over the whole timeline.
 qint64 tickTime(qint64 tick)
 {
-    return (tick * 7919) % (kCues / 2 * kCueMs);
+    return (tick * 7919) % (kCues / 4 * kCueMs);
 }
 
 void BM_CaptionLinearScan(benchmark::State& state)
@@ -127,5 +129,78 @@ void BM_TextImageUrlCacheHit(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TextImageUrlCacheHit)->Unit(benchmark::kMicrosecond);
+
+// The player's case: the evaluated clip carries keys that are not drawn (its animation opacity), so
+// its style is a document of its own, compared entry by entry with the cached one.
+void BM_TextImageUrlCacheHitEvaluated(benchmark::State& state)
+{
+    TextClip clip = project().texts.at(kCues / 2);
+    clip.transform.visual.insert(QStringLiteral("textAnimationOpacity"), 1.0);
+    TextImageUrlCache cache;
+    cache.url(clip, 1920, 1080);
+    for (auto _ : state) {
+        const QString url = cache.url(clip, 1920, 1080);
+        benchmark::DoNotOptimize(url);
+    }
+}
+BENCHMARK(BM_TextImageUrlCacheHitEvaluated)->Unit(benchmark::kMicrosecond);
+
+// Two equal lists with data of their own, as the project's list after an edit elsewhere.
+std::pair<QList<TextClip>, QList<TextClip>> equalLists()
+{
+    QList<TextClip> first = project().texts;
+    first.detach();
+    QList<TextClip> second = project().texts;
+    second.detach();
+    return {first, second};
+}
+
+// The timeline model handed an equal list, against comparing the two lists field by field.
+void BM_TimelineModelSetClipsUnchanged(benchmark::State& state)
+{
+    const auto [first, second] = equalLists();
+    TimelineTextModel model;
+    model.setClips(first);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        model.setClips(flip ? second : first);
+    }
+}
+BENCHMARK(BM_TimelineModelSetClipsUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_TimelineModelBareComparison(benchmark::State& state)
+{
+    const auto [first, second] = equalLists();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(first.size() == second.size() && first == second);
+}
+BENCHMARK(BM_TimelineModelBareComparison)->Unit(benchmark::kMicrosecond);
+
+// A scroll step inside the loaded window, against the reload a zoom step makes.
+void BM_TimelineModelScrollInsideTheWindow(benchmark::State& state)
+{
+    TimelineTextModel model;
+    model.setClips(project().texts);
+    model.setViewport(600000, 660000, {}, 20, 0, 3);
+    qint64 step = 0;
+    for (auto _ : state) {
+        const qint64 start = 600000 + (++step % 2) * 1000;
+        model.setViewport(start, start + 60000, {}, 20, 0, 3);
+    }
+}
+BENCHMARK(BM_TimelineModelScrollInsideTheWindow)->Unit(benchmark::kMicrosecond);
+
+void BM_TimelineModelReloadAfterAZoom(benchmark::State& state)
+{
+    TimelineTextModel model;
+    model.setClips(project().texts);
+    qint64 step = 0;
+    for (auto _ : state) {
+        const double scale = (++step % 2) ? 20 : 21;
+        model.setViewport(600000, 660000, {}, scale, 0, 3);
+    }
+}
+BENCHMARK(BM_TimelineModelReloadAfterAZoom)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editor/Agent/AutomationBatch.h"
 
+#include "editor/Text/TextClipPlacement.h"
 #include "editor/Timeline/ClipFades.h"
 
 #include <QCryptographicHash>
@@ -70,14 +71,8 @@ QString addOperation(Project& project, const QJsonObject& op, qint64 frameMs)
         const qint64 duration = integerMember(op, QStringLiteral("duration"), 3000);
         if (value.isEmpty() || value.size() > textLimit || duration < frameMs)
             return QStringLiteral("invalid_text");
-        TextClip text;
-        text.id = newId();
-        text.text = value;
-        text.startMs = start;
+        TextClip text = newTextClip(value, start, static_cast<int>(lane));
         text.durationMs = duration;
-        text.lane = static_cast<int>(lane);
-        text.enabled = true;
-        text.fontSize = 56;
         project.texts.append(text);
         if (textTrack(project, static_cast<int>(lane)).locked)
             return QStringLiteral("locked_track");

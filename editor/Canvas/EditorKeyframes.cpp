@@ -1,6 +1,9 @@
+#include "app/UiLanguage.h"
 #include "editor/EditorController.h"
 
+#include "editor/Canvas/ClipKeyframeEdit.h"
 #include "editor/Canvas/KeyframeSections.h"
+#include "editor/Canvas/PropertyReset.h"
 
 namespace tesk {
 
@@ -14,6 +17,130 @@ QVariantList EditorController::clipKeyframes(int index) const
             {QStringLiteral("offset"), qlonglong(keyframe.offset)}});
     }
     return list;
+}
+
+QStringList EditorController::sectionKeys(const QString& group) const
+{
+    QStringList keys = groupKeys(group);
+    for (QString& key : keys)
+        key = scopedMaskKey(key);
+    return keys;
+}
+
+bool EditorController::canAddClipKeyframe() const
+{
+    const QList<int>& selected = m_selected.lists.clips;
+    if (selected.isEmpty())
+        return false;
+    for (const int index : selected) {
+        if (index < 0 || index >= m_project.clips.size() || !clipSpansTime(m_project, index, playhead()))
+            return false;
+    }
+    return true;
+}
+
+bool EditorController::clipKeyframeAt(const QString& group) const
+{
+    if (!canAddClipKeyframe())
+        return false;
+    const QStringList keys = sectionKeys(group);
+    return !keys.isEmpty() && sectionKeyedAt(m_project, m_selected.lists.clips, keys, playhead());
+}
+
+bool EditorController::toggleClipKeyframes(const QString& group)
+{
+    if (!canAddClipKeyframe())
+        return false;
+    if (isPlaying())
+        stopPlayback();
+    if (m_busy)
+        return false;
+    const QVariantMap info = selectionInfo();
+    if (!info.value(QStringLiteral("transformSupported")).toBool() || info.value(QStringLiteral("locked")).toBool())
+        return false;
+    Project candidate = m_project;
+    switch (toggleSectionKeyframes(candidate, m_selected.lists.clips, sectionKeys(group), playhead())) {
+    case KeyframeToggle::Applied:
+        return commit(std::move(candidate));
+    case KeyframeToggle::CompoundClip:
+        emit error(translated(QStringLiteral("请先解除复合片段，再添加画面关键帧。")));
+        return false;
+    case KeyframeToggle::Refused:
+        break;
+    }
+    return false;
+}
+
+bool EditorController::keyframeAction(int index, qlonglong time, const QString& action)
+{
+    if (index < 0 || index >= m_project.clips.size() || m_busy || clipBusy(m_project.clips.at(index).id))
+        return false;
+    Project candidate = m_project;
+    Clip& clip = candidate.clips[index];
+    const bool copying = action == QLatin1String("copy");
+    const bool deleting = action == QLatin1String("delete");
+    const QJsonObject gathered = gatherKeyframes(clip, time, deleting);
+    if (copying) {
+        m_keyframeClipboard = gathered;
+        emit selectionChanged();
+        return !gathered.isEmpty();
+    }
+    if (candidate.track(false, clip.lane).locked)
+        return false;
+    if (action == QLatin1String("paste")) {
+        if (m_keyframeClipboard.isEmpty() || time < clip.inMs || time >= clip.outMs)
+            return false;
+        pasteKeyframes(clip, time, m_keyframeClipboard);
+    } else if (!deleting || gathered.isEmpty()) {
+        return false;
+    }
+    return commit(std::move(candidate));
+}
+
+bool EditorController::moveClipKeyframe(int index, qlonglong from, qlonglong to)
+{
+    if (!m_editing || m_busy || isPlaying() || index < 0 || index >= m_project.clips.size())
+        return false;
+    Project candidate = m_project;
+    Clip& clip = candidate.clips[index];
+    if (candidate.track(false, clip.lane).locked || clipBusy(clip.id))
+        return false;
+    switch (moveKeyframes(clip, from, to)) {
+    case KeyframeMove::Moved:
+        return commit(std::move(candidate));
+    case KeyframeMove::Unchanged:
+        return true;
+    case KeyframeMove::Refused:
+        break;
+    }
+    return false;
+}
+
+bool EditorController::resetClipProperties(const QString& group)
+{
+    const bool gradeMask = m_canvas.gradingMask && group.startsWith(QLatin1String("mask"));
+    if (!gradeMask && isPlaying())
+        stopPlayback();
+    if (m_busy)
+        return false;
+    const QVariantMap info = selectionInfo();
+    if (!gradeMask && !info.value(QStringLiteral("transformSupported")).toBool())
+        return false;
+    if (info.value(QStringLiteral("locked")).toBool())
+        return false;
+    Project candidate = m_project;
+    for (const int index : m_selected.lists.clips) {
+        if (index < 0 || index >= candidate.clips.size())
+            return false;
+        if (gradeMask)
+            resetGradeMaskSection(candidate.clips[index], group);
+        else if (!resetSection(candidate.clips[index], group))
+            return false;
+    }
+    // An ordinary reset that finds everything at its defaults records nothing.
+    if (!gradeMask && candidate == m_project)
+        return true;
+    return commit(std::move(candidate));
 }
 
 } // namespace tesk

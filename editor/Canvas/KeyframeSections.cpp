@@ -1,8 +1,11 @@
 #include "editor/Canvas/KeyframeSections.h"
 
 #include "model/settings/ColorGrade.h"
+#include "model/settings/Matte.h"
+#include "model/settings/VisualSettings.h"
 
 #include <QJsonArray>
+#include <initializer_list>
 #include <set>
 
 namespace tesk {
@@ -41,7 +44,77 @@ void collectTimes(const QJsonObject& keys, const Clip& clip, bool audio, std::se
     }
 }
 
+QStringList keyList(std::initializer_list<const char*> names)
+{
+    QStringList keys;
+    for (const char* name : names)
+        keys.append(QLatin1String(name));
+    return keys;
+}
+
+// A mask-shape section: the shape's parameters under "mask:<id>:", or the one parameter named.
+QStringList maskGroupKeys(const QString& group)
+{
+    if (!maskParameterDefault(group).isUndefined())
+        return {group};
+    const QString type = group.section(QLatin1Char(':'), 2).mid(1);
+    if (type.isEmpty())
+        return {};
+    const QString prefix = group.section(QLatin1Char(':'), 0, 1) + QLatin1Char(':');
+    QStringList keys;
+    for (const QString& parameter : maskParameters(type))
+        keys.append(prefix + parameter);
+    return keys;
+}
+
+// An effect value of its own: every key of the effect defaults but the switches.
+bool singleEffectKey(const QString& group)
+{
+    static const QJsonObject defaults = visualEffectDefaults();
+    return defaults.contains(group) && !group.endsWith(QLatin1String("Enabled"));
+}
+
 } // namespace
+
+QStringList groupKeys(const QString& group)
+{
+    if (group == QLatin1String("filter") || group == QLatin1String("opacity") || group == QLatin1String("blend"))
+        return {QStringLiteral("opacity")};
+    if (group == QLatin1String("chroma"))
+        return keyList({"chromaColor", "chromaStrength", "chromaShadow", "chromaFeather", "chromaCleanup"});
+    if (group.startsWith(QLatin1String("grade")))
+        return colorGroup(group);
+    if (group == QLatin1String("maskOutline"))
+        return keyList({"maskOutlineType", "maskOutlineColor", "maskOutlineSize", "maskOutlineOpacity"});
+    if (group == QLatin1String("maskShadow"))
+        return keyList(
+            {"maskShadowColor", "maskShadowOpacity", "maskShadowBlur", "maskShadowDistance", "maskShadowAngle"});
+    if (group.startsWith(QLatin1String("mask:")))
+        return maskGroupKeys(group);
+    if (group == QLatin1String("deform"))
+        return keyList(
+            {"deformTLX", "deformTLY", "deformTRX", "deformTRY", "deformBLX", "deformBLY", "deformBRX", "deformBRY"});
+    if (group == QLatin1String("stroke"))
+        return keyList({"strokeColor", "strokeSize", "strokeOpacity"});
+    if (group == QLatin1String("shadow"))
+        return keyList({"shadowColor", "shadowOpacity", "shadowBlur", "shadowDistance", "shadowAngle"});
+    if (group == QLatin1String("motion"))
+        return keyList({"motionAmount", "motionFusion"});
+    if (singleEffectKey(group))
+        return {group};
+    if (group == QLatin1String("scale"))
+        return keyList({"scaleX", "scaleY"});
+    if (group == QLatin1String("position"))
+        return keyList({"x", "y"});
+    if (group == QLatin1String("rotation"))
+        return {group};
+    if (group == QLatin1String("radius"))
+        return keyList({"radius", "radiusTL", "radiusTR", "radiusBR", "radiusBL"});
+    if (group == QLatin1String("transform"))
+        return keyList(
+            {"scaleX", "scaleY", "x", "y", "rotation", "radius", "radiusTL", "radiusTR", "radiusBR", "radiusBL"});
+    return {};
+}
 
 bool keyframeSectionEnabled(const ClipTransform& transform, const QString& key)
 {

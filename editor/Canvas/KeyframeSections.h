@@ -4,8 +4,14 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace tesk {
+
+// The property keys an inspector section covers, in the section's order: a fixed section name
+// ("transform", "stroke", ...), "grade:" + a colour-grade section, "mask:" + shape id + ":" +
+// marker + shape type, or one single property key. Switches and unknown names give nothing.
+QStringList groupKeys(const QString& group);
 
 // Whether the inspector section of a visual property is switched on for the
 // clip, so that its keyframes take part in editing. A key no section claims

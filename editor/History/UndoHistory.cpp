@@ -35,6 +35,13 @@ std::optional<HistoryEntry> UndoHistory::redo(HistoryEntry present)
     return step(m_redoStack, m_undoStack, std::move(present));
 }
 
+std::optional<HistoryEntry> UndoHistory::dropNewest()
+{
+    if (m_undoStack.isEmpty())
+        return std::nullopt;
+    return m_undoStack.takeLast();
+}
+
 void UndoHistory::clear()
 {
     m_undoStack.clear();

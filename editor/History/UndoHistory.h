@@ -25,6 +25,10 @@ public:
     std::optional<HistoryEntry> undo(HistoryEntry present);
     // The mirror image of undo.
     std::optional<HistoryEntry> redo(HistoryEntry present);
+    // Takes back the newest undo point without leaving a redo step, for an edit that rolls itself
+    // back after its point was pushed: the redo list stays as the push left it, and an oldest
+    // point the push dropped stays dropped. Nothing when there is no point.
+    std::optional<HistoryEntry> dropNewest();
     void clear();
     // A saved rename reaches every point, so stepping never brings the old
     // name back.

@@ -1,6 +1,7 @@
 #include "editor/Operations/OperationScheduler.h"
 
-#include "editor/Speech/SpeechClients.h"
+#include "services/NarrationClient.h"
+#include "services/SeparationClient.h"
 
 #include <QSet>
 #include <QThread>

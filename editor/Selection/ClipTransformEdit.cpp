@@ -1,5 +1,6 @@
 #include "editor/Selection/ClipTransformEdit.h"
 
+#include "editor/Canvas/ClipKeyframeEdit.h"
 #include "editor/Selection/SelectionModel.h"
 
 #include "model/settings/ColorGrade.h"
@@ -102,25 +103,6 @@ void followUniformScale(ClipTransform& transform, const QVariantMap& values)
         transform.scaleY = transform.scaleX;
 }
 
-qint64 keyTime(const QJsonValue& entry)
-{
-    return entry.toObject().value(QLatin1String("time")).toInteger(0);
-}
-
-// Replaces the key at `time` or inserts one before the first later key.
-QJsonArray withKey(QJsonArray track, qint64 time, const QJsonValue& value)
-{
-    QJsonObject key{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}};
-    qsizetype at = 0;
-    while (at < track.size() && keyTime(track.at(at)) < time)
-        ++at;
-    if (at < track.size() && keyTime(track.at(at)) == time)
-        track.replace(at, key);
-    else
-        track.insert(at, key);
-    return track;
-}
-
 // Sets keys at `time` for every listed property that already has a track.
 void keyProperties(ClipTransform& transform, const QStringList& properties, qint64 time)
 {
@@ -136,18 +118,11 @@ void keyProperties(ClipTransform& transform, const QStringList& properties, qint
         QJsonValue value = json.value(property);
         if (value.isUndefined() && cornerKeys().contains(property))
             value = json.value(QLatin1String("radius"));
-        keys.insert(property, withKey(track, time, value));
+        keys.insert(property, withKeyframe(track, time, value));
         touched = true;
     }
     if (touched)
         transform.visual.insert(QStringLiteral("keys"), keys);
-}
-
-bool insideClip(const Project& project, int index, qint64 playhead)
-{
-    const Clip& clip = project.clips.at(index);
-    const qint64 start = project.startOf(index);
-    return playhead >= start && playhead < start + clip.length();
 }
 
 // Tracking offsets of the mask point keys of one scope at `time`.
@@ -425,7 +400,7 @@ ClipTransformOutcome editClipTransforms(Project& project, const ClipTransformReq
             keyed << QStringLiteral("scaleX") << QStringLiteral("scaleY");
         if (values.contains(QStringLiteral("radius")))
             keyed << cornerKeys();
-        if (insideClip(project, index, request.playhead))
+        if (clipSpansTime(project, index, request.playhead))
             keyProperties(transform, keyed, sourceTime);
     }
 

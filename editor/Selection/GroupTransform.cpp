@@ -1,5 +1,7 @@
 #include "editor/Selection/GroupTransform.h"
 
+#include "editor/Canvas/ClipKeyframeEdit.h"
+
 #include "editor/Selection/ClipTransformEdit.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
@@ -16,36 +18,6 @@
 #include <cmath>
 
 namespace tesk {
-
-namespace {
-
-qint64 clipTime(const Project& project, int index, qint64 playhead)
-{
-    const Clip& clip = project.clips.at(index);
-    return clip.inMs + std::min(clip.length(), std::max<qint64>(0, playhead - project.startOf(index)));
-}
-
-bool playheadInside(const Project& project, int index, qint64 playhead)
-{
-    const Clip& clip = project.clips.at(index);
-    const qint64 start = project.startOf(index);
-    return start <= playhead && playhead < start + clip.length();
-}
-
-// Replaces the key at `time` or inserts one before the first later key.
-void keyAt(QJsonObject& keys, const QString& property, qint64 time, const QJsonValue& value)
-{
-    QJsonArray track = keys.value(property).toArray();
-    qsizetype at = 0;
-    while (at < track.size() && track.at(at).toObject().value(QLatin1String("time")).toInteger(0) < time)
-        ++at;
-    if (at < track.size() && track.at(at).toObject().value(QLatin1String("time")).toInteger(0) == time)
-        track.removeAt(at);
-    track.insert(at, QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    keys.insert(property, track);
-}
-
-} // namespace
 
 QSizeF clipLayerSize(const Project& project, const Asset& asset)
 {
@@ -115,10 +87,10 @@ QVariantMap selectionBoundsOf(const Project& project, const SelectionLists& list
         const Asset* asset = project.asset(clip.assetId);
         if (!asset || asset->audioOnly)
             continue;
-        const ClipTransform evaluated = evaluatedTransform(
-            clip.transform, clipTime(project, index, playhead), kTransformReferenceWidth, kTransformReferenceHeight);
+        const ClipTransform evaluated = evaluatedTransform(clip.transform, keyframeClockAt(project, index, playhead),
+            kTransformReferenceWidth, kTransformReferenceHeight);
         add(layerBounds(clipLayerSize(project, *asset), evaluated, layerReference(project, false, false)),
-            clip.enabled && project.track(false, clip.lane).visible && playheadInside(project, index, playhead));
+            clip.enabled && project.track(false, clip.lane).visible && clipSpansTime(project, index, playhead));
     }
     for (const TextClip& text : project.texts) {
         if (!lists.texts.contains(text.id))
@@ -143,10 +115,10 @@ QList<SelectionTransformEntry> selectionTransformEntries(
         ClipTransform plain = clip.transform;
         // Clip effects animate on top of the layer; the gesture moves the layer itself.
         plain.visual.remove(QStringLiteral("clipEffects"));
-        const qint64 time = clipTime(project, index, playhead);
+        const qint64 time = keyframeClockAt(project, index, playhead);
         entries.append(
             {clip.id, false, evaluatedTransform(plain, time, kTransformReferenceWidth, kTransformReferenceHeight), time,
-                playheadInside(project, index, playhead)});
+                clipSpansTime(project, index, playhead)});
     }
     for (const TextClip& text : project.texts) {
         if (lists.texts.contains(text.id))
@@ -201,7 +173,7 @@ bool transformedSelection(Project& project, const QList<SelectionTransformEntry>
         for (const char* name : {"x", "y", "scaleX", "scaleY", "rotation"}) {
             const QString property = QLatin1String(name);
             if (keys.value(property).isArray())
-                keyAt(keys, property, entry.time, json.value(property));
+                keys.insert(property, withKeyframe(keys.value(property).toArray(), entry.time, json.value(property)));
         }
         if (!keys.isEmpty())
             target->visual.insert(QStringLiteral("keys"), keys);

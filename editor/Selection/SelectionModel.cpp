@@ -249,6 +249,23 @@ SelectionLists toggledMusic(const Project& project, const SelectionLists& presen
     return lists;
 }
 
+SelectionLists toggledText(const Project& project, const SelectionLists& present, const QString& id)
+{
+    SelectionLists lists = present;
+    if (!lists.texts.contains(id)) {
+        lists.texts.append(id);
+        return lists;
+    }
+    lists.texts.removeAll(id);
+    for (const TextClip& clip : project.texts) {
+        if (clip.id == id && !clip.groupId.isEmpty()) {
+            dropGroup(project, clip.groupId, &lists);
+            break;
+        }
+    }
+    return lists;
+}
+
 QVariantList indexVariants(const QList<int>& indices)
 {
     QVariantList result;

@@ -60,6 +60,7 @@ SelectionFocus focusFor(const Project& project, const SelectionLists& lists, con
 // then goes through resolvedSelection, which adds the rest of a new group.
 SelectionLists toggledClip(const Project& project, const SelectionLists& present, int index);
 SelectionLists toggledMusic(const Project& project, const SelectionLists& present, int index);
+SelectionLists toggledText(const Project& project, const SelectionLists& present, const QString& id);
 
 QVariantList indexVariants(const QList<int>& indices);
 QVariantList textVariants(const QStringList& ids);

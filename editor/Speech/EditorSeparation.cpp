@@ -1,6 +1,6 @@
 #include "editor/EditorController.h"
 
-#include "editor/Speech/SpeechClients.h"
+#include "services/SeparationClient.h"
 
 namespace tesk {
 
@@ -9,8 +9,7 @@ void EditorController::setupSeparation()
     setupClipExports();
 }
 
-// Gives the operation its speech-service client. The client sends its
-// request once the speech service is built.
+// Gives the operation its speech-service client; the client runs nothing until it is started.
 void EditorController::startSeparation(const std::shared_ptr<ClipOperation>& op)
 {
     if (!op || m_operations.value(op->key) != op || op->separation)

@@ -1,8 +1,11 @@
 #include "editor/EditorController.h"
 
+#include "app/UiLanguage.h"
 #include "editor/Text/TextClipEdit.h"
+#include "editor/Text/TextClipPlacement.h"
 #include "editor/Text/TextFrame.h"
 #include "editor/Text/TextLanes.h"
+#include "editor/Timeline/ToolModes.h"
 
 namespace tesk {
 
@@ -95,6 +98,94 @@ bool EditorController::moveTextSelection(qlonglong delta, int lane)
 QString EditorController::textIdAt(qlonglong time, int lane, qlonglong tolerance) const
 {
     return textClipIdAt(m_project, time, lane, tolerance);
+}
+
+bool EditorController::addTextClip(const QString& text, qlonglong start, int lane)
+{
+    if (!m_editing || m_busy || text.trimmed().isEmpty() || text.size() > 4000)
+        return false;
+    Project candidate = m_project;
+    candidate.makeExplicit();
+    const qint64 at = start < 0 ? playhead() : start;
+    if (at > kMaxProjectTimeMs)
+        return false;
+    const int chosen = laneForNewTextClip(candidate, at, lane);
+    if (chosen < 0)
+        return false;
+    const TextClip clip = newTextClip(text, at, chosen);
+    candidate.texts.append(clip);
+    if (!commitTextProject(std::move(candidate)))
+        return false;
+    selectTextClip(clip.id, false);
+    return true;
+}
+
+bool EditorController::newManualSubtitle()
+{
+    if (!addTextClip(translated(QStringLiteral("新建字幕"))))
+        return false;
+    // The cue joins the step that added it.
+    Project candidate = m_project;
+    for (TextClip& clip : candidate.texts) {
+        if (m_selected.lists.texts.contains(clip.id))
+            clip.subtitle.insert(QStringLiteral("imported"), true);
+    }
+    commit(std::move(candidate), {}, EditCommit().unrecorded().refreshing(EditCommit::Refresh::Nothing));
+    return true;
+}
+
+void EditorController::selectTextClip(const QString& id, bool additive)
+{
+    const SelectionLists lists = additive ? toggledText(m_project, m_selected.lists, id) : SelectionLists{{}, {}, {id}};
+    selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
+}
+
+void EditorController::useTextTool(const QString& id, qlonglong time, bool additive)
+{
+    if (m_toolMode == QLatin1String("split")) {
+        selectTextClip(id, false);
+        splitSelection(time, -1, false);
+        return;
+    }
+    if (m_toolMode == QLatin1String("left") || m_toolMode == QLatin1String("right")) {
+        const SelectionLists lists = sideSelection(m_project, m_toolMode == QLatin1String("left"), time, -1, false);
+        selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), textVariants(lists.texts));
+        return;
+    }
+    selectTextClip(id, additive);
+}
+
+bool EditorController::toggleTextTrack(int lane, const QString& control)
+{
+    const bool visible = control == QLatin1String("visible");
+    if (m_busy || !m_editing || lane < 0 || lane >= m_project.textTracks.size()
+        || (!visible && control != QLatin1String("locked")))
+        return false;
+    Project candidate = m_project;
+    TrackState& state = candidate.textTracks[lane];
+    if (visible)
+        state.visible = !state.visible;
+    else
+        state.locked = !state.locked;
+    const EditCommit how = EditCommit::besidePlayback().announcing(EditCommit::Announce::Caller);
+    if (!commit(std::move(candidate), {}, how))
+        return false;
+    if (visible)
+        emit previewChanged();
+    applyPlaybackStateChange(false, false);
+    return true;
+}
+
+void EditorController::setTextDragHold(const QString& id)
+{
+    m_text.textDragHold = id;
+}
+
+void EditorController::setTextViewport(qlonglong start, qlonglong end, double scale, int firstLane, int lastLane)
+{
+    const QString& hold = m_text.textDragHold;
+    m_timelineTextModel.setViewport(
+        start, end, hold.isEmpty() ? QStringList{} : QStringList{hold}, scale, firstLane, lastLane);
 }
 
 QVariantMap EditorController::selectedText() const

@@ -13,10 +13,14 @@ TextImageInputs TextImageInputs::of(const TextClip& clip, int width, int height)
 {
     TextImageInputs inputs;
     const QJsonObject& visual = clip.transform.visual;
+    // Mostly every key is a style key: the style shares the clip's document, less what is not drawn.
+    inputs.style = visual;
     for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
-        if (textStyleProperty(it.key())
-            || (it.key() == QLatin1String("fxPasses") && it.value().isArray() && !it.value().toArray().isEmpty()))
-            inputs.style.insert(it.key(), it.value());
+        const QString key = it.key();
+        const bool drawn = textStyleProperty(key)
+            || (key == QLatin1String("fxPasses") && it.value().isArray() && !it.value().toArray().isEmpty());
+        if (!drawn)
+            inputs.style.remove(key);
     }
     inputs.text = displayedText(clip);
     inputs.font = clip.fontSize;
@@ -29,8 +33,10 @@ TextImageInputs TextImageInputs::of(const TextClip& clip, int width, int height)
 
 size_t qHash(const TextImageInputs& inputs, size_t seed)
 {
-    return qHashMulti(
-        seed, inputs.style, inputs.text, inputs.font, inputs.width, inputs.height, inputs.words, inputs.graphic);
+    // The documents are left to the equality test: hashing every style value costs about as much
+    // as building the URL, and captions of one text and size rarely differ in style alone.
+    return qHashMulti(seed, inputs.text, inputs.font, inputs.width, inputs.height, inputs.words, inputs.style.size(),
+        inputs.graphic.size());
 }
 
 QString TextImageInputs::url() const

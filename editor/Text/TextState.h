@@ -19,6 +19,8 @@ struct TextState {
     // A text edit is open while typing or dragging: its later steps add no undo point, and
     // neither the autosave nor the agent's batch edits run meanwhile.
     bool liveTextEdit = false;
+    // The text clip dragged or trimmed on the timeline, which keeps a row of its own.
+    QString textDragHold;
     // Filled by the interface's reads, which are const.
     mutable TextListCache lists;
     mutable CaptionIndex captions;

@@ -53,7 +53,7 @@ MixRenderResult renderMix(const MixRenderJob& job);
 QStringList mixArguments(const MixRenderJob& job, const QStringList& inputs);
 
 // How much a streamed render renders first from the position the output wants (ms).
-inline constexpr qint64 kMixHeadMs = 4000;
+inline constexpr qint64 kMixHeadMs = 2000;
 
 // Called on the render thread once the mix file can be played: its samples' offset and size, and
 // whether all of it is there already.

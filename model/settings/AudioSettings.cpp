@@ -16,38 +16,13 @@ constexpr qsizetype maxPresetIdLength = 80;
 constexpr qsizetype maxSeparationTextLength = 128;
 constexpr double maxKeyframeTime = 9007199254740991.0;
 
-struct NumberRange {
-    double low;
-    double high;
-};
-
 const QJsonObject& cachedAudioDefaults()
 {
     static const QJsonObject defaults = audioDefaults();
     return defaults;
 }
 
-// The range of a numeric default key; false for keys without one.
-bool numberRange(const QString& key, NumberRange* range)
-{
-    if (key == QLatin1String("volumeDb"))
-        *range = {-60, 12};
-    else if (key == QLatin1String("fadeIn") || key == QLatin1String("fadeOut"))
-        *range = {0, 86400000};
-    else if (key == QLatin1String("semitones"))
-        *range = {-12, 12};
-    else if (key == QLatin1String("cents") || key == QLatin1String("pan"))
-        *range = {-100, 100};
-    else if (key == QLatin1String("channelMode"))
-        *range = {0, 2};
-    else if (key == QLatin1String("beautifyAmount"))
-        *range = {0, 100};
-    else
-        return false;
-    return true;
-}
-
-bool numberWithin(const QJsonValue& value, NumberRange range)
+bool numberWithin(const QJsonValue& value, AudioRange range)
 {
     if (!value.isDouble())
         return false;
@@ -73,8 +48,8 @@ bool validKeyframes(const QString& property, const QJsonValue& value)
     const QJsonArray keyframes = value.toArray();
     if (keyframes.size() > maxKeyframes)
         return false;
-    NumberRange range{};
-    numberRange(property, &range);
+    AudioRange range{};
+    audioSettingRange(property, &range);
     double previous = -1;
     for (const QJsonValue& entry : keyframes) {
         const QJsonObject keyframe = entry.toObject();
@@ -121,8 +96,8 @@ bool validSetting(const QString& key, const QJsonValue& value)
         return value.isBool();
     if (found.value().isString())
         return stringUpTo(value, maxPresetIdLength);
-    NumberRange range{};
-    return numberRange(key, &range) && numberWithin(value, range);
+    AudioRange range{};
+    return audioSettingRange(key, &range) && numberWithin(value, range);
 }
 
 double evaluatedKeyframes(const QJsonArray& keyframes, double t)
@@ -149,6 +124,25 @@ double evaluatedKeyframes(const QJsonArray& keyframes, double t)
 }
 
 } // namespace
+
+bool audioSettingRange(const QString& key, AudioRange* range)
+{
+    if (key == QLatin1String("volumeDb"))
+        *range = {-60, 12};
+    else if (key == QLatin1String("fadeIn") || key == QLatin1String("fadeOut"))
+        *range = {0, 86400000};
+    else if (key == QLatin1String("semitones"))
+        *range = {-12, 12};
+    else if (key == QLatin1String("cents") || key == QLatin1String("pan"))
+        *range = {-100, 100};
+    else if (key == QLatin1String("channelMode"))
+        *range = {0, 2};
+    else if (key == QLatin1String("beautifyAmount"))
+        *range = {0, 100};
+    else
+        return false;
+    return true;
+}
 
 QJsonObject audioDefaults()
 {

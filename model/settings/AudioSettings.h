@@ -20,6 +20,14 @@ QJsonObject evaluatedAudioSettings(const QJsonObject& document, int64_t timeMs);
 
 bool validAudioSettings(const QJsonObject& document);
 
+// The closed range a numeric audio setting (and its keyframes) must stay in.
+struct AudioRange {
+    double low = 0;
+    double high = 0;
+};
+// False for a key that is no numeric setting.
+bool audioSettingRange(const QString& key, AudioRange* range);
+
 // True for an audio key whose values are whole-number choices, which keyframes
 // must hold instead of blending. The audio schema has none: even channelMode
 // accepts fractions and blends.

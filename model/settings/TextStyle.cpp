@@ -121,7 +121,12 @@ QJsonObject textStyleDefaults()
 
 bool textStyleProperty(const QString& key)
 {
-    return cachedTextDefaults().contains(key) || graphicStyleProperty(key);
+    // Asked for every key of every shown text on each redraw: a hashed set, not the documents.
+    static const QSet<QString> keys = [] {
+        const QStringList names = textStyleDefaults().keys() + graphicStyleDefaults().keys();
+        return QSet<QString>(names.cbegin(), names.cend());
+    }();
+    return keys.contains(key);
 }
 
 bool validTextStyleValue(const QString& key, const QJsonValue& value)

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/Speech/SpeechClients.h"
+#include "services/SeparationClient.h"
 
 #include <QDir>
 #include <QFile>

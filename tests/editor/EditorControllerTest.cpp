@@ -218,35 +218,12 @@ TEST(EditorControllerStatus, TimelineExportOutcomesSetTheStatus)
     EXPECT_EQ(spy.count("taskCompleted"), 1);
 }
 
-// Installs a tiny English table where the program keeps its language tables.
-bool installFixtureTable(const QString& folder)
-{
-    QDir().mkpath(folder + QStringLiteral("/i18n"));
-    QFile table(folder + QStringLiteral("/i18n/en.json"));
-    if (!table.open(QIODevice::WriteOnly))
-        return false;
-    table.write(R"({"选择工程继续编辑，或新建工程开始创作。": "Choose a project to continue, or create one."})");
-    table.close();
-    QFile collection(folder + QStringLiteral("/tables.qrc"));
-    if (!collection.open(QIODevice::WriteOnly))
-        return false;
-    collection.write("<RCC><qresource prefix=\"/\"><file>i18n/en.json</file></qresource></RCC>");
-    collection.close();
-    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
-    QProcess compiler;
-    compiler.setWorkingDirectory(folder);
-    compiler.start(rcc,
-        {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("tables.rcc"), QStringLiteral("tables.qrc")});
-    if (!compiler.waitForFinished(30000) || compiler.exitCode() != 0)
-        return false;
-    return QResource::registerResource(folder + QStringLiteral("/tables.rcc"));
-}
-
 TEST(EditorControllerStatus, IsTranslatedAtEveryReadAfterALanguageSwitch)
 {
     // The program's own English table, once compiled in, takes precedence over this one.
     const QString scratch = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath()) + QStringLiteral("/tables");
-    ASSERT_TRUE(installFixtureTable(scratch));
+    ASSERT_TRUE(installFixtureTable(
+        scratch, R"({"选择工程继续编辑，或新建工程开始创作。": "Choose a project to continue, or create one."})"));
     UiLanguage* language = UiLanguage::instance();
     ASSERT_NE(language, nullptr);
     language->setLanguage(QStringLiteral("zh"));

@@ -5,6 +5,10 @@
 #include "model/ProjectFile.h"
 
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +112,30 @@ public:
 private:
     std::map<std::string, std::unique_ptr<QSignalSpy>> m_spies;
 };
+
+// Installs `table` as the English table where the program keeps its language tables, compiled
+// into a resource file in `folder`.
+inline bool installFixtureTable(const QString& folder, const QByteArray& table)
+{
+    QDir().mkpath(folder + QStringLiteral("/i18n"));
+    QFile file(folder + QStringLiteral("/i18n/en.json"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(table) != table.size())
+        return false;
+    file.close();
+    QFile collection(folder + QStringLiteral("/tables.qrc"));
+    if (!collection.open(QIODevice::WriteOnly))
+        return false;
+    collection.write("<RCC><qresource prefix=\"/\"><file>i18n/en.json</file></qresource></RCC>");
+    collection.close();
+    const QString rcc = QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/rcc");
+    QProcess compiler;
+    compiler.setWorkingDirectory(folder);
+    compiler.start(rcc,
+        {QStringLiteral("--binary"), QStringLiteral("-o"), QStringLiteral("tables.rcc"), QStringLiteral("tables.qrc")});
+    if (!compiler.waitForFinished(30000) || compiler.exitCode() != 0)
+        return false;
+    return QResource::registerResource(folder + QStringLiteral("/tables.rcc"));
+}
 
 // A project with `count` assets of 10 s each and one clip per asset on the main track.
 inline Project projectWithClips(int count)

@@ -1,7 +1,8 @@
 #include "EditorTestSupport.h"
 
 #include "editor/Operations/OperationScheduler.h"
-#include "editor/Speech/SpeechClients.h"
+#include "services/NarrationClient.h"
+#include "services/SeparationClient.h"
 
 #include <QProcess>
 #include <QThread>

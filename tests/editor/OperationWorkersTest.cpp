@@ -1,7 +1,8 @@
 #include "editor/Operations/OperationWorkers.h"
 
-#include "editor/Speech/SpeechClients.h"
 #include "media/MediaProbe.h"
+#include "services/NarrationClient.h"
+#include "services/SeparationClient.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -17,7 +17,8 @@ HistoryEntry point(qint64 tag)
 struct StepsCase {
     const char* name;
     // "p" records a point of the present state and makes an edit, "u" undoes,
-    // "r" redoes; a number repeats the step.
+    // "r" redoes, "d" takes the newest point back as the present state without
+    // a redo step; a number repeats the step.
     QString steps;
     int undoCount;
     int redoCount;
@@ -49,8 +50,10 @@ TEST_P(UndoHistorySteps, KeepTheListsWithinTheLimit)
                 history.push(point(present));
                 present = ++edits;
             } else {
-                const std::optional<HistoryEntry> entry
-                    = token.front() == QLatin1Char('u') ? history.undo(point(present)) : history.redo(point(present));
+                const QChar step = token.front();
+                const std::optional<HistoryEntry> entry = step == QLatin1Char('d') ? history.dropNewest()
+                    : step == QLatin1Char('u')                                     ? history.undo(point(present))
+                                                                                   : history.redo(point(present));
                 if (entry)
                     present = entry->playhead;
             }
@@ -78,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Steps, UndoHistorySteps,
         StepsCase{"a_new_point_empties_the_redo_list", "p5 u3 p", 3, 0, 6, 0, 2, -1},
         StepsCase{"interleaved_steps_move_entries_between_the_lists", "p100" + QString(" u2 r").repeated(30), 70, 30,
             70, 0, 69, 71},
-        StepsCase{"redo_at_the_limit_drops_nothing", "p100 u100 r100", 100, 0, 100, 0, 99, -1}));
+        StepsCase{"redo_at_the_limit_drops_nothing", "p100 u100 r100", 100, 0, 100, 0, 99, -1},
+        StepsCase{"a_point_taken_back_leaves_the_redo_list_the_push_cleared", "p3 u p d", 2, 0, 2, 0, 1, -1},
+        StepsCase{"a_point_taken_back_from_a_full_list_keeps_the_oldest_lost", "p100 p d", 99, 0, 100, 1, 99, -1},
+        StepsCase{"nothing_to_take_back", "d", 0, 0, 0, -1, -1, -1}));
 
 TEST(UndoHistory, ARenameReachesEveryPointAndClearEmptiesBoth)
 {

@@ -45,17 +45,18 @@ void setEntry(Project& project, const QString& id, const QString& key, const QJs
 
 using Ids = QSet<QString>;
 
-TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
+TEST(AssetsInUse, OneRuleAnswersTheTimelineTheClosingAndTheClearingQuestions)
 {
     struct Row {
         const char* name;
         std::function<void(Project&)> build;
         Ids onTimeline;
         Ids kept;
+        Ids placed;
     };
     const Row rows[] = {
         {"an empty timeline uses nothing, and keeps only what the user brought in",
-            [](Project& p) { p.assets[7].internalGenerated = false; }, {}, {"h"}},
+            [](Project& p) { p.assets[7].internalGenerated = false; }, {}, {"h"}, {}},
         {"main clips and music clips play their assets",
             [](Project& p) {
                 p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
@@ -64,33 +65,33 @@ TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
                 music.assetId = QStringLiteral("b");
                 p.music.append(music);
             },
-            {"a", "b"}, {"a", "b"}},
+            {"a", "b"}, {"a", "b"}, {"a", "b"}},
         {"a speed source counts on both questions",
             [](Project& p) {
                 Clip clip = makeClip(QStringLiteral("a"), 0, 1000);
                 clip.timing.insert(QStringLiteral("sourceAsset"), QStringLiteral("c"));
                 p.clips.append(clip);
             },
-            {"a", "c"}, {"a", "c"}},
+            {"a", "c"}, {"a", "c"}, {"a", "c"}},
         {"the original of an effect-processed clip is added but not kept by that alone",
             [](Project& p) {
                 p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
                 setEntry(p, QStringLiteral("a"), QStringLiteral("effectSourceAsset"), QStringLiteral("d"));
             },
-            {"a", "d"}, {"a"}},
+            {"a", "d"}, {"a"}, {"a", "d"}},
         {"a separated sound's source is kept but not played",
             [](Project& p) {
                 Clip clip = makeClip(QStringLiteral("a"), 0, 1000);
                 clip.audioSettings.insert(QStringLiteral("separationSourceAsset"), QStringLiteral("e"));
                 p.clips.append(clip);
             },
-            {"a"}, {"a", "e"}},
+            {"a"}, {"a", "e"}, {"a", "e"}},
         {"another timeline's clips are kept, not added",
             [](Project& p) {
                 p.otherTimelines.append(timeline(QStringLiteral("t2"), {snapshotClip(QStringLiteral("f"))},
                     {snapshotClip(QStringLiteral("g"), QStringLiteral("h"))}));
             },
-            {}, {"f", "g", "h"}},
+            {}, {"f", "g", "h"}, {"f", "g", "h"}},
         {"a compound keeps its inner media, compounds inside compounds to any depth",
             [](Project& p) {
                 p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
@@ -99,14 +100,22 @@ TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
                 setEntry(p, QStringLiteral("b"), QStringLiteral("compoundSnapshot"),
                     timeline(QStringLiteral("inner-b"), {snapshotClip(QStringLiteral("c"))}));
             },
-            {"a"}, {"a", "b", "c"}},
+            {"a"}, {"a", "b", "c"}, {"a", "b", "c"}},
         {"a chain of LUT bakes keeps every original",
             [](Project& p) {
                 p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
                 setEntry(p, QStringLiteral("a"), QStringLiteral("lutOriginalAsset"), QStringLiteral("b"));
                 setEntry(p, QStringLiteral("b"), QStringLiteral("lutOriginalAsset"), QStringLiteral("c"));
             },
-            {"a"}, {"a", "b", "c"}},
+            {"a"}, {"a", "b", "c"}, {"a", "b", "c"}},
+        {"clearing keeps every origin of a placed asset, to any depth, and nothing made from it",
+            [](Project& p) {
+                p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
+                setEntry(p, QStringLiteral("a"), QStringLiteral("speedSourceAsset"), QStringLiteral("b"));
+                setEntry(p, QStringLiteral("b"), QStringLiteral("separationSourceAsset"), QStringLiteral("c"));
+                setEntry(p, QStringLiteral("g"), QStringLiteral("effectSourceAsset"), QStringLiteral("a"));
+            },
+            {"a"}, {"a"}, {"a", "b", "c"}},
         {"a converted voice keeps its base; an unused conversion keeps nothing",
             [](Project& p) {
                 p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
@@ -118,7 +127,7 @@ TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
                             QJsonObject{{QStringLiteral("voiceResult"), QStringLiteral("g")},
                                 {QStringLiteral("voiceBase"), QStringLiteral("h")}}}});
             },
-            {"a"}, {"a", "b"}},
+            {"a"}, {"a", "b"}, {"a"}},
         {"the voice rule runs once, before the compound chains",
             [](Project& p) {
                 p.clips.append(makeClip(QStringLiteral("a"), 0, 1000));
@@ -129,7 +138,7 @@ TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
                         QJsonObject{{QStringLiteral("voiceResult"), QStringLiteral("b")},
                             {QStringLiteral("voiceBase"), QStringLiteral("c")}}}});
             },
-            {"a"}, {"a", "b"}},
+            {"a"}, {"a", "b"}, {"a", "b"}},
         {"references that are not strings name nothing",
             [](Project& p) {
                 Clip clip = makeClip(QStringLiteral("a"), 0, 1000);
@@ -137,7 +146,7 @@ TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
                 p.clips.append(clip);
                 setEntry(p, QStringLiteral("a"), QStringLiteral("effectSourceAsset"), true);
             },
-            {"a"}, {"a"}},
+            {"a"}, {"a"}, {"a"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -145,6 +154,7 @@ TEST(AssetsInUse, OneRuleAnswersTheTimelineAndTheClosingQuestions)
         row.build(project);
         EXPECT_EQ(assetIdsInUse(project, AssetUse::OnTimeline), row.onTimeline);
         EXPECT_EQ(assetIdsInUse(project, AssetUse::Kept), row.kept);
+        EXPECT_EQ(assetIdsInUse(project, AssetUse::Placed), row.placed);
     }
 }
 

@@ -34,6 +34,7 @@ QtObject {
     property real audioLevelLeft: -60
     property real audioLevelRight: -60
     property string selectedEffect: ""
+    property bool canAddClipKeyframe: false
     property var clips: []
     property var musicClips: []
     property var textTrackRows: []
@@ -49,6 +50,7 @@ QtObject {
     property int primaryVideoLane: 0
     property real contentDuration: 0
     property var assets: []
+    property var libraryFolders: []
     property var textClips: []
     property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
     property var playbackStates: ({})
@@ -62,6 +64,9 @@ QtObject {
     property bool recording: false
     property var seamTransitions: []
     property var compoundPreviews: ({})
+    property var recentProjects: []
+    // The audio page's map: with nothing selected, the defaults shown as unavailable.
+    property var audioSettings: ({ available: false, canKeyframe: false, detached: false, length: 0, mixed: [] })
     property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
@@ -105,6 +110,7 @@ QtObject {
     property var renderedTextIds: []
     property var renderedTextClips: []
     property var subtitleCorrections: []
+    property var subtitleOptions: ({ sourceLanguage: "auto", targetLanguage: "en", vocabulary: [] })
     property var selectedText: ({})
     // Text frames by id, as `textFrame` answers them.
     property var textFrames: ({})
@@ -148,6 +154,10 @@ QtObject {
         }
         return closed
     }
+    function newProject() { return record("newProject", arguments) }
+    function openProject(url) { return record("openProject", arguments) }
+    function openRecentProject(path) { return record("openRecentProject", arguments) }
+    function deleteProject(path) { return record("deleteProject", arguments) }
     function watchEditorWindow(window) { return record("watchEditorWindow", arguments) }
     function endAxisPreview() { return record("endAxisPreview", arguments) }
     function endLibraryPreview() { return record("endLibraryPreview", arguments) }
@@ -235,6 +245,15 @@ QtObject {
     }
     function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
     function moveClipKeyframe(index, from, to) { return record("moveClipKeyframe", arguments) === true }
+    // Read inside bindings, so it answers without recording.
+    function clipKeyframeAt(group) { return answers.clipKeyframeAt === true }
+    function toggleClipKeyframes(group) { return record("toggleClipKeyframes", arguments) === true }
+    function resetClipProperties(group) { return record("resetClipProperties", arguments) === true }
+    function addAdjustmentClip(start) { return record("addAdjustmentClip", arguments) === true }
+    // Read inside bindings, so it answers without recording: a test's list, else none.
+    function adjustmentPresets() { return answers.adjustmentPresets || [] }
+    function saveAdjustmentPreset(name) { return record("saveAdjustmentPreset", arguments) }
+    function applyAdjustmentPreset(id) { return record("applyAdjustmentPreset", arguments) === true }
     function selectTextClip(id, additive) {
         selectedTextIds = additive === true ? toggledText(selectedTextIds, id) : [id]
         return record("selectTextClip", arguments)
@@ -243,7 +262,7 @@ QtObject {
         return list.indexOf(id) >= 0 ? list.filter(function(value) { return value !== id }) : list.concat([id])
     }
     function setTextDragHold(id) { return record("setTextDragHold", arguments) }
-    function useTextTool(id, time) { return record("useTextTool", arguments) }
+    function useTextTool(id, time, additive) { return record("useTextTool", arguments) }
     // Planners of the drop area: a test's answer, else no plan; snapping keeps the time.
     function answerOr(name, args, fallback) {
         var answer = record(name, args)
@@ -282,17 +301,38 @@ QtObject {
     }
     function addLibraryMedia(id, local, time, lane) { return record("addLibraryMedia", arguments) }
     function libraryDropPlan(request) { return answerOr("libraryDropPlan", arguments, {}) }
-    function libraryAction(request) { return record("libraryAction", arguments) === true }
+    // The library's verbs (action, indices, value, parentFolder), and the resource library's
+    // one-map form (request) under the same name.
+    function libraryAction(action, indices, value, parentFolder) {
+        return record("libraryAction", arguments) === true
+    }
+    function deleteAssets(indices) { return record("deleteAssets", arguments) === true }
+    function deleteLibraryItems(assets, folders) { return record("deleteLibraryItems", arguments) === true }
+    function moveLibraryItems(assets, folders, target) { return record("moveLibraryItems", arguments) === true }
+    function createFolderFromItems(assets, folders, parent) {
+        return record("createFolderFromItems", arguments) === true
+    }
     function applyResource(id, target, time) { return record("applyResource", arguments) }
     function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
     function updateTextClip(id, values, finish) { return record("updateTextClip", arguments) === true }
     function addTextTrack() { return record("addTextTrack", arguments) === true }
     function removeTextTrack(lane) { return record("removeTextTrack", arguments) === true }
     function moveTextSelection(delta, lane) { return record("moveTextSelection", arguments) === true }
+    function addTextClip(text, start, lane) { return record("addTextClip", arguments) === true }
+    function newManualSubtitle() { return record("newManualSubtitle", arguments) === true }
+    function toggleTextTrack(lane, control) { return record("toggleTextTrack", arguments) === true }
+    function importSubtitles(path) { return record("importSubtitles", arguments) === true }
+    function setSubtitleOption(key, value) { return record("setSubtitleOption", arguments) === true }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
     function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+    function setAudioSettings(values) { return record("setAudioSettings", arguments) === true }
+    function resetAudioSettings(group) { return record("resetAudioSettings", arguments) === true }
+    function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
+    function toggleAudioKeyframes(group) { return record("toggleAudioKeyframes", arguments) === true }
+    function audioKeyframeAt(group) { return record("audioKeyframeAt", arguments) === true }
+    function audioPresetCatalog(kind) { return answerOr("audioPresetCatalog", arguments, []) }
     function configureSpeed(values) { return record("configureSpeed", arguments) === true }
     function editSpeedNode(index, time, left, right) { return record("editSpeedNode", arguments) === true }
     function addSpeedNode() { return record("addSpeedNode", arguments) === true }
@@ -366,6 +406,7 @@ QtObject {
         audioLevelLeft: -60,
         audioLevelRight: -60,
         selectedEffect: "",
+        canAddClipKeyframe: false,
         clips: [],
         musicClips: [],
         textTrackRows: [],
@@ -381,6 +422,7 @@ QtObject {
         primaryVideoLane: 0,
         contentDuration: 0,
         assets: [],
+        libraryFolders: [],
         textClips: [],
         timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
         playbackStates: {},
@@ -394,6 +436,8 @@ QtObject {
         recording: false,
         seamTransitions: [],
         compoundPreviews: {},
+        recentProjects: [],
+        audioSettings: { available: false, canKeyframe: false, detached: false, length: 0, mixed: [] },
         speedSettings: { available: false, editable: false, nodes: [], inClip: false },
         toolMode: "select",
         selectedTextIds: [],

@@ -1,6 +1,7 @@
 #include "PulseNullSink.h"
 
 #include "ScopedEnvironment.h"
+#include "ToolRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -166,13 +167,7 @@ bool PulseNullSink::start()
 void PulseNullSink::stop()
 {
     m_inProcess.clear();
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(5000)) {
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
+    endDaemon(m_daemon);
 }
 
 void PulseNullSink::crash()

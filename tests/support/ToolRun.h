@@ -43,6 +43,18 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments, int
     return run;
 }
 
+// Ends a daemon a test started: asks it to stop, and kills it when it has not within 5 s.
+inline void endDaemon(QProcess& daemon)
+{
+    if (daemon.state() == QProcess::NotRunning)
+        return;
+    daemon.terminate();
+    if (!daemon.waitForFinished(5000)) {
+        daemon.kill();
+        daemon.waitForFinished(5000);
+    }
+}
+
 // The ffmpeg the program itself runs.
 inline ToolRun runFfmpeg(const QStringList& arguments, int timeoutMs = 120000)
 {

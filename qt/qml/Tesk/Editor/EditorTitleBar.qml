@@ -36,28 +36,14 @@ Rectangle {
             titleBar.window.releaseFocus(projectNameField)
     }
 
-    MouseArea {
+    TitleDragArea {
         id: titleDrag
-
-        property point pressPosition: Qt.point(0, 0)
-
         objectName: "titleDragArea"
+        targetWindow: titleBar.window
         x: 0
         y: 0
         height: parent.height
         width: Math.max(0, titleRow.x + titleControls.x - 6)
-        acceptedButtons: Qt.LeftButton
-        onPressed: mouse => pressPosition = Qt.point(mouse.x, mouse.y)
-        onDoubleClicked: titleBar.window.toggleMaximized()
-
-        DragHandler {
-            target: null
-            acceptedButtons: Qt.LeftButton
-            onActiveChanged: {
-                if (active)
-                    editor.windowAppearance.startTitleDrag(titleBar.window, titleDrag.pressPosition)
-            }
-        }
     }
 
     RowLayout {

@@ -5,6 +5,7 @@ import Tesk
 import "../Editor/EditorLayout.js" as EditorLayout
 import "../Editor/EditorText.js" as EditorText
 import "../Player/PlayerView.js" as PlayerView
+import "WindowFonts.js" as WindowFonts
 
 // The editor window of an open project: its own frame and title bar, the four panels in the
 // split view or a custom layout, drawers for small windows, the agent dock and the status bar.
@@ -110,13 +111,7 @@ ApplicationWindow {
     readonly property bool timelineWorkSettling: settleTimelineWork.running
 
     function fontFamily(language) {
-        if (language === "hi")
-            return "Noto Sans Devanagari"
-        if (Qt.platform.os !== "windows")
-            return "sans-serif"
-        var families = { "zh-TW": "Microsoft JhengHei UI", ar: "Segoe UI", ja: "Yu Gothic UI", ko: "Malgun Gothic",
-                         zh: "Microsoft YaHei UI" }
-        return families[language] || "Segoe UI"
+        return WindowFonts.family(language, Qt.platform.os)
     }
 
     function clampPlayerPan() {

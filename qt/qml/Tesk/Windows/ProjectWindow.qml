@@ -1,155 +1,593 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import Tesk
 import "../Controls/QtDialogLook.js" as QtDialogLook
+import "../Editor/EditorText.js" as EditorText
+import "ProjectLayout.js" as ProjectLayout
+import "WindowFonts.js" as WindowFonts
 
-// The project window: create a project, or open one from disk or from the recent list.
+// The home of the application: the saved projects with their covers, a new project, a project
+// file from disk, the interface language and the account. Closing it while nothing is edited
+// ends the program.
 ApplicationWindow {
     id: window
-    title: "Tesk"
-    width: 1280
-    height: 800
+
+    objectName: "projectWindow"
+    width: 1180
+    height: 780
     minimumWidth: 480
     minimumHeight: 420
-    color: "#101822"
-    // The dark roles reach its buttons and the open dialog too. A window takes a copy of the
-    // palette it is given: a change of theme gives it again.
+    visible: false
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
+           | Qt.WindowCloseButtonHint
+    title: qsTr("工程列表 — Tesk")
+    color: Tone.color("#101215")
+    font.pixelSize: Tone.px(13)
+    font.family: WindowFonts.family(i18n.language, Qt.platform.os)
+
+    // A window takes a copy of the palette it is given: a change of theme gives it again.
     palette: themePalette
     readonly property DarkPalette themePalette: DarkPalette {
         onChanged: window.palette = window.themePalette
     }
 
-    readonly property real fontScale: editor.preferences.fontScale
+    readonly property color muted: Tone.color("#8a95a5")
+    readonly property color accent: Tone.color("#87edc4")
+    readonly property var projects: editor.recentProjects || []
+    readonly property alias openDialog: openDialog
+    readonly property alias openShortcut: openShortcut
+    readonly property alias deleteDialog: deleteDialog
+    readonly property alias topToasts: toastStack
 
-    function tone(base) {
-        return editor.preferences.themedColor(base, editor.preferences.theme)
+    function time(ms) {
+        return EditorText.time(ms)
     }
 
-    // A local path as a file URL, each part escaped so "#" or "?" in a name stay part of it.
-    function fileUrl(path) {
-        return "file://" + path.split("/").map(encodeURIComponent).join("/")
+    function showToast(message) {
+        toastStack.show(message)
     }
 
-    function openProjectUrl(url) {
-        editor.openProject(url)
+    function toggleMaximized() {
+        if (maximizeButton.maximized)
+            showNormal()
+        else
+            showMaximized()
     }
 
-    // Closing the project window while nothing is edited ends the program.
+    // Read at the press: a hidden window offers nothing, and a busy editor opens nothing.
+    function openFromShortcut() {
+        if (visible && !editor.busy)
+            openDialog.open()
+    }
+
+    function askToDelete(path, title) {
+        deleteDialog.projectPath = path
+        deleteDialog.projectTitle = title
+        deleteDialog.open()
+    }
+
+    // Closing the project window while nothing is edited ends the program; while a project is
+    // open the switcher only hides it.
     onClosing: {
         if (!editor.editing)
             Qt.quit()
     }
 
+    onVisibleChanged: {
+        if (visible)
+            editor.account.refresh()
+    }
+
+    Component.onCompleted: editor.windowAppearance.setCaptionItems(window, titleDrag, maximizeButton, minimizeButton,
+                                                                   closeButton)
+
+    Connections {
+        target: editor
+        function onError(message) {
+            if (!editor.editing)
+                toastStack.show(message)
+        }
+        function onTaskCompleted(message) {
+            if (!editor.editing)
+                toastStack.show(message, true)
+        }
+    }
+
+    Shortcut {
+        id: openShortcut
+        sequence: "Ctrl+O"
+        enabled: !editor.busy
+        onActivated: window.openFromShortcut()
+    }
+
     FileDialog {
         id: openDialog
         objectName: "openProjectDialog"
-        title: qsTr("打开工程")
+        title: qsTr("打开 Tesk 工程")
+        // The pattern in parentheses stays "(*.tesk)" in every language.
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
-        onAccepted: window.openProjectUrl(selectedFile)
+        onAccepted: editor.openProject(selectedFile)
         onVisibleChanged: {
             if (visible)
                 QtDialogLook.darkenPathBar(window.contentItem, window.palette.base)
         }
     }
 
-    Column {
-        id: header
-        x: 48
-        y: 40
-        spacing: 18
+    Rectangle {
+        id: titleBar
+        objectName: "projectTitleBar"
+        width: parent.width
+        height: ProjectLayout.titleBarHeight
+        color: Tone.color("#191c21")
 
-        Text {
-            text: "TESK"
-            font.pixelSize: 28
-            font.bold: true
-            font.letterSpacing: 6
-            color: window.tone("#e2fff2")
+        TitleDragArea {
+            id: titleDrag
+            objectName: "projectTitleDragArea"
+            targetWindow: window
+            x: 0
+            y: 0
+            height: parent.height
+            width: Math.max(0, titleRow.x + titleControls.x - 6)
         }
 
-        Row {
-            spacing: 12
+        RowLayout {
+            id: titleRow
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            spacing: 10
 
-            Button {
-                objectName: "newProjectButton"
-                text: qsTr("新建工程")
-                font.pixelSize: 14 * window.fontScale
-                onClicked: editor.newProject()
+            Image {
+                source: "qrc:/brand/tesk.svg"
+                sourceSize: Qt.size(64, 64)
+                Layout.preferredWidth: 29
+                Layout.preferredHeight: 29
+            }
+
+            Text {
+                text: "TESK"
+                color: Tone.color("#e3e7ed")
+                font.pixelSize: Tone.px(14)
+                font.bold: true
+                font.letterSpacing: 3
+            }
+
+            Rectangle {
+                Layout.preferredWidth: 1
+                Layout.preferredHeight: 18
+                Layout.leftMargin: 4
+                Layout.rightMargin: 4
+                color: Tone.color("#343a43")
+            }
+
+            Text {
+                text: qsTr("工程列表")
+                color: Tone.color("#c0c8d4")
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            RowLayout {
+                id: titleControls
+                spacing: 10
+
+                AccountButton {
+                    objectName: "projectLoginButton"
+                    targetWindow: window
+                }
+
+                Row {
+                    Layout.leftMargin: 6
+                    Layout.alignment: Qt.AlignTop
+
+                    WindowCaptionButton {
+                        id: minimizeButton
+                        objectName: "projectMinimizeButton"
+                        targetWindow: window
+                        kind: "minimize"
+                    }
+
+                    WindowCaptionButton {
+                        id: maximizeButton
+                        objectName: "projectMaximizeButton"
+                        targetWindow: window
+                        kind: "maximize"
+                    }
+
+                    WindowCaptionButton {
+                        id: closeButton
+                        objectName: "projectCloseButton"
+                        targetWindow: window
+                        kind: "close"
+                        closeDescription: qsTr("退出 Tesk")
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: home
+        objectName: "projectHome"
+        anchors.fill: parent
+        anchors.leftMargin: ProjectLayout.sideMargin(window.width)
+        anchors.rightMargin: ProjectLayout.sideMargin(window.width)
+        anchors.bottomMargin: ProjectLayout.sideMargin(window.width)
+        anchors.topMargin: ProjectLayout.topMargin(window.height)
+        spacing: ProjectLayout.rowSpacing(window.height)
+        enabled: !editor.busy
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 14
+
+            Text {
+                objectName: "myProjectsTitle"
+                text: qsTr("我的工程")
+                color: Tone.color("#e3e7ed")
+                font.pixelSize: Tone.px(26)
+                font.bold: true
             }
 
             Button {
-                objectName: "openProjectButton"
-                text: qsTr("打开工程")
-                font.pixelSize: 14 * window.fontScale
+                id: languageButton
+                objectName: "languageButton"
+
+                readonly property var entry: ProjectLayout.languageEntry(i18n.languages, i18n.language)
+
+                implicitHeight: 30
+                implicitWidth: languageContent.implicitWidth + 20
+                Layout.preferredHeight: 30
+                Layout.preferredWidth: implicitWidth
+                hoverEnabled: true
+                focusPolicy: Qt.NoFocus
+                text: (entry ? entry.name : "简体中文") + " ▾"
+                onClicked: languageMenu.toggleFrom(languageButton)
+
+                contentItem: Item {
+                    implicitWidth: languageContent.implicitWidth
+                    implicitHeight: languageContent.implicitHeight
+
+                    Row {
+                        id: languageContent
+                        anchors.centerIn: parent
+                        spacing: 6
+
+                        Image {
+                            objectName: "languageFlag"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 20
+                            height: 14
+                            sourceSize: Qt.size(40, 28)
+                            fillMode: Image.PreserveAspectFit
+                            source: languageButton.entry ? languageButton.entry.flag : "qrc:/flags/cn.svg"
+                        }
+
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: languageButton.text
+                            textFormat: Text.PlainText
+                            color: Tone.color("#dce4ed")
+                            font.pixelSize: Tone.px(11)
+                            font.family: i18n.language === "hi" ? "Noto Sans Devanagari" : window.font.family
+                        }
+                    }
+                }
+
+                background: Rectangle {
+                    radius: 6
+                    color: languageButton.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
+                    border.color: Tone.color("#424c58")
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+            }
+
+            Text {
+                objectName: "autoSaveHint"
+                visible: ProjectLayout.showsHint(window.width)
+                text: qsTr("退出编辑时自动保存")
+                color: window.accent
+            }
+        }
+
+        Row {
+            spacing: ProjectLayout.cardGap
+
+            ProjectActionCard {
+                objectName: "newProjectCard"
+                width: ProjectLayout.actionCardWidth(window.width, home.width, grid.width)
+                height: ProjectLayout.actionCardHeight(window.height)
+                onClicked: editor.newProject()
+            }
+
+            ProjectActionCard {
+                objectName: "openProjectCard"
+                openExisting: true
+                width: ProjectLayout.actionCardWidth(window.width, home.width, grid.width)
+                height: ProjectLayout.actionCardHeight(window.height)
                 onClicked: openDialog.open()
             }
         }
 
-        Text {
-            objectName: "projectStatus"
-            width: window.width - 96
-            text: editor.status
-            color: window.tone("#bdd5d1")
-            font.pixelSize: 12 * window.fontScale
-            elide: Text.ElideRight
+        Rectangle {
+            objectName: "projectsSeparator"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Tone.color("#343c46")
         }
-    }
 
-    GridView {
-        id: projects
-        objectName: "recentProjects"
-        anchors.top: header.bottom
-        anchors.topMargin: 24
-        anchors.left: parent.left
-        anchors.leftMargin: 48
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        clip: true
-        cellWidth: 216
-        cellHeight: 158
-        model: editor.recentProjects
+        Row {
+            spacing: 10
 
-        delegate: Item {
-            objectName: "projectCard-" + index
-            width: 204
-            height: 146
-            required property var modelData
-            required property int index
-
-            Rectangle {
-                anchors.fill: parent
-                radius: 8
-                color: cardArea.containsMouse ? window.tone("#1d2a36") : window.tone("#16202b")
-            }
-
-            Image {
-                id: cover
-                x: 6
-                y: 6
-                width: 192
-                height: 108
-                asynchronous: true
-                cache: true
-                source: modelData.thumbnail || ""
-                fillMode: Image.PreserveAspectFit
+            Text {
+                id: listTitle
+                text: qsTr("已保存的工程")
+                color: Tone.color("#e3e7ed")
+                font.pixelSize: Tone.px(15)
+                font.bold: true
             }
 
             Text {
-                x: 8
-                y: 120
-                width: 188
-                text: modelData.name || ""
-                color: window.tone("#e2fff2")
-                font.pixelSize: 12 * window.fontScale
-                elide: Text.ElideRight
-            }
-
-            MouseArea {
-                id: cardArea
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: window.openProjectUrl(window.fileUrl(modelData.path))
+                objectName: "projectsCount"
+                anchors.baseline: listTitle.baseline
+                text: window.projects.length + qsTr(" 个工程 · 最近编辑优先")
+                color: window.muted
             }
         }
+
+        GridView {
+            id: grid
+            objectName: "projectsGrid"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: window.projects
+            cellWidth: ProjectLayout.cellWidth(width)
+            cellHeight: ProjectLayout.cellHeight(window.width)
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: Item {
+                id: cell
+
+                required property var modelData
+                required property int index
+
+                width: grid.cellWidth
+                height: grid.cellHeight
+
+                Rectangle {
+                    id: card
+                    objectName: "projectCard" + (cell.index + 1)
+                    width: Math.max(0, cell.width - ProjectLayout.cardGap)
+                    height: Math.max(0, cell.height - ProjectLayout.cardGap)
+                    radius: 12
+                    color: Tone.color("#1c2128")
+                    border.color: cardArea.containsMouse ? window.accent : Tone.color("#303741")
+
+                    MouseArea {
+                        id: cardArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: editor.openRecentProject(cell.modelData.path)
+                    }
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: 16
+                        spacing: 10
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            radius: 7
+                            color: Tone.color("#252e3a")
+                            clip: true
+
+                            Image {
+                                id: cover
+                                objectName: "projectCover"
+                                anchors.fill: parent
+                                asynchronous: true
+                                cache: true
+                                fillMode: Image.PreserveAspectCrop
+                                source: cell.modelData.thumbnail || ""
+                            }
+
+                            Image {
+                                objectName: "projectCoverPlaceholder"
+                                anchors.centerIn: parent
+                                width: 52
+                                height: 52
+                                sourceSize: Qt.size(104, 104)
+                                visible: cover.status !== Image.Ready
+                                source: "qrc:/brand/tesk.svg"
+                            }
+
+                            Text {
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                anchors.margins: 10
+                                text: window.time(cell.modelData.duration)
+                                color: Tone.color("#cad3de")
+                                font.pixelSize: Tone.px(11)
+                            }
+                        }
+
+                        // Names and dates come from project files: plain text only.
+                        Text {
+                            objectName: "projectName"
+                            Layout.fillWidth: true
+                            text: cell.modelData.name || ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: Tone.color("#e3e7ed")
+                            font.pixelSize: Tone.px(15)
+                            font.bold: true
+                        }
+
+                        Text {
+                            objectName: "projectInfo"
+                            Layout.fillWidth: true
+                            text: ProjectLayout.infoLine(cell.modelData, qsTr("工程文件已移走或删除"), qsTr(" 个片段"))
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: window.muted
+                            font.pixelSize: Tone.px(11)
+                        }
+                    }
+
+                    ToolButton {
+                        objectName: "deleteProject" + (cell.index + 1)
+                        anchors.top: parent.top
+                        anchors.right: parent.right
+                        anchors.margins: 18
+                        text: qsTr("删除")
+                        font.pixelSize: Tone.px(11)
+                        focusPolicy: Qt.NoFocus
+                        onClicked: window.askToDelete(cell.modelData.path, cell.modelData.name || "")
+                    }
+                }
+            }
+
+            Text {
+                objectName: "emptyProjectsLabel"
+                anchors.centerIn: parent
+                visible: grid.count === 0
+                text: qsTr("暂无已保存的工程")
+                color: window.muted
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 24
+
+            TaskProgressBar {
+                objectName: "projectTaskProgressBar"
+                anchors.top: parent.top
+                width: parent.width
+            }
+
+            Text {
+                objectName: "projectStatus"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                text: !editor.busy && window.projects.length === 0 ? qsTr("还没有工程，点击“新建工程”开始创作。")
+                                                                   : editor.status
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: window.muted
+            }
+        }
+    }
+
+    DarkMenu {
+        id: languageMenu
+        objectName: "languageMenu"
+        width: Math.max(220, languageButton.width)
+
+        Instantiator {
+            model: i18n.languages
+            onObjectAdded: (index, object) => languageMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => languageMenu.removeItem(object)
+
+            delegate: DarkMenuItem {
+                id: languageRow
+
+                required property var modelData
+
+                objectName: "languageRow-" + modelData.code
+                text: modelData.name
+                checkable: true
+                checked: modelData.code === i18n.language
+                indicator: null
+                leftPadding: 10
+                rightPadding: 10
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+                onTriggered: i18n.language = modelData.code
+
+                contentItem: RowLayout {
+                    spacing: 8
+
+                    Image {
+                        Layout.preferredWidth: 24
+                        Layout.preferredHeight: 16
+                        sourceSize: Qt.size(30, 20)
+                        fillMode: Image.PreserveAspectFit
+                        source: languageRow.modelData.flag
+                    }
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: languageRow.modelData.name
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
+                        elide: Text.ElideRight
+                        color: languageRow.enabled ? Tone.color("#dce4ed") : Tone.color("#6b7785")
+                        font.pixelSize: Tone.px(12)
+                        font.family: languageRow.modelData.code === "hi" ? "Noto Sans Devanagari" : window.font.family
+                    }
+
+                    Text {
+                        Layout.preferredWidth: 14
+                        text: languageRow.checked ? "✓" : ""
+                        color: Tone.color("#87edc4")
+                    }
+                }
+            }
+        }
+    }
+
+    DarkDialog {
+        id: deleteDialog
+
+        property string projectPath: ""
+        property string projectTitle: ""
+
+        objectName: "deleteProjectDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("删除工程")
+        width: Math.min(490, window.width - 32)
+        standardButtons: Dialog.Yes | Dialog.No
+        onAccepted: editor.deleteProject(projectPath)
+
+        Text {
+            objectName: "deleteQuestion"
+            width: deleteDialog.availableWidth
+            padding: 12
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            color: Tone.color("#dce4ed")
+            text: qsTr("删除“") + deleteDialog.projectTitle
+                  + qsTr("”？\n将删除工程文件，原始视频和音乐素材会保留。此操作无法撤销。")
+        }
+    }
+
+    ToastStack {
+        id: toastStack
+        parent: Overlay.overlay
+        z: 1000
+        y: titleBar.height + 8
+        width: Math.max(160, Math.min(window.width - 32, 620))
+        x: (window.width - width) / 2
+    }
+
+    WindowOutline {
+        targetWindow: window
+    }
+
+    WindowResizeHandles {
+        targetWindow: window
     }
 }

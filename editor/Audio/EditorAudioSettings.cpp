@@ -1,0 +1,127 @@
+#include "editor/Audio/AudioPresets.h"
+#include "editor/Audio/AudioSettingsEdit.h"
+#include "editor/Audio/AudioSettingsView.h"
+#include "editor/EditorController.h"
+#include "model/settings/AudioSettings.h"
+
+#include <QJsonObject>
+
+namespace tesk {
+
+QVariantMap EditorController::audioSettings() const
+{
+    return audioInspectorMap(
+        m_project, m_selected.lists, playhead(), selectionInfo().value(QStringLiteral("locked")).toBool());
+}
+
+bool EditorController::selectedAudioTarget(bool& music, int& index) const
+{
+    AudioTarget target;
+    const bool found = tesk::selectedAudioTarget(m_project, m_selected.lists, &target);
+    music = target.music;
+    index = target.index;
+    return found;
+}
+
+bool EditorController::setAudioSettings(const QVariantMap& values)
+{
+    if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
+        return false;
+    Project candidate = m_project;
+    bool different = false;
+    if (!editAudioSettings(candidate, m_selected.lists, playhead(), QJsonObject::fromVariantMap(values), &different))
+        return false;
+    if (!different)
+        return true;
+    if (isPlaying())
+        stopPlayback();
+    // The commit refuses what the project cannot hold. Inside a drag only the first change
+    // records an undo point, and the drag announces `changed` at its end.
+    if (!commit(std::move(candidate), {}, EditCommit().inGesture().announcing(EditCommit::Announce::Caller)))
+        return false;
+    // `changed` fans out to the selection, the fades and the history, which bring the audio page
+    // along; a drag announces those alone until its end.
+    if (m_transformDragActive) {
+        emit selectionChanged();
+        emit clipFadesChanged();
+        emit historyChanged();
+    } else {
+        emit changed();
+    }
+    return true;
+}
+
+bool EditorController::resetAudioSettings(const QString& group)
+{
+    if (group == QLatin1String("separation")) {
+        const bool separated = audioSettings().value(QStringLiteral("separationEnabled")).toBool();
+        const bool ownGesture = !m_transformDragActive;
+        if (ownGesture)
+            beginClipTransform();
+        bool ok = setAudioSettings({{QStringLiteral("separationEnabled"), false}});
+        if (ok && separated)
+            ok = setAudioSettings({{QStringLiteral("separationEnabled"), true}});
+        if (ownGesture)
+            endClipTransform();
+        return ok;
+    }
+    const QJsonObject patch = audioResetPatch(group);
+    if (patch.isEmpty())
+        return false;
+    const Project before = m_project;
+    if (!setAudioSettings(patch.toVariantMap()))
+        return false;
+    Project cleared = m_project;
+    if (dropAudioKeyframes(cleared, m_selected.lists, patch.keys())) {
+        // The keyframes join the undo point the values just recorded; when the values were
+        // already the defaults, their removal records one of its own so it can be undone.
+        if (m_project == before) {
+            if (!commit(std::move(cleared), {},
+                    EditCommit()
+                        .inGesture()
+                        .refreshing(EditCommit::Refresh::Nothing)
+                        .announcing(EditCommit::Announce::Caller)))
+                return false;
+        } else {
+            m_project = std::move(cleared);
+        }
+    }
+    emit changed();
+    return true;
+}
+
+bool EditorController::restoreClipAudio()
+{
+    if (!m_editing || m_busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
+        || !m_selected.lists.texts.isEmpty() || selectionInfo().value(QStringLiteral("locked")).toBool())
+        return false;
+    Project candidate = m_project;
+    return restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) && commit(std::move(candidate));
+}
+
+bool EditorController::toggleAudioKeyframes(const QString& group)
+{
+    if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool()
+        || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
+        return false;
+    const QStringList keys = audioGroupKeys(group);
+    if (keys.isEmpty())
+        return false;
+    const bool on = !audioKeyframeAt(group);
+    Project candidate = m_project;
+    toggleAudioKeyframesIn(candidate, m_selected.lists, playhead(), keys, on);
+    return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
+}
+
+bool EditorController::audioKeyframeAt(const QString& group) const
+{
+    return audioSettings().value(QStringLiteral("canKeyframe")).toBool()
+        && audioKeyframesAt(m_project, m_selected.lists, playhead(), audioGroupKeys(group));
+}
+
+QVariantList EditorController::audioPresetCatalog(const QString& kind) const
+{
+    return tesk::audioPresetCatalog(kind);
+}
+
+} // namespace tesk

@@ -1,0 +1,52 @@
+#include "editor/EditorController.h"
+
+#include "editor/Library/AssetDeletion.h"
+
+namespace tesk {
+
+bool EditorController::deleteAssets(const QVariantList& indices)
+{
+    if (!m_editing || m_busy)
+        return false;
+    return removeAssets(withDerivedAssets(m_project, assetIdsAt(m_project, indices)));
+}
+
+bool EditorController::removeAssets(const QSet<QString>& ids)
+{
+    if (ids.isEmpty())
+        return false;
+    std::optional<Project> result = withoutAssets(m_project, ids);
+    if (!result)
+        return false;
+    const QStringList discarded = discardedMediaPaths(m_project, ids);
+    const QString status = QStringLiteral("已删除 %1 项素材及时间线中的关联片段").arg(ids.size());
+    return commit(std::move(*result), status, EditCommit().selecting([this, &discarded] {
+        for (const QString& path : discarded) {
+            if (!m_importState.deletedMediaPaths.contains(path))
+                m_importState.deletedMediaPaths.append(path);
+        }
+        endAssetPreview();
+        m_selected.lists.clips.clear();
+        m_selected.lists.audio.clear();
+        SelectionFocus& focus = m_selected.focus;
+        focus.selectedMusic = -1;
+        focus.inspectedClip = -1;
+        focus.selectedClip
+            = m_project.clips.isEmpty() ? -1 : qBound(0, focus.selectedClip, int(m_project.clips.size()) - 1);
+        focus.selectedAsset
+            = m_project.assets.isEmpty() ? -1 : qBound(0, focus.selectedAsset, int(m_project.assets.size()) - 1);
+        abandonPreviewLoad();
+    }));
+}
+
+void EditorController::abandonPreviewLoad()
+{
+    TransportState& state = m_transport.state;
+    state.currentClipIndex = -1;
+    state.lastPreviewKey.clear();
+    state.previewLoading = false;
+    state.previewReady = false;
+    m_transport.loadTimeout().stop();
+}
+
+} // namespace tesk

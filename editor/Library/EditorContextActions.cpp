@@ -1,0 +1,177 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Library/AssetDeletion.h"
+#include "editor/Library/LibraryActions.h"
+#include "platform/LocalFiles.h"
+
+namespace tesk {
+
+namespace {
+
+const char kRevealFailed[] = "Windows 无法打开文件位置，请检查文件是否存在或系统安全软件的拦截记录。";
+
+} // namespace
+
+bool EditorController::libraryAction(
+    const QString& action, const QVariantList& indices, const QString& value, const QString& parentFolder)
+{
+    if (!m_editing || m_busy)
+        return false;
+    const QList<int> chosen = libraryIndices(indices, m_project.assets.size());
+    const bool one = chosen.size() == 1;
+    switch (libraryVerb(action)) {
+    case LibraryVerb::Reveal:
+        return one && revealAsset(chosen.first());
+    case LibraryVerb::Delete:
+        return deleteAssets(indices);
+    case LibraryVerb::ClearUnused:
+        // Another timeline that does not restore refuses the removal as a whole.
+        return removeAssets(withDerivedAssets(m_project, unusedAssetIds(m_project)));
+    case LibraryVerb::NewTimeline:
+        return !chosen.isEmpty() && addTimelineFromAssets(chosen);
+    case LibraryVerb::Rename: {
+        Project candidate = m_project;
+        return one && renameAsset(&candidate, chosen.first(), value)
+            && commit(std::move(candidate), {}, EditCommit::besidePlayback());
+    }
+    case LibraryVerb::Relink:
+    case LibraryVerb::RestoreSource:
+        return one && startRelink(chosen.first(), value, libraryVerb(action) == LibraryVerb::RestoreSource);
+    case LibraryVerb::MoveToFolder:
+        return moveAssetsByVerb(chosen, value);
+    case LibraryVerb::RenameFolder:
+        return renameLibraryFolder(value, parentFolder);
+    case LibraryVerb::DeleteFolder:
+        return deleteLibraryFolder(value);
+    case LibraryVerb::Folder:
+        return addLibraryFolder(value, parentFolder, nullptr);
+    case LibraryVerb::FolderFromSelection:
+        return addLibraryFolder(value, parentFolder, &chosen);
+    case LibraryVerb::Unknown:
+        return false;
+    }
+    return false;
+}
+
+bool EditorController::libraryAction(const QString& action, const QVariantList& indices, const QString& value)
+{
+    return libraryAction(action, indices, value, {});
+}
+
+bool EditorController::libraryAction(const QString& action, const QVariantList& indices)
+{
+    return libraryAction(action, indices, {}, {});
+}
+
+void EditorController::useFileManager(std::unique_ptr<platform::FileManager> manager)
+{
+    m_fileManager = std::move(manager);
+}
+
+bool EditorController::revealAsset(int index)
+{
+    // Only an existing regular file's place is handed on; the file itself is never opened.
+    const QString file = platform::regularLocalFile(m_project.assets.at(index).path);
+    if (file.isEmpty())
+        return false;
+    if (!m_fileManager)
+        m_fileManager = platform::desktopFileManager();
+    if (m_fileManager->showFile(file))
+        return true;
+    emit error(QString::fromUtf8(kRevealFailed));
+    return false;
+}
+
+bool EditorController::addTimelineFromAssets(const QList<int>& indices)
+{
+    const Project fallback = m_project;
+    if (!addTimeline())
+        return false;
+    Project candidate = m_project;
+    QVariantList assets;
+    for (int index : indices)
+        assets.append(index);
+    const QVariantMap plan = planPlacement(&candidate, assets, false, 0, 0, true);
+    if (plan.value(QStringLiteral("valid")).toBool() && candidate.valid()) {
+        m_project = std::move(candidate);
+        refreshPlayhead();
+        emit changed();
+        emit projectEntered();
+        return true;
+    }
+    // The new timeline goes again with its undo point; the point it pushed out stays out.
+    std::optional<HistoryEntry> before = m_history.dropNewest();
+    HistoryEntry restored = before ? std::move(*before) : captureHistory();
+    restored.project = fallback;
+    restoreHistory(restored);
+    return false;
+}
+
+bool EditorController::startRelink(int index, const QString& value, bool restoreSource)
+{
+    const QString file = relinkFile(value);
+    if (file.isEmpty())
+        return false;
+    const Asset asset = m_project.assets.at(index);
+    for (const std::shared_ptr<ClipOperation>& op : std::as_const(m_operations)) {
+        if (op->assetId == asset.id)
+            return false;
+    }
+    // Relinking is for missing media; restoring a source replaces a file that is there.
+    if (!restoreSource && !platform::regularLocalFile(asset.path).isEmpty())
+        return false;
+    auto* probe = new MediaProbe(this);
+    m_busy = true;
+    stopPlayback();
+    const RelinkRequest request{index, asset, restoreSource};
+    connect(probe, &MediaProbe::completed, this, [this, probe, request](const Asset& probed, const QString& thumbnail) {
+        finishRelink(probe, request, probed, thumbnail);
+    });
+    connect(probe, &MediaProbe::failed, this, [this, probe](const QString& message) {
+        probe->deleteLater();
+        m_busy = false;
+        emit error(message);
+        emit changed();
+    });
+    probe->start(file, asset.id);
+    emit changed();
+    return true;
+}
+
+void EditorController::finishRelink(
+    MediaProbe* probe, const RelinkRequest& request, const Asset& probed, const QString& thumbnail)
+{
+    probe->deleteLater();
+    m_busy = false;
+    Project candidate;
+    switch (relinkedProject(m_project, request, probed, &candidate)) {
+    case RelinkOutcome::AssetGone:
+        emit changed();
+        return;
+    case RelinkOutcome::KindChanged:
+        emit error(QStringLiteral("媒体类型及音频通道用途必须与原素材一致。"));
+        emit changed();
+        return;
+    case RelinkOutcome::TooShort:
+        emit error(QStringLiteral("新媒体过短，无法容纳现有时间线中的裁剪范围。"));
+        emit changed();
+        return;
+    case RelinkOutcome::Relinked:
+        break;
+    }
+    const QString id = request.before.id;
+    const bool relinked = commit(std::move(candidate), QStringLiteral("已重新链接媒体，保留剪辑范围及属性"),
+        EditCommit().selecting([this, &id, &thumbnail] {
+            m_importBatch.assetThumbnails.insert(id, thumbnail);
+            m_transport.state.currentClipIndex = -1;
+            m_transport.state.lastPreviewKey.clear();
+        }));
+    if (!relinked) {
+        emit changed();
+        return;
+    }
+    emit taskCompleted(translated(QStringLiteral("媒体重新链接完成")));
+}
+
+} // namespace tesk

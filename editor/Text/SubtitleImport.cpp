@@ -1,0 +1,498 @@
+#include "editor/Text/SubtitleImport.h"
+
+#include "editor/Text/TextLanes.h"
+#include "model/ProjectTime.h"
+#include "model/settings/GraphicStyle.h"
+
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringConverter>
+#include <QStringDecoder>
+#include <QStringTokenizer>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tesk {
+namespace {
+
+constexpr qint64 kLastLrcCueMs = 3000;
+
+// A run of ASCII digits as a number; a number beyond the 64-bit range saturates, so that a
+// crafted file cannot make the time sums overflow.
+qint64 saturatedNumber(QStringView digits)
+{
+    qint64 value = 0;
+    for (QChar digit : digits) {
+        if (__builtin_mul_overflow(value, qint64(10), &value)
+            || __builtin_add_overflow(value, qint64(digit.unicode() - u'0'), &value))
+            return std::numeric_limits<qint64>::max();
+    }
+    return value;
+}
+
+qint64 saturatedProduct(qint64 value, qint64 factor)
+{
+    qint64 product = 0;
+    if (__builtin_mul_overflow(value, factor, &product))
+        return (value < 0) == (factor < 0) ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return product;
+}
+
+// Milliseconds from a fraction of one to three digits read as if padded with zeros on the right.
+qint64 fractionMs(QStringView digits)
+{
+    qint64 value = saturatedNumber(digits);
+    for (qsizetype i = digits.size(); i < 3; ++i)
+        value *= 10;
+    return value;
+}
+
+// `text` without its closed "<…>" tags, as removing every match of "<[^>]*>" leaves it; `open`
+// is where a '<' with no '>' after it begins (the text from there stays), or -1.
+struct Stripped {
+    QString kept;
+    qsizetype open = -1;
+};
+
+Stripped stripClosedTags(QStringView text)
+{
+    Stripped result;
+    result.kept.reserve(text.size());
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype lt = text.indexOf(u'<', from);
+        if (lt < 0) {
+            result.kept.append(text.mid(from));
+            return result;
+        }
+        result.kept.append(text.mid(from, lt - from));
+        const qsizetype gt = text.indexOf(u'>', lt + 1);
+        if (gt < 0) {
+            result.open = lt;
+            return result;
+        }
+        from = gt + 1;
+    }
+}
+
+QString markupFree(QStringView raw)
+{
+    Stripped stripped = stripClosedTags(raw);
+    if (stripped.open >= 0)
+        stripped.kept.append(raw.mid(stripped.open));
+    return stripped.kept.trimmed();
+}
+
+bool blank(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// A cue text built from pieces as markup removal and trimming leave it, holding at most one
+// cue's worth: past that it only counts, and it knows when the text is sure to be too long.
+class CueText {
+public:
+    // `isBlank` is known ahead for pieces that repeat, so that a long blank piece costs nothing.
+    void append(QStringView piece, bool isBlank)
+    {
+        if (m_tooLong)
+            return;
+        if (isBlank) {
+            if (m_total == 0)
+                return;
+            m_text.append(piece.left(std::max<qsizetype>(0, kMaxSubtitleCueUnits - m_text.size())));
+            m_total += piece.size();
+            return;
+        }
+        for (QChar c : piece) {
+            const bool space = c.isSpace();
+            if (m_total == 0 && space)
+                continue;
+            if (!space) {
+                if (m_total >= kMaxSubtitleCueUnits) {
+                    m_tooLong = true;
+                    return;
+                }
+                m_span = m_total + 1;
+            }
+            if (m_total < kMaxSubtitleCueUnits)
+                m_text.append(c);
+            ++m_total;
+        }
+    }
+    bool tooLong() const { return m_tooLong; }
+    QString text() const { return m_text.left(m_span); }
+
+private:
+    QString m_text;
+    // Units after the leading white space, and up to the last unit that is not white space.
+    qsizetype m_total = 0;
+    qsizetype m_span = 0;
+    bool m_tooLong = false;
+};
+
+class CueList {
+public:
+    explicit CueList(const QString& format)
+    {
+        m_subtitle.insert(QStringLiteral("imported"), true);
+        m_subtitle.insert(QStringLiteral("format"), format.toLower());
+    }
+
+    // Adds a cue of markup-free, trimmed `text`; an empty text is skipped.
+    void add(qint64 start, qint64 end, const QString& text, bool tooLong = false)
+    {
+        if (m_failed || (text.isEmpty() && !tooLong))
+            return;
+        if (tooLong || start >= end || start < 0 || text.size() > kMaxSubtitleCueUnits
+            || m_cues.size() >= kMaxSubtitleCues) {
+            m_failed = true;
+            return;
+        }
+        TextClip cue;
+        cue.id = newId();
+        cue.text = text;
+        cue.startMs = start;
+        cue.durationMs = end - start;
+        cue.enabled = true;
+        cue.fontSize = 56;
+        cue.subtitle = m_subtitle;
+        m_cues.append(std::move(cue));
+    }
+    void fail() { m_failed = true; }
+    bool failed() const { return m_failed; }
+    QList<TextClip> take() { return std::move(m_cues); }
+
+private:
+    QJsonObject m_subtitle;
+    QList<TextClip> m_cues;
+    bool m_failed = false;
+};
+
+void readSrt(const QString& text, CueList& cues)
+{
+    const QRegularExpression cue(srtCuePattern(), QRegularExpression::DotMatchesEverythingOption);
+    const auto number = [](const QRegularExpressionMatch& match, int n) { return match.capturedView(n).toLongLong(); };
+    for (QRegularExpressionMatchIterator it = cue.globalMatch(text); it.hasNext() && !cues.failed();) {
+        const QRegularExpressionMatch match = it.next();
+        if (number(match, 2) > 59 || number(match, 3) > 59 || number(match, 6) > 59 || number(match, 7) > 59) {
+            cues.fail();
+            return;
+        }
+        const auto time = [&](int first) {
+            return number(match, first) * 3600000 + number(match, first + 1) * 60000 + number(match, first + 2) * 1000
+                + number(match, first + 3);
+        };
+        cues.add(time(1), time(5), markupFree(match.capturedView(9)));
+    }
+}
+
+// One LRC line with text: what stays of it once its closed tags go, read from its start and
+// from just after its first '>' (where a tag opened on an earlier line of its group ends).
+struct LrcLine {
+    QString text;
+    bool prepared = false;
+    Stripped fromStart;
+    bool startBlank = false;
+    qsizetype firstClose = -1;
+    Stripped afterClose;
+    bool closeBlank = false;
+
+    void prepare()
+    {
+        if (prepared)
+            return;
+        prepared = true;
+        fromStart = stripClosedTags(text);
+        startBlank = blank(fromStart.kept);
+        firstClose = text.indexOf(u'>');
+        if (firstClose >= 0) {
+            afterClose = stripClosedTags(QStringView(text).mid(firstClose + 1));
+            closeBlank = blank(afterClose.kept);
+        }
+    }
+};
+
+// The cue text of the lines `group` (indices into `lines`, in document order) joined by newlines,
+// as markup removal and trimming leave it. The join is never built: a line repeated by many
+// time tags would make it enormous, so reading stops once the text is sure to be too long.
+CueText joinedCueText(const std::vector<int>& group, std::vector<LrcLine>& lines)
+{
+    qsizetype lastClose = -1;
+    for (qsizetype i = qsizetype(group.size()) - 1; i >= 0 && lastClose < 0; --i) {
+        LrcLine& line = lines[group[i]];
+        line.prepare();
+        if (line.firstClose >= 0)
+            lastClose = i;
+    }
+    CueText out;
+    // Inside a tag that a later line closes.
+    bool inTag = false;
+    for (qsizetype i = 0; i < qsizetype(group.size()) && !out.tooLong(); ++i) {
+        LrcLine& line = lines[group[i]];
+        line.prepare();
+        if (i > 0 && !inTag)
+            out.append(u"\n", true);
+        const Stripped* part = &line.fromStart;
+        bool partBlank = line.startBlank;
+        qsizetype base = 0;
+        if (inTag) {
+            if (line.firstClose < 0)
+                continue;
+            inTag = false;
+            part = &line.afterClose;
+            partBlank = line.closeBlank;
+            base = line.firstClose + 1;
+        }
+        out.append(part->kept, partBlank);
+        if (part->open < 0)
+            continue;
+        if (i < lastClose) {
+            inTag = true;
+            continue;
+        }
+        // No '>' follows anywhere: the rest of the joined text stays as written.
+        out.append(QStringView(line.text).mid(base + part->open), false);
+        for (++i; i < qsizetype(group.size()) && !out.tooLong(); ++i) {
+            out.append(u"\n", true);
+            out.append(lines[group[i]].text, false);
+        }
+    }
+    return out;
+}
+
+void readLrc(const QString& text, CueList& cues)
+{
+    const QRegularExpression offsetTag(
+        QStringLiteral(R"(\[offset:([+-]?\d+)\])"), QRegularExpression::CaseInsensitiveOption);
+    qint64 offset = 0;
+    if (const QRegularExpressionMatch match = offsetTag.match(text); match.hasMatch()) {
+        QStringView number = match.capturedView(1);
+        const bool negative = number.startsWith(u'-');
+        if (negative || number.startsWith(u'+'))
+            number = number.mid(1);
+        offset = saturatedNumber(number);
+        if (negative)
+            offset = -offset;
+    }
+
+    const QRegularExpression timeTag(QStringLiteral(R"(\[(\d{1,6}):(\d{2})(?:[.:](\d{1,3}))?\])"));
+    std::vector<LrcLine> lines;
+    std::vector<std::pair<qint64, int>> times;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        if (!line.contains(u'['))
+            continue;
+        qsizetype lastEnd = -1;
+        const qsizetype first = qsizetype(times.size());
+        for (QRegularExpressionMatchIterator it = timeTag.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            const qint64 seconds = match.capturedView(2).toLongLong();
+            if (seconds > 59) {
+                cues.fail();
+                return;
+            }
+            const qint64 time = addTime(
+                match.capturedView(1).toLongLong() * 60000 + seconds * 1000 + fractionMs(match.capturedView(3)),
+                offset);
+            times.emplace_back(std::max<qint64>(0, time), int(lines.size()));
+            lastEnd = match.capturedEnd(0);
+        }
+        const QStringView lineText = lastEnd < 0 ? QStringView() : line.mid(lastEnd).trimmed();
+        if (lineText.isEmpty()) {
+            times.resize(first);
+            continue;
+        }
+        lines.emplace_back().text = lineText.toString();
+    }
+    std::stable_sort(times.begin(), times.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> group;
+    for (size_t i = 0; i < times.size() && !cues.failed();) {
+        const qint64 start = times[i].first;
+        group.clear();
+        for (; i < times.size() && times[i].first == start; ++i)
+            group.push_back(times[i].second);
+        const qint64 end = i < times.size() ? times[i].first : addTime(start, kLastLrcCueMs);
+        const CueText cueText = joinedCueText(group, lines);
+        cues.add(start, end, cueText.text(), cueText.tooLong());
+    }
+}
+
+// An ASS time in ms, or -1 when it is not one.
+qint64 assTime(const QRegularExpression& time, QStringView value)
+{
+    const QRegularExpressionMatch match = time.match(value.trimmed());
+    if (!match.hasMatch())
+        return -1;
+    const qint64 minutes = match.capturedView(2).toLongLong();
+    const qint64 seconds = match.capturedView(3).toLongLong();
+    if (minutes > 59 || seconds > 59)
+        return -1;
+    return addTime(saturatedProduct(saturatedNumber(match.capturedView(1)), 3600000),
+        minutes * 60000 + seconds * 1000 + fractionMs(match.capturedView(4)));
+}
+
+void readAss(const QString& text, CueList& cues)
+{
+    const QStringList defaultFields{QStringLiteral("layer"), QStringLiteral("start"), QStringLiteral("end"),
+        QStringLiteral("style"), QStringLiteral("name"), QStringLiteral("marginl"), QStringLiteral("marginr"),
+        QStringLiteral("marginv"), QStringLiteral("effect"), QStringLiteral("text")};
+    const QRegularExpression overrideBlock(QStringLiteral(R"(\{[^}]*\})"));
+    const QRegularExpression time(QStringLiteral(R"(^(\d+):(\d{2}):(\d{2})[.](\d{1,3})$)"));
+    bool inEvents = false;
+    std::optional<QStringList> fields;
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        if (cues.failed())
+            return;
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.startsWith(u'[')) {
+            inEvents = trimmed.compare(u"[Events]", Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inEvents)
+            continue;
+        if (line.startsWith(u"Format:", Qt::CaseInsensitive)) {
+            QStringList names = line.mid(7).toString().toLower().split(u',');
+            for (QString& name : names)
+                name = name.trimmed();
+            fields = names;
+            continue;
+        }
+        if (!line.startsWith(u"Dialogue:", Qt::CaseInsensitive))
+            continue;
+        if (!fields)
+            fields = defaultFields;
+        const qsizetype start = fields->indexOf(QStringLiteral("start"));
+        const qsizetype end = fields->indexOf(QStringLiteral("end"));
+        const qsizetype textField = fields->indexOf(QStringLiteral("text"));
+        if (start < 0 || end < 0 || textField < 0 || textField != fields->size() - 1) {
+            cues.fail();
+            return;
+        }
+        const QStringView body = line.mid(9);
+        std::vector<QStringView> values;
+        qsizetype from = 0;
+        for (qsizetype k = 0; k < textField; ++k) {
+            const qsizetype comma = body.indexOf(u',', from);
+            if (comma < 0) {
+                cues.fail();
+                return;
+            }
+            values.push_back(body.mid(from, comma - from));
+            from = comma + 1;
+        }
+        QString cueText = body.mid(from).toString().remove(overrideBlock);
+        cueText.replace(QStringLiteral("\\N"), QStringLiteral("\n"))
+            .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+            .replace(QStringLiteral("\\h"), QStringLiteral(" "));
+        cues.add(assTime(time, values[start]), assTime(time, values[end]), markupFree(cueText));
+    }
+}
+
+} // namespace
+
+QString srtCuePattern()
+{
+    return QStringLiteral(R"((?:^|\n)(?:[0-9]+\n)?([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[ \t]+-->[ \t]+)"
+                          R"(([0-9]{1,6}):([0-9]{2}):([0-9]{2})[,\.]([0-9]{3})[^\n]*\n(.*?)(?=\n\s*\n|$))");
+}
+
+QString subtitleDocumentError()
+{
+    return QStringLiteral("字幕格式或时间信息无效，请检查 SRT、LRC 或 ASS 文件");
+}
+
+QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format, QString* error)
+{
+    QString prepared = text;
+    if (prepared.contains(QChar(0xFEFF)))
+        prepared.remove(QChar(0xFEFF));
+    if (prepared.contains(u'\r'))
+        prepared.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+
+    CueList cues(format);
+    if (format.compare(u"lrc", Qt::CaseInsensitive) == 0)
+        readLrc(prepared, cues);
+    else if (format.compare(u"ass", Qt::CaseInsensitive) == 0 || format.compare(u"ssa", Qt::CaseInsensitive) == 0)
+        readAss(prepared, cues);
+    else
+        readSrt(prepared, cues);
+    QList<TextClip> result = cues.take();
+    if (cues.failed() || result.isEmpty()) {
+        if (error)
+            *error = subtitleDocumentError();
+        return {};
+    }
+    std::stable_sort(
+        result.begin(), result.end(), [](const TextClip& a, const TextClip& b) { return a.startMs < b.startMs; });
+    return result;
+}
+
+QString decodeSubtitleText(const QByteArray& bytes)
+{
+    struct Mark {
+        QByteArrayView bytes;
+        QStringConverter::Encoding encoding;
+    };
+    // UTF-32 LE before UTF-16 LE: its mark begins with the other's.
+    const Mark marks[] = {
+        {QByteArrayView("\x00\x00\xFE\xFF", 4), QStringConverter::Utf32BE},
+        {QByteArrayView("\xFF\xFE\x00\x00", 4), QStringConverter::Utf32LE},
+        {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
+        {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+        {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+    };
+    for (const Mark& mark : marks) {
+        if (bytes.startsWith(mark.bytes)) {
+            QStringDecoder decoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
+            return decoder.decode(QByteArrayView(bytes).sliced(mark.bytes.size()));
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
+bool placeSubtitleCues(Project& target, const QList<TextClip>& cues)
+{
+    // Per lane: whether a graphic keeps it, and the spans its clips cover.
+    struct Lane {
+        bool graphic = false;
+        std::vector<std::pair<qint64, qint64>> spans;
+    };
+    std::vector<Lane> lanes(kMaxTextLanes);
+    for (const TextClip& clip : std::as_const(target.texts)) {
+        if (clip.lane < 0 || clip.lane >= kMaxTextLanes)
+            continue;
+        Lane& lane = lanes[size_t(clip.lane)];
+        lane.graphic = lane.graphic || isGraphic(clip);
+        lane.spans.emplace_back(clip.startMs, addTime(clip.startMs, clip.durationMs));
+    }
+    for (TextClip cue : cues) {
+        const qint64 end = addTime(cue.startMs, cue.durationMs);
+        const auto free = [&](int index) {
+            const Lane& lane = lanes[size_t(index)];
+            if (lane.graphic || (index < target.textTracks.size() && target.textLaneLocked(index)))
+                return false;
+            // Cues come in start order, so a clash is most likely among the latest spans.
+            return std::none_of(lane.spans.rbegin(), lane.spans.rend(),
+                [&](const auto& span) { return span.first < end && cue.startMs < span.second; });
+        };
+        int chosen = 0;
+        while (chosen < kMaxTextLanes && !free(chosen))
+            ++chosen;
+        if (chosen == kMaxTextLanes)
+            return false;
+        while (target.textTracks.size() <= chosen) {
+            if (!appendTextLane(target))
+                return false;
+        }
+        cue.lane = chosen;
+        lanes[size_t(chosen)].spans.emplace_back(cue.startMs, end);
+        target.texts.append(std::move(cue));
+    }
+    return true;
+}
+
+} // namespace tesk

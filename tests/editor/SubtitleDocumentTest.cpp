@@ -1,0 +1,281 @@
+#include "editor/Text/SubtitleImport.h"
+
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tesk {
+namespace {
+
+struct Cue {
+    qint64 start;
+    qint64 length;
+    QString text;
+};
+
+// A document and the cues it gives; no cues means the whole document is refused.
+struct Row {
+    const char* name;
+    QString document;
+    std::vector<Cue> cues;
+};
+
+void expectCues(const QString& format, const Row& row)
+{
+    QString error;
+    const QList<TextClip> cues = parseSubtitleDocument(row.document, format, &error);
+    ASSERT_EQ(cues.size(), qsizetype(row.cues.size())) << row.name;
+    EXPECT_EQ(error, row.cues.empty() ? subtitleDocumentError() : QString()) << row.name;
+    for (size_t i = 0; i < row.cues.size(); ++i) {
+        const TextClip& cue = cues.at(qsizetype(i));
+        EXPECT_EQ(cue.startMs, row.cues[i].start) << row.name << " cue " << i;
+        EXPECT_EQ(cue.durationMs, row.cues[i].length) << row.name << " cue " << i;
+        EXPECT_EQ(cue.text, row.cues[i].text) << row.name << " cue " << i;
+    }
+}
+
+QString repeated(const QString& piece, int times)
+{
+    return piece.repeated(times);
+}
+
+TEST(SubtitleDocument, SrtGrammar)
+{
+    const std::vector<Row> rows = {
+        {"numbered cues, a byte-order mark and stray marks are ignored",
+            QString(QChar(0xFEFF)) + "1\n00:00:01,000 --> 00:00:02,500\nHel" + QChar(0xFEFF)
+                + "lo\n\n2\n00:00:03,000 --> 00:00:04,000\nWorld\n",
+            {{1000, 1500, "Hello"}, {3000, 1000, "World"}}},
+        {"CRLF and lone CR line ends parse like LF",
+            "1\r\n00:00:01,000 --> 00:00:02,000\r\nA\r\n\r\n2\r00:00:03,000 --> 00:00:04,000\rB\r",
+            {{1000, 1000, "A"}, {3000, 1000, "B"}}},
+        {"no numbers, a dot before the milliseconds, position text, two lines and an italic word",
+            "01:02:03.004 --> 01:02:04.000 X1:10 Y1:20\nline <i>one</i>\nline two\n",
+            {{3723004, 996, "line one\nline two"}}},
+        {"hours take six digits", "999999:00:00,000 --> 999999:00:01,000\nlate\n", {{3599996400000, 1000, "late"}}},
+        {"minutes of 60 refuse the whole document",
+            "1\n00:00:01,000 --> 00:00:02,000\nfine\n\n2\n00:60:00,000 --> 00:61:00,000\nbad\n", {}},
+        {"seconds of 60 in the end time refuse it", "00:00:01,000 --> 00:00:60,000\nbad\n", {}},
+        {"a cue ending where it starts refuses it", "00:00:01,000 --> 00:00:01,000\ntext\n", {}},
+        {"a cue that markup empties is skipped, times unchecked",
+            "00:00:01,000 --> 00:00:01,000\n<b></b>\n\n00:00:02,000 --> 00:00:03,000\nkept\n", {{2000, 1000, "kept"}}},
+        {"a blank line right after the timing runs the text on to the next blank line",
+            "1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n\n",
+            {{1000, 1000, "2\n00:00:03,000 --> 00:00:04,000\nB"}}},
+        {"equal starts keep document order, later starts sort first",
+            "00:00:05,000 --> 00:00:06,000\nlast\n\n00:00:01,000 --> 00:00:02,000\nfirst\n\n"
+            "00:00:01,000 --> 00:00:03,000\nsecond\n",
+            {{1000, 1000, "first"}, {1000, 2000, "second"}, {5000, 1000, "last"}}},
+        {"an unclosed tag stays as written", "00:00:01,000 --> 00:00:02,000\na < b\n", {{1000, 1000, "a < b"}}},
+        {"an empty document is refused", "", {}},
+        {"a document without a cue is refused", "just some words\n\nand more\n", {}},
+    };
+    for (const Row& row : rows)
+        expectCues(QStringLiteral("srt"), row);
+}
+
+TEST(SubtitleDocument, LrcGrammar)
+{
+    const std::vector<Row> rows = {
+        {"fractions of one, two and three digits, a colon fraction and a one-digit minute",
+            "[00:12.05]b\n[00:12.5]a\n[00:12:50]c\n[00:13.123]d\n[1:02]e\n",
+            {{12050, 450, "b"}, {12500, 623, "a\nc"}, {13123, 48877, "d"}, {62000, 3000, "e"}}},
+        {"two tags on a line repeat its text; two lines of one time join in document order",
+            "[00:05.00]second\n[00:01.00][00:05.00]both\n[00:01.00]after\n",
+            {{1000, 4000, "both\nafter"}, {5000, 3000, "second\nboth"}}},
+        {"a tag without text neither starts a cue nor ends the one before",
+            "[ti:Title]\n[00:01.00]one\n[00:02.00]\n[00:04.00]two\n", {{1000, 3000, "one"}, {4000, 3000, "two"}}},
+        {"a positive offset plays lines later", "[offset:500]\n[00:01.00]a\n[00:02.00]b\n",
+            {{1500, 1000, "a"}, {2500, 3000, "b"}}},
+        {"a negative offset clamps at 0, where two lines share one cue",
+            "[OFFSET:-2000]\n[00:01.00]a\n[00:01.50]b\n[00:03.00]c\n", {{0, 1000, "a\nb"}, {1000, 3000, "c"}}},
+        {"text between two tags is dropped", "[00:01.00]Hello[00:02.00]World\n",
+            {{1000, 1000, "World"}, {2000, 3000, "World"}}},
+        {"seconds of 75 refuse the document", "[00:01.00]fine\n[00:75.00]bad\n", {}},
+        {"word-time tags go", "[00:01.00]<00:01.00>Hel<00:01.50>lo\n", {{1000, 3000, "Hello"}}},
+        {"a tag opened on one line of a group closes on the next",
+            "[00:01.00]a <i\n[00:01.00]b> c\n[00:02.00]p<\n[00:02.00]q\n[00:02.00]r>s\n",
+            {{1000, 1000, "a  c"}, {2000, 3000, "ps"}}},
+        {"a tag that no later line closes stays as written", "[00:01.00]x <y\n[00:01.00]z\n",
+            {{1000, 3000, "x <y\nz"}}},
+        {"a joined text of 4,000 units imports, trailing markup and white space trimmed",
+            "[00:01.00]" + repeated("a", 2000) + "\n[00:01.00]" + repeated("b", 1999) + "\n[00:01.00]<x>\n",
+            {{1000, 3000, repeated("a", 2000) + "\n" + repeated("b", 1999)}}},
+        {"a joined text of 4,001 units is refused",
+            "[00:01.00]" + repeated("a", 2000) + "\n[00:01.00]" + repeated("b", 2000) + "\n", {}},
+        {"a document of bare tags is refused", "[00:01.00]\n[ar:Someone]\n", {}},
+    };
+    for (const Row& row : rows)
+        expectCues(QStringLiteral("lrc"), row);
+}
+
+// The joined text of a group as a plain join and markup removal over it give it, for every mix of
+// pieces with tags open and closed across lines.
+TEST(SubtitleDocument, LrcGroupsLoseTheirMarkupAsOneJoinedText)
+{
+    const QStringList pieces = {"a", "<b", "c>", "<d>", "e<f>g", "< x", "> h", "<", ">", "<>"};
+    const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    for (const QString& first : pieces) {
+        for (const QString& second : pieces) {
+            for (const QString& third : pieces) {
+                const QString document
+                    = "[00:01.00]" + first + "\n[00:01.00]" + second + "\n[00:01.00]" + third + "\n[00:09.00]end\n";
+                const QString expected = QStringList{first, second, third}.join(u'\n').remove(markup).trimmed();
+                const QList<TextClip> cues = parseSubtitleDocument(document, QStringLiteral("lrc"));
+                ASSERT_EQ(cues.size(), expected.isEmpty() ? 1 : 2) << qPrintable(document);
+                if (!expected.isEmpty()) {
+                    EXPECT_EQ(cues.first().text, expected) << qPrintable(document);
+                }
+            }
+        }
+    }
+}
+
+TEST(SubtitleDocument, AssGrammar)
+{
+    const QString events = QStringLiteral("[Events]\n");
+    const QString format
+        = QStringLiteral("Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n");
+    const std::vector<Row> rows = {
+        {"the default field order without a Format line keeps commas in the text",
+            events + "Dialogue: 0,0:00:01.00,0:00:02.50,Default,,0,0,0,,Hello, world\n",
+            {{1000, 1500, "Hello, world"}}},
+        {"fractions of one and two digits", events + format + "Dialogue: 0,0:00:01.5,0:00:01.05,Default,,0,0,0,,x\n",
+            {}},
+        {"fractions of one and two digits, in order",
+            events + format + "Dialogue: 0,0:00:01.05,0:00:01.5,Default,,0,0,0,,x\n", {{1050, 450, "x"}}},
+        {"override blocks go, \\N and \\n break lines, \\h is a space, \\H stays",
+            events + format + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,{\\pos(1,2)}one\\Ntwo\\na\\hb\\Hc\n",
+            {{1000, 1000, "one\ntwo\na b\\Hc"}}},
+        {"a Format line whose last field is not Text refuses the first cue",
+            events + "Format: Layer, Start, End, Text, Style\nDialogue: 0,0:00:01.00,0:00:02.00,x,Default\n", {}},
+        {"a Format line without End refuses it", events + "Format: Start, Text\nDialogue: 0:00:01.00,x\n", {}},
+        {"a short line refuses it", events + format + "Dialogue: 0,0:00:01.00,0:00:02.00\n", {}},
+        {"lines outside the events, indented or commented are passed over; a lower-case header opens it",
+            "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,before\n[V4+ Styles]\n"
+            "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,style\n[events]\n"
+            " Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,indented\n"
+            "Comment: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,comment\n"
+            "dialogue: 0,0:00:03.00,0:00:04.00,Default,,0,0,0,,kept\n",
+            {{3000, 1000, "kept"}}},
+        {"a later Format line replaces the fields",
+            events + format + "Format: Start, End, Text\nDialogue: 0:00:01.00,0:00:02.00,a,b\n", {{1000, 1000, "a,b"}}},
+        {"a comma before the fraction is no time", events + "Dialogue: 0,0:00:01,00,0:00:02.00,Default,,0,0,0,,x\n",
+            {}},
+        {"a bad time is no failure when the text is empty",
+            events
+                + "Dialogue: 0,bad,0:00:02.00,Default,,0,0,0,,{\\b1}\nDialogue: 0,0:00:01.00,0:00:02.00,D,,0,0,0,,y\n",
+            {{1000, 1000, "y"}}},
+        {"minutes of 60 are no time", events + "Dialogue: 0,0:60:01.00,1:00:02.00,Default,,0,0,0,,x\n", {}},
+        {"long hours", events + "Dialogue: 0,1000:00:00.00,1000:00:00.10,D,,0,0,0,,x\n", {{3600000000, 100, "x"}}},
+    };
+    for (const Row& row : rows)
+        expectCues(QStringLiteral("ass"), row);
+}
+
+TEST(SubtitleDocument, TheFormatPicksTheReaderAndIsStoredInLowerCase)
+{
+    const QString srt = QStringLiteral("00:00:01,000 --> 00:00:02,000\ns\n");
+    const QString lrc = QStringLiteral("[00:01.00]l\n");
+    const QString ass = QStringLiteral("[Events]\nDialogue: 0,0:00:01.00,0:00:02.00,D,,0,0,0,,a\n");
+    const struct {
+        const char* format;
+        QString document;
+        const char* stored;
+    } rows[] = {
+        {"LRC", lrc, "lrc"},
+        {"Ass", ass, "ass"},
+        {"sSa", ass, "ssa"},
+        {"SRT", srt, "srt"},
+        {"vtt", srt, "vtt"},
+        {"", srt, ""},
+    };
+    for (const auto& row : rows) {
+        const QList<TextClip> cues = parseSubtitleDocument(row.document, QString::fromLatin1(row.format));
+        ASSERT_EQ(cues.size(), 1) << row.format;
+        const TextClip& cue = cues.first();
+        EXPECT_EQ(cue.subtitle, (QJsonObject{{"imported", true}, {"format", row.stored}})) << row.format;
+        EXPECT_EQ(cue.lane, 0);
+        EXPECT_TRUE(cue.enabled);
+        EXPECT_EQ(cue.fontSize, 56);
+        EXPECT_FALSE(cue.id.isEmpty());
+    }
+    EXPECT_TRUE(parseSubtitleDocument(lrc, QStringLiteral("srt")).isEmpty()) << "an LRC read as SRT has no cue";
+}
+
+TEST(SubtitleDocument, CueAndTextLimits)
+{
+    const auto srtCues = [](int count, const QString& text) {
+        QString document;
+        for (int i = 0; i < count; ++i)
+            document
+                += QStringLiteral("00:00:%1,000 --> 00:00:%1,500\n%2\n\n").arg(i % 60, 2, 10, QChar(u'0')).arg(text);
+        return document;
+    };
+    EXPECT_EQ(parseSubtitleDocument(srtCues(4096, "x"), "srt").size(), 4096);
+    EXPECT_TRUE(parseSubtitleDocument(srtCues(4097, "x"), "srt").isEmpty());
+    EXPECT_EQ(
+        parseSubtitleDocument(srtCues(4096, "x") + "00:00:01,000 --> 00:00:02,000\n<i></i>\n", "srt").size(), 4096)
+        << "a cue without text does not count";
+    EXPECT_EQ(parseSubtitleDocument(srtCues(1, repeated("字", 4000)), "srt").size(), 1);
+    EXPECT_TRUE(parseSubtitleDocument(srtCues(1, repeated("字", 4001)), "srt").isEmpty());
+}
+
+// Numbers without a digit limit saturate instead of overflowing, and a time tag repeated before a
+// long text does not make the reader join its copies: each of these fails at once.
+TEST(SubtitleDocument, CraftedNumbersAndRepeatsFailWithoutOverflowOrHugeJoins)
+{
+    QString error;
+    const QString digits25 = QStringLiteral("9999999999999999999999999");
+    EXPECT_TRUE(parseSubtitleDocument("[offset:" + digits25 + "]\n[00:01.00]a\n", "lrc", &error).isEmpty());
+    EXPECT_EQ(error, subtitleDocumentError());
+    EXPECT_TRUE(parseSubtitleDocument("[offset:-" + digits25 + "]\n[00:01.00]a\n", "lrc").size() == 1)
+        << "a huge negative offset clamps the cue at 0";
+    EXPECT_TRUE(parseSubtitleDocument("[offset:9223372036854775000]\n[00:01.00]a\n", "lrc").isEmpty());
+    EXPECT_TRUE(parseSubtitleDocument(
+        "[Events]\nDialogue: 0," + digits25 + ":00:00.00," + digits25 + ":00:01.00,D,,0,0,0,,x\n", "ass")
+                    .isEmpty());
+    EXPECT_TRUE(
+        parseSubtitleDocument("[Events]\nDialogue: 0,0:00:00.00,2562047788016:00:00.00,D,,0,0,0,,x\n", "ass").size()
+        == 1)
+        << "an end past the 64-bit range saturates and still follows its start";
+
+    const QString repeatedTags = repeated("[00:01.00]", 400000) + repeated("a", 4000) + "\n";
+    EXPECT_TRUE(parseSubtitleDocument(repeatedTags, "lrc").isEmpty());
+    const QString repeatedOpenTags = repeated("[00:01.00]", 400000) + "<" + repeated(" a", 2000) + "\n";
+    EXPECT_TRUE(parseSubtitleDocument(repeatedOpenTags, "lrc").isEmpty());
+}
+
+TEST(SubtitleDocument, EveryByteOrderMarkDecodesTheSameCues)
+{
+    const QString text = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n字幕 𝄞\n");
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        QByteArray mark;
+    } rows[] = {
+        {"UTF-8 without a mark", QStringConverter::Utf8, {}},
+        {"UTF-8", QStringConverter::Utf8, "\xEF\xBB\xBF"},
+        {"UTF-16 LE", QStringConverter::Utf16LE, "\xFF\xFE"},
+        {"UTF-16 BE", QStringConverter::Utf16BE, "\xFE\xFF"},
+        {"UTF-32 LE", QStringConverter::Utf32LE, QByteArray("\xFF\xFE\x00\x00", 4)},
+        {"UTF-32 BE", QStringConverter::Utf32BE, QByteArray("\x00\x00\xFE\xFF", 4)},
+    };
+    for (const auto& row : rows) {
+        QStringEncoder encoder(row.encoding);
+        const QByteArray bytes = row.mark + QByteArray(encoder.encode(text));
+        EXPECT_EQ(decodeSubtitleText(bytes), text) << row.name;
+        const QList<TextClip> cues = parseSubtitleDocument(decodeSubtitleText(bytes), "srt");
+        ASSERT_EQ(cues.size(), 1) << row.name;
+        EXPECT_EQ(cues.first().text, QStringLiteral("字幕 𝄞")) << row.name;
+    }
+    EXPECT_EQ(decodeSubtitleText(QByteArray("\xFF\xFE"
+                                            "a\x00",
+                  4)),
+        QStringLiteral("a"));
+}
+
+} // namespace
+} // namespace tesk
