@@ -157,6 +157,7 @@ struct BeatFixture {
         sound.durationMs = kMusicMs;
         sound.hasAudio = true;
         sound.audioOnly = true;
+        sound.frameRate = 30;
         project.assets << video << sound;
         Clip clip = makeClip(video.id, 0, kMusicMs);
         clip.startMs = 0;

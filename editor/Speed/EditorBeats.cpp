@@ -4,7 +4,9 @@
 #include "editor/Speed/BeatSource.h"
 #include "model/settings/Speed.h"
 #include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -34,7 +36,7 @@ QJsonObject settingsSnapshot(const QJsonObject& view)
 // The filter text in a file of its own folder, which goes with the last holder of the pointer.
 std::shared_ptr<QTemporaryDir> filterScript(const QString& filter, QString* path)
 {
-    auto folder = std::make_shared<QTemporaryDir>();
+    auto folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesk-beats-XXXXXX"));
     if (!folder->isValid())
         return nullptr;
     QFile file(folder->filePath(QStringLiteral("beat-filter.txt")));
@@ -82,6 +84,9 @@ bool EditorController::detectSpeedBeats()
     auto* process = new QProcess(this);
     op->process = process;
     updateClipOperation(op, QStringLiteral("读取音乐波形"), 0.0);
+    // A listener of the stage may have ended the operation; its process was disposed of then.
+    if (!m_operations.registered(op))
+        return false;
     const speed::BeatDecode decode = speed::beatDecode(music, overlapStart, overlapEnd - overlapStart);
     // A speed-mapped music clip's filter can be far longer than one argument may be.
     QString scriptPath;
@@ -101,6 +106,7 @@ bool EditorController::detectSpeedBeats()
         [this, op, process, snapshot, timing, script](int exitCode, QProcess::ExitStatus status) {
             onBeatDecodeFinished(op, process, exitCode == 0 && status == QProcess::NormalExit, snapshot, timing);
         });
+    platform::endWithEditor(*process);
     process->start(ExportJob::executable(), speed::beatDecodeArguments(decode, path, scriptPath), QIODevice::ReadWrite);
     return true;
 }
@@ -120,6 +126,8 @@ void EditorController::onBeatDecodeFinished(const std::shared_ptr<ClipOperation>
     }
     auto result = std::make_shared<speed::Result>();
     updateClipOperation(op, QStringLiteral("识别强拍"), 0.5);
+    if (!m_operations.registered(op))
+        return;
     const speed::BeatAnalysisInput input{pcm, snapshot, timing, result};
     QThread* thread = QThread::create(
         [input] { speed::analyseBeats(input, [] { return QThread::currentThread()->isInterruptionRequested(); }); });

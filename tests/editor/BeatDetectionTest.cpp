@@ -4,7 +4,9 @@
 #include "editor/Speed/BeatSource.h"
 #include "model/settings/Speed.h"
 
+#include <QDir>
 #include <QJsonArray>
+#include <QTimer>
 
 namespace tesk {
 namespace {
@@ -46,7 +48,7 @@ Project beatProject(const QString& pulsePath, qint64 musicStart = 0, bool speedM
 {
     Timeline timeline;
     timeline.clip(QStringLiteral("before"), 0, 0, 1000).clip(QStringLiteral("clip"), 0, 1000, 4000);
-    Asset pulse = test::TestAsset(QStringLiteral("pulse"), pulsePath).lasting(6000).sound().audioOnly();
+    Asset pulse = test::TestAsset(QStringLiteral("pulse"), pulsePath).lasting(6000).sound().audioOnly().rate(30);
     timeline.project.assets.append(pulse);
     timeline.audio(QStringLiteral("music"), 0, musicStart, 6000);
     MusicClip& music = timeline.project.music.last();
@@ -64,6 +66,24 @@ bool waitForSettled(EditorController& editor)
     return QTest::qWaitFor([&editor] { return !editor.clipBusy(QStringLiteral("clip")); }, 60000);
 }
 
+QString stageOf(const EditorController& editor)
+{
+    return editor.clipOperations().value(QStringLiteral("clip")).toMap().value(QStringLiteral("stage")).toString();
+}
+
+// Runs `action` on the next turn of the event loop once the detection of "clip" reaches `stage`.
+// Whatever that stage queues itself (the worker's hand-over, the curve's apply) comes after it.
+QMetaObject::Connection onStage(EditorController& editor, const QString& stage, std::function<void()> action)
+{
+    auto fired = std::make_shared<bool>(false);
+    return QObject::connect(&editor, &EditorController::clipOperationsChanged, &editor, [&editor, stage, action, fired] {
+        if (*fired || stageOf(editor) != stage)
+            return;
+        *fired = true;
+        QTimer::singleShot(0, &editor, action);
+    });
+}
+
 class BeatDetection : public testing::Test {
 protected:
     QTemporaryDir media;
@@ -73,6 +93,9 @@ TEST_F(BeatDetection, TheMusicUnderAClipGivesItABeatCurveOfTheSameLength)
 {
     for (const bool speedMapped : {false, true}) {
         SCOPED_TRACE(speedMapped ? "over a speed-mapped music clip" : "over a plain music clip");
+        // The filter of a speed-mapped clip goes to ffmpeg in a file of a temporary folder.
+        QTemporaryDir temporary;
+        test::ScopedEnvironment temporaryHome("TMPDIR", temporary.path().toUtf8());
         OpenedEditor opened(beatProject(pulseTrack(media, 6), 0, speedMapped));
         opened->selectClip(1);
         QSignalSpy completed(opened.editor.get(), &EditorController::taskCompleted);
@@ -90,7 +113,106 @@ TEST_F(BeatDetection, TheMusicUnderAClipGivesItABeatCurveOfTheSameLength)
         EXPECT_EQ(clip.timing.value("beatBase").toObject().value("preset").toString(), QStringLiteral("none"));
         EXPECT_NEAR(double(clip.outMs - clip.inMs), 4000, 1);
         EXPECT_EQ(opened.undoDepth(), 1);
+        QTest::qWait(0);
+        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList())
+            << "the filter's folder goes with its process";
+        opened->undo();
+        EXPECT_EQ(opened.current().clips.at(1).timing.value("beats").toArray().size(), 0) << "one undo step";
     }
+}
+
+TEST_F(BeatDetection, BeatSettingsStartADetectionWhileTheyHaveAnEffectToDrive)
+{
+    OpenedEditor opened(beatProject(pulseTrack(media, 6)));
+    opened->selectClip(1);
+    QSignalSpy completed(opened.editor.get(), &EditorController::taskCompleted);
+    const auto beats = [&opened] { return opened.current().clips.at(1).timing.value("beats").toArray().size(); };
+
+    ASSERT_TRUE(opened->configureSpeed({{"beatFrequency", 2}}));
+    EXPECT_FALSE(opened->clipBusy(QStringLiteral("clip"))) << "without a beat effect nothing starts";
+    ASSERT_TRUE(opened->configureSpeed({{"beatEffect", "flash"}}));
+    EXPECT_TRUE(opened->clipBusy(QStringLiteral("clip")));
+    ASSERT_TRUE(waitForSettled(*opened));
+    ASSERT_EQ(completed.count(), 1);
+    EXPECT_EQ(beats(), 4) << "every second of seven beats";
+
+    ASSERT_TRUE(opened->configureSpeed({{"beatEffect", "swing"}}));
+    EXPECT_FALSE(opened->clipBusy(QStringLiteral("clip"))) << "the stored beats drive the new effect";
+    ASSERT_TRUE(opened->configureSpeed({{"beatFrequency", 1}}));
+    ASSERT_TRUE(waitForSettled(*opened));
+    ASSERT_EQ(completed.count(), 2);
+    EXPECT_EQ(beats(), 7);
+    EXPECT_EQ(opened.current().clips.at(1).timing.value("beatBase").toObject().value("preset").toString(),
+        QStringLiteral("none"))
+        << "the curve from before the first detection stays restorable";
+
+    ASSERT_TRUE(opened->configureSpeed({{"beatEffect", "none"}}));
+    const Clip restored = opened.current().clips.at(1);
+    EXPECT_EQ(beats(), 0);
+    EXPECT_EQ(restored.timing.value("preset").toString(), QStringLiteral("none"));
+    EXPECT_EQ(restored.outMs - restored.inMs, 4000);
+}
+
+TEST_F(BeatDetection, ADetectionEndedWhileItsMusicIsAnalysedLeavesNoCurve)
+{
+    OpenedEditor opened(beatProject(pulseTrack(media, 6)));
+    opened->selectClip(1);
+    QSignalSpy completed(opened.editor.get(), &EditorController::taskCompleted);
+    struct Row {
+        const char* reason;
+        std::function<void()> end;
+    };
+    const QList<Row> rows{
+        {"cancelled", [&opened] { opened->cancelSelectedOperations(); }},
+        {"replaced", [&opened] { EXPECT_TRUE(opened->detectSpeedBeats()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        completed.clear();
+        const Project before = opened.current();
+        const int depth = opened.undoDepth();
+        bool ended = false;
+        const QMetaObject::Connection watch = onStage(*opened, QStringLiteral("识别强拍"), [&] {
+            ended = true;
+            row.end();
+        });
+        ASSERT_TRUE(opened->detectSpeedBeats());
+        ASSERT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 60000));
+        QObject::disconnect(watch);
+        ASSERT_TRUE(waitForSettled(*opened));
+        if (completed.isEmpty()) {
+            EXPECT_TRUE(opened.current() == before);
+            // A later detection runs alone: the ended one's worker hands nothing over.
+            ASSERT_TRUE(opened->detectSpeedBeats());
+            ASSERT_TRUE(waitForSettled(*opened));
+        }
+        EXPECT_EQ(completed.count(), 1);
+        EXPECT_EQ(opened.undoDepth(), depth + 1);
+        opened->undo();
+    }
+}
+
+TEST_F(BeatDetection, ACurveReadyWhileAnotherTimelineIsShownWaitsForItsTimeline)
+{
+    OpenedEditor opened(beatProject(pulseTrack(media, 6)));
+    const QString first = opened.current().timelineId;
+    opened->selectClip(1);
+    QSignalSpy completed(opened.editor.get(), &EditorController::taskCompleted);
+    bool away = false;
+    const QMetaObject::Connection watch = onStage(*opened, QStringLiteral("等待应用节拍曲线"), [&] {
+        away = opened->addTimeline();
+    });
+    ASSERT_TRUE(opened->detectSpeedBeats());
+    ASSERT_TRUE(QTest::qWaitFor([&away] { return away; }, 60000));
+    QObject::disconnect(watch);
+    // Two polls of the waiting curve pass on the other timeline.
+    QTest::qWait(600);
+    EXPECT_EQ(completed.count(), 0);
+    ASSERT_TRUE(opened->switchTimeline(first));
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() == 1; }, 10000));
+    EXPECT_EQ(opened.current().clips.at(1).timing.value("beats").toArray().size(), 7);
+    EXPECT_FALSE(opened->clipBusy(QStringLiteral("clip")));
 }
 
 TEST_F(BeatDetection, RefusesWithoutUsableMusic)
