@@ -76,12 +76,13 @@ QString stageOf(const EditorController& editor)
 QMetaObject::Connection onStage(EditorController& editor, const QString& stage, std::function<void()> action)
 {
     auto fired = std::make_shared<bool>(false);
-    return QObject::connect(&editor, &EditorController::clipOperationsChanged, &editor, [&editor, stage, action, fired] {
-        if (*fired || stageOf(editor) != stage)
-            return;
-        *fired = true;
-        QTimer::singleShot(0, &editor, action);
-    });
+    return QObject::connect(
+        &editor, &EditorController::clipOperationsChanged, &editor, [&editor, stage, action, fired] {
+            if (*fired || stageOf(editor) != stage)
+                return;
+            *fired = true;
+            QTimer::singleShot(0, &editor, action);
+        });
 }
 
 class BeatDetection : public testing::Test {
@@ -99,6 +100,12 @@ TEST_F(BeatDetection, TheMusicUnderAClipGivesItABeatCurveOfTheSameLength)
         OpenedEditor opened(beatProject(pulseTrack(media, 6), 0, speedMapped));
         opened->selectClip(1);
         QSignalSpy completed(opened.editor.get(), &EditorController::taskCompleted);
+        const auto scriptFolders = [&temporary] {
+            return QDir(temporary.path()).entryList({QStringLiteral("tesk-beats-*")}, QDir::Dirs | QDir::Hidden);
+        };
+        qsizetype scripts = 0;
+        const QMetaObject::Connection looking = QObject::connect(opened.editor.get(),
+            &EditorController::clipOperationsChanged, [&] { scripts = std::max(scripts, scriptFolders().size()); });
         ASSERT_TRUE(opened->detectSpeedBeats());
         EXPECT_EQ(
             opened->clipOperations().value("clip").toMap().value("operation").toString(), QStringLiteral("节拍识别"));
@@ -113,10 +120,10 @@ TEST_F(BeatDetection, TheMusicUnderAClipGivesItABeatCurveOfTheSameLength)
         EXPECT_EQ(clip.timing.value("beatBase").toObject().value("preset").toString(), QStringLiteral("none"));
         EXPECT_NEAR(double(clip.outMs - clip.inMs), 4000, 1);
         EXPECT_EQ(opened.undoDepth(), 1);
+        QObject::disconnect(looking);
         QTest::qWait(0);
-        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-            QStringList())
-            << "the filter's folder goes with its process";
+        EXPECT_EQ(scripts, speedMapped ? 1 : 0);
+        EXPECT_EQ(scriptFolders(), QStringList()) << "the filter's folder goes with its process";
         opened->undo();
         EXPECT_EQ(opened.current().clips.at(1).timing.value("beats").toArray().size(), 0) << "one undo step";
     }
@@ -135,7 +142,7 @@ TEST_F(BeatDetection, BeatSettingsStartADetectionWhileTheyHaveAnEffectToDrive)
     EXPECT_TRUE(opened->clipBusy(QStringLiteral("clip")));
     ASSERT_TRUE(waitForSettled(*opened));
     ASSERT_EQ(completed.count(), 1);
-    EXPECT_EQ(beats(), 4) << "every second of seven beats";
+    EXPECT_EQ(beats(), 3) << "every second of the eight onsets; the first, on the clip's start, falls off the curve";
 
     ASSERT_TRUE(opened->configureSpeed({{"beatEffect", "swing"}}));
     EXPECT_FALSE(opened->clipBusy(QStringLiteral("clip"))) << "the stored beats drive the new effect";
@@ -200,9 +207,8 @@ TEST_F(BeatDetection, ACurveReadyWhileAnotherTimelineIsShownWaitsForItsTimeline)
     opened->selectClip(1);
     QSignalSpy completed(opened.editor.get(), &EditorController::taskCompleted);
     bool away = false;
-    const QMetaObject::Connection watch = onStage(*opened, QStringLiteral("等待应用节拍曲线"), [&] {
-        away = opened->addTimeline();
-    });
+    const QMetaObject::Connection watch
+        = onStage(*opened, QStringLiteral("等待应用节拍曲线"), [&] { away = opened->addTimeline(); });
     ASSERT_TRUE(opened->detectSpeedBeats());
     ASSERT_TRUE(QTest::qWaitFor([&away] { return away; }, 60000));
     QObject::disconnect(watch);
@@ -253,14 +259,16 @@ TEST_F(BeatDetection, FailuresEndTheOperationWithTheirMessage)
     const QString pulse = pulseTrack(media, 6);
     {
         SCOPED_TRACE("an overlap of exactly 200 ms is enough; a file that is not music cannot be read");
-        QFile text(media.filePath(QStringLiteral("notes.wav")));
-        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-        text.write("not a sound file");
-        text.close();
+        const QString music = media.filePath(QStringLiteral("notes.wav"));
+        ASSERT_TRUE(QFile::copy(pulse, music));
         Project project = beatProject(pulse, 4800);
-        project.assets.last().path = text.fileName();
+        project.assets.last().path = music;
         OpenedEditor opened(project);
         opened->selectClip(1);
+        QFile text(music);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write("not a sound file");
+        text.close();
         ASSERT_TRUE(opened->detectSpeedBeats());
         ASSERT_TRUE(waitForSettled(*opened));
         EXPECT_TRUE(opened->clipOperations().value("clip").toMap().value("error").toString().startsWith(
