@@ -1097,6 +1097,13 @@ private:
     std::optional<speed::SpeedView> currentSpeedView() const;
     std::shared_ptr<ClipOperation> speedOperation(const QString& clipId) const;
     bool configureSpeedSettings(const QJsonObject& values);
+    // The same with the settings `values` make of the view's, or nothing to refuse; `view`, when
+    // given, is the view as it stands.
+    bool configureSpeedSettings(const QJsonObject& values,
+        const std::function<std::optional<QJsonObject>(const QJsonObject& settings)>& merge,
+        std::optional<speed::SpeedView> view);
+    // Seeks the playhead again shortly, once for any number of calls before then.
+    void refreshPreviewSoon();
     // The timeline a waiting speed edit belongs to, when one waits.
     std::optional<QString> pendingSpeedTimeline() const;
     void onBeatDecodeFinished(const std::shared_ptr<ClipOperation>& op, QProcess* process, bool clean,
@@ -1231,6 +1238,9 @@ private:
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
     speed::PendingSpeed m_pendingSpeed;
+    // The speed page's node list, made once per change of the curve.
+    mutable speed::SpeedNodeList m_speedNodes;
+    bool m_speedPreviewQueued = false;
     // Made on the first "reveal": nothing reaches the desktop before.
     std::unique_ptr<platform::FileManager> m_fileManager;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
