@@ -73,6 +73,11 @@
 
 namespace tesk {
 
+namespace speed {
+struct BeatTiming;
+struct Result;
+} // namespace speed
+
 class Account;
 class CodeAnimations;
 class EditorAgent;
@@ -692,6 +697,9 @@ public:
     Q_INVOKABLE bool resetSpeedCurve();
     // Retimes the clip of the pending settings; with nothing pending, whether the page is usable.
     Q_INVOKABLE bool applySpeedSettings();
+    // Finds the beats of the music under the selected clip and gives the clip a curve that runs
+    // fast on each; true once the music's decoding was asked to start.
+    Q_INVOKABLE bool detectSpeedBeats();
 
     // ---- Export ----
     Q_INVOKABLE void cancelExportVerification();
@@ -1089,9 +1097,21 @@ private:
     std::optional<speed::SpeedView> currentSpeedView() const;
     std::shared_ptr<ClipOperation> speedOperation(const QString& clipId) const;
     bool configureSpeedSettings(const QJsonObject& values);
+    // The same with the settings `values` make of the view's, or nothing to refuse; `view`, when
+    // given, is the view as it stands.
+    bool configureSpeedSettings(const QJsonObject& values,
+        const std::function<std::optional<QJsonObject>(const QJsonObject& settings)>& merge,
+        std::optional<speed::SpeedView> view);
+    // Seeks the playhead again shortly, once for any number of calls before then.
+    void refreshPreviewSoon();
     // The timeline a waiting speed edit belongs to, when one waits.
     std::optional<QString> pendingSpeedTimeline() const;
-    bool detectSpeedBeats();
+    void onBeatDecodeFinished(const std::shared_ptr<ClipOperation>& op, QProcess* process, bool clean,
+        const QJsonObject& snapshot, const speed::BeatTiming& timing);
+    void handOverBeats(const std::shared_ptr<ClipOperation>& op, const std::shared_ptr<speed::Result>& result,
+        const QJsonObject& snapshot);
+    void applyBeatCurve(
+        const std::shared_ptr<ClipOperation>& op, const speed::Result& result, const QJsonObject& snapshot);
     // A closed or replaced project leaves no speed edit waiting.
     void dropPendingSpeedSettings();
 
@@ -1218,6 +1238,9 @@ private:
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
     speed::PendingSpeed m_pendingSpeed;
+    // The speed page's node list, made once per change of the curve.
+    mutable speed::SpeedNodeList m_speedNodes;
+    bool m_speedPreviewQueued = false;
     // Made on the first "reveal": nothing reaches the desktop before.
     std::unique_ptr<platform::FileManager> m_fileManager;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.

@@ -148,11 +148,26 @@ bool validSpeedRanges(const Project& p)
     return true;
 }
 
+// A retimed clip's picture settings keep a copy of its speed settings for its vision data; a copy
+// equal to the clip's own timing, which is checked beside it, is not checked a second time.
+bool validClipVisual(const Clip& clip)
+{
+    const QJsonObject& visual = clip.transform.visual;
+    const QLatin1String timeMap("sourceTimeMap");
+    const auto copy = visual.constFind(timeMap);
+    if (copy == visual.constEnd() || !copy->isObject() || copy->toObject() != clip.timing) {
+        return validVisual(visual);
+    }
+    QJsonObject rest = visual;
+    rest.remove(timeMap);
+    return validVisual(rest);
+}
+
 bool validClipDocuments(const Project& p)
 {
     for (const Clip& clip : p.clips) {
-        if (!validCodeAnimation(clip.codeAnimation) || !validVisual(clip.transform.visual)
-            || !validAudioSettings(clip.audioSettings) || !validSpeedSettings(clip.timing)) {
+        if (!validCodeAnimation(clip.codeAnimation) || !validClipVisual(clip) || !validAudioSettings(clip.audioSettings)
+            || !validSpeedSettings(clip.timing)) {
             return false;
         }
     }

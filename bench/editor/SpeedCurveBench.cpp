@@ -1,17 +1,24 @@
 // A drag on a 512-node speed curve: each pointer move edits one node through the controller,
 // which retimes the clip, and the page reads its settings back. The bare cost beside it is a
 // copy of the timing document with the same node changed, checked once.
+//
+// A beat detection over three minutes of music, from the call to the applied curve, beside the
+// same ffmpeg decode run directly, and the analysis of the decoded samples alone.
 #include "bench/TenMinuteProject.h"
 #include "editor/EditorController.h"
 #include "editor/Import/MediaSidecar.h"
+#include "editor/Speed/BeatAnalysis.h"
+#include "editor/Speed/BeatSource.h"
 #include "model/ProjectFile.h"
 #include "model/settings/Speed.h"
+#include "platform/FfmpegLocator.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -119,5 +126,136 @@ void CurveDragMove(benchmark::State& state)
     editor.endClipTransform();
 }
 BENCHMARK(CurveDragMove)->Unit(benchmark::kMicrosecond);
+
+constexpr qint64 kMusicMs = 180000;
+
+// Three minutes of music with a burst every 500 ms, under a clip of the same length.
+struct BeatFixture {
+    QTemporaryDir scratch;
+    QString music = scratch.filePath(QStringLiteral("pulse.wav"));
+    std::unique_ptr<EditorController> editor;
+
+    BeatFixture()
+    {
+        if (!bench::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                QStringLiteral("aevalsrc=exprs='if(lt(mod(t\\,0.5)\\,0.02)\\,0.8*sin(2*PI*1000*t)\\,0)':s=44100:d=180"),
+                QStringLiteral("-ac"), QStringLiteral("2"), music}))
+            qFatal("ffmpeg could not make the music");
+        Project project;
+        project.positioned = true;
+        Asset video;
+        video.id = QStringLiteral("video");
+        video.path = scratch.filePath(QStringLiteral("video.mp4"));
+        video.durationMs = kMusicMs;
+        video.width = 1920;
+        video.height = 1080;
+        video.frameRate = 30;
+        Asset sound;
+        sound.id = QStringLiteral("music");
+        sound.path = music;
+        sound.durationMs = kMusicMs;
+        sound.hasAudio = true;
+        sound.audioOnly = true;
+        sound.frameRate = 30;
+        project.assets << video << sound;
+        Clip clip = makeClip(video.id, 0, kMusicMs);
+        clip.startMs = 0;
+        project.clips << clip;
+        MusicClip tune;
+        tune.id = newId();
+        tune.assetId = sound.id;
+        tune.outMs = kMusicMs;
+        tune.volume = 1;
+        project.music << tune;
+        for (const Asset& asset : project.assets) {
+            if (asset.id == sound.id)
+                writeMediaSidecar(asset.path, mediaSidecarFor(asset.path, asset, QString()));
+            project.library.insert(asset.id, QJsonObject{{QStringLiteral("sharedImportId"), asset.id}});
+        }
+        const QString path = scratch.filePath(QStringLiteral("Projects/Beats/Beats.tesk"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        if (!saveProject(path, project, &error))
+            qFatal("cannot save the benchmark project: %s", qPrintable(error));
+        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
+        editor->openProject(QUrl::fromLocalFile(path));
+        QElapsedTimer clock;
+        clock.start();
+        while (!(editor->isEditing() && !editor->isBusy())) {
+            if (clock.elapsed() > 120000)
+                qFatal("the benchmark project did not open");
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        editor->selectClip(0);
+    }
+
+    QStringList decodeArguments() const
+    {
+        speed::BeatDecode decode;
+        decode.durationMs = kMusicMs;
+        return speed::beatDecodeArguments(decode, music, QString());
+    }
+};
+
+BeatFixture& beatFixture()
+{
+    static BeatFixture instance;
+    return instance;
+}
+
+QByteArray decodeDirectly(const QStringList& arguments)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(platform::ffmpegExecutable(), arguments);
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+        qFatal("the direct decode failed");
+    return ffmpeg.readAllStandardOutput();
+}
+
+void BareMusicDecode(benchmark::State& state)
+{
+    const QStringList arguments = beatFixture().decodeArguments();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decodeDirectly(arguments));
+}
+BENCHMARK(BareMusicDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The call, the decode, the analysis on its worker and the applied curve.
+void BeatDetectionToCurve(benchmark::State& state)
+{
+    EditorController& editor = *beatFixture().editor;
+    int completed = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(&editor, &EditorController::taskCompleted, [&completed] { ++completed; });
+    for (auto _ : state) {
+        const int before = completed;
+        if (!editor.detectSpeedBeats()) {
+            state.SkipWithError("the detection was refused");
+            break;
+        }
+        while (completed == before && editor.clipBusy(editor.captureHistory().project.clips.at(0).id))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (completed == before) {
+            state.SkipWithError("no curve was applied");
+            break;
+        }
+    }
+    QObject::disconnect(counting);
+}
+BENCHMARK(BeatDetectionToCurve)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BeatAnalysisAlone(benchmark::State& state)
+{
+    speed::BeatAnalysisInput input;
+    input.pcm = decodeDirectly(beatFixture().decodeArguments());
+    input.timing = {0, 0, kMusicMs, kMusicMs};
+    for (auto _ : state) {
+        input.result = std::make_shared<speed::Result>();
+        speed::analyseBeats(input, {});
+        benchmark::DoNotOptimize(input.result->nodes.size());
+    }
+}
+BENCHMARK(BeatAnalysisAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace

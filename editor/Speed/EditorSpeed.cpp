@@ -4,12 +4,16 @@
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
+#include <QTimer>
 
 namespace tesk {
 
 namespace {
 
 const QString kBeatAnalysis = QStringLiteral("beatAnalysis");
+// Inside a drag the monitor follows the retimed clip at most this often, and once after the
+// last move: a frame of a 30 fps preview.
+constexpr int kDragPreviewMs = 33;
 const QString kBeatEffect = QStringLiteral("beatEffect");
 
 bool endsBeatAnalysis(const QJsonObject& values)
@@ -53,7 +57,7 @@ std::optional<speed::SpeedView> EditorController::currentSpeedView() const
 QVariantMap EditorController::speedSettings() const
 {
     const std::optional<speed::SpeedView> view = currentSpeedView();
-    return view ? speed::speedSettingsMap(m_project, *view) : speed::unavailableSpeedSettings();
+    return view ? speed::speedSettingsMap(m_project, *view, m_speedNodes) : speed::unavailableSpeedSettings();
 }
 
 std::optional<QString> EditorController::pendingSpeedTimeline() const
@@ -70,7 +74,16 @@ bool EditorController::configureSpeed(const QVariantMap& values)
 
 bool EditorController::configureSpeedSettings(const QJsonObject& values)
 {
-    std::optional<speed::SpeedView> view = currentSpeedView();
+    return configureSpeedSettings(
+        values, [&values](const QJsonObject& settings) { return speed::mergedSpeedSettings(settings, values); }, {});
+}
+
+bool EditorController::configureSpeedSettings(const QJsonObject& values,
+    const std::function<std::optional<QJsonObject>(const QJsonObject& settings)>& merge,
+    std::optional<speed::SpeedView> view)
+{
+    if (!view)
+        view = currentSpeedView();
     if (!view || !view->editable)
         return false;
     const speed::SpeedClip clip = *speed::speedClip(m_project, m_selected.lists);
@@ -85,7 +98,7 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values)
         if (!view)
             return false;
     }
-    const std::optional<QJsonObject> next = speed::mergedSpeedSettings(view->settings, values);
+    const std::optional<QJsonObject> next = merge(view->settings);
     if (!next)
         return false;
     m_pendingSpeed = {*next, clip.id, m_project.timelineId};
@@ -109,12 +122,19 @@ bool EditorController::editSpeedNode(int index, double time, double left, double
     const std::optional<speed::SpeedView> view = currentSpeedView();
     if (!view)
         return false;
-    const std::optional<QJsonArray> nodes
-        = speed::editedSpeedNodes(view->settings.value(QStringLiteral("nodes")).toArray(), index, time, left, right);
+    const QJsonArray before = view->settings.value(QStringLiteral("nodes")).toArray();
+    const std::optional<QJsonArray> nodes = speed::editedSpeedNodes(before, index, time, left, right);
     if (!nodes)
         return false;
+    m_speedNodes.edited(before, *nodes, index);
+    // The moved node stays inside its neighbours and the rest comes from valid settings, so a
+    // pointer move checks one node, not the whole curve; the new curve's speed map is built once
+    // here for everything that reads it during this move.
+    const QJsonArray curve = *nodes;
+    prepareSpeedSegments(view->sourceLength, speed::withSpeedCurve(view->settings, curve));
     return configureSpeedSettings(
-        QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), *nodes}});
+        QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), curve}},
+        [&curve](const QJsonObject& settings) { return std::optional(speed::withSpeedCurve(settings, curve)); }, view);
 }
 
 bool EditorController::addSpeedNode()
@@ -152,9 +172,14 @@ bool EditorController::applySpeedSettings()
         return false;
     // An unchanged project is valid as it stands; a changed one passes the commit's checks.
     if (!(candidate == m_project)) {
-        if (!commit(std::move(candidate), {}, EditCommit().inGesture().announcing(EditCommit::Announce::Caller)))
+        EditCommit how = EditCommit().inGesture().announcing(EditCommit::Announce::Caller);
+        if (m_transformDragActive)
+            how.refreshing(EditCommit::Refresh::Nothing);
+        if (!commit(std::move(candidate), {}, how))
             return false;
-        if (!m_transformDragActive)
+        if (m_transformDragActive)
+            refreshPreviewSoon();
+        else
             emit changed();
     }
     m_pendingSpeed.settings = QJsonObject();
@@ -162,10 +187,15 @@ bool EditorController::applySpeedSettings()
     return true;
 }
 
-bool EditorController::detectSpeedBeats()
+void EditorController::refreshPreviewSoon()
 {
-    // Beats are not detected yet: nothing starts, and the settings keep their stored beats.
-    return false;
+    if (m_speedPreviewQueued)
+        return;
+    m_speedPreviewQueued = true;
+    QTimer::singleShot(kDragPreviewMs, this, [this] {
+        m_speedPreviewQueued = false;
+        refreshPlayhead();
+    });
 }
 
 void EditorController::dropPendingSpeedSettings()

@@ -130,9 +130,31 @@ SpeedView speedView(
     return viewOf(project, project.clips.at(clip.index), clip, stored, context);
 }
 
-QVariantMap speedSettingsMap(const Project& project, const SpeedView& view)
+const QVariantList& SpeedNodeList::of(const QJsonArray& nodes)
 {
-    QVariantMap map = view.settings.toVariantMap();
+    if (!m_made || !(nodes == m_nodes)) {
+        m_list = nodes.toVariantList();
+        m_made = true;
+    }
+    // An equal array becomes the kept one, so the next read compares shared data only.
+    m_nodes = nodes;
+    return m_list;
+}
+
+void SpeedNodeList::edited(const QJsonArray& before, const QJsonArray& after, int index)
+{
+    if (!m_made || index < 0 || index >= m_list.size() || before.size() != after.size() || !(before == m_nodes))
+        return;
+    m_list[index] = after.at(index).toObject().toVariantMap();
+    m_nodes = after;
+}
+
+QVariantMap speedSettingsMap(const Project& project, const SpeedView& view, SpeedNodeList& nodes)
+{
+    QJsonObject settings = view.settings;
+    const QJsonArray curve = settings.take(kNodes).toArray();
+    QVariantMap map = settings.toVariantMap();
+    map.insert(kNodes, nodes.of(curve));
     map.insert(QStringLiteral("available"), view.available);
     map.insert(QStringLiteral("editable"), view.editable);
     map.insert(QStringLiteral("inClip"), view.inClip);
@@ -147,18 +169,43 @@ QVariantMap speedSettingsMap(const Project& project, const SpeedView& view)
     return map;
 }
 
+QVariantMap speedSettingsMap(const Project& project, const SpeedView& view)
+{
+    SpeedNodeList nodes;
+    return speedSettingsMap(project, view, nodes);
+}
+
 QVariantMap unavailableSpeedSettings()
 {
     return QVariantMap{{QStringLiteral("available"), false}, {QStringLiteral("editable"), false},
         {QStringLiteral("nodes"), QVariantList()}, {QStringLiteral("inClip"), false}};
 }
 
-std::optional<QJsonObject> mergedSpeedSettings(const QJsonObject& settings, const QJsonObject& values)
+namespace {
+
+// The settings with only the keys the defaults have.
+QJsonObject speedKeysOf(const QJsonObject& settings, const QJsonObject& defaults)
 {
-    const QJsonObject defaults = speedDefaults();
     QJsonObject next;
     for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it)
         next.insert(it.key(), settings.value(it.key()));
+    return next;
+}
+
+} // namespace
+
+QJsonObject withSpeedCurve(const QJsonObject& settings, const QJsonArray& nodes)
+{
+    QJsonObject next = speedKeysOf(settings, speedDefaults());
+    next.insert(QStringLiteral("preset"), QStringLiteral("custom"));
+    next.insert(kNodes, nodes);
+    return next;
+}
+
+std::optional<QJsonObject> mergedSpeedSettings(const QJsonObject& settings, const QJsonObject& values)
+{
+    const QJsonObject defaults = speedDefaults();
+    QJsonObject next = speedKeysOf(settings, defaults);
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         if (!defaults.contains(it.key()))
             return std::nullopt;
@@ -186,10 +233,15 @@ std::optional<QJsonArray> editedSpeedNodes(const QJsonArray& nodes, int index, d
     if (index < 0 || index >= nodes.size() || !std::isfinite(time) || !std::isfinite(left) || !std::isfinite(right))
         return std::nullopt;
     double placed = 0;
-    if (index == nodes.size() - 1)
+    if (index == nodes.size() - 1) {
         placed = 1;
-    else if (index > 0)
-        placed = std::min(nodeTime(nodes, index + 1) - 0.001, std::max(nodeTime(nodes, index - 1) + 0.001, time));
+    } else if (index > 0) {
+        const double before = nodeTime(nodes, index - 1);
+        const double after = nodeTime(nodes, index + 1);
+        placed = std::min(after - 0.001, std::max(before + 0.001, time));
+        if (!(before < placed && placed < after))
+            return std::nullopt;
+    }
     QJsonArray edited = nodes;
     edited.replace(index, node(placed, std::clamp(left, kMinRate, kMaxRate), std::clamp(right, kMinRate, kMaxRate)));
     return edited;

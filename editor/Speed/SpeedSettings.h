@@ -67,8 +67,26 @@ QJsonObject storedSpeedSettings(const Project& project, const SpeedClip& clip, c
 SpeedView speedView(
     const Project& project, const SpeedClip& clip, const QJsonObject& stored, const SpeedContext& context);
 
+// The interface's list of a curve's nodes, kept with the node array it was made from: a read
+// of the same array converts nothing, and an edit of one node converts only that node.
+class SpeedNodeList {
+public:
+    // The list of `nodes`: the kept one when `nodes` is the kept array (the same shared data,
+    // or equal), else made anew.
+    const QVariantList& of(const QJsonArray& nodes);
+    // Takes `after`, which is `before` with node `index` replaced, when the kept list is that of
+    // `before`.
+    void edited(const QJsonArray& before, const QJsonArray& after, int index);
+
+private:
+    QJsonArray m_nodes;
+    QVariantList m_list;
+    bool m_made = false;
+};
+
 // The interface's map of a view: the settings, the flags and lengths, the output time of every
-// node and the music that can drive beat detection.
+// node and the music that can drive beat detection; the node list comes from `nodes`.
+QVariantMap speedSettingsMap(const Project& project, const SpeedView& view, SpeedNodeList& nodes);
 QVariantMap speedSettingsMap(const Project& project, const SpeedView& view);
 // The map without a single clip to edit.
 QVariantMap unavailableSpeedSettings();
@@ -78,9 +96,14 @@ QVariantMap unavailableSpeedSettings();
 // settings do not have or a result that is not valid.
 std::optional<QJsonObject> mergedSpeedSettings(const QJsonObject& settings, const QJsonObject& values);
 
+// The view's settings with `nodes` as their custom curve. Valid without a further check when
+// the settings are and `nodes` came from `editedSpeedNodes` over their own curve.
+QJsonObject withSpeedCurve(const QJsonObject& settings, const QJsonArray& nodes);
+
 // The curve with node `index` moved: the end nodes keep their times, the others stay 0.001 inside
-// their neighbours; speeds are held to 0.1 .. 10. Nothing for an index outside the curve or a
-// value that is not finite.
+// their neighbours; speeds are held to 0.1 .. 10. Nothing for an index outside the curve, a
+// value that is not finite, or neighbours too close to hold the node between them. A valid
+// curve stays valid.
 std::optional<QJsonArray> editedSpeedNodes(const QJsonArray& nodes, int index, double time, double left, double right);
 
 // The curve with a node at `cursor`, at the speed the curve has there; nothing at or outside

@@ -262,31 +262,63 @@ bool liveSpeed(const QJsonObject& timing)
         && timing.value("sourceOut").toDouble(0) > timing.value("sourceIn").toDouble(0);
 }
 
-QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing)
+namespace {
+
+QList<Entry>& cachedSegments()
 {
     thread_local QList<Entry> cache;
+    return cache;
+}
 
-    const double rate = timing.value("rate").toDouble(1);
-    const QString preset = timing.value("preset").toString("none");
-    const bool curved = preset != "none";
-    const QJsonArray keyNodes = curved ? timing.value("nodes").toArray() : QJsonArray();
+struct MapKey {
+    double rate = 1;
+    QString preset;
+    QJsonArray keyNodes;
+};
 
+MapKey mapKeyOf(const QJsonObject& timing)
+{
+    MapKey key;
+    key.rate = timing.value("rate").toDouble(1);
+    key.preset = timing.value("preset").toString("none");
+    if (key.preset != "none")
+        key.keyNodes = timing.value("nodes").toArray();
+    return key;
+}
+
+// Builds the map of `key` and keeps it as the newest, dropping the oldest beyond the limit.
+QList<SpeedSegment> keptMap(int64_t durationMs, MapKey key)
+{
+    const QJsonArray nodes = key.keyNodes.size() > 1 ? key.keyNodes : speedPreset("none");
+    QList<SpeedSegment> map = buildMap(durationMs, key.rate, nodes);
+    QList<Entry>& cache = cachedSegments();
+    if (cache.size() >= cachedMaps)
+        cache.removeFirst();
+    cache.append(Entry{durationMs, key.rate, std::move(key.preset), std::move(key.keyNodes), map});
+    return map;
+}
+
+} // namespace
+
+QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing)
+{
+    MapKey key = mapKeyOf(timing);
+    QList<Entry>& cache = cachedSegments();
     for (auto it = cache.rbegin(); it != cache.rend(); ++it) {
-        if (it->durationMs == durationMs && it->rate == rate && it->preset == preset && it->keyNodes == keyNodes) {
+        if (it->durationMs == durationMs && it->rate == key.rate && it->preset == key.preset
+            && it->keyNodes == key.keyNodes) {
             // Keep the caller's (equal) array: later lookups with the same document
             // then compare shared data instead of every node.
-            it->keyNodes = keyNodes;
+            it->keyNodes = key.keyNodes;
             return it->map;
         }
     }
+    return keptMap(durationMs, std::move(key));
+}
 
-    const QJsonArray nodes = curved && keyNodes.size() > 1 ? keyNodes : speedPreset("none");
-    QList<SpeedSegment> map = buildMap(durationMs, rate, nodes);
-
-    if (cache.size() >= cachedMaps)
-        cache.removeFirst();
-    cache.append(Entry{durationMs, rate, preset, keyNodes, map});
-    return map;
+void prepareSpeedSegments(int64_t durationMs, const QJsonObject& timing)
+{
+    keptMap(durationMs, mapKeyOf(timing));
 }
 
 int64_t speedDuration(int64_t durationMs, const QJsonObject& timing)

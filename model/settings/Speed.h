@@ -46,6 +46,11 @@ bool liveSpeed(const QJsonObject& timing);
 // per thread, so this is cheap to call per frame.
 QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing);
 
+// Builds the speed map of a document just made (a curve edit) and keeps it as the newest,
+// without comparing it node by node with the maps kept before: the calls that follow with the
+// same document find it at once.
+void prepareSpeedSegments(int64_t durationMs, const QJsonObject& timing);
+
 // Output length of a source range of `durationMs`, at least 1.
 int64_t speedDuration(int64_t durationMs, const QJsonObject& timing);
 

@@ -152,8 +152,12 @@ TEST_F(SpeedEditing, TenNodeEditsOfOneDragAreOneUndoStep)
     const Project curved = opened.current();
     SignalRecorder spy(opened.editor.get());
     opened->beginClipTransform();
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(opened->editSpeedNode(1, 0.3 + 0.01 * i, 2 + 0.1 * i, 2 + 0.1 * i));
+        const QVariantMap shown = view().value("nodes").toList().at(1).toMap();
+        EXPECT_DOUBLE_EQ(shown.value("time").toDouble(), 0.3 + 0.01 * i) << "the page shows each move";
+        EXPECT_DOUBLE_EQ(shown.value("left").toDouble(), 2 + 0.1 * i);
+    }
     opened->endClipTransform();
     EXPECT_EQ(spy.count("changed"), 1);
     const QJsonObject moved = speedClip().timing.value("nodes").toArray().at(1).toObject();

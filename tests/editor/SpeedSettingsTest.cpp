@@ -51,6 +51,28 @@ TEST(SpeedNodes, EditsKeepTheEndsPinnedNeighboursApartAndSpeedsInRange)
         ASSERT_EQ(edited->size(), 3);
         EXPECT_EQ(edited->at(row.index).toObject(), *row.placed);
     }
+    const QJsonArray crowded{node(0, 1, 1), node(0.5, 1, 1), node(0.5004, 1, 1), node(0.5008, 1, 1), node(1, 1, 1)};
+    EXPECT_FALSE(speed::editedSpeedNodes(crowded, 2, 0.5004, 2, 2)) << "neighbours 0.0008 apart leave it no place";
+    EXPECT_TRUE(speed::editedSpeedNodes(crowded, 1, 0.2, 2, 2));
+}
+
+TEST(SpeedNodeList, ConvertsACurveOnceAndThenOnlyTheEditedNode)
+{
+    speed::SpeedNodeList list;
+    EXPECT_EQ(list.of(threeNodes), threeNodes.toVariantList());
+    const QJsonArray moved = *speed::editedSpeedNodes(threeNodes, 1, 0.25, 3, 3);
+    list.edited(threeNodes, moved, 1);
+    EXPECT_EQ(list.of(moved), moved.toVariantList());
+
+    // An edit of a curve the list was not made from leaves it to be made anew.
+    const QJsonArray other{node(0, 2, 2), node(1, 2, 2)};
+    list.edited(other, QJsonArray{node(0, 4, 4), node(1, 2, 2)}, 0);
+    EXPECT_EQ(list.of(moved), moved.toVariantList());
+    EXPECT_EQ(list.of(other), other.toVariantList());
+    QJsonArray equal;
+    for (const QJsonValue& value : other)
+        equal.append(QJsonObject(value.toObject()));
+    EXPECT_EQ(list.of(equal), other.toVariantList()) << "an equal curve is the same list";
 }
 
 TEST(SpeedNodes, ANewNodeTakesTheCurveSpeedAndKeepsClearOfOthers)

@@ -188,6 +188,31 @@ TEST(ProjectValidity, SettingsDocumentsGoThroughTheirValidators)
             [](Project& p) { p.music[0].timing.insert(QStringLiteral("rate"), QStringLiteral("fast")); }, false},
         {"text visual with an unknown key",
             [](Project& p) { p.texts[0].transform.visual.insert(QStringLiteral("noSuchSetting"), 1); }, false},
+        {"clip visual keeping a copy of the clip's timing",
+            [](Project& p) {
+                p.clips[0].timing = liveTiming("video", 0, 4000);
+                p.clips[0].transform.visual.insert(QStringLiteral("sourceTimeMap"), p.clips[0].timing);
+            },
+            true},
+        {"clip visual keeping a copy of a bad timing",
+            [](Project& p) {
+                p.clips[0].timing.insert(QStringLiteral("rate"), 20);
+                p.clips[0].transform.visual.insert(QStringLiteral("sourceTimeMap"), p.clips[0].timing);
+            },
+            false},
+        {"clip visual with a bad time map beside a good timing",
+            [](Project& p) {
+                p.clips[0].transform.visual.insert(QStringLiteral("sourceTimeMap"), QJsonObject{{"rate", 20}});
+            },
+            false},
+        {"clip visual with a time map that is not an object",
+            [](Project& p) { p.clips[0].transform.visual.insert(QStringLiteral("sourceTimeMap"), 1); }, false},
+        {"an unknown visual key beside a time map equal to the timing",
+            [](Project& p) {
+                p.clips[0].transform.visual.insert(QStringLiteral("sourceTimeMap"), p.clips[0].timing);
+                p.clips[0].transform.visual.insert(QStringLiteral("noSuchSetting"), 1);
+            },
+            false},
     });
 }
 

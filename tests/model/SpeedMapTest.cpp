@@ -133,6 +133,30 @@ INSTANTIATE_TEST_SUITE_P(Curves, SpeedRoundTrip,
         CurveCase{"flashIn", curveTiming("flashIn"), 1000}, CurveCase{"flashOut", curveTiming("flashOut"), 987654},
         CurveCase{"stepped", steppedCurve(), 20000}));
 
+bool sameSegments(const QList<SpeedSegment>& a, const QList<SpeedSegment>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SpeedSegment& x, const SpeedSegment& y) {
+        return x.sourceStart == y.sourceStart && x.sourceEnd == y.sourceEnd && x.rateStart == y.rateStart
+            && x.rateEnd == y.rateEnd && x.outputStart == y.outputStart && x.outputEnd == y.outputEnd;
+    });
+}
+
+TEST(SpeedMap, APreparedMapIsTheOneALookupBuilds)
+{
+    QJsonArray nodes;
+    for (int i = 0; i < 100; ++i)
+        nodes.append(QJsonObject{{"time", i / 99.0}, {"left", 1 + i % 3}, {"right", 1 + i % 3}});
+    const QJsonObject timing{{"rate", 1.5}, {"preset", "custom"}, {"nodes", nodes}};
+    // A copy of its own, so nothing prepared below is found for it.
+    const QJsonObject apart{
+        {"rate", 1.5}, {"preset", "custom"}, {"nodes", QJsonArray::fromVariantList(nodes.toVariantList())}};
+    const QList<SpeedSegment> built = speedSegments(9000, apart);
+    prepareSpeedSegments(9000, timing);
+    EXPECT_TRUE(sameSegments(speedSegments(9000, timing), built));
+    EXPECT_EQ(speedDuration(9000, timing), speedDuration(9000, apart));
+    EXPECT_EQ(speedDuration(4500, timing) * 2, speedDuration(9000, timing)) << "another length, its own map";
+}
+
 TEST(SpeedMap, LookupsClampOutsideTheRange)
 {
     const QJsonObject timing = curveTiming("flashOut");

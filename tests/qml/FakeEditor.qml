@@ -342,6 +342,7 @@ QtObject {
     function addSpeedNode() { return record("addSpeedNode", arguments) === true }
     function resetSpeedCurve() { return record("resetSpeedCurve", arguments) === true }
     function applySpeedSettings() { return record("applySpeedSettings", arguments) === true }
+    function detectSpeedBeats() { return record("detectSpeedBeats", arguments) === true }
     // Track headers, the tool row and the tabs: calls are recorded and change nothing, as a
     // refused call does; a test sets the state it wants.
     function setMainTrack(kind, lane) { return record("setMainTrack", arguments) === true }
