@@ -20,6 +20,7 @@ Item {
     property point pointer: Qt.point(0, 0)
     readonly property real lineY: Gain.lineY(displayedDb, height)
     readonly property bool active: handle.enabled && (handle.containsMouse || handle.pressed)
+    readonly property bool pressed: handle.pressed
     property real startY: 0
     property Item valuePopup: null
 

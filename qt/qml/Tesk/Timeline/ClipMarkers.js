@@ -1,21 +1,15 @@
 .pragma library
+.import "../Editor/EditorText.js" as EditorText
 
 // The markers of one clip along its top edge: offsets in ms from the clip's start.
 
 var markerWidth = 14
 
-function pad(value, digits) {
-    var text = String(value)
-    while (text.length < digits)
-        text = "0" + text
-    return text
-}
-
 // Minutes (not padded), seconds and milliseconds: 61.234 s reads 1:01.234.
 function stamp(ms) {
     var value = Math.max(0, Number(ms) || 0)
     var s = Math.floor(value / 1000)
-    return Math.floor(s / 60) + ":" + pad(s % 60, 2) + "." + pad(Math.floor(value % 1000), 3)
+    return Math.floor(s / 60) + ":" + EditorText.pad(s % 60, 2) + "." + EditorText.pad(Math.floor(value % 1000), 3)
 }
 
 // A marker's box, centred on its time but never outside the strip.

@@ -44,6 +44,7 @@ Rectangle {
     // The sound band: the whole body of a music clip, the waveform's share of a video clip.
     readonly property real bandHeight: Math.max(0, height - 20) * (audioClip || audioCompound ? 1 : window.waveformRatio)
     readonly property real bandY: audioClip ? 18 : height - 2 - bandHeight
+    readonly property real storedVolume: modelData.volume !== undefined ? modelData.volume : 1
 
     objectName: (audioClip ? "musicClip-" : "videoClip-") + index
     x: displayData.start / window.timelineExtent * view.contentWidth
@@ -135,9 +136,9 @@ Rectangle {
         waveformRatio: item.audioClip ? 1 : item.window.waveformRatio
         waveformOpacity: item.rowState.audible !== false ? 1 : 0.22
         // The waveform follows a gain or fade drag before anything is committed.
-        gain: gainControl.displayedVolume
-        fadeIn: fadeControl.fadeIn
-        fadeOut: fadeControl.fadeOut
+        gain: handles.gain
+        fadeIn: handles.fadeIn
+        fadeOut: handles.fadeOut
     }
 
     ClipDragArea {
@@ -152,50 +153,93 @@ Rectangle {
         onContextRequested: (x, y) => item.window.openClipMenu(dragArea, x, y)
     }
 
-    ClipTrimArea {
-        clipData: item.modelData
-        clipIndex: item.index
-        windowRoot: item.window
-        view: item.view
-        ghost: item.window.clipGhost
-        audioClip: item.audioClip
-        locked: item.handlesLocked
-        pixelsPerSecond: item.window.pixelsPerSecond
-    }
+    // The trim edges, gain line and fade grips: made only while the clip shows in the view, or
+    // while one of them is held, so that clips kept near the view cost no more than they draw.
+    Loader {
+        id: handles
 
-    ClipGainControl {
-        id: gainControl
-        objectName: (item.audioClip ? "clipGain-audio-" : "clipGain-video-") + item.index
-        z: 10
-        x: item.visibleStart
-        y: item.bandY
-        width: item.visibleWidth
-        height: item.bandHeight
-        visible: item.shown && item.hasAudio
-        clipId: item.modelData.id
-        audioClip: item.audioClip
-        locked: item.handlesLocked
-        linearVolume: item.modelData.volume !== undefined ? item.modelData.volume : 1
-    }
+        property bool held: false
+        // The controls' live values while they exist (their bindings below), else the stored ones.
+        property real gain: clipItem.storedVolume
+        property real fadeIn: clipItem.fades.fadeIn
+        property real fadeOut: clipItem.fades.fadeOut
 
-    ClipFadeControl {
-        id: fadeControl
-        objectName: (item.audioClip ? "clipFade-audio-" : "clipFade-video-") + item.index
-        z: 30
-        x: item.visibleStart
-        y: item.bandY
-        width: item.visibleWidth
-        height: item.bandHeight
-        visible: item.shown && item.hasAudio
-        clipId: item.modelData.id
-        clipIndex: item.index
-        audioClip: item.audioClip
-        locked: item.handlesLocked
-        stored: item.fades
-        clipLength: item.displayData.length || 0
-        totalWidth: item.width
-        offsetPixels: x
-        pixelsPerSecond: item.window.pixelsPerSecond
+        anchors.fill: parent
+        z: 20
+        active: clipItem.shown || held
+
+        sourceComponent: Item {
+            Binding {
+                target: handles
+                property: "held"
+                value: trimArea.heldEdge !== null || fadeControl.dragging || gainControl.pressed
+            }
+
+            Binding {
+                target: handles
+                property: "gain"
+                value: gainControl.displayedVolume
+            }
+
+            Binding {
+                target: handles
+                property: "fadeIn"
+                value: fadeControl.fadeIn
+            }
+
+            Binding {
+                target: handles
+                property: "fadeOut"
+                value: fadeControl.fadeOut
+            }
+
+            ClipGainControl {
+                id: gainControl
+                objectName: (clipItem.audioClip ? "clipGain-audio-" : "clipGain-video-") + clipItem.index
+                z: 10
+                x: clipItem.visibleStart
+                y: clipItem.bandY
+                width: clipItem.visibleWidth
+                height: clipItem.bandHeight
+                visible: clipItem.hasAudio
+                clipId: clipItem.modelData.id
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                linearVolume: clipItem.storedVolume
+            }
+
+            ClipTrimArea {
+                id: trimArea
+                clipData: clipItem.modelData
+                clipIndex: clipItem.index
+                windowRoot: clipItem.window
+                view: clipItem.view
+                ghost: clipItem.window.clipGhost
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                pixelsPerSecond: clipItem.window.pixelsPerSecond
+            }
+
+            ClipFadeControl {
+                id: fadeControl
+                objectName: (clipItem.audioClip ? "clipFade-audio-" : "clipFade-video-") + clipItem.index
+                z: 30
+                x: clipItem.visibleStart
+                y: clipItem.bandY
+                width: clipItem.visibleWidth
+                height: clipItem.bandHeight
+                visible: clipItem.hasAudio
+                clipId: clipItem.modelData.id
+                clipIndex: clipItem.index
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                stored: clipItem.fades
+                clipLength: clipItem.displayData.length || 0
+                totalWidth: clipItem.width
+                offsetPixels: x
+                pixelsPerSecond: clipItem.window.pixelsPerSecond
+            }
+        }
     }
 
     Loader {
