@@ -69,7 +69,6 @@ QtObject {
     property var audioSettings: ({ available: false, canKeyframe: false, detached: false, length: 0, mixed: [] })
     property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
     // The clip handles and the clip menu.
-    property var toolCapabilities: ({})
     property bool canPasteProperties: false
     property var appliedClipEffects: []
     property bool canRecognizeSubtitles: false
@@ -383,7 +382,6 @@ QtObject {
     function setClipFades(id, audio, fadeIn, fadeOut) { return record("setClipFades", arguments) === true }
     function setClipGain(id, audio, decibels) { return record("setClipGain", arguments) === true }
     function editClipMarker(id, action, offset, target) { return record("editClipMarker", arguments) === true }
-    function timelineAction(action) { return record("timelineAction", arguments) === true }
     function cancelSelectedOperations() { return record("cancelSelectedOperations", arguments) }
     function beginClipTransform() { return record("beginClipTransform", arguments) }
     function endClipTransform() { return record("endClipTransform", arguments) }
@@ -507,7 +505,6 @@ QtObject {
         recentProjects: [],
         audioSettings: { available: false, canKeyframe: false, detached: false, length: 0, mixed: [] },
         speedSettings: { available: false, editable: false, nodes: [], inClip: false },
-        toolCapabilities: {},
         canPasteProperties: false,
         appliedClipEffects: [],
         canRecognizeSubtitles: false,

@@ -56,11 +56,8 @@ TEST(EditorWindowClipHandles, FadeTrimAndMenuReachTheController)
     ASSERT_FALSE(path.isEmpty());
 
     EditorWindowRun run;
-    ASSERT_TRUE(run.load());
-    run.editor.openProject(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(waitFor([&] { return run.editor.isEditing() && !run.editor.isBusy(); }, 30000));
-    QQuickWindow* window = run.editorWindow();
-    ASSERT_TRUE(waitFor([&] { return window && window->isVisible() && window->isExposed(); }, 10000));
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
     QQuickItem* grip = nullptr;
     ASSERT_TRUE(waitFor(
         [&] {
