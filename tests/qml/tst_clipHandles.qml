@@ -229,7 +229,10 @@ Item {
             mouseRelease(area, 907, 6)
             compare(editor.callsOf("editClipMarker")[0].args, ["c1", "move", 1000, 4999])
             compare(marker.liveOffset, 1000, "the refused move jumps back")
-            verify(named("clipMarker-c1-3000") !== null)
+            var second = named("clipMarker-c1-3000")
+            var tip = Find.child(second, "clipMarkerTip")
+            compare(tip.text, "素材标记 2  ·  0:05.000  /  片段内 0:03.000\na.mp4")
+            compare(tip.contentItem.textFormat, Text.PlainText, "the clip's name is shown as plain text")
             verify(named("clipMarker-m1-0") === null, "a clip without markers loads no strip")
         }
 

@@ -59,12 +59,6 @@ Item {
                 preventStealing: true
                 cursorShape: strip.locked ? Qt.ArrowCursor : Qt.SizeHorCursor
 
-                ToolTip.visible: containsMouse && !pressed
-                ToolTip.delay: 400
-                ToolTip.text: qsTr("素材标记 ") + (marker.index + 1) + "  ·  "
-                              + Markers.stamp(strip.clipData.start + marker.offset) + qsTr("  /  片段内 ")
-                              + Markers.stamp(marker.offset) + "\n"
-                              + (strip.clipData.name || strip.clipData.text || "")
 
                 onPressed: mouse => {
                     marker.pressX = mapToItem(strip, mouse.x, mouse.y).x
@@ -87,6 +81,23 @@ Item {
                         marker.rebind()
                 }
                 onCanceled: marker.rebind()
+            }
+
+            // The clip's name comes from project files: plain text.
+            ToolTip {
+                id: markerTip
+                objectName: "clipMarkerTip"
+                visible: markerArea.containsMouse && !markerArea.pressed
+                delay: 400
+                text: qsTr("素材标记 ") + (marker.index + 1) + "  ·  " + Markers.stamp(strip.clipData.start + marker.offset)
+                      + qsTr("  /  片段内 ") + Markers.stamp(marker.offset) + "\n"
+                      + (strip.clipData.name || strip.clipData.text || "")
+                contentItem: Text {
+                    text: markerTip.text
+                    textFormat: Text.PlainText
+                    color: Tone.color("#e3ebf2")
+                    font.pixelSize: Tone.px(11)
+                }
             }
         }
     }
