@@ -519,6 +519,42 @@ Item {
             verify(!video.itemAt(3).checked)
         }
 
+        function openWindow() {
+            var window = editorWindowComponent.createObject(root, { width: 1360, height: 920 })
+            made = { editorWindow: window }
+            window.show()
+            tryCompare(window, "visible", true)
+            waitForRendering(window.contentItem)
+            return window
+        }
+
+        // The controller hands out a new list with every project change: a tab being renamed
+        // stays while its timelines are the same, and follows a real change of them.
+        function test_renameSurvivesUnrelatedChanges() {
+            editor.timelines = makeTimelines(2)
+            editor.activeTimelineId = "t1"
+            var window = openWindow()
+            var tab = Find.child(window.contentItem, "timelineTab-t1")
+            mouseDoubleClickSequence(tab, 20, 14)
+            tryVerify(function() { return tab.renaming })
+            tab.field.text = "片头"
+            editor.timelines = makeTimelines(2)
+            wait(0)
+            compare(Find.child(window.contentItem, "timelineTab-t1"), tab)
+            verify(tab.field.activeFocus)
+            verify(tab.renaming)
+            compare(tab.field.text, "片头")
+            keyClick(Qt.Key_Return)
+            compare(editor.callsOf("manageTimeline")[0].args, ["t1", "rename", "片头"])
+            var renamed = makeTimelines(2)
+            renamed[1].displayName = "片头"
+            editor.timelines = renamed
+            tryVerify(function() {
+                var shown = Find.child(window.contentItem, "timelineTab-t1")
+                return shown !== null && shown.title === "片头"
+            })
+        }
+
         function test_windowPlacesHeadersToolbarAndTabs() {
             editor.timelineTracks = [
                 { audio: false, lane: 0, occupied: true, type: "video", state: {} },
@@ -530,11 +566,7 @@ Item {
                                       "a:0": { locked: false, visible: true, muted: true, solo: false, audible: false } }
             editor.timelines = makeTimelines(2)
             editor.activeTimelineId = "t0"
-            var window = editorWindowComponent.createObject(root, { width: 1360, height: 920 })
-            made = { editorWindow: window }
-            window.show()
-            tryCompare(window, "visible", true)
-            waitForRendering(window.contentItem)
+            var window = openWindow()
             var content = window.contentItem
             var canvas = window.timelineCanvas
             var view = canvas.view
