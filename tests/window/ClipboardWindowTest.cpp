@@ -1,0 +1,74 @@
+#include "../media/MediaFixtures.h"
+#include "EditorWindowRun.h"
+#include "model/ProjectFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using tesk::test::centreOf;
+using tesk::test::EditorWindowRun;
+using tesk::test::waitFor;
+
+// Copied clips go back onto the timeline through the blank area's menu, at the playhead and on
+// the first lane free there.
+TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    QTemporaryDir work;
+    tesk::Project project;
+    project.positioned = true;
+    tesk::Asset asset;
+    asset.id = QStringLiteral("a");
+    asset.path = video;
+    asset.durationMs = 800;
+    asset.hasAudio = true;
+    asset.width = 320;
+    asset.height = 240;
+    asset.frameRate = 25;
+    project.assets = {asset};
+    tesk::Clip clip = tesk::makeClip(asset.id, 0, 800);
+    clip.startMs = 0;
+    project.clips = {clip};
+    const QString path = work.filePath(QStringLiteral("paste/paste.tesk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(tesk::saveProject(path, project));
+
+    EditorWindowRun run;
+    ASSERT_TRUE(run.load());
+    run.editor.openProject(QUrl::fromLocalFile(path));
+    ASSERT_TRUE(waitFor([&] { return run.editor.isEditing() && !run.editor.isBusy(); }, 30000));
+    QQuickWindow* window = run.editorWindow();
+    ASSERT_TRUE(waitFor([&] { return window && window->isVisible() && window->isExposed(); }, 10000));
+    run.editor.selectClip(0);
+    ASSERT_TRUE(run.editor.selectionAction(QStringLiteral("copy")));
+
+    QQuickItem* blank = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            blank = run.item(QStringLiteral("timelineBlankSeekArea"));
+            return blank && blank->isVisible() && blank->width() > 400;
+        },
+        10000));
+    const QPoint point = blank->mapToScene(QPointF(blank->width() - 40, 10)).toPoint();
+    QTest::mouseClick(window, Qt::RightButton, {}, point);
+    QObject* menu = window->findChild<QObject*>(QStringLiteral("timelineBlankContextMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 10000));
+    QQuickItem* paste = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            paste = menu->findChild<QQuickItem*>(QStringLiteral("pasteTimelineClips"));
+            return paste && paste->isVisible() && paste->isEnabled() && paste->height() > 0;
+        },
+        10000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(paste));
+    ASSERT_TRUE(waitFor([&] { return run.editor.clips().size() == 2; }, 5000));
+    const QVariantMap pasted = run.editor.clips().at(1).toMap();
+    EXPECT_EQ(pasted.value(QStringLiteral("start")).toLongLong(), 0);
+    EXPECT_EQ(pasted.value(QStringLiteral("lane")).toInt(), 1) << "lane 0 holds the original there";
+    EXPECT_EQ(run.editor.selectedClipIndexList(), QList<int>{1});
+    EXPECT_TRUE(run.editor.canUndo());
+}
