@@ -1,9 +1,6 @@
 #include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
-#include "model/ProjectFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,21 +17,13 @@ TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
     QTemporaryDir work;
     tesk::Project project;
     project.positioned = true;
-    tesk::Asset asset;
-    asset.id = QStringLiteral("a");
-    asset.path = video;
-    asset.durationMs = 800;
-    asset.hasAudio = true;
-    asset.width = 320;
-    asset.height = 240;
-    asset.frameRate = 25;
+    const tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
     project.assets = {asset};
     tesk::Clip clip = tesk::makeClip(asset.id, 0, 800);
     clip.startMs = 0;
     project.clips = {clip};
     const QString path = work.filePath(QStringLiteral("paste/paste.tesk"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_TRUE(tesk::saveProject(path, project));
+    ASSERT_TRUE(tesk::test::saveFixtureProject(path, project));
 
     EditorWindowRun run;
     ASSERT_TRUE(run.load());
