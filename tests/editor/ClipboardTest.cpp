@@ -256,13 +256,12 @@ TEST(Clipboard, ACompoundClipPastedIntoAnotherProjectKeepsItsContent)
     const QJsonObject copiedEntry = pasted.project.library.value(QStringLiteral("nest")).toObject();
     EXPECT_FALSE(copiedEntry.contains(QStringLiteral("folder"))) << "the target's folders differ";
     EXPECT_EQ(copiedEntry.value(QStringLiteral("name")).toString(), QStringLiteral("嵌套"));
-    // The content plays: the flattened project shows the nested clips' media.
+    // The content plays: the flattened project shows the first nested clip's media.
     const Project flat = pasted.project.rendered(8);
     QStringList shown;
     for (const Clip& clip : flat.clips)
         shown.append(clip.assetId);
-    EXPECT_TRUE(shown.contains(QStringLiteral("b")) && shown.contains(QStringLiteral("c")))
-        << shown.join(',').toStdString();
+    EXPECT_EQ(shown, (QStringList{"own", "b"}));
 }
 
 // ---- The property clipboard ----

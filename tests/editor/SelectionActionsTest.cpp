@@ -331,6 +331,8 @@ TEST(SelectionActions, AResultBeyondTheLimitsIsRefusedWithTheReason)
         extra.startMs = 1000 * i;
         project.music.append(extra);
     }
+    project.clips[1].inMs = 100;
+    project.clips[1].outMs = 500;
     ActionEditor f(project);
     f.select({0});
     EXPECT_FALSE(f.act("detachAudio")) << "a 65th audio clip";

@@ -41,7 +41,12 @@ TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
             return blank && blank->isVisible() && blank->width() > 400;
         },
         10000));
-    const QPoint point = blank->mapToScene(QPointF(blank->width() - 40, 10)).toPoint();
+    // Past the clip, inside the part of the timeline the window shows.
+    QQuickItem* canvas = run.item(QStringLiteral("timelineCanvas"));
+    ASSERT_NE(canvas, nullptr);
+    const QPoint point(qRound(canvas->mapToScene(QPointF(canvas->width() - 40, 0)).x()),
+        qRound(blank->mapToScene(QPointF(0, 10)).y()));
+    ASSERT_LT(point.x(), window->width());
     QTest::mouseClick(window, Qt::RightButton, {}, point);
     QObject* menu = window->findChild<QObject*>(QStringLiteral("timelineBlankContextMenu"));
     ASSERT_NE(menu, nullptr);
