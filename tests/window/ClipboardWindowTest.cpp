@@ -26,11 +26,8 @@ TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
     ASSERT_TRUE(tesk::test::saveFixtureProject(path, project));
 
     EditorWindowRun run;
-    ASSERT_TRUE(run.load());
-    run.editor.openProject(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(waitFor([&] { return run.editor.isEditing() && !run.editor.isBusy(); }, 30000));
-    QQuickWindow* window = run.editorWindow();
-    ASSERT_TRUE(waitFor([&] { return window && window->isVisible() && window->isExposed(); }, 10000));
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
     run.editor.selectClip(0);
     ASSERT_TRUE(run.editor.selectionAction(QStringLiteral("copy")));
 
