@@ -366,14 +366,6 @@ public:
     Q_INVOKABLE void clearBeautySelection() { }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
-    // Compound clips: none can be made or dissolved yet.
-    Q_INVOKABLE bool createCompound(const QString& name)
-    {
-        Q_UNUSED(name);
-        return false;
-    }
-    Q_INVOKABLE bool createCompound() { return false; }
-    Q_INVOKABLE bool dissolveCompound() { return false; }
     // Clip label colours: no clip has its own colour.
     QVariantMap clipLabelColors() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
@@ -802,6 +794,9 @@ public:
     // with a name, "dissolve"); true when carried out, false when refused or nothing changed.
     Q_INVOKABLE bool selectionAction(const QString& action, const QString& value);
     Q_INVOKABLE bool selectionAction(const QString& action);
+    // Whether `action` is a selection verb the controller carries out; the compound verbs wait
+    // for compound clips.
+    Q_INVOKABLE bool selectionActionAvailable(const QString& action) const;
     // The selected items as a project of their own, the earliest starting at 0.
     Project selectionProject() const;
     Q_INVOKABLE bool canDropFiles(const QList<QUrl>& urls) const;

@@ -160,6 +160,12 @@ bool EditorController::selectionAction(const QString& action)
     return selectionAction(action, {});
 }
 
+bool EditorController::selectionActionAvailable(const QString& action) const
+{
+    const SelectionVerb verb = selectionVerb(action);
+    return verb != SelectionVerb::Unknown && verb != SelectionVerb::Compound && verb != SelectionVerb::Dissolve;
+}
+
 Project EditorController::selectionProject() const
 {
     return tesk::selectionProject(m_project, m_selected.lists);
