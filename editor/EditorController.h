@@ -371,19 +371,6 @@ public:
     Q_INVOKABLE void clearBeautySelection() { }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
-    // Timeline selection actions: nothing applies, so the menus that offer a selection verb show
-    // it disabled.
-    Q_INVOKABLE bool selectionAction(const QString& verb, const QVariant& value = {})
-    {
-        Q_UNUSED(verb);
-        Q_UNUSED(value);
-        return false;
-    }
-    Q_INVOKABLE bool selectionActionAvailable(const QString& verb) const
-    {
-        Q_UNUSED(verb);
-        return false;
-    }
     // Clip label colours: no clip has its own colour.
     QVariantMap clipLabelColors() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
@@ -809,6 +796,17 @@ public:
 
     // ---- Import, drop and context actions ----
     bool canPasteProperties() const { return m_importState.propertiesCopied; }
+    // The verbs of the timeline's menus and shortcuts on the selection ("copy", "cut", "paste",
+    // "copyProperties", "pasteProperties", "delete", "disable", "group", "ungroup",
+    // "detachAudio", "replace" with an asset index, "reveal", "relink" with a file URL, "compound"
+    // with a name, "dissolve"); true when carried out, false when refused or nothing changed.
+    Q_INVOKABLE bool selectionAction(const QString& action, const QString& value);
+    Q_INVOKABLE bool selectionAction(const QString& action);
+    // Whether `action` is a selection verb the controller carries out; the compound verbs wait
+    // for compound clips.
+    Q_INVOKABLE bool selectionActionAvailable(const QString& action) const;
+    // The selected items as a project of their own, the earliest starting at 0.
+    Project selectionProject() const;
     Q_INVOKABLE bool canDropFiles(const QList<QUrl>& urls) const;
     Q_INVOKABLE bool dropFiles(const QList<QUrl>& urls, bool toTimeline, qint64 position = -1, int lane = -1);
     // Starts a microphone recording into the project's recordings folder, or stops it.
@@ -1161,6 +1159,15 @@ private:
     // Rebuilds the compound clips made from the timeline being left and commits
     // `candidate`; false when no compound clip uses that timeline.
     bool refreshCompound(Project candidate, const QJsonObject& left);
+
+    // ---- Selection actions and the clipboards ----
+    bool pasteClips();
+    bool copySelectionProperties();
+    bool disableSelection();
+    // Whether deleting the selection removed anything.
+    bool deleteSelectionChanged();
+    // The commit of the selection verbs: an invalid result is refused with `error`.
+    bool commitSelectionEdit(Project working);
 
     // ---- Library actions and asset deletion ----
     // Removes the assets `ids` (with nothing added to them) as one undo step.

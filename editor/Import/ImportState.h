@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/Import/ImportBatchState.h"
+#include "editor/Selection/Clipboard.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,7 +25,9 @@ struct ImportState {
     QString pendingMediaPath;
     QString mediaProcessKind;
     QStringList deletedMediaPaths;
+    // The property clipboard: kept across timelines and projects while the editor runs.
     bool propertiesCopied = false;
+    CopiedProperties copiedProperties;
 };
 
 } // namespace tesk

@@ -3,6 +3,8 @@
 #include "app/UiLanguage.h"
 #include "editor/Library/AssetDeletion.h"
 #include "editor/Library/LibraryActions.h"
+#include "editor/Selection/Clipboard.h"
+#include "editor/Selection/SelectionActions.h"
 #include "platform/LocalFiles.h"
 
 namespace tesk {
@@ -10,6 +12,8 @@ namespace tesk {
 namespace {
 
 const char kRevealFailed[] = "Windows 无法打开文件位置，请检查文件是否存在或系统安全软件的拦截记录。";
+const char kEditRefused[] = "操作后片段发生重叠或属性超出范围，已保留原内容。";
+const char kPasteRefused[] = "无法粘贴：片段数量或轨道数超出限制。";
 
 } // namespace
 
@@ -62,6 +66,178 @@ bool EditorController::libraryAction(const QString& action, const QVariantList& 
 bool EditorController::libraryAction(const QString& action, const QVariantList& indices)
 {
     return libraryAction(action, indices, {}, {});
+}
+
+// ---- Selection actions and the clipboards ----
+
+bool EditorController::selectionAction(const QString& action, const QString& value)
+{
+    const SelectionVerb verb = selectionVerb(action);
+    // Copied clips are what the paste shortcut pastes next, even when the copy is refused.
+    if (verb == SelectionVerb::Copy || verb == SelectionVerb::Cut) {
+        m_keyframeClipboard = {};
+        emit selectionChanged();
+    }
+    if (verb == SelectionVerb::Unknown || (selectionBusy() && !allowedWhileBusy(verb)))
+        return false;
+    if (!m_editing || m_busy)
+        return false;
+    const SelectionLists lists = m_selected.lists;
+    if (lists.empty() && verb != SelectionVerb::Paste)
+        return false;
+    switch (verb) {
+    case SelectionVerb::Paste:
+        return pasteClips();
+    case SelectionVerb::Copy:
+        m_clipboardProject = selectionProject();
+        emit changed();
+        return true;
+    case SelectionVerb::Cut:
+        m_clipboardProject = selectionProject();
+        emit changed();
+        if (selectionInfo().value(QStringLiteral("locked")).toBool())
+            return false;
+        return deleteSelectionChanged();
+    case SelectionVerb::CopyProperties:
+        return copySelectionProperties();
+    case SelectionVerb::Compound:
+        return createCompound(value);
+    case SelectionVerb::Dissolve:
+        return dissolveCompound();
+    case SelectionVerb::Reveal:
+    case SelectionVerb::Relink: {
+        if (verb == SelectionVerb::Reveal && lists.clips.size() + lists.audio.size() != 1)
+            return false;
+        const QString assetId = selectedMediaAsset(m_project, lists);
+        const int index = assetId.isEmpty() ? -1 : assetIndex(assetId);
+        return index >= 0 && libraryAction(action, {index}, value, {});
+    }
+    case SelectionVerb::Delete:
+        return deleteSelectionChanged();
+    default:
+        break;
+    }
+    const QVariantMap info = selectionInfo();
+    if (info.value(QStringLiteral("locked")).toBool())
+        return false;
+    if (verb == SelectionVerb::Disable)
+        return disableSelection();
+    Project working = m_project;
+    working.makeExplicit();
+    switch (verb) {
+    case SelectionVerb::Ungroup:
+        if (!info.value(QStringLiteral("grouped")).toBool())
+            return false;
+        setGroup(&working, lists, {});
+        break;
+    case SelectionVerb::Group:
+        if (lists.clips.size() + lists.audio.size() + lists.texts.size() < 2)
+            return false;
+        setGroup(&working, lists, newId());
+        break;
+    case SelectionVerb::DetachAudio:
+        if (!detachAudio(&working, lists.clips))
+            return false;
+        break;
+    case SelectionVerb::Replace:
+        if ((lists.clips.isEmpty() && lists.audio.isEmpty()) || !replaceAsset(&working, lists, value))
+            return false;
+        break;
+    case SelectionVerb::PasteProperties:
+        if (!m_importState.propertiesCopied
+            || !pasteProperties(
+                &working, lists, m_importState.copiedProperties, info.value(QStringLiteral("filterOnly")).toBool()))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    return commitSelectionEdit(std::move(working));
+}
+
+bool EditorController::selectionAction(const QString& action)
+{
+    return selectionAction(action, {});
+}
+
+bool EditorController::selectionActionAvailable(const QString& action) const
+{
+    const SelectionVerb verb = selectionVerb(action);
+    return verb != SelectionVerb::Unknown && verb != SelectionVerb::Compound && verb != SelectionVerb::Dissolve;
+}
+
+Project EditorController::selectionProject() const
+{
+    return tesk::selectionProject(m_project, m_selected.lists);
+}
+
+bool EditorController::commitSelectionEdit(Project working)
+{
+    // A verb that changed nothing records no undo point.
+    if (working == m_project)
+        return false;
+    if (!working.valid()) {
+        emit error(QString::fromUtf8(kEditRefused));
+        return false;
+    }
+    return commit(std::move(working), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
+}
+
+bool EditorController::deleteSelectionChanged()
+{
+    // A deletion refused on a locked lane, or because the magnet would move a busy clip, leaves
+    // the project as it was, and says nothing.
+    const Project before = m_project;
+    deleteSelected();
+    return !(m_project == before);
+}
+
+bool EditorController::disableSelection()
+{
+    Project working = m_project;
+    toggleEnabled(&working, m_selected.lists);
+    // Switching clips on and off lets playback go on: the mix follows the new states.
+    pushHistory(captureHistory());
+    m_project = std::move(working);
+    const bool clips = !m_selected.lists.clips.isEmpty();
+    const bool sound = clips || !m_selected.lists.audio.isEmpty();
+    if (!sound && !m_selected.lists.texts.isEmpty())
+        emit previewChanged();
+    applyPlaybackStateChange(sound, clips);
+    return true;
+}
+
+bool EditorController::copySelectionProperties()
+{
+    CopiedProperties properties = m_importState.copiedProperties;
+    if (!copyProperties(m_project, m_selected.lists, &properties))
+        return false;
+    m_importState.copiedProperties = std::move(properties);
+    m_importState.propertiesCopied = true;
+    emit changed();
+    return true;
+}
+
+bool EditorController::pasteClips()
+{
+    PastedClips pasted = pastedClips(m_project, m_clipboardProject, m_transport.playhead());
+    if (pasted.outcome != PastedClips::Outcome::Pasted)
+        return false;
+    if (!pasted.project.valid()) {
+        emit error(QString::fromUtf8(kPasteRefused));
+        return false;
+    }
+    const SelectionLists lists{pasted.clips, pasted.audio, pasted.texts};
+    const bool committed = commit(std::move(pasted.project), {}, EditCommit().selecting([this, &lists] {
+        m_transport.state.currentClipIndex = -1;
+        m_selected.lists = lists;
+        m_selected.focus.selectedClip = lists.clips.isEmpty() ? -1 : lists.clips.constFirst();
+        m_selected.focus.inspectedClip = m_selected.focus.selectedClip;
+        m_selected.focus.selectedMusic = lists.audio.isEmpty() ? -1 : lists.audio.constFirst();
+    }));
+    if (committed)
+        emit selectionChanged();
+    return committed;
 }
 
 void EditorController::useFileManager(std::unique_ptr<platform::FileManager> manager)

@@ -174,8 +174,7 @@ QtObject {
     function setPlayerFullscreen(on) { return record("setPlayerFullscreen", arguments) }
     function keyframeAction(clipIndex, sourceTime, action) { return record("keyframeAction", arguments) === true }
     function selectionAction(verb, value) { return record("selectionAction", arguments) === true }
-    // Read inside bindings, so it answers without recording: no verb, as in the controller, unless
-    // a test answers true for every verb.
+    // Read inside bindings, so it answers without recording: no verb unless a test answers true.
     function selectionActionAvailable(verb) { return answers.selectionActionAvailable === true }
     function undo() { return record("undo", arguments) }
     function redo() { return record("redo", arguments) }

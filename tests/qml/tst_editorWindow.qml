@@ -424,9 +424,9 @@ Item {
             compare(bar.menus[2].parent, bar)
         }
 
-        // Copy, cut, paste and delete stay disabled, whatever is selected, while the controller
-        // carries out no selection verb.
-        function test_editMenuOffersOnlyWhatTheControllerDoes() {
+        // Copy, cut, paste and delete follow the selection, its locks and the clip clipboard, and
+        // each hands its verb to the controller.
+        function test_editMenuFollowsTheSelectionAndTheClipboard() {
             editor.selectionInfo = { count: 2, videoCount: 2, audioCount: 0, locked: false, grouped: false }
             editor.canPasteClips = true
             editor.canUndo = true
@@ -436,10 +436,19 @@ Item {
             var entries = [editMenu.itemAt(3), editMenu.itemAt(4), editMenu.itemAt(5), editMenu.itemAt(6)]
             verify(editMenu.itemAt(0).enabled, "undo")
             for (var i = 0; i < entries.length; ++i)
-                verify(!entries[i].enabled, entries[i].text)
-            editor.answer("selectionActionAvailable", true)
-            for (i = 0; i < entries.length; ++i)
                 verify(entries[i].enabled, entries[i].text)
+            editor.selectionInfo = { count: 2, videoCount: 2, audioCount: 0, locked: true, grouped: false }
+            compare([entries[0].enabled, entries[1].enabled, entries[2].enabled, entries[3].enabled],
+                    [true, false, true, false], "a locked selection is copied, not cut or deleted")
+            editor.selectionInfo = { count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false }
+            editor.canPasteClips = false
+            for (i = 0; i < entries.length; ++i)
+                verify(!entries[i].enabled, entries[i].text)
+            editor.canPasteClips = true
+            verify(entries[2].enabled, "paste needs no selection")
+            entries[2].triggered()
+            compare(editor.callsOf("selectionAction").length, 1)
+            compare(editor.callsOf("selectionAction")[0].args[0], "paste")
         }
 
         function test_layoutEntryTickedAfterOutsideChange() {

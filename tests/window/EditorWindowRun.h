@@ -2,9 +2,12 @@
 
 #include "app/UiLanguage.h"
 #include "editor/EditorController.h"
+#include "model/ProjectFile.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -42,6 +45,26 @@ inline bool waitFor(const std::function<bool()>& done, int ms)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+// Asset "a": 800 ms of the fixture video `video` (320×240 at 25 fps, with sound).
+inline Asset fixtureVideoAsset(const QString& video)
+{
+    Asset asset;
+    asset.id = QStringLiteral("a");
+    asset.path = video;
+    asset.durationMs = 800;
+    asset.hasAudio = true;
+    asset.width = 320;
+    asset.height = 240;
+    asset.frameRate = 25;
+    return asset;
+}
+
+// Saves `project` at `path`, making its folder; false when either fails.
+inline bool saveFixtureProject(const QString& path, const Project& project)
+{
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && saveProject(path, project);
 }
 
 inline QPoint centreOf(QQuickItem* item)

@@ -20,14 +20,7 @@ QString keyedProject(const QString& folder, const QString& video)
     tesk::Project project;
     project.name = QStringLiteral("keys");
     project.positioned = true;
-    tesk::Asset asset;
-    asset.id = QStringLiteral("a");
-    asset.path = video;
-    asset.durationMs = 800;
-    asset.hasAudio = true;
-    asset.width = 320;
-    asset.height = 240;
-    asset.frameRate = 25;
+    const tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
     project.assets = {asset};
     tesk::Clip clip = tesk::makeClip(asset.id, 0, 800);
     clip.startMs = 0;
@@ -36,7 +29,7 @@ QString keyedProject(const QString& folder, const QString& video)
             QJsonArray{QJsonObject{{QStringLiteral("time"), 200}, {QStringLiteral("value"), 0}}}}});
     project.clips = {clip};
     const QString path = folder + QStringLiteral("/keys/keys.tesk");
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !tesk::saveProject(path, project))
+    if (!tesk::test::saveFixtureProject(path, project))
         return {};
     return path;
 }

@@ -224,25 +224,25 @@ Row {
 
         DarkMenuItem {
             text: qsTr("复制    Ctrl+C")
-            enabled: editor.selectionActionAvailable("copy") && editor.selectionInfo.count > 0
+            enabled: editor.selectionInfo.count > 0
             onTriggered: editor.selectionAction("copy")
         }
 
         DarkMenuItem {
             text: qsTr("剪切    Ctrl+X")
-            enabled: editor.selectionActionAvailable("cut") && editor.selectionInfo.count > 0 && !editor.selectionInfo.locked && !editor.busy
+            enabled: editor.selectionInfo.count > 0 && !editor.selectionInfo.locked && !editor.busy
             onTriggered: editor.selectionAction("cut")
         }
 
         DarkMenuItem {
             text: qsTr("粘贴    Ctrl+V")
-            enabled: editor.selectionActionAvailable("paste") && editor.canPasteClips && !editor.busy
+            enabled: editor.canPasteClips && !editor.busy
             onTriggered: editor.selectionAction("paste")
         }
 
         DarkMenuItem {
             text: qsTr("删除    Delete")
-            enabled: editor.selectionActionAvailable("delete") && editor.selectionInfo.count > 0 && !editor.selectionInfo.locked && !editor.busy
+            enabled: editor.selectionInfo.count > 0 && !editor.selectionInfo.locked && !editor.busy
             onTriggered: editor.selectionAction("delete")
         }
     }
