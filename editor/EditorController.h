@@ -1096,6 +1096,9 @@ private:
 
     // ---- Text and subtitles ----
     void cancelTextTracking();
+    // After an edit of `previous` that changed only styles, placements and keyframes: the text
+    // lists and the shown set hold for the new list; announces the text signals, not `changed`.
+    void announceTextStyleEdit(const QList<TextClip>& previous);
 
     // ---- Speech and music services ----
     void cancelSeparation();

@@ -2,10 +2,10 @@
 // changed against the same read after a playhead move, and one step of a drag through
 // `setTextProperties` against a bare copy of the project checked once.
 #include "BenchWait.h"
+#include "CueProject.h"
 #include "editor/EditorController.h"
 #include "editor/Text/TextStyleView.h"
 #include "model/ProjectFile.h"
-#include "model/settings/TextStyle.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,30 +18,10 @@ namespace {
 
 using namespace tesk;
 
-constexpr int kCues = 4096;
-constexpr qint64 kCueMs = 1500;
-const QString kSelected = QStringLiteral("cue-2048");
+using bench::cueProject;
+using bench::kCueMs;
 
-// Cues end to end on four lanes, each with a full text style.
-Project cueProject()
-{
-    Project project;
-    project.textTracks = {TrackState{}, TrackState{}, TrackState{}, TrackState{}};
-    const QJsonObject style = textStyleDefaults();
-    for (int i = 0; i < kCues; ++i) {
-        TextClip clip;
-        clip.id = QStringLiteral("cue-%1").arg(i);
-        clip.text = QStringLiteral("第 %1 句字幕，说了一些话").arg(i);
-        clip.startMs = (i / 4) * kCueMs;
-        clip.durationMs = kCueMs;
-        clip.lane = i % 4;
-        clip.fontSize = 48;
-        clip.subtitle = {{QStringLiteral("imported"), true}, {QStringLiteral("format"), QStringLiteral("srt")}};
-        clip.transform.visual = style;
-        project.texts.append(clip);
-    }
-    return project;
-}
+const QString kSelected = QStringLiteral("cue-2048");
 
 struct StyleFixture {
     QTemporaryDir scratch;

@@ -51,13 +51,7 @@ bool EditorController::setTextProperties(const QVariantMap& values)
     rememberTransformChange();
     const QList<TextClip> previous = m_project.texts;
     m_project = std::move(candidate);
-    // Only styles, placements and keyframes changed: the text lists and the shown set hold.
-    m_text.captions.rekey(previous, m_project.texts);
-    m_text.lists.rekey(previous, m_project.texts);
-    emit textPreviewChanged();
-    emit textStyleChanged();
-    emit selectionChanged();
-    emit historyChanged();
+    announceTextStyleEdit(previous);
     if (!m_transformDragActive)
         emit changed();
     return true;
