@@ -1,9 +1,9 @@
+#include "model/settings/TextStyle.h"
 #include "../model/RenderingTestSupport.h"
 #include "editor/Text/TextAnimationEdit.h"
 #include "editor/Text/TextStyleEdit.h"
 #include "editor/Text/TextStyleView.h"
 #include "model/settings/GraphicStyle.h"
-#include "model/settings/TextStyle.h"
 
 #include <QFontInfo>
 #include <QGuiApplication>
