@@ -244,6 +244,13 @@ class EditorController : public QObject,
     Q_PROPERTY(QVariantMap selectedText READ selectedText NOTIFY selectionChanged)
     // Subtitle import and recognition options.
     Q_PROPERTY(QVariantMap subtitleOptions READ subtitleOptions NOTIFY changed)
+    // The text pages: the style of the selected text clips at the playhead, the installed fonts,
+    // the favourite fonts and catalogue entries, and the animations of the one selected clip.
+    Q_PROPERTY(QVariantMap textStyle READ textStyle NOTIFY textStyleChanged)
+    Q_PROPERTY(QStringList systemFonts READ systemFonts NOTIFY fontCatalogChanged)
+    Q_PROPERTY(QStringList fontFavorites READ fontFavorites NOTIFY fontCatalogChanged)
+    Q_PROPERTY(QVariantMap textCatalogFavorites READ textCatalogFavorites NOTIFY textCatalogFavoritesChanged)
+    Q_PROPERTY(QVariantMap textAnimations READ textAnimations NOTIFY selectionChanged)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -909,6 +916,26 @@ public:
     Q_INVOKABLE bool importSubtitles(const QUrl& path);
     QVariantMap subtitleOptions() const;
     Q_INVOKABLE bool setSubtitleOption(const QString& key, const QVariant& value);
+    // The text pages' style of the selected text clips at the playhead (see TextStyleCache);
+    // {available: false, canKeyframe: false} when none is found.
+    QVariantMap textStyle() const;
+    // Whether every selected text clip has a keyframe of each key of `group` at the playhead.
+    Q_INVOKABLE bool textKeyframeAt(const QString& group) const;
+    // Adds keyframes of `group` at the playhead, or removes them when all are there; one step.
+    Q_INVOKABLE bool toggleTextKeyframes(const QString& group);
+    // Writes style, shape and transform values into the selected text clips, keyframed ones at
+    // the playhead; inside a gesture one undo point, with `changed` held back until its end.
+    Q_INVOKABLE bool setTextProperties(const QVariantMap& values);
+    // Puts `group` of the selected text clips back to its defaults, its keyframes gone; one step.
+    Q_INVOKABLE bool resetTextProperties(const QString& group);
+    QStringList systemFonts() const;
+    QStringList fontFavorites() const;
+    Q_INVOKABLE bool toggleFontFavorite(const QString& family);
+    QVariantMap textCatalogFavorites() const;
+    Q_INVOKABLE bool toggleTextCatalogFavorite(const QString& kind, const QString& id);
+    QVariantMap textAnimations() const;
+    // Sets or (type 0) removes one animation phase of the selected text clips; one step.
+    Q_INVOKABLE bool setTextAnimation(const QString& phase, int type, int duration = 500);
 
     // ---- Clip range, order and music edits ----
     Q_INVOKABLE void setRange(qint64 in, qint64 out);
@@ -1217,6 +1244,9 @@ private:
 
     // ---- Text and subtitles ----
     void cancelTextTracking();
+    // After an edit of `previous` that changed only styles, placements and keyframes: the text
+    // lists and the shown set hold for the new list; announces the text signals, not `changed`.
+    void announceTextStyleEdit(const QList<TextClip>& previous);
 
     // ---- Speech and music services ----
     void cancelSeparation();

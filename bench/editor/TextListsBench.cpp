@@ -2,11 +2,11 @@
 // caches save, over 4,096 subtitle cues: the interface's clip list against building its maps, one
 // shown-captions lookup against a scan of every clip, and a caption URL from its cache against
 // building and encoding its payload.
+#include "CueProject.h"
 #include "editor/Text/CaptionIndex.h"
 #include "editor/Text/TextImageUrl.h"
 #include "editor/Text/TextListModels.h"
 #include "editor/Text/TextLists.h"
-#include "model/settings/TextStyle.h"
 
 #include <QVariantList>
 #include <benchmark/benchmark.h>
@@ -16,32 +16,9 @@ namespace {
 
 using namespace tesk;
 
-constexpr int kCues = 4096;
-constexpr qint64 kCueMs = 1500;
-
-// Cues end to end on four lanes, each with a full text style, a highlight and a few markers.
-Project cueProject()
-{
-    Project project;
-    project.textTracks = {TrackState{}, TrackState{}, TrackState{}, TrackState{}};
-    const QJsonObject style = textStyleDefaults();
-    for (int i = 0; i < kCues; ++i) {
-        TextClip clip;
-        clip.id = QStringLiteral("cue-%1").arg(i);
-        clip.text = QStringLiteral("第 %1 句字幕，说了一些话").arg(i);
-        clip.startMs = (i / 4) * kCueMs;
-        clip.durationMs = kCueMs;
-        clip.lane = i % 4;
-        clip.enabled = true;
-        clip.fontSize = 48;
-        clip.highlights = {QStringLiteral("字幕")};
-        clip.markers = {100, 700};
-        clip.subtitle = {{QStringLiteral("imported"), true}, {QStringLiteral("format"), QStringLiteral("srt")}};
-        clip.transform.visual = style;
-        project.texts.append(clip);
-    }
-    return project;
-}
+using bench::cueProject;
+using bench::kCueMs;
+using bench::kCues;
 
 const Project& project()
 {

@@ -53,18 +53,23 @@ bool EditorController::updateTextClip(const QString& id, const QVariantMap& valu
     if (textEditChangesLists(measured)) {
         emit changed();
     } else {
-        // Style and placement leave the text lists and the shown set as they were.
-        m_text.lists.rekey(previous, m_project.texts);
-        m_text.captions.rekey(previous, m_project.texts);
-        emit selectionChanged();
-        emit historyChanged();
-        emit statusChanged();
-        emit textPreviewChanged();
-        emit textStyleChanged();
+        announceTextStyleEdit(previous);
     }
     if (finish)
         m_text.liveTextEdit = false;
     return true;
+}
+
+void EditorController::announceTextStyleEdit(const QList<TextClip>& previous)
+{
+    // Style and placement leave the text lists and the shown set as they were.
+    m_text.lists.rekey(previous, m_project.texts);
+    m_text.captions.rekey(previous, m_project.texts);
+    emit selectionChanged();
+    emit historyChanged();
+    emit statusChanged();
+    emit textPreviewChanged();
+    emit textStyleChanged();
 }
 
 bool EditorController::addTextTrack()

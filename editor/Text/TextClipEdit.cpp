@@ -22,48 +22,6 @@ const QString kX = QStringLiteral("x");
 const QString kY = QStringLiteral("y");
 const QString kRotation = QStringLiteral("rotation");
 
-const QStringList& transformKeys()
-{
-    static const QStringList keys{kScaleX, kScaleY, kX, kY, kRotation};
-    return keys;
-}
-
-double& transformField(ClipTransform& transform, const QString& key)
-{
-    if (key == kScaleX)
-        return transform.scaleX;
-    if (key == kScaleY)
-        return transform.scaleY;
-    if (key == kX)
-        return transform.x;
-    if (key == kY)
-        return transform.y;
-    return transform.rotation;
-}
-
-TextClip* findText(Project& project, const QString& id)
-{
-    for (TextClip& clip : project.texts) {
-        if (clip.id == id)
-            return &clip;
-    }
-    return nullptr;
-}
-
-const TextClip* findText(const Project& project, const QString& id)
-{
-    for (const TextClip& clip : project.texts) {
-        if (clip.id == id)
-            return &clip;
-    }
-    return nullptr;
-}
-
-bool within(const TextClip& clip, qint64 time)
-{
-    return time >= clip.startMs && time < clip.startMs + clip.durationMs;
-}
-
 // Drops the markers before the new start and keeps the others at their timeline places.
 void shiftMarkers(QList<qint64>& markers, qint64 delta)
 {
@@ -75,11 +33,55 @@ void shiftMarkers(QList<qint64>& markers, qint64 delta)
 
 } // namespace
 
+const QStringList& textTransformKeys()
+{
+    static const QStringList keys{kScaleX, kScaleY, kX, kY, kRotation};
+    return keys;
+}
+
+double* textTransformField(ClipTransform& transform, const QString& key)
+{
+    if (key == kScaleX)
+        return &transform.scaleX;
+    if (key == kScaleY)
+        return &transform.scaleY;
+    if (key == kX)
+        return &transform.x;
+    if (key == kY)
+        return &transform.y;
+    if (key == kRotation)
+        return &transform.rotation;
+    return nullptr;
+}
+
+TextClip* findTextClip(Project& project, const QString& id)
+{
+    for (TextClip& clip : project.texts) {
+        if (clip.id == id)
+            return &clip;
+    }
+    return nullptr;
+}
+
+const TextClip* findTextClip(const Project& project, const QString& id)
+{
+    for (const TextClip& clip : project.texts) {
+        if (clip.id == id)
+            return &clip;
+    }
+    return nullptr;
+}
+
+bool textClipCovers(const TextClip& clip, qint64 time)
+{
+    return time >= clip.startMs && time < clip.startMs + clip.durationMs;
+}
+
 QVariantMap frameMeasuredValues(const Project& project, const QString& id, const QVariantMap& values, qint64 playhead)
 {
     if (!values.value(QStringLiteral("frameEdit")).toBool())
         return values;
-    const TextClip* clip = findText(project, id);
+    const TextClip* clip = findTextClip(project, id);
     if (!clip)
         return values;
     const qint64 t = playhead - clip->startMs;
@@ -127,14 +129,14 @@ QJsonArray upsertKeyframe(const QJsonArray& keys, qint64 time, const QJsonValue&
 
 TextClipEditResult editTextClip(Project& target, const QString& id, const QVariantMap& values, qint64 playhead)
 {
-    TextClip* found = findText(target, id);
+    TextClip* found = findTextClip(target, id);
     if (!found)
         return TextClipEditResult::NoClip;
     TextClip& clip = *found;
     if (target.textLaneLocked(clip.lane))
         return TextClipEditResult::Refused;
     const qint64 t = playhead - clip.startMs;
-    const bool inside = within(clip, playhead);
+    const bool inside = textClipCovers(clip, playhead);
     QJsonObject& visual = clip.transform.visual;
 
     if (values.contains(QStringLiteral("style"))) {
@@ -151,21 +153,22 @@ TextClipEditResult editTextClip(Project& target, const QString& id, const QVaria
     }
 
     bool anyTransform = false;
-    for (const QString& key : transformKeys()) {
+    for (const QString& key : textTransformKeys()) {
         if (!values.contains(key))
             continue;
         bool ok = false;
         const double number = values.value(key).toDouble(&ok);
         if (!ok || !std::isfinite(number))
             return TextClipEditResult::Refused;
-        transformField(clip.transform, key) = number;
+        *textTransformField(clip.transform, key) = number;
         anyTransform = true;
     }
     if (anyTransform) {
         QJsonObject keys = visual.value(kKeys).toObject();
-        for (const QString& key : transformKeys()) {
+        for (const QString& key : textTransformKeys()) {
             if (values.contains(key) && inside && keys.contains(key))
-                keys.insert(key, upsertKeyframe(keys.value(key).toArray(), t, transformField(clip.transform, key)));
+                keys.insert(
+                    key, upsertKeyframe(keys.value(key).toArray(), t, *textTransformField(clip.transform, key)));
         }
         if (!keys.isEmpty())
             visual.insert(kKeys, keys);

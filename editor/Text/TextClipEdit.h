@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 namespace tesk {
@@ -18,6 +19,18 @@ enum class TextClipEditResult {
     // A locked lane or a value that cannot be taken: the copy is to be thrown away.
     Refused,
 };
+
+// The transform fields the text pages edit: scaleX, scaleY, x, y, rotation.
+const QStringList& textTransformKeys();
+// The field of `transform` that `key` names among those, or null.
+double* textTransformField(ClipTransform& transform, const QString& key);
+
+// The first text clip with `id`, or null.
+TextClip* findTextClip(Project& project, const QString& id);
+const TextClip* findTextClip(const Project& project, const QString& id);
+
+// Whether `time` lies within the clip: from its start up to, not including, its end.
+bool textClipCovers(const TextClip& clip, qint64 time);
 
 // `values` with the positions, sizes and turns measured on the shown frame of clip `id` turned
 // into the clip's stored base values: the shown frame adds animation, tracking and clip effects

@@ -3,6 +3,7 @@
 #include "editor/Text/CaptionIndex.h"
 #include "editor/Text/TextImageUrl.h"
 #include "editor/Text/TextLists.h"
+#include "editor/Text/TextStyleView.h"
 #include "editor/Text/TextTrackingJob.h"
 
 #include <QSet>
@@ -25,6 +26,7 @@ struct TextState {
     mutable TextListCache lists;
     mutable CaptionIndex captions;
     mutable TextImageUrlCache urls;
+    mutable TextStyleCache style;
 };
 
 } // namespace tesk

@@ -121,6 +121,13 @@ QtObject {
     property var subtitleCorrections: []
     property var subtitleOptions: ({ sourceLanguage: "auto", targetLanguage: "en", vocabulary: [] })
     property var selectedText: ({})
+    // The text pages: nothing selected, no fonts, no favourites, no animations.
+    property var textStyle: ({ available: false, canKeyframe: false })
+    property var systemFonts: []
+    property var fontFavorites: []
+    property var textCatalogFavorites: ({ animation: [], voice: [], template: [] })
+    property var textAnimations: ({ "in": { type: 0, duration: 500 }, out: { type: 0, duration: 500 },
+                                    loop: { type: 0, duration: 500 } })
     // Text frames by id, as `textFrame` answers them.
     property var textFrames: ({})
     readonly property QtObject player: QtObject {
@@ -340,6 +347,13 @@ QtObject {
     function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
     function toggleAudioKeyframes(group) { return record("toggleAudioKeyframes", arguments) === true }
     function audioKeyframeAt(group) { return record("audioKeyframeAt", arguments) === true }
+    function textKeyframeAt(group) { return record("textKeyframeAt", arguments) === true }
+    function toggleTextKeyframes(group) { return record("toggleTextKeyframes", arguments) === true }
+    function setTextProperties(values) { return record("setTextProperties", arguments) === true }
+    function resetTextProperties(group) { return record("resetTextProperties", arguments) === true }
+    function toggleFontFavorite(family) { return record("toggleFontFavorite", arguments) === true }
+    function toggleTextCatalogFavorite(kind, id) { return record("toggleTextCatalogFavorite", arguments) === true }
+    function setTextAnimation(phase, type, duration) { return record("setTextAnimation", arguments) === true }
     function audioPresetCatalog(kind) { return answerOr("audioPresetCatalog", arguments, []) }
     function configureSpeed(values) { return record("configureSpeed", arguments) === true }
     function editSpeedNode(index, time, left, right) { return record("editSpeedNode", arguments) === true }
@@ -527,6 +541,12 @@ QtObject {
         renderedTextClips: [],
         subtitleCorrections: [],
         selectedText: {},
+        textStyle: { available: false, canKeyframe: false },
+        systemFonts: [],
+        fontFavorites: [],
+        textCatalogFavorites: { animation: [], voice: [], template: [] },
+        textAnimations: { "in": { type: 0, duration: 500 }, out: { type: 0, duration: 500 },
+                          loop: { type: 0, duration: 500 } },
         textFrames: {}
     })
 

@@ -1,0 +1,116 @@
+#include "editor/EditorController.h"
+
+#include "editor/Text/TextAnimationEdit.h"
+#include "editor/Text/TextFavorites.h"
+#include "editor/Text/TextStyleEdit.h"
+#include "model/settings/TextStyle.h"
+
+namespace tesk {
+
+QVariantMap EditorController::textStyle() const
+{
+    TextStyleContext context;
+    context.playhead = playhead();
+    context.busy = m_busy;
+    context.clipBusy = [this](const QString& id) { return clipBusy(id); };
+    return m_text.style.read(m_project, m_selected.lists.texts, context);
+}
+
+bool EditorController::textKeyframeAt(const QString& group) const
+{
+    return textStyle().value(QStringLiteral("canKeyframe")).toBool()
+        && textKeyframesAt(m_project, m_selected.lists.texts, playhead(), textStyleGroup(group));
+}
+
+bool EditorController::toggleTextKeyframes(const QString& group)
+{
+    const QVariantMap style = textStyle();
+    if (!style.value(QStringLiteral("canKeyframe")).toBool() || !keyframeableTextGroup(style, group))
+        return false;
+    const bool removing = textKeyframeAt(group);
+    Project candidate = m_project;
+    return toggleTextKeyframesIn(candidate, m_selected.lists.texts, playhead(), textStyleGroup(group), removing)
+        && commitTextProject(std::move(candidate));
+}
+
+bool EditorController::setTextProperties(const QVariantMap& values)
+{
+    const SelectionLists& selected = m_selected.lists;
+    if (!m_editing || m_busy || selected.texts.isEmpty() || !selected.clips.isEmpty() || !selected.audio.isEmpty())
+        return false;
+    Project candidate = m_project;
+    bool different = false;
+    const auto busy = [this](const QString& id) { return clipBusy(id); };
+    if (!editTextProperties(candidate, selected.texts, playhead(), values, busy, &different) || !candidate.valid()
+        || !preservesBusyClips(candidate, {}))
+        return false;
+    if (!different)
+        return true;
+    if (isPlaying())
+        stopPlayback();
+    rememberTransformChange();
+    const QList<TextClip> previous = m_project.texts;
+    m_project = std::move(candidate);
+    announceTextStyleEdit(previous);
+    if (!m_transformDragActive)
+        emit changed();
+    return true;
+}
+
+bool EditorController::resetTextProperties(const QString& group)
+{
+    if (!m_editing || m_busy || m_selected.lists.texts.isEmpty())
+        return false;
+    Project candidate = m_project;
+    return resetTextPropertiesIn(candidate, m_selected.lists.texts, group) && commitTextProject(std::move(candidate));
+}
+
+QStringList EditorController::systemFonts() const
+{
+    return installedFontFamilies();
+}
+
+QStringList EditorController::fontFavorites() const
+{
+    return fontFavoriteList();
+}
+
+bool EditorController::toggleFontFavorite(const QString& family)
+{
+    if (!toggleFontFavoriteIn(family))
+        return false;
+    emit fontCatalogChanged();
+    return true;
+}
+
+QVariantMap EditorController::textCatalogFavorites() const
+{
+    return catalogFavoriteLists();
+}
+
+bool EditorController::toggleTextCatalogFavorite(const QString& kind, const QString& id)
+{
+    if (!toggleCatalogFavoriteIn(kind, id))
+        return false;
+    emit textCatalogFavoritesChanged();
+    return true;
+}
+
+QVariantMap EditorController::textAnimations() const
+{
+    return textAnimationView(m_project, m_selected.lists.texts);
+}
+
+bool EditorController::setTextAnimation(const QString& phase, int type, int duration)
+{
+    if (!m_editing || m_busy || m_selected.lists.texts.isEmpty())
+        return false;
+    Project candidate = m_project;
+    if (!setTextAnimationIn(candidate, m_selected.lists.texts, phase, type, duration, m_text.tracking))
+        return false;
+    if (isPlaying())
+        stopPlayback();
+    return commitTextProject(std::move(candidate));
+}
+
+} // namespace tesk
