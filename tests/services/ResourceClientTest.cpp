@@ -279,8 +279,9 @@ TEST_F(ResourceClientTest, AFailedDownloadIsReported)
     ResourceClient client;
     QSignalSpy failures(&client, &ResourceClient::failed);
     client.download(QStringLiteral("a"));
-    ASSERT_TRUE(failures.wait());
+    ASSERT_EQ(failures.count(), 1);
     EXPECT_EQ(failures.at(0).at(0).toString(), QStringLiteral("a"));
+    EXPECT_EQ(failures.at(0).at(1).toString(), QStringLiteral("资源不存在"));
     const QVariantMap state = client.state(QStringLiteral("a"));
     EXPECT_FALSE(state.value(QStringLiteral("busy")).toBool());
     EXPECT_EQ(state.value(QStringLiteral("error")).toString(), failures.at(0).at(1).toString());
