@@ -309,17 +309,8 @@ protected:
             = std::make_unique<test::ScopedEnvironment>("TESK_ACCOUNT_URL", accountServer.url().toString().toUtf8());
         QFile::remove(Account::sessionFile());
         delete Account::instance();
-        accountServer.on("POST", "/auth/request-code",
-            FakeHttpServer::Reply::json(R"({"challengeId":"ch-1","retryAfter":0,"expiresIn":600})"));
-        accountServer.on("POST", "/auth/verify-code",
-            FakeHttpServer::Reply::json(
-                test::compact(test::loginReply(test::inOneHour(), server.url().toString() + "/"))));
-        accountServer.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","name":"Ada"}})"));
+        test::signInForResources(accountServer, server.url().toString() + "/");
         Account* account = Account::instance();
-        account->requestCode(QStringLiteral("ada@example.com"));
-        ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
-        account->login(QStringLiteral("ada@example.com"), QStringLiteral("123456"));
-        ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
         ASSERT_TRUE(account->loggedIn());
         // TESK_SERVICE_URL now names a server that must hear nothing.
         ASSERT_TRUE(unused.start());

@@ -111,17 +111,22 @@ protected:
     FakeHttpServer server;
     std::unique_ptr<test::ScopedEnvironment> serviceUrl;
     QString root;
+    // What most tests download: the sticker s1 at 1.0 with one file of 1000 bytes.
+    const QByteArray payload = content(1000);
+    const QJsonObject m = test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+        {test::fileEntry(QStringLiteral("a.png"), payload)});
+    const QString file = resources::urlPath(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("a.png"));
 };
 
 TEST_F(ResourceDownloadTest, ADownloadIsVerifiedPlacedSelectedAndThenReadyAtOnce)
 {
-    const QByteArray payload = content(5000);
+    const QByteArray art = content(5000);
     const QByteArray thumb = content(300, 'k');
     storeCatalog({item("s1", "sticker", "1.0")});
     const QJsonObject m = test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-        {test::fileEntry(QStringLiteral("art/Main.PNG"), payload),
+        {test::fileEntry(QStringLiteral("art/Main.PNG"), art),
             test::fileEntry(QStringLiteral("t.jpg"), thumb, QStringLiteral("thumbnail"))});
-    serve(m, {{QStringLiteral("art/Main.PNG"), payload}, {QStringLiteral("t.jpg"), thumb}});
+    serve(m, {{QStringLiteral("art/Main.PNG"), art}, {QStringLiteral("t.jpg"), thumb}});
     {
         ResourceClient client;
         QSignalSpy downloaded(&client, &ResourceClient::downloaded);
@@ -135,12 +140,12 @@ TEST_F(ResourceDownloadTest, ADownloadIsVerifiedPlacedSelectedAndThenReadyAtOnce
         EXPECT_EQ(ready.at(0).at(0).toString(), QStringLiteral("s1"));
 
         const QString placed = client.localFile(QStringLiteral("s1"), QStringLiteral("art/Main.PNG"));
-        EXPECT_EQ(placed, root + QStringLiteral("/files/sticker/") + test::digestOf(payload) + QStringLiteral(".png"));
-        EXPECT_EQ(test::readFile(placed), payload);
+        EXPECT_EQ(placed, root + QStringLiteral("/files/sticker/") + test::digestOf(art) + QStringLiteral(".png"));
+        EXPECT_EQ(test::readFile(placed), art);
         // Placed as a hard link to the verified blob.
-        EXPECT_TRUE(std::filesystem::equivalent(resources::nativePath(placed), resources::nativePath(blobOf(payload))));
+        EXPECT_TRUE(std::filesystem::equivalent(resources::nativePath(placed), resources::nativePath(blobOf(art))));
         EXPECT_EQ(test::readFile(blobOf(thumb)), thumb);
-        EXPECT_FALSE(QFileInfo::exists(blobOf(payload) + QStringLiteral(".part")));
+        EXPECT_FALSE(QFileInfo::exists(blobOf(art) + QStringLiteral(".part")));
         const QVariantMap state = client.state(QStringLiteral("s1"));
         EXPECT_FALSE(state.value(QStringLiteral("busy")).toBool());
         EXPECT_EQ(state.value(QStringLiteral("progress")), QVariant(1));
@@ -165,11 +170,6 @@ TEST_F(ResourceDownloadTest, ADownloadIsVerifiedPlacedSelectedAndThenReadyAtOnce
 // whether the service answers 206 (rest appended) or 200 (part rewritten), the file is whole.
 TEST_F(ResourceDownloadTest, AnInterruptedTransferIsResumedByRange)
 {
-    const QByteArray payload = content(1000);
-    const QJsonObject m = test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-        {test::fileEntry(QStringLiteral("a.png"), payload)});
-    storeCatalog({item("s1", "sticker", "1.0")});
-    const QString file = filePath("s1", "1.0", "a.png");
     for (const bool honoursRange : {true, false}) {
         SCOPED_TRACE(honoursRange ? "206" : "200");
         freshCache({item("s1", "sticker", "1.0")});
@@ -201,11 +201,6 @@ TEST_F(ResourceDownloadTest, AnInterruptedTransferIsResumedByRange)
 // hashed at once without a request (asking for the range after its end would be refused).
 TEST_F(ResourceDownloadTest, PartsOfTheWrongOrTheFullSize)
 {
-    const QByteArray payload = content(1000);
-    const QJsonObject m = test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-        {test::fileEntry(QStringLiteral("a.png"), payload)});
-    storeCatalog({item("s1", "sticker", "1.0")});
-    const QString file = filePath("s1", "1.0", "a.png");
     struct Row {
         const char* name;
         QByteArray part;
@@ -236,11 +231,6 @@ TEST_F(ResourceDownloadTest, PartsOfTheWrongOrTheFullSize)
 // Failed transfers: what the user is told and what is left of the part.
 TEST_F(ResourceDownloadTest, FailedTransfers)
 {
-    const QByteArray payload = content(1000);
-    const QJsonObject m = test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-        {test::fileEntry(QStringLiteral("a.png"), payload)});
-    storeCatalog({item("s1", "sticker", "1.0")});
-    const QString file = filePath("s1", "1.0", "a.png");
     struct Row {
         const char* name;
         FakeHttpServer::Reply reply;
@@ -328,11 +318,8 @@ TEST_F(ResourceDownloadTest, TwoTransfersRunAndTheThirdWaits)
 
 TEST_F(ResourceDownloadTest, AChangeOfTheCacheFolderDuringPlacingSelectsNothing)
 {
-    const QByteArray payload = content(1000);
     storeCatalog({item("s1", "sticker")});
-    serve(test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-              {test::fileEntry("a.png", payload)}),
-        {{QStringLiteral("a.png"), payload}});
+    serve(m, {{QStringLiteral("a.png"), payload}});
     QTemporaryDir elsewhere;
     ResourceClient client;
     // The blob's arrival starts the placing step before it is announced.
@@ -349,9 +336,9 @@ TEST_F(ResourceDownloadTest, AChangeOfTheCacheFolderDuringPlacingSelectsNothing)
 // Manifests are checked before anything of them reaches a path or a request.
 TEST_F(ResourceDownloadTest, ManifestsThatAreRefused)
 {
-    const QByteArray payload = content(10);
+    const QByteArray small = content(10);
     const auto entry = [&](const QJsonValue& path, const QJsonValue& size) {
-        QJsonObject e = test::fileEntry(QStringLiteral("a.png"), payload);
+        QJsonObject e = test::fileEntry(QStringLiteral("a.png"), small);
         e.insert(QStringLiteral("path"), path);
         e.insert(QStringLiteral("size"), size);
         return e;
@@ -377,8 +364,7 @@ TEST_F(ResourceDownloadTest, ManifestsThatAreRefused)
         {"overTheLimit", manifestWith({entry("a.png", 536870913)})},
         {"noFiles", manifestWith({})},
         {"onlyThumbnailsAndPreviews",
-            manifestWith(
-                {test::fileEntry("t.png", payload, "thumbnail"), test::fileEntry("p.mp3", payload, "preview")})},
+            manifestWith({test::fileEntry("t.png", small, "thumbnail"), test::fileEntry("p.mp3", small, "preview")})},
         {"anotherVersion", otherVersion},
         {"badKind", badKind},
         {"emptyEntryWithAnotherDigest", emptyWithOtherDigest},
@@ -406,12 +392,12 @@ TEST_F(ResourceDownloadTest, ManifestsThatAreRefused)
 
 TEST_F(ResourceDownloadTest, AnEmptyFileNeedsNoTransfer)
 {
-    const QByteArray payload = content(10);
+    const QByteArray small = content(10);
     QJsonObject empty = test::fileEntry(QStringLiteral("empty.txt"), {});
     storeCatalog({item("s1", "sticker")});
     serve(test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-              {empty, test::fileEntry("a.png", payload)}),
-        {{QStringLiteral("a.png"), payload}});
+              {empty, test::fileEntry("a.png", small)}),
+        {{QStringLiteral("a.png"), small}});
     ResourceClient client;
     EXPECT_EQ(downloadAndWait(client, QStringLiteral("s1")), QString());
     EXPECT_TRUE(server.requestsTo(filePath("s1", "1.0", "empty.txt")).isEmpty());
@@ -625,9 +611,6 @@ protected:
             = std::make_unique<test::ScopedEnvironment>("TESK_ACCOUNT_URL", accountServer.url().toString().toUtf8());
         QFile::remove(Account::sessionFile());
         delete Account::instance();
-        accountServer.on("POST", "/auth/request-code",
-            FakeHttpServer::Reply::json(R"({"challengeId":"ch-1","retryAfter":0,"expiresIn":600})"));
-        accountServer.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","name":"Ada"}})"));
         signIn(QString::fromLatin1(test::testServiceToken));
         ASSERT_TRUE(Account::instance()->loggedIn());
     }
@@ -636,16 +619,7 @@ protected:
 
     void signIn(const QString& serviceToken)
     {
-        QJsonObject reply = test::loginReply(test::inOneHour(), server.url().toString() + "/");
-        QJsonObject service = reply.value("modelService").toObject();
-        service.insert(QStringLiteral("token"), serviceToken);
-        reply.insert(QStringLiteral("modelService"), service);
-        accountServer.on("POST", "/auth/verify-code", FakeHttpServer::Reply::json(test::compact(reply)));
-        Account* account = Account::instance();
-        account->requestCode(QStringLiteral("ada@example.com"));
-        ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
-        account->login(QStringLiteral("ada@example.com"), QStringLiteral("123456"));
-        ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
+        test::signInForResources(accountServer, server.url().toString() + "/", serviceToken);
     }
 
     FakeHttpServer accountServer;
