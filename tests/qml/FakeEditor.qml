@@ -97,6 +97,10 @@ QtObject {
     }
     property string toolMode: "select"
     property var selectedTextIds: []
+    // The timeline's tool row and tabs.
+    property var toolCapabilities: ({})
+    property var timelines: []
+    property string activeTimelineId: ""
     // The player's picture: what is shown, how, and the players that draw it.
     property bool ready: false
     property var previewMedia: ({})
@@ -338,6 +342,16 @@ QtObject {
     function addSpeedNode() { return record("addSpeedNode", arguments) === true }
     function resetSpeedCurve() { return record("resetSpeedCurve", arguments) === true }
     function applySpeedSettings() { return record("applySpeedSettings", arguments) === true }
+    // Track headers, the tool row and the tabs: calls are recorded and change nothing, as a
+    // refused call does; a test sets the state it wants.
+    function setMainTrack(kind, lane) { return record("setMainTrack", arguments) === true }
+    function toggleTrackControl(audio, control, lane) { return record("toggleTrackControl", arguments) }
+    function setPreviewAxisAudio(audio) { return record("setPreviewAxisAudio", arguments) === true }
+    function setToolMode(mode) { return record("setToolMode", arguments) }
+    function timelineAction(action) { return record("timelineAction", arguments) === true }
+    function addTimeline() { return record("addTimeline", arguments) === true }
+    function switchTimeline(id) { return record("switchTimeline", arguments) === true }
+    function manageTimeline(id, action, name) { return record("manageTimeline", arguments) === true }
 
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
@@ -440,6 +454,9 @@ QtObject {
         speedSettings: { available: false, editable: false, nodes: [], inClip: false },
         toolMode: "select",
         selectedTextIds: [],
+        toolCapabilities: {},
+        timelines: [],
+        activeTimelineId: "",
         liftedMain: [],
         ready: false,
         previewMedia: {},

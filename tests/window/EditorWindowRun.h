@@ -90,6 +90,19 @@ struct EditorWindowRun {
         return shown && waitFor([shown] { return shown->isVisible() && shown->isActive(); }, 10000) ? shown : nullptr;
     }
 
+    // Opens the project at `path` in freshly loaded windows: the editor window once the project
+    // is open and the window shows, else null.
+    QQuickWindow* openedProjectWindow(const QString& path)
+    {
+        if (!load())
+            return nullptr;
+        editor.openProject(QUrl::fromLocalFile(path));
+        if (!waitFor([this] { return editor.isEditing() && !editor.isBusy(); }, 30000))
+            return nullptr;
+        QQuickWindow* shown = editorWindow();
+        return shown && waitFor([shown] { return shown->isVisible() && shown->isExposed(); }, 10000) ? shown : nullptr;
+    }
+
     // The windows go before the engine, and their scene graphs with them.
     ~EditorWindowRun()
     {

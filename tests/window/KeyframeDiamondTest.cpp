@@ -62,11 +62,8 @@ TEST(EditorWindowKeyframes, ADiamondMovesByDragAndGoesByItsMenu)
     ASSERT_FALSE(path.isEmpty());
 
     EditorWindowRun run;
-    ASSERT_TRUE(run.load());
-    run.editor.openProject(QUrl::fromLocalFile(path));
-    ASSERT_TRUE(waitFor([&] { return run.editor.isEditing() && !run.editor.isBusy(); }, 30000));
-    QQuickWindow* window = run.editorWindow();
-    ASSERT_TRUE(waitFor([&] { return window && window->isVisible() && window->isExposed(); }, 10000));
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
     window->setProperty("pixelsPerSecond", 400);
     QCoreApplication::processEvents();
     QQuickItem* diamond = nullptr;

@@ -323,6 +323,8 @@ Row {
                 onObjectRemoved: (index, object) => themeMenu.removeItem(object)
             }
         }
+
+        TimelineColorsMenu {}
     }
 
     DarkMenu {

@@ -358,7 +358,7 @@ Item {
         }
     }
 
-    // Track headers come per row with the header items; the column keeps its place meanwhile.
+    // One header per row, at the row's place in the view; the column itself does not scroll.
     Item {
         id: headerColumn
         objectName: "trackHeaders"
@@ -367,6 +367,26 @@ Item {
         width: 152
         height: Math.max(0, canvas.height - 32)
         visible: !canvas.empty
+        clip: true
+
+        Repeater {
+            model: canvas.rows
+
+            TrackHeader {
+                required property var modelData
+                required property int index
+
+                objectName: "trackHeader-" + (audioTrack ? "audio-" : "video-") + lane
+                textTrack: modelData.text === true
+                audioTrack: modelData.audio === true
+                lane: modelData.lane
+                occupied: modelData.occupied !== false
+                trackState: canvas.trackState(audioTrack, lane)
+                y: canvas.rowsBase + canvas.rowPrefix(index) - view.contentY
+                width: 152
+                height: canvas.rowHeights[index] || 0
+            }
+        }
     }
 
     Rectangle {
@@ -491,6 +511,28 @@ Item {
                     height: 1
                     color: Tone.color("#303740")
                 }
+            }
+        }
+
+        // Veils hidden rows and hatches locked ones above the clips; each covers the visible part
+        // of its row only and follows the scroll position.
+        Repeater {
+            model: canvas.rows
+
+            TrackStateOverlay {
+                required property var modelData
+                required property int index
+                readonly property bool audioRow: modelData.audio === true
+                readonly property var rowState: canvas.trackState(audioRow, modelData.lane)
+
+                objectName: "trackOverlay-" + (audioRow ? "audio-" : "video-") + modelData.lane
+                x: view.contentX
+                y: canvas.rowsBase + canvas.rowPrefix(index)
+                z: 25
+                width: view.width
+                height: canvas.rowHeights[index] || 0
+                locked: rowState.locked === true
+                hidden: !audioRow && rowState.visible === false
             }
         }
 

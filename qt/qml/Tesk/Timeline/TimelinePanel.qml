@@ -35,6 +35,12 @@ Item {
                 id: tabRow
                 height: parent.height
                 spacing: 4
+
+                Repeater {
+                    model: editor.timelines
+
+                    TimelineTab {}
+                }
             }
         }
 
@@ -52,6 +58,10 @@ Item {
                 x: 10
                 width: Math.max(0, fitButton.x - 8 - x)
                 height: header.height
+
+                TimelineToolbar {
+                    anchors.fill: parent
+                }
             }
 
             Button {
