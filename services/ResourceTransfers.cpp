@@ -247,8 +247,13 @@ void ResourceClient::finishDownload(const QString& id)
         if ((file.exists() ? file.size() : 0) != resources::entrySize(entry))
             return;
     }
-    m_finishingIds.insert(id);
     const QString placingRoot = root();
+    // The payload folder lies inside the cache folder, not behind a link that leads elsewhere.
+    if (!update::plannedInside(placingRoot + QLatin1String("/files/x"), Preferences::cacheRoot())) {
+        report(id, translated(QStringLiteral("无法写入媒体缓存")));
+        return;
+    }
+    m_finishingIds.insert(id);
     // Written by the placing thread, read only after it has finished.
     auto error = std::make_shared<QString>();
     startWorker(
