@@ -53,6 +53,8 @@ struct ClipOperation {
     // Files the child process writes until it completes (a partial render, a stem);
     // removed when the operation ends without keeping its outputs.
     QStringList partialFiles;
+    // The unfinished last line of the child's standard output, kept until the rest arrives.
+    QByteArray pendingOutput;
     QPointer<MediaProbe> probe;
     QPointer<NarrationClient> narration;
 };

@@ -32,6 +32,7 @@
 #include "editor/Lists/ClipListPublisher.h"
 #include "editor/Lists/MusicListPublisher.h"
 #include "editor/Monitor/MonitorLayers.h"
+#include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
 #include "editor/People/PeopleState.h"
@@ -665,6 +666,13 @@ public:
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action, const QString& name);
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action);
 
+    // ---- Freeze frame and LUT bake ----
+    // Background ffmpeg jobs on the one selected clip; true when the job started. A freeze holds
+    // the frame at the playhead for 3 s there; a bake re-points the clip at its media with the
+    // .cube table `lut` applied.
+    bool generateClipFreeze();
+    bool applyClipLut(const QUrl& lut);
+
     // ---- Timeline media and proxies ----
     Q_INVOKABLE bool configureProxy(bool enabled, int height);
     Q_INVOKABLE bool configureProxy(bool enabled);
@@ -1000,6 +1008,26 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
+
+    // ---- Freeze frame and LUT bake ----
+    // What one ffmpeg run of a clip job needs: it writes `output`, which is then probed.
+    struct ClipJobRun {
+        QStringList arguments;
+        QString workingDirectory;
+        QString output;
+        QString startFailure;
+        QString probeStage;
+        // Each chunk of standard output; may be empty.
+        std::function<void(const QByteArray&)> onOutput;
+        // The probed output, while the job is still the registered one.
+        std::function<void(const Asset&, const QString&, MediaProbe*)> probed;
+    };
+    void runClipJob(const std::shared_ptr<ClipOperation>& op, const ClipJobRun& run);
+    // Applies a clip job's probed result once the editor is idle, to the timeline the job
+    // started on: one undo point, `refusal` when the result would not be valid or would change
+    // another busy clip.
+    void applyClipJobResult(const std::shared_ptr<ClipOperation>& op, const QPointer<MediaProbe>& probe,
+        const Asset& asset, const QString& thumbnail, const QString& refusal, const ClipJobEditor& edit);
 
     // ---- Import batches ----
     void connectBatchProbe();

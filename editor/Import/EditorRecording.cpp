@@ -36,10 +36,11 @@ void EditorController::toggleRecording()
     setStatus(QStringLiteral("录音中 · 再次点击麦克风结束"));
 }
 
-bool EditorController::generateMedia(const QString&)
+bool EditorController::generateMedia(const QString& kind)
 {
-    // "freeze" runs the freeze-frame clip operation, which is not built yet:
-    // until then the job refuses to start.
+    if (kind == QLatin1String("freeze"))
+        return generateClipFreeze();
+    // The other kinds of generated media are not offered yet: their jobs refuse to start.
     return false;
 }
 

@@ -92,6 +92,24 @@ template <typename AnyClip> bool trimClip(AnyClip& clip, qint64 start, qint64 pl
 
 } // namespace
 
+Clip cutMainClip(Clip& clip, qint64 time)
+{
+    Clip right = cutAt(clip, time, subTime(time, clip.startMs));
+    right.transform.visual.remove(QStringLiteral("seamTransition"));
+    return right;
+}
+
+void handOverSeams(QList<Clip>& clips, const QString& from, const QString& to)
+{
+    for (Clip& other : clips) {
+        QJsonObject seam = other.transform.visual.value(QStringLiteral("seamTransition")).toObject();
+        if (!seam.isEmpty() && seam.value(QStringLiteral("left")).toString() == from) {
+            seam.insert(QStringLiteral("left"), to);
+            other.transform.visual.insert(QStringLiteral("seamTransition"), seam);
+        }
+    }
+}
+
 qint64 oneFrameMs(double frameRate)
 {
     if (!(frameRate > 0))
@@ -112,17 +130,8 @@ bool splitIn(Project& project, const SelectionLists& targets, qint64 time, bool 
         const qint64 end = addTime(start, clip.length());
         if (project.track(false, clip.lane).locked || subTime(time, start) < frame || subTime(end, time) < frame)
             continue;
-        Clip right = cutAt(clip, time, time - start);
-        right.transform.visual.remove(QStringLiteral("seamTransition"));
-        const QString leftId = clip.id;
-        // The seam on the clip's right now belongs to the right piece.
-        for (Clip& other : project.clips) {
-            QJsonObject seam = other.transform.visual.value(QStringLiteral("seamTransition")).toObject();
-            if (!seam.isEmpty() && seam.value(QStringLiteral("left")).toString() == leftId) {
-                seam.insert(QStringLiteral("left"), right.id);
-                other.transform.visual.insert(QStringLiteral("seamTransition"), seam);
-            }
-        }
+        const Clip right = cutMainClip(clip, time);
+        handOverSeams(project.clips, clip.id, right.id);
         project.clips.append(right);
         cut = true;
     }

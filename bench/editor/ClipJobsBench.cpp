@@ -1,0 +1,222 @@
+// A freeze frame and a LUT bake on a 1080p clip, from the call to the commit, next to the bare
+// work they wrap: the same ffmpeg command (and, for the freeze, one probe of its still) run
+// directly in the same process.
+#include "BenchWait.h"
+#include "editor/EditorController.h"
+#include "editor/Timeline/ClipFreeze.h"
+#include "editor/Timeline/ClipLutBake.h"
+#include "media/MediaProbe.h"
+#include "model/ProjectFile.h"
+#include "platform/FfmpegLocator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace tesk;
+
+constexpr int kWaitMs = 600000;
+// Where the freeze reads: late in the file, so the seek counts.
+constexpr qint64 kFreezeAtMs = 45000;
+
+bool makeMedia(const QString& path, int seconds, bool sound)
+{
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+        QStringLiteral("lavfi"), QStringLiteral("-i"),
+        QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds)};
+    if (sound)
+        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
+                  << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << QStringLiteral("-c:a")
+                  << QStringLiteral("aac") << QStringLiteral("-shortest");
+    arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v")
+              << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("ultrafast") << path;
+    QProcess ffmpeg;
+    ffmpeg.start(platform::ffmpegExecutable(), arguments);
+    return ffmpeg.waitForFinished(kWaitMs) && ffmpeg.exitCode() == 0;
+}
+
+// Runs ffmpeg with `arguments` in `folder` to its end.
+bool runFfmpeg(const QStringList& arguments, const QString& folder)
+{
+    QProcess ffmpeg;
+    ffmpeg.setWorkingDirectory(folder);
+    ffmpeg.start(platform::ffmpegExecutable(), arguments);
+    // The bake's progress goes to standard output; read it as the editor does.
+    QObject::connect(&ffmpeg, &QProcess::readyReadStandardOutput, &ffmpeg, [&ffmpeg] { ffmpeg.readAll(); });
+    return bench::waitFor([&ffmpeg] { return ffmpeg.state() == QProcess::NotRunning; }, kWaitMs)
+        && ffmpeg.exitCode() == 0;
+}
+
+QByteArray invertingCube()
+{
+    QByteArray text = "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b) {
+        for (int g = 0; g < 2; ++g) {
+            for (int r = 0; r < 2; ++r)
+                text += QByteArray::number(1 - r) + ' ' + QByteArray::number(1 - g) + ' ' + QByteArray::number(1 - b)
+                    + '\n';
+        }
+    }
+    return text;
+}
+
+struct ClipJobFixture {
+    QTemporaryDir scratch;
+    QString freezeMedia = scratch.filePath(QStringLiteral("minute.mp4"));
+    QString bakeMedia = scratch.filePath(QStringLiteral("ten.mp4"));
+    QString cube = scratch.filePath(QStringLiteral("invert.cube"));
+    QString bareFolder = scratch.filePath(QStringLiteral("bare"));
+    std::unique_ptr<EditorController> editor;
+
+    ClipJobFixture()
+    {
+        if (!makeMedia(freezeMedia, 60, false) || !makeMedia(bakeMedia, 10, true))
+            qFatal("ffmpeg could not make the benchmark media");
+        QFile table(cube);
+        if (!table.open(QIODevice::WriteOnly) || table.write(invertingCube()) <= 0)
+            qFatal("cannot write the table");
+        table.close();
+        QDir().mkpath(bareFolder);
+
+        Project project;
+        Asset minute;
+        minute.id = QStringLiteral("minute");
+        minute.path = freezeMedia;
+        minute.durationMs = 60000;
+        minute.width = 1920;
+        minute.height = 1080;
+        minute.frameRate = 30;
+        Asset ten = minute;
+        ten.id = QStringLiteral("ten");
+        ten.path = bakeMedia;
+        ten.durationMs = 10000;
+        ten.hasAudio = true;
+        project.assets << minute << ten;
+        Clip freeze = makeClip(minute.id, 0, 60000);
+        Clip bake = makeClip(ten.id, 0, 10000);
+        project.clips << freeze << bake;
+        const QString path = scratch.filePath(QStringLiteral("Projects/Jobs/Jobs.tesk"));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        if (!saveProject(path, project))
+            qFatal("cannot save the benchmark project");
+        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
+        editor->openProject(QUrl::fromLocalFile(path));
+        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
+            qFatal("the benchmark project did not open");
+    }
+
+    // Runs one job on main clip `index` from the call to its commit; -1 when it failed.
+    double timedJob(int index, const std::function<bool()>& start)
+    {
+        const QString clipId = editor->captureHistory().project.clips.value(index).id;
+        const int assets = int(editor->captureHistory().project.assets.size());
+        QElapsedTimer clock;
+        clock.start();
+        if (!start())
+            return -1;
+        if (!bench::waitFor([this, &clipId] { return !editor->clipBusy(clipId); }, kWaitMs))
+            return -1;
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        if (editor->captureHistory().project.assets.size() != assets + 1)
+            return -1;
+        // Back to the project the next run starts from.
+        editor->undo();
+        return seconds;
+    }
+};
+
+ClipJobFixture& fixture()
+{
+    static ClipJobFixture instance;
+    return instance;
+}
+
+void FreezeBare(benchmark::State& state)
+{
+    ClipJobFixture& f = fixture();
+    for (auto _ : state) {
+        const QString output = QDir(f.bareFolder).filePath(newId() + QStringLiteral("_freeze.png"));
+        QElapsedTimer clock;
+        clock.start();
+        if (!runFfmpeg(freezeArguments(f.freezeMedia, kFreezeAtMs, output), f.bareFolder)) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
+        MediaProbe probe;
+        bool probed = false;
+        QObject::connect(&probe, &MediaProbe::completed, &probe, [&probed] { probed = true; });
+        probe.start(output, newId());
+        if (!bench::waitFor([&probed] { return probed; }, kWaitMs)) {
+            state.SkipWithError("probe failed");
+            break;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(FreezeBare)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void FreezeJob(benchmark::State& state)
+{
+    ClipJobFixture& f = fixture();
+    for (auto _ : state) {
+        const double seconds = f.timedJob(0, [&f] {
+            f.editor->seekTimeline(kFreezeAtMs);
+            f.editor->selectIndices({0}, {}, {});
+            return f.editor->generateClipFreeze();
+        });
+        if (seconds < 0) {
+            state.SkipWithError("the freeze did not land");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(FreezeJob)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BakeBare(benchmark::State& state)
+{
+    ClipJobFixture& f = fixture();
+    for (auto _ : state) {
+        const QString id = newId();
+        QFile::copy(f.cube, QDir(f.bareFolder).filePath(id + QStringLiteral(".cube")));
+        const QString output = QDir(f.bareFolder).filePath(id + QStringLiteral(".mp4"));
+        QElapsedTimer clock;
+        clock.start();
+        if (!runFfmpeg(
+                lutBakeArguments(f.bakeMedia, id + QStringLiteral(".cube"), false, true, output), f.bareFolder)) {
+            state.SkipWithError("ffmpeg failed");
+            break;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BakeBare)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BakeJob(benchmark::State& state)
+{
+    ClipJobFixture& f = fixture();
+    for (auto _ : state) {
+        const double seconds = f.timedJob(1, [&f] {
+            f.editor->selectIndices({1}, {}, {});
+            return f.editor->applyClipLut(QUrl::fromLocalFile(f.cube));
+        });
+        if (seconds < 0) {
+            state.SkipWithError("the bake did not land");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BakeJob)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
