@@ -141,82 +141,96 @@ ClipJobFixture& fixture()
     return instance;
 }
 
-void FreezeBare(benchmark::State& state)
+// Lets the work an undo starts in the background (the audio mix) finish before the next run.
+void settle()
 {
-    ClipJobFixture& f = fixture();
-    for (auto _ : state) {
-        const QString output = QDir(f.bareFolder).filePath(newId() + QStringLiteral("_freeze.png"));
-        QElapsedTimer clock;
-        clock.start();
-        if (!runFfmpeg(freezeArguments(f.freezeMedia, kFreezeAtMs, output), f.bareFolder)) {
-            state.SkipWithError("ffmpeg failed");
-            break;
-        }
-        MediaProbe probe;
-        bool probed = false;
-        QObject::connect(&probe, &MediaProbe::completed, &probe, [&probed] { probed = true; });
-        probe.start(output, newId());
-        if (!bench::waitFor([&probed] { return probed; }, kWaitMs)) {
-            state.SkipWithError("probe failed");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
+    bench::waitFor([] { return false; }, 2000);
 }
-BENCHMARK(FreezeBare)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void FreezeJob(benchmark::State& state)
+// The bare freeze: the same ffmpeg command and one probe of its still; -1 when it failed.
+double bareFreeze(ClipJobFixture& f)
+{
+    const QString output = QDir(f.bareFolder).filePath(newId() + QStringLiteral("_freeze.png"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!runFfmpeg(freezeArguments(f.freezeMedia, kFreezeAtMs, output), f.bareFolder))
+        return -1;
+    MediaProbe probe;
+    bool probed = false;
+    QObject::connect(&probe, &MediaProbe::completed, &probe, [&probed] { probed = true; });
+    probe.start(output, newId());
+    if (!bench::waitFor([&probed] { return probed; }, kWaitMs))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The bare bake: the same ffmpeg command in a folder of its own; -1 when it failed.
+double bareBake(ClipJobFixture& f)
+{
+    const QString id = newId();
+    QFile::copy(f.cube, QDir(f.bareFolder).filePath(id + QStringLiteral(".cube")));
+    const QString output = QDir(f.bareFolder).filePath(id + QStringLiteral(".mp4"));
+    QElapsedTimer clock;
+    clock.start();
+    if (!runFfmpeg(lutBakeArguments(f.bakeMedia, id + QStringLiteral(".cube"), false, true, output), f.bareFolder))
+        return -1;
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// Each iteration runs the bare work and then the job, so both meet the same load; the job's time
+// is the iteration's, and the counters hold both means and their ratio.
+void againstBare(benchmark::State& state, const std::function<double()>& bare, const std::function<double()>& job)
+{
+    double bareTotal = 0;
+    double jobTotal = 0;
+    for (auto _ : state) {
+        const double bareSeconds = bare();
+        settle();
+        const double jobSeconds = job();
+        if (bareSeconds < 0 || jobSeconds < 0) {
+            state.SkipWithError("a run failed");
+            return;
+        }
+        settle();
+        bareTotal += bareSeconds;
+        jobTotal += jobSeconds;
+        state.SetIterationTime(jobSeconds);
+    }
+    const double runs = double(state.iterations());
+    state.counters["bareMs"] = bareTotal * 1000 / runs;
+    state.counters["jobMs"] = jobTotal * 1000 / runs;
+    state.counters["ratio"] = jobTotal / bareTotal;
+}
+
+// A freeze 45 s into a 60 s 1080p clip.
+void FreezeAgainstBare(benchmark::State& state)
 {
     ClipJobFixture& f = fixture();
-    for (auto _ : state) {
-        const double seconds = f.timedJob(0, [&f] {
-            f.editor->seekTimeline(kFreezeAtMs);
-            f.editor->selectIndices({0}, {}, {});
-            return f.editor->generateClipFreeze();
+    againstBare(
+        state, [&f] { return bareFreeze(f); },
+        [&f] {
+            return f.timedJob(0, [&f] {
+                f.editor->seekTimeline(kFreezeAtMs);
+                f.editor->selectIndices({0}, {}, {});
+                return f.editor->generateClipFreeze();
+            });
         });
-        if (seconds < 0) {
-            state.SkipWithError("the freeze did not land");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
 }
-BENCHMARK(FreezeJob)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(FreezeAgainstBare)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-void BakeBare(benchmark::State& state)
+// A bake of 10 s of 1080p with sound.
+void BakeAgainstBare(benchmark::State& state)
 {
     ClipJobFixture& f = fixture();
-    for (auto _ : state) {
-        const QString id = newId();
-        QFile::copy(f.cube, QDir(f.bareFolder).filePath(id + QStringLiteral(".cube")));
-        const QString output = QDir(f.bareFolder).filePath(id + QStringLiteral(".mp4"));
-        QElapsedTimer clock;
-        clock.start();
-        if (!runFfmpeg(
-                lutBakeArguments(f.bakeMedia, id + QStringLiteral(".cube"), false, true, output), f.bareFolder)) {
-            state.SkipWithError("ffmpeg failed");
-            break;
-        }
-        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
-    }
-}
-BENCHMARK(BakeBare)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-
-void BakeJob(benchmark::State& state)
-{
-    ClipJobFixture& f = fixture();
-    for (auto _ : state) {
-        const double seconds = f.timedJob(1, [&f] {
-            f.editor->selectIndices({1}, {}, {});
-            return f.editor->applyClipLut(QUrl::fromLocalFile(f.cube));
+    againstBare(
+        state, [&f] { return bareBake(f); },
+        [&f] {
+            return f.timedJob(1, [&f] {
+                f.editor->selectIndices({1}, {}, {});
+                return f.editor->applyClipLut(QUrl::fromLocalFile(f.cube));
+            });
         });
-        if (seconds < 0) {
-            state.SkipWithError("the bake did not land");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
 }
-BENCHMARK(BakeJob)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BakeAgainstBare)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 
+#include "editor/History/HistorySelection.h"
 #include "editor/Timeline/ClipFreeze.h"
 #include "editor/Timeline/ClipLutBake.h"
 #include "platform/AtomicFile.h"
@@ -7,7 +8,6 @@
 #include "platform/ProcessPriority.h"
 
 #include <QFile>
-#include <QSet>
 #include <memory>
 
 namespace tesk {
@@ -164,31 +164,20 @@ bool EditorController::generateClipFreeze()
             const QString freezeId = insertFreeze(target, op->clipId, still, at);
             if (freezeId.isEmpty())
                 return {QStringLiteral("素材不存在"), {}};
-            QSet<QString> clips;
-            for (int i : std::as_const(m_selected.lists.clips)) {
-                if (i >= 0 && i < m_project.clips.size())
-                    clips.insert(m_project.clips.at(i).id);
-            }
-            QSet<QString> audio;
-            for (int i : std::as_const(m_selected.lists.audio)) {
-                if (i >= 0 && i < m_project.music.size())
-                    audio.insert(m_project.music.at(i).id);
-            }
+            // The selection as it stands when the result arrives, by ids.
+            const HistoryEntry present = captureHistory();
+            QStringList clips = present.clipIds;
+            const QStringList audio = present.musicIds;
             // Freezing the one selected clip selects the still.
-            if (clips == QSet<QString>{op->clipId} && audio.isEmpty())
+            if (clips == QStringList{op->clipId} && audio.isEmpty())
                 clips = {freezeId};
             return {{}, [this, clips, audio] {
-                        QVariantList clipIndices;
-                        for (int i = 0; i < m_project.clips.size(); ++i) {
-                            if (clips.contains(m_project.clips.at(i).id))
-                                clipIndices.append(i);
-                        }
-                        QVariantList audioIndices;
-                        for (int i = 0; i < m_project.music.size(); ++i) {
-                            if (audio.contains(m_project.music.at(i).id))
-                                audioIndices.append(i);
-                        }
-                        selectIndices(clipIndices, audioIndices, {});
+                        HistoryEntry kept;
+                        kept.project = m_project;
+                        kept.clipIds = clips;
+                        kept.musicIds = audio;
+                        const SelectionLists lists = selectionOfEntry(kept, 0).lists;
+                        selectIndices(indexVariants(lists.clips), indexVariants(lists.audio), {});
                     }};
         };
         applyClipJobResult(op, probe, still, thumbnail, QStringLiteral("其他素材正在处理，无法插入定格"), edit);
