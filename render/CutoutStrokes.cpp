@@ -30,10 +30,10 @@ constexpr int smartCopySide = 320;
 constexpr int previewSide = 512;
 constexpr int seedColourReach = 85;
 
-// An untracked alpha of a tracked stroke, for one frame size.
+// An untracked alpha of a tracked stroke, for one frame size; `stroke` never erases.
 struct StaticStroke {
     QSize size;
-    QJsonObject record;
+    CutoutStroke stroke;
     QImage alpha;
 };
 
@@ -43,6 +43,7 @@ struct StrokeCaches {
     QList<StaticStroke> statics; // oldest first
     quint64 decodes = 0;
     quint64 hits = 0;
+    quint64 coverages = 0;
 };
 
 StrokeCaches& caches()
@@ -98,13 +99,12 @@ QPen brushPen(double width)
 }
 
 // Draws the stroke's path with a round white brush; a stroke of one point is a single dot.
-void drawPath(QPainter& painter, const QJsonArray& points, QSize size, double width)
+void drawPath(QPainter& painter, const QList<QPointF>& points, QSize size, double width)
 {
     painter.setPen(brushPen(width));
     painter.setBrush(Qt::NoBrush);
     if (points.size() == 1) {
-        const QJsonArray point = points.at(0).toArray();
-        painter.drawPoint(QPointF(point.at(0).toDouble() * size.width(), point.at(1).toDouble() * size.height()));
+        painter.drawPoint(QPointF(points.at(0).x() * size.width(), points.at(0).y() * size.height()));
         return;
     }
     painter.drawPath(strokePath(points, size));
@@ -119,7 +119,7 @@ bool coloursMatch(QRgb a, QRgb b)
 // The part of the brush band (2.2 brush widths, on a copy of at most 320 pixels a side) reached
 // from colours sampled along the stroke without crossing a stronger contrast: the stand-in for
 // a smart stroke until its selection is identified.
-QImage colourFill(const QImage& copy, const QJsonArray& points, double diameter, int frameWidth)
+QImage colourFill(const QImage& copy, const QList<QPointF>& points, double diameter, int frameWidth)
 {
     const int w = copy.width();
     const int h = copy.height();
@@ -135,9 +135,9 @@ QImage colourFill(const QImage& copy, const QJsonArray& points, double diameter,
     const int n = int(points.size());
     const int step = std::max(1, n / 10);
     for (int k = 0; k < n; k += step) {
-        const QJsonArray point = points.at(k).toArray();
-        const int px = std::clamp(int(w * point.at(0).toDouble()), 0, w - 1);
-        const int py = std::clamp(int(h * point.at(1).toDouble()), 0, h - 1);
+        const QPointF& point = points.at(k);
+        const int px = std::clamp(int(w * point.x()), 0, w - 1);
+        const int py = std::clamp(int(h * point.y()), 0, h - 1);
         seeds.push_back(copy.pixel(px, py));
         const int at = py * w + px;
         if (fill[std::size_t(at)] == 0) {
@@ -208,55 +208,57 @@ struct Drawing {
     }
 };
 
-QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs);
+QImage strokeAlpha(
+    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs);
 
-void drawStatic(Drawing& drawing, const QJsonObject& stroke, const QJsonArray& points, double diameter, bool erase)
+void drawStatic(Drawing& drawing, const CutoutStroke& stroke, double diameter)
 {
     const QSize size = drawing.coverage.size();
-    const QString name
-        = std::max(size.width(), size.height()) <= previewSide && stroke.contains(QStringLiteral("previewMask"))
-        ? QStringLiteral("previewMask")
-        : QStringLiteral("mask");
-    QImage identified;
-    const QString text = stroke.value(name).toString();
-    if (!text.isEmpty()) {
-        identified = decodedMask(text);
-        if (identified.isNull())
-            return;
-    }
+    const CutoutStroke::Selection& selection
+        = std::max(size.width(), size.height()) <= previewSide && stroke.hasPreview ? stroke.preview : stroke.mask;
+    if (selection.given && selection.alpha.isNull())
+        return;
     QImage fill;
-    if (identified.isNull() && stroke.value(QStringLiteral("smart")).toBool(false))
-        fill = colourFill(drawing.reducedCopy(), points, diameter, size.width());
+    if (!selection.given && stroke.smart)
+        fill = colourFill(drawing.reducedCopy(), stroke.points, diameter, size.width());
 
     const QRectF frame(QPointF(0, 0), QSizeF(size));
-    if (!identified.isNull() || !fill.isNull()) {
-        const QImage& picture = identified.isNull() ? fill : identified;
-        drawing.paint(erase, QPainter::SmoothPixmapTransform).drawImage(frame, picture, QRectF(picture.rect()));
+    if (selection.given || !fill.isNull()) {
+        const QImage& picture = selection.given ? selection.alpha : fill;
+        drawing.paint(stroke.erase, QPainter::SmoothPixmapTransform).drawImage(frame, picture, QRectF(picture.rect()));
         return;
     }
-    drawPath(drawing.paint(erase, QPainter::Antialiasing), points, size, diameter);
+    drawPath(drawing.paint(stroke.erase, QPainter::Antialiasing), stroke.points, size, diameter);
 }
 
-// A tracked stroke: its untracked alpha (kept per thread by frame size and record) warped to the
-// time. Returns the warped alpha when the caller may take it as the whole result.
-QImage drawTracked(Drawing& drawing, QJsonObject stroke, const QJsonObject& motion, qint64 timeMs)
+// Two strokes that draw the same untracked alpha, whatever their erasing and motion.
+bool sameDrawing(const CutoutStroke& a, const CutoutStroke& b)
+{
+    const auto same = [](const CutoutStroke::Selection& x, const CutoutStroke::Selection& y) {
+        return x.given == y.given && x.alpha.cacheKey() == y.alpha.cacheKey();
+    };
+    return a.points == b.points && a.size == b.size && a.smart == b.smart && a.identified == b.identified
+        && a.hasPreview == b.hasPreview && same(a.mask, b.mask) && same(a.preview, b.preview);
+}
+
+// A tracked stroke: its untracked alpha (kept per thread by frame size and drawing) warped to
+// the time.
+QImage drawTracked(Drawing& drawing, CutoutStroke stroke, const CutoutMotion& motion, qint64 timeMs)
 {
     StrokeCaches& cache = caches();
     const QSize size = drawing.coverage.size();
-    stroke.remove(QStringLiteral("motionId"));
-    stroke.insert(QStringLiteral("erase"), false);
+    stroke.motionId.clear();
+    stroke.erase = false;
     QImage untracked;
     for (const StaticStroke& entry : std::as_const(cache.statics)) {
-        if (entry.size == size && entry.record == stroke) {
+        if (entry.size == size && sameDrawing(entry.stroke, stroke)) {
             untracked = entry.alpha;
             break;
         }
     }
     if (untracked.isNull()) {
-        untracked = strokeAlpha(drawing.image, QJsonArray{stroke}, QJsonObject(), -1);
-        const bool unidentified
-            = stroke.value(QStringLiteral("smart")).toBool(false) && !stroke.contains(QStringLiteral("mask"));
-        if (!unidentified) {
+        untracked = strokeAlpha(drawing.image, QList<CutoutStroke>{stroke}, CutoutTracking(), -1);
+        if (!stroke.unidentified()) {
             cache.statics.append(StaticStroke{size, stroke, untracked});
             while (cache.statics.size() > 1
                 && (cache.statics.size() > maxStaticStrokes || staticBytes(cache.statics) > maxStaticBytes))
@@ -266,7 +268,8 @@ QImage drawTracked(Drawing& drawing, QJsonObject stroke, const QJsonObject& moti
     return warpCutoutMask(untracked, motion, timeMs);
 }
 
-QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs)
+QImage strokeAlpha(
+    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs)
 {
     if (image.isNull())
         return QImage();
@@ -274,34 +277,74 @@ QImage strokeAlpha(const QImage& image, const QJsonArray& strokes, const QJsonOb
     drawing.coverage.fill(0);
     const int w = image.width();
     const int h = image.height();
-    for (const QJsonValue& element : strokes) {
-        const QJsonObject stroke = element.toObject();
-        const QJsonArray points = stroke.value(QStringLiteral("points")).toArray();
-        if (points.isEmpty())
+    for (const CutoutStroke& stroke : strokes) {
+        if (stroke.points.isEmpty())
             continue;
-        const double diameter = std::max(1.0, std::min(w, h) * stroke.value(QStringLiteral("size")).toDouble() / 100);
-        const bool erase = stroke.value(QStringLiteral("erase")).toBool(false);
-        const QJsonObject motion = tracking.value(stroke.value(QStringLiteral("motionId")).toString()).toObject();
-        if (timeMs < 0 || motion.isEmpty()) {
-            drawStatic(drawing, stroke, points, diameter, erase);
+        const double diameter = std::max(1.0, std::min(w, h) * stroke.size / 100);
+        const auto motion = timeMs < 0 ? tracking.constEnd() : tracking.constFind(stroke.motionId);
+        if (motion == tracking.constEnd()) {
+            drawStatic(drawing, stroke, diameter);
             continue;
         }
-        const QImage warped = drawTracked(drawing, stroke, motion, timeMs);
-        if (strokes.size() == 1 && !erase)
+        const QImage warped = drawTracked(drawing, stroke, motion.value(), timeMs);
+        if (strokes.size() == 1 && !stroke.erase)
             return warped;
-        drawing.paint(erase, QPainter::SmoothPixmapTransform).drawImage(QPointF(0, 0), warped);
+        drawing.paint(stroke.erase, QPainter::SmoothPixmapTransform).drawImage(QPointF(0, 0), warped);
     }
     return drawing.finished();
 }
 
+// The selection stored under `name`, decoded.
+CutoutStroke::Selection readSelection(const QJsonObject& record, const QString& name)
+{
+    CutoutStroke::Selection selection;
+    const QString text = record.value(name).toString();
+    selection.given = !text.isEmpty();
+    if (selection.given)
+        selection.alpha = decodedMask(text);
+    return selection;
+}
+
 } // namespace
 
-QPainterPath strokePath(const QJsonArray& points, QSize size)
+QList<QPointF> readStrokePoints(const QJsonArray& points)
+{
+    QList<QPointF> result;
+    result.reserve(points.size());
+    for (const QJsonValue& value : points) {
+        const QJsonArray point = value.toArray();
+        result.append(QPointF(point.at(0).toDouble(), point.at(1).toDouble()));
+    }
+    return result;
+}
+
+QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes)
+{
+    QList<CutoutStroke> result;
+    result.reserve(strokes.size());
+    for (const QJsonValue& value : strokes) {
+        const QJsonObject record = value.toObject();
+        CutoutStroke stroke;
+        stroke.points = readStrokePoints(record.value(QStringLiteral("points")).toArray());
+        stroke.size = record.value(QStringLiteral("size")).toDouble();
+        stroke.erase = record.value(QStringLiteral("erase")).toBool(false);
+        stroke.smart = record.value(QStringLiteral("smart")).toBool(false);
+        stroke.identified = record.contains(QStringLiteral("mask"));
+        stroke.hasPreview = record.contains(QStringLiteral("previewMask"));
+        stroke.mask = readSelection(record, QStringLiteral("mask"));
+        if (stroke.hasPreview)
+            stroke.preview = readSelection(record, QStringLiteral("previewMask"));
+        stroke.motionId = record.value(QStringLiteral("motionId")).toString();
+        result.append(stroke);
+    }
+    return result;
+}
+
+QPainterPath strokePath(const QList<QPointF>& points, QSize size)
 {
     QPainterPath path;
     for (qsizetype i = 0; i < points.size(); ++i) {
-        const QJsonArray point = points.at(i).toArray();
-        const QPointF at(point.at(0).toDouble() * size.width(), point.at(1).toDouble() * size.height());
+        const QPointF at(points.at(i).x() * size.width(), points.at(i).y() * size.height());
         if (i == 0)
             path.moveTo(at);
         else
@@ -310,9 +353,16 @@ QPainterPath strokePath(const QJsonArray& points, QSize size)
     return path;
 }
 
+QImage cutoutCoverage(
+    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs)
+{
+    ++caches().coverages;
+    return strokeAlpha(image, strokes, tracking, timeMs);
+}
+
 QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs)
 {
-    return strokeAlpha(image, strokes, tracking, timeMs);
+    return cutoutCoverage(image, readCutoutStrokes(strokes), readCutoutTracking(tracking), timeMs);
 }
 
 CutoutStrokeCacheStats cutoutStrokeCacheStats()
@@ -324,6 +374,7 @@ CutoutStrokeCacheStats cutoutStrokeCacheStats()
     stats.decodeHits = cache.hits;
     stats.staticStrokes = int(cache.statics.size());
     stats.staticBytes = staticBytes(cache.statics);
+    stats.coverages = cache.coverages;
     return stats;
 }
 

@@ -15,53 +15,39 @@ namespace {
 
 using Grid = std::array<QPointF, 9>;
 
-std::optional<Grid> grid(const QJsonValue& value)
+// Nine [x, y] pairs; false for any other count.
+bool readGrid(const QJsonValue& value, Grid& grid)
 {
     const QJsonArray points = value.toArray();
     if (points.size() != 9)
-        return std::nullopt;
-    Grid result;
+        return false;
     for (int i = 0; i < 9; ++i) {
         const QJsonArray point = points.at(i).toArray();
-        result[std::size_t(i)] = QPointF(point.at(0).toDouble(), point.at(1).toDouble());
+        grid[std::size_t(i)] = QPointF(point.at(0).toDouble(), point.at(1).toDouble());
     }
-    return result;
-}
-
-qint64 frameTime(const QJsonArray& frames, qsizetype index)
-{
-    return qint64(frames.at(index).toObject().value(QStringLiteral("time")).toDouble());
+    return true;
 }
 
 // The base grid and the grid at the time, in frame fractions; nothing when the motion is unusable.
-std::optional<std::pair<Grid, Grid>> sample(const QJsonObject& motion, qint64 timeMs)
+std::optional<std::pair<Grid, Grid>> sample(const CutoutMotion& motion, qint64 timeMs)
 {
-    const QJsonArray frames = motion.value(QStringLiteral("frames")).toArray();
-    const std::optional<Grid> base = grid(motion.value(QStringLiteral("base")));
-    if (frames.isEmpty() || !base)
+    const std::vector<CutoutMotion::Frame>& frames = motion.frames;
+    if (frames.empty() || !motion.usable)
         return std::nullopt;
-    qsizetype lo = 0;
-    qsizetype hi = frames.size();
-    while (lo < hi) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        if (frameTime(frames, mid) > timeMs)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    const qsizetype previous = std::max<qsizetype>(0, lo - 1);
-    const qsizetype next = std::min<qsizetype>(lo, frames.size() - 1);
-    const qint64 t0 = frameTime(frames, previous);
-    const qint64 t1 = frameTime(frames, next);
-    const double u = t1 - t0 > 0 ? std::clamp(double(timeMs - t0) / double(t1 - t0), 0.0, 1.0) : 0.0;
-    const std::optional<Grid> from = grid(frames.at(previous).toObject().value(QStringLiteral("points")));
-    const std::optional<Grid> to = grid(frames.at(next).toObject().value(QStringLiteral("points")));
-    if (!from || !to)
+    const auto after = std::upper_bound(frames.begin(), frames.end(), timeMs,
+        [](qint64 time, const CutoutMotion::Frame& frame) { return time < frame.time; });
+    const std::size_t lo = std::size_t(after - frames.begin());
+    const CutoutMotion::Frame& from = frames[lo == 0 ? 0 : lo - 1];
+    const CutoutMotion::Frame& to = frames[std::min(lo, frames.size() - 1)];
+    const double u = to.time - from.time > 0
+        ? std::clamp(double(timeMs - from.time) / double(to.time - from.time), 0.0, 1.0)
+        : 0.0;
+    if (!from.usable || !to.usable)
         return std::nullopt;
     Grid at;
     for (std::size_t i = 0; i < 9; ++i)
-        at[i] = (1 - u) * (*from)[i] + u * (*to)[i];
-    return std::make_pair(*base, at);
+        at[i] = (1 - u) * from.points[i] + u * to.points[i];
+    return std::make_pair(motion.base, at);
 }
 
 Grid scaled(const Grid& points, QSize size)
@@ -92,7 +78,39 @@ std::array<QPointF, 9> cutoutControlPoints(const QRect& box)
     return points;
 }
 
+CutoutMotion readCutoutMotion(const QJsonObject& motion)
+{
+    CutoutMotion result;
+    result.usable = readGrid(motion.value(QStringLiteral("base")), result.base);
+    const QJsonArray frames = motion.value(QStringLiteral("frames")).toArray();
+    result.frames.reserve(std::size_t(frames.size()));
+    for (const QJsonValue& value : frames) {
+        const QJsonObject frame = value.toObject();
+        CutoutMotion::Frame entry;
+        entry.time = qint64(frame.value(QStringLiteral("time")).toDouble());
+        entry.usable = readGrid(frame.value(QStringLiteral("points")), entry.points);
+        result.frames.push_back(entry);
+    }
+    return result;
+}
+
+CutoutTracking readCutoutTracking(const QJsonObject& tracking)
+{
+    CutoutTracking result;
+    for (auto it = tracking.constBegin(); it != tracking.constEnd(); ++it) {
+        const QJsonObject motion = it.value().toObject();
+        if (!motion.isEmpty())
+            result.insert(it.key(), readCutoutMotion(motion));
+    }
+    return result;
+}
+
 QImage warpCutoutMask(const QImage& mask, const QJsonObject& motion, qint64 timeMs)
+{
+    return warpCutoutMask(mask, readCutoutMotion(motion), timeMs);
+}
+
+QImage warpCutoutMask(const QImage& mask, const CutoutMotion& motion, qint64 timeMs)
 {
     QImage copy = mask;
     if (mask.isNull())

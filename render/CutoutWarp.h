@@ -6,7 +6,11 @@
 #include <QRect>
 #include <QtGlobal>
 
+#include <QHash>
+#include <QString>
+
 #include <array>
+#include <vector>
 
 namespace tesk {
 
@@ -15,6 +19,26 @@ namespace tesk {
 // of the group): {"base": nine points in the reference frame, "frames": [{"time": source ms,
 // "points": nine points}, …] in increasing time}. A point is [x / width, y / height] of the
 // tracking frame, so one motion moves masks of any resolution.
+
+// A motion read once from its record, for warping every frame. A grid of other than nine points
+// reads as unusable, which leaves the mask where it is.
+struct CutoutMotion {
+    struct Frame {
+        qint64 time = 0;
+        bool usable = false;
+        std::array<QPointF, 9> points{};
+    };
+    bool usable = false; // the base holds nine points
+    std::array<QPointF, 9> base{};
+    std::vector<Frame> frames; // in the record's order, which is increasing time
+};
+
+// The motions of `cutoutTracking` by motion id; members that are not objects or are empty are
+// left out, so a stroke naming one is drawn untracked.
+using CutoutTracking = QHash<QString, CutoutMotion>;
+
+CutoutMotion readCutoutMotion(const QJsonObject& motion);
+CutoutTracking readCutoutTracking(const QJsonObject& tracking);
 
 // The nine control points over a box of pixels, in row order (index 3 × row + column): the
 // columns at the box's left edge, its middle and its far edge (left + width), the rows likewise.
@@ -25,6 +49,8 @@ std::array<QPointF, 9> cutoutControlPoints(const QRect& box);
 // around it; before the first frame the first, after the last the last), one affine piece per
 // half cell; what falls outside the moved grid is cleared. An unchanged copy when the motion is
 // unusable (no frames, grids of other than nine points) or did not move. Safe on any thread.
+QImage warpCutoutMask(const QImage& mask, const CutoutMotion& motion, qint64 timeMs);
+// The same for a motion record as stored.
 QImage warpCutoutMask(const QImage& mask, const QJsonObject& motion, qint64 timeMs);
 
 } // namespace tesk

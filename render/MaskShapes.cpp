@@ -165,39 +165,64 @@ QPainterPath geometry(const QString& name)
 }
 
 // One parameter of the shape: its "mask:<id>:<name>" value, or the key's default when absent.
-QJsonValue parameter(const QJsonObject& shape, const QJsonObject& values, const QString& name)
+QJsonValue parameter(const QString& prefix, const QJsonObject& values, const QString& name)
 {
-    const QString key
-        = QStringLiteral("mask:") + shape.value(QStringLiteral("id")).toString() + QLatin1Char(':') + name;
+    const QString key = prefix + name;
     const QJsonValue value = values.value(key);
     return value.isUndefined() ? maskParameterDefault(key) : value;
 }
 
-double real(const QJsonObject& shape, const QJsonObject& values, const QString& name)
+MaskShape readShape(const QJsonObject& record, const QJsonObject& values, bool withStrokes)
 {
-    return parameter(shape, values, name).toDouble();
+    MaskShape shape;
+    shape.id = record.value(QStringLiteral("id")).toString();
+    shape.type = record.value(QStringLiteral("type")).toString();
+    shape.inverted = record.value(QStringLiteral("inverted")).toBool(false);
+    shape.ready = maskShapeReady(record);
+    shape.points = readStrokePoints(record.value(QStringLiteral("points")).toArray());
+    if (withStrokes) {
+        shape.strokes = readCutoutStrokes(record.value(QStringLiteral("strokes")).toArray());
+        shape.pending = std::any_of(
+            shape.strokes.cbegin(), shape.strokes.cend(), [](const CutoutStroke& s) { return s.unidentified(); });
+    }
+    const QString prefix = QStringLiteral("mask:") + shape.id + QLatin1Char(':');
+    const auto real = [&](const char* name) { return parameter(prefix, values, QLatin1String(name)).toDouble(); };
+    shape.size = real("size");
+    shape.x = real("x");
+    shape.y = real("y");
+    shape.angle = real("angle");
+    shape.radius = real("radius");
+    shape.feather = real("feather");
+    shape.expand = real("expand");
+    shape.fontSize = real("fontSize");
+    shape.letterSpacing = real("letterSpacing");
+    shape.lineSpacing = real("lineSpacing");
+    shape.style = pixel::toInt(real("style"));
+    shape.align = pixel::toInt(real("align"));
+    shape.text = parameter(prefix, values, QStringLiteral("text")).toString();
+    shape.font = parameter(prefix, values, QStringLiteral("font")).toString();
+    return shape;
 }
 
 // Lines of text centred on the frame (or set against its left or right margin), stacked one
 // line step apart around its vertical middle.
-QPainterPath textOutline(const QJsonObject& shape, const QJsonObject& values, QSize size)
+QPainterPath textOutline(const MaskShape& shape, QSize size)
 {
     const double w = size.width();
     const double h = size.height();
     const double g = std::min(w, h);
     QFont font;
-    const QString family = parameter(shape, values, QStringLiteral("font")).toString();
-    if (!family.isEmpty())
-        font.setFamily(family);
-    const int style = pixel::toInt(real(shape, values, QStringLiteral("style")));
-    font.setPixelSize(std::max(1, pixel::roundAway(real(shape, values, QStringLiteral("fontSize")) * g / 300)));
+    if (!shape.font.isEmpty())
+        font.setFamily(shape.font);
+    const int style = shape.style;
+    font.setPixelSize(std::max(1, pixel::roundAway(shape.fontSize * g / 300)));
     font.setWeight((style & 1) != 0 ? QFont::Bold : QFont::Normal);
     font.setItalic((style & 2) != 0);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, real(shape, values, QStringLiteral("letterSpacing")) * g / 1000);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, shape.letterSpacing * g / 1000);
     const QFontMetricsF metrics(font);
-    const QStringList lines = parameter(shape, values, QStringLiteral("text")).toString().split(QLatin1Char('\n'));
-    const int align = pixel::toInt(real(shape, values, QStringLiteral("align")));
-    const double step = std::max(1.0, g * real(shape, values, QStringLiteral("lineSpacing")) / 500 + metrics.height());
+    const QStringList lines = shape.text.split(QLatin1Char('\n'));
+    const int align = shape.align;
+    const double step = std::max(1.0, g * shape.lineSpacing / 500 + metrics.height());
     const double middle = (metrics.ascent() - metrics.descent()) / 2;
     QPainterPath path;
     for (int i = 0; i < lines.size(); ++i) {
@@ -211,24 +236,46 @@ QPainterPath textOutline(const QJsonObject& shape, const QJsonObject& values, QS
 
 } // namespace
 
+QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore)
+{
+    const bool reuse = readBefore && readBefore->size() == shapes.size();
+    QList<MaskShape> result;
+    result.reserve(shapes.size());
+    for (qsizetype i = 0; i < shapes.size(); ++i) {
+        MaskShape shape = readShape(shapes.at(i).toObject(), values, !reuse);
+        if (reuse) {
+            shape.strokes = readBefore->at(i).strokes;
+            shape.pending = readBefore->at(i).pending;
+        }
+        result.append(shape);
+    }
+    return result;
+}
+
 QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const QJsonObject& values, QSize size)
 {
+    MaskShape read = readShape(shape, values, false);
+    read.type = type;
+    return maskShapePath(read, size);
+}
+
+QPainterPath maskShapePath(const MaskShape& shape, QSize size)
+{
+    const QString& type = shape.type;
     const double w = size.width();
     const double h = size.height();
-    const QPointF shift(
-        w * real(shape, values, QStringLiteral("x")) / 100, h * real(shape, values, QStringLiteral("y")) / 100);
+    const QPointF shift(w * shape.x / 100, h * shape.y / 100);
     if (type == QLatin1String("pen")) {
-        const QJsonArray points = shape.value(QStringLiteral("points")).toArray();
-        if (points.size() <= 2)
+        if (shape.points.size() <= 2)
             return QPainterPath();
-        QPainterPath path = strokePath(points, size);
+        QPainterPath path = strokePath(shape.points, size);
         path.closeSubpath();
         return path.translated(shift);
     }
     if (type == QLatin1String("text"))
-        return textOutline(shape, values, size).translated(shift);
+        return textOutline(shape, size).translated(shift);
 
-    const double m = std::min(w, h) * real(shape, values, QStringLiteral("size")) / 200;
+    const double m = std::min(w, h) * shape.size / 200;
     const double reach = 4 * std::sqrt(w * w + h * h);
     QPainterPath local;
     if (type == QLatin1String("linear")) {
@@ -236,14 +283,14 @@ QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const 
     } else if (type == QLatin1String("mirror")) {
         local.addRect(QRectF(-reach, -m, 2 * reach, 2 * m));
     } else if (type == QLatin1String("rect")) {
-        const double rx = real(shape, values, QStringLiteral("radius")) * m / 100;
+        const double rx = shape.radius * m / 100;
         local.addRoundedRect(QRectF(-m, -0.72 * m, 2 * m, 1.44 * m), rx, std::min(0.72 * m, rx));
     } else {
         local = QTransform::fromScale(m, m).map(geometry(type));
     }
     QTransform place;
     place.translate(w / 2 + shift.x(), h / 2 + shift.y());
-    place.rotate(real(shape, values, QStringLiteral("angle")));
+    place.rotate(shape.angle);
     return place.map(local);
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "render/CutoutStrokes.h"
+
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QPainterPath>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
@@ -13,11 +18,45 @@ namespace tesk {
 // (size, x, y, angle, radius, feather, expand, and text, font, fontSize, style, letterSpacing,
 // lineSpacing, align for text); a missing key takes its default.
 
-// The closed outline of one shape at a frame of `size` pixels (origin at the top left, y down):
-// `type` is the record's type, `shape` the record and `values` the settings holding its
-// parameters. A "pen" shape of two points or fewer and empty text give an empty path. A
-// "cutout" shape draws from its strokes and has no outline of its own: like any name outside
-// the catalogue it comes out as the plain square. Safe on any thread.
+// One shape read once with its parameters at the frame, for outlining and filling it every frame.
+struct MaskShape {
+    QString id;
+    QString type;
+    bool inverted = false;
+    bool ready = false; // enough drawing to be rendered
+    bool pending = false; // a smart stroke still waits for its identified selection
+    QList<QPointF> points; // "pen" vertices, frame fractions
+    QList<CutoutStroke> strokes; // "cutout" strokes
+    double size = 0;
+    double x = 0;
+    double y = 0;
+    double angle = 0;
+    double radius = 0;
+    double feather = 0;
+    double expand = 0;
+    double fontSize = 0;
+    double letterSpacing = 0;
+    double lineSpacing = 0;
+    int style = 0;
+    int align = 0;
+    QString text;
+    QString font;
+};
+
+// Every entry of a `maskShapes` list, in order, with its parameters taken from `values`
+// (missing ones at their defaults). `readBefore`, when given, holds the shapes read
+// earlier from the same list: their strokes are taken over instead of being read again.
+QList<MaskShape> readMaskShapes(
+    const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore = nullptr);
+
+// The closed outline of one shape at a frame of `size` pixels (origin at the top left, y down).
+// A "pen" shape of two points or fewer and empty text give an empty path. A "cutout" shape draws
+// from its strokes and has no outline of its own: like any name outside the catalogue it comes
+// out as the plain square. Safe on any thread.
+QPainterPath maskShapePath(const MaskShape& shape, QSize size);
+
+// The same for a record as stored: `type` is the record's type, `shape` the record and `values`
+// the settings holding its parameters.
 QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const QJsonObject& values, QSize size);
 
 } // namespace tesk

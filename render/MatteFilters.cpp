@@ -271,9 +271,10 @@ void invert(QImage& alpha)
     if (alpha.isNull())
         return;
     toAlpha8(alpha);
+    const int width = alpha.width();
     for (int y = 0; y < alpha.height(); ++y) {
         std::uint8_t* line = alpha.scanLine(y);
-        for (int x = 0; x < alpha.width(); ++x)
+        for (int x = 0; x < width; ++x)
             line[x] = std::uint8_t(255 - line[x]);
     }
 }
@@ -285,18 +286,22 @@ void multiplyAlpha(QImage& image, const QImage& alpha)
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage mask = alpha.format() == QImage::Format_Alpha8 ? alpha : alpha.convertToFormat(QImage::Format_Alpha8);
+    const int width = image.width();
     for (int y = 0; y < image.height(); ++y) {
         const std::uint8_t* weights = mask.constScanLine(y);
         auto* pixels = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const quint32 a = weights[x];
             if (a == 255)
                 continue;
+            // Two channels per lane pair: (c × a + 128 + ((c × a + 128) >> 8)) >> 8 equals
+            // (c × a + 127) div 255 for every pair of bytes, and no lane overflows.
             const quint32 p = pixels[x];
-            quint32 result = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                result |= ((((p >> shift) & 0xFFu) * a + 127) / 255) << shift;
-            pixels[x] = result;
+            quint32 rb = (p & 0x00FF00FFu) * a + 0x00800080u;
+            rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+            quint32 ag = ((p >> 8) & 0x00FF00FFu) * a + 0x00800080u;
+            ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+            pixels[x] = rb | ag;
         }
     }
 }
@@ -316,10 +321,11 @@ QImage tint(const QImage& alpha, QColor colour)
         pixels[a] = (f << 24) | ((r * f / 255) << 16) | ((g * f / 255) << 8) | (b * f / 255);
     }
     QImage result(mask.size(), QImage::Format_ARGB32_Premultiplied);
+    const int width = mask.width();
     for (int y = 0; y < mask.height(); ++y) {
         const std::uint8_t* in = mask.constScanLine(y);
         auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
-        for (int x = 0; x < mask.width(); ++x)
+        for (int x = 0; x < width; ++x)
             out[x] = pixels[in[x]];
     }
     return result;
@@ -338,20 +344,33 @@ int outlineStyle(const QString& prefix, int type)
     return other[std::size_t(std::min<int>(index, int(other.size()) - 1))];
 }
 
+MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix)
+{
+    MatteOutline look;
+    look.type = number(settings, prefix + QStringLiteral("Type"), 0);
+    look.style = outlineStyle(prefix, look.type);
+    look.enabled = settings.value(prefix + QStringLiteral("Enabled")).toBool(false);
+    look.size = real(settings, prefix + QStringLiteral("Size"), 4);
+    look.colour = QColor(QRgb(quint32(number(settings, prefix + QStringLiteral("Color"), 0xFFFFFF)) & 0xFFFFFFu));
+    const double opacity = std::clamp(real(settings, prefix + QStringLiteral("Opacity"), 100) / 100.0, 0.0, 1.0);
+    look.colour.setAlpha(pixel::roundAway(255 * opacity));
+    return look;
+}
+
 void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings, const QString& prefix, double scale)
 {
-    const int type = number(settings, prefix + QStringLiteral("Type"), 0);
-    if (type == 0 || alpha.isNull())
+    outline(painter, alpha, readMatteOutline(settings, prefix), scale);
+}
+
+void outline(QPainter& painter, const QImage& alpha, const MatteOutline& look, double scale)
+{
+    if (look.type == 0 || alpha.isNull() || !look.enabled)
         return;
-    if (!settings.value(prefix + QStringLiteral("Enabled")).toBool(false))
-        return;
-    const int style = outlineStyle(prefix, type);
-    const double size = scale * real(settings, prefix + QStringLiteral("Size"), 4);
+    const int style = look.style;
+    const double size = scale * look.size;
     if (!(size >= 0.1))
         return;
-    QColor colour(QRgb(quint32(number(settings, prefix + QStringLiteral("Color"), 0xFFFFFF)) & 0xFFFFFFu));
-    const double opacity = std::clamp(real(settings, prefix + QStringLiteral("Opacity"), 100) / 100.0, 0.0, 1.0);
-    colour.setAlpha(pixel::roundAway(255 * opacity));
+    const QColor colour = look.colour;
 
     QImage figure = alpha;
     toAlpha8(figure);
@@ -363,10 +382,11 @@ void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings
 
     const double dash = std::max(2 * size, 2.0);
     const double wave = std::max(size, 1.0);
+    const int width = ring.width();
     for (int y = 0; y < ring.height(); ++y) {
         const std::uint8_t* inside = figure.constScanLine(y);
         std::uint8_t* line = ring.scanLine(y);
-        for (int x = 0; x < ring.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const int d = std::max(0, int(line[x]) - int(inside[x]));
             int value = d;
             if (style == TexturedLook || style == TexturedToo)

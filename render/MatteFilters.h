@@ -40,6 +40,21 @@ QImage tint(const QImage& alpha, QColor colour);
 // the table take its last look, negative ones the first.
 int outlineStyle(const QString& prefix, int type);
 
+// One outline's settings (prefix + "Type", "Enabled", "Size", "Color", "Opacity"), read once.
+struct MatteOutline {
+    int type = 0; // the inspector's option index; 0 draws nothing
+    int style = 0; // the look of that option (outlineStyle)
+    bool enabled = false;
+    double size = 4; // displayed pixels
+    QColor colour = Qt::white; // with the opacity as its alpha
+};
+MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix);
+
+// Draws the outline around the figure of `alpha`, at the alpha's pixel grid. `scale` turns the
+// outline size from displayed pixels into image pixels. Draws nothing for type 0, a disabled
+// outline, or a size below a tenth of a pixel.
+void outline(QPainter& painter, const QImage& alpha, const MatteOutline& look, double scale);
+
 // Draws the outline set up under `prefix` in the settings (prefix + "Type", "Enabled", "Size",
 // "Color", "Opacity") around the figure of `alpha`, at the alpha's pixel grid. `scale` turns the
 // outline size from displayed pixels into image pixels. Draws nothing for type 0, a disabled

@@ -1,23 +1,378 @@
 #include "render/MatteRender.h"
 
+#include "model/settings/Matte.h"
+#include "model/settings/Speed.h"
+#include "render/BeautyEffects.h"
 #include "render/ClipEffectPixels.h"
 #include "render/ColorGrade.h"
+#include "render/MatteSettings.h"
+#include "render/PixelMath.h"
 
+#include <QColor>
+#include <QJsonValue>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
 #include <utility>
 
 namespace tesk {
 
+namespace {
+
+const QString kFrameTime = QStringLiteral("cutoutFrameTime");
+
+// A millisecond value of the settings as a whole number; what is not a finite number reads as 0.
+qint64 milliseconds(const QJsonValue& value)
+{
+    const double number = value.toDouble(0);
+    if (!std::isfinite(number))
+        return 0;
+    return qint64(std::clamp(number, -9007199254740991.0, 9007199254740991.0));
+}
+
+bool effectFamily(const QString& key)
+{
+    static const char* const prefixes[] = {"fx", "grade", "mask", "chroma", "cutout", "portrait", "beauty"};
+    return std::any_of(std::begin(prefixes), std::end(prefixes),
+               [&](const char* prefix) { return key.startsWith(QLatin1String(prefix)); })
+        || key == u"bodyEnabled" || key == u"visionData";
+}
+
+// The frame time matters only where tracked strokes or vision data are read at it.
+bool framesMatter(const QJsonObject& settings)
+{
+    return !settings.value(QStringLiteral("cutoutTracking")).toObject().isEmpty()
+        || !settings.value(QStringLiteral("visionData")).toString().isEmpty()
+        || !settings.value(QStringLiteral("portraitData")).toString().isEmpty();
+}
+
+// The settings a whole result depends on.
+QJsonObject settingsSubset(const QJsonObject& settings)
+{
+    const bool withTime = framesMatter(settings);
+    QJsonObject subset;
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
+        if (it.key() == kFrameTime ? withTime : effectFamily(it.key()))
+            subset.insert(it.key(), it.value());
+    }
+    return subset;
+}
+
+QImage zeroAlpha(QSize size)
+{
+    QImage alpha(size, QImage::Format_Alpha8);
+    alpha.fill(0);
+    return alpha;
+}
+
+QImage asAlpha8(const QImage& image)
+{
+    return image.format() == QImage::Format_Alpha8 ? image : image.convertToFormat(QImage::Format_Alpha8);
+}
+
+// Grows (positive), shrinks (negative) and softens an alpha by lengths in displayed pixels.
+class Lengths {
+public:
+    Lengths(QSize image, QSizeF shown)
+        : scale(shown.height() > 1 ? image.height() / shown.height() : image.height())
+        , longest(std::max(image.width(), image.height()))
+    {
+    }
+
+    int radius(double length) const { return std::min(longest, pixel::roundAway(std::abs(length) * scale)); }
+
+    void shape(QImage& alpha, double expand, double feather, bool inverted) const
+    {
+        filterAlpha(alpha, radius(expand), expand > 0, expand < 0);
+        if (const int r = radius(feather); r > 0)
+            soften(alpha, r);
+        if (inverted)
+            invert(alpha);
+    }
+
+    const double scale;
+
+private:
+    const int longest;
+};
+
+// The chroma key alpha of a premultiplied picture.
+QImage chromaKey(const QImage& working, const MatteSettings& s)
+{
+    const int kr = qRed(s.chromaColor);
+    const int kg = qGreen(s.chromaColor);
+    const int kb = qBlue(s.chromaColor);
+    const double threshold = s.chromaStrength / 100 * 200;
+    const double shadow = s.chromaShadow / 100;
+    const double cleanup = s.chromaCleanup / 100;
+    const double divisor = 0.36 * threshold > 1 ? 0.36 * threshold : 1;
+    const double lightWeight = 0.48 - 0.42 * shadow;
+    const double offset = (0.64 + 0.25 * cleanup) * threshold;
+    const int keyLight = (kr + kg + kb) / 3;
+    QImage key(working.size(), QImage::Format_Alpha8);
+    const int width = working.width();
+    for (int y = 0; y < working.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(working.constScanLine(y));
+        std::uint8_t* out = key.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int r = qRed(pixels[x]);
+            const int g = qGreen(pixels[x]);
+            const int b = qBlue(pixels[x]);
+            const int d1 = std::abs((b - g) - (kb - kg));
+            const int d2 = std::abs((r - g) - (kr - kg));
+            const int dl = std::abs((r + g + b) / 3 - keyLight);
+            const double v = (0.5 * (d1 + d2) + lightWeight * dl - offset) / divisor;
+            out[x] = v < 0 ? 0 : v > 1 ? 255 : std::uint8_t(pixel::roundAway(255 * v));
+        }
+    }
+    return key;
+}
+
+// The box of the pixels above 32; empty when there is none.
+QRectF visibleBounds(const QImage& alpha)
+{
+    const int width = alpha.width();
+    int left = width;
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < alpha.height(); ++y) {
+        const std::uint8_t* line = alpha.constScanLine(y);
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (line[x] > 32) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        if (first < 0)
+            continue;
+        left = std::min(left, first);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    if (top < 0)
+        return QRectF();
+    return QRectF(left, top, right - left + 1, bottom - top + 1);
+}
+
+// `picture` redrawn through `transform` into a new cleared picture of its size and format.
+QImage redrawn(const QImage& picture, const QTransform& transform)
+{
+    QImage result(picture.size(), picture.format());
+    result.fill(0);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(transform);
+    painter.drawImage(QPointF(0, 0), picture);
+    return result;
+}
+
+void unite(QImage& into, const QImage& alpha)
+{
+    const int width = into.width();
+    for (int y = 0; y < into.height(); ++y) {
+        std::uint8_t* line = into.scanLine(y);
+        const std::uint8_t* other = alpha.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            line[x] = std::max(line[x], other[x]);
+    }
+}
+
+// One ready shape's alpha: its outline filled, or for a cut-out shape its strokes moved by its
+// offset; grown or shrunk, softened and inverted by its own parameters.
+QImage shapeAlpha(const QImage& image, const MaskShape& shape, const Lengths& lengths)
+{
+    const QSize size = image.size();
+    QImage alpha;
+    if (shape.type != u"cutout") {
+        alpha = zeroAlpha(size);
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(maskShapePath(shape, size), Qt::white);
+    } else {
+        alpha = cutoutCoverage(image, shape.strokes, CutoutTracking(), -1);
+        const double dx = size.width() * shape.x / 100;
+        const double dy = size.height() * shape.y / 100;
+        if (dx != 0 || dy != 0)
+            alpha = redrawn(alpha, QTransform::fromTranslate(dx, dy));
+    }
+    lengths.shape(alpha, shape.expand, shape.feather, shape.inverted);
+    return alpha;
+}
+
+} // namespace
+
 QImage renderMattedImage(
     const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache)
 {
-    Q_UNUSED(layerSize);
-    // The clip's own grade, then the clip-effect passes (seam transitions among them); the
-    // alpha mattes are not drawn yet.
-    QImage image = gradeImage(picture, settings);
-    if (!cache)
-        return renderClipEffectPixels(std::move(image), settings);
-    applyClipEffectPixels(image, settings, cache->effects);
-    return image;
+    QJsonObject copy = settings;
+    const QJsonObject timeMap = copy.value(QStringLiteral("sourceTimeMap")).toObject();
+    if (!timeMap.isEmpty())
+        copy.insert(kFrameTime, qint64(speedMediaTime(timeMap, milliseconds(copy.value(kFrameTime)))));
+    if (picture.isNull() || !hasMatteEffects(copy))
+        return picture;
+
+    const QJsonObject subset = settingsSubset(copy);
+    std::shared_ptr<const MatteSettings> prepared;
+    if (cache) {
+        const bool sameSettings = cache->settingsKey == subset;
+        const bool sameSize = QSizeF(cache->renderWidth, cache->renderHeight) == layerSize;
+        if (sameSettings && sameSize && cache->sourceKey == picture.cacheKey())
+            return cache->result;
+        if (!sameSize)
+            cache->maskAlpha = QImage();
+        if (!sameSettings || !cache->prepared)
+            cache->prepared = std::make_shared<const MatteSettings>(readMatteSettings(copy, cache->prepared.get()));
+        prepared = cache->prepared;
+        cache->sourceKey = picture.cacheKey();
+        cache->renderWidth = layerSize.width();
+        cache->renderHeight = layerSize.height();
+        cache->settingsKey = subset;
+    } else {
+        prepared = std::make_shared<const MatteSettings>(readMatteSettings(copy, nullptr));
+    }
+    const MatteSettings& s = *prepared;
+    const Lengths lengths(picture.size(), layerSize);
+    const QSize size = picture.size();
+    const QJsonValue frameTime = copy.value(kFrameTime);
+    const qint64 time = milliseconds(frameTime);
+
+    QImage working
+        = gradeImage(renderBeauty(picture, copy, time), copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (cache)
+        applyClipEffectPixels(working, copy, cache->effects);
+    else
+        working = renderClipEffectPixels(std::move(working), copy);
+    if (working.format() != QImage::Format_ARGB32_Premultiplied)
+        working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    QImage portraitAlpha;
+    if (s.portraitEnabled)
+        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time);
+    if (!portraitAlpha.isNull()) {
+        portraitAlpha = asAlpha8(portraitAlpha);
+        if (portraitAlpha.size() != size)
+            portraitAlpha = asAlpha8(portraitAlpha.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        lengths.shape(portraitAlpha, s.portraitExpand, s.portraitFeather, s.portraitInverted);
+        multiplyAlpha(working, portraitAlpha);
+    }
+
+    if (s.chromaEnabled && s.chromaStrength > 0) {
+        QImage key = chromaKey(working, s);
+        if (const int r = lengths.radius(s.chromaFeather * 0.24); r > 0)
+            soften(key, r);
+        multiplyAlpha(working, key);
+    }
+
+    QImage cutoutAlpha;
+    if (s.cutoutUsed) {
+        QJsonObject cutoutKey;
+        for (const char* key : {"cutoutStrokes", "cutoutFeather", "cutoutExpand", "cutoutInverted", "cutoutTracking"})
+            cutoutKey.insert(QLatin1String(key), copy.value(QLatin1String(key)));
+        if (s.cutoutTracked)
+            cutoutKey.insert(kFrameTime, frameTime);
+        // Expand and feather are lengths of the displayed size: a stored alpha serves another
+        // size only while they come to the same source pixels.
+        cutoutKey.insert(QStringLiteral("expandRadius"), lengths.radius(s.cutoutExpand));
+        cutoutKey.insert(QStringLiteral("featherRadius"), lengths.radius(s.cutoutFeather));
+        const bool keep = s.cutoutSettled && cache;
+        QRectF bounds;
+        if (keep && cache->cutoutAlpha.size() == size && cache->cutoutKey == cutoutKey) {
+            cutoutAlpha = cache->cutoutAlpha;
+            bounds = cache->cutoutBounds;
+        } else {
+            const qint64 strokeTime = frameTime.isUndefined() ? -1 : time;
+            cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime);
+            lengths.shape(cutoutAlpha, s.cutoutExpand, s.cutoutFeather, s.cutoutInverted);
+            bounds = visibleBounds(cutoutAlpha);
+        }
+        if (keep) {
+            cache->cutoutAlpha = cutoutAlpha;
+            cache->cutoutKey = cutoutKey;
+            cache->cutoutBounds = bounds;
+        }
+        multiplyAlpha(working, cutoutAlpha);
+
+        const double dx = size.width() * s.cutoutX / 100;
+        const double dy = size.height() * s.cutoutY / 100;
+        if (s.cutoutScaleX != 1 || s.cutoutScaleY != 1 || dx != 0 || dy != 0) {
+            const QPointF centre = bounds.center();
+            QTransform place;
+            place.translate(centre.x() + dx, centre.y() + dy);
+            place.scale(s.cutoutScaleX, s.cutoutScaleY);
+            place.translate(-centre.x(), -centre.y());
+            working = redrawn(working, place);
+            cutoutAlpha = redrawn(cutoutAlpha, place);
+        }
+    }
+
+    QImage maskAlpha;
+    if (s.maskUsed) {
+        QJsonObject maskKey{{QStringLiteral("maskShapes"), s.shapeRecords}};
+        for (auto it = copy.constBegin(); it != copy.constEnd(); ++it) {
+            if (it.key().startsWith(QLatin1String("mask:")))
+                maskKey.insert(it.key(), it.value());
+        }
+        const bool keep = cache && !s.maskPending;
+        if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
+            maskAlpha = cache->maskAlpha;
+        } else {
+            maskAlpha = zeroAlpha(size);
+            for (const MaskShape& shape : s.maskShapes) {
+                if (shape.ready)
+                    unite(maskAlpha, shapeAlpha(picture, shape, lengths));
+            }
+            if (keep) {
+                cache->maskKey = maskKey;
+                cache->maskAlpha = maskAlpha;
+            }
+        }
+        const bool anyReady = std::any_of(
+            s.maskShapes.cbegin(), s.maskShapes.cend(), [](const MaskShape& shape) { return shape.ready; });
+        if (anyReady)
+            multiplyAlpha(working, maskAlpha);
+        else
+            maskAlpha = QImage();
+    }
+
+    const bool masked = !maskAlpha.isNull();
+    const bool composite = (masked && (s.maskShadowEnabled || s.maskOutline.enabled))
+        || (!cutoutAlpha.isNull() && s.cutoutOutline.enabled) || (!portraitAlpha.isNull() && s.portraitOutline.enabled);
+    QImage result = working;
+    if (composite) {
+        result = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        if (masked && s.maskShadowEnabled) {
+            QImage shadow = maskAlpha;
+            if (const int r = lengths.radius(s.maskShadowBlur); r > 0)
+                soften(shadow, r);
+            QColor colour(s.maskShadowColor);
+            colour.setAlpha(pixel::roundAway(255 * std::clamp(s.maskShadowOpacity / 100, 0.0, 1.0)));
+            const double angle = s.maskShadowAngle * std::numbers::pi / 180;
+            const double reach = s.maskShadowDistance * lengths.scale;
+            painter.drawImage(QPointF(reach * std::cos(angle), reach * std::sin(angle)), tint(shadow, colour));
+        }
+        if (masked)
+            outline(painter, maskAlpha, s.maskOutline, lengths.scale);
+        if (!portraitAlpha.isNull())
+            outline(painter, portraitAlpha, s.portraitOutline, lengths.scale);
+        if (!cutoutAlpha.isNull())
+            outline(painter, cutoutAlpha, s.cutoutOutline, lengths.scale);
+        painter.drawImage(QPointF(0, 0), working);
+    }
+    if (cache)
+        cache->result = result;
+    return result;
 }
 
 } // namespace tesk

@@ -1,9 +1,13 @@
 #include "render/CutoutStrokes.h"
+#include "render/MaskShapes.h"
 #include "render/MatteFilters.h"
+#include "render/MatteRender.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLinearGradient>
+#include <QList>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -137,5 +141,113 @@ void BM_CutoutCoverage100Brushes(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CutoutCoverage100Brushes)->Unit(benchmark::kMillisecond);
+
+// A monitor frame with three mask shapes, a feathered cut-out and the mask's outline.
+QJsonObject matteSettings()
+{
+    QJsonArray strokes;
+    for (int s = 0; s < 6; ++s) {
+        QJsonArray points;
+        for (int p = 0; p < 12; ++p)
+            points.append(QJsonArray{0.2 + 0.05 * s + 0.01 * p, 0.3 + 0.03 * p});
+        strokes.append(QJsonObject{{"points", points}, {"size", 8}, {"erase", false}, {"smart", false}});
+    }
+    const QJsonArray shapes{QJsonObject{{"id", "a"}, {"type", "circle"}}, QJsonObject{{"id", "b"}, {"type", "rect"}},
+        QJsonObject{{"id", "c"}, {"type", "star"}}};
+    return QJsonObject{{"maskEnabled", true}, {"maskShapes", shapes}, {"mask:a:x", -25}, {"mask:b:x", 25},
+        {"mask:b:radius", 40}, {"mask:c:y", -20}, {"mask:c:size", 70}, {"mask:a:feather", 6}, {"cutoutEnabled", true},
+        {"cutoutApplied", true}, {"cutoutStrokes", strokes}, {"cutoutFeather", 12}, {"maskOutlineEnabled", true},
+        {"maskOutlineType", 1}, {"maskOutlineSize", 4}};
+}
+
+QImage monitorFrame()
+{
+    QImage frame(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&frame);
+    QLinearGradient gradient(0, 0, kWidth, kHeight);
+    gradient.setColorAt(0, Qt::darkCyan);
+    gradient.setColorAt(1, Qt::yellow);
+    painter.fillRect(frame.rect(), gradient);
+    return frame;
+}
+
+// The cached baseline: a bare deep copy of the frame.
+void BM_BareFrameCopy(benchmark::State& state)
+{
+    const QImage frame = monitorFrame();
+    for (auto _ : state) {
+        const QImage copy = frame.copy();
+        benchmark::DoNotOptimize(copy.constBits());
+    }
+}
+BENCHMARK(BM_BareFrameCopy)->Unit(benchmark::kMillisecond);
+
+// The cold baseline: the three shapes filled by a bare painter, then one alpha multiply.
+void BM_BareShapesFill(benchmark::State& state)
+{
+    const QImage frame = monitorFrame();
+    const QJsonObject settings = matteSettings();
+    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings);
+    for (auto _ : state) {
+        QImage alpha(frame.size(), QImage::Format_Alpha8);
+        alpha.fill(0);
+        {
+            QPainter painter(&alpha);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (const MaskShape& shape : shapes)
+                painter.fillPath(maskShapePath(shape, frame.size()), Qt::white);
+        }
+        QImage working = frame.copy();
+        for (int y = 0; y < working.height(); ++y) {
+            const std::uint8_t* weights = alpha.constScanLine(y);
+            auto* pixels = reinterpret_cast<quint32*>(working.scanLine(y));
+            for (int x = 0; x < working.width(); ++x) {
+                const quint32 a = weights[x];
+                const quint32 p = pixels[x];
+                quint32 result = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    result |= ((((p >> shift) & 0xFFu) * a + 127) / 255) << shift;
+                pixels[x] = result;
+            }
+        }
+        benchmark::DoNotOptimize(working.constBits());
+    }
+}
+BENCHMARK(BM_BareShapesFill)->Unit(benchmark::kMillisecond);
+
+// The whole pipeline with an empty cache every time.
+void BM_MatteRenderCold(benchmark::State& state)
+{
+    const QImage frame = monitorFrame();
+    const QJsonObject settings = matteSettings();
+    for (auto _ : state) {
+        MatteRenderCache cache;
+        const QImage result = renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), &cache);
+        benchmark::DoNotOptimize(result.constBits());
+    }
+}
+BENCHMARK(BM_MatteRenderCold)->Unit(benchmark::kMillisecond);
+
+// The same frame again, as the monitor asks for it at every repaint: each request carries its
+// own copy of the settings, built key by key as the monitor builds it.
+void BM_MatteRenderCached(benchmark::State& state)
+{
+    const QImage frame = monitorFrame();
+    const QJsonObject settings = matteSettings();
+    std::vector<QJsonObject> requests(64);
+    for (QJsonObject& request : requests) {
+        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+            request.insert(it.key(), it.value());
+    }
+    MatteRenderCache cache;
+    renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), &cache);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        const QImage result = renderMattedImage(frame, requests[next], QSizeF(kWidth, kHeight), &cache);
+        next = (next + 1) % requests.size();
+        benchmark::DoNotOptimize(result.constBits());
+    }
+}
+BENCHMARK(BM_MatteRenderCached)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -600,6 +600,34 @@ TEST(VisualMixerPainter, AClipShowsItsOwnGrade)
         << centre().name().toStdString();
 }
 
+TEST(VisualMixerPainter, AMaskedClipShowsOnlyInsideItsShape)
+{
+    const QTemporaryDir dir;
+    MonitorTestHost host;
+    // A rectangle of 18 × 13 source pixels around the centre of the 64 × 36 picture.
+    host.layers = {layer("base", picture(dir, "base", Qt::red, Qt::red), {}, {{"still", true}},
+        {{"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}}})};
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 180));
+    mixer.setEditor(&host);
+    QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&] {
+        painted.fill(Qt::black);
+        QPainter painter(&painted);
+        mixer.paint(&painter);
+    };
+    // The picture shows once its matte is drawn: red inside the shape, nothing beside it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            paint();
+            return painted.pixelColor(160, 90) == QColor(Qt::red);
+        },
+        15000));
+    EXPECT_EQ(painted.pixelColor(20, 90), QColor(Qt::black));
+    EXPECT_EQ(painted.pixelColor(100, 90), QColor(Qt::black));
+    EXPECT_EQ(painted.pixelColor(160, 40), QColor(Qt::black));
+}
+
 TEST(VisualMixerPainter, AnOrdinaryAdjustmentLayerGradesTheCompositeBeneathIt)
 {
     const QTemporaryDir dir;

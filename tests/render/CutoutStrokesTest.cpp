@@ -4,7 +4,6 @@
 #include "MatteTestImages.h"
 #include "RenderTestImages.h"
 
-#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -28,15 +27,6 @@ QJsonObject with(QJsonObject object, const QString& key, const QJsonValue& value
 {
     object.insert(key, value);
     return object;
-}
-
-QString pngText(const QImage& picture)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(picture.save(&buffer, "PNG"));
-    return QString::fromLatin1(bytes.toBase64());
 }
 
 // A selection picture whose left half is opaque white.
@@ -253,7 +243,8 @@ TEST(CutoutCoverage, TrackedStrokesAreWarpedFromTheirReferenceFrame)
 
 TEST(StrokePath, PointsScaleToTheFrameAndStayOpen)
 {
-    const QPainterPath path = strokePath(QJsonArray{QJsonArray{0.5, 0.25}, QJsonArray{1, 1}}, QSize(200, 100));
+    const QPainterPath path
+        = strokePath(readStrokePoints(QJsonArray{QJsonArray{0.5, 0.25}, QJsonArray{1, 1}}), QSize(200, 100));
     ASSERT_EQ(path.elementCount(), 2);
     EXPECT_EQ(QPointF(path.elementAt(0)), QPointF(100, 25));
     EXPECT_EQ(QPointF(path.elementAt(1)), QPointF(200, 100));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -13,6 +15,16 @@
 #include <cstdlib>
 
 namespace tesk::testing {
+
+// A picture as a stroke record stores its selection: Base64 of its PNG.
+inline QString pngText(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(picture.save(&buffer, "PNG"));
+    return QString::fromLatin1(bytes.toBase64());
+}
 
 // An Alpha8 picture in one value.
 inline QImage flatAlpha(int width, int height, int value)
