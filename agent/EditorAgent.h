@@ -99,6 +99,14 @@ public:
     Q_INVOKABLE bool deleteSession(const QString& id);
     // Searches for the current provider's program afresh and adopts it.
     Q_INVOKABLE void detectExecutable();
+    // Mentions of project items in the prompt: not built yet, so the editor offers none
+    // (its entries ask `clipActionAvailable("mention")` of the controller).
+    Q_INVOKABLE void mention(const QString& kind, const QString& id, const QString& label)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(id);
+        Q_UNUSED(label);
+    }
 
     // New usage information from the provider, merged into what is known or in its place.
     void updateUsage(const QJsonObject& update, bool merge);

@@ -168,7 +168,7 @@ class EditorController : public QObject,
     Q_PROPERTY(QVariantMap clipOperations READ clipOperations NOTIFY clipOperationsChanged)
 
     // ---- Canvas editing and looks ----
-    Q_PROPERTY(QString selectedEffect READ selectedEffectId NOTIFY clipEffectsChanged)
+    Q_PROPERTY(QString selectedEffect READ selectedEffectId WRITE setSelectedEffect NOTIFY clipEffectsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
@@ -447,6 +447,91 @@ public:
         Q_UNUSED(time);
         return false;
     }
+    // The clip menu's entries for the members below: none is built, so each of its entries
+    // stays disabled. The change that builds a member answers true for its name here:
+    // "createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio",
+    // "setClipLabelColor", "applyLut", "mention".
+    Q_INVOKABLE bool clipActionAvailable(const QString& action) const
+    {
+        Q_UNUSED(action);
+        return false;
+    }
+    // Compound clips: none is made or dissolved.
+    Q_INVOKABLE bool createCompound(const QString& name = {})
+    {
+        Q_UNUSED(name);
+        return false;
+    }
+    Q_INVOKABLE bool dissolveCompound() { return false; }
+    // Selection exports: none starts.
+    Q_INVOKABLE bool exportSelection(const QUrl& url)
+    {
+        Q_UNUSED(url);
+        return false;
+    }
+    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url)
+    {
+        Q_UNUSED(url);
+        return false;
+    }
+    // Clip effects of the selection: none, so no effect strip shows and none is edited.
+    Q_PROPERTY(QVariantList appliedClipEffects READ appliedClipEffects NOTIFY clipEffectsChanged)
+    QVariantList appliedClipEffects() const { return {}; }
+    Q_INVOKABLE bool editClipEffect(
+        const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove = false)
+    {
+        Q_UNUSED(clipId);
+        Q_UNUSED(effectId);
+        Q_UNUSED(start);
+        Q_UNUSED(end);
+        Q_UNUSED(remove);
+        return false;
+    }
+    // Clip label colours: none is set.
+    Q_INVOKABLE bool setClipLabelColor(const QString& id, const QString& colour)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(colour);
+        return false;
+    }
+    // LUTs: none is applied or removed.
+    Q_INVOKABLE bool applyLut(const QVariantList& indices, const QUrl& lut, bool timeline)
+    {
+        Q_UNUSED(indices);
+        Q_UNUSED(lut);
+        Q_UNUSED(timeline);
+        return false;
+    }
+    // Subtitle recognition: nothing can be recognised.
+    Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY selectionChanged)
+    bool canRecognizeSubtitles() const { return false; }
+    Q_INVOKABLE bool canRecognizeClipSubtitles(const QString& id, bool audio) const
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(audio);
+        return false;
+    }
+    Q_INVOKABLE bool recognizeSubtitles(bool wholeTimeline, const QString& sourceId, bool audioSource)
+    {
+        Q_UNUSED(wholeTimeline);
+        Q_UNUSED(sourceId);
+        Q_UNUSED(audioSource);
+        return false;
+    }
+    // Vocal separation and stems: nothing can be separated, and there are no stems to offer.
+    Q_PROPERTY(bool canSeparateSelection READ canSeparateSelection NOTIFY selectionChanged)
+    bool canSeparateSelection() const { return false; }
+    Q_INVOKABLE bool separateSelectedAudio(const QString& stem)
+    {
+        Q_UNUSED(stem);
+        return false;
+    }
+    Q_INVOKABLE QVariantList musicStemOptions() const { return {}; }
+    Q_INVOKABLE bool extractSelectedStem(const QString& stem)
+    {
+        Q_UNUSED(stem);
+        return false;
+    }
     // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
     // Subtitle recognition, music generation and selection exports: none runs, so there is
@@ -585,6 +670,14 @@ public:
 
     // ---- Canvas editing and looks ----
     QString selectedEffectId() const { return m_selectedEffect; }
+    // The interface selects an effect or clears it with an empty id; the same id again does nothing.
+    void setSelectedEffect(const QString& id)
+    {
+        if (id == m_selectedEffect)
+            return;
+        m_selectedEffect = id;
+        emit clipEffectsChanged();
+    }
     bool canPasteKeyframes() const { return !m_keyframeClipboard.isEmpty(); }
     bool isDeformationEditing() const { return m_canvas.deformationEditing; }
     bool gradingMask() const { return m_canvas.gradingMask; }

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -143,6 +144,101 @@ void clipEditsOnAThousandClips(benchmark::State& state)
     state.counters["list_edit_ratio"] = list.editMs / list.rebuildMs;
 }
 BENCHMARK(clipEditsOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+constexpr int kTrimMoves = 200;
+
+struct TrimTimes {
+    double ms = 0;
+    int frameRequests = 0;
+    int plans = 0;
+};
+
+int callCount(QObject* editor, const QString& name)
+{
+    QVariant calls;
+    QMetaObject::invokeMethod(editor, "callsOf", Q_RETURN_ARG(QVariant, calls), Q_ARG(QVariant, name));
+    return calls.toList().size();
+}
+
+// A drag of a clip's right trim edge over 200 pointer moves of 1 px, each shown in a frame.
+TrimTimes trimDrag(TimelineScene& scene)
+{
+    QQuickWindow* window = scene.window();
+    QObject* editor = scene.editor();
+    editor->setProperty("calls", QVariantList());
+    QQuickItem* edge = scene.item(QStringLiteral("videoTrimRight-3"));
+    if (!edge)
+        qFatal("no trim edge");
+    const QPoint start = edge->mapToScene(QPointF(edge->width() / 2, edge->height() / 2)).toPoint();
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    scene.frame();
+    for (int i = 1; i <= kTrimMoves; ++i) {
+        QTest::mouseMove(window, start + QPoint(i, 0));
+        scene.frame();
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, {}, start + QPoint(kTrimMoves, 0));
+    scene.frame();
+    TrimTimes times;
+    times.ms = double(clock.nsecsElapsed()) / 1e6;
+    times.frameRequests = callCount(editor, QStringLiteral("previewClipTrimFrame"));
+    times.plans = callCount(editor, QStringLiteral("previewClipTrim"));
+    // The commit is the fake's: nothing changes, so each run starts from the same clip.
+    scene.frame();
+    return times;
+}
+
+// The same 200 plans asked of the controller directly and shown in the window, each in a frame.
+double directPlans(TimelineScene& scene)
+{
+    QQuickWindow* window = scene.window();
+    QObject* editor = scene.editor();
+    editor->setProperty("calls", QVariantList());
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= kTrimMoves; ++i) {
+        QVariant plan;
+        QMetaObject::invokeMethod(editor, "previewClipTrim", Q_RETURN_ARG(QVariant, plan),
+            Q_ARG(QVariant, QStringLiteral("c3")), Q_ARG(QVariant, false), Q_ARG(QVariant, false),
+            Q_ARG(QVariant, qlonglong(4 * kClipMs + i * 1000 / 80)));
+        window->setProperty("clipTrimPreview", plan);
+        scene.frame();
+    }
+    window->setProperty("clipTrimPreview", QVariantMap());
+    scene.frame();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// A trim drag through the clip's edge against the same plans asked directly, on the 1,000-clip
+// window; the player is asked for at most one frame per 32 ms of the drag.
+void trimDragOnAThousandClips(benchmark::State& state)
+{
+    PublishedClips published(thousandClips());
+    TimelineScene scene(false, &published);
+    scene.home();
+    double dragMs = 0;
+    double directMs = 0;
+    int requests = 0;
+    int plans = 0;
+    double allowed = 0;
+    for (auto _ : state) {
+        directMs += directPlans(scene);
+        const TrimTimes drag = trimDrag(scene);
+        dragMs += drag.ms;
+        requests += drag.frameRequests;
+        plans += drag.plans;
+        allowed += drag.ms / 32 + 1;
+    }
+    const double runs = double(state.iterations());
+    state.counters["drag_ms"] = dragMs / runs;
+    state.counters["direct_ms"] = directMs / runs;
+    state.counters["ratio"] = dragMs / directMs;
+    state.counters["frame_requests"] = requests / runs;
+    state.counters["plans"] = plans / runs;
+    state.counters["frame_requests_allowed"] = allowed / runs;
+}
+BENCHMARK(trimDragOnAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

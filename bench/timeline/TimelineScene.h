@@ -195,6 +195,10 @@ public:
 
     void frame() { settle(); }
 
+    QQuickWindow* window() const { return m_window.get(); }
+    QObject* editor() const { return m_editor.get(); }
+    QQuickItem* item(const QString& name) const { return findItem(m_window->contentItem(), name); }
+
     void home()
     {
         m_view->setProperty("contentX", 0);

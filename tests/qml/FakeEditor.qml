@@ -68,6 +68,11 @@ QtObject {
     // The audio page's map: with nothing selected, the defaults shown as unavailable.
     property var audioSettings: ({ available: false, canKeyframe: false, detached: false, length: 0, mixed: [] })
     property var speedSettings: ({ available: false, editable: false, nodes: [], inClip: false })
+    // The clip handles and the clip menu.
+    property bool canPasteProperties: false
+    property var appliedClipEffects: []
+    property bool canRecognizeSubtitles: false
+    property bool canSeparateSelection: false
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
         roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
@@ -353,6 +358,54 @@ QtObject {
     function switchTimeline(id) { return record("switchTimeline", arguments) === true }
     function manageTimeline(id, action, name) { return record("manageTimeline", arguments) === true }
 
+    // Trims: a test's plan, else the plan of the clip with that id moved to the edge, valid while
+    // it keeps at least 1 ms.
+    function previewClipTrim(id, audio, left, edge) {
+        var answer = record("previewClipTrim", arguments)
+        if (answer !== undefined)
+            return answer
+        var list = audio ? musicClips : clips
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i].id !== id)
+                continue
+            var end = list[i].start + list[i].length
+            var start = left ? edge : list[i].start
+            var length = left ? end - edge : edge - list[i].start
+            return { valid: length >= 1, id: id, audio: audio, left: left, edge: edge, lane: list[i].lane,
+                     start: start, length: length }
+        }
+        return { valid: false }
+    }
+    function previewClipTrimFrame(plan) { return record("previewClipTrimFrame", arguments) }
+    function trimClip(id, audio, left, edge) { return record("trimClip", arguments) === true }
+    function endClipTrimFrame() { return record("endClipTrimFrame", arguments) }
+    function setClipFades(id, audio, fadeIn, fadeOut) { return record("setClipFades", arguments) === true }
+    function setClipGain(id, audio, decibels) { return record("setClipGain", arguments) === true }
+    function editClipMarker(id, action, offset, target) { return record("editClipMarker", arguments) === true }
+    function cancelSelectedOperations() { return record("cancelSelectedOperations", arguments) }
+    function beginClipTransform() { return record("beginClipTransform", arguments) }
+    function endClipTransform() { return record("endClipTransform", arguments) }
+    function editClipEffect(clipId, effectId, start, end) { return record("editClipEffect", arguments) === true }
+    function setClipLabelColor(id, colour) { return record("setClipLabelColor", arguments) === true }
+    function applyLut(indices, lut, timeline) { return record("applyLut", arguments) === true }
+    function createCompound(name) { return record("createCompound", arguments) === true }
+    function dissolveCompound() { return record("dissolveCompound", arguments) === true }
+    function exportSelection(url) { return record("exportSelection", arguments) === true }
+    function exportSelectedAudio(url) { return record("exportSelectedAudio", arguments) === true }
+    function recognizeSubtitles(wholeTimeline, sourceId, audioSource) {
+        return record("recognizeSubtitles", arguments) === true
+    }
+    function separateSelectedAudio(stem) { return record("separateSelectedAudio", arguments) === true }
+    function extractSelectedStem(stem) { return record("extractSelectedStem", arguments) === true }
+    // Read inside bindings, so these answer without recording: a test's answer, else unavailable.
+    function canRecognizeClipSubtitles(id, audio) { return answers.canRecognizeClipSubtitles === true }
+    function musicStemOptions() { return answers.musicStemOptions || [] }
+    function clipActionAvailable(action) { return (answers.clipActionAvailable || []).indexOf(action) >= 0 }
+
+    readonly property QtObject agent: QtObject {
+        function mention(kind, id, label) { return fake.record("agent.mention", arguments) }
+    }
+
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
     }
@@ -452,6 +505,10 @@ QtObject {
         recentProjects: [],
         audioSettings: { available: false, canKeyframe: false, detached: false, length: 0, mixed: [] },
         speedSettings: { available: false, editable: false, nodes: [], inClip: false },
+        canPasteProperties: false,
+        appliedClipEffects: [],
+        canRecognizeSubtitles: false,
+        canSeparateSelection: false,
         toolMode: "select",
         selectedTextIds: [],
         toolCapabilities: {},

@@ -1,6 +1,7 @@
 #include "ControllerMembers.h"
 #include "FakeClipRows.h"
 #include "TestCursor.h"
+#include "agent/EditorAgent.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
@@ -51,7 +52,8 @@ public slots:
         m_cursor = std::make_unique<TestCursor>();
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
         m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
-            QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject}});
+            QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject},
+                {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject}});
         tesk::registerMediaItemTypes();
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }

@@ -25,6 +25,13 @@ function operationPrefix(operation) {
     return text + "] "
 }
 
+// What the clip's title tells while hovered: a failed operation's error, else its prefix.
+function operationDetail(operation) {
+    if (operation && operation.error)
+        return String(operation.error)
+    return operationPrefix(operation)
+}
+
 // Whether any selected clip or music clip has a background operation.
 function selectedOperationHint(operations, clips, musicClips, clipIndices, musicIndices) {
     function busy(list, indices) {

@@ -23,6 +23,8 @@ Rectangle {
     required property bool audioClip
     required property real trackY
     readonly property var window: canvas.window
+    // For the loaded parts, where `item` would name the loader's own item.
+    readonly property Item clipItem: item
     readonly property var view: canvas.view
     readonly property var displayData: canvas.displayClip(modelData, audioClip)
     readonly property var rowState: canvas.trackState(audioClip, modelData.lane)
@@ -36,6 +38,13 @@ Rectangle {
     // While the drag ghost carries the selection it shows the moved clips instead.
     readonly property bool movingDrag: canvas.ghostMoving
     readonly property bool hasAudio: audioClip || modelData.hasAudio === true
+    // Only a clip with an operation notice can have a busy operation.
+    readonly property bool operationBusy: prefix !== "" && Clips.operationBusy(editor.clipOperations, modelData.id)
+    readonly property bool handlesLocked: rowState.locked === true || operationBusy
+    // The sound band: the whole body of a music clip, the waveform's share of a video clip.
+    readonly property real bandHeight: Math.max(0, height - 20) * (audioClip || audioCompound ? 1 : window.waveformRatio)
+    readonly property real bandY: audioClip ? 18 : height - 2 - bandHeight
+    readonly property real storedVolume: modelData.volume !== undefined ? modelData.volume : 1
 
     objectName: (audioClip ? "musicClip-" : "videoClip-") + index
     x: displayData.start / window.timelineExtent * view.contentWidth
@@ -79,8 +88,11 @@ Rectangle {
                 id: nameHover
             }
 
-            ToolTip.visible: nameHover.hovered && item.prefix !== ""
-            ToolTip.text: item.prefix
+            // The detail is read only while hovered: the error of a failed operation, else its notice.
+            readonly property string detail: nameHover.hovered ? item.window.operationDetail(item.modelData.id) : ""
+
+            ToolTip.visible: detail !== ""
+            ToolTip.text: detail
         }
 
         Text {
@@ -123,22 +135,137 @@ Rectangle {
         pixelsPerSecond: item.window.pixelsPerSecond
         waveformRatio: item.audioClip ? 1 : item.window.waveformRatio
         waveformOpacity: item.rowState.audible !== false ? 1 : 0.22
-        // The gain and fade handles show their values here once they are placed on the clip.
-        gain: item.modelData.volume !== undefined ? item.modelData.volume : 1
-        fadeIn: item.fades.fadeIn
-        fadeOut: item.fades.fadeOut
+        // The waveform follows a gain or fade drag before anything is committed.
+        gain: handles.gain
+        fadeIn: handles.fadeIn
+        fadeOut: handles.fadeOut
     }
 
-    // The trim area, the fade control (z 30), the effect strip and the gain control (z 10)
-    // take their places here with the clip handles.
-
     ClipDragArea {
+        id: dragArea
         objectName: (item.audioClip ? "musicClipDrag-" : "videoClipDrag-") + item.index
         ghost: item.window.clipGhost
         clipIndex: item.index
         audioClip: item.audioClip
         rowGeometry: function(audio, lane) {
             return { y: item.canvas.rowY(audio, lane), height: item.canvas.rowHeight(audio, lane) }
+        }
+        onContextRequested: (x, y) => item.window.openClipMenu(dragArea, x, y)
+    }
+
+    // The trim edges, gain line and fade grips: made only while the clip shows in the view, or
+    // while one of them is held, so that clips kept near the view cost no more than they draw.
+    Loader {
+        id: handles
+
+        property bool held: false
+        // The controls' live values while they exist (their bindings below), else the stored ones.
+        property real gain: clipItem.storedVolume
+        property real fadeIn: clipItem.fades.fadeIn
+        property real fadeOut: clipItem.fades.fadeOut
+
+        anchors.fill: parent
+        z: 20
+        active: clipItem.shown || held
+
+        sourceComponent: Item {
+            Binding {
+                target: handles
+                property: "held"
+                value: trimArea.heldEdge !== null || fadeControl.dragging || gainControl.pressed
+            }
+
+            Binding {
+                target: handles
+                property: "gain"
+                value: gainControl.displayedVolume
+            }
+
+            Binding {
+                target: handles
+                property: "fadeIn"
+                value: fadeControl.fadeIn
+            }
+
+            Binding {
+                target: handles
+                property: "fadeOut"
+                value: fadeControl.fadeOut
+            }
+
+            ClipGainControl {
+                id: gainControl
+                objectName: (clipItem.audioClip ? "clipGain-audio-" : "clipGain-video-") + clipItem.index
+                z: 10
+                x: clipItem.visibleStart
+                y: clipItem.bandY
+                width: clipItem.visibleWidth
+                height: clipItem.bandHeight
+                visible: clipItem.hasAudio
+                clipId: clipItem.modelData.id
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                linearVolume: clipItem.storedVolume
+            }
+
+            ClipTrimArea {
+                id: trimArea
+                clipData: clipItem.modelData
+                clipIndex: clipItem.index
+                windowRoot: clipItem.window
+                view: clipItem.view
+                ghost: clipItem.window.clipGhost
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                pixelsPerSecond: clipItem.window.pixelsPerSecond
+            }
+
+            ClipFadeControl {
+                id: fadeControl
+                objectName: (clipItem.audioClip ? "clipFade-audio-" : "clipFade-video-") + clipItem.index
+                z: 30
+                x: clipItem.visibleStart
+                y: clipItem.bandY
+                width: clipItem.visibleWidth
+                height: clipItem.bandHeight
+                visible: clipItem.hasAudio
+                clipId: clipItem.modelData.id
+                clipIndex: clipItem.index
+                audioClip: clipItem.audioClip
+                locked: clipItem.handlesLocked
+                stored: clipItem.fades
+                clipLength: clipItem.displayData.length || 0
+                totalWidth: clipItem.width
+                offsetPixels: x
+                pixelsPerSecond: clipItem.window.pixelsPerSecond
+            }
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        z: 60
+        active: (clipItem.modelData.markers || []).length > 0
+
+        sourceComponent: ClipMarkerStrip {
+            clipData: clipItem.modelData
+            timeScale: clipItem.window.pixelsPerSecond
+            locked: clipItem.rowState.locked === true || editor.busy
+        }
+    }
+
+    // Made only while the inspector's effects page can select an effect of the clip.
+    Loader {
+        anchors.fill: parent
+        z: 65
+        active: !clipItem.audioClip && clipItem.canvas.effectPageActive
+
+        sourceComponent: ClipEffectStrip {
+            clipData: clipItem.modelData
+            timeScale: clipItem.window.pixelsPerSecond
+            windowRoot: clipItem.window
+            pageActive: clipItem.canvas.effectPageActive
+            locked: clipItem.rowState.locked === true || editor.busy || clipItem.operationBusy
         }
     }
 

@@ -124,3 +124,9 @@ function fadesOf(fades, id, audio) {
     var entry = fades ? fades[(audio ? "a:" : "v:") + id] : undefined
     return entry ? entry : { fadeIn: 0, fadeOut: 0 }
 }
+
+// Whether the clip's background operation still runs.
+function operationBusy(operations, id) {
+    var operation = operations ? operations[id] : undefined
+    return operation !== undefined && operation.busy === true
+}

@@ -71,7 +71,7 @@ ApplicationWindow {
     readonly property bool editingMusicText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
                                              || assetBrowser.contextDialogOpen || clipTrimming || trackOptions.visible
                                              || titleBar.projectNameField.activeFocus || inspector.editingText
-                                             || playerPanel.customRatioDialog.visible
+                                             || playerPanel.customRatioDialog.visible || clipDialogs.anyVisible
                                              || (activeFocusItem !== null
                                                  && activeFocusItem.objectName.indexOf("timelineRename-") === 0)
 
@@ -108,6 +108,8 @@ ApplicationWindow {
     readonly property alias trackOptions: timelineContent.trackOptions
     readonly property alias clipGhost: clipGhost
     readonly property alias keyframeMenu: keyframeMenu
+    readonly property alias clipMenu: clipMenu
+    readonly property alias clipDialogs: clipDialogs
     readonly property bool timelineWorkSettling: settleTimelineWork.running
 
     function fontFamily(language) {
@@ -253,8 +255,19 @@ ApplicationWindow {
         return EditorText.operationPrefix(editor.clipOperations[clipId])
     }
 
+    // A failed operation's own message, else its notice.
     function operationDetail(clipId) {
-        return operationPrefix(clipId)
+        return EditorText.operationDetail(editor.clipOperations[clipId])
+    }
+
+    // Opens the clip menu at a point of `item` (a clip's drag area) for the clip it stands on.
+    function openClipMenu(item, x, y) {
+        var rows = item.audioClip ? editor.musicRows : editor.clipRows
+        var row = item.clipIndex >= 0 && item.clipIndex < rows.count ? rows.clipAt(item.clipIndex) : null
+        clipMenu.targetId = row ? row.id : ""
+        clipMenu.targetAudio = item.audioClip === true
+        var point = item.mapToItem(Overlay.overlay, x, y)
+        clipMenu.popup(Overlay.overlay, point.x, point.y)
     }
 
     function selectedOperationHint() {
@@ -335,6 +348,12 @@ ApplicationWindow {
 
     // Presses anywhere in the window, as the controller reports them in window coordinates.
     function handlePointerPress(x, y) {
+        // A press on the effect list, the timeline or the strip being adjusted keeps the effect.
+        var strip = activeEffectStrip
+        if (editor.selectedEffect !== "" && !inspector.effectSelectionContains(contentItem, x, y)
+                && !inside(timelineCanvas, x, y)
+                && !(strip && (strip.adjusting || strip.containsSelectionAt(contentItem, x, y))))
+            editor.selectedEffect = ""
         // A press on a diamond selects its key again; one inside the open key menu keeps it.
         if (!keyframeMenu.visible)
             selectKey("", -1)
@@ -763,6 +782,17 @@ ApplicationWindow {
 
     KeyframeContextMenu {
         id: keyframeMenu
+    }
+
+    ClipContextMenu {
+        id: clipMenu
+        window: window
+        dialogs: clipDialogs
+    }
+
+    ClipMenuDialogs {
+        id: clipDialogs
+        window: window
     }
 
     CloseEditorDialog {
