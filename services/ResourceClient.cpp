@@ -37,12 +37,18 @@ ResourceClient::ResourceClient(QObject* parent)
     // A catalogue stored before the current voice records came is fetched whole, not confirmed.
     if (m_index.holdsRetiredVoices())
         m_catalogEtag.clear();
+    m_progressClock.start();
     connect(this, &ResourceClient::catalogChanged, this, &ResourceClient::indexCatalog);
     Account* account = Account::instance();
     connect(account, &Account::aboutToLogout, this, [this] {
+        ++m_favoriteGeneration;
         m_favoriteIds.clear();
         emit catalogChanged();
         emit changed();
+    });
+    connect(account, &Account::changed, this, [this] {
+        if (Account::instance()->loggedIn())
+            syncFavorites();
     });
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &ResourceClient::catalogChanged);
@@ -56,9 +62,12 @@ ResourceClient::~ResourceClient()
         disconnect(reply, nullptr, this, nullptr);
         reply->abort();
     }
+    // Hashing and copying look at the interruption request between pieces, so this waits for one
+    // piece at most, not for a whole file.
     for (QThread* thread : std::as_const(m_workerThreads)) {
         thread->requestInterruption();
         thread->wait();
+        delete thread;
     }
 }
 
@@ -138,6 +147,8 @@ void ResourceClient::startSync()
     m_pendingEtag.clear();
     emit changed();
     syncPage(0, -1);
+    if (Account::instance()->loggedIn())
+        syncFavorites();
 }
 
 void ResourceClient::syncPage(int offset, qint64 revision)
@@ -170,6 +181,7 @@ void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 304) {
         endSync({});
+        refreshDownloadedVoices();
         return;
     }
     const QString unavailable = translated(QStringLiteral("资源目录暂不可用，已保留本地缓存"));
@@ -201,6 +213,7 @@ void ResourceClient::pageFinished(QNetworkReply* reply, int offset)
     m_notice.clear();
     saveCatalog();
     emit catalogChanged();
+    refreshDownloadedVoices();
     emit changed();
 }
 
@@ -291,12 +304,6 @@ QVariantMap ResourceClient::studioMotion(int type, int frame) const
 }
 
 // ---- Manifests and cache look-ups ----
-
-void ResourceClient::download(const QString& resourceId, const QString&)
-{
-    QTimer::singleShot(
-        0, this, [this, resourceId] { report(resourceId, translated(QStringLiteral("在线资源暂不可用。"))); });
-}
 
 QString ResourceClient::deliveredVersion(const QString& resourceId) const
 {

@@ -34,7 +34,9 @@ void EditorController::setupResources()
         if (library.value(QStringLiteral("resourceId")).toString() != resourceId)
             return;
         const QString wanted = library.value(QStringLiteral("resourceVersion")).toString();
-        if (m_resources.deliveredVersion(resourceId) != wanted) {
+        // A project that names no version takes the one delivered; asking again would answer
+        // ready again, for ever.
+        if (!wanted.isEmpty() && m_resources.deliveredVersion(resourceId) != wanted) {
             QTimer::singleShot(0, this, [this, resourceId, wanted] { m_resources.download(resourceId, wanted); });
             return;
         }

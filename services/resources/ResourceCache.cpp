@@ -97,6 +97,26 @@ bool payloadEntry(const QJsonObject& entry)
     return role != QLatin1String("thumbnail") && role != QLatin1String("preview");
 }
 
+bool acceptableManifest(const QJsonObject& manifest, const QString& id, const QJsonValue& version)
+{
+    if (!validId(id) || !validVersion(version.toString()) || !validKind(stringMember(manifest, QLatin1String("kind")))
+        || manifest.value(QLatin1String("id")) != QJsonValue(id) || manifest.value(QLatin1String("version")) != version)
+        return false;
+    const QJsonValue files = manifest.value(QLatin1String("files"));
+    if (!files.isArray())
+        return false;
+    bool anyPayload = false;
+    for (const QJsonValue& element : files.toArray()) {
+        const QJsonObject entry = element.toObject();
+        if (!validFileEntry(entry))
+            return false;
+        if (entrySize(entry) == 0 && stringMember(entry, QLatin1String("sha256")) != emptyDigest)
+            return false;
+        anyPayload = anyPayload || payloadEntry(entry);
+    }
+    return anyPayload;
+}
+
 int compareVersions(const QString& a, const QString& b)
 {
     return QVersionNumber::compare(QVersionNumber::fromString(a), QVersionNumber::fromString(b));

@@ -37,6 +37,14 @@ bool validFileEntry(const QJsonObject& entry);
 bool validManifest(const QJsonObject& manifest);
 // Payload entries are every file whose role is neither "thumbnail" nor "preview".
 bool payloadEntry(const QJsonObject& entry);
+// The digest of empty content: the only one a file entry of size 0 may carry.
+inline const QString emptyDigest = QStringLiteral("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+// Whether a manifest the service sent (or a cached manifest file) may be stored and its files
+// fetched for resource id at version (the requested version, as the JSON value the request named):
+// the name rules, the manifest's own id and version equal to the requested ones, and every file
+// entry valid. A manifest without a payload entry is refused, since it could never be complete,
+// and so is an empty entry whose digest is not that of empty content.
+bool acceptableManifest(const QJsonObject& manifest, const QString& id, const QJsonValue& version);
 
 // Version texts compared as version numbers ("1.10" after "1.9", "1.2" before "1.2.0"); a text
 // without a leading number is the lowest. Negative, zero or positive.

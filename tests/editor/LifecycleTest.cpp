@@ -153,6 +153,8 @@ TEST(LifecycleProjects, OpeningWithAMissingResourceDoesNotWaitForever)
     service.on("GET", QStringLiteral("/v1/resources/catalog"),
         test::FakeHttpServer::Reply::json(
             R"({"items":[{"id":"r1","kind":"video","version":"1","name":{"zh":"r1"}}],"revision":1})"));
+    service.on("GET", QStringLiteral("/v1/resources/r1/versions/1/manifest"),
+        test::FakeHttpServer::Reply::json(R"({"detail":"资源已下架"})", 404));
     LifecycleFixture editor;
     QTemporaryDir place;
     Project project;
@@ -171,12 +173,13 @@ TEST(LifecycleProjects, OpeningWithAMissingResourceDoesNotWaitForever)
         knownWhenRefused = !resources->entry(QStringLiteral("r1")).isEmpty();
     });
     editor->openProject(QUrl::fromLocalFile(path));
-    // The batch waits for the catalogue, then asks for the download, which is not offered: it goes
-    // on past the asset.
+    // The batch waits for the catalogue, then asks for the download of the version the project
+    // names, which the service refuses: it goes on past the asset.
     ASSERT_TRUE(waitIdle(*editor));
     EXPECT_EQ(service.requestsTo(QStringLiteral("/v1/resources/catalog")).size(), 1);
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/v1/resources/r1/versions/1/manifest")).size(), 1);
     ASSERT_GE(errors.size(), 1);
-    EXPECT_EQ(errors.at(0), QStringLiteral("在线资源暂不可用。"));
+    EXPECT_EQ(errors.at(0), QStringLiteral("资源已下架"));
     EXPECT_TRUE(knownWhenRefused) << "the download was asked for before the catalogue arrived";
     EXPECT_FALSE(resources->syncing());
 }

@@ -279,8 +279,9 @@ TEST_F(ResourceClientTest, AFailedDownloadIsReported)
     ResourceClient client;
     QSignalSpy failures(&client, &ResourceClient::failed);
     client.download(QStringLiteral("a"));
-    ASSERT_TRUE(failures.wait());
+    ASSERT_EQ(failures.count(), 1);
     EXPECT_EQ(failures.at(0).at(0).toString(), QStringLiteral("a"));
+    EXPECT_EQ(failures.at(0).at(1).toString(), QStringLiteral("资源不存在"));
     const QVariantMap state = client.state(QStringLiteral("a"));
     EXPECT_FALSE(state.value(QStringLiteral("busy")).toBool());
     EXPECT_EQ(state.value(QStringLiteral("error")).toString(), failures.at(0).at(1).toString());
@@ -308,17 +309,8 @@ protected:
             = std::make_unique<test::ScopedEnvironment>("TESK_ACCOUNT_URL", accountServer.url().toString().toUtf8());
         QFile::remove(Account::sessionFile());
         delete Account::instance();
-        accountServer.on("POST", "/auth/request-code",
-            FakeHttpServer::Reply::json(R"({"challengeId":"ch-1","retryAfter":0,"expiresIn":600})"));
-        accountServer.on("POST", "/auth/verify-code",
-            FakeHttpServer::Reply::json(
-                test::compact(test::loginReply(test::inOneHour(), server.url().toString() + "/"))));
-        accountServer.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","name":"Ada"}})"));
+        test::signInForResources(accountServer, server.url().toString() + "/");
         Account* account = Account::instance();
-        account->requestCode(QStringLiteral("ada@example.com"));
-        ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
-        account->login(QStringLiteral("ada@example.com"), QStringLiteral("123456"));
-        ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
         ASSERT_TRUE(account->loggedIn());
         // TESK_SERVICE_URL now names a server that must hear nothing.
         ASSERT_TRUE(unused.start());

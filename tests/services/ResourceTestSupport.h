@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AccountTestSupport.h"
+#include "FakeHttpServer.h"
 #include "TestFiles.h"
 #include "services/resources/ResourceCache.h"
 
@@ -59,6 +61,26 @@ inline void storeManifest(const QString& root, const QJsonObject& manifest)
 {
     writeFile(resources::manifestFile(root, manifest.value("id").toString(), manifest.value("version").toString()),
         compactJson(manifest));
+}
+
+// Signs the process-wide account in through a fake account service, with a sign-in reply that
+// names serviceUrl as the model service and serviceToken as its token.
+inline void signInForResources(FakeHttpServer& accountServer, const QString& serviceUrl,
+    const QString& serviceToken = QString::fromLatin1(testServiceToken))
+{
+    QJsonObject reply = loginReply(inOneHour(), serviceUrl);
+    QJsonObject service = reply.value(QStringLiteral("modelService")).toObject();
+    service.insert(QStringLiteral("token"), serviceToken);
+    reply.insert(QStringLiteral("modelService"), service);
+    accountServer.on("POST", "/auth/request-code",
+        FakeHttpServer::Reply::json(R"({"challengeId":"ch-1","retryAfter":0,"expiresIn":600})"));
+    accountServer.on("POST", "/auth/verify-code", FakeHttpServer::Reply::json(compact(reply)));
+    accountServer.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","name":"Ada"}})"));
+    Account* account = Account::instance();
+    account->requestCode(QStringLiteral("ada@example.com"));
+    ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
+    account->login(QStringLiteral("ada@example.com"), QStringLiteral("123456"));
+    ASSERT_TRUE(waitUntil([account] { return !account->busy(); }));
 }
 
 } // namespace tesk::test

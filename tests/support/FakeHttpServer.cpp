@@ -24,6 +24,8 @@ QByteArray reasonPhrase(int status)
         return "Created";
     case 204:
         return "No Content";
+    case 206:
+        return "Partial Content";
     case 301:
         return "Moved Permanently";
     case 302:
@@ -36,6 +38,8 @@ QByteArray reasonPhrase(int status)
         return "Forbidden";
     case 404:
         return "Not Found";
+    case 416:
+        return "Range Not Satisfiable";
     case 429:
         return "Too Many Requests";
     case 500:
@@ -196,6 +200,11 @@ void FakeHttpServer::answer(QTcpSocket* socket, const Request& request)
         if (reply.stallAfterBytes >= 0) {
             socket->write(reply.body.left(reply.stallAfterBytes));
             socket->flush();
+            return;
+        }
+        if (reply.closeAfterBytes >= 0) {
+            socket->write(reply.body.left(reply.closeAfterBytes));
+            socket->disconnectFromHost();
             return;
         }
         socket->write(reply.body);

@@ -34,6 +34,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hang = false; // accept the request and never answer
         qint64 stallAfterBytes = -1; // send headers and this many body bytes, then stall
+        qint64 closeAfterBytes = -1; // send headers and this many body bytes, then close the connection
         int delayMs = 0; // wait before answering
 
         static Reply json(const QByteArray& body, int status = 200);
