@@ -572,6 +572,8 @@ public:
     void completeClipOperation(const std::shared_ptr<ClipOperation>& op, bool keepOutputs);
     Q_INVOKABLE bool clipBusy(const QString& id) const;
     bool selectionBusy() const;
+    // The selection summary's `locked` alone, without building the summary.
+    bool selectedItemsLocked() const;
     bool preservesBusyClips(const Project& candidate, const QString& exemptKey) const;
     QVariantMap clipOperations() const;
     void pumpSeparationQueue();

@@ -2,7 +2,6 @@
 #include "editor/Audio/AudioSettingsEdit.h"
 #include "editor/Audio/AudioSettingsView.h"
 #include "editor/EditorController.h"
-#include "editor/Selection/SelectionSummary.h"
 #include "model/settings/AudioSettings.h"
 
 #include <QJsonObject>
@@ -11,8 +10,7 @@ namespace tesk {
 
 QVariantMap EditorController::audioSettings() const
 {
-    return audioInspectorMap(
-        m_project, m_selected.lists, playhead(), selectionLocked(m_project, m_selected.lists, selectionBusy()));
+    return audioInspectorMap(m_project, m_selected.lists, playhead(), selectedItemsLocked());
 }
 
 bool EditorController::selectedAudioTarget(bool& music, int& index) const
@@ -26,7 +24,7 @@ bool EditorController::selectedAudioTarget(bool& music, int& index) const
 
 bool EditorController::setAudioSettings(const QVariantMap& values)
 {
-    if (!m_editing || m_busy || selectionLocked(m_project, m_selected.lists, selectionBusy()))
+    if (!m_editing || m_busy || selectedItemsLocked())
         return false;
     Project candidate = m_project;
     bool different = false;
@@ -104,7 +102,7 @@ bool EditorController::resetAudioSettings(const QString& group)
 bool EditorController::restoreClipAudio()
 {
     if (!m_editing || m_busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
-        || !m_selected.lists.texts.isEmpty() || selectionInfo().value(QStringLiteral("locked")).toBool())
+        || !m_selected.lists.texts.isEmpty() || selectedItemsLocked())
         return false;
     Project candidate = m_project;
     return restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) && commit(std::move(candidate));
@@ -112,8 +110,7 @@ bool EditorController::restoreClipAudio()
 
 bool EditorController::toggleAudioKeyframes(const QString& group)
 {
-    if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool()
-        || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
+    if (!m_editing || m_busy || selectedItemsLocked() || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
         return false;
     const QStringList keys = audioGroupKeys(group);
     if (keys.isEmpty())

@@ -95,7 +95,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     case SelectionVerb::Cut:
         m_clipboardProject = selectionProject();
         emit changed();
-        if (selectionInfo().value(QStringLiteral("locked")).toBool())
+        if (selectedItemsLocked())
             return false;
         return deleteSelectionChanged();
     case SelectionVerb::CopyProperties:

@@ -137,7 +137,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
 
 bool EditorController::setCombinedTransform(const QVariantMap& values)
 {
-    if (!m_editing || m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (!m_editing || m_busy || selectedItemsLocked())
         return false;
     Project candidate = m_project;
     if (!editCombinedTransforms(

@@ -12,7 +12,7 @@ QVariantMap EditorController::selectionBounds() const
 
 bool EditorController::beginSelectionTransform()
 {
-    if (m_busy || !m_editing || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (m_busy || !m_editing || selectedItemsLocked())
         return false;
     const QVariantMap bounds = selectionBounds();
     if (bounds.value(QStringLiteral("count")).toInt() < 2)
@@ -30,8 +30,7 @@ bool EditorController::beginSelectionTransform()
 
 bool EditorController::transformSelection(double scale, double rotation, double dx, double dy)
 {
-    if (m_selection.groupTransformSnapshots.size() < 2 || !m_transformDragActive || m_busy
-        || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (m_selection.groupTransformSnapshots.size() < 2 || !m_transformDragActive || m_busy || selectedItemsLocked())
         return false;
     Project candidate = m_project;
     if (!transformedSelection(

@@ -79,7 +79,7 @@ QVariantMap EditorController::planSelectionPlacement(
 {
     SelectionMoveContext context;
     context.selection = m_selected.lists;
-    context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
+    context.locked = selectedItemsLocked();
     context.current = &m_project;
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
     context.placement = placementContext(true);

@@ -112,6 +112,11 @@ QVariantMap EditorController::selectionInfo() const
     return selectionSummary(m_project, m_selected.lists, context);
 }
 
+bool EditorController::selectedItemsLocked() const
+{
+    return selectionLocked(m_project, m_selected.lists, selectionBusy());
+}
+
 bool EditorController::setSelectionVolume(double volume)
 {
     if (m_busy || !acceptableVolume(volume))

@@ -24,7 +24,7 @@ bool EditorController::splitSelection(qlonglong time, int index, bool audio)
 
 bool EditorController::trimSelection(bool left)
 {
-    if (m_busy || selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (m_busy || selectedItemsLocked())
         return false;
     Project candidate = m_project;
     candidate.makeExplicit();

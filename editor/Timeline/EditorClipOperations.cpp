@@ -189,7 +189,7 @@ bool EditorController::generateClipFreeze()
 bool EditorController::applyClipLut(const QUrl& lut)
 {
     if (m_busy || m_recording || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
-        || selectionInfo().value(QStringLiteral("locked")).toBool() || !lut.isLocalFile() || !autoSave())
+        || selectedItemsLocked() || !lut.isLocalFile() || !autoSave())
         return false;
     const int index = m_selected.lists.clips.first();
     if (index < 0 || index >= m_project.clips.size())

@@ -42,7 +42,7 @@ QVariantMap EditorController::toolCapabilities() const
 {
     CapabilityContext context;
     context.lists = m_selected.lists;
-    context.locked = selectionInfo().value(QStringLiteral("locked")).toBool();
+    context.locked = selectedItemsLocked();
     context.importing = m_busy;
     context.playhead = m_transport.playhead();
     context.fileExists = [](const QString& path) { return !platform::regularLocalFile(path).isEmpty(); };
