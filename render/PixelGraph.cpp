@@ -28,22 +28,27 @@ void PixelGraph::addEdges(int from, int to, float capacity, float reverseCapacit
     back.push_back({qint32(from), outIndex, reverseCapacity});
 }
 
-bool PixelGraph::assignLevels(int source, int sink)
+void PixelGraph::distances(int source, std::vector<qint32>& levels) const
 {
-    std::fill(m_levels.begin(), m_levels.end(), -1);
+    std::fill(levels.begin(), levels.end(), -1);
     std::deque<qint32> queue;
-    m_levels[std::size_t(source)] = 0;
+    levels[std::size_t(source)] = 0;
     queue.push_back(source);
     while (!queue.empty()) {
         const qint32 u = queue.front();
         queue.pop_front();
         for (const Edge& edge : m_adjacency[std::size_t(u)]) {
-            if (edge.capacity > kSaturated && m_levels[std::size_t(edge.target)] < 0) {
-                m_levels[std::size_t(edge.target)] = m_levels[std::size_t(u)] + 1;
+            if (edge.capacity > kSaturated && levels[std::size_t(edge.target)] < 0) {
+                levels[std::size_t(edge.target)] = levels[std::size_t(u)] + 1;
                 queue.push_back(edge.target);
             }
         }
     }
+}
+
+bool PixelGraph::assignLevels(int source, int sink)
+{
+    distances(source, m_levels);
     return m_levels[std::size_t(sink)] >= 0;
 }
 
@@ -108,20 +113,10 @@ bool PixelGraph::maximumFlow(int source, int sink, const std::function<bool()>& 
 
 std::vector<char> PixelGraph::reachable(int source) const
 {
-    std::vector<char> seen(m_adjacency.size(), 0);
-    std::deque<qint32> queue;
-    seen[std::size_t(source)] = 1;
-    queue.push_back(source);
-    while (!queue.empty()) {
-        const qint32 u = queue.front();
-        queue.pop_front();
-        for (const Edge& edge : m_adjacency[std::size_t(u)]) {
-            if (edge.capacity > kSaturated && !seen[std::size_t(edge.target)]) {
-                seen[std::size_t(edge.target)] = 1;
-                queue.push_back(edge.target);
-            }
-        }
-    }
+    std::vector<qint32> levels(m_adjacency.size());
+    distances(source, levels);
+    std::vector<char> seen(levels.size());
+    std::transform(levels.begin(), levels.end(), seen.begin(), [](qint32 level) { return char(level >= 0); });
     return seen;
 }
 

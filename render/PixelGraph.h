@@ -43,7 +43,10 @@ private:
         float capacity = 0; // residual
     };
 
-    // Levels from the source by breadth-first search; true when the sink is reached.
+    // Breadth-first distances from the source over edges with residual capacity left, −1 for
+    // nodes it does not reach.
+    void distances(int source, std::vector<qint32>& levels) const;
+    // The levels of a flow phase; true when the sink is reached.
     bool assignLevels(int source, int sink);
 
     std::vector<std::vector<Edge>> m_adjacency;
