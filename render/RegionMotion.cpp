@@ -20,8 +20,9 @@ struct Gray {
     // Bilinear read; a position outside the level reads the nearest border pixels.
     float sample(double x, double y) const
     {
-        const int ix = std::clamp(int(x), 0, std::max(0, width - 2));
-        const int iy = std::clamp(int(y), 0, std::max(0, height - 2));
+        // Clamped before the conversion, so that no position, however far off, overflows it.
+        const int ix = int(x >= 0 ? std::min(x, double(std::max(0, width - 2))) : 0.0);
+        const int iy = int(y >= 0 ? std::min(y, double(std::max(0, height - 2))) : 0.0);
         const float fx = float(std::clamp(x - ix, 0.0, 1.0));
         const float fy = float(std::clamp(y - iy, 0.0, 1.0));
         const int ix1 = std::min(ix + 1, width - 1);

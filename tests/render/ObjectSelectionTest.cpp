@@ -200,10 +200,17 @@ TEST(IdentifyObject, RefusalsAndCancellationGiveANullMask)
 TEST(IdentifyObject, SeedsThatMissThePictureSelectNothing)
 {
     const QImage picture = twoObjects(160, 120);
-    const QImage mask = identifyObject(picture, QJsonArray{QJsonArray{4.0, 4.0}, QJsonArray{5.0, 5.0}}, 8, never);
-    ASSERT_FALSE(mask.isNull());
-    EXPECT_EQ(mask.size(), picture.size());
-    EXPECT_EQ(selectedCount(mask), 0);
+    const QJsonArray strokes[] = {
+        QJsonArray{QJsonArray{4.0, 4.0}, QJsonArray{5.0, 5.0}},
+        QJsonArray{QJsonArray{1e300, -1e300}, QJsonArray{-1e300, -1e300}},
+        QJsonArray{QJsonArray{-1e12, 3.0}},
+    };
+    for (const QJsonArray& stroke : strokes) {
+        const QImage mask = identifyObject(picture, stroke, 8, never);
+        ASSERT_FALSE(mask.isNull());
+        EXPECT_EQ(mask.size(), picture.size());
+        EXPECT_EQ(selectedCount(mask), 0);
+    }
 }
 
 TEST(IdentifyObject, ASingleSeedPointSelectsAroundADot)
