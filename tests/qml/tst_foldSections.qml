@@ -130,7 +130,7 @@ Item {
 
         function test_modifiedReadsTheGroupsValues_data() {
             return [
-                { tag: "text style", group: "text:stroke", text: { textStrokeEnabled: true } },
+                { tag: "text style", group: "text:stroke", text: { textStrokeSize: 7 } },
                 { tag: "clip audio", group: "audio:basic", audio: { volumeDb: 3 } },
                 { tag: "speed", group: "regularSpeed", speed: { rate: 2 } },
                 { tag: "clip", group: "transform", clip: { x: 12 } },
@@ -198,8 +198,8 @@ Item {
 
         function test_openStateLivesInTheInspector() {
             var first = section({ group: "mask:s1:@rect" })
-            var second = section({ group: "mask:s2:@circle" })
-            var other = section({ group: "transform" })
+            var second = section({ group: "mask:s2:@circle", y: 120 })
+            var other = section({ group: "transform", y: 240 })
             verify(!first.expanded)
             verify(!part(first, "SectionBody").visible)
             mouseClick(part(first, "SectionHeader"), 150, 17)
@@ -208,11 +208,11 @@ Item {
             verify(part(first, "SectionBody").visible)
             compare(first.height, 34 + part(first, "SectionBody").implicitHeight + 20)
             first.destroy()
-            var again = section({ group: "mask:s3:@star" })
+            var again = section({ group: "mask:s3:@star", y: 360 })
             verify(again.expanded, "the state outlives a section")
             mouseClick(part(second, "SectionHeader"), 150, 17)
             verify(!again.expanded)
-            var fixed = section({ group: "blend", foldable: false })
+            var fixed = section({ group: "blend", foldable: false, y: 480 })
             mouseClick(part(fixed, "SectionHeader"), 150, 17)
             verify(!fixed.expanded)
             verify(inspector.sectionStates.blend === undefined)

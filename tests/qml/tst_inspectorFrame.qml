@@ -274,9 +274,12 @@ Item {
             var panel = makePanel()
             select(video)
             editor.selectedEffect = "fx-1"
+            // The strip lays its tabs out on the next polish.
+            var speedTab = item(panel, "inspectorTab2")
+            tryVerify(function() { return speedTab.x > 0 })
             mouseClick(item(panel, "inspectorTab0"))
             compare(editor.selectedEffect, "fx-1", "the current tab changes nothing")
-            mouseClick(item(panel, "inspectorTab2"))
+            mouseClick(speedTab)
             compare(panel.tabIndex, 2)
             compare(editor.selectedEffect, "")
 

@@ -127,7 +127,12 @@ Item {
         }
 
         function hintsIn(item) {
-            return item.children.filter(function(child) { return HintScan.typeName(child).indexOf("HelpHint") >= 0 })
+            var found = []
+            for (var i = 0; i < item.children.length; ++i) {
+                if (HintScan.typeName(item.children[i]).indexOf("HelpHint") >= 0)
+                    found.push(item.children[i])
+            }
+            return found
         }
 
         function scanned() {

@@ -47,15 +47,18 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     ASSERT_FALSE(path.isEmpty());
 
     EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    // From here on, every message is the editor window's.
     QStringList messages;
     QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
         for (const QQmlError& error : errors)
             messages.append(error.toString());
     });
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
+    run.editor.clearClipSelection();
+    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 5000));
     EXPECT_TRUE(shown(run, "projectInspectorHeader"));
     EXPECT_TRUE(shown(run, "projectInspector"));
     EXPECT_FALSE(shown(run, "clipInspectorTabs"));
@@ -70,8 +73,12 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
 
     QQuickItem* speedTab = run.item(QStringLiteral("inspectorTab2"));
     ASSERT_NE(speedTab, nullptr);
+    // The strip places its tabs when it is next polished.
+    ASSERT_TRUE(waitFor([&] { return speedTab->x() > 0; }, 5000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(speedTab));
-    ASSERT_TRUE(waitFor([&] { return inspector->property("tabIndex").toInt() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return inspector->property("tabIndex").toInt() == 2; }, 5000))
+        << inspector->property("tabIndex").toInt() << " at " << centreOf(speedTab).x() << "," << centreOf(speedTab).y()
+        << " in " << window->width() << "x" << window->height();
     EXPECT_TRUE(shown(run, "speedPageLoader"));
     EXPECT_FALSE(shown(run, "pictureInspectorTabs"));
 
