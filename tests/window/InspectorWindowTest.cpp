@@ -1,6 +1,5 @@
 #include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
-#include "model/ProjectFile.h"
 
 #include <QQmlError>
 #include <QTest>
@@ -11,21 +10,6 @@ using tesk::test::EditorWindowRun;
 using tesk::test::waitFor;
 
 namespace {
-
-// A positioned project of one 800 ms clip of the fixture video, saved in `folder`.
-QString oneClipProject(const QString& folder, const QString& video)
-{
-    tesk::Project project;
-    project.name = QStringLiteral("inspected");
-    project.positioned = true;
-    const tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
-    project.assets = {asset};
-    tesk::Clip clip = tesk::makeClip(asset.id, 0, 800);
-    clip.startMs = 0;
-    project.clips = {clip};
-    const QString path = folder + QStringLiteral("/inspected/inspected.tesk");
-    return tesk::test::saveFixtureProject(path, project) ? path : QString();
-}
 
 bool shown(const EditorWindowRun& run, const char* name)
 {
@@ -43,8 +27,8 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
     QTemporaryDir work;
-    const QString path = oneClipProject(work.path(), video);
-    ASSERT_FALSE(path.isEmpty());
+    const QString path = work.filePath(QStringLiteral("inspected/inspected.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
 
     EditorWindowRun run;
     QQuickWindow* window = run.openedProjectWindow(path);
