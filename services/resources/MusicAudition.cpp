@@ -1,5 +1,6 @@
 #include "services/resources/MusicAudition.h"
 
+#include "app/AudioDevices.h"
 #include "app/Preferences.h"
 #include "platform/ProcessPriority.h"
 
@@ -23,20 +24,6 @@ QAudioFormat auditionFormat()
     return format;
 }
 
-QString pcmFormatName(QAudioFormat::SampleFormat format)
-{
-    switch (format) {
-    case QAudioFormat::Int32:
-        return QStringLiteral("s32le");
-    case QAudioFormat::Float:
-        return QStringLiteral("f32le");
-    case QAudioFormat::UInt8:
-        return QStringLiteral("u8");
-    default:
-        return QStringLiteral("s16le");
-    }
-}
-
 bool knowsInitialBurst(const QByteArray& versionOutput)
 {
     static const QRegularExpression release(QStringLiteral("^ffmpeg version n?(\\d+)\\.(\\d+)"));
@@ -58,7 +45,7 @@ QStringList auditionArguments(const QString& input, bool remote, const QAudioFor
     arguments << QStringLiteral("-i") << input << QStringLiteral("-map") << QStringLiteral("0:a:0")
               << QStringLiteral("-vn") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ar")
               << QString::number(format.sampleRate()) << QStringLiteral("-ac") << QString::number(format.channelCount())
-              << QStringLiteral("-f") << pcmFormatName(format.sampleFormat()) << QStringLiteral("pipe:1");
+              << QStringLiteral("-f") << rawPcmFormat(format) << QStringLiteral("pipe:1");
     return arguments;
 }
 

@@ -21,8 +21,6 @@ inline constexpr int auditionFeedMs = 12;
 
 // The format an audition asks of the device: signed 16-bit stereo at 48 kHz.
 QAudioFormat auditionFormat();
-// ffmpeg's name of a sample format: s32le, f32le, u8, else s16le.
-QString pcmFormatName(QAudioFormat::SampleFormat format);
 // True when the output of "ffmpeg -version" names a release of 6.1 or later, the first to know
 // -readrate_initial_burst. Builds that name no release are not trusted with it.
 bool knowsInitialBurst(const QByteArray& versionOutput);

@@ -52,8 +52,6 @@ TEST(AuditionCommand, TheInitialBurstIsAskedOnlyOfReleasesThatKnowIt)
         (QStringList{"-nostdin", "-v", "error", "-protocol_whitelist", "http,https,tcp,tls", "-readrate", "1",
             "-readrate_initial_burst", "0.2", "-i", "http://127.0.0.1:9/p.mp3", "-map", "0:a:0", "-vn", "-sn", "-dn",
             "-ar", "44100", "-ac", "1", "-f", "f32le", "pipe:1"}));
-    EXPECT_EQ(resources::pcmFormatName(QAudioFormat::Int32), QStringLiteral("s32le"));
-    EXPECT_EQ(resources::pcmFormatName(QAudioFormat::UInt8), QStringLiteral("u8"));
 }
 
 // A catalogue in the test's cache with downloaded copies and cached previews as each test needs.
