@@ -72,7 +72,7 @@ Fixture& fixture()
         const QJsonObject entry{{"path", "track.wav"},
             {"sha256", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())},
             {"size", bytes.size()}};
-        const QJsonObject manifest{{"id", "m1"}, {"version", "1.0"}, {"kind", "audio"},
+        const QJsonObject manifest{{"id", "m1"}, {"version", "1.0"}, {"kind", "audio"}, {"subtype", "music"},
             {"definition", QJsonObject{{"file", "track.wav"}}}, {"files", QJsonArray{entry}}};
         writeFile(tesk::resources::manifestFile(root, "m1", "1.0"), QJsonDocument(manifest).toJson());
         f.track = tesk::resources::payloadPath(root, manifest, entry);
