@@ -174,6 +174,7 @@ class EditorController : public QObject,
 
     // ---- Canvas editing and looks ----
     Q_PROPERTY(QString selectedEffect READ selectedEffectId WRITE setSelectedEffect NOTIFY clipEffectsChanged)
+    Q_PROPERTY(QVariantList appliedClipEffects READ appliedClipEffects NOTIFY clipEffectsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
@@ -429,23 +430,6 @@ public:
         Q_UNUSED(duration);
         return false;
     }
-    // Clip effects: no effect has a placement.
-    Q_INVOKABLE QVariantMap clipEffectPlacement(
-        const QString& clipId, qlonglong time, double snapDistance, int type) const
-    {
-        Q_UNUSED(clipId);
-        Q_UNUSED(time);
-        Q_UNUSED(snapDistance);
-        Q_UNUSED(type);
-        return {};
-    }
-    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId, qlonglong time)
-    {
-        Q_UNUSED(type);
-        Q_UNUSED(clipId);
-        Q_UNUSED(time);
-        return false;
-    }
     // The clip menu's entries for the members below: none is built, so each of its entries
     // stays disabled. The change that builds a member answers true for its name here:
     // "createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio",
@@ -471,19 +455,6 @@ public:
     Q_INVOKABLE bool exportSelectedAudio(const QUrl& url)
     {
         Q_UNUSED(url);
-        return false;
-    }
-    // Clip effects of the selection: none, so no effect strip shows and none is edited.
-    Q_PROPERTY(QVariantList appliedClipEffects READ appliedClipEffects NOTIFY clipEffectsChanged)
-    QVariantList appliedClipEffects() const { return {}; }
-    Q_INVOKABLE bool editClipEffect(
-        const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove = false)
-    {
-        Q_UNUSED(clipId);
-        Q_UNUSED(effectId);
-        Q_UNUSED(start);
-        Q_UNUSED(end);
-        Q_UNUSED(remove);
         return false;
     }
     // Clip label colours: none is set.
@@ -670,6 +641,24 @@ public:
     Q_INVOKABLE QVariantList liftedMainPreview() const;
 
     // ---- Canvas editing and looks ----
+    // Clip effects, on a clip of a video track or a text clip. The effects library's rows: the
+    // catalogue's animations, then its effects, each with its effect `type` and `name`.
+    Q_INVOKABLE QVariantList clipEffectCatalog() const;
+    // Where an effect of `type` dropped on owner `clipId` at timeline time `position` (-1: the
+    // playhead or the owner's start) goes: {valid, start, length, lane, previewLane, audio, text,
+    // clipId, snapped}; empty when it cannot go there.
+    Q_INVOKABLE QVariantMap clipEffectPlacement(
+        const QString& clipId, qlonglong position = -1, double snapDistance = 0, int type = -1) const;
+    // Adds an effect to `clipId`, or to every selected clip and text clip, as one undo step; the
+    // newest entry becomes the selected effect.
+    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId = {}, qlonglong position = -1);
+    // Gives an effect the range [start, end) of offsets from its owner's visible start, or removes
+    // it; inside a transform gesture the whole drag is one undo step.
+    Q_INVOKABLE bool editClipEffect(
+        const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove = false);
+    Q_INVOKABLE bool setClipEffectEnabled(const QString& clipId, const QString& effectId, bool enabled);
+    // The effects of the inspected clip or the one selected text clip, cut to it.
+    QVariantList appliedClipEffects() const;
     QString selectedEffectId() const { return m_selectedEffect; }
     // The interface selects an effect or clears it with an empty id; the same id again does nothing.
     void setSelectedEffect(const QString& id)

@@ -342,6 +342,10 @@ QtObject {
         return answerOr("clipEffectPlacement", arguments, {})
     }
     function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+    function clipEffectCatalog() { return answerOr("clipEffectCatalog", arguments, []) }
+    function setClipEffectEnabled(clipId, effectId, enabled) {
+        return record("setClipEffectEnabled", arguments) === true
+    }
     function setAudioSettings(values) { return record("setAudioSettings", arguments) === true }
     function resetAudioSettings(group) { return record("resetAudioSettings", arguments) === true }
     function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
