@@ -93,6 +93,28 @@ bool editable(const Target& owner, bool ownerBusy)
     return !owner.id.isEmpty() && !owner.laneLocked && !ownerBusy;
 }
 
+// An entry an edit may change: its owner, the owner's list and where the entry lies in it.
+struct EditedEffect {
+    Target owner;
+    QJsonArray effects;
+    int index = -1;
+};
+
+std::optional<EditedEffect> editedEffect(
+    const EditorController& editor, const Project& project, const QString& clipId, const QString& effectId)
+{
+    if (!editor.isEditing() || editor.isBusy())
+        return std::nullopt;
+    EditedEffect edited{target(project, clipId), {}, -1};
+    if (!editable(edited.owner, editor.clipBusy(edited.owner.id)))
+        return std::nullopt;
+    edited.effects = edited.owner.effects();
+    edited.index = clipfx::findEffect(edited.effects, effectId);
+    if (edited.index < 0)
+        return std::nullopt;
+    return edited;
+}
+
 } // namespace
 
 QVariantList EditorController::clipEffectCatalog() const
@@ -189,16 +211,13 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
 bool EditorController::editClipEffect(
     const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove)
 {
-    if (!m_editing || m_busy)
+    std::optional<EditedEffect> edited = editedEffect(*this, m_project, clipId, effectId);
+    if (!edited)
         return false;
     Project candidate = m_project;
-    Target owner = target(candidate, clipId);
-    if (!editable(owner, clipBusy(owner.id)))
-        return false;
-    QJsonArray effects = owner.effects();
-    const int index = clipfx::findEffect(effects, effectId);
-    if (index < 0)
-        return false;
+    Target& owner = edited->owner;
+    QJsonArray& effects = edited->effects;
+    const int index = edited->index;
     if (remove) {
         effects.removeAt(index);
     } else {
@@ -228,22 +247,19 @@ bool EditorController::editClipEffect(
 
 bool EditorController::setClipEffectEnabled(const QString& clipId, const QString& effectId, bool enabled)
 {
-    if (!m_editing || m_busy)
+    std::optional<EditedEffect> edited = editedEffect(*this, m_project, clipId, effectId);
+    if (!edited)
         return false;
-    Project candidate = m_project;
-    Target owner = target(candidate, clipId);
-    if (!editable(owner, clipBusy(owner.id)))
-        return false;
-    QJsonArray effects = owner.effects();
-    const int index = clipfx::findEffect(effects, effectId);
-    if (index < 0)
-        return false;
+    Target& owner = edited->owner;
+    QJsonArray& effects = edited->effects;
+    const int index = edited->index;
     QJsonObject entry = effects.at(index).toObject();
     if (clipfx::effectEnabled(entry) == enabled)
         return true;
     entry.insert(QStringLiteral("enabled"), enabled);
     effects.replace(index, entry);
     owner.setEffects(effects);
+    Project candidate = m_project;
     store(candidate, owner);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))

@@ -32,19 +32,31 @@ Item {
 }
 )";
 
-QString effectProject(const QString& folder, const QString& video)
-{
-    tesk::Project project;
-    project.name = QStringLiteral("effects");
-    project.positioned = true;
-    project.assets = {tesk::test::fixtureVideoAsset(video)};
-    tesk::Clip clip = tesk::makeClip(QStringLiteral("a"), 0, 800);
-    clip.id = QStringLiteral("c1");
-    clip.startMs = 0;
-    project.clips = {clip};
-    const QString path = folder + QStringLiteral("/effects/effects.tesk");
-    return tesk::test::saveFixtureProject(path, project) ? path : QString();
-}
+// The editor window over a project of one 800 ms clip "c1" of the fixture video at the start;
+// `window` is null when the project could not be made or opened.
+struct OneClipWindow {
+    QTemporaryDir work;
+    EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+
+    OneClipWindow()
+    {
+        const QString video = tesk::testing::MediaFixtures::videoWithSound();
+        if (video.isEmpty())
+            return;
+        tesk::Project project;
+        project.name = QStringLiteral("effects");
+        project.positioned = true;
+        project.assets = {tesk::test::fixtureVideoAsset(video)};
+        tesk::Clip clip = tesk::makeClip(QStringLiteral("a"), 0, 800);
+        clip.id = QStringLiteral("c1");
+        clip.startMs = 0;
+        project.clips = {clip};
+        const QString path = work.filePath(QStringLiteral("effects/effects.tesk"));
+        if (tesk::test::saveFixtureProject(path, project))
+            window = run.openedProjectWindow(path);
+    }
+};
 
 } // namespace
 
@@ -52,15 +64,10 @@ QString effectProject(const QString& folder, const QString& video)
 // clip, through the controller's placement.
 TEST(EditorWindowClipEffects, AnEffectDroppedOnAClipLandsOnIt)
 {
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    QTemporaryDir work;
-    const QString path = effectProject(work.path(), video);
-    ASSERT_FALSE(path.isEmpty());
-
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
+    OneClipWindow shown;
+    ASSERT_NE(shown.window, nullptr);
+    EditorWindowRun& run = shown.run;
+    QQuickWindow* window = shown.window;
     QQuickItem* left = nullptr;
     QQuickItem* right = nullptr;
     ASSERT_TRUE(waitFor(
@@ -102,15 +109,9 @@ TEST(EditorWindowClipEffects, AnEffectDroppedOnAClipLandsOnIt)
 // A label colour given to a clip shows on its timeline item at once, and goes with an undo.
 TEST(EditorWindowClipLabels, ALabelledClipShowsItsColourOnTheTimeline)
 {
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    QTemporaryDir work;
-    const QString path = effectProject(work.path(), video);
-    ASSERT_FALSE(path.isEmpty());
-
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
+    OneClipWindow shown;
+    ASSERT_NE(shown.window, nullptr);
+    EditorWindowRun& run = shown.run;
     QQuickItem* clip = nullptr;
     ASSERT_TRUE(waitFor([&] { return (clip = run.item(QStringLiteral("videoClip-0"))) != nullptr; }, 10000));
     const QColor plain = clip->property("color").value<QColor>();
