@@ -174,6 +174,10 @@ class EditorController : public QObject,
 
     // ---- Canvas editing and looks ----
     Q_PROPERTY(QString selectedEffect READ selectedEffectId WRITE setSelectedEffect NOTIFY clipEffectsChanged)
+    Q_PROPERTY(QVariantList appliedClipEffects READ appliedClipEffects NOTIFY clipEffectsChanged)
+    Q_PROPERTY(QStringList customColors READ customColors NOTIFY customColorsChanged)
+    Q_PROPERTY(QVariantList importedLuts READ importedLuts NOTIFY textCatalogFavoritesChanged)
+    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
@@ -363,7 +367,6 @@ public:
     // empty list), never a plausible answer that changes what a press does. The change that
     // builds a feature replaces its members here.
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
-    Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
     Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
     // Picking a layer on the player canvas: nothing is hit yet.
     Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
@@ -403,8 +406,6 @@ public:
     }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
-    // Clip label colours: no clip has its own colour.
-    QVariantMap clipLabelColors() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
     Q_INVOKABLE QVariantMap libraryMediaPlacement(
@@ -454,31 +455,13 @@ public:
         Q_UNUSED(duration);
         return false;
     }
-    // Clip effects: no effect has a placement.
-    Q_INVOKABLE QVariantMap clipEffectPlacement(
-        const QString& clipId, qlonglong time, double snapDistance, int type) const
-    {
-        Q_UNUSED(clipId);
-        Q_UNUSED(time);
-        Q_UNUSED(snapDistance);
-        Q_UNUSED(type);
-        return {};
-    }
-    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId, qlonglong time)
-    {
-        Q_UNUSED(type);
-        Q_UNUSED(clipId);
-        Q_UNUSED(time);
-        return false;
-    }
-    // The clip menu's entries for the members below: none is built, so each of its entries
-    // stays disabled. The change that builds a member answers true for its name here:
+    // The clip menu's entries for the members below: an entry whose member is not built stays
+    // disabled. The change that builds a member answers true for its name here; still to come:
     // "createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio",
-    // "setClipLabelColor", "applyLut", "mention".
+    // "applyLut", "mention".
     Q_INVOKABLE bool clipActionAvailable(const QString& action) const
     {
-        Q_UNUSED(action);
-        return false;
+        return action == QLatin1String("setClipLabelColor");
     }
     // Compound clips: none is made or dissolved.
     Q_INVOKABLE bool createCompound(const QString& name = {})
@@ -496,26 +479,6 @@ public:
     Q_INVOKABLE bool exportSelectedAudio(const QUrl& url)
     {
         Q_UNUSED(url);
-        return false;
-    }
-    // Clip effects of the selection: none, so no effect strip shows and none is edited.
-    Q_PROPERTY(QVariantList appliedClipEffects READ appliedClipEffects NOTIFY clipEffectsChanged)
-    QVariantList appliedClipEffects() const { return {}; }
-    Q_INVOKABLE bool editClipEffect(
-        const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove = false)
-    {
-        Q_UNUSED(clipId);
-        Q_UNUSED(effectId);
-        Q_UNUSED(start);
-        Q_UNUSED(end);
-        Q_UNUSED(remove);
-        return false;
-    }
-    // Clip label colours: none is set.
-    Q_INVOKABLE bool setClipLabelColor(const QString& id, const QString& colour)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(colour);
         return false;
     }
     // LUTs: none is applied or removed.
@@ -697,6 +660,42 @@ public:
     Q_INVOKABLE QVariantList liftedMainPreview() const;
 
     // ---- Canvas editing and looks ----
+    // Clip effects, on a clip of a video track or a text clip. The effects library's rows: the
+    // catalogue's animations, then its effects, each with its effect `type` and `name`.
+    Q_INVOKABLE QVariantList clipEffectCatalog() const;
+    // Where an effect of `type` dropped on owner `clipId` at timeline time `position` (-1: the
+    // playhead or the owner's start) goes: {valid, start, length, lane, previewLane, audio, text,
+    // clipId, snapped}; empty when it cannot go there.
+    Q_INVOKABLE QVariantMap clipEffectPlacement(
+        const QString& clipId, qlonglong position = -1, double snapDistance = 0, int type = -1) const;
+    // Adds an effect to `clipId`, or to every selected clip and text clip, as one undo step; the
+    // newest entry becomes the selected effect.
+    Q_INVOKABLE bool addClipEffect(int type, const QString& clipId = {}, qlonglong position = -1);
+    // Gives an effect the range [start, end) of offsets from its owner's visible start, or removes
+    // it; inside a transform gesture the whole drag is one undo step.
+    Q_INVOKABLE bool editClipEffect(
+        const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove = false);
+    Q_INVOKABLE bool setClipEffectEnabled(const QString& clipId, const QString& effectId, bool enabled);
+    // The effects of the inspected clip or the one selected text clip, cut to it.
+    QVariantList appliedClipEffects() const;
+    // Colours and LUTs. A pick freezes every screen and answers with `screenColorPicked`.
+    Q_INVOKABLE void pickScreenColor();
+    // The user's palette of "#rrggbb" colours, and adding a colour to it or removing one.
+    QStringList customColors() const;
+    Q_INVOKABLE void saveCustomColor(const QString& color, bool remove = false);
+    // The colour-matching target of the selected clips: the statistics of a picture file, or,
+    // with an empty url, of the frame under the playhead, analysed in the background.
+    Q_INVOKABLE bool setColorReference(const QUrl& reference);
+    // Copies a .cube file into the project and makes it the grade LUT of the selected clips.
+    Q_INVOKABLE bool importGradeLut(const QUrl& url);
+    // The user's LUT library, kept across projects: one copy per content.
+    QVariantList importedLuts() const;
+    Q_INVOKABLE bool importLibraryLut(const QUrl& url);
+    Q_INVOKABLE void deleteLibraryLut(const QString& id);
+    // Clip id to the "#rrggbb" label colour the user gave a clip, an audio clip or a text clip.
+    QVariantMap clipLabelColors() const;
+    // Sets the label colour of one item, or clears it with an empty colour.
+    Q_INVOKABLE bool setClipLabelColor(const QString& id, const QString& color);
     QString selectedEffectId() const { return m_selectedEffect; }
     // The interface selects an effect or clears it with an empty id; the same id again does nothing.
     void setSelectedEffect(const QString& id)
@@ -1025,7 +1024,8 @@ signals:
     void presentationChanged();
     void deformationEditingChanged();
     void customColorsChanged();
-    void screenColorPicked(const QColor& color);
+    // "#rrggbb", or empty for a cancelled pick.
+    void screenColorPicked(const QString& color);
     void clipOperationsChanged();
     void videoPlayerChanged();
     void previewChanged();
@@ -1110,6 +1110,9 @@ private:
     void processVisualEffects();
     // The property keys of a section, as the grade mask scopes them while it is edited.
     QStringList sectionKeys(const QString& group) const;
+    // The end of a frame analysis for the colour reference.
+    void finishColorReference(
+        const std::shared_ptr<ClipOperation>& op, QProcess* process, int exitCode, QProcess::ExitStatus status);
 
     // ---- Editing agent ----
     bool agentEditing() const override { return isEditing(); }

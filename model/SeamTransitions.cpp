@@ -1,6 +1,7 @@
 #include "model/SeamTransitions.h"
 
 #include "model/ProjectTime.h"
+#include "model/settings/ClipEffects.h"
 #include "model/settings/JsonChecks.h"
 
 #include <QHash>
@@ -24,7 +25,6 @@ const QString kSeamTransition = QStringLiteral("seamTransition");
 const QString kClipEffects = QStringLiteral("clipEffects");
 
 constexpr qint64 kLongestSeamMs = 60000;
-constexpr int kMaxClipEffects = 64;
 // Clip count the stage may start from when it adds an overlap: two clips per
 // seam, and the project stays within 128 clips.
 constexpr qsizetype kMaxClipsBeforeOverlap = 126;

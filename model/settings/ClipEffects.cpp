@@ -14,8 +14,6 @@ namespace tesk {
 namespace {
 
 constexpr double kMaxTime = 9007199254740991.0; // 2^53 - 1
-constexpr int kMaxEntries = 64;
-constexpr int kMaxType = 273;
 constexpr double kPi = std::numbers::pi;
 
 double smooth(double u)
@@ -528,7 +526,7 @@ void applyEffect(EffectState& s, qint64 type, double d, double e)
         applied = true;
     } else if ((type >= 90 && type <= 105) || (type >= 178 && type <= 193)) {
         applied = applyLoop(s, int(type), d);
-    } else if (type >= 250 && type <= kMaxType) {
+    } else if (type >= 250 && type <= kLastClipEffectType) {
         applied = applySimpleMotion(s, int(type), d, e);
     }
     // Everything else is drawn by the layer renderer alone.
@@ -571,7 +569,7 @@ bool validClipEffects(const QJsonValue& effects)
     if (!effects.isArray())
         return false;
     const QJsonArray list = effects.toArray();
-    if (list.size() > kMaxEntries)
+    if (list.size() > kMaxClipEffects)
         return false;
     QSet<QString> ids;
     for (const QJsonValue& item : list) {
@@ -586,7 +584,7 @@ bool validClipEffects(const QJsonValue& effects)
         if (!type.isDouble())
             return false;
         const double typeNumber = type.toDouble();
-        if (!settings::wholeNumber(typeNumber) || typeNumber < 0.0 || typeNumber > kMaxType)
+        if (!settings::wholeNumber(typeNumber) || typeNumber < 0.0 || typeNumber > kLastClipEffectType)
             return false;
         if (entry.contains(QLatin1String("enabled")) && !entry.value(QLatin1String("enabled")).isBool())
             return false;

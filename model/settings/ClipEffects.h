@@ -8,6 +8,10 @@
 
 namespace tesk {
 
+// An owner holds at most this many effect entries; types run from 0 to the last type.
+inline constexpr int kMaxClipEffects = 64;
+inline constexpr int kLastClipEffectType = 273;
+
 // The 50 built-in effects of the effect browser: {type, name, category} in type order.
 QJsonArray clipEffectCatalog();
 

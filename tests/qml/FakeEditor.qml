@@ -55,6 +55,8 @@ QtObject {
     property var timelineSettings: ({ mainMagnet: true, autoSnap: false, previewAxis: true })
     property var playbackStates: ({})
     property var clipLabelColors: ({})
+    property var customColors: []
+    property var importedLuts: []
     property var clipFades: ({})
     property var markers: []
     property var markerDescriptions: ({})
@@ -159,7 +161,7 @@ QtObject {
     signal timelineExportStarted
     signal exportVerificationChanged
     signal textPreviewChanged
-    signal screenColorPicked(color color)
+    signal screenColorPicked(string color)
 
     // A refused rename or close changes nothing, as in the controller.
     function renameProject(name) {
@@ -353,6 +355,10 @@ QtObject {
         return answerOr("clipEffectPlacement", arguments, {})
     }
     function addClipEffect(type, clipId, time) { return record("addClipEffect", arguments) === true }
+    function clipEffectCatalog() { return answerOr("clipEffectCatalog", arguments, []) }
+    function setClipEffectEnabled(clipId, effectId, enabled) {
+        return record("setClipEffectEnabled", arguments) === true
+    }
     function setAudioSettings(values) { return record("setAudioSettings", arguments) === true }
     function resetAudioSettings(group) { return record("resetAudioSettings", arguments) === true }
     function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
@@ -422,7 +428,13 @@ QtObject {
     function editMaskShape(action, id, value) { return answerOr("editMaskShape", arguments, "") }
     function endClipTransform() { return record("endClipTransform", arguments) }
     function editClipEffect(clipId, effectId, start, end) { return record("editClipEffect", arguments) === true }
-    function setClipLabelColor(id, colour) { return record("setClipLabelColor", arguments) === true }
+    function setClipLabelColor(id, color) { return record("setClipLabelColor", arguments) === true }
+    function pickScreenColor() { return record("pickScreenColor", arguments) }
+    function saveCustomColor(color, remove) { return record("saveCustomColor", arguments) }
+    function setColorReference(reference) { return record("setColorReference", arguments) === true }
+    function importGradeLut(url) { return record("importGradeLut", arguments) === true }
+    function importLibraryLut(url) { return record("importLibraryLut", arguments) === true }
+    function deleteLibraryLut(id) { return record("deleteLibraryLut", arguments) }
     function applyLut(indices, lut, timeline) { return record("applyLut", arguments) === true }
     function createCompound(name) { return record("createCompound", arguments) === true }
     function dissolveCompound() { return record("dissolveCompound", arguments) === true }
@@ -529,6 +541,8 @@ QtObject {
         timelineSettings: { mainMagnet: true, autoSnap: false, previewAxis: true },
         playbackStates: {},
         clipLabelColors: {},
+        customColors: [],
+        importedLuts: [],
         clipFades: {},
         markers: [],
         markerDescriptions: {},

@@ -1,0 +1,121 @@
+#include "app/UiLanguage.h"
+#include "editor/EditorController.h"
+
+#include "editor/Canvas/ColorLibrary.h"
+#include "platform/LocalFiles.h"
+#include "render/ColorGrade.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QUrl>
+
+namespace tesk {
+
+bool EditorController::setColorReference(const QUrl& reference)
+{
+    if (!m_editing || m_busy || m_selected.lists.clips.isEmpty() || selectionBusy())
+        return false;
+    if (!reference.isEmpty()) {
+        if (!selectionInfo().value(QStringLiteral("transformSupported")).toBool())
+            return false;
+        const QImage picture = looks::readReferencePicture(reference.toLocalFile());
+        if (picture.isNull()) {
+            emit error(translated(QStringLiteral("无法读取参考图")));
+            return false;
+        }
+        return setClipTransform(colorStatistics(picture).toVariantMap());
+    }
+    if (m_selected.lists.clips.size() != 1)
+        return false;
+    const int selected = m_selected.lists.clips.first();
+    if (selected < 0 || selected >= m_project.clips.size())
+        return false;
+    const QString clipId = m_project.clips.at(selected).id;
+    const Project& shown = visualProject();
+    const qint64 at = playhead();
+    const int source = looks::referenceSourceClip(shown, at);
+    if (source < 0)
+        return false;
+    const Clip& sourceClip = shown.clips.at(source);
+    const Asset* asset = m_project.asset(sourceClip.assetId);
+    if (!asset)
+        asset = shown.asset(sourceClip.assetId);
+    if (!asset)
+        return false;
+    // Only an existing regular local file reaches ffmpeg.
+    const QString input = platform::regularLocalFile(asset->path);
+    if (input.isEmpty())
+        return false;
+    const qint64 time = looks::referenceFrameTime(sourceClip, shown.startOf(source), at, *asset);
+    const std::shared_ptr<ClipOperation> op
+        = beginClipOperation(clipId, false, QStringLiteral("colorReference"), QStringLiteral("分析色彩参考图"));
+    if (!op)
+        return false;
+    auto* process = new QProcess(this);
+    op->process = process;
+    connect(process, &QProcess::finished, this, [this, op, process](int exitCode, QProcess::ExitStatus status) {
+        finishColorReference(op, process, exitCode, status);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, op, process](QProcess::ProcessError failure) {
+        if (failure != QProcess::FailedToStart)
+            return;
+        op->process.clear();
+        process->deleteLater();
+        finishClipOperation(op, QStringLiteral("无法启动参考图分析"), false);
+    });
+    process->start(ExportJob::executable(), looks::referenceFrameArguments(input, time));
+    return true;
+}
+
+void EditorController::finishColorReference(
+    const std::shared_ptr<ClipOperation>& op, QProcess* process, int exitCode, QProcess::ExitStatus status)
+{
+    if (!m_operations.registered(op))
+        return;
+    const QImage frame = QImage::fromData(process->readAllStandardOutput());
+    op->process.clear();
+    process->deleteLater();
+    if (exitCode != 0 || status != QProcess::NormalExit || frame.isNull()) {
+        finishClipOperation(op, QStringLiteral("参考画面分析失败"), false);
+        return;
+    }
+    const QJsonObject statistics = colorStatistics(frame);
+    finishClipOperation(op, QString(), false);
+    if (m_project.timelineId != op->timelineId)
+        return;
+    Project candidate = m_project;
+    bool matched = false;
+    for (Clip& clip : candidate.clips) {
+        if (clip.id != op->clipId)
+            continue;
+        for (auto entry = statistics.begin(); entry != statistics.end(); ++entry)
+            clip.transform.visual.insert(entry.key(), entry.value());
+        matched = true;
+    }
+    if (matched && commit(std::move(candidate)))
+        emit taskCompleted(translated(QStringLiteral("色彩参考图分析完成")));
+}
+
+bool EditorController::importGradeLut(const QUrl& url)
+{
+    const QString path = url.toLocalFile();
+    QString reason;
+    if (!readCube(path, nullptr, &reason)) {
+        emit error(translated(reason));
+        return false;
+    }
+    if (!autoSave())
+        return false;
+    const platform::FileRead read = platform::readRegularFile(path, looks::kCubeFileCap);
+    if (!read.ok())
+        return false;
+    const QString folder = QFileInfo(m_projectPath).absolutePath();
+    const QString target = looks::projectLutPath(folder, read.bytes, QFileInfo(path).fileName());
+    if (!looks::placeCopy(QFileInfo(target).absolutePath(), target, read.bytes)) {
+        emit error(translated(QStringLiteral("无法复制 LUT 文件")));
+        return false;
+    }
+    return setClipTransform({{QStringLiteral("gradeLutPath"), target}});
+}
+
+} // namespace tesk

@@ -1,0 +1,104 @@
+#include "app/UiLanguage.h"
+#include "editor/EditorController.h"
+
+#include "editor/Canvas/ColorLibrary.h"
+#include "platform/LocalFiles.h"
+#include "render/ColorGrade.h"
+
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace tesk {
+
+namespace {
+
+const QString& libraryKey()
+{
+    static const QString key = QStringLiteral("color/libraryLuts");
+    return key;
+}
+
+QJsonArray storedLuts()
+{
+    return looks::readLibraryLuts(QSettings().value(libraryKey()).toByteArray());
+}
+
+void storeLuts(const QJsonArray& entries)
+{
+    QSettings().setValue(libraryKey(), QJsonDocument(entries).toJson(QJsonDocument::Indented));
+}
+
+} // namespace
+
+QVariantList EditorController::importedLuts() const
+{
+    return storedLuts().toVariantList();
+}
+
+bool EditorController::importLibraryLut(const QUrl& url)
+{
+    // A remote or non-file url never reaches the reader.
+    if (!url.isLocalFile())
+        return false;
+    const QString path = url.toLocalFile();
+    QString reason;
+    if (!readCube(path, nullptr, &reason)) {
+        emit error(translated(reason));
+        return false;
+    }
+    const platform::FileRead read = platform::readRegularFile(path, looks::kCubeFileCap);
+    if (!read.ok())
+        return false;
+    const QString id = looks::contentDigest(read.bytes);
+    const QString folder
+        = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Library/LUTs");
+    const QString target = folder + QLatin1Char('/') + id + QStringLiteral(".cube");
+    if (!looks::placeCopy(folder, target, read.bytes))
+        return false;
+    QJsonArray entries = storedLuts();
+    if (looks::holdsLibraryLut(entries, id))
+        return true;
+    entries.append(looks::libraryLutEntry(id, QFileInfo(path).completeBaseName(), target));
+    storeLuts(entries);
+    emit textCatalogFavoritesChanged();
+    return true;
+}
+
+void EditorController::deleteLibraryLut(const QString& id)
+{
+    storeLuts(looks::withoutLibraryLut(storedLuts(), id));
+    emit textCatalogFavoritesChanged();
+}
+
+QVariantMap EditorController::clipLabelColors() const
+{
+    return looks::labelColors(m_project).toVariantMap();
+}
+
+bool EditorController::setClipLabelColor(const QString& id, const QString& color)
+{
+    const QString name = looks::colorName(color);
+    if (!color.isEmpty() && name.isEmpty())
+        return false;
+    if (!looks::labelTargetFree(m_project, id) || m_busy || clipBusy(id))
+        return false;
+    const QJsonObject present = looks::labelColors(m_project);
+    const QJsonObject table = looks::labelled(present, id, name);
+    if (table == present)
+        return true;
+    Project candidate = m_project;
+    looks::setLabelColors(candidate, table);
+    if (!commit(std::move(candidate), {},
+            EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))
+        return false;
+    // The timeline rows carry the label too; nothing else of the edit changed.
+    refreshLists();
+    emit clipColorsChanged();
+    emit historyChanged();
+    return true;
+}
+
+} // namespace tesk

@@ -1,0 +1,42 @@
+#include "editor/EditorController.h"
+
+#include "editor/Canvas/ColorLibrary.h"
+#include "editor/Canvas/ScreenColorPicker.h"
+
+#include <QSettings>
+#include <QTimer>
+
+namespace tesk {
+
+namespace {
+
+const QString& customColorsKey()
+{
+    static const QString key = QStringLiteral("appearance/customColors");
+    return key;
+}
+
+} // namespace
+
+void EditorController::pickScreenColor()
+{
+    auto* session = new ScreenColorSession(this, [this](const QString& color) { emit screenColorPicked(color); });
+    // The pick starts once the control that asked for it had time to close.
+    QTimer::singleShot(60, Qt::PreciseTimer, session, [session] { session->start(); });
+}
+
+QStringList EditorController::customColors() const
+{
+    return QSettings().value(customColorsKey()).toStringList();
+}
+
+void EditorController::saveCustomColor(const QString& color, bool remove)
+{
+    const QString name = looks::colorName(color);
+    if (name.isEmpty())
+        return;
+    QSettings().setValue(customColorsKey(), looks::savedCustomColors(customColors(), name, remove));
+    emit customColorsChanged();
+}
+
+} // namespace tesk
