@@ -12,14 +12,6 @@
 namespace tesk {
 namespace {
 
-QJsonArray keys(std::initializer_list<std::pair<qint64, double>> entries)
-{
-    QJsonArray array;
-    for (const auto& [time, value] : entries)
-        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    return array;
-}
-
 // Clips "a", "b", "c" … on lanes 0, 1, 2 …, each 0 to 4 s of the 1920 x 1080 asset.
 Project clips(int count)
 {
@@ -67,8 +59,8 @@ TEST(ClipAlignment, BoxesFollowTheContainFitScaleAndRotation)
 TEST(ClipAlignment, KeyframedPositionsGetAKeyAtThePlayheadInsideTheClip)
 {
     Project project = clips(1);
-    QJsonObject stored{
-        {QStringLiteral("x"), keys({{0, -100}, {2000, 100}})}, {QStringLiteral("y"), keys({{1000, 50}})}};
+    QJsonObject stored{{QStringLiteral("x"), test::keyframeTrack({{0, -100}, {2000, 100}})},
+        {QStringLiteral("y"), test::keyframeTrack({{1000, 50}})}};
     storeKeyframes(project.clips[0].transform.visual, stored);
     Project inside = project;
     ASSERT_TRUE(alignClips(inside, {0}, AlignVerb::CenterY, 1000));
@@ -76,14 +68,16 @@ TEST(ClipAlignment, KeyframedPositionsGetAKeyAtThePlayheadInsideTheClip)
     EXPECT_DOUBLE_EQ(moved.x, 0) << "the position the clip shows at the playhead";
     EXPECT_DOUBLE_EQ(moved.y, 0);
     const QJsonObject after = keyframesOf(moved.visual);
-    EXPECT_EQ(after.value("x").toArray(), keys({{0, -100}, {1000, 0}, {2000, 100}}));
-    EXPECT_EQ(after.value("y").toArray(), keys({{1000, 0}})) << "the key at the playhead is replaced";
+    EXPECT_EQ(after.value("x").toArray(), test::keyframeTrack({{0, -100}, {1000, 0}, {2000, 100}}));
+    EXPECT_EQ(after.value("y").toArray(), test::keyframeTrack({{1000, 0}})) << "the key at the playhead is replaced";
 
     Project unkeyedY = clips(1);
-    storeKeyframes(unkeyedY.clips[0].transform.visual, QJsonObject{{QStringLiteral("x"), keys({{0, 10}})}});
+    storeKeyframes(
+        unkeyedY.clips[0].transform.visual, QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{0, 10}})}});
     ASSERT_TRUE(alignClips(unkeyedY, {0}, AlignVerb::Top, 500));
     EXPECT_FALSE(keyframesOf(unkeyedY.clips[0].transform.visual).contains("y"));
-    EXPECT_EQ(keyframesOf(unkeyedY.clips[0].transform.visual).value("x").toArray(), keys({{0, 10}, {500, 10}}));
+    EXPECT_EQ(keyframesOf(unkeyedY.clips[0].transform.visual).value("x").toArray(),
+        test::keyframeTrack({{0, 10}, {500, 10}}));
 
     Project after4s = project;
     ASSERT_TRUE(alignClips(after4s, {0}, AlignVerb::CenterY, 6000));

@@ -113,10 +113,7 @@ TEST(GraphicShapes, KindsAndStickersHaveTheirSizes)
 TEST(GraphicShapes, StickersComeOnlyFromExistingLocalFiles)
 {
     QTemporaryDir folder;
-    QImage picture(1000, 500, QImage::Format_ARGB32);
-    picture.fill(Qt::yellow);
-    const QString path = folder.filePath(QStringLiteral("sun.png"));
-    ASSERT_TRUE(picture.save(path));
+    const QString path = test::savedPicture(folder, QStringLiteral("sun.png"), {1000, 500}, Qt::yellow);
     OpenedEditor editor(Timeline().clip("v", 0, 0, 20000).project);
     EXPECT_FALSE(editor->addGraphicClip("sticker", QUrl::fromLocalFile(folder.filePath("none.png"))));
     EXPECT_FALSE(editor->addGraphicClip("sticker", QUrl::fromLocalFile(folder.path())));

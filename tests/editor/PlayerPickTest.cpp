@@ -222,9 +222,7 @@ TEST(PlayerPick, AStillIsReadOnceAndAnUnreadableOneIsHitWhole)
     EXPECT_FALSE(picker.stills().contains(folder.filePath("missing.png")));
     EXPECT_EQ(picker.stills().totalCost(), 160 * 90 * 4 / 1024 + 1);
     // Replaced on disk by a fully opaque picture: the cached one still answers.
-    QImage opaque(160, 90, QImage::Format_ARGB32);
-    opaque.fill(Qt::blue);
-    ASSERT_TRUE(opaque.save(path));
+    test::savedPicture(folder, QStringLiteral("hole.png"), {160, 90}, Qt::blue);
     stack.clip(QStringLiteral("gone")).enabled = false;
     EXPECT_TRUE(hitIds(picker, stack.project, {100, 540}).isEmpty());
 }
@@ -232,10 +230,7 @@ TEST(PlayerPick, AStillIsReadOnceAndAnUnreadableOneIsHitWhole)
 TEST(PlayerPick, LargeStillsAreReadWithinTheTestBox)
 {
     QTemporaryDir folder;
-    QImage large(1600, 400, QImage::Format_ARGB32);
-    large.fill(Qt::green);
-    const QString path = folder.filePath(QStringLiteral("large.png"));
-    ASSERT_TRUE(large.save(path));
+    const QString path = test::savedPicture(folder, QStringLiteral("large.png"), {1600, 400}, Qt::green);
     PlayerPicker picker;
     EXPECT_EQ(picker.stillPicture(path).size(), QSize(384, 96));
     EXPECT_TRUE(picker.stillPicture(folder.path()).isNull()) << "a folder never reaches the reader";
