@@ -220,7 +220,7 @@ TEST(PlayerPick, AStillIsReadOnceAndAnUnreadableOneIsHitWhole)
         << "a picture that cannot be read is hit wherever its box is";
     ASSERT_TRUE(picker.stills().contains(path));
     EXPECT_FALSE(picker.stills().contains(folder.filePath("missing.png")));
-    EXPECT_EQ(picker.stills().totalCost(), 160 * 90 * 4 / 1024 + 1);
+    EXPECT_EQ(picker.stills().totalCost(), 384 * 216 * 4 / 1024 + 1) << "read at the largest size within 384 x 384";
     // Replaced on disk by a fully opaque picture: the cached one still answers.
     test::savedPicture(folder, QStringLiteral("hole.png"), {160, 90}, Qt::blue);
     stack.clip(QStringLiteral("gone")).enabled = false;
@@ -312,9 +312,9 @@ TEST(PlayerPickController, AClickSelectsAndCyclesAndAMissLeavesEverythingAlone)
     EXPECT_EQ(editor->selectPlayerLayer(900, 540, true), 0);
     EXPECT_EQ(editor->selectPlayerLayer(900, 540, true), 1);
     EXPECT_EQ(editor->selectPlayerLayer(600, 540, false, true), 0) << "only the low clip lies here";
-    EXPECT_EQ(editor->selectedClipIndexList(), (QList<int>{1, 0}));
+    EXPECT_EQ(editor->selectedClipIndexList(), (QList<int>{0, 1}));
     EXPECT_EQ(editor->selectPlayerLayer(10, 10), -1);
-    EXPECT_EQ(editor->selectedClipIndexList(), (QList<int>{1, 0})) << "a miss keeps the selection";
+    EXPECT_EQ(editor->selectedClipIndexList(), (QList<int>{0, 1})) << "a miss keeps the selection";
     EXPECT_EQ(editor->selectPlayerLayer(std::nan(""), 10), -1);
 }
 
