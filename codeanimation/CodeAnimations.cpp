@@ -14,4 +14,11 @@ void CodeAnimations::flushDraft()
 {
 }
 
+QImage CodeAnimations::frame(const QString& clipId) const
+{
+    // No clip has a renderer yet.
+    Q_UNUSED(clipId);
+    return {};
+}
+
 } // namespace tesk

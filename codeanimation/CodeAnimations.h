@@ -2,7 +2,9 @@
 
 #include "codeanimation/CodeAnimationHost.h"
 
+#include <QImage>
 #include <QObject>
+#include <QString>
 
 namespace tesk {
 
@@ -17,6 +19,8 @@ public:
 
     // Commits a pending source edit of the current clip; nothing without one.
     void flushDraft();
+    // The last frame the clip's renderer produced; null while it has no renderer or no frame.
+    QImage frame(const QString& clipId) const;
 
 private:
     CodeAnimationHost& m_host;

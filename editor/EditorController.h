@@ -25,6 +25,8 @@
 #include "services/ResourceClient.h"
 
 #include "editor/Canvas/CanvasState.h"
+#include "editor/Canvas/GraphicShapes.h"
+#include "editor/Canvas/PlayerPick.h"
 #include "editor/Export/ExportState.h"
 #include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
@@ -183,6 +185,10 @@ class EditorController : public QObject,
     Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
     Q_PROPERTY(bool presentationActive READ isPresentationActive NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap previewTransform READ previewTransform NOTIFY previewChanged)
+    Q_PROPERTY(QVariantMap playerSelection READ playerSelection NOTIFY playerSelectionChanged)
+    Q_PROPERTY(bool graphicEditing READ isGraphicEditing WRITE setGraphicEditing NOTIFY selectionChanged)
+    Q_PROPERTY(bool graphicDrawing READ isGraphicDrawing WRITE setGraphicDrawing NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantList graphicDraft READ graphicDraft WRITE setGraphicDraft NOTIFY selectionChanged)
 
     // ---- Selection and main track ----
     Q_PROPERTY(QVariantMap selectionInfo READ selectionInfo NOTIFY selectionChanged)
@@ -368,15 +374,6 @@ public:
     // builds a feature replaces its members here.
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
-    // Picking a layer on the player canvas: nothing is hit yet.
-    Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle, bool additive)
-    {
-        Q_UNUSED(x);
-        Q_UNUSED(y);
-        Q_UNUSED(cycle);
-        Q_UNUSED(additive);
-        return -1;
-    }
     // Beauty targets: none can be selected yet, so there is nothing to clear.
     Q_INVOKABLE void clearBeautySelection() { }
     // Beauty retouching: no face or body is found, so none is listed and no values show.
@@ -734,6 +731,28 @@ public:
     bool isPresentationActive() const;
     // The plain picture's placement at the preview position.
     QVariantMap previewTransform() const;
+    // A click on the canvas at (x, y) canvas pixels selects the clip whose picture is under it,
+    // looking through transparent parts; `cycle` steps on to the clip beneath the one selected,
+    // `additive` adds to the selection. The selected index, or -1 when nothing was hit.
+    Q_INVOKABLE int selectPlayerLayer(double x, double y, bool cycle = false, bool additive = false);
+    // The gizmo's box of the first selected clip at the preview position; empty when it is not shown.
+    QVariantMap playerSelection() const;
+    // Moves the selected layers to a canvas edge or centre, or spreads three or more clips evenly
+    // ("left", "centerX", "right", "top", "centerY", "bottom", "distributeX", "distributeY").
+    Q_INVOKABLE bool alignSelectedClips(const QString& action);
+    // Shapes and stickers as graphic clips on the text lanes; "custom" starts the pen tool.
+    Q_INVOKABLE bool addGraphicClip(const QString& kind, const QUrl& path = QUrl(), qlonglong start = -1);
+    // A pen click at (x, y) canvas fractions, or with `close` the polygon finished from the points so far.
+    Q_INVOKABLE bool addGraphicDraftPoint(double x, double y, bool close = false);
+    Q_INVOKABLE void cancelGraphicDraft();
+    // Moves vertex `index` of the one selected free polygon; a drag ends with `finish`, one undo step.
+    Q_INVOKABLE bool setGraphicPoint(int index, double x, double y, bool finish = true);
+    bool isGraphicEditing() const { return m_graphicPen.editing; }
+    void setGraphicEditing(bool on);
+    bool isGraphicDrawing() const { return m_graphicPen.drawing; }
+    void setGraphicDrawing(bool on);
+    QVariantList graphicDraft() const { return draftVariants(m_graphicPen.draft); }
+    void setGraphicDraft(const QVariantList& points);
 
     // ---- Speech and music services ----
     void startSeparation(const std::shared_ptr<ClipOperation>& op);
@@ -1407,6 +1426,9 @@ private:
     std::unique_ptr<platform::FileManager> m_fileManager;
     // Processed monitor layers by "id|path", cost in KiB: what canvas clicks hit-test.
     QCache<QString, QImage> m_layerEffectCache{131072};
+    // Canvas clicks: the still pictures they read and the layers of the last time they tested.
+    PlayerPicker m_playerPicker;
+    GraphicPenState m_graphicPen;
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
     // Destroyed first of all members, so the monitor lets go before anything else goes.

@@ -9,14 +9,6 @@
 namespace tesk {
 namespace {
 
-QJsonArray track(std::initializer_list<std::pair<qint64, double>> keys)
-{
-    QJsonArray array;
-    for (const auto& [time, value] : keys)
-        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    return array;
-}
-
 QJsonObject keysOf(const Clip& clip)
 {
     return clip.transform.visual.value(QLatin1String("keys")).toObject();
@@ -56,16 +48,17 @@ struct WriteRow {
 TEST(ClipTransformEdit, WritesFieldsVisualKeysAndKeyframes)
 {
     const QJsonObject keyedX{
-        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), track({{1000, 0}, {3000, 100}})}}}};
+        {QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{1000, 0}, {3000, 100}})}}}};
     const QJsonObject corners{{QStringLiteral("radiusTL"), 4}, {QStringLiteral("radiusBR"), 6}};
     const WriteRow rows[] = {
         {"plainRotation", {}, true, {{"rotation", 30}}, 500, true, 1, 1, 0, 30, {}},
         {"rotationGivenAsText", {}, true, {{"rotation", "15"}}, 500, true, 1, 1, 0, 15, {}},
         {"keyInsertedAtTheSourceTime", keyedX, true, {{"x", 40}}, 1000, true, 1, 1, 40, 0,
             {{QStringLiteral("keys"),
-                QJsonObject{{QStringLiteral("x"), track({{1000, 0}, {2000, 40}, {3000, 100}})}}}}},
+                QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{1000, 0}, {2000, 40}, {3000, 100}})}}}}},
         {"keyReplacedAtExactlyThatTime", keyedX, true, {{"x", 70}}, 2000, true, 1, 1, 70, 0,
-            {{QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), track({{1000, 0}, {3000, 70}})}}}}},
+            {{QStringLiteral("keys"),
+                QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{1000, 0}, {3000, 70}})}}}}},
         {"outsideTheClipOnlyThePlainValue", keyedX, true, {{"x", 70}}, 6000, true, 1, 1, 70, 0, keyedX},
         {"uniformScaleYAloneSetsBoth", {}, true, {{"scaleY", 2}}, 0, true, 2, 2, 0, 0, {}},
         {"uniformBothTakeScaleX", {}, true, {{"scaleX", 3}, {"scaleY", 2}}, 0, true, 3, 3, 0, 0, {}},
@@ -106,13 +99,14 @@ TEST(ClipTransformEdit, UniformScaleAndRadiusKeyTheirFollowers)
     Project project = threeClips();
     ClipTransform& t = project.clips[0].transform;
     t.visual.insert(QStringLiteral("keys"),
-        QJsonObject{{QStringLiteral("scaleY"), track({{1000, 1}})}, {QStringLiteral("radiusTL"), track({{1000, 0}})}});
+        QJsonObject{{QStringLiteral("scaleY"), test::keyframeTrack({{1000, 1}})},
+            {QStringLiteral("radiusTL"), test::keyframeTrack({{1000, 0}})}});
     ASSERT_TRUE(editClipTransforms(project, request({{"scaleX", 2}, {"radius", 9}}, 1000)).accepted);
     const QJsonObject keys = keysOf(project.clips[0]);
     // Playhead 1 s is source time 2 s; scaleY follows scaleX and is keyed too.
-    EXPECT_EQ(keys.value(QLatin1String("scaleY")).toArray(), track({{1000, 1}, {2000, 2}}));
+    EXPECT_EQ(keys.value(QLatin1String("scaleY")).toArray(), test::keyframeTrack({{1000, 1}, {2000, 2}}));
     // A corner without a stored value takes the radius.
-    EXPECT_EQ(keys.value(QLatin1String("radiusTL")).toArray(), track({{1000, 0}, {2000, 9}}));
+    EXPECT_EQ(keys.value(QLatin1String("radiusTL")).toArray(), test::keyframeTrack({{1000, 0}, {2000, 9}}));
 }
 
 struct RefusalRow {
@@ -165,7 +159,8 @@ TEST(ClipTransformEdit, TrackedMaskPointLandsWhereItWasDropped)
         ClipTransform& t = project.clips[0].transform;
         t.visual.insert(prefix + QStringLiteral("Enabled"), true);
         t.visual.insert(prefix + QStringLiteral("Tracking"),
-            QJsonObject{{QStringLiteral("s1"), QJsonObject{{QStringLiteral("x"), track({{1000, 0}, {3000, 20}})}}}});
+            QJsonObject{{QStringLiteral("s1"),
+                QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{1000, 0}, {3000, 20}})}}}});
         const QString key = prefix + QStringLiteral(":s1:x");
         // Playhead 1 s: source time 2000, tracked offset 10.
         ASSERT_TRUE(editClipTransforms(project, request({{key, 30}}, 1000)).accepted);
@@ -184,7 +179,7 @@ TEST(ClipTransformEdit, RemovingTheSecondOfThreeHslColoursMovesTheThird)
         v.insert(QStringLiteral("gradeHsl%1Hue").arg(i), 10 * (i + 1));
         v.insert(QStringLiteral("gradeHsl%1Sat").arg(i), 20 * (i + 1));
     }
-    v.insert(QStringLiteral("keys"), QJsonObject{{QStringLiteral("gradeHsl2Light"), track({{1000, 7}})}});
+    v.insert(QStringLiteral("keys"), QJsonObject{{QStringLiteral("gradeHsl2Light"), test::keyframeTrack({{1000, 7}})}});
     ASSERT_TRUE(editClipTransforms(project, request({{"gradeHslColors", QVariantList{0, 60}}}, 0)).accepted);
     const QJsonObject& after = project.clips[0].transform.visual;
     EXPECT_EQ(after.value(QLatin1String("gradeHslColors")).toArray(), (QJsonArray{0, 60}));
@@ -194,7 +189,7 @@ TEST(ClipTransformEdit, RemovingTheSecondOfThreeHslColoursMovesTheThird)
     EXPECT_FALSE(after.contains(QLatin1String("gradeHsl2Hue")));
     EXPECT_FALSE(after.contains(QLatin1String("gradeHsl2Sat")));
     const QJsonObject keys = keysOf(project.clips[0]);
-    EXPECT_EQ(keys.value(QLatin1String("gradeHsl1Light")).toArray(), track({{1000, 7}}));
+    EXPECT_EQ(keys.value(QLatin1String("gradeHsl1Light")).toArray(), test::keyframeTrack({{1000, 7}}));
     EXPECT_FALSE(keys.contains(QLatin1String("gradeHsl2Light")));
 }
 
@@ -247,8 +242,8 @@ TEST(ClipTransformEdit, CombinedPathMovesClipsAndTexts)
     text.id = QStringLiteral("t");
     text.startMs = 500;
     text.durationMs = 2000;
-    text.transform.visual.insert(
-        QStringLiteral("keys"), QJsonObject{{QStringLiteral("textOpacity"), track({{0, 100}, {1000, 80}})}});
+    text.transform.visual.insert(QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("textOpacity"), test::keyframeTrack({{0, 100}, {1000, 80}})}});
     project.texts = {text};
     ASSERT_TRUE(editCombinedTransforms(project, {0}, {QStringLiteral("t")}, {{"x", 12}, {"opacity", 50}}, 1000));
     EXPECT_DOUBLE_EQ(project.clips[0].transform.x, 12);
@@ -257,7 +252,7 @@ TEST(ClipTransformEdit, CombinedPathMovesClipsAndTexts)
     EXPECT_EQ(project.texts[0].transform.visual.value(QLatin1String("textOpacity")).toDouble(), 50);
     EXPECT_EQ(
         project.texts[0].transform.visual.value(QLatin1String("keys")).toObject().value(QLatin1String("textOpacity")),
-        track({{0, 100}, {500, 50}, {1000, 80}}));
+        test::keyframeTrack({{0, 100}, {500, 50}, {1000, 80}}));
     Project untouched = threeClips();
     EXPECT_FALSE(editCombinedTransforms(untouched, {0}, {}, {{"blendMode", 2}}, 0));
     EXPECT_FALSE(editCombinedTransforms(untouched, {0}, {}, {{"x", "a"}}, 0));
@@ -268,7 +263,7 @@ TEST(ClipTransformEdit, MappedTransformsShareMatteListsAndNameMixedKeys)
     ClipTransform t;
     const QJsonArray shapes{QJsonObject{{QStringLiteral("id"), "s1"}, {QStringLiteral("type"), "rect"}}};
     t.visual.insert(QStringLiteral("maskShapes"), shapes);
-    t.visual.insert(QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), track({{0, 1}})}});
+    t.visual.insert(QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{0, 1}})}});
     t.visual.insert(QStringLiteral("maskTracking"), QJsonObject{});
     const QVariantMap a = mapTransform(t);
     EXPECT_FALSE(a.contains(QStringLiteral("keys")));

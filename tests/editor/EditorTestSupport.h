@@ -4,8 +4,12 @@
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QResource>
@@ -14,11 +18,36 @@
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace tesk {
+
+namespace test {
+
+// A keyframe array of {time, value} entries, in the order given.
+inline QJsonArray keyframeTrack(std::initializer_list<std::pair<qint64, double>> keys)
+{
+    QJsonArray array;
+    for (const auto& [time, value] : keys)
+        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
+    return array;
+}
+
+// A picture of one colour saved as a PNG file `name` in `folder`; its path.
+inline QString savedPicture(const QTemporaryDir& folder, const QString& name, QSize size, const QColor& colour)
+{
+    QImage picture(size, QImage::Format_ARGB32);
+    picture.fill(colour);
+    const QString path = folder.filePath(name);
+    EXPECT_TRUE(picture.save(path));
+    return path;
+}
+
+} // namespace test
 
 // A controller on a projects home of its own.
 struct EditorFixture {

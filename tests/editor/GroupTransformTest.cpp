@@ -12,14 +12,6 @@
 namespace tesk {
 namespace {
 
-QJsonArray track(std::initializer_list<std::pair<qint64, double>> keys)
-{
-    QJsonArray array;
-    for (const auto& [time, value] : keys)
-        array.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
-    return array;
-}
-
 // Three 4 s clips end to end (the third audio only) and a text clip "t" over the first 2 s.
 Project layers()
 {
@@ -113,19 +105,19 @@ TEST(GroupTransform, ScaleAndTurnAboutTheBoxCentreKeepTheLayout)
 TEST(GroupTransform, ActiveClipsGetKeysTextsNever)
 {
     Project project = layers();
-    project.clips[0].transform.visual.insert(
-        QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), track({{0, 0}, {1000, 0}, {3000, 0}})}});
+    project.clips[0].transform.visual.insert(QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{0, 0}, {1000, 0}, {3000, 0}})}});
     project.texts[0].transform.visual.insert(
-        QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), track({{0, 0}})}});
+        QStringLiteral("keys"), QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{0, 0}})}});
     const QList<SelectionTransformEntry> entries
         = selectionTransformEntries(project, {{0, 1}, {}, {QStringLiteral("t")}}, 1000);
     ASSERT_TRUE(transformedSelection(project, entries, QPointF(960, 540), 1, 0, 40, 10));
     const QJsonObject keys = project.clips[0].transform.visual.value(QLatin1String("keys")).toObject();
-    EXPECT_EQ(keys.value(QLatin1String("x")).toArray(), track({{0, 0}, {1000, 40}, {3000, 0}}));
+    EXPECT_EQ(keys.value(QLatin1String("x")).toArray(), test::keyframeTrack({{0, 0}, {1000, 40}, {3000, 0}}));
     EXPECT_FALSE(keys.contains(QLatin1String("y")));
     EXPECT_DOUBLE_EQ(project.clips[0].transform.y, 10);
     EXPECT_EQ(project.texts[0].transform.visual.value(QLatin1String("keys")).toObject().value(QLatin1String("x")),
-        track({{0, 0}}));
+        test::keyframeTrack({{0, 0}}));
 }
 
 TEST(GroupTransform, AGestureRecordsOneUndoPoint)

@@ -35,6 +35,10 @@ QtObject {
     property real audioLevelRight: -60
     property string selectedEffect: ""
     property bool canAddClipKeyframe: false
+    property var playerSelection: ({})
+    property bool graphicEditing: false
+    property bool graphicDrawing: false
+    property var graphicDraft: []
     property var clips: []
     property var musicClips: []
     property var textTrackRows: []
@@ -278,6 +282,11 @@ QtObject {
     function toggleClipKeyframes(group) { return record("toggleClipKeyframes", arguments) === true }
     function resetClipProperties(group) { return record("resetClipProperties", arguments) === true }
     function addAdjustmentClip(start) { return record("addAdjustmentClip", arguments) === true }
+    function alignSelectedClips(action) { return record("alignSelectedClips", arguments) === true }
+    function addGraphicClip(kind, path, start) { return record("addGraphicClip", arguments) === true }
+    function addGraphicDraftPoint(x, y, close) { return record("addGraphicDraftPoint", arguments) === true }
+    function cancelGraphicDraft() { return record("cancelGraphicDraft", arguments) }
+    function setGraphicPoint(index, x, y, finish) { return record("setGraphicPoint", arguments) === true }
     // Read inside bindings, so it answers without recording: a test's list, else none.
     function adjustmentPresets() { return answers.adjustmentPresets || [] }
     function saveAdjustmentPreset(name) { return record("saveAdjustmentPreset", arguments) }
@@ -521,6 +530,10 @@ QtObject {
         audioLevelRight: -60,
         selectedEffect: "",
         canAddClipKeyframe: false,
+        playerSelection: {},
+        graphicEditing: false,
+        graphicDrawing: false,
+        graphicDraft: [],
         clips: [],
         musicClips: [],
         textTrackRows: [],
