@@ -141,7 +141,7 @@ void EditorController::musicGenerated(const MusicContext& context, const QString
     withAsset.library.insert(
         asset.id, QJsonObject{{QStringLiteral("name"), speech::generatedMusicName(context.caption)}});
 
-    std::optional<Project> timeline = clipJobTimeline(withAsset, context.timelineId);
+    std::optional<Project> timeline = speech::jobTimeline(withAsset, context.timelineId);
     if (!timeline) {
         emit error(notPlaced);
         return;
@@ -330,7 +330,7 @@ void EditorController::applyExtractedStem(
         return;
     }
     const QString notPlaced = translated(QStringLiteral("声部无法加入时间线，已保存在 %1"), {path});
-    std::optional<Project> target = clipJobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
     if (!target || target->assets.size() >= kMaxProjectAssets) {
         finishClipOperation(op, notPlaced, true);
         return;

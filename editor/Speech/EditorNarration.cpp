@@ -139,7 +139,7 @@ void EditorController::placeNarration(const std::shared_ptr<ClipOperation>& op, 
         keep("朗读已保存在 %1，请切回来源时间线后导入");
         return;
     }
-    std::optional<Project> target = clipJobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
     if (!target) {
         keep("朗读已保存在 %1");
         return;

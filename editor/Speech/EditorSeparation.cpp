@@ -342,7 +342,7 @@ void EditorController::applySeparatedResult(
             [this, op, path, videoMerged, fullLength] { applySeparatedResult(op, path, videoMerged, fullLength); });
         return;
     }
-    std::optional<Project> target = clipJobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
     if (!target) {
         finishClipOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, false);
         return;

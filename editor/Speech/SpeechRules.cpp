@@ -294,6 +294,17 @@ QString generatedMusicName(const QString& caption)
     return translated(QStringLiteral("生成音乐 · %1"), {caption.simplified().left(kNameChars)});
 }
 
+std::optional<Project> jobTimeline(const Project& current, const QString& timelineId)
+{
+    std::optional<Project> target = clipJobTimeline(current, timelineId);
+    if (target && current.timelineId != timelineId) {
+        target->otherTimelines.removeIf([&timelineId](const QJsonObject& snapshot) {
+            return snapshot.value(QStringLiteral("timelineId")).toString() == timelineId;
+        });
+    }
+    return target;
+}
+
 bool placeOnNewLane(Project& project, MusicClip clip)
 {
     if (project.audioLaneCount >= placement::kMaxLanes)

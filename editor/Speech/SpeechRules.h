@@ -103,6 +103,11 @@ QString musicFailure(const QString& message, const QString& modelFailure);
 // for an empty caption.
 QString generatedMusicName(const QString& caption);
 
+// The project a job's result goes into: a copy of `current` showing timeline `timelineId`,
+// restored from its snapshot when that timeline is in the background (and that snapshot left
+// out, so the copy is valid on its own). None when the timeline is gone or does not restore.
+std::optional<Project> jobTimeline(const Project& current, const QString& timelineId);
+
 // Adds a new audio lane at the end of `project`'s timeline (visible only, last in the track
 // order) and `clip` on it. The main track gets explicit starts first. False when 32 audio
 // lanes exist already.

@@ -36,7 +36,8 @@ protected:
         tone = test::speechTone(4);
         result = test::speechTone(2);
         png = testing::MediaFixtures::png();
-        ASSERT_FALSE(tone.isEmpty() || result.isEmpty() || png.isEmpty());
+        importable = testing::MediaFixtures::wav();
+        ASSERT_FALSE(tone.isEmpty() || result.isEmpty() || png.isEmpty() || importable.isEmpty());
     }
 
     // The service makes every music job "mus-1", whose status `status` gives.
@@ -56,6 +57,8 @@ protected:
     QString tone;
     QString result;
     QString png;
+    // A file an import can bring in while ffmpeg is held.
+    QString importable;
 };
 
 TEST_F(MusicJobs, AGenerationLandsOnANewLaneAtThePlayheadOfItsStart)
@@ -108,8 +111,10 @@ TEST_F(MusicJobs, AGenerationForATimelineInTheBackgroundLandsInItsSnapshot)
     ASSERT_TRUE(editor().addTimeline());
     const Project active = current();
     QSignalSpy done(&editor(), &EditorController::taskCompleted);
+    QSignalSpy errors(&editor(), &EditorController::error);
     release = true;
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 30000))
+        << (errors.isEmpty() ? std::string() : errors.first().first().toString().toStdString());
     const Project after = current();
     EXPECT_EQ(after.timelineId, active.timelineId);
     EXPECT_TRUE(after.music == active.music);
@@ -144,12 +149,19 @@ TEST_F(MusicJobs, AResultThatCannotBePlacedKeepsItsFileAndSaysSo)
                                   .lasting(1000)
                                   .rate(30)
                                   .sound();
+        // Every lane holds a clip, so that none is dropped as empty.
+        for (int lane = 1; lane < row.audioLanes; ++lane) {
+            MusicClip clip = test::musicClip(QStringLiteral("m"), 0, 1000, 0);
+            clip.lane = lane;
+            project.music << clip;
+        }
         project.audioLaneCount = row.audioLanes;
         open(project);
         const Project before = current();
         QSignalSpy errors(&editor(), &EditorController::error);
         ASSERT_TRUE(editor().generateMusic(simple(QStringLiteral("rain")), {}, {})) << row.reason;
-        ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }, 30000)) << row.reason;
+        ASSERT_TRUE(waitUntil([&] { return errors.count() >= 1; }, 30000)) << row.reason;
+        ASSERT_EQ(errors.count(), 1) << errors.last().first().toString().toStdString();
         const QStringList files = QDir(generatedFolder()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1) << row.reason;
         const QString path = generatedFolder() + QLatin1Char('/') + files.first();
@@ -353,15 +365,19 @@ TEST_F(MusicJobs, AStemWaitsWhileTheEditorIsBusy)
     const QByteArray real = platform::ffmpegExecutable().toLocal8Bit();
     test::FakeFfmpeg fake("while [ ! -e '" + gate.filePath("import").toLocal8Bit() + "' ]; do sleep 0.05; done\nexec '"
         + real + "' \"$@\"");
-    editor().importVideos({QUrl::fromLocalFile(result)});
+    editor().importVideos({QUrl::fromLocalFile(importable)});
     ASSERT_TRUE(editor().isBusy());
-    const qsizetype before = current().music.size();
+    const auto stems = [this] {
+        const Project project = current();
+        return std::count_if(project.music.cbegin(), project.music.cend(),
+            [&](const MusicClip& clip) { return project.asset(clip.assetId)->path.startsWith(generatedFolder()); });
+    };
     release = true;
     ASSERT_TRUE(waitUntil([this] { return stageOf(QStringLiteral("a")) == QStringLiteral("等待应用"); }, 30000));
-    EXPECT_EQ(current().music.size(), before);
+    EXPECT_EQ(stems(), 0);
     test::writeFile(gate.filePath("import"), "go");
     ASSERT_TRUE(idle(QStringLiteral("a")));
-    EXPECT_EQ(current().music.size(), before + 1);
+    EXPECT_EQ(stems(), 1);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ namespace {
 using test::FakeHttpServer;
 using test::waitUntil;
 
-// Texts "t1" over [0, 2000) and "t2" over [500, 2500) on text lane 0; a 4 s tone "m" as audio
+// Texts "t1" over [0, 2000) on text lane 0 and "t2" over [500, 2500) on text lane 1; a 4 s tone "m" as audio
 // clip "mc" at 10 s on lane 0; a video "v" as main clip "c".
 Project narrationProject(const QString& tone, const QString& video)
 {
@@ -29,9 +29,10 @@ Project narrationProject(const QString& tone, const QString& video)
         text.durationMs = 2000;
         text.enabled = true;
         text.fontSize = 48;
+        text.lane = int(project.texts.size());
         project.texts << text;
+        project.textTracks << TrackState{};
     }
-    project.textTracks << TrackState{};
     return project;
 }
 

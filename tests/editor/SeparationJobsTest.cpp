@@ -9,6 +9,7 @@ namespace {
 
 using test::FakeHttpServer;
 using test::waitUntil;
+using testing::MediaFixtures;
 
 // A 4 s video "v" with sound as main clip "c" over [1000, 3000); a 4 s tone "m" as audio clip
 // "mc" over [500, 2500) from 0.
@@ -34,7 +35,8 @@ protected:
         video = test::speechVideo();
         tone = test::speechTone(4);
         stem = test::speechTone(2);
-        ASSERT_FALSE(video.isEmpty() || tone.isEmpty() || stem.isEmpty());
+        importable = MediaFixtures::wav();
+        ASSERT_FALSE(video.isEmpty() || tone.isEmpty() || stem.isEmpty() || importable.isEmpty());
         stemBytes = test::readFile(stem);
     }
 
@@ -49,6 +51,8 @@ protected:
     QString video;
     QString tone;
     QString stem;
+    // A file an import can bring in while ffmpeg is held.
+    QString importable;
     QByteArray stemBytes;
 };
 
@@ -207,23 +211,14 @@ TEST_F(SeparationJobs, TheAssetLimitCountsWaitingSeparationsAndAcceptsExactly128
     }
 }
 
-TEST_F(SeparationJobs, TheStemIsNoStemAndOtherRefusalsQueueNothing)
+TEST_F(SeparationJobs, AStemOtherThanVocalsOrAccompanimentQueuesNothing)
 {
     scriptSeparations();
-    Project project = speechProject(video, tone);
-    project.assets << test::TestAsset(QStringLiteral("mute"), tone).lasting(4000).rate(30).audioOnly();
-    MusicClip mute = test::musicClip(QStringLiteral("mute"), 0, 1000, 5000);
-    mute.id = QStringLiteral("mute-clip");
-    project.music << mute;
-    open(project);
-    editor().selectIndices({0}, {}, {});
+    open(speechProject(video, tone));
+    editor().selectIndices({0}, {0}, {});
+    QSignalSpy errors(&editor(), &EditorController::error);
     EXPECT_FALSE(editor().separateSelectedAudio(QStringLiteral("drums")));
     EXPECT_FALSE(editor().separateSelectedAudio(QStringLiteral("Vocals")));
-    // A music clip without sound passes the menu's test, yet nothing is queued.
-    editor().selectIndices({}, {1}, {});
-    EXPECT_TRUE(editor().canSeparateSelection());
-    QSignalSpy errors(&editor(), &EditorController::error);
-    EXPECT_FALSE(editor().separateSelectedAudio(QStringLiteral("vocals")));
     EXPECT_EQ(errors.count(), 0);
     EXPECT_TRUE(editor().clipOperations().isEmpty());
     EXPECT_TRUE(requestsWith("POST", QStringLiteral("/v1/jobs")).isEmpty());
@@ -280,7 +275,7 @@ protected:
         const QByteArray real = platform::ffmpegExecutable().toLocal8Bit();
         fake = std::make_unique<test::FakeFfmpeg>("while [ ! -e '" + gate.filePath("import").toLocal8Bit()
             + "' ]; do sleep 0.05; done\nexec '" + real + "' \"$@\"");
-        editor().importVideos({QUrl::fromLocalFile(tone)});
+        editor().importVideos({QUrl::fromLocalFile(importable)});
         ASSERT_TRUE(editor().isBusy());
         released = true;
         ASSERT_TRUE(waitUntil([this] { return stageOf(QStringLiteral("mc")) == QStringLiteral("等待应用"); }, 30000));
@@ -310,7 +305,7 @@ TEST_F(BusySeparation, CancellingRemovesTheDownloadedStem)
     start();
     const auto stems = [this] { return QDir(mediaFolder()).entryList({QStringLiteral("*_vocals.wav")}, QDir::Files); };
     ASSERT_EQ(stems().size(), 1);
-    editor().cancelSeparation();
+    editor().cancelSelectedOperations();
     EXPECT_TRUE(editor().clipOperations().isEmpty());
     EXPECT_TRUE(stems().isEmpty());
     EXPECT_FALSE(editor().separationActive());

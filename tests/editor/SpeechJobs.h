@@ -106,7 +106,7 @@ protected:
         server.on("GET", QStringLiteral("/v1/jobs/") + job,
             [status](const FakeHttpServer::Request&) { return FakeHttpServer::Reply::json(status()); });
         FakeHttpServer::Reply download = FakeHttpServer::Reply::bytes(result);
-        download.headers.append({"X-Tesk-Duration-Ms", "2000"});
+        download.headers.append(qMakePair(QByteArray("X-Tesk-Duration-Ms"), QByteArray("2000")));
         server.on("GET", resultPath, download);
     }
 
