@@ -24,30 +24,6 @@ constexpr int kBusyRetryMs = 100;
 // A source file of no more than a WAV header holds no sound.
 constexpr qint64 kWavHeaderBytes = 44;
 
-// An audio-only asset of a generated file.
-Asset generatedAsset(const QString& path, qint64 durationMs)
-{
-    Asset asset;
-    asset.id = newId();
-    asset.path = path;
-    asset.durationMs = durationMs;
-    asset.hasAudio = true;
-    asset.audioOnly = true;
-    asset.frameRate = 30;
-    return asset;
-}
-
-MusicClip generatedClip(const QString& assetId, qint64 startMs, qint64 lengthMs)
-{
-    MusicClip clip;
-    clip.id = newId();
-    clip.assetId = assetId;
-    clip.startMs = startMs;
-    clip.outMs = lengthMs;
-    clip.volume = 1.0;
-    return clip;
-}
-
 bool writeScript(const QString& path, const QString& text)
 {
     QSaveFile file(path);
@@ -136,7 +112,7 @@ void EditorController::musicGenerated(const MusicContext& context, const QString
         return;
     }
     Project withAsset = m_project;
-    const Asset asset = generatedAsset(path, durationMs);
+    const Asset asset = speech::generatedAsset(path, durationMs);
     withAsset.assets.append(asset);
     withAsset.library.insert(
         asset.id, QJsonObject{{QStringLiteral("name"), speech::generatedMusicName(context.caption)}});
@@ -148,7 +124,8 @@ void EditorController::musicGenerated(const MusicContext& context, const QString
     }
     Project result = withAsset;
     Project placedTimeline = *timeline;
-    bool placed = speech::placeOnNewLane(placedTimeline, generatedClip(asset.id, context.playheadMs, durationMs))
+    bool placed
+        = speech::placeOnNewLane(placedTimeline, speech::generatedClip(asset.id, context.playheadMs, durationMs))
         && placedTimeline.valid();
     if (placed)
         result = context.timelineId == withAsset.timelineId ? placedTimeline
@@ -339,11 +316,12 @@ void EditorController::applyExtractedStem(
     const QJsonValue sourceName = edited.library.value(op->assetId).toObject().value(QStringLiteral("name"));
     const QString base
         = sourceName.isString() ? sourceName.toString() : QFileInfo(op->assetSnapshot.path).completeBaseName();
-    const Asset asset = generatedAsset(path, durationMs);
+    const Asset asset = speech::generatedAsset(path, durationMs);
     edited.assets.append(asset);
     edited.library.insert(asset.id, QJsonObject{{QStringLiteral("name"), base + QStringLiteral(" · ") + op->name}});
     const qint64 start = op->music ? op->musicSnapshot.startMs : op->clipSnapshot.startMs;
-    if (!speech::placeOnNewLane(edited, generatedClip(asset.id, start, std::min(durationMs, op->outMs - op->inMs)))) {
+    if (!speech::placeOnNewLane(
+            edited, speech::generatedClip(asset.id, start, std::min(durationMs, op->outMs - op->inMs)))) {
         finishClipOperation(op, notPlaced, true);
         return;
     }

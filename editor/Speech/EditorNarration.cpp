@@ -152,13 +152,7 @@ void EditorController::placeNarration(const std::shared_ptr<ClipOperation>& op, 
         return;
     }
 
-    Asset asset;
-    asset.id = newId();
-    asset.path = path;
-    asset.durationMs = durationMs;
-    asset.hasAudio = true;
-    asset.audioOnly = true;
-    asset.frameRate = 30;
+    const Asset asset = speech::generatedAsset(path, durationMs);
     edited.assets.append(asset);
     edited.library.insert(asset.id,
         QJsonObject{
@@ -169,12 +163,7 @@ void EditorController::placeNarration(const std::shared_ptr<ClipOperation>& op, 
         keep("音频轨道已满；朗读保存在 %1");
         return;
     }
-    MusicClip clip;
-    clip.id = newId();
-    clip.assetId = asset.id;
-    clip.startMs = text.startMs;
-    clip.outMs = durationMs;
-    clip.volume = 1.0;
+    MusicClip clip = speech::generatedClip(asset.id, text.startMs, durationMs);
     clip.lane = *lane == edited.audioLaneCount ? speech::addAudioLane(edited) : *lane;
     edited.music.append(clip);
     if (!edited.valid()) {

@@ -221,6 +221,29 @@ int addAudioLane(Project& project)
     return lane;
 }
 
+Asset generatedAsset(const QString& path, qint64 durationMs)
+{
+    Asset asset;
+    asset.id = newId();
+    asset.path = path;
+    asset.durationMs = durationMs;
+    asset.hasAudio = true;
+    asset.audioOnly = true;
+    asset.frameRate = 30;
+    return asset;
+}
+
+MusicClip generatedClip(const QString& assetId, qint64 startMs, qint64 lengthMs)
+{
+    MusicClip clip;
+    clip.id = newId();
+    clip.assetId = assetId;
+    clip.startMs = startMs;
+    clip.outMs = lengthMs;
+    clip.volume = 1.0;
+    return clip;
+}
+
 QString narrationName(const QString& text)
 {
     return translated(QStringLiteral("朗读")) + QStringLiteral(" · ") + text.simplified().left(kNameChars);

@@ -81,6 +81,11 @@ std::optional<int> narrationLane(const Project& project, qint64 startMs, qint64 
 // answers its index.
 int addAudioLane(Project& project);
 
+// An audio-only asset with a new id for a file the service made.
+Asset generatedAsset(const QString& path, qint64 durationMs);
+// A new audio clip at full volume playing [0, lengthMs) of the asset from `startMs`.
+MusicClip generatedClip(const QString& assetId, qint64 startMs, qint64 lengthMs);
+
 // "朗读 · " and the text made one line, at most 48 characters of it.
 QString narrationName(const QString& text);
 
