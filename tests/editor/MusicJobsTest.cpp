@@ -74,7 +74,7 @@ TEST_F(MusicJobs, AGenerationLandsOnANewLaneAtThePlayheadOfItsStart)
     EXPECT_EQ(editor().musicGeneration().value(QStringLiteral("stage")).toString(), QStringLiteral("提交音乐生成"));
     EXPECT_TRUE(editor().musicGeneration().value(QStringLiteral("active")).toBool());
     EXPECT_FALSE(editor().generateMusic(simple(caption), {}, {})) << "one generation at a time";
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 60000));
     EXPECT_EQ(done.at(0).at(0).toString(), QStringLiteral("生成音乐已加入素材库和时间线"));
     EXPECT_EQ(editor().statusText(), QStringLiteral("生成音乐已加入素材库和时间线"));
     EXPECT_TRUE(editor().musicGeneration().isEmpty());
@@ -107,13 +107,13 @@ TEST_F(MusicJobs, AGenerationForATimelineInTheBackgroundLandsInItsSnapshot)
     open(musicProject(tone, png));
     const QString source = current().timelineId;
     ASSERT_TRUE(editor().generateMusic(simple(QStringLiteral("rain")), {}, {}));
-    ASSERT_TRUE(waitForRequest("GET", kMusicJob));
+    ASSERT_TRUE(requested("GET", kMusicJob));
     ASSERT_TRUE(editor().addTimeline());
     const Project active = current();
     QSignalSpy done(&editor(), &EditorController::taskCompleted);
     QSignalSpy errors(&editor(), &EditorController::error);
     release = true;
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 60000))
         << (errors.isEmpty() ? std::string() : errors.first().first().toString().toStdString());
     const Project after = current();
     EXPECT_EQ(after.timelineId, active.timelineId);
@@ -160,7 +160,7 @@ TEST_F(MusicJobs, AResultThatCannotBePlacedKeepsItsFileAndSaysSo)
         const Project before = current();
         QSignalSpy errors(&editor(), &EditorController::error);
         ASSERT_TRUE(editor().generateMusic(simple(QStringLiteral("rain")), {}, {})) << row.reason;
-        ASSERT_TRUE(waitUntil([&] { return errors.count() >= 1; }, 30000)) << row.reason;
+        ASSERT_TRUE(waitUntil([&] { return errors.count() >= 1; }, 60000)) << row.reason;
         ASSERT_EQ(errors.count(), 1) << errors.last().first().toString().toStdString();
         const QStringList files = QDir(generatedFolder()).entryList(QDir::Files);
         ASSERT_EQ(files.size(), 1) << row.reason;
@@ -188,7 +188,7 @@ TEST_F(MusicJobs, ServiceTextsNamingTheModelAreShownAsTheEditorsOwn)
         [&] { stages << editor().musicGeneration().value(QStringLiteral("stage")).toString(); });
     QSignalSpy errors(&editor(), &EditorController::error);
     ASSERT_TRUE(editor().generateMusic(simple(QStringLiteral("rain")), {}, {}));
-    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }, 60000));
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("歌词太长"));
     EXPECT_TRUE(stages.contains(QStringLiteral("正在准备音乐生成"))) << stages.join(' ').toStdString();
     EXPECT_TRUE(editor().musicGeneration().isEmpty());
@@ -224,17 +224,17 @@ TEST_F(MusicJobs, CancellingOrSigningOutTellsTheServiceToDropTheJob)
     EXPECT_EQ(changes.count(), 0) << "nothing runs, nothing is announced";
 
     ASSERT_TRUE(editor().generateMusic(simple(QStringLiteral("rain")), {}, {}));
-    ASSERT_TRUE(waitForRequest("GET", kMusicJob));
+    ASSERT_TRUE(requested("GET", kMusicJob));
     editor().cancelMusicGeneration();
     EXPECT_TRUE(editor().musicGeneration().isEmpty());
-    ASSERT_TRUE(waitForRequest("DELETE", kMusicJob));
+    ASSERT_TRUE(requested("DELETE", kMusicJob));
 
     server.clearRequests();
     ASSERT_TRUE(editor().generateMusic(simple(QStringLiteral("rain")), {}, {}));
-    ASSERT_TRUE(waitForRequest("GET", kMusicJob));
+    ASSERT_TRUE(requested("GET", kMusicJob));
     Account::instance()->logout();
     EXPECT_TRUE(editor().musicGeneration().isEmpty());
-    ASSERT_TRUE(waitForRequest("DELETE", kMusicJob));
+    ASSERT_TRUE(requested("DELETE", kMusicJob));
 }
 
 TEST_F(MusicJobs, TheProjectFolderOpensOnlyWhenThereIsOne)
@@ -309,7 +309,7 @@ TEST_F(MusicJobs, AReversedSpeedCurvedClipSendsASourceExactlyAsLongAsTheClip)
     open(project);
     editor().selectIndices({}, {0}, {});
     ASSERT_TRUE(editor().extractSelectedStem(QStringLiteral("bass")));
-    ASSERT_TRUE(waitForRequest("POST", QStringLiteral("/v1/music")));
+    ASSERT_TRUE(requested("POST", QStringLiteral("/v1/music")));
     const QStringList sources = QDir(generatedFolder()).entryList({QStringLiteral("*.source.wav")}, QDir::Files);
     ASSERT_EQ(sources.size(), 1);
     EXPECT_EQ(test::probedDurationMs(generatedFolder() + QLatin1Char('/') + sources.first()), 1500);
@@ -341,7 +341,7 @@ TEST_F(MusicJobs, ClipsOverTenMinutesAreRefusedAndTwoExtractionsRunAtOnce)
 
     editor().selectIndices({}, {0, 1, 2}, {});
     ASSERT_TRUE(editor().extractSelectedStem(QStringLiteral("fx")));
-    ASSERT_TRUE(waitUntil([this] { return requestsWith("POST", QStringLiteral("/v1/music")).size() == 2; }));
+    ASSERT_TRUE(waitUntil([this] { return requestsWith("POST", QStringLiteral("/v1/music")).size() == 2; }, 60000));
     test::settle(300);
     EXPECT_EQ(requestsWith("POST", QStringLiteral("/v1/music")).size(), 2);
     int waiting = 0;
@@ -360,7 +360,7 @@ TEST_F(MusicJobs, AStemWaitsWhileTheEditorIsBusy)
     open(musicProject(tone, png));
     editor().selectIndices({}, {0}, {});
     ASSERT_TRUE(editor().extractSelectedStem(QStringLiteral("drums")));
-    ASSERT_TRUE(waitForRequest("GET", kMusicJob));
+    ASSERT_TRUE(requested("GET", kMusicJob));
     QTemporaryDir gate;
     const QByteArray real = platform::ffmpegExecutable().toLocal8Bit();
     test::FakeFfmpeg fake("while [ ! -e '" + gate.filePath("import").toLocal8Bit() + "' ]; do sleep 0.05; done\nexec '"
@@ -373,7 +373,7 @@ TEST_F(MusicJobs, AStemWaitsWhileTheEditorIsBusy)
             [&](const MusicClip& clip) { return project.asset(clip.assetId)->path.startsWith(generatedFolder()); });
     };
     release = true;
-    ASSERT_TRUE(waitUntil([this] { return stageOf(QStringLiteral("a")) == QStringLiteral("等待应用"); }, 30000));
+    ASSERT_TRUE(waitUntil([this] { return stageOf(QStringLiteral("a")) == QStringLiteral("等待应用"); }, 60000));
     EXPECT_EQ(stems(), 0);
     test::writeFile(gate.filePath("import"), "go");
     ASSERT_TRUE(idle(QStringLiteral("a")));

@@ -106,13 +106,13 @@ TEST_F(NarrationJobs, TheReferenceMustDecodeToThreeToFifteenSeconds)
     QSignalSpy errors(&editor(), &EditorController::error);
     editor().selectIndices({}, {}, {QStringLiteral("t1")});
     ASSERT_TRUE(editor().cloneVoice(reference(2.9), QStringLiteral("zh"), false, true));
-    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }, 60000));
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("无法读取参考音频，请使用至少 3 秒的清晰人声"));
     EXPECT_TRUE(editor().clipOperations().isEmpty());
 
     // A long recording is cut to its first 15 seconds.
     ASSERT_TRUE(editor().cloneVoice(reference(40), QStringLiteral("zh"), false, true));
-    ASSERT_TRUE(waitForRequest("POST", QStringLiteral("/v1/tts")));
+    ASSERT_TRUE(requested("POST", QStringLiteral("/v1/tts")));
     EXPECT_EQ(narrationReferences(), QList<qsizetype>{720000});
     EXPECT_EQ(errors.count(), 1);
 }
@@ -126,7 +126,7 @@ TEST_F(NarrationJobs, RefusalsBeforeDecodingSayWhy)
         editor().cloneVoice(QUrl(QStringLiteral("http://127.0.0.1/r.wav")), QStringLiteral("zh"), false, true));
     ASSERT_TRUE(editor().cloneVoice(reference(5), QStringLiteral("zh"), false, true));
     EXPECT_FALSE(editor().cloneVoice(reference(5), QStringLiteral("zh"), false, true));
-    ASSERT_TRUE(waitForRequest("POST", QStringLiteral("/v1/tts")));
+    ASSERT_TRUE(requested("POST", QStringLiteral("/v1/tts")));
     editor().selectIndices({0}, {0}, {});
     EXPECT_FALSE(editor().cloneVoice(reference(5), QStringLiteral("zh"), true, true));
     // Without a selected text nothing is narrated, silently.
@@ -150,7 +150,7 @@ TEST_F(NarrationJobs, ChangingTheTextsDuringDecodingQueuesNothing)
     editor().selectIndices({}, {}, {QStringLiteral("t1"), QStringLiteral("t2")});
     ASSERT_TRUE(editor().cloneVoice(reference(5), QStringLiteral("zh"), false, true));
     editor().selectIndices({}, {}, {QStringLiteral("t2")});
-    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return errors.count() == 1; }, 60000));
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("选择已变化，请重新开始朗读"));
     EXPECT_TRUE(editor().clipOperations().isEmpty());
     EXPECT_TRUE(requestsWith("POST", QStringLiteral("/v1/tts")).isEmpty());
@@ -197,6 +197,43 @@ TEST_F(NarrationJobs, APersonalConversionWithoutTheDecodedReferenceIsRefused)
         QStringLiteral("请选择参考音频并确认声音使用授权"));
     test::settle();
     EXPECT_TRUE(requestsWith("POST", QStringLiteral("/v1/tts/convert")).isEmpty());
+}
+
+TEST_F(NarrationJobs, ANarrationForATimelineInTheBackgroundLandsInItsSnapshot)
+{
+    auto release = std::make_shared<bool>(false);
+    scriptJob(QStringLiteral("/v1/tts"), QStringLiteral("tts-1"), QStringLiteral("/v1/jobs/tts-1/audio"),
+        test::readFile(speech), [release] {
+            return *release ? QByteArray(R"({"status":"succeeded"})") : QByteArray(R"({"status":"running"})");
+        });
+    const QString source = current().timelineId;
+    editor().selectIndices({}, {}, {QStringLiteral("t2")});
+    ASSERT_TRUE(editor().cloneVoice(reference(5), QStringLiteral("zh"), false, true));
+    ASSERT_TRUE(requested("GET", QStringLiteral("/v1/jobs/tts-1")));
+    ASSERT_TRUE(editor().addTimeline());
+    const Project active = current();
+    const int undo = undoDepth(editor());
+    QSignalSpy done(&editor(), &EditorController::taskCompleted);
+    *release = true;
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 60000))
+        << entry(QStringLiteral("t2")).value(QStringLiteral("error")).toString().toStdString();
+
+    const Project after = current();
+    EXPECT_EQ(after.timelineId, active.timelineId);
+    EXPECT_TRUE(after.music == active.music) << "the active timeline is untouched";
+    EXPECT_EQ(after.assets.size(), active.assets.size() + 1);
+    bool found = false;
+    for (const QJsonObject& snapshot : after.otherTimelines) {
+        if (snapshot.value(QStringLiteral("timelineId")).toString() != source)
+            continue;
+        found = true;
+        const QJsonArray music = snapshot.value(QStringLiteral("music")).toArray();
+        ASSERT_EQ(music.size(), 2);
+        EXPECT_EQ(music.last().toObject().value(QStringLiteral("assetId")).toString(), after.assets.last().id);
+        EXPECT_EQ(music.last().toObject().value(QStringLiteral("startMs")).toInteger(), 500);
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(undoDepth(editor()), undo + 1);
 }
 
 } // namespace

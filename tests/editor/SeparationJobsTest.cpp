@@ -193,7 +193,7 @@ TEST_F(SeparationJobs, TheAssetLimitCountsWaitingSeparationsAndAcceptsExactly128
         open(project);
         editor().selectIndices({}, {0, 1, 2}, {});
         ASSERT_TRUE(editor().separateSelectedAudio(QStringLiteral("vocals"))) << row.reason;
-        ASSERT_TRUE(waitForRequest("POST", QStringLiteral("/v1/jobs")));
+        ASSERT_TRUE(requested("POST", QStringLiteral("/v1/jobs")));
         QVariantList rest;
         for (int i = 3; i < 3 + row.selected; ++i)
             rest << i;
@@ -234,7 +234,7 @@ TEST_F(SeparationJobs, AResultForATimelineInTheBackgroundChangesOnlyItsSnapshot)
     open(speechProject(video, tone));
     editor().selectIndices({}, {0}, {});
     ASSERT_TRUE(editor().separateSelectedAudio(QStringLiteral("vocals")));
-    ASSERT_TRUE(waitForRequest("GET", QStringLiteral("/v1/jobs/job-1")));
+    ASSERT_TRUE(requested("GET", QStringLiteral("/v1/jobs/job-1")));
     const QString source = current().timelineId;
     ASSERT_TRUE(editor().addTimeline());
     const Project active = current();
@@ -242,7 +242,7 @@ TEST_F(SeparationJobs, AResultForATimelineInTheBackgroundChangesOnlyItsSnapshot)
     const int undo = undoDepth(editor());
     QSignalSpy done(&editor(), &EditorController::taskCompleted);
     release = true;
-    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 60000));
 
     const Project after = current();
     EXPECT_EQ(after.timelineId, active.timelineId);
@@ -271,14 +271,14 @@ protected:
         open(speechProject(video, tone));
         editor().selectIndices({}, {0}, {});
         ASSERT_TRUE(editor().separateSelectedAudio(QStringLiteral("vocals")));
-        ASSERT_TRUE(waitForRequest("GET", QStringLiteral("/v1/jobs/job-1")));
+        ASSERT_TRUE(requested("GET", QStringLiteral("/v1/jobs/job-1")));
         const QByteArray real = platform::ffmpegExecutable().toLocal8Bit();
         fake = std::make_unique<test::FakeFfmpeg>("while [ ! -e '" + gate.filePath("import").toLocal8Bit()
             + "' ]; do sleep 0.05; done\nexec '" + real + "' \"$@\"");
         editor().importVideos({QUrl::fromLocalFile(importable)});
         ASSERT_TRUE(editor().isBusy());
         released = true;
-        ASSERT_TRUE(waitUntil([this] { return stageOf(QStringLiteral("mc")) == QStringLiteral("等待应用"); }, 30000));
+        ASSERT_TRUE(waitUntil([this] { return stageOf(QStringLiteral("mc")) == QStringLiteral("等待应用"); }, 60000));
         EXPECT_TRUE(current().music.at(0).assetId == QStringLiteral("m")) << "nothing is applied while busy";
     }
     void TearDown() override

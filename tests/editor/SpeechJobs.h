@@ -93,6 +93,11 @@ protected:
         return waitUntil([&] { return !opened->editor->clipBusy(clipId); }, timeoutMs);
     }
     QVariantMap entry(const QString& clipId) const { return opened->editor->clipOperations().value(clipId).toMap(); }
+    // Waits for the request as long as a loaded machine may need for the ffmpeg runs before it.
+    bool requested(const QByteArray& method, const QString& path)
+    {
+        return waitUntil([&] { return !requestsWith(method, path).isEmpty(); }, 60000);
+    }
     QString stageOf(const QString& clipId) const { return entry(clipId).value(QStringLiteral("stage")).toString(); }
 
     // The service accepts every separation or conversion as `job` and answers its status
