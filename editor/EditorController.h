@@ -42,6 +42,7 @@
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
+#include "editor/Speech/SpeechState.h"
 #include "editor/Speed/SpeedSettings.h"
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
@@ -502,27 +503,12 @@ public:
         Q_UNUSED(audioSource);
         return false;
     }
-    // Vocal separation and stems: nothing can be separated, and there are no stems to offer.
-    Q_PROPERTY(bool canSeparateSelection READ canSeparateSelection NOTIFY selectionChanged)
-    bool canSeparateSelection() const { return false; }
-    Q_INVOKABLE bool separateSelectedAudio(const QString& stem)
-    {
-        Q_UNUSED(stem);
-        return false;
-    }
-    Q_INVOKABLE QVariantList musicStemOptions() const { return {}; }
-    Q_INVOKABLE bool extractSelectedStem(const QString& stem)
-    {
-        Q_UNUSED(stem);
-        return false;
-    }
     // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
-    // Subtitle recognition, music generation and selection exports: none runs, so there is
-    // nothing to cancel or hook up.
+    // Subtitle recognition and selection exports: none runs, so there is nothing to cancel or
+    // hook up.
     void cancelAllSubtitles() { }
     void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op) { Q_UNUSED(op); }
-    void cancelMusicGeneration() { }
     void setupClipExports() { }
 
     // ---- Undo and redo ----
@@ -755,7 +741,39 @@ public:
     void setGraphicDraft(const QVariantList& points);
 
     // ---- Speech and music services ----
+    // Vocal separation: one operation per eligible selected clip, "vocals" or "instrumental".
+    Q_PROPERTY(bool separationActive READ separationActive NOTIFY taskChanged)
+    Q_PROPERTY(bool canSeparateSelection READ canSeparateSelection NOTIFY selectionChanged)
+    bool separationActive() const;
+    bool canSeparateSelection() const;
+    Q_INVOKABLE bool separateSelectedAudio(const QString& stem);
     void startSeparation(const std::shared_ptr<ClipOperation>& op);
+    // Puts a downloaded stem or converted voice (of `generatedMs`, 0 for a stem) into the clip:
+    // used as it is, or merged into a copy of the clip's media first.
+    void applySpeechAudio(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs);
+    void applySeparatedResult(
+        const std::shared_ptr<ClipOperation>& op, const QString& path, bool videoMerged, bool fullLength);
+    // Narration of the selected text clips with a downloaded catalogue voice.
+    Q_INVOKABLE bool narrateText(const QString& voiceId, const QString& language);
+    // Decodes the reference recording; then narrates the selected texts in that voice, or with
+    // `audio` converts the voice of the one selected clip. True when the decoding started.
+    Q_INVOKABLE bool cloneVoice(const QUrl& file, const QString& language, bool audio, bool consent);
+    bool submitNarration(const QString& voiceId, const QString& language, const QByteArray& referencePcm);
+    // Converts the voice of a registered "clone" operation; "vc-personal" needs the PCM that
+    // the user's reference decoded to.
+    void startCloneSpeech(const std::shared_ptr<ClipOperation>& op, const QString& mode, const QByteArray& pcm);
+    // Music generation: at most one at a time; `musicGeneration` holds {active, stage, progress}
+    // while it runs and is empty otherwise.
+    Q_PROPERTY(QVariantMap musicGeneration READ musicGeneration NOTIFY musicGenerationChanged)
+    QVariantMap musicGeneration() const;
+    Q_INVOKABLE bool generateMusic(const QVariantMap& options, const QUrl& source, const QUrl& reference);
+    Q_INVOKABLE void cancelMusicGeneration();
+    Q_INVOKABLE void openProjectFolder();
+    // Stem extraction: the 12 stems as [id, label], and one operation per eligible selected clip.
+    Q_INVOKABLE QVariantList musicStemOptions() const;
+    Q_INVOKABLE bool extractSelectedStem(const QString& stem);
+    void startStemExtraction(const std::shared_ptr<ClipOperation>& op, const QString& stem);
+    void applyExtractedStem(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs);
 
     // ---- Timeline tools ----
     // Playback states, gain and fades.
@@ -1302,6 +1320,13 @@ private:
     // ---- Speech and music services ----
     void cancelSeparation();
     void setupSeparation();
+    void mergeSpeechAudio(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs);
+    void startNarration(const std::shared_ptr<ClipOperation>& op, const NarrationRequest& request);
+    void placeNarration(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs);
+    void referenceDecoded(QProcess* process, const ReferenceContext& context);
+    void stemSourceReady(const std::shared_ptr<ClipOperation>& op, QProcess* process, const QString& stem,
+        const QString& source, const QString& output);
+    void musicGenerated(const MusicContext& context, const QString& path, qint64 durationMs);
 
     // ---- Timeline media and proxies ----
     void cancelProxy();
@@ -1419,6 +1444,7 @@ private:
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
     speed::PendingSpeed m_pendingSpeed;
+    SpeechState m_speech;
     // The speed page's node list, made once per change of the curve.
     mutable speed::SpeedNodeList m_speedNodes;
     bool m_speedPreviewQueued = false;

@@ -53,6 +53,8 @@ void EditorController::finishClipOperation(
     emit clipOperationsChanged();
     emit selectionChanged();
     emit historyChanged();
+    if (op->kind == QLatin1String("vocals") || op->kind == QLatin1String("instrumental"))
+        emit taskChanged();
     // The next waiting job starts after this call stack has unwound, never inside a job's finish.
     QTimer::singleShot(0, this, [this] { pumpSeparationQueue(); });
 }

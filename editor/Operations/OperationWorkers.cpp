@@ -12,6 +12,10 @@ namespace {
 
 // A killed child gets this long to go before it is left to the operating system.
 constexpr int kProcessStopMs = 2000;
+// How much of ffmpeg's error output a failed job shows.
+constexpr qsizetype kErrorTailChars = 300;
+// Enough bytes for that many characters in any encoding, and a clean cut.
+constexpr qsizetype kErrorTailKeptBytes = 4096;
 
 } // namespace
 
@@ -61,6 +65,30 @@ void removeOperationOutputs(const ClipOperation& op)
 {
     for (const QString& output : op.outputs)
         QFile::remove(output);
+}
+
+} // namespace tesk
+
+namespace tesk {
+
+std::shared_ptr<QByteArray> keepErrorTail(QProcess* process, QObject* context)
+{
+    auto errors = std::make_shared<QByteArray>();
+    QObject::connect(process, &QProcess::readyReadStandardError, context, [process, errors] {
+        errors->append(process->readAllStandardError());
+        if (errors->size() > kErrorTailKeptBytes)
+            errors->remove(0, errors->size() - kErrorTailKeptBytes);
+    });
+    return errors;
+}
+
+QString errorTail(const QByteArray& errors, int exitCode)
+{
+    const QString text = QString::fromUtf8(errors).trimmed();
+    // A child that dies without a word still fails its job visibly.
+    if (text.isEmpty())
+        return QStringLiteral("处理失败（退出码 %1）").arg(exitCode);
+    return text.size() > kErrorTailChars ? text.right(kErrorTailChars) : text;
 }
 
 } // namespace tesk

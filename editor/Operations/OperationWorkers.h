@@ -2,7 +2,12 @@
 
 #include "editor/ClipOperation.h"
 
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
 class QObject;
+class QProcess;
 
 namespace tesk {
 
@@ -14,5 +19,12 @@ void releaseOperationThread(ClipOperation& op);
 void stopOperationWorkers(ClipOperation& op, QObject* receiver);
 // Deletes every file the operation lists as its output.
 void removeOperationOutputs(const ClipOperation& op);
+
+// Collects the end of the child's error output as it arrives (in `context`'s thread); a child
+// that never stops talking keeps no more than the tail a failure shows.
+std::shared_ptr<QByteArray> keepErrorTail(QProcess* process, QObject* context);
+// What a failed child's job shows of its error output: the last 300 characters, or the exit
+// code when it said nothing.
+QString errorTail(const QByteArray& errors, int exitCode);
 
 } // namespace tesk

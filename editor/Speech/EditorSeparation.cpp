@@ -1,27 +1,406 @@
 #include "editor/EditorController.h"
 
+#include "app/UiLanguage.h"
+#include "editor/Canvas/AdjustmentLayers.h"
+#include "editor/Operations/OperationWorkers.h"
+#include "editor/Speech/SpeechRules.h"
+#include "editor/Timeline/ClipFades.h"
+#include "model/settings/Speed.h"
+#include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
+#include "services/Account.h"
 #include "services/SeparationClient.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 namespace tesk {
+
+namespace {
+
+// A result that arrives during another long task is offered again this often.
+constexpr int kBusyRetryMs = 100;
+
+const QString kVocals = QStringLiteral("vocals");
+const QString kInstrumental = QStringLiteral("instrumental");
+const QString kClone = QStringLiteral("clone");
+const QString kSeparationSource = QStringLiteral("separationSourceAsset");
+
+bool isSeparation(const ClipOperation& op)
+{
+    return op.kind == kVocals || op.kind == kInstrumental;
+}
+
+// The timing document the operation found on its clip.
+const QJsonObject& operationTiming(const ClipOperation& op)
+{
+    return op.music ? op.musicSnapshot.timing : op.clipSnapshot.timing;
+}
+
+// The asset whose sound a separation of a separated clip starts again from.
+QString separationSource(const ClipOperation& op)
+{
+    const QString named = op.music ? QString() : op.clipSnapshot.audioSettings.value(kSeparationSource).toString();
+    return named.isEmpty() ? op.assetId : named;
+}
+
+// The clip as the operation found it: its id, media and range; start and lane may have moved.
+template <typename AnyClip> bool sameClip(const AnyClip& clip, const ClipOperation& op)
+{
+    return clip.id == op.clipId && clip.assetId == op.assetId && clip.inMs == op.inMs && clip.outMs == op.outMs
+        && clip.reversed == op.reversed;
+}
+
+bool clipUnchanged(const Project& project, const ClipOperation& op)
+{
+    if (op.music)
+        return std::any_of(
+            project.music.cbegin(), project.music.cend(), [&op](const MusicClip& clip) { return sameClip(clip, op); });
+    return std::any_of(
+        project.clips.cbegin(), project.clips.cend(), [&op](const Clip& clip) { return sameClip(clip, op); });
+}
+
+// Points the clips the operation worked on at the new asset; answers how many changed.
+int swapResult(Project& project, const ClipOperation& op, const QString& assetId, bool videoMerged, bool fullLength)
+{
+    const Project& lanes = project;
+    const QString sourceAsset = separationSource(op);
+    int changed = 0;
+    if (!op.music) {
+        if (!videoMerged)
+            return 0;
+        for (Clip& clip : project.clips) {
+            if (!sameClip(clip, op) || lanes.track(false, clip.lane).locked)
+                continue;
+            clip.assetId = assetId;
+            if (liveSpeed(clip.timing))
+                clip.timing.insert(QStringLiteral("sourceAsset"), assetId);
+            if (op.kind == kClone) {
+                clip.audioSettings.remove(QStringLiteral("separationStem"));
+                clip.audioSettings.remove(QStringLiteral("separationEnabled"));
+                clip.audioSettings.remove(kSeparationSource);
+            } else {
+                clip.audioSettings.insert(kSeparationSource, sourceAsset);
+                clip.audioSettings.insert(QStringLiteral("separationEnabled"), true);
+                clip.audioSettings.insert(QStringLiteral("separationStem"), op.kind);
+            }
+            ++changed;
+        }
+        return changed;
+    }
+    for (MusicClip& clip : project.music) {
+        if (!sameClip(clip, op) || lanes.track(true, clip.lane).locked)
+            continue;
+        clip.assetId = assetId;
+        if (fullLength) {
+            if (liveSpeed(clip.timing))
+                clip.timing.insert(QStringLiteral("sourceAsset"), assetId);
+        } else {
+            // The stem holds exactly what the clip played, forwards.
+            clip.reversed = false;
+            clip.inMs = 0;
+            clip.outMs = op.sourceOut - op.sourceIn;
+            clampClipFades(clip);
+        }
+        ++changed;
+    }
+    return changed;
+}
+
+// A converted voice remembers which catalogue voice made it and what the clip played before.
+void noteVoiceConversion(Project& project, const ClipOperation& op, const QString& assetId)
+{
+    QJsonObject resources = project.library.value(QStringLiteral("audioResources")).toObject();
+    QJsonObject member = resources.value(op.clipId).toObject();
+    if (op.voiceId.isEmpty()) {
+        member.remove(QStringLiteral("voice"));
+        member.remove(QStringLiteral("voiceResult"));
+        member.remove(QStringLiteral("voiceBase"));
+    } else {
+        member.insert(QStringLiteral("voice"), op.voiceId);
+        member.insert(QStringLiteral("voiceResult"), assetId);
+        member.insert(QStringLiteral("voiceBase"), op.voiceBase);
+    }
+    resources.insert(op.clipId, member);
+    project.library.insert(QStringLiteral("audioResources"), resources);
+    for (MusicClip& clip : project.music) {
+        if (clip.id == op.clipId)
+            clip.audioSettings.insert(QStringLiteral("voice"), QStringLiteral("none"));
+    }
+    for (Clip& clip : project.clips) {
+        if (clip.id == op.clipId)
+            clip.audioSettings.insert(QStringLiteral("voice"), QStringLiteral("none"));
+    }
+}
+
+} // namespace
 
 void EditorController::setupSeparation()
 {
     setupClipExports();
 }
 
-// Gives the operation its speech-service client; the client runs nothing until it is started.
+bool EditorController::separationActive() const
+{
+    return std::any_of(m_operations.begin(), m_operations.end(),
+        [](const std::shared_ptr<ClipOperation>& op) { return isSeparation(*op); });
+}
+
+bool EditorController::canSeparateSelection() const
+{
+    if (!m_editing || m_busy || m_recording)
+        return false;
+    for (int index : m_selected.lists.clips) {
+        if (speech::separableClip(m_project, index) && !clipBusy(m_project.clips.at(index).id))
+            return true;
+    }
+    for (int index : m_selected.lists.audio) {
+        if (speech::separableMusic(m_project, index, false) && !clipBusy(m_project.music.at(index).id))
+            return true;
+    }
+    return false;
+}
+
+bool EditorController::separateSelectedAudio(const QString& stem)
+{
+    Account* account = Account::instance();
+    if (!account || !account->requireLogin() || !canSeparateSelection())
+        return false;
+    if ((stem != kVocals && stem != kInstrumental) || !autoSave())
+        return false;
+
+    QList<QPair<QString, bool>> targets;
+    for (int index : m_selected.lists.clips) {
+        if (speech::separableClip(m_project, index) && !clipBusy(m_project.clips.at(index).id))
+            targets.append({m_project.clips.at(index).id, false});
+    }
+    for (int index : m_selected.lists.audio) {
+        if (speech::separableMusic(m_project, index, true) && !clipBusy(m_project.music.at(index).id))
+            targets.append({m_project.music.at(index).id, true});
+    }
+    // Every separation waiting or running brings one asset more.
+    const qsizetype pending = std::count_if(m_operations.begin(), m_operations.end(),
+        [](const std::shared_ptr<ClipOperation>& op) { return isSeparation(*op); });
+    if (m_project.assets.size() + pending + targets.size() > kMaxProjectAssets) {
+        emit error(QStringLiteral("工程素材数量已达上限，请先移除未使用素材再分离。"));
+        return false;
+    }
+    const QString name = stem == kVocals ? QStringLiteral("分离人声") : QStringLiteral("分离伴奏");
+    bool queued = false;
+    for (const auto& [clipId, music] : std::as_const(targets)) {
+        if (beginClipOperation(clipId, music, stem, name))
+            queued = true;
+    }
+    pumpSeparationQueue();
+    emit taskChanged();
+    return queued;
+}
+
 void EditorController::startSeparation(const std::shared_ptr<ClipOperation>& op)
 {
-    if (!op || m_operations.value(op->key) != op || op->separation)
+    if (!op || !m_operations.registered(op) || op->separation)
         return;
-    op->separation = new SeparationClient(this);
+    auto* client = new SeparationClient(this);
+    op->separation = client;
+    connect(client, &SeparationClient::changed, this, [this, op, client] {
+        if (m_operations.registered(op))
+            updateClipOperation(op, op->stage, client->progress());
+    });
+    connect(client, &SeparationClient::message, this,
+        [this, op](const QString& text) { updateClipOperation(op, text, op->progress); });
+    connect(client, &SeparationClient::failed, this,
+        [this, op](const QString& text) { finishClipOperation(op, text, false); });
+    connect(
+        client, &SeparationClient::completed, this, [this, op](const QString& path) { applySpeechAudio(op, path, 0); });
+
+    const QString media = clipJobMediaFolder(op->projectPath);
+    if (media.isEmpty()) {
+        finishClipOperation(op, QStringLiteral("无法创建音频临时目录。"), false);
+        return;
+    }
+    const QString output = media + QLatin1Char('/') + newId() + QLatin1Char('_') + op->kind + QStringLiteral(".wav");
+    const Asset* named = op->music ? nullptr : m_project.asset(separationSource(*op));
+    const QString source = platform::regularLocalFile(named ? named->path : op->assetSnapshot.path);
+    if (source.isEmpty()) {
+        finishClipOperation(op, translated(QStringLiteral("素材文件不存在")), false);
+        return;
+    }
+    client->start(source, op->sourceIn, op->sourceOut - op->sourceIn, op->sourceReversed, op->kind, output);
+}
+
+void EditorController::applySpeechAudio(
+    const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs)
+{
+    if (!m_operations.registered(op))
+        return;
+    op->outputs.append(path);
+    // The stem of a plain music clip covers exactly what the clip plays.
+    if (op->kind != kClone && op->music && !liveSpeed(operationTiming(*op))) {
+        applySeparatedResult(op, path, false, false);
+        return;
+    }
+    if (!m_editing) {
+        finishClipOperation(op, QStringLiteral("分离结果已保存至：") + path, true);
+        return;
+    }
+    if (op->timelineId == m_project.timelineId && !clipUnchanged(m_project, *op)) {
+        applySeparatedResult(op, path, false, false);
+        return;
+    }
+    mergeSpeechAudio(op, path, generatedMs);
+}
+
+void EditorController::mergeSpeechAudio(
+    const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs)
+{
+    const qint64 segment = op->sourceOut - op->sourceIn;
+    speech::MergeJob job;
+    if (op->kind == kClone && generatedMs != segment) {
+        const std::optional<QString> chain = speech::tempoChain(generatedMs, segment);
+        if (!chain || op->sourceIn >= op->sourceOut) {
+            finishClipOperation(op, translated(QStringLiteral("生成的语音时长无效")), false);
+            return;
+        }
+        job.stemPrefix = *chain;
+    }
+    if (op->sourceReversed)
+        job.stemPrefix += QStringLiteral("areverse,");
+
+    const QString container = speech::mergeContainer(op->assetSnapshot.path, op->music);
+    const QFileInfo stem(path);
+    const QString base = stem.absolutePath() + QLatin1Char('/') + stem.completeBaseName();
+    const QString merged = base + (op->music ? QStringLiteral("_source.") : QStringLiteral("_video.")) + container;
+    job.assetPath = platform::regularLocalFile(op->assetSnapshot.path);
+    job.stemPath = platform::regularLocalFile(path);
+    job.partialPath = base + QStringLiteral("_partial.") + container;
+    job.assetMs = op->assetSnapshot.durationMs;
+    job.sourceIn = op->sourceIn;
+    job.sourceOut = op->sourceOut;
+    job.codec = speech::mergeCodec(container, op->music);
+    job.video = !op->music;
+    if (job.assetPath.isEmpty() || job.stemPath.isEmpty()) {
+        finishClipOperation(op, QStringLiteral("替换音轨失败：") + translated(QStringLiteral("素材文件不存在")), false);
+        return;
+    }
+
+    auto* process = new QProcess(this);
+    platform::endWithEditor(*process);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    op->process = process;
+    op->partialFiles = {job.partialPath, path};
+    op->pendingOutput.clear();
+    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
+    const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, op, ours, process, job] {
+        const QByteArray chunk = process->readAllStandardOutput();
+        if (!ours())
+            return;
+        op->pendingOutput.append(chunk);
+        if (const std::optional<double> progress = speech::takeMergeProgress(&op->pendingOutput, job.assetMs))
+            updateClipOperation(op, QStringLiteral("替换音轨"), *progress);
+    });
+    connect(process, &QProcess::errorOccurred, this, [this, op, ours, process, job](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || !ours())
+            return;
+        op->process.clear();
+        process->deleteLater();
+        QFile::remove(job.partialPath);
+        emit clipOperationsChanged();
+        finishClipOperation(op, QStringLiteral("无法启动音轨替换程序。"), false);
+    });
+    connect(process, &QProcess::finished, this,
+        [this, op, ours, process, job, merged, path, errors](int code, QProcess::ExitStatus status) {
+            if (!ours()) {
+                process->deleteLater();
+                return;
+            }
+            op->process.clear();
+            process->deleteLater();
+            emit clipOperationsChanged();
+            if (code == 0 && status == QProcess::NormalExit && QFile::rename(job.partialPath, merged)) {
+                op->outputs.append(merged);
+                applySeparatedResult(op, merged, job.video, true);
+                QFile::remove(path);
+                return;
+            }
+            QFile::remove(job.partialPath);
+            errors->append(process->readAllStandardError());
+            finishClipOperation(op, QStringLiteral("替换音轨失败：") + errorTail(*errors, code), false);
+        });
+    updateClipOperation(op, QStringLiteral("替换音轨"), 0);
+    process->start(ExportJob::executable(), speech::mergeArguments(job), QIODevice::ReadWrite);
+}
+
+void EditorController::applySeparatedResult(
+    const std::shared_ptr<ClipOperation>& op, const QString& path, bool videoMerged, bool fullLength)
+{
+    if (!m_operations.registered(op) || !m_editing)
+        return;
+    if (m_busy) {
+        updateClipOperation(op, QStringLiteral("等待应用"), -1);
+        QTimer::singleShot(kBusyRetryMs, this,
+            [this, op, path, videoMerged, fullLength] { applySeparatedResult(op, path, videoMerged, fullLength); });
+        return;
+    }
+    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
+    if (!target) {
+        finishClipOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, false);
+        return;
+    }
+    Project& edited = *target;
+    const QString assetId = newId();
+    const Asset* old = edited.asset(op->assetId);
+    Asset asset;
+    if ((videoMerged || fullLength) && old) {
+        asset = *old;
+    } else {
+        asset.durationMs = op->sourceOut - op->sourceIn;
+        asset.hasAudio = true;
+        asset.audioOnly = true;
+        asset.frameRate = edited.canvasFrameRate;
+    }
+    asset.id = assetId;
+    asset.path = path;
+    asset.internalGenerated = false;
+    const QJsonObject entry = speech::resultLibraryEntry(
+        edited.library.value(op->assetId).toObject(), old, separationSource(*op), op->kind);
+    edited.assets.append(asset);
+    edited.library.insert(assetId, entry);
+
+    if (swapResult(edited, *op, assetId, videoMerged, fullLength) == 0) {
+        finishClipOperation(op, translated(QStringLiteral("素材已变化，换声或分离结果未应用")), false);
+        return;
+    }
+    if (op->kind == kClone)
+        noteVoiceConversion(edited, *op, assetId);
+
+    const bool onCurrent = op->timelineId == m_project.timelineId;
+    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(m_project, edited);
+    if (!result.valid()) {
+        finishClipOperation(op,
+            (result.assets.size() <= kMaxProjectAssets ? QStringLiteral("分离结果的片段参数校验失败，结果保存在：")
+                                                       : QStringLiteral("工程素材数量已达上限，结果保存在："))
+                + path,
+            false);
+        return;
+    }
+    if (!preservesBusyClips(result, op->key)) {
+        finishClipOperation(op, QStringLiteral("其他素材正在处理中，请稍后重试。"), false);
+        return;
+    }
+    completeClipOperation(op, true);
+    // A result for a timeline in the background lets playback go on.
+    const EditCommit how
+        = onCurrent ? EditCommit() : EditCommit().keepPlaying().refreshing(EditCommit::Refresh::Nothing);
+    if (commit(std::move(result), {}, how) && onCurrent)
+        emit audioSettingsChanged();
 }
 
 void EditorController::cancelSeparation()
 {
     const QList<std::shared_ptr<ClipOperation>> all = m_operations.values();
     for (const std::shared_ptr<ClipOperation>& op : all) {
-        if (op->kind == QLatin1String("vocals") || op->kind == QLatin1String("instrumental"))
+        if (isSeparation(*op))
             finishClipOperation(op, {}, false);
     }
 }

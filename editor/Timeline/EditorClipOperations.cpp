@@ -1,6 +1,7 @@
 #include "editor/EditorController.h"
 
 #include "editor/History/HistorySelection.h"
+#include "editor/Operations/OperationWorkers.h"
 #include "editor/Timeline/ClipFreeze.h"
 #include "editor/Timeline/ClipLutBake.h"
 #include "platform/AtomicFile.h"
@@ -16,19 +17,6 @@ namespace {
 
 // A result that arrives during another long task is offered again this often.
 constexpr int kIdleRetryMs = 100;
-// How much of ffmpeg's error output a failed job shows.
-constexpr qsizetype kErrorTailChars = 300;
-// Enough bytes for that many characters in any encoding, and a clean cut.
-constexpr qsizetype kErrorTailKeptBytes = 4096;
-
-QString errorTail(const QByteArray& errors, int exitCode)
-{
-    const QString text = QString::fromUtf8(errors).trimmed();
-    // A child that dies without a word still fails its job visibly.
-    if (text.isEmpty())
-        return QStringLiteral("处理失败（退出码 %1）").arg(exitCode);
-    return text.size() > kErrorTailChars ? text.right(kErrorTailChars) : text;
-}
 
 } // namespace
 
@@ -48,13 +36,7 @@ void EditorController::runClipJob(const std::shared_ptr<ClipOperation>& op, cons
         if (error == QProcess::FailedToStart && ours())
             finishClipOperation(op, run.startFailure, false);
     });
-    // Only the end of the error output is shown; a child that never stops talking keeps no more.
-    auto errors = std::make_shared<QByteArray>();
-    connect(process, &QProcess::readyReadStandardError, this, [process, errors] {
-        errors->append(process->readAllStandardError());
-        if (errors->size() > kErrorTailKeptBytes)
-            errors->remove(0, errors->size() - kErrorTailKeptBytes);
-    });
+    const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
     connect(process, &QProcess::readyReadStandardOutput, this, [ours, process, run] {
         const QByteArray chunk = process->readAllStandardOutput();
         if (ours() && run.onOutput)

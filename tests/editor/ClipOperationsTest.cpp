@@ -292,17 +292,19 @@ TEST(EditorOperationScheduler, AnEndedOperationFreesItsSlotOnALaterTurn)
     std::vector<OperationPtr> ops;
     for (const char* id : {"clip-2", "clip-0", "clip-1"})
         ops.push_back(editor->beginClipOperation(QString::fromLatin1(id), false, QStringLiteral("vocals"), {}));
+    const auto stage = [&editor](const char* id) {
+        return editor.entry(QString::fromLatin1(id)).value(QStringLiteral("stage")).toString();
+    };
+    // The clips' media are missing, so each separation ends as soon as it starts, with its note.
     editor->pumpSeparationQueue();
-    EXPECT_FALSE(ops[1]->separation.isNull());
-    EXPECT_FALSE(ops[2]->separation.isNull());
-    EXPECT_TRUE(ops[0]->separation.isNull());
-    EXPECT_EQ(
-        editor.entry(QStringLiteral("clip-2")).value(QStringLiteral("stage")), QVariant(QStringLiteral("等待处理")));
-
-    editor->finishClipOperation(ops[1], {}, false);
+    EXPECT_EQ(stage("clip-0"), QStringLiteral("失败"));
+    EXPECT_EQ(stage("clip-1"), QStringLiteral("失败"));
+    EXPECT_EQ(stage("clip-2"), QStringLiteral("等待处理")) << "the ended ones free their slots only later";
     EXPECT_TRUE(ops[0]->separation.isNull());
     settle();
-    EXPECT_FALSE(ops[0]->separation.isNull());
+    EXPECT_EQ(stage("clip-2"), QStringLiteral("失败"));
+    EXPECT_EQ(editor.entry(QStringLiteral("clip-2")).value(QStringLiteral("error")).toString(),
+        QStringLiteral("素材文件不存在"));
 }
 
 TEST(EditorOperationScheduler, ABeatCurveWaitsForItsTimeline)

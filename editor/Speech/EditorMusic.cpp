@@ -1,0 +1,339 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Canvas/AdjustmentLayers.h"
+#include "editor/Speech/SpeechRules.h"
+#include "model/settings/MediaRange.h"
+#include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
+#include "platform/ProcessPriority.h"
+#include "services/Account.h"
+#include "services/NarrationClient.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace tesk {
+
+namespace {
+
+// A stem that arrives during another long task is offered again this often.
+constexpr int kBusyRetryMs = 100;
+// A source file of no more than a WAV header holds no sound.
+constexpr qint64 kWavHeaderBytes = 44;
+
+bool writeScript(const QString& path, const QString& text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+QVariantMap EditorController::musicGeneration() const
+{
+    if (!m_speech.music || !m_speech.musicShown)
+        return {};
+    return {{QStringLiteral("active"), true}, {QStringLiteral("stage"), m_speech.musicStage},
+        {QStringLiteral("progress"), m_speech.musicProgress}};
+}
+
+bool EditorController::generateMusic(const QVariantMap& options, const QUrl& source, const QUrl& reference)
+{
+    if (!m_editing || m_busy || m_speech.music)
+        return false;
+    const QString refusal = speech::musicRequestRefusal(options, source, reference);
+    if (!refusal.isEmpty()) {
+        emit error(refusal);
+        return false;
+    }
+    Account* account = Account::instance();
+    if (!account || !account->requireLogin()) {
+        emit error(translated(QStringLiteral("请先登录")));
+        return false;
+    }
+    if (!autoSave()) {
+        emit error(translated(QStringLiteral("请先保存工程")));
+        return false;
+    }
+    const QString folder = speech::generatedMusicFolder(m_projectPath);
+    if (folder.isEmpty()) {
+        emit error(translated(QStringLiteral("无法保存生成的音乐")));
+        return false;
+    }
+
+    MusicContext context;
+    context.projectPath = m_projectPath;
+    context.timelineId = m_project.timelineId;
+    context.playheadMs = playhead();
+    context.caption = options.value(QStringLiteral("caption")).toString().trimmed();
+    const QString output = folder + QLatin1Char('/') + newId() + QStringLiteral(".wav");
+
+    auto* client = new NarrationClient(this);
+    m_speech.music = client;
+    m_speech.musicShown = false;
+    connect(client, &NarrationClient::progress, this, [this, client](const QString& stage, double progress) {
+        if (m_speech.music != client)
+            return;
+        m_speech.musicStage = speech::musicStage(stage, translated(QStringLiteral("正在准备音乐生成")));
+        m_speech.musicProgress = progress;
+        m_speech.musicShown = true;
+        emit musicGenerationChanged();
+    });
+    connect(client, &NarrationClient::failed, this, [this, client](const QString& message) {
+        const QString text = speech::musicFailure(message, translated(QStringLiteral("音乐生成失败，请稍后重试")));
+        if (m_speech.music == client)
+            cancelMusicGeneration();
+        emit error(text);
+    });
+    connect(client, &NarrationClient::completed, this, [this, client, context](const QString& path, qint64 duration) {
+        const MusicContext kept = context;
+        if (m_speech.music == client)
+            cancelMusicGeneration();
+        musicGenerated(kept, path, duration);
+    });
+    const QString mode = options.value(QStringLiteral("mode")).toString();
+    const QString sourcePath = speech::musicModeNeedsSource(mode) ? speech::usableAudioFile(source) : QString();
+    const QString referencePath = reference.isEmpty() ? QString() : speech::usableAudioFile(reference);
+    return client->startMusic(options, sourcePath, referencePath, output);
+}
+
+void EditorController::musicGenerated(const MusicContext& context, const QString& path, qint64 durationMs)
+{
+    const QString notPlaced = translated(QStringLiteral("音乐已下载，但无法加入原时间线。文件保存在 %1"), {path});
+    if (!m_editing || !platform::samePath(m_projectPath, context.projectPath)
+        || m_project.assets.size() >= kMaxProjectAssets) {
+        emit error(notPlaced);
+        return;
+    }
+    Project withAsset = m_project;
+    const Asset asset = speech::generatedAsset(path, durationMs);
+    withAsset.assets.append(asset);
+    withAsset.library.insert(
+        asset.id, QJsonObject{{QStringLiteral("name"), speech::generatedMusicName(context.caption)}});
+
+    std::optional<Project> timeline = speech::jobTimeline(withAsset, context.timelineId);
+    if (!timeline) {
+        emit error(notPlaced);
+        return;
+    }
+    Project result = withAsset;
+    Project placedTimeline = *timeline;
+    bool placed
+        = speech::placeOnNewLane(placedTimeline, speech::generatedClip(asset.id, context.playheadMs, durationMs))
+        && placedTimeline.valid();
+    if (placed)
+        result = context.timelineId == withAsset.timelineId ? placedTimeline
+                                                            : foldClipJobTimeline(withAsset, placedTimeline);
+    if (!commit(std::move(result))) {
+        emit error(notPlaced);
+        return;
+    }
+    autoSaveIfChanged();
+    if (placed) {
+        const QString done = translated(QStringLiteral("生成音乐已加入素材库和时间线"));
+        setStatus(done);
+        emit taskCompleted(done);
+    } else {
+        emit error(translated(QStringLiteral("音乐已加入素材库，时间线无法再添加轨道")));
+    }
+}
+
+void EditorController::cancelMusicGeneration()
+{
+    NarrationClient* client = m_speech.music.data();
+    if (!client)
+        return;
+    disconnect(client, nullptr, this, nullptr);
+    client->cancel();
+    client->deleteLater();
+    m_speech.music.clear();
+    m_speech.musicShown = false;
+    emit musicGenerationChanged();
+}
+
+void EditorController::openProjectFolder()
+{
+    if (!m_editing || m_projectPath.isEmpty())
+        return;
+    const QFileInfo folder(QFileInfo(m_projectPath).absolutePath());
+    if (folder.isDir() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath())))
+        return;
+    emit error(translated(QStringLiteral("无法打开工程目录")));
+}
+
+QVariantList EditorController::musicStemOptions() const
+{
+    QVariantList list;
+    for (const speech::StemOption& option : speech::stemOptions())
+        list.append(QVariant(QVariantList{option.id, option.label}));
+    return list;
+}
+
+bool EditorController::extractSelectedStem(const QString& stem)
+{
+    const std::optional<speech::StemOption> option = speech::stemOption(stem);
+    if (!option || !canSeparateSelection())
+        return false;
+    Account* account = Account::instance();
+    if (!account || !account->requireLogin() || !autoSave())
+        return false;
+
+    const QString name = translated(QStringLiteral("提取声部 · %1"), {option->label});
+    bool queued = false;
+    const auto queue = [this, &name, &stem, &queued](const QString& clipId, bool music, const QString& assetId) {
+        const Asset* asset = m_project.asset(assetId);
+        if (!asset || platform::regularLocalFile(asset->path).isEmpty())
+            return;
+        const std::shared_ptr<ClipOperation> op
+            = beginClipOperation(clipId, music, QStringLiteral("extractStem"), name);
+        if (!op)
+            return;
+        const std::weak_ptr<ClipOperation> weak = op;
+        op->start = [this, weak, stem] {
+            if (const std::shared_ptr<ClipOperation> waiting = weak.lock())
+                startStemExtraction(waiting, stem);
+        };
+        queued = true;
+    };
+    for (int index : m_selected.lists.clips) {
+        if (speech::separableClip(m_project, index))
+            queue(m_project.clips.at(index).id, false, m_project.clips.at(index).assetId);
+    }
+    for (int index : m_selected.lists.audio) {
+        if (speech::separableMusic(m_project, index, true))
+            queue(m_project.music.at(index).id, true, m_project.music.at(index).assetId);
+    }
+    if (!queued) {
+        emit error(translated(QStringLiteral("没有可提取声部的音频")));
+        return false;
+    }
+    pumpSeparationQueue();
+    return true;
+}
+
+void EditorController::startStemExtraction(const std::shared_ptr<ClipOperation>& op, const QString& stem)
+{
+    if (!m_operations.registered(op))
+        return;
+    const qint64 span = op->outMs - op->inMs;
+    if (span > speech::kStemSourceMaxMs) {
+        finishClipOperation(op, translated(QStringLiteral("源音频最长为 10 分钟")), false);
+        return;
+    }
+    const QString folder = speech::generatedMusicFolder(op->projectPath);
+    if (folder.isEmpty()) {
+        finishClipOperation(op, translated(QStringLiteral("无法创建声部文件夹")), false);
+        return;
+    }
+    const QString source = folder + QLatin1Char('/') + op->token + QStringLiteral(".source.wav");
+    const QString output = folder + QLatin1Char('/') + op->token + QStringLiteral(".wav");
+    const QString script = folder + QLatin1Char('/') + op->token + QStringLiteral(".filter");
+    op->outputs << source << output << script;
+
+    const QJsonObject& timing = op->music ? op->musicSnapshot.timing : op->clipSnapshot.timing;
+    const MediaRange range = mediaRange(op->inMs, op->outMs, op->reversed, timing);
+    const QString asset = platform::regularLocalFile(op->assetSnapshot.path);
+    if (asset.isEmpty() || !writeScript(script, speech::stemSourceFilter(range.reversed, range.audioFilter, span))) {
+        finishClipOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
+        return;
+    }
+
+    auto* process = new QProcess(this);
+    platform::endWithEditor(*process);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    op->process = process;
+    op->partialFiles = {source, script};
+    updateClipOperation(op, translated(QStringLiteral("准备源音频")), -1);
+    connect(process, &QProcess::errorOccurred, this, [this, op, process, script](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart || !m_operations.registered(op) || op->process != process)
+            return;
+        op->process.clear();
+        process->deleteLater();
+        QFile::remove(script);
+        finishClipOperation(op, translated(QStringLiteral("无法启动 FFmpeg")), false);
+    });
+    connect(process, &QProcess::finished, this, [this, op, process, stem, source, output, script] {
+        QFile::remove(script);
+        stemSourceReady(op, process, stem, source, output);
+    });
+    process->start(ExportJob::executable(),
+        speech::stemSourceArguments(range.startMs, range.durationMs, asset, script, source), QIODevice::ReadWrite);
+}
+
+void EditorController::stemSourceReady(const std::shared_ptr<ClipOperation>& op, QProcess* process, const QString& stem,
+    const QString& source, const QString& output)
+{
+    process->deleteLater();
+    if (!m_operations.registered(op) || op->process != process)
+        return;
+    op->process.clear();
+    if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0
+        || QFileInfo(source).size() <= kWavHeaderBytes) {
+        finishClipOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
+        return;
+    }
+    auto* client = new NarrationClient(this);
+    op->narration = client;
+    connect(client, &NarrationClient::progress, this, [this, op](const QString& stage, double progress) {
+        updateClipOperation(op, speech::musicStage(stage, translated(QStringLiteral("正在准备处理"))), progress);
+    });
+    connect(client, &NarrationClient::failed, this, [this, op](const QString& message) {
+        finishClipOperation(op, speech::musicFailure(message, translated(QStringLiteral("声部提取失败"))), false);
+    });
+    connect(client, &NarrationClient::completed, this, [this, op, source](const QString& path, qint64 duration) {
+        QFile::remove(source);
+        applyExtractedStem(op, path, duration);
+    });
+    const QVariantMap options{
+        {QStringLiteral("mode"), QStringLiteral("extract")}, {QStringLiteral("tracks"), QStringList{stem}}};
+    client->startMusic(options, source, {}, output);
+}
+
+void EditorController::applyExtractedStem(
+    const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs)
+{
+    if (!m_operations.registered(op))
+        return;
+    if (m_busy) {
+        updateClipOperation(op, QStringLiteral("等待应用"), -1);
+        QTimer::singleShot(
+            kBusyRetryMs, this, [this, op, path, durationMs] { applyExtractedStem(op, path, durationMs); });
+        return;
+    }
+    const QString notPlaced = translated(QStringLiteral("声部无法加入时间线，已保存在 %1"), {path});
+    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
+    if (!target || target->assets.size() >= kMaxProjectAssets) {
+        finishClipOperation(op, notPlaced, true);
+        return;
+    }
+    Project& edited = *target;
+    const QJsonValue sourceName = edited.library.value(op->assetId).toObject().value(QStringLiteral("name"));
+    const QString base
+        = sourceName.isString() ? sourceName.toString() : QFileInfo(op->assetSnapshot.path).completeBaseName();
+    const Asset asset = speech::generatedAsset(path, durationMs);
+    edited.assets.append(asset);
+    edited.library.insert(asset.id, QJsonObject{{QStringLiteral("name"), base + QStringLiteral(" · ") + op->name}});
+    const qint64 start = op->music ? op->musicSnapshot.startMs : op->clipSnapshot.startMs;
+    if (!speech::placeOnNewLane(
+            edited, speech::generatedClip(asset.id, start, std::min(durationMs, op->outMs - op->inMs)))) {
+        finishClipOperation(op, notPlaced, true);
+        return;
+    }
+    const bool onCurrent = op->timelineId == m_project.timelineId;
+    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(m_project, edited);
+    if (!result.valid() || !preservesBusyClips(result, op->key)) {
+        finishClipOperation(op, notPlaced, true);
+        return;
+    }
+    completeClipOperation(op, true);
+    commit(std::move(result));
+    autoSaveIfChanged();
+}
+
+} // namespace tesk
