@@ -338,6 +338,9 @@ QtObject {
     function toggleTextTrack(lane, control) { return record("toggleTextTrack", arguments) === true }
     function importSubtitles(path) { return record("importSubtitles", arguments) === true }
     function setSubtitleOption(key, value) { return record("setSubtitleOption", arguments) === true }
+    function deleteSubtitle(id) { return record("deleteSubtitle", arguments) === true }
+    function insertSubtitleAfter(id) { return record("insertSubtitleAfter", arguments) === true }
+    function subtitleAction(action, query, value) { return answerOr("subtitleAction", arguments, 0) }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
