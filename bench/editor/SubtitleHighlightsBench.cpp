@@ -32,11 +32,12 @@ const QStringList& transcript()
     return texts;
 }
 
-// A thousand three-character clauses, and 100 terms: half of them in the text, half not.
+// A thousand three-character clauses of a few words only, so that no clause reaches the cue's
+// cap and every one is weighed; and 100 terms: some in the text, most not.
 const QStringList& longCue()
 {
     static const QStringList text = [] {
-        const QStringList clauses = {"量子计", "神经网", "abc", "Qt6", "数据集", "云计算", "x86", "大模型"};
+        const QStringList clauses = {"量子计", "abc", "数据集", "Qt6"};
         QString cue;
         for (int i = 0; i < 1000; ++i)
             cue += clauses.at(i % clauses.size()) + (i % 2 ? QStringLiteral("。") : QStringLiteral("; ").left(1));

@@ -194,7 +194,7 @@ TEST(SubtitleHighlights, AssigningClausesInOnePassAgreesWithTheLiteralReading)
 {
     const QStringList pieces = {"量子", "计算", "我们", "的", "欢迎", "光临", "北京", "未来", "模型", "Apple", "apple",
         "the", "Data", "3.5kg", "12%", "7", "don't", "e-mail", "。", "，", ",", ". ", "3.5", "!", "\n", " ", " ",
-        "ÉCOLE", "école", "学习", "人工智能", "非常", "x"};
+        "ÉCOLE", "école", "学习", "人工智能", "非常", "x", "为什么", "是不是", "是否", "今天", "一个"};
     QRandomGenerator random(88);
     for (int round = 0; round < 200; ++round) {
         QStringList texts;
