@@ -38,6 +38,8 @@ QtObject {
     property var clips: []
     property var musicClips: []
     property var textTrackRows: []
+    // The text lanes' rows (roles clipData and clipSelected); a test sets its own model.
+    property QtObject timelineTextModel: null
     property var selectionInfo: ({ count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false })
     property var selectedTransition: ({})
     property var clipOperations: ({})
@@ -288,6 +290,7 @@ QtObject {
         return list.indexOf(id) >= 0 ? list.filter(function(value) { return value !== id }) : list.concat([id])
     }
     function setTextDragHold(id) { return record("setTextDragHold", arguments) }
+    function deleteSelected() { return record("deleteSelected", arguments) }
     function useTextTool(id, time, additive) { return record("useTextTool", arguments) }
     // Planners of the drop area: a test's answer, else no plan; snapping keeps the time.
     function answerOr(name, args, fallback) {
@@ -515,6 +518,7 @@ QtObject {
         clips: [],
         musicClips: [],
         textTrackRows: [],
+        timelineTextModel: null,
         selectionInfo: { count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false },
         selectedTransition: {},
         clipOperations: {},
