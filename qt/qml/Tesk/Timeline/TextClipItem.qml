@@ -37,6 +37,8 @@ Rectangle {
     readonly property var contextMenu: menuLoader.item
     readonly property var editDialog: dialogLoader.item
     readonly property alias dragArea: dragArea
+    // For the loaded parts, where `item` would name the loader's own item.
+    readonly property Item clipItem: item
 
     objectName: "textClip-" + clipData.id
     x: TextClip.itemX(changing ? temporaryStart : clipData.start, timeScale)
@@ -103,12 +105,12 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 60
-        active: (item.clipData.markers || []).length > 0
+        active: (clipItem.clipData.markers || []).length > 0
 
         sourceComponent: ClipMarkerStrip {
-            clipData: item.clipData
-            timeScale: item.timeScale
-            locked: item.laneLocked || editor.busy
+            clipData: clipItem.clipData
+            timeScale: clipItem.timeScale
+            locked: clipItem.laneLocked || editor.busy
         }
     }
 
@@ -116,14 +118,14 @@ Rectangle {
     Loader {
         anchors.fill: parent
         z: 65
-        active: item.canvas.effectPageActive
+        active: clipItem.canvas.effectPageActive
 
         sourceComponent: ClipEffectStrip {
-            clipData: item.clipData
-            timeScale: item.timeScale
-            windowRoot: item.canvas.windowRoot
-            pageActive: item.canvas.effectPageActive
-            locked: item.laneLocked || item.operationBusy
+            clipData: clipItem.clipData
+            timeScale: clipItem.timeScale
+            windowRoot: clipItem.canvas.windowRoot
+            pageActive: clipItem.canvas.effectPageActive
+            locked: clipItem.laneLocked || clipItem.operationBusy
         }
     }
 
@@ -189,7 +191,7 @@ Rectangle {
         objectName: "textRightTrim"
         owner: item
         trimsLeft: false
-        x: item.width - width
+        x: clipItem.width - width
     }
 
     Loader {
@@ -209,7 +211,7 @@ Rectangle {
                 objectName: "mentionTextClip"
                 text: qsTr("在剪辑助手中提及")
                 enabled: editor.clipActionAvailable("mention")
-                onTriggered: editor.agent.mention("clip", item.clipData.id, TextClip.mentionLabel(item.clipData))
+                onTriggered: editor.agent.mention("clip", clipItem.clipData.id, TextClip.mentionLabel(clipItem.clipData))
             }
 
             Item {
@@ -229,7 +231,7 @@ Rectangle {
                         Rectangle {
                             required property string modelData
                             required property int index
-                            readonly property var current: (editor.clipLabelColors || {})[item.clipData.id]
+                            readonly property var current: (editor.clipLabelColors || {})[clipItem.clipData.id]
 
                             objectName: "textClipLabelColor-" + index
                             width: 26
@@ -251,7 +253,7 @@ Rectangle {
 
                             TapHandler {
                                 onTapped: {
-                                    editor.setClipLabelColor(item.clipData.id, parent.modelData)
+                                    editor.setClipLabelColor(clipItem.clipData.id, parent.modelData)
                                     menu.close()
                                 }
                             }
@@ -263,9 +265,9 @@ Rectangle {
             DarkMenuItem {
                 objectName: "editTimelineText"
                 text: qsTr("编辑文字")
-                layoutVisible: !item.graphic
+                layoutVisible: !clipItem.graphic
                 enabled: !menu.locked
-                onTriggered: item.openDialog()
+                onTriggered: clipItem.openDialog()
             }
 
             DarkMenuItem {
@@ -353,7 +355,7 @@ Rectangle {
             onAboutToShow: {
                 var selected = editor.selectedText || {}
                 targetId = selected.id ? selected.id : dragArea.textClipId
-                input.text = TextClip.currentText(editor.textClips, targetId, item.clipData.text)
+                input.text = TextClip.currentText(editor.textClips, targetId, clipItem.clipData.text)
             }
             onOpened: input.forceActiveFocus()
             onAccepted: editor.updateTextClip(targetId, { text: input.text })
