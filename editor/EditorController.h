@@ -981,6 +981,14 @@ public:
     Q_INVOKABLE bool importSubtitles(const QUrl& path);
     QVariantMap subtitleOptions() const;
     Q_INVOKABLE bool setSubtitleOption(const QString& key, const QVariant& value);
+    // The subtitle editor's edits, each one undo step: removing cue `id` (lanes left empty go,
+    // the nearest cue is selected), a new cue after it (selected, the playhead at its start), and
+    // the batch `action` ("highlight", "clearHighlights", "fillers", "bilingual", "replace",
+    // "replaceSelected") over the cues whose text holds `query`, answering how many changed.
+    // Cues on locked lanes and the cue being tracked are never touched.
+    Q_INVOKABLE bool deleteSubtitle(const QString& id);
+    Q_INVOKABLE bool insertSubtitleAfter(const QString& id);
+    Q_INVOKABLE int subtitleAction(const QString& action, const QString& query = {}, const QString& value = {});
     // The text pages' style of the selected text clips at the playhead (see TextStyleCache);
     // {available: false, canKeyframe: false} when none is found.
     QVariantMap textStyle() const;

@@ -67,6 +67,61 @@ void timelineOfAThousandClips(benchmark::State& state)
 }
 BENCHMARK(timelineOfAThousandClips)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+constexpr int kTextClips = 4096;
+constexpr int kTextLanes = 8;
+
+// 4,096 text clips of 1.5 s, 2 s apart on each of 8 text lanes.
+QList<tesk::TextClip> textClips()
+{
+    QList<tesk::TextClip> clips;
+    for (int i = 0; i < kTextClips; ++i) {
+        tesk::TextClip clip;
+        clip.id = QStringLiteral("t%1").arg(i);
+        clip.text = QStringLiteral("字幕 %1").arg(i);
+        clip.lane = i % kTextLanes;
+        clip.startMs = qint64(i / kTextLanes) * 2000;
+        clip.durationMs = 1500;
+        clip.enabled = true;
+        clip.fontSize = 56;
+        clips.append(clip);
+    }
+    return clips;
+}
+
+// The same steps over 4,096 text clips on 8 lanes: the timeline's text items against plain
+// rectangles over the same rows.
+void timelineOfFourThousandTexts(benchmark::State& state)
+{
+    const QList<tesk::TextClip> clips = textClips();
+    tesk::TimelineTextModel itemRows;
+    tesk::TimelineTextModel bareRows;
+    itemRows.setClips(clips);
+    bareRows.setClips(clips);
+    TimelineScene items(true);
+    TimelineScene bare(true);
+    items.showTexts(&itemRows, kTextLanes, false);
+    bare.showTexts(&bareRows, kTextLanes, true);
+    StepTimes item;
+    StepTimes plain;
+    for (auto _ : state) {
+        const StepTimes b = stepsMs(bare);
+        const StepTimes i = stepsMs(items);
+        plain.scrollMs += b.scrollMs;
+        plain.zoomMs += b.zoomMs;
+        item.scrollMs += i.scrollMs;
+        item.zoomMs += i.zoomMs;
+    }
+    const double runs = double(state.iterations());
+    const double steps = kScrollSteps + kZoomSteps;
+    const double itemStep = (item.scrollMs * kScrollSteps + item.zoomMs * kZoomSteps) / steps / runs;
+    const double bareStep = (plain.scrollMs * kScrollSteps + plain.zoomMs * kZoomSteps) / steps / runs;
+    state.counters["step_ms"] = itemStep;
+    state.counters["bare_step_ms"] = bareStep;
+    state.counters["ratio"] = itemStep / bareStep;
+    state.counters["rows"] = double(itemRows.rowCount());
+}
+BENCHMARK(timelineOfFourThousandTexts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 constexpr int kEdits = 20;
 
 struct EditTimes {

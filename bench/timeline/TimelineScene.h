@@ -4,6 +4,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "editor/Lists/ClipListPublisher.h"
+#include "editor/Text/TextListModels.h"
 #include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
@@ -156,6 +157,7 @@ public:
 
     ~TimelineScene()
     {
+        m_bareTexts.reset();
         m_bare.reset();
         m_window.reset();
         m_editor.reset();
@@ -165,12 +167,38 @@ public:
     void scroll(qreal dx)
     {
         m_view->setProperty("contentX", m_view->property("contentX").toReal() + dx);
+        followView();
         settle();
     }
 
     void zoom(qreal factor)
     {
         m_window->setProperty("pixelsPerSecond", m_window->property("pixelsPerSecond").toReal() * factor);
+        followView();
+        settle();
+    }
+
+    // Text lanes `lanes` with the rows of `model`: drawn by the timeline's own text items, or with
+    // `bare` by plain rectangles in the same content. The model follows the view as the
+    // controller makes it follow.
+    void showTexts(tesk::TimelineTextModel* model, int lanes, bool bare)
+    {
+        QVariantList rows;
+        for (int lane = 0; lane < lanes; ++lane) {
+            rows.append(QVariantMap{{QStringLiteral("text"), true}, {QStringLiteral("type"), QStringLiteral("text")},
+                {QStringLiteral("graphic"), false}, {QStringLiteral("audio"), false},
+                {QStringLiteral("lane"), -100 - lane}, {QStringLiteral("textLane"), lane},
+                {QStringLiteral("occupied"), true},
+                {QStringLiteral("state"),
+                    QVariantMap{{QStringLiteral("locked"), false}, {QStringLiteral("visible"), true}}}});
+        }
+        m_editor->setProperty("textTrackRows", rows);
+        m_texts = model;
+        followView();
+        if (bare)
+            addBareTexts(model);
+        else
+            m_editor->setProperty("timelineTextModel", QVariant::fromValue<QObject*>(model));
         settle();
     }
 
@@ -203,10 +231,55 @@ public:
     {
         m_view->setProperty("contentX", 0);
         m_window->setProperty("pixelsPerSecond", 80);
+        followView();
         settle();
     }
 
 private:
+    void followView()
+    {
+        if (!m_texts)
+            return;
+        const double scale = m_window->property("pixelsPerSecond").toReal();
+        const double x = m_view->property("contentX").toReal();
+        const double width = m_view->property("width").toReal();
+        m_texts->setViewport(qint64(x / scale * 1000), qint64((x + width) / scale * 1000), {}, scale, 0, 255);
+    }
+
+    void addBareTexts(tesk::TimelineTextModel* model)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\n"
+                          "Item {\n"
+                          "    property var window\n"
+                          "    property var canvas\n"
+                          "    property var model\n"
+                          "    z: 5\n"
+                          "    Repeater {\n"
+                          "        model: parent.model\n"
+                          "        Rectangle {\n"
+                          "            required property var clipData\n"
+                          "            required property bool clipSelected\n"
+                          "            x: clipData.start * window.pixelsPerSecond / 1000\n"
+                          "            y: canvas.rowY(false, -100 - clipData.lane)\n"
+                          "            width: Math.max(2, clipData.length * window.pixelsPerSecond / 1000)\n"
+                          "            height: canvas.rowHeight(false, -100 - clipData.lane)\n"
+                          "            radius: 4\n"
+                          "            color: clipSelected ? \"#8d7750\" : \"#6b5a3a\"\n"
+                          "        }\n"
+                          "    }\n"
+                          "}\n",
+            QUrl());
+        QObject* canvas = m_window->property("timelineCanvas").value<QObject*>();
+        m_bareTexts.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("window"), QVariant::fromValue<QObject*>(m_window.get())},
+                {QStringLiteral("canvas"), QVariant::fromValue(canvas)},
+                {QStringLiteral("model"), QVariant::fromValue<QObject*>(model)}})));
+        if (!m_bareTexts)
+            qFatal("bare texts: %s", qPrintable(component.errorString()));
+        m_bareTexts->setParentItem(m_view->property("contentItem").value<QQuickItem*>());
+    }
+
     void settle()
     {
         QCoreApplication::processEvents();
@@ -250,6 +323,8 @@ private:
     std::unique_ptr<QObject> m_editor;
     std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_bare;
+    std::unique_ptr<QQuickItem> m_bareTexts;
+    tesk::TimelineTextModel* m_texts = nullptr;
     QQuickItem* m_view = nullptr;
 };
 

@@ -42,6 +42,8 @@ QtObject {
     property var clips: []
     property var musicClips: []
     property var textTrackRows: []
+    // The text lanes' rows (roles clipData and clipSelected); a test sets its own model.
+    property QtObject timelineTextModel: null
     property var selectionInfo: ({ count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false })
     property var selectedTransition: ({})
     property var clipOperations: ({})
@@ -299,6 +301,7 @@ QtObject {
         return list.indexOf(id) >= 0 ? list.filter(function(value) { return value !== id }) : list.concat([id])
     }
     function setTextDragHold(id) { return record("setTextDragHold", arguments) }
+    function deleteSelected() { return record("deleteSelected", arguments) }
     function useTextTool(id, time, additive) { return record("useTextTool", arguments) }
     // Planners of the drop area: a test's answer, else no plan; snapping keeps the time.
     function answerOr(name, args, fallback) {
@@ -360,6 +363,9 @@ QtObject {
     function toggleTextTrack(lane, control) { return record("toggleTextTrack", arguments) === true }
     function importSubtitles(path) { return record("importSubtitles", arguments) === true }
     function setSubtitleOption(key, value) { return record("setSubtitleOption", arguments) === true }
+    function deleteSubtitle(id) { return record("deleteSubtitle", arguments) === true }
+    function insertSubtitleAfter(id) { return record("insertSubtitleAfter", arguments) === true }
+    function subtitleAction(action, query, value) { return answerOr("subtitleAction", arguments, 0) }
     function clipEffectPlacement(clipId, time, snapDistance, type) {
         return answerOr("clipEffectPlacement", arguments, {})
     }
@@ -537,6 +543,7 @@ QtObject {
         clips: [],
         musicClips: [],
         textTrackRows: [],
+        timelineTextModel: null,
         selectionInfo: { count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false },
         selectedTransition: {},
         clipOperations: {},

@@ -574,6 +574,28 @@ Item {
             }
         }
 
+        // The text lanes' rows, as the text list model loads them around the view.
+        Item {
+            id: textTrack
+            objectName: "textTrack"
+
+            // The clip items' own `canvas` property hides the id inside their declaration.
+            readonly property Item owner: canvas
+            z: 5
+            width: view.contentWidth
+
+            Repeater {
+                model: editor.timelineTextModel
+
+                TextClipItem {
+                    canvas: textTrack.owner
+                    timeline: view
+                    ghost: textTrack.owner.window.clipGhost
+                    timeScale: textTrack.owner.window.pixelsPerSecond
+                }
+            }
+        }
+
         Item {
             id: audioTrack
             objectName: "audioTrack"

@@ -1,0 +1,85 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Selection/SelectionModel.h"
+#include "editor/Text/SubtitleActions.h"
+#include "editor/Text/SubtitleHighlights.h"
+#include "editor/Text/TextListModels.h"
+
+namespace tesk {
+
+bool EditorController::deleteSubtitle(const QString& id)
+{
+    if (!m_editing || m_busy || m_text.tracking.busy(id))
+        return false;
+    Project candidate = m_project;
+    const std::optional<QString> nearest = removeSubtitleCue(candidate, id);
+    if (!nearest)
+        return false;
+    if (isPlaying())
+        stopPlayback();
+    if (!commitTextProject(std::move(candidate)))
+        return false;
+    selectIndices({}, {}, nearest->isEmpty() ? QVariantList{} : textVariants({*nearest}));
+    return true;
+}
+
+bool EditorController::insertSubtitleAfter(const QString& id)
+{
+    if (!m_editing || m_busy)
+        return false;
+    Project candidate = m_project;
+    const QString cueId = newId();
+    if (!insertSubtitleCueAfter(candidate, id, cueId, translated(QStringLiteral("新建字幕"))))
+        return false;
+    const qint64 start = candidate.texts.constLast().startMs;
+    if (isPlaying())
+        stopPlayback();
+    if (!commitTextProject(std::move(candidate)))
+        return false;
+    selectTextClip(cueId, false);
+    seekTimeline(start);
+    return true;
+}
+
+int EditorController::subtitleAction(const QString& action, const QString& query, const QString& value)
+{
+    if (!m_editing || m_busy)
+        return 0;
+    const std::optional<SubtitleBatch> batch = subtitleBatchNamed(action);
+    if (!batch)
+        return 0;
+    SubtitleBatchRequest request{*batch, query, value, selectedTextIdList(), {}, true, {}};
+    if (!subtitleBatchAcceptable(request))
+        return 0;
+    if (m_text.tracking.running())
+        request.trackedTextId = m_text.tracking.trackedTextId;
+    if (*batch == SubtitleBatch::Bilingual && m_selected.lists.texts.size() == 1) {
+        for (const TextClip& clip : std::as_const(m_project.texts)) {
+            if (clip.id == m_selected.lists.texts.first())
+                request.bilingual = !clip.subtitle.value(QLatin1String("bilingual")).toBool(false);
+        }
+    }
+    if (usesAutomaticHighlights(request)) {
+        QStringList ids;
+        QStringList texts;
+        for (const TextClip& clip : std::as_const(m_project.texts)) {
+            if (SubtitleListModel::isSubtitle(clip)) {
+                ids.append(clip.id);
+                texts.append(clip.text);
+            }
+        }
+        const QList<QStringList> words = automaticSubtitleHighlights(texts, {});
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            request.automaticHighlights.insert(ids.at(i), words.at(i));
+    }
+    Project candidate = m_project;
+    const int changed = applySubtitleBatch(candidate, request);
+    if (changed == 0)
+        return 0;
+    if (isPlaying())
+        stopPlayback();
+    return commitTextProject(std::move(candidate)) ? changed : 0;
+}
+
+} // namespace tesk

@@ -1,0 +1,381 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "TextClipItem.js" as TextClip
+import "TimelineClips.js" as Clips
+
+// One row of the timeline's text list model on its text lane: a text, subtitle or graphic clip,
+// or the short clips of one lane merged into an aggregated row. It shows its text with a kind
+// mark or the progress of a running operation, drags the selection, trims with its edges, and
+// has its own menu and text dialog (made when first asked for).
+Rectangle {
+    id: item
+
+    required property var clipData
+    required property var canvas
+    required property var timeline
+    required property Item ghost
+    required property real timeScale
+    required property bool clipSelected
+    readonly property bool selected: clipSelected
+    readonly property bool aggregated: clipData.aggregated === true
+    readonly property bool graphic: clipData.graphic === true
+    readonly property var operation: (editor.clipOperations || {})[clipData.id]
+    readonly property bool operationBusy: operation !== undefined && operation !== null && operation.busy === true
+    readonly property int rowLane: TextClip.rowLane(clipData.lane)
+    readonly property var trackStatus: canvas.trackState(false, rowLane)
+    readonly property bool laneLocked: trackStatus.locked === true
+    readonly property bool clipEnabled: aggregated ? clipData.enabled === true : canvas.clipEnabled(clipData.id)
+    property real temporaryStart: clipData.start
+    property real temporaryLength: clipData.length
+    readonly property bool changing: leftTrim.pressed || rightTrim.pressed
+    readonly property string colorKind: graphic ? "graphic" : "text"
+    readonly property string labelColor: Clips.labelColor(canvas.clipColors, canvas.defaultClipColors, clipData.id,
+                                                          colorKind)
+    readonly property bool trimmable: !aggregated && !laneLocked && !editor.busy && !operationBusy
+    // The menu and the dialog once made, for the tests and the window.
+    readonly property var contextMenu: menuLoader.item
+    readonly property var editDialog: dialogLoader.item
+    readonly property alias dragArea: dragArea
+    // For the loaded parts, where `item` would name the loader's own item.
+    readonly property Item clipItem: item
+
+    objectName: "textClip-" + clipData.id
+    x: TextClip.itemX(changing ? temporaryStart : clipData.start, timeScale)
+    y: canvas.rowY(false, rowLane)
+    width: TextClip.itemWidth(changing ? temporaryLength : clipData.length, timeScale)
+    height: canvas.rowHeight(false, rowLane)
+    radius: 4
+    clip: true
+    color: editor.preferences.timelineColor(colorKind, labelColor, selected, canvas.clipTheme)
+    border.color: selected ? canvas.captionSelectionEdge : canvas.captionNormalEdge
+    border.width: selected ? 2 : 1
+    opacity: TextClip.opacity(ghost.dragging === true, selected, aggregated, clipEnabled)
+
+    function openMenu(x, y) {
+        menuLoader.active = true
+        var point = dragArea.mapToItem(Overlay.overlay, x, y)
+        menuLoader.item.popup(Overlay.overlay, point.x, point.y)
+    }
+
+    function openDialog() {
+        dialogLoader.active = true
+        dialogLoader.item.parent = Overlay.overlay
+        dialogLoader.item.open()
+    }
+
+    Text {
+        objectName: "textClipLabel"
+        x: TextClip.labelX(item.timeline.contentX, item.x, item.width)
+        anchors.verticalCenter: parent.verticalCenter
+        width: TextClip.labelWidth(item.width, item.timeline.width)
+        visible: TextClip.labelShown(item.width)
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font.pixelSize: Tone.px(11)
+        color: Tone.color("#f5e4bd")
+        text: TextClip.labelText(item.operation, item.operationBusy, item.graphic, item.clipData.text)
+    }
+
+    ClipDragArea {
+        id: dragArea
+        objectName: "textClipDragArea"
+        ghost: item.ghost
+        textClipId: item.clipData.id
+        textDelegateId: item.clipData.id
+        contentStart: item.clipData.start
+        textResolver: function(x, y) {
+            return editor.textIdAt(TextClip.pressTime(item.clipData.start, x, item.timeScale), item.clipData.lane,
+                                   TextClip.pressTolerance(item.aggregated, item.timeScale))
+        }
+        rowGeometry: function(audio, lane) {
+            return { y: item.canvas.rowY(audio, lane), height: item.canvas.rowHeight(audio, lane) }
+        }
+        enabled: !editor.busy && !item.operationBusy
+        cursorShape: item.laneLocked ? Qt.ForbiddenCursor : Qt.SizeAllCursor
+        onContextRequested: (x, y) => item.openMenu(x, y)
+        onDoubleClicked: {
+            editor.selectTextClip(textClipId)
+            if (!item.graphic)
+                item.openDialog()
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        z: 60
+        active: (clipItem.clipData.markers || []).length > 0
+
+        sourceComponent: ClipMarkerStrip {
+            clipData: clipItem.clipData
+            timeScale: clipItem.timeScale
+            locked: clipItem.laneLocked || editor.busy
+        }
+    }
+
+    // Made only while the inspector's effects page can select an effect of the clip.
+    Loader {
+        anchors.fill: parent
+        z: 65
+        active: clipItem.canvas.effectPageActive
+
+        sourceComponent: ClipEffectStrip {
+            clipData: clipItem.clipData
+            timeScale: clipItem.timeScale
+            windowRoot: clipItem.canvas.windowRoot
+            pageActive: clipItem.canvas.effectPageActive
+            locked: clipItem.laneLocked || clipItem.operationBusy
+        }
+    }
+
+    component Separator: MenuSeparator {
+        contentItem: Rectangle {
+            implicitHeight: 1
+            color: Tone.color("#343d47")
+        }
+    }
+
+    // One edge of `owner`: the trim shows locally while held and is committed once on release.
+    component TrimHandle: MouseArea {
+        required property Item owner
+        required property bool trimsLeft
+        property real pressX: 0
+        property real pressStart: 0
+        property real pressLength: 0
+
+        width: 7
+        height: owner.height
+        z: 4
+        visible: owner.aggregated !== true
+        enabled: owner.trimmable === true
+        preventStealing: true
+        cursorShape: Qt.SizeHorCursor
+
+        onPressed: mouse => {
+            var clip = owner.clipData
+            editor.setTextDragHold(clip.id)
+            editor.selectTextClip(clip.id)
+            pressX = mapToItem(owner.canvas, mouse.x, 0).x
+            pressStart = clip.start
+            pressLength = clip.length
+            owner.temporaryStart = pressStart
+            owner.temporaryLength = pressLength
+        }
+        onPositionChanged: mouse => {
+            if (!pressed)
+                return
+            var delta = TextClip.trimDelta(mapToItem(owner.canvas, mouse.x, 0).x, pressX, owner.timeScale)
+            var trimmed = trimsLeft ? TextClip.trimLeft(pressStart, pressLength, delta)
+                                    : TextClip.trimRight(pressStart, pressLength, delta)
+            owner.temporaryStart = trimmed.start
+            owner.temporaryLength = trimmed.length
+        }
+        onReleased: {
+            editor.updateTextClip(owner.clipData.id, TextClip.trimCommit(owner.temporaryStart, owner.temporaryLength))
+            editor.setTextDragHold("")
+        }
+        onCanceled: editor.setTextDragHold("")
+    }
+
+    TrimHandle {
+        id: leftTrim
+        objectName: "textLeftTrim"
+        owner: item
+        trimsLeft: true
+        x: 0
+    }
+
+    TrimHandle {
+        id: rightTrim
+        objectName: "textRightTrim"
+        owner: item
+        trimsLeft: false
+        x: clipItem.width - width
+    }
+
+    Loader {
+        id: menuLoader
+        active: false
+
+        sourceComponent: DarkMenu {
+            id: menu
+
+            readonly property var info: editor.selectionInfo
+            readonly property bool locked: info.locked === true
+            readonly property var labelColors: ["", "#438d78", "#637bc2", "#a26bb0", "#be7858", "#b39b4c", "#a85977"]
+
+            objectName: "textClipContextMenu"
+
+            DarkMenuItem {
+                objectName: "mentionTextClip"
+                text: qsTr("在剪辑助手中提及")
+                enabled: editor.clipActionAvailable("mention")
+                onTriggered: editor.agent.mention("clip", clipItem.clipData.id, TextClip.mentionLabel(clipItem.clipData))
+            }
+
+            Item {
+                objectName: "textClipLabelColors"
+                implicitWidth: 260
+                implicitHeight: 42
+                width: Math.max(0, menu.width - 12)
+                height: 42
+
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 5
+
+                    Repeater {
+                        model: menu.labelColors
+
+                        Rectangle {
+                            required property string modelData
+                            required property int index
+                            readonly property var current: (editor.clipLabelColors || {})[clipItem.clipData.id]
+
+                            objectName: "textClipLabelColor-" + index
+                            width: 26
+                            height: 26
+                            radius: 5
+                            color: modelData === "" ? Tone.color("#303842") : modelData
+                            border.color: (current || "") === modelData ? "white" : "#73808d"
+                            border.width: 1
+                            enabled: !menu.locked && editor.clipActionAvailable("setClipLabelColor")
+                            opacity: enabled ? 1 : 0.45
+
+                            Text {
+                                anchors.centerIn: parent
+                                visible: parent.modelData === ""
+                                text: "↺"
+                                color: Tone.color("#dce4ed")
+                                font.pixelSize: Tone.px(13)
+                            }
+
+                            TapHandler {
+                                onTapped: {
+                                    editor.setClipLabelColor(clipItem.clipData.id, parent.modelData)
+                                    menu.close()
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            DarkMenuItem {
+                objectName: "editTimelineText"
+                text: qsTr("编辑文字")
+                layoutVisible: !clipItem.graphic
+                enabled: !menu.locked
+                onTriggered: clipItem.openDialog()
+            }
+
+            DarkMenuItem {
+                objectName: "copyTextClips"
+                text: qsTr("复制    Ctrl+C")
+                onTriggered: editor.selectionAction("copy")
+            }
+
+            DarkMenuItem {
+                objectName: "cutTextClips"
+                text: qsTr("剪切    Ctrl+X")
+                enabled: !menu.locked
+                onTriggered: editor.selectionAction("cut")
+            }
+
+            DarkMenuItem {
+                objectName: "copyTextClipProperties"
+                text: qsTr("复制属性    Ctrl+Shift+C")
+                onTriggered: editor.selectionAction("copyProperties")
+            }
+
+            DarkMenuItem {
+                objectName: "pasteTextClipProperties"
+                text: qsTr("粘贴属性")
+                enabled: !menu.locked && editor.canPasteProperties
+                onTriggered: editor.selectionAction("pasteProperties")
+            }
+
+            DarkMenuItem {
+                objectName: "deleteTextClips"
+                text: qsTr("删除    Backspace / Delete")
+                enabled: !menu.locked
+                onTriggered: editor.deleteSelected()
+            }
+
+            Separator {}
+
+            DarkMenuItem {
+                objectName: "createTextCompound"
+                text: qsTr("新建复合片段（子草稿）    Alt+G")
+                enabled: !menu.locked && editor.clipActionAvailable("createCompound")
+                onTriggered: editor.createCompound()
+            }
+
+            DarkMenuItem {
+                objectName: "groupTextClips"
+                text: qsTr("创建组合")
+                enabled: !menu.locked && menu.info.count > 1
+                onTriggered: editor.selectionAction("group")
+            }
+
+            DarkMenuItem {
+                objectName: "ungroupTextClips"
+                text: qsTr("解除组合")
+                layoutVisible: menu.info.grouped === true
+                enabled: !menu.locked
+                onTriggered: editor.selectionAction("ungroup")
+            }
+
+            Separator {}
+
+            DarkMenuItem {
+                objectName: "disableTextClips"
+                text: qsTr("停用 / 启用片段    V")
+                enabled: !menu.locked
+                onTriggered: editor.selectionAction("disable")
+            }
+        }
+    }
+
+    Loader {
+        id: dialogLoader
+        active: false
+
+        sourceComponent: DarkDialog {
+            id: dialog
+
+            property string targetId: ""
+
+            objectName: "timelineTextDialog"
+            anchors.centerIn: parent
+            modal: true
+            title: qsTr("编辑文字")
+            standardButtons: Dialog.Ok | Dialog.Cancel
+            onAboutToShow: {
+                var selected = editor.selectedText || {}
+                targetId = selected.id ? selected.id : dragArea.textClipId
+                input.text = TextClip.currentText(editor.textClips, targetId, clipItem.clipData.text)
+            }
+            onOpened: input.forceActiveFocus()
+            onAccepted: editor.updateTextClip(targetId, { text: input.text })
+
+            TextArea {
+                id: input
+                objectName: "timelineTextInput"
+                implicitWidth: 300
+                implicitHeight: 110
+                wrapMode: TextEdit.Wrap
+                selectByMouse: true
+                textFormat: TextEdit.PlainText
+                color: Tone.color("#e8edf2")
+                font.pixelSize: Tone.px(13)
+                background: Rectangle {
+                    radius: 6
+                    color: Tone.color("#1b1f24")
+                    border.color: Tone.color("#52606e")
+                }
+            }
+        }
+    }
+}
