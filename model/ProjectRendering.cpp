@@ -65,18 +65,6 @@ template <typename AnyClip> void inheritFades(AnyClip& target, const Clip& sourc
     }
 }
 
-void placeGeometry(ClipTransform& inner, const ClipTransform& outer, bool withMirror)
-{
-    inner.x = inner.x * outer.scaleX + outer.x;
-    inner.y = inner.y * outer.scaleY + outer.y;
-    inner.scaleX *= outer.scaleX;
-    inner.scaleY *= outer.scaleY;
-    inner.rotation += outer.rotation;
-    if (withMirror) {
-        inner.mirror = inner.mirror != outer.mirror;
-    }
-}
-
 // Where an item of the compound's timeline spanning [s, e) shows through the
 // compound clip's window.
 struct Window {
@@ -167,7 +155,7 @@ struct Flattening {
             copy.startMs = window.start;
             copy.reversed = item.reversed != compound.reversed;
             copy.volume = item.volume * gain * (inner.audible(false, item.lane) ? inner.originalVolume : 0.0);
-            placeGeometry(copy.transform, compound.transform, true);
+            composeTransform(copy.transform, compound.transform, true);
             inheritAudioFades(copy, compound, subTime(window.lo, s), length);
             copy.id = compoundItemId(compound.id, item.id);
             if (!compound.groupId.isEmpty()) {
@@ -190,7 +178,7 @@ struct Flattening {
             TextClip copy = item;
             copy.startMs = window.start;
             copy.durationMs = subTime(window.hi, window.lo);
-            placeGeometry(copy.transform, compound.transform, false);
+            composeTransform(copy.transform, compound.transform, false);
             copy.id = compoundItemId(compound.id, item.id);
             auto lane = lanes.find(item.lane);
             if (lane == lanes.end()) {
@@ -296,6 +284,18 @@ void inheritAudioFades(Clip& target, const Clip& source, qint64 cut, qint64 leng
 void inheritAudioFades(MusicClip& target, const Clip& source, qint64 cut, qint64 length)
 {
     inheritFades(target, source, cut, length);
+}
+
+void composeTransform(ClipTransform& inner, const ClipTransform& outer, bool withMirror)
+{
+    inner.x = inner.x * outer.scaleX + outer.x;
+    inner.y = inner.y * outer.scaleY + outer.y;
+    inner.scaleX *= outer.scaleX;
+    inner.scaleY *= outer.scaleY;
+    inner.rotation += outer.rotation;
+    if (withMirror) {
+        inner.mirror = inner.mirror != outer.mirror;
+    }
 }
 
 QString compoundItemId(const QString& compoundClipId, const QString& itemId)

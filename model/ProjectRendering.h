@@ -14,6 +14,11 @@ namespace tesk {
 void inheritAudioFades(Clip& target, const Clip& source, qint64 cut, qint64 length);
 void inheritAudioFades(MusicClip& target, const Clip& source, qint64 cut, qint64 length);
 
+// Places a transform given inside a compound clip into the compound clip's own frame: offsets
+// scaled and moved by the outer transform, scales multiplied, rotations added and, where the item
+// can be mirrored (`withMirror`), the two mirror flags combined.
+void composeTransform(ClipTransform& inner, const ClipTransform& outer, bool withMirror);
+
 // Id of an item taken out of a compound clip: lower-case hex SHA-256 of
 // "<compound clip id>:<item id>", so two uses of one compound never collide.
 QString compoundItemId(const QString& compoundClipId, const QString& itemId);
