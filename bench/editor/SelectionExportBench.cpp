@@ -105,9 +105,9 @@ struct SelectionExportFixture {
             FakeHttpServer::Reply::json(R"({"challengeId":"ch-1","retryAfter":0,"expiresIn":600})"));
         const double expires = double(QDateTime::currentSecsSinceEpoch() + 24 * 3600);
         account.on("POST", "/auth/verify-code",
-            FakeHttpServer::Reply::json(json({{QStringLiteral("accessToken"), QStringLiteral("bench-token")},
-                {QStringLiteral("expiresAt"), expires},
-                {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u-1")}}}})));
+            FakeHttpServer::Reply::json(json(
+                {{QStringLiteral("accessToken"), QStringLiteral("bench-token")}, {QStringLiteral("expiresAt"), expires},
+                    {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u-1")}}}})));
         account.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1"}})"));
         Account* user = Account::instance();
         user->requestCode(QStringLiteral("bench@example.com"));

@@ -45,7 +45,8 @@ Cut cutToWindow(const Clip& parent, qint64 start, qint64 length)
 // The item's media range cut to the window, in the item's own direction.
 template <typename Item> void cutRange(Item& item, qint64 start, const Cut& cut)
 {
-    const qint64 in = item.reversed ? subTime(item.outMs, subTime(cut.to, start)) : addTime(item.inMs, subTime(cut.from, start));
+    const qint64 in
+        = item.reversed ? subTime(item.outMs, subTime(cut.to, start)) : addTime(item.inMs, subTime(cut.from, start));
     item.inMs = in;
     item.outMs = addTime(in, subTime(cut.to, cut.from));
 }
@@ -192,10 +193,11 @@ CreatedCompound createdCompound(const Project& project, const SelectionLists& li
     asset.id = newId();
     asset.path = QString::fromLatin1(kCompoundPathPrefix) + inner.timelineId;
     asset.durationMs = length;
-    asset.hasAudio = !inner.music.isEmpty() || std::any_of(inner.clips.cbegin(), inner.clips.cend(), [&](const Clip& clip) {
-        const Asset* media = inner.asset(clip.assetId);
-        return media && media->hasAudio;
-    });
+    asset.hasAudio
+        = !inner.music.isEmpty() || std::any_of(inner.clips.cbegin(), inner.clips.cend(), [&](const Clip& clip) {
+              const Asset* media = inner.asset(clip.assetId);
+              return media && media->hasAudio;
+          });
     asset.width = project.canvasWidth;
     asset.height = project.canvasHeight;
     asset.frameRate = project.canvasFrameRate;

@@ -25,7 +25,10 @@ public:
     // Deeper than this is refused.
     static constexpr int kMaxDepth = 8;
 
-    explicit CompoundDepths(const Project& project) : m_project(project) { }
+    explicit CompoundDepths(const Project& project)
+        : m_project(project)
+    {
+    }
     int depth(const QString& assetId);
 
 private:

@@ -62,8 +62,8 @@ Clip clipAt(const Project& project, qint64 start, int lane = -1)
 
 QJsonObject seam(const QString& id, const QString& left)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("left"), left}, {QStringLiteral("style"), QStringLiteral("fade")},
-        {QStringLiteral("duration"), 500}};
+    return {{QStringLiteral("id"), id}, {QStringLiteral("left"), left},
+        {QStringLiteral("style"), QStringLiteral("fade")}, {QStringLiteral("duration"), 500}};
 }
 
 TEST(CompoundClips, APackedSelectionBecomesOneClipOfAVirtualAssetOnANewTopLane)
@@ -170,8 +170,8 @@ TEST(CompoundClips, ACycleOrAMissingTimelineCountsAsTooDeep)
         const char* reason;
         QJsonObject entry;
     };
-    const QJsonObject looping{{QStringLiteral("clips"),
-        QJsonArray{QJsonObject{{QStringLiteral("assetId"), QStringLiteral("loop")}}}}};
+    const QJsonObject looping{
+        {QStringLiteral("clips"), QJsonArray{QJsonObject{{QStringLiteral("assetId"), QStringLiteral("loop")}}}}};
     const Row rows[] = {
         {"cycle",
             {{QStringLiteral("virtualCompound"), true}, {QStringLiteral("compoundTimeline"), QStringLiteral("x")},
@@ -180,12 +180,12 @@ TEST(CompoundClips, ACycleOrAMissingTimelineCountsAsTooDeep)
             {{QStringLiteral("virtualCompound"), true}, {QStringLiteral("compoundTimeline"), QStringLiteral("gone")}}},
     };
     for (const Row& row : rows) {
-        Project project = Timeline().withAsset(QStringLiteral("loop"), 5000).clip(QStringLiteral("a"), 0, 0, 1000).project;
+        Project project
+            = Timeline().withAsset(QStringLiteral("loop"), 5000).clip(QStringLiteral("a"), 0, 0, 1000).project;
         project.clips[0].assetId = QStringLiteral("loop");
         project.library.insert(QStringLiteral("loop"), row.entry);
         EXPECT_GT(CompoundDepths(project).depth(QStringLiteral("loop")), CompoundDepths::kMaxDepth) << row.reason;
-        EXPECT_EQ(createdCompound(project, {{0}, {}, {}}, {}).outcome, CreatedCompound::Outcome::TooDeep)
-            << row.reason;
+        EXPECT_EQ(createdCompound(project, {{0}, {}, {}}, {}).outcome, CreatedCompound::Outcome::TooDeep) << row.reason;
     }
 }
 

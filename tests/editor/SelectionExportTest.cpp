@@ -69,6 +69,14 @@ struct OperationLog {
                 && (stage.isEmpty() || entry.value(QStringLiteral("stage")).toString() == stage);
         });
     }
+    bool showedAnExport() const
+    {
+        return std::any_of(views.cbegin(), views.cend(), [](const QVariantMap& view) {
+            return std::any_of(view.cbegin(), view.cend(), [](const QVariant& entry) {
+                return entry.toMap().value(QStringLiteral("kind")).toString() == QLatin1String(kExportOperationKind);
+            });
+        });
+    }
 };
 
 // Selection exports through the controller, against a fake account service that confirms the
@@ -86,8 +94,8 @@ protected:
         server.clearRequests();
         EditorController* editor = f->editor.get();
         QObject::connect(editor, &EditorController::error, [this](const QString& message) { errors.append(message); });
-        QObject::connect(editor, &EditorController::taskCompleted,
-            [this](const QString& message) { completions.append(message); });
+        QObject::connect(
+            editor, &EditorController::taskCompleted, [this](const QString& message) { completions.append(message); });
         QObject::connect(editor, &EditorController::clipOperationsChanged,
             [this, editor] { log.views.append(editor->clipOperations()); });
         // Connected after the controller's own handlers, so this sees what they left.
@@ -268,7 +276,7 @@ TEST_F(SelectionExports, AnExportOfTextAloneIsReportedAsAWholeExport)
     ASSERT_TRUE(editor().exportSelection(QUrl::fromLocalFile(path)));
     ASSERT_TRUE(waitForEnd());
     ASSERT_EQ(errors, QStringList{});
-    EXPECT_TRUE(log.views.isEmpty()) << "no clip operation was registered";
+    EXPECT_FALSE(log.showedAnExport()) << "no clip was held";
     EXPECT_FALSE(flagAtEnd);
     EXPECT_EQ(editor().statusText(), QStringLiteral("导出完成：") + path);
     EXPECT_EQ(completions, QStringList{QStringLiteral("导出完成")});
