@@ -23,34 +23,6 @@ constexpr int kMaxTextTracks = 256;
 
 const QString kCompoundTimeline = QStringLiteral("compoundTimeline");
 
-// Where an item spanning [start, start + length) of a compound's timeline shows through the
-// compound clip's window, relative to the clip's own start.
-struct Cut {
-    qint64 from = 0;
-    qint64 to = 0;
-    qint64 start = 0;
-
-    bool empty() const { return from >= to; }
-};
-
-Cut cutToWindow(const Clip& parent, qint64 start, qint64 length)
-{
-    Cut cut;
-    cut.from = std::max(start, parent.inMs);
-    cut.to = std::min(addTime(start, length), parent.outMs);
-    cut.start = parent.reversed ? subTime(parent.outMs, cut.to) : subTime(cut.from, parent.inMs);
-    return cut;
-}
-
-// The item's media range cut to the window, in the item's own direction.
-template <typename Item> void cutRange(Item& item, qint64 start, const Cut& cut)
-{
-    const qint64 in
-        = item.reversed ? subTime(item.outMs, subTime(cut.to, start)) : addTime(item.inMs, subTime(cut.from, start));
-    item.inMs = in;
-    item.outMs = addTime(in, subTime(cut.to, cut.from));
-}
-
 // The inner items of the compound clip `parent` that its window shows, placed relative to the
 // clip's start, with the clip's switch, direction, gain, fades and transform carried onto them.
 struct WindowContent {
@@ -59,49 +31,48 @@ struct WindowContent {
     QList<TextClip> texts;
 };
 
-WindowContent windowContent(const Project& inner, const Clip& parent, double outerOriginalVolume)
+// Cuts a clip or audio clip to the window of `parent`, which starts at 0, and carries the
+// parent's switch, direction, gain and fades onto it; false when the window does not show it.
+template <typename Item> bool takeIntoWindow(Item& item, const Clip& parent, double gain)
+{
+    const qint64 start = item.startMs;
+    const qint64 length = item.length();
+    const CompoundWindow window = compoundWindow(parent, start, addTime(start, length));
+    if (window.empty())
+        return false;
+    cutToWindow(item, start, window);
+    item.startMs = window.start;
+    item.enabled = item.enabled && parent.enabled;
+    item.reversed = item.reversed != parent.reversed;
+    item.volume *= gain;
+    inheritAudioFades(item, parent, subTime(window.lo, start), length);
+    return true;
+}
+
+WindowContent windowContent(const Project& inner, const Clip& compound, double outerOriginalVolume)
 {
     WindowContent content;
-    // The items are placed relative to the parent's start, so its fades are too.
-    Clip fadeSource = parent;
-    fadeSource.startMs = 0;
+    // Placed relative to the compound clip's start, as are its fades.
+    Clip parent = compound;
+    parent.startMs = 0;
     for (Clip item : inner.clips) {
-        const qint64 start = item.startMs;
-        const qint64 length = item.length();
-        const Cut cut = cutToWindow(parent, start, length);
-        if (cut.empty())
+        if (!takeIntoWindow(item, parent, parent.volume * inner.originalVolume))
             continue;
-        cutRange(item, start, cut);
-        item.startMs = cut.start;
-        item.enabled = item.enabled && parent.enabled;
-        item.reversed = item.reversed != parent.reversed;
-        item.volume = parent.volume * inner.originalVolume * item.volume;
-        inheritAudioFades(item, fadeSource, subTime(cut.from, start), length);
         composeTransform(item.transform, parent.transform, true);
         content.clips.append(item);
     }
+    // Audio-lane clips are not scaled by a timeline's original sound level, but the parent was.
     for (MusicClip item : inner.music) {
-        const qint64 start = item.startMs;
-        const qint64 length = item.length();
-        const Cut cut = cutToWindow(parent, start, length);
-        if (cut.empty())
-            continue;
-        cutRange(item, start, cut);
-        item.startMs = cut.start;
-        item.enabled = item.enabled && parent.enabled;
-        item.reversed = item.reversed != parent.reversed;
-        // Audio-lane clips are not scaled by a timeline's original sound level, but the parent was.
-        item.volume = parent.volume * outerOriginalVolume * item.volume;
-        inheritAudioFades(item, fadeSource, subTime(cut.from, start), length);
-        content.music.append(item);
+        if (takeIntoWindow(item, parent, parent.volume * outerOriginalVolume))
+            content.music.append(item);
     }
     for (TextClip item : inner.texts) {
-        const Cut cut = cutToWindow(parent, item.startMs, item.durationMs);
-        if (cut.empty())
+        const CompoundWindow window = compoundWindow(parent, item.startMs, addTime(item.startMs, item.durationMs));
+        if (window.empty())
             continue;
         item.enabled = item.enabled && parent.enabled;
-        item.startMs = cut.start;
-        item.durationMs = subTime(cut.to, cut.from);
+        item.startMs = window.start;
+        item.durationMs = subTime(window.hi, window.lo);
         composeTransform(item.transform, parent.transform, false);
         content.texts.append(item);
     }
