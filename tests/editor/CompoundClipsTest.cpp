@@ -278,7 +278,9 @@ struct TrimmedCompound {
 
 TEST(CompoundClips, DissolvingATrimmedCompoundKeepsOnlyWhatItsWindowShows)
 {
-    const Project result = TrimmedCompound(false).dissolved();
+    TrimmedCompound trimmed(false);
+    trimmed.project.clips[trimmed.index].fadeInMs = 500;
+    const Project result = trimmed.dissolved();
     ASSERT_EQ(result.clips.size(), 4) << "the outer clip and three cut inner clips";
     const Clip i1 = clipAt(result, 10000);
     EXPECT_EQ(i1.inMs, 1000);
@@ -286,6 +288,8 @@ TEST(CompoundClips, DissolvingATrimmedCompoundKeepsOnlyWhatItsWindowShows)
     const Clip i2 = clipAt(result, 11000);
     EXPECT_EQ(i2.inMs, 10000);
     EXPECT_EQ(i2.outMs, 13000);
+    // The compound's fade-in, where the compound started: a second before this clip.
+    EXPECT_EQ(i2.audioFades, (QList<AudioFadeEnvelope>{{-1000, 5000, 500, 0}}));
     const Clip i3 = clipAt(result, 14000);
     EXPECT_EQ(i3.inMs, 0);
     EXPECT_EQ(i3.outMs, 1000);
