@@ -376,6 +376,31 @@ public:
     }
     // Beauty targets: none can be selected yet, so there is nothing to clear.
     Q_INVOKABLE void clearBeautySelection() { }
+    // Beauty retouching: no face or body is found, so none is listed and no values show.
+    Q_PROPERTY(QVariantList beautyTargets READ beautyTargets NOTIFY selectionChanged)
+    Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
+    QVariantList beautyTargets() const { return {}; }
+    QVariantMap beautyValues() const { return {}; }
+    // Mask shapes: no shape is edited; the empty id is the refusal.
+    Q_INVOKABLE QString editMaskShape(const QString& action, const QString& id, const QString& value)
+    {
+        Q_UNUSED(action);
+        Q_UNUSED(id);
+        Q_UNUSED(value);
+        return {};
+    }
+    // Text tracking: unavailable, so its section shows disabled and nothing is tracked.
+    Q_PROPERTY(QVariantMap textTracking READ textTracking NOTIFY textTrackingChanged)
+    QVariantMap textTracking() const
+    {
+        return {{QStringLiteral("available"), false}, {QStringLiteral("enabled"), false},
+            {QStringLiteral("busy"), false}, {QStringLiteral("progress"), 0}, {QStringLiteral("notice"), QString()}};
+    }
+    Q_INVOKABLE bool setTextTracking(const QVariantMap& values)
+    {
+        Q_UNUSED(values);
+        return false;
+    }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
     // Clip label colours: no clip has its own colour.
@@ -552,6 +577,8 @@ public:
     Q_INVOKABLE void selectAsset(int index);
     Q_INVOKABLE void beginClipTransform();
     Q_INVOKABLE void endClipTransform();
+    // Typing into an inspector number field: playback stops so the edit lands where it is seen.
+    Q_INVOKABLE void pauseForPropertyEdit();
     Q_INVOKABLE void setWindowMoving(bool moving);
     Q_INVOKABLE void revealExport();
 

@@ -201,6 +201,12 @@ void EditorController::endClipTransform()
         emit changed();
 }
 
+void EditorController::pauseForPropertyEdit()
+{
+    if (isPlaying())
+        stopPlayback();
+}
+
 void EditorController::setWindowMoving(bool moving)
 {
     if (moving == m_mediaSuspended)

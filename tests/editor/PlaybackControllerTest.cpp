@@ -67,6 +67,23 @@ TEST(PlaybackController, AProjectWhoseMediaAreMissingPlaysOnTheClock)
     EXPECT_FALSE(editor->isPlaying());
 }
 
+// Typing into an inspector field stops playback where it is, and leaves a paused timeline be.
+TEST(PlaybackController, APropertyEditPausesPlaybackOnly)
+{
+    PlaybackFixture editor(longProject());
+    editor->pauseForPropertyEdit();
+    EXPECT_FALSE(editor->isPlaying());
+    ASSERT_TRUE(editor.play());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playhead() >= 100; }, 30000));
+    editor->pauseForPropertyEdit();
+    EXPECT_FALSE(editor->isPlaying());
+    const qint64 paused = editor->playhead();
+    EXPECT_GE(paused, 100);
+    editor->pauseForPropertyEdit();
+    EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->playhead(), paused);
+}
+
 TEST(PlaybackController, GainAtTheBoundsAndBeyond)
 {
     const struct {

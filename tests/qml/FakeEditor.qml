@@ -130,6 +130,13 @@ QtObject {
                                     loop: { type: 0, duration: 500 } })
     // Text frames by id, as `textFrame` answers them.
     property var textFrames: ({})
+    // The inspector: the inspected clip's values, the grade-mask scope, text tracking and beauty.
+    property var clipTransform: ({})
+    property bool gradingMask: false
+    property int inspectedClip: -1
+    property var textTracking: ({ available: false, enabled: false, busy: false, progress: 0, notice: "" })
+    property var beautyTargets: []
+    property var beautyValues: ({})
     readonly property QtObject player: QtObject {
         property QtObject videoOutput: null
     }
@@ -152,6 +159,7 @@ QtObject {
     signal timelineExportStarted
     signal exportVerificationChanged
     signal textPreviewChanged
+    signal screenColorPicked(color color)
 
     // A refused rename or close changes nothing, as in the controller.
     function renameProject(name) {
@@ -261,7 +269,10 @@ QtObject {
     function useTimelineTool(index, audio, time) { return record("useTimelineTool", arguments) }
     function moveClipKeyframe(index, from, to) { return record("moveClipKeyframe", arguments) === true }
     // Read inside bindings, so it answers without recording.
-    function clipKeyframeAt(group) { return answers.clipKeyframeAt === true }
+    function clipKeyframeAt(group) {
+        var answer = answers.clipKeyframeAt
+        return answer === true || (Array.isArray(answer) && answer.indexOf(group) >= 0)
+    }
     function toggleClipKeyframes(group) { return record("toggleClipKeyframes", arguments) === true }
     function resetClipProperties(group) { return record("resetClipProperties", arguments) === true }
     function addAdjustmentClip(start) { return record("addAdjustmentClip", arguments) === true }
@@ -346,8 +357,15 @@ QtObject {
     function resetAudioSettings(group) { return record("resetAudioSettings", arguments) === true }
     function restoreClipAudio() { return record("restoreClipAudio", arguments) === true }
     function toggleAudioKeyframes(group) { return record("toggleAudioKeyframes", arguments) === true }
-    function audioKeyframeAt(group) { return record("audioKeyframeAt", arguments) === true }
-    function textKeyframeAt(group) { return record("textKeyframeAt", arguments) === true }
+    // Read inside bindings, so these answer without recording: true, or a list of keyed groups.
+    function audioKeyframeAt(group) {
+        var answer = answers.audioKeyframeAt
+        return answer === true || (Array.isArray(answer) && answer.indexOf(group) >= 0)
+    }
+    function textKeyframeAt(group) {
+        var answer = answers.textKeyframeAt
+        return answer === true || (Array.isArray(answer) && answer.indexOf(group) >= 0)
+    }
     function toggleTextKeyframes(group) { return record("toggleTextKeyframes", arguments) === true }
     function setTextProperties(values) { return record("setTextProperties", arguments) === true }
     function resetTextProperties(group) { return record("resetTextProperties", arguments) === true }
@@ -398,6 +416,10 @@ QtObject {
     function editClipMarker(id, action, offset, target) { return record("editClipMarker", arguments) === true }
     function cancelSelectedOperations() { return record("cancelSelectedOperations", arguments) }
     function beginClipTransform() { return record("beginClipTransform", arguments) }
+    function pauseForPropertyEdit() { return record("pauseForPropertyEdit", arguments) }
+    function setClipTransform(values) { return record("setClipTransform", arguments) === true }
+    function setTextTracking(values) { return record("setTextTracking", arguments) === true }
+    function editMaskShape(action, id, value) { return answerOr("editMaskShape", arguments, "") }
     function endClipTransform() { return record("endClipTransform", arguments) }
     function editClipEffect(clipId, effectId, start, end) { return record("editClipEffect", arguments) === true }
     function setClipLabelColor(id, colour) { return record("setClipLabelColor", arguments) === true }
@@ -547,7 +569,13 @@ QtObject {
         textCatalogFavorites: { animation: [], voice: [], template: [] },
         textAnimations: { "in": { type: 0, duration: 500 }, out: { type: 0, duration: 500 },
                           loop: { type: 0, duration: 500 } },
-        textFrames: {}
+        textFrames: {},
+        clipTransform: {},
+        gradingMask: false,
+        inspectedClip: -1,
+        textTracking: { available: false, enabled: false, busy: false, progress: 0, notice: "" },
+        beautyTargets: [],
+        beautyValues: {}
     })
 
     function reset() {

@@ -15,15 +15,8 @@ TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
     const QString video = tesk::testing::MediaFixtures::videoWithSound();
     ASSERT_FALSE(video.isEmpty());
     QTemporaryDir work;
-    tesk::Project project;
-    project.positioned = true;
-    const tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
-    project.assets = {asset};
-    tesk::Clip clip = tesk::makeClip(asset.id, 0, 800);
-    clip.startMs = 0;
-    project.clips = {clip};
     const QString path = work.filePath(QStringLiteral("paste/paste.tesk"));
-    ASSERT_TRUE(tesk::test::saveFixtureProject(path, project));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
 
     EditorWindowRun run;
     QQuickWindow* window = run.openedProjectWindow(path);

@@ -67,6 +67,19 @@ inline bool saveFixtureProject(const QString& path, const Project& project)
     return QDir().mkpath(QFileInfo(path).absolutePath()) && saveProject(path, project);
 }
 
+// Saves at `path` a positioned project of one clip: 800 ms of the fixture video `video` from 0.
+inline bool saveOneClipProject(const QString& path, const QString& video)
+{
+    Project project;
+    project.positioned = true;
+    const Asset asset = fixtureVideoAsset(video);
+    project.assets = {asset};
+    Clip clip = makeClip(asset.id, 0, 800);
+    clip.startMs = 0;
+    project.clips = {clip};
+    return saveFixtureProject(path, project);
+}
+
 inline QPoint centreOf(QQuickItem* item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

@@ -1,43 +1,721 @@
 import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tesk
 
-// The inspector at rest: the members the editor window and the player read, with no page
-// open and no tool chosen, until the inspector itself is built.
+// The right-hand inspector: what is selected decides which pages exist, which tab bar shows
+// them and which page is on screen. It keeps no project data; it holds the state that pages and
+// the editor window share (open sections, the matte, beauty and tracking tools, the seam).
 Item {
+    id: panel
+
+    objectName: "inspectorPanel"
+
     property var workspaceWindow: null
     property Item focusItem: null
 
-    property bool effectDragging: false
-    readonly property bool effectPageActive: false
-    readonly property bool editingText: false
-    readonly property bool beautyPage: false
-    readonly property string beautyTool: ""
-    readonly property real beautyBrushSize: 25
-    readonly property real beautyStrength: 50
-    readonly property bool beautyProtect: true
-    readonly property string mattePage: ""
-    property string matteTool: ""
-    readonly property var clipValues: ({})
-    readonly property var matteShape: null
-    readonly property real matteBrushSize: 12
-    readonly property bool textTrackingPageActive: false
+    property var sectionStates: ({})
+    property bool globalSettings: false
     property bool textTrackingPicking: false
-    readonly property var seamSelection: ({})
-    readonly property real transitionDragDurationMs: 0
+    property string matteTool: ""
+    property string maskId: ""
+    property bool advancedShapes: false
+    property int trackingDirection: 0
+    property string beautyTool: ""
+    property bool beautyBodyMode: false
+    property real beautyBrushSize: 25
+    property real beautyStrength: 50
+    property bool beautyProtect: true
+    property bool chromaScreen: false
+    // True while an effect card is dragged from a gallery the inspector hosts.
+    property bool effectDragging: false
+    readonly property color muted: Tone.color("#8a95a5")
+    readonly property var defaultColorPresets: [
+        "#000000", "#242424", "#494949", "#6d6d6d", "#929292", "#b6b6b6", "#dbdbdb", "#ffffff",
+        "#810e0e", "#81530e", "#6a810e", "#25810e", "#0e813c", "#0e8181", "#0e3c81", "#250e81",
+        "#6a0e81", "#810e53", "#ca1616", "#ca8216", "#a6ca16", "#3aca16", "#16ca5e", "#16caca",
+        "#165eca", "#3a16ca", "#a616ca", "#ca1682", "#eb4747", "#eba947", "#caeb47", "#68eb47",
+        "#47eb89", "#47ebeb", "#4789eb", "#6847eb", "#ca47eb", "#eb47a9", "#f39191", "#f3cc91",
+        "#dff391", "#a4f391", "#91f3b8", "#91f3f3", "#91b8f3", "#a491f3", "#df91f3", "#f391cc"
+    ]
+    readonly property var shapeOptions: [
+        [["linear", "◒", qsTr("线性")], ["mirror", "═", qsTr("镜面")], ["circle", "●", qsTr("圆形")],
+         ["rect", "■", qsTr("矩形")], ["cutout", "◉", qsTr("抠像")], ["pen", "✒", qsTr("钢笔")],
+         ["text", "T", qsTr("文字")], ["star", "★", qsTr("星型")], ["heart", "♥", qsTr("爱心")]],
+        [["cap", "▰", qsTr("圆角瓶盖")], ["cookie", "✺", qsTr("饼干")], ["octagon", "⯃", qsTr("八角形")],
+         ["hexagon", "⬢", qsTr("六边形")], ["explosion", "✷", qsTr("爆炸")], ["brush", "▱", qsTr("油漆刷")],
+         ["concave", "✦", qsTr("内角四角形")], ["star12", "✹", qsTr("十二角星")], ["vase", "⚱", qsTr("花瓶")],
+         ["petal", "✿", qsTr("花瓣")], ["torn", "≋", qsTr("撕边")], ["doubleTriangle", "⧓", qsTr("双三角")],
+         ["triangle", "▲", qsTr("等边三角形")], ["bookmark", "⚑", qsTr("书签")], ["arch", "∩", qsTr("拱形")]]
+    ]
+
+    // The current indexes of the main tab bar and the sub-tab bars.
+    property int tabIndex: 0
+    property int pictureTabIndex: 0
+    property int audioTabIndex: 0
+    property int textTabIndex: 0
+
+    // ---- Modes, from the selection summary and the tab indexes ----
+    readonly property var selectionInfo: editor.selectionInfo
+    readonly property var clipValues: Object.assign({}, editor.clipTransform)
+    readonly property bool codeMode: selectionInfo.codeAnimationOnly === true
+    readonly property bool filterMode: selectionInfo.filterOnly === true
+    readonly property bool multiMode: selectionInfo.count > 1
+    readonly property bool selectionMode: selectionInfo.count > 0
+    readonly property bool sharedTransformOnly: multiMode && selectionInfo.audioCount === 0
+        && ((selectionInfo.textCount > 0 && selectionInfo.hasAdjustment !== true
+             && (selectionInfo.videoCount > 0 || (selectionInfo.hasGraphic === true && selectionInfo.graphicOnly !== true)))
+            || (selectionInfo.videoCount > 0 && selectionInfo.hasCompound === true && selectionInfo.hasAdjustment !== true))
+    readonly property bool textOnlyMode: !sharedTransformOnly && selectionInfo.textCount > 0
+                                         && selectionInfo.videoCount === 0 && selectionInfo.audioCount === 0
+    readonly property bool graphicMode: textOnlyMode && selectionInfo.graphicOnly === true
+    readonly property bool subtitleMode: textOnlyMode && !multiMode && selectionInfo.subtitleOnly === true
+    readonly property int textPageIndex: subtitleMode ? 1 : 0
+    readonly property bool textTrackingPageActive: !multiMode && textOnlyMode && tabIndex === textPageIndex + 2
+    readonly property bool clipMode: selectionInfo.hasFilter !== true && !sharedTransformOnly
+                                     && selectionInfo.transformSupported === true
+                                     && !(multiMode && selectionInfo.hasCompound === true
+                                          && selectionInfo.hasAdjustment === true)
+    readonly property bool singleAudioMode: !multiMode && selectionInfo.audioCount === 1
+    readonly property bool videoAudioTab: clipMode && !multiMode && !codeMode && selectionInfo.videoOnly === true
+    readonly property bool commonAudioPage: multiMode && selectionInfo.audioParameters === true
+    readonly property bool adjustmentMode: selectionInfo.adjustmentOnly === true
+                                           || (multiMode && selectionInfo.hasAdjustment === true)
+    readonly property int speedTabIndex: videoAudioTab ? 2 : 1
+    readonly property int animationTabIndex: codeMode ? 1 : speedTabIndex + 1
+    readonly property int gradingTabIndex: multiMode ? 1 : animationTabIndex + 2
+    readonly property bool sharedMask: multiMode && clipMode && selectionInfo.maskCompatible === true
+    readonly property int pictureMaskIndex: multiMode ? 1 : 2
+    readonly property bool codePage: codeMode && tabIndex === gradingTabIndex + 1
+    readonly property bool colorPageActive: clipMode && (adjustmentMode || tabIndex === gradingTabIndex)
+    readonly property bool gradingMaskPage: clipMode && colorInspectorLoader.item !== null
+                                            && colorInspectorLoader.item.page === 4
+    readonly property bool effectPageActive: !multiMode
+        && ((textOnlyMode && tabIndex === textPageIndex + 1)
+            || (clipMode && !adjustmentMode && (tabIndex === animationTabIndex || tabIndex === animationTabIndex + 1)))
+    readonly property bool audioPage: commonAudioPage ? tabIndex === (clipMode ? 2 : 0)
+                                    : singleAudioMode ? tabIndex === 0
+                                    : videoAudioTab && tabIndex === 1
+    readonly property var soundValues: audioPage ? editor.audioSettings : ({ available: false, canKeyframe: false })
+    readonly property bool operationBusy: selectionBusy(editor.clipOperations, editor.selectedTextIds,
+                                                        editor.selectedClipIndices, editor.clips,
+                                                        editor.selectedAudioIndices, editor.musicClips)
+    readonly property bool pictureTabsShown: clipMode && (!multiMode || sharedMask) && !adjustmentMode && tabIndex === 0
+    readonly property bool beautyPage: !multiMode && !codeMode && clipMode && tabIndex === 0 && pictureTabIndex === 3
+    readonly property var beautyTargets: beautyPage ? editor.beautyTargets : []
+    readonly property var currentBeautyValues: beautyPage ? editor.beautyValues : ({})
+    readonly property bool hasFaceSelection: beautyTargets.some(function(target) {
+        return target.kind === "faces" && target.selected === true
+    })
+    readonly property bool hasBodySelection: beautyTargets.some(function(target) {
+        return target.kind === "bodies" && target.selected === true
+    })
+    readonly property string mattePage: {
+        if (gradingMaskPage)
+            return clipValues.maskEnabled === true ? "mask" : ""
+        if (clipMode && editor.selectedClipIndices.length === 1 && tabIndex === 0) {
+            if (!codeMode && pictureTabIndex === 1 && clipValues.cutoutEnabled === true)
+                return "cutout"
+            if (pictureTabIndex === pictureMaskIndex && clipValues.maskEnabled === true)
+                return "mask"
+        }
+        return ""
+    }
+    readonly property string matteClip: {
+        var index = editor.inspectedClip
+        var clips = editor.clips || []
+        return index >= 0 && index < clips.length && clips[index] ? String(clips[index].id) : ""
+    }
+    readonly property var matteShape: {
+        var shapes = clipValues.maskShapes || []
+        for (var i = 0; i < shapes.length; ++i) {
+            if (shapes[i].id === maskId)
+                return shapes[i]
+        }
+        return shapes.length > 0 ? shapes[0] : null
+    }
+    readonly property string maskPrefix: "mask:" + (matteShape ? matteShape.id : "") + ":"
+    readonly property real matteBrushSize: {
+        var size = mattePage === "mask" ? clipValues[maskPrefix + "brushSize"] : clipValues.cutoutBrushSize
+        return size === undefined || size === null ? 12 : size
+    }
+    readonly property var seamSelection: editor.selectedTransition
+    readonly property bool seamMode: seamSelection.id !== undefined && String(seamSelection.id) !== ""
+    // The transition page sets this while its duration control is dragged (tenths of a second).
+    property real transitionDragValue: 0
+    readonly property real transitionDragDurationMs: transitionDragValue * 100
+    readonly property bool editingText: focusItem !== null && (focusItem instanceof TextInput || focusItem instanceof TextEdit)
+                                        && holds(focusItem)
+    readonly property var tabLabels: inspectorTabs()
+    readonly property bool mainTabsShown: filterMode || clipMode || singleAudioMode || textOnlyMode || commonAudioPage
+
+    // ---- Functions the pages and the editor window use ----
+    function sectionKey(group) {
+        return String(group).indexOf("mask:") === 0 ? "maskParameters" : String(group)
+    }
+
+    function setSectionOpen(group, value) {
+        var states = Object.assign({}, sectionStates)
+        states[sectionKey(group)] = value
+        sectionStates = states
+    }
+
+    function setValue(key, value) {
+        var values = {}
+        values[key] = value
+        return editor.setClipTransform(values)
+    }
+
+    function changeShape(action, value) {
+        var next = editor.editMaskShape(action, matteShape ? String(matteShape.id) : "",
+                                        value === undefined || value === null ? "" : String(value))
+        if (next !== "")
+            maskId = next
+        if (action === "type" || action === "remove" || action === "add")
+            matteTool = ""
+    }
+
+    function shapeLabel(type) {
+        for (var row = 0; row < shapeOptions.length; ++row) {
+            for (var i = 0; i < shapeOptions[row].length; ++i) {
+                if (shapeOptions[row][i][0] === type)
+                    return shapeOptions[row][i][2]
+            }
+        }
+        return ""
+    }
 
     function effectSelectionContains(item, x, y) {
+        var page = textOnlyMode ? textEffectsLoader.item : clipEffectsLoader.item
+        return page !== null && typeof page.containsSelectionAt === "function" && page.containsSelectionAt(item, x, y) === true
+    }
+
+    function inspectorTabs() {
+        if (filterMode)
+            return [qsTr("滤镜")]
+        if (selectionInfo.hasFilter === true)
+            return []
+        if (adjustmentMode)
+            return [qsTr("调整")]
+        if (codeMode)
+            return [qsTr("画面"), qsTr("动画"), qsTr("特效"), qsTr("调整"), qsTr("代码动画")]
+        if (multiMode && clipMode)
+            return commonAudioPage ? [qsTr("画面"), qsTr("调整"), qsTr("音频")] : [qsTr("画面"), qsTr("调整")]
+        if (multiMode && commonAudioPage)
+            return [qsTr("音频")]
+        if (multiMode && textOnlyMode)
+            return [graphicMode ? qsTr("图形") : qsTr("文本")]
+        if (multiMode)
+            return []
+        if (graphicMode)
+            return [qsTr("图形"), qsTr("动画"), qsTr("跟踪")]
+        if (textOnlyMode) {
+            var text = [qsTr("文本"), qsTr("动画"), qsTr("跟踪"), qsTr("朗读")]
+            return subtitleMode ? [qsTr("字幕")].concat(text) : text
+        }
+        if (singleAudioMode)
+            return [qsTr("音频"), qsTr("变速")]
+        var tabs = [qsTr("画面")]
+        if (videoAudioTab)
+            tabs.push(qsTr("音频"))
+        return tabs.concat([qsTr("变速"), qsTr("动画"), qsTr("特效"), qsTr("调整")])
+    }
+
+    // Whether a background operation runs on any selected clip, text or music clip.
+    function selectionBusy(operations, textIds, clipIndices, clips, musicIndices, musicClips) {
+        var running = operations || {}
+        function busy(id) {
+            var entry = running[id]
+            return entry !== undefined && entry !== null && entry.busy === true
+        }
+        function indexedBusy(indices, list) {
+            return (indices || []).some(function(index) {
+                return index >= 0 && index < (list || []).length && list[index] && busy(list[index].id)
+            })
+        }
+        return (textIds || []).some(busy) || indexedBusy(clipIndices, clips) || indexedBusy(musicIndices, musicClips)
+    }
+
+    function holds(item) {
+        for (var ancestor = item; ancestor; ancestor = ancestor.parent) {
+            if (ancestor === panel)
+                return true
+        }
         return false
     }
 
-    PanelHeader {
-        width: parent.width
+    // ---- Tab resets: a change of mode, in either direction, starts the bars again ----
+    onFilterModeChanged: tabIndex = 0
+    onTextOnlyModeChanged: tabIndex = 0
+    onAdjustmentModeChanged: tabIndex = 0
+    onSingleAudioModeChanged: tabIndex = 0
+    onVideoAudioTabChanged: tabIndex = 0
+    onSubtitleModeChanged: {
+        tabIndex = 0
+        textTabIndex = 0
+    }
+    onCodeModeChanged: {
+        tabIndex = 0
+        pictureTabIndex = 0
+        if (!codeMode)
+            codeAnimationLoader.kept = false
+    }
+    onMultiModeChanged: {
+        tabIndex = 0
+        pictureTabIndex = 0
+        textTabIndex = 0
+    }
+    onCommonAudioPageChanged: {
+        tabIndex = 0
+        audioTabIndex = 0
+    }
+    onSharedMaskChanged: {
+        if (multiMode)
+            pictureTabIndex = 0
+    }
 
-        Text {
-            x: 14
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("属性")
-            color: Tone.color("#bac4cf")
-            font.pixelSize: Tone.px(12)
+    // ---- What the page state does elsewhere ----
+    onGradingMaskPageChanged: editor.gradingMask = gradingMaskPage
+    onEffectPageActiveChanged: {
+        if (!effectPageActive)
+            editor.selectedEffect = ""
+    }
+    onTextTrackingPageActiveChanged: {
+        if (!textTrackingPageActive)
+            textTrackingPicking = false
+    }
+    onBeautyPageChanged: {
+        if (!beautyPage)
+            beautyTool = ""
+    }
+    onHasFaceSelectionChanged: {
+        if (!hasFaceSelection && !beautyBodyMode)
+            beautyTool = ""
+    }
+    onHasBodySelectionChanged: {
+        if (!hasBodySelection && beautyBodyMode)
+            beautyTool = ""
+    }
+    onMatteClipChanged: {
+        maskId = ""
+        matteTool = ""
+        beautyTool = ""
+        chromaScreen = false
+    }
+    onMattePageChanged: {
+        matteTool = ""
+        chromaScreen = false
+    }
+    onMatteShapeChanged: {
+        if (mattePage === "mask" && matteShape && matteShape.type !== "cutout" && matteShape.type !== "pen")
+            matteTool = ""
+    }
+
+    // A pick the chroma page asked for: the colour under the pointer becomes the key colour.
+    Connections {
+        target: editor
+
+        function onScreenColorPicked(colour) {
+            if (!panel.chromaScreen)
+                return
+            panel.chromaScreen = false
+            var text = typeof colour === "string" ? colour : colour.valid ? String(colour) : ""
+            if (text !== "")
+                panel.setValue("chromaColor", parseInt(text.slice(-6), 16))
+        }
+    }
+
+    // ---- The frame ----
+    Item {
+        id: frame
+        objectName: "inspectorFrame"
+        anchors.fill: parent
+        visible: !panel.seamMode
+
+        HeaderNavigation {
+            id: mainTabs
+            objectName: "clipInspectorTabs"
+            width: parent.width
+            visible: panel.mainTabsShown
+            showIcons: false
+            namePrefix: "inspectorTab"
+            labels: panel.tabLabels
+            currentIndex: panel.tabIndex
+            onActivated: index => {
+                if (index === panel.tabIndex)
+                    return
+                editor.selectedEffect = ""
+                panel.tabIndex = index
+            }
+        }
+
+        PanelHeader {
+            id: header
+            objectName: "projectInspectorHeader"
+            width: parent.width
+            height: 40
+            visible: !mainTabs.visible
+
+            Row {
+                visible: !panel.selectionMode
+                anchors.verticalCenter: parent.verticalCenter
+                x: 8
+                spacing: 4
+
+                Repeater {
+                    model: [qsTr("工程参数"), qsTr("全局设置")]
+
+                    delegate: ToolButton {
+                        required property int index
+                        required property string modelData
+                        readonly property bool current: (index === 1) === panel.globalSettings
+
+                        objectName: index === 0 ? "projectSettingsButton" : "globalSettingsButton"
+                        height: 28
+                        focusPolicy: Qt.NoFocus
+                        text: modelData
+                        font.pixelSize: Tone.px(12)
+                        contentItem: Text {
+                            text: parent.text
+                            font: parent.font
+                            color: parent.current ? Tone.color("#a3efcf") : Tone.color("#a3adba")
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                        background: null
+                        onClicked: panel.globalSettings = index === 1
+                    }
+                }
+            }
+
+            Text {
+                objectName: "selectionSummary"
+                visible: panel.selectionMode
+                anchors.verticalCenter: parent.verticalCenter
+                x: 14
+                width: parent.width - 28
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                color: Tone.color("#ced6df")
+                font.pixelSize: Tone.px(12)
+                text: panel.sharedTransformOnly || panel.selectionInfo.volumeSupported === true
+                      ? qsTr("共有属性") : qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count)
+            }
+        }
+
+        ColumnLayout {
+            id: content
+            anchors.fill: parent
+            anchors.topMargin: 50
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.bottomMargin: 12
+            spacing: 10
+
+            SubTabBar {
+                objectName: "pictureInspectorTabs"
+                visible: panel.pictureTabsShown
+                labels: panel.multiMode ? [qsTr("基础"), qsTr("蒙版")]
+                      : panel.codeMode ? [qsTr("基础"), qsTr("抠像"), qsTr("蒙版")]
+                      : [qsTr("基础"), qsTr("抠像"), qsTr("蒙版"), qsTr("美颜美体")]
+                currentIndex: panel.pictureTabIndex
+                textSize: 10
+                sidePadding: 1
+                onActivated: index => panel.pictureTabIndex = index
+            }
+
+            SubTabBar {
+                objectName: "audioInspectorTabs"
+                visible: panel.audioPage
+                labels: [qsTr("基础"), qsTr("换音色"), qsTr("声音效果")]
+                currentIndex: panel.audioTabIndex
+                onActivated: index => panel.audioTabIndex = index
+            }
+
+            SubTabBar {
+                objectName: "textInspectorSubTabs"
+                visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode && panel.tabIndex === panel.textPageIndex
+                labels: [qsTr("基础"), qsTr("模板"), qsTr("气泡"), qsTr("花字")]
+                currentIndex: panel.textTabIndex
+                onActivated: index => panel.textTabIndex = index
+            }
+
+            Loader {
+                id: narrationLoader
+                objectName: "narrationPageLoader"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
+                        && panel.tabIndex === panel.textPageIndex + 3
+                visible: active
+                sourceComponent: emptyPage
+            }
+
+            Loader {
+                id: codeAnimationLoader
+                objectName: "codeAnimationInspectorLoader"
+
+                // Once opened, the page lives while the code clip stays selected, so its editor
+                // state survives tab switches.
+                property bool kept: false
+
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                active: panel.codeMode && (panel.codePage || kept)
+                visible: panel.codePage
+                sourceComponent: emptyPage
+                onLoaded: kept = true
+            }
+
+            ScrollView {
+                id: scroll
+                objectName: "inspectorScroll"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !panel.codePage && !(panel.textOnlyMode && !panel.graphicMode
+                                              && panel.tabIndex === panel.textPageIndex + 3)
+                contentWidth: Math.max(220, availableWidth)
+                clip: true
+
+                ColumnLayout {
+                    id: body
+                    objectName: "inspectorBody"
+                    width: scroll.contentWidth
+                    spacing: 12
+
+                    PageSlot {
+                        objectName: "sharedTransformInspector"
+                        visible: panel.sharedTransformOnly
+                    }
+
+                    PageSlot {
+                        objectName: "textInspector"
+                        visible: panel.textOnlyMode && !panel.graphicMode && panel.tabIndex === panel.textPageIndex
+                                 && (panel.multiMode || panel.textTabIndex === 0)
+                    }
+
+                    PageLoader {
+                        objectName: "subtitleEditorLoader"
+                        active: panel.subtitleMode && panel.tabIndex === 0
+                        Layout.preferredHeight: Math.max(240, panel.height - 90)
+                    }
+
+                    PageLoader {
+                        id: textEffectsLoader
+                        objectName: "textEffectsLoader"
+                        active: panel.effectPageActive && panel.textOnlyMode
+                    }
+
+                    PageLoader {
+                        objectName: "textTrackingLoader"
+                        active: panel.textTrackingPageActive
+                        sourceComponent: textTrackingPage
+                    }
+
+                    PageLoader {
+                        objectName: "textTemplatesLoader"
+                        active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
+                                && panel.tabIndex === panel.textPageIndex && panel.textTabIndex === 1
+                    }
+
+                    PageSlot {
+                        objectName: "textStylePanel"
+                        readonly property string kind: panel.textTabIndex === 3 ? "wordart" : "bubble"
+                        visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
+                                 && panel.tabIndex === panel.textPageIndex && panel.textTabIndex >= 2
+                    }
+
+                    PageSlot {
+                        objectName: "graphicInspector"
+                        visible: panel.graphicMode && panel.tabIndex === 0
+                    }
+
+                    PageSlot {
+                        objectName: "globalSettingsPanel"
+                        visible: !panel.selectionMode && panel.globalSettings
+                    }
+
+                    PageSlot {
+                        objectName: "projectInspector"
+                        visible: !panel.selectionMode && !panel.globalSettings
+                    }
+
+                    PageSlot {
+                        objectName: "selectionCountLabel"
+                        visible: panel.multiMode && (panel.clipMode || panel.textOnlyMode || panel.sharedTransformOnly
+                                                     || panel.selectionInfo.volumeSupported === true)
+                    }
+
+                    PageSlot {
+                        objectName: "basicClipInspector"
+                        visible: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
+                                 && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
+                    }
+
+                    PageLoader {
+                        objectName: "cutoutPageLoader"
+                        active: !panel.multiMode && panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
+                                && panel.pictureTabIndex === 1
+                    }
+
+                    PageLoader {
+                        objectName: "speedPageLoader"
+                        active: !panel.codeMode && !panel.multiMode && (panel.clipMode || panel.singleAudioMode)
+                                && panel.tabIndex === panel.speedTabIndex
+                    }
+
+                    PageLoader {
+                        objectName: "audioPageLoader"
+                        active: panel.audioPage
+                    }
+
+                    PageSlot {
+                        objectName: "commonAudioInspector"
+                        visible: panel.multiMode && !panel.commonAudioPage
+                                 && (!panel.clipMode || (!panel.adjustmentMode && panel.tabIndex === 0
+                                                         && panel.pictureTabIndex === 0))
+                                 && panel.selectionInfo.volumeSupported === true
+                    }
+
+                    PageLoader {
+                        objectName: "beautyPageLoader"
+                        active: panel.beautyPage && !panel.adjustmentMode
+                    }
+
+                    PageSlot {
+                        objectName: "filterParameters"
+                        visible: panel.filterMode
+                    }
+
+                    PageLoader {
+                        id: colorInspectorLoader
+                        objectName: "colorInspectorLoader"
+                        active: panel.colorPageActive
+                    }
+
+                    PageLoader {
+                        id: clipEffectsLoader
+                        objectName: "clipEffectsLoader"
+                        readonly property string kind: panel.tabIndex === panel.animationTabIndex + 1 ? "effect" : "animation"
+                        active: panel.effectPageActive && !panel.textOnlyMode
+                    }
+
+                    PageLoader {
+                        objectName: "maskPageLoader"
+                        active: panel.gradingMaskPage
+                                || ((!panel.multiMode || panel.sharedMask) && panel.clipMode && !panel.adjustmentMode
+                                    && panel.tabIndex === 0 && panel.pictureTabIndex === panel.pictureMaskIndex)
+                    }
+
+                    Item {
+                        Layout.preferredHeight: 12
+                    }
+                }
+            }
+        }
+    }
+
+    // The transition page takes the whole area while a seam is selected.
+    Item {
+        objectName: "seamInspector"
+        anchors.fill: parent
+        visible: panel.seamMode
+    }
+
+    SettingsHints {
+        objectName: "inspectorHints"
+        targetItem: body
+        trigger: [panel.selectionMode, panel.tabIndex, panel.pictureTabIndex, panel.audioTabIndex].join(":")
+    }
+
+    // A page whose content comes with its own change; until then its slot holds nothing.
+    Component {
+        id: emptyPage
+
+        Item { }
+    }
+
+    Component {
+        id: textTrackingPage
+
+        ColumnLayout {
+            spacing: 8
+
+            FoldSection {
+                host: panel
+                title: qsTr("跟踪")
+                group: "text:tracking"
+                showKeys: false
+                sectionEnabled: editor.textTracking.enabled === true
+                controlsAvailable: editor.textTracking.available === true && editor.textTracking.busy !== true
+                progressText: editor.textTracking.busy === true
+                              ? qsTr("跟踪画面") + " " + Math.round(Number(editor.textTracking.progress) * 100) + "%" : ""
+                onToggled: value => editor.setTextTracking({ enabled: value })
+            }
+
+            Text {
+                objectName: "textTrackingNotice"
+                visible: text !== ""
+                text: editor.textTracking.notice || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: panel.muted
+                font.pixelSize: Tone.px(11)
+                Layout.fillWidth: true
+            }
+        }
+    }
+
+    // A page that stays built and is only shown or hidden.
+    component PageSlot: Item {
+        Layout.fillWidth: true
+    }
+
+    // A page made while its condition holds and destroyed when it ends.
+    component PageLoader: Loader {
+        Layout.fillWidth: true
+        visible: active
+        sourceComponent: Component {
+            Item { }
+        }
+    }
+
+    component SubTabBar: Item {
+        id: bar
+
+        property var labels: []
+        property int currentIndex: 0
+        property real textSize: 11
+        property real sidePadding: 6
+
+        signal activated(int index)
+
+        Layout.fillWidth: true
+        implicitHeight: 28
+
+        Row {
+            anchors.fill: parent
+            spacing: 0
+
+            Repeater {
+                model: bar.labels.length
+
+                delegate: InspectorTabButton {
+                    required property int index
+
+                    objectName: bar.objectName + "-" + index
+                    width: bar.width / Math.max(1, bar.labels.length)
+                    text: bar.labels[index]
+                    firstTab: index === 0
+                    lastTab: index === bar.labels.length - 1
+                    checked: index === bar.currentIndex
+                    focusPolicy: Qt.NoFocus
+                    font.pixelSize: Tone.px(bar.textSize)
+                    leftPadding: bar.sidePadding
+                    rightPadding: bar.sidePadding
+                    onClicked: bar.activated(index)
+                }
+            }
         }
     }
 }

@@ -1,0 +1,203 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+import "SectionRoutes.js" as SectionRoutes
+
+// One titled section of an inspector page. Its group decides where its open state is kept (the
+// inspector's map, so sections of one group open together), which values mark it modified,
+// what its reset and keyframe buttons call and which background job's progress it shows.
+Rectangle {
+    id: section
+
+    required property Item host
+    property string title: ""
+    property string group: ""
+    property bool foldable: true
+    readonly property bool expanded: foldable && host.sectionStates[host.sectionKey(group)] === true
+    property bool showSwitch: true
+    property bool showActions: true
+    property bool showReset: showActions
+    property bool showKeys: showActions
+    property bool showInvert: false
+    property bool invertEnabled: true
+    property bool inverted: false
+    property bool sectionEnabled: true
+    property bool controlsAvailable: true
+    property bool ignoreBusy: false
+    readonly property bool cancellable: SectionRoutes.cancellable(group)
+    readonly property bool modified: editor.preferences.sectionModified(
+                                         group, SectionRoutes.values(group, editor, host.soundValues, host.clipValues))
+    property string progressText: SectionRoutes.progressText(group, SectionRoutes.inspectedOperation(editor))
+    readonly property bool busy: host.operationBusy
+    // A running stabilisation, motion blur or smart cut-out can be switched off while it runs.
+    readonly property bool switchUsable: !busy || (cancellable && sectionEnabled
+                                                   && (group === "portrait"
+                                                       || editor.selectionInfo.visualProcessingOnly === true))
+    readonly property bool bodyUsable: sectionEnabled && controlsAvailable && (!busy || ignoreBusy)
+    default property alias content: body.data
+
+    signal toggled(bool value)
+    signal invertRequested
+    signal resetRequested
+
+    Layout.fillWidth: true
+    implicitHeight: 34 + (expanded ? body.implicitHeight + 20 : 0)
+    radius: 7
+    color: Tone.color("#20262e")
+    border.color: Tone.color("#343d47")
+
+    FoldHeader {
+        id: header
+        objectName: section.group + "SectionHeader"
+        width: section.width
+        height: 34
+        expanded: section.expanded
+        color: Tone.color("#303842")
+
+        MouseArea {
+            anchors.fill: parent
+            enabled: section.foldable
+            cursorShape: section.foldable ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: section.host.setSectionOpen(section.group, !section.expanded)
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            spacing: 4
+
+            Switch {
+                id: enableSwitch
+                objectName: section.group + "SectionSwitch"
+                visible: section.showSwitch
+                enabled: section.switchUsable
+                opacity: enabled ? 1 : 0.25
+                checked: section.sectionEnabled
+                padding: 0
+                focusPolicy: Qt.NoFocus
+                Layout.preferredWidth: 32
+                Layout.preferredHeight: 30
+                indicator: SwitchTrack {
+                    anchors.verticalCenter: parent.verticalCenter
+                    on: enableSwitch.checked
+                }
+                contentItem: null
+                // The owner decides; the switch then shows what it decided.
+                onToggled: {
+                    section.toggled(checked)
+                    checked = Qt.binding(function() { return section.sectionEnabled })
+                }
+            }
+
+            Text {
+                text: (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title
+                textFormat: Text.PlainText
+                color: Tone.color("#d6dde6")
+                font.pixelSize: Tone.px(12)
+                elide: Text.ElideRight
+                Layout.fillWidth: !section.modified
+                Layout.maximumWidth: Math.max(50, section.width - 175)
+            }
+
+            Text {
+                objectName: section.group + "Modified"
+                visible: section.modified
+                text: qsTr("已更改")
+                color: Tone.color("#e3b878")
+                font.pixelSize: Tone.px(10)
+            }
+
+            Item {
+                visible: section.modified
+                Layout.fillWidth: true
+            }
+
+            Text {
+                objectName: section.group + "SectionProgress"
+                visible: section.progressText !== ""
+                text: section.progressText
+                textFormat: Text.PlainText
+                color: Tone.color("#87edc4")
+                font.pixelSize: Tone.px(10)
+            }
+
+            HeaderButton {
+                objectName: section.group + "SectionInvert"
+                visible: section.showInvert
+                enabled: section.sectionEnabled && section.invertEnabled && !section.busy
+                text: "◐"
+                tip: qsTr("反转")
+                fill: !enabled ? Tone.color("#22272d") : section.inverted ? Tone.color("#557b6a")
+                      : hovered ? Tone.color("#52606e") : Tone.color("#3c4652")
+                onClicked: section.invertRequested()
+            }
+
+            HeaderButton {
+                objectName: section.group + "SectionReset"
+                visible: section.showReset
+                enabled: section.sectionEnabled && section.controlsAvailable && !section.busy
+                text: "↺"
+                tip: qsTr("重置")
+                onClicked: {
+                    SectionRoutes.reset(section.group, editor)
+                    section.resetRequested()
+                }
+            }
+
+            KeyButton {
+                host: section.host
+                group: section.group
+                visible: section.showKeys
+                allowed: section.sectionEnabled
+                opacity: enabled ? 1 : 0.25
+            }
+        }
+    }
+
+    ColumnLayout {
+        id: body
+        objectName: section.group + "SectionBody"
+        x: 10
+        y: 44
+        width: section.width - 20
+        spacing: 8
+        visible: section.expanded
+        enabled: section.bodyUsable
+        opacity: enabled ? 1 : section.controlsAvailable ? 0.42 : 0.25
+    }
+
+    // The round 24 px buttons of the header.
+    component HeaderButton: ToolButton {
+        id: headerButton
+
+        property string tip: ""
+        property color fill: !enabled ? Tone.color("#22272d")
+                                      : hovered ? Tone.color("#52606e") : Tone.color("#3c4652")
+
+        implicitWidth: 24
+        implicitHeight: 24
+        padding: 0
+        focusPolicy: Qt.NoFocus
+        hoverEnabled: true
+        opacity: enabled ? 1 : 0.25
+        font.pixelSize: Tone.px(13)
+        ToolTip.visible: hovered
+        ToolTip.delay: 500
+        ToolTip.text: tip
+
+        contentItem: Text {
+            text: headerButton.text
+            font: headerButton.font
+            color: Tone.color("#d6dde6")
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        background: Rectangle {
+            radius: 12
+            color: headerButton.fill
+        }
+    }
+}

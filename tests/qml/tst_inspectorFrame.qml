@@ -1,0 +1,442 @@
+import QtQuick
+import QtTest
+import Tesk
+import "Find.js" as Find
+
+// The inspector frame over the fake editor: the tabs each selection gets, where each page sits,
+// what resets the tabs, which pages are built on demand and what the page state does elsewhere.
+Item {
+    id: root
+    width: 400
+    height: 900
+
+    Component {
+        id: panelComponent
+
+        InspectorPanel {
+            width: 360
+            height: 860
+        }
+    }
+
+    TestCase {
+        id: test
+        name: "InspectorFrame"
+        when: windowShown
+
+        readonly property var video: ({ count: 1, videoCount: 1, audioCount: 0, textCount: 0, transformSupported: true,
+                                        videoOnly: true })
+        readonly property var still: ({ count: 1, videoCount: 1, audioCount: 0, textCount: 0, transformSupported: true,
+                                        videoOnly: false })
+        readonly property var audio: ({ count: 1, videoCount: 0, audioCount: 1, textCount: 0, volumeSupported: true })
+        readonly property var cue: ({ count: 1, videoCount: 0, audioCount: 0, textCount: 1, subtitleOnly: true })
+        readonly property var title: ({ count: 1, videoCount: 0, audioCount: 0, textCount: 1 })
+
+        function init() {
+            editor.reset()
+        }
+
+        function makePanel() {
+            var panel = createTemporaryObject(panelComponent, root)
+            verify(panel !== null)
+            return panel
+        }
+
+        function item(panel, name) {
+            var found = Find.child(panel, name)
+            verify(found !== null, name)
+            return found
+        }
+
+        function select(info) {
+            editor.selectionInfo = info
+        }
+
+        function test_tabsBySelection_data() {
+            return [
+                { tag: "subtitle cue", info: cue, tabs: ["字幕", "文本", "动画", "跟踪", "朗读"], textPage: 1 },
+                { tag: "plain text clip", info: title, tabs: ["文本", "动画", "跟踪", "朗读"], textPage: 0 },
+                { tag: "graphic", info: { count: 1, textCount: 1, videoCount: 0, audioCount: 0, graphicOnly: true,
+                                          hasGraphic: true }, tabs: ["图形", "动画", "跟踪"], textPage: 0 },
+                { tag: "still image", info: still, tabs: ["画面", "变速", "动画", "特效", "调整"],
+                  speed: 1, animation: 2, grading: 4 },
+                { tag: "video", info: video, tabs: ["画面", "音频", "变速", "动画", "特效", "调整"],
+                  speed: 2, animation: 3, grading: 5 },
+                { tag: "code clip", info: { count: 1, videoCount: 1, audioCount: 0, textCount: 0, transformSupported: true,
+                                            codeAnimationOnly: true }, tabs: ["画面", "动画", "特效", "调整", "代码动画"],
+                  animation: 1, grading: 3 },
+                { tag: "audio clip", info: audio, tabs: ["音频", "变速"], speed: 1 },
+                { tag: "filter", info: { count: 1, videoCount: 1, transformSupported: true, adjustmentOnly: true,
+                                         filterOnly: true, hasFilter: true, hasAdjustment: true }, tabs: ["滤镜"] },
+                { tag: "adjustment layer", info: { count: 1, videoCount: 1, transformSupported: true,
+                                                   adjustmentOnly: true, hasAdjustment: true }, tabs: ["调整"] },
+                { tag: "two videos", info: { count: 2, videoCount: 2, audioCount: 0, textCount: 0, transformSupported: true,
+                                             videoOnly: true }, tabs: ["画面", "调整"], grading: 1 },
+                { tag: "two videos with sound settings", info: { count: 2, videoCount: 2, audioCount: 0, textCount: 0,
+                                                                 transformSupported: true, videoOnly: true,
+                                                                 volumeSupported: true, audioParameters: true },
+                  tabs: ["画面", "调整", "音频"] },
+                { tag: "two audio clips", info: { count: 2, videoCount: 0, audioCount: 2, textCount: 0,
+                                                  volumeSupported: true, audioParameters: true }, tabs: ["音频"] },
+                { tag: "two texts", info: { count: 2, videoCount: 0, audioCount: 0, textCount: 2 }, tabs: ["文本"] },
+                { tag: "a filter among others", info: { count: 2, videoCount: 2, transformSupported: true,
+                                                        hasFilter: true, hasAdjustment: true }, tabs: [] },
+            ]
+        }
+
+        function test_tabsBySelection(data) {
+            var panel = makePanel()
+            select(data.info)
+            compare(panel.inspectorTabs(), data.tabs)
+            if (data.textPage !== undefined)
+                compare(panel.textPageIndex, data.textPage)
+            if (data.speed !== undefined)
+                compare(panel.speedTabIndex, data.speed)
+            if (data.animation !== undefined)
+                compare(panel.animationTabIndex, data.animation)
+            if (data.grading !== undefined)
+                compare(panel.gradingTabIndex, data.grading)
+            compare(item(panel, "clipInspectorTabs").visible, data.tabs.length > 0)
+            compare(item(panel, "projectInspectorHeader").visible, data.tabs.length === 0)
+        }
+
+        // Each text page sits at its index after the cue's own first tab.
+        function test_subtitlePagesFollowTheirTabs() {
+            var panel = makePanel()
+            select(cue)
+            panel.tabIndex = 0
+            verify(item(panel, "subtitleEditorLoader").item !== null)
+            panel.tabIndex = 1
+            verify(item(panel, "textInspector").visible)
+            verify(item(panel, "textInspectorSubTabs").visible)
+            panel.tabIndex = 2
+            verify(panel.effectPageActive)
+            verify(item(panel, "textEffectsLoader").item !== null)
+            panel.tabIndex = 3
+            verify(panel.textTrackingPageActive)
+            verify(item(panel, "text:trackingSectionHeader") !== null)
+            panel.tabIndex = 4
+            verify(item(panel, "narrationPageLoader").item !== null)
+            verify(!item(panel, "inspectorScroll").visible)
+
+            select(title)
+            compare(panel.tabIndex, 0, "leaving the cue starts the tabs again")
+            verify(item(panel, "textInspector").visible)
+            panel.tabIndex = 2
+            verify(panel.textTrackingPageActive)
+        }
+
+        function test_pictureSubTabs_data() {
+            var two = { count: 2, videoCount: 2, audioCount: 0, textCount: 0, transformSupported: true, videoOnly: true }
+            return [
+                { tag: "one video", info: video, labels: ["基础", "抠像", "蒙版", "美颜美体"], mask: 2 },
+                { tag: "code clip", info: { count: 1, videoCount: 1, transformSupported: true, codeAnimationOnly: true },
+                  labels: ["基础", "抠像", "蒙版"], mask: 2 },
+                { tag: "two clips with the same masks", info: Object.assign({ maskCompatible: true }, two),
+                  labels: ["基础", "蒙版"], mask: 1 },
+                { tag: "two clips with different masks", info: Object.assign({ maskCompatible: false }, two),
+                  labels: [], mask: 1 },
+            ]
+        }
+
+        function test_pictureSubTabs(data) {
+            var panel = makePanel()
+            select(data.info)
+            var bar = item(panel, "pictureInspectorTabs")
+            compare(bar.visible, data.labels.length > 0)
+            if (data.labels.length > 0)
+                compare(bar.labels, data.labels)
+            compare(panel.pictureMaskIndex, data.mask)
+            panel.pictureTabIndex = data.mask
+            compare(item(panel, "maskPageLoader").item !== null, data.labels.length > 0)
+            compare(item(panel, "basicClipInspector").visible, data.labels.length === 0)
+        }
+
+        function test_sharedTransformShowsCommonProperties() {
+            var panel = makePanel()
+            select({ count: 2, videoCount: 1, audioCount: 0, textCount: 1 })
+            verify(panel.sharedTransformOnly)
+            verify(!item(panel, "clipInspectorTabs").visible)
+            compare(item(panel, "selectionSummary").text, "共有属性")
+            verify(item(panel, "sharedTransformInspector").visible)
+            verify(!item(panel, "textInspector").visible)
+
+            select({ count: 3, videoCount: 0, audioCount: 1, textCount: 2 })
+            compare(item(panel, "selectionSummary").text, "已选中 3 个素材")
+        }
+
+        function test_nothingSelectedSwitchesProjectAndGlobalPages() {
+            var panel = makePanel()
+            verify(item(panel, "projectInspector").visible)
+            mouseClick(item(panel, "globalSettingsButton"))
+            verify(panel.globalSettings)
+            verify(item(panel, "globalSettingsPanel").visible)
+            verify(!item(panel, "projectInspector").visible)
+            mouseClick(item(panel, "projectSettingsButton"))
+            verify(!panel.globalSettings)
+        }
+
+        function test_aSeamHidesEverythingElse() {
+            var panel = makePanel()
+            select(video)
+            editor.selectedTransition = { id: "seam-1", duration: 500, maximum: 2000 }
+            verify(panel.seamMode)
+            verify(!item(panel, "inspectorFrame").visible)
+            verify(item(panel, "seamInspector").visible)
+            compare(panel.seamSelection.id, "seam-1")
+            editor.selectedTransition = {}
+            verify(item(panel, "inspectorFrame").visible)
+        }
+
+        function test_tabResets() {
+            var panel = makePanel()
+            select(video)
+            panel.tabIndex = 3
+            select(Object.assign({}, video))
+            compare(panel.tabIndex, 3, "another video keeps the tab")
+            select(still)
+            compare(panel.tabIndex, 0, "a still image has no audio tab")
+            panel.tabIndex = 2
+            select(audio)
+            compare(panel.tabIndex, 0)
+
+            select(cue)
+            panel.tabIndex = 1
+            panel.textTabIndex = 2
+            select(title)
+            compare(panel.tabIndex, 0)
+            compare(panel.textTabIndex, 0)
+
+            select(video)
+            panel.pictureTabIndex = 2
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, maskCompatible: true })
+            compare(panel.pictureTabIndex, 0, "a multi-selection starts the picture tabs again")
+            panel.pictureTabIndex = 1
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, maskCompatible: false })
+            compare(panel.pictureTabIndex, 0, "masks no longer shared")
+
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, volumeSupported: true,
+                     audioParameters: true })
+            panel.tabIndex = 2
+            panel.audioTabIndex = 1
+            verify(panel.audioPage)
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true })
+            compare(panel.tabIndex, 0)
+            compare(panel.audioTabIndex, 0)
+        }
+
+        function test_loadersComeAndGo() {
+            var panel = makePanel()
+            select(video)
+            var cutout = item(panel, "cutoutPageLoader")
+            verify(cutout.item === null)
+            panel.pictureTabIndex = 1
+            verify(cutout.item !== null)
+            panel.pictureTabIndex = 3
+            verify(cutout.item === null)
+            verify(panel.beautyPage)
+            verify(item(panel, "beautyPageLoader").item !== null)
+
+            panel.tabIndex = panel.speedTabIndex
+            verify(item(panel, "speedPageLoader").item !== null)
+            verify(!panel.beautyPage)
+            panel.tabIndex = 1
+            verify(panel.audioPage)
+            verify(item(panel, "audioPageLoader").item !== null)
+            verify(item(panel, "audioInspectorTabs").visible)
+            verify(item(panel, "speedPageLoader").item === null)
+            panel.tabIndex = panel.gradingTabIndex
+            verify(item(panel, "colorInspectorLoader").item !== null)
+            panel.tabIndex = panel.animationTabIndex + 1
+            verify(item(panel, "clipEffectsLoader").item !== null)
+            compare(item(panel, "clipEffectsLoader").kind, "effect")
+            verify(item(panel, "colorInspectorLoader").item === null)
+        }
+
+        // The code page lives while its clip stays selected, across the clip's own tabs.
+        function test_theCodePageOutlivesItsTab() {
+            var panel = makePanel()
+            select({ count: 1, videoCount: 1, transformSupported: true, codeAnimationOnly: true })
+            var code = item(panel, "codeAnimationInspectorLoader")
+            verify(code.item === null)
+            panel.tabIndex = 4
+            verify(panel.codePage)
+            verify(code.item !== null && code.visible)
+            verify(!item(panel, "inspectorScroll").visible)
+            var page = code.item
+            panel.tabIndex = 0
+            verify(code.item === page && !code.visible)
+            select(video)
+            verify(code.item === null)
+        }
+
+        function test_aTabClickClearsTheSelectedEffect() {
+            var panel = makePanel()
+            select(video)
+            editor.selectedEffect = "fx-1"
+            // The strip lays its tabs out on the next polish.
+            var speedTab = item(panel, "inspectorTab2")
+            tryVerify(function() { return speedTab.x > 0 })
+            mouseClick(item(panel, "inspectorTab0"))
+            compare(editor.selectedEffect, "fx-1", "the current tab changes nothing")
+            mouseClick(speedTab)
+            compare(panel.tabIndex, 2)
+            compare(editor.selectedEffect, "")
+
+            panel.tabIndex = panel.animationTabIndex
+            verify(panel.effectPageActive)
+            editor.selectedEffect = "fx-2"
+            panel.tabIndex = 0
+            compare(editor.selectedEffect, "", "leaving the effects page drops its selection")
+        }
+
+        function test_mattePage_data() {
+            return [
+                { tag: "cut-out sub-tab", info: video, picture: 1, values: { cutoutEnabled: true }, page: "cutout" },
+                { tag: "cut-out off", info: video, picture: 1, values: { cutoutEnabled: false }, page: "" },
+                { tag: "mask sub-tab", info: video, picture: 2, values: { maskEnabled: true }, page: "mask" },
+                { tag: "code clip cut-out", info: { count: 1, videoCount: 1, transformSupported: true,
+                                                    codeAnimationOnly: true }, picture: 1,
+                  values: { cutoutEnabled: true }, page: "" },
+                { tag: "basic sub-tab", info: video, picture: 0, values: { cutoutEnabled: true, maskEnabled: true }, page: "" },
+            ]
+        }
+
+        function test_mattePage(data) {
+            var panel = makePanel()
+            editor.selectedClipIndices = [0]
+            editor.clipTransform = data.values
+            select(data.info)
+            panel.pictureTabIndex = data.picture
+            compare(panel.mattePage, data.page)
+        }
+
+        function test_matteStateFollowsTheClip() {
+            var panel = makePanel()
+            editor.clips = [{ id: "c1" }, { id: "c2" }]
+            editor.inspectedClip = 0
+            editor.selectedClipIndices = [0]
+            editor.clipTransform = { maskEnabled: true, maskShapes: [{ id: "s1", type: "rect" }, { id: "s2", type: "pen" }],
+                                     "mask:s2:brushSize": 30 }
+            select(video)
+            panel.pictureTabIndex = 2
+            compare(panel.matteShape.id, "s1")
+            panel.maskId = "s2"
+            compare(panel.matteShape.type, "pen")
+            compare(panel.maskPrefix, "mask:s2:")
+            compare(panel.matteBrushSize, 30)
+            panel.matteTool = "brush"
+            panel.chromaScreen = true
+            editor.inspectedClip = 1
+            compare(panel.matteClip, "c2")
+            compare(panel.maskId, "")
+            compare(panel.matteTool, "")
+            verify(!panel.chromaScreen)
+            compare(panel.matteBrushSize, 12)
+        }
+
+        function test_changeShape() {
+            var panel = makePanel()
+            editor.clipTransform = { maskShapes: [{ id: "s1", type: "rect" }] }
+            editor.answer("editMaskShape", "s7")
+            panel.matteTool = "brush"
+            panel.changeShape("add", "star")
+            compare(editor.callsOf("editMaskShape")[0].args, ["add", "s1", "star"])
+            compare(panel.maskId, "s7")
+            compare(panel.matteTool, "")
+            editor.answer("editMaskShape", "")
+            panel.matteTool = "brush"
+            panel.changeShape("invert")
+            compare(editor.callsOf("editMaskShape")[1].args, ["invert", "s1", ""])
+            compare(panel.maskId, "s7", "a refusal keeps the shape")
+            compare(panel.matteTool, "brush")
+        }
+
+        function test_sectionKeysAndShapeLabels() {
+            var panel = makePanel()
+            compare(panel.sectionKey("mask:a1:@rect"), "maskParameters")
+            compare(panel.sectionKey("transform"), "transform")
+            panel.setSectionOpen("mask:a1:@rect", true)
+            compare(panel.sectionStates.maskParameters, true)
+            panel.setSectionOpen("transform", true)
+            panel.setSectionOpen("transform", false)
+            compare(panel.sectionStates, { maskParameters: true, transform: false })
+            compare(panel.shapeOptions[0].length + panel.shapeOptions[1].length, 24)
+            compare(panel.shapeLabel("heart"), "爱心")
+            compare(panel.shapeLabel("arch"), "拱形")
+            compare(panel.shapeLabel("nothing"), "")
+            compare(panel.defaultColorPresets.length, 48)
+        }
+
+        function test_chromaScreenPick() {
+            var panel = makePanel()
+            editor.screenColorPicked("#10ff20")
+            compare(editor.callsOf("setClipTransform").length, 0, "no pick was asked for")
+            panel.chromaScreen = true
+            editor.screenColorPicked("#10ff20")
+            verify(!panel.chromaScreen)
+            compare(editor.callsOf("setClipTransform")[0].args[0], { chromaColor: 0x10ff20 })
+            panel.chromaScreen = true
+            editor.screenColorPicked("")
+            verify(!panel.chromaScreen)
+            compare(editor.callsOf("setClipTransform").length, 1, "a cancelled pick sets nothing")
+        }
+
+        function test_operationBusy_data() {
+            return [
+                { tag: "idle", operations: {}, busy: false },
+                { tag: "selected clip", operations: { c1: { busy: true } }, busy: true },
+                { tag: "another clip", operations: { c2: { busy: true } }, busy: false },
+                { tag: "selected text", operations: { t1: { busy: true } }, busy: true },
+                { tag: "selected music", operations: { m1: { busy: true } }, busy: true },
+            ]
+        }
+
+        function test_operationBusy(data) {
+            var panel = makePanel()
+            editor.clips = [{ id: "c1" }, { id: "c2" }]
+            editor.musicClips = [{ id: "m1" }]
+            editor.selectedClipIndices = [0, 7]
+            editor.selectedAudioIndices = [0]
+            editor.selectedTextIds = ["t1"]
+            editor.clipOperations = data.operations
+            compare(panel.operationBusy, data.busy)
+        }
+
+        function test_soundValuesOnlyOnTheAudioPage() {
+            var panel = makePanel()
+            editor.audioSettings = { available: true, canKeyframe: true, volumeDb: 3 }
+            select(video)
+            compare(panel.soundValues, { available: false, canKeyframe: false })
+            panel.tabIndex = 1
+            compare(panel.soundValues.volumeDb, 3)
+        }
+
+        function test_beautyToolEndsWithThePage() {
+            var panel = makePanel()
+            select(video)
+            panel.pictureTabIndex = 3
+            editor.beautyTargets = [{ kind: "faces", selected: true }]
+            verify(panel.hasFaceSelection)
+            panel.beautyTool = "smooth"
+            editor.beautyTargets = [{ kind: "faces", selected: false }]
+            compare(panel.beautyTool, "", "no face is picked")
+            panel.beautyTool = "slim"
+            panel.pictureTabIndex = 0
+            compare(panel.beautyTool, "")
+            compare(panel.beautyTargets, [])
+        }
+
+        function test_editingTextFollowsTheKeyboard() {
+            var panel = makePanel()
+            var outside = createTemporaryQmlObject("import QtQuick; TextInput { }", root)
+            panel.focusItem = outside
+            verify(!panel.editingText)
+            var inside = createTemporaryQmlObject("import QtQuick; TextInput { }", panel)
+            panel.focusItem = inside
+            verify(panel.editingText)
+            panel.focusItem = null
+            verify(!panel.editingText)
+        }
+    }
+}

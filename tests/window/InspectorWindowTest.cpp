@@ -1,0 +1,85 @@
+#include "../media/MediaFixtures.h"
+#include "EditorWindowRun.h"
+
+#include <QQmlError>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using tesk::test::centreOf;
+using tesk::test::EditorWindowRun;
+using tesk::test::waitFor;
+
+namespace {
+
+bool shown(const EditorWindowRun& run, const char* name)
+{
+    QQuickItem* item = run.item(QString::fromLatin1(name));
+    return item && item->isVisible();
+}
+
+} // namespace
+
+// The inspector of the real window follows the real selection: the project header with
+// nothing selected, the tabs of a video clip, its pages on demand, and not one QML message on
+// the way.
+TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("inspected/inspected.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    // From here on, every message is the editor window's.
+    QStringList messages;
+    QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors)
+            messages.append(error.toString());
+    });
+    QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
+    ASSERT_NE(inspector, nullptr);
+    run.editor.clearClipSelection();
+    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 5000));
+    EXPECT_TRUE(shown(run, "projectInspectorHeader"));
+    EXPECT_TRUE(shown(run, "projectInspector"));
+    EXPECT_FALSE(shown(run, "clipInspectorTabs"));
+
+    run.editor.selectClip(0, false);
+    ASSERT_TRUE(waitFor([&] { return shown(run, "clipInspectorTabs"); }, 10000));
+    EXPECT_EQ(inspector->property("tabLabels").toStringList(),
+        (QStringList{QStringLiteral("画面"), QStringLiteral("音频"), QStringLiteral("变速"), QStringLiteral("动画"),
+            QStringLiteral("特效"), QStringLiteral("调整")}));
+    EXPECT_TRUE(shown(run, "pictureInspectorTabs"));
+    EXPECT_TRUE(shown(run, "basicClipInspector"));
+
+    QQuickItem* speedTab = run.item(QStringLiteral("inspectorTab2"));
+    ASSERT_NE(speedTab, nullptr);
+    // The strip places its tabs when it is next polished.
+    ASSERT_TRUE(waitFor([&] { return speedTab->x() > 0; }, 5000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(speedTab));
+    ASSERT_TRUE(waitFor([&] { return inspector->property("tabIndex").toInt() == 2; }, 5000))
+        << inspector->property("tabIndex").toInt() << " at " << centreOf(speedTab).x() << "," << centreOf(speedTab).y()
+        << " in " << window->width() << "x" << window->height();
+    EXPECT_TRUE(shown(run, "speedPageLoader"));
+    EXPECT_FALSE(shown(run, "pictureInspectorTabs"));
+
+    QQuickItem* pictureTab = run.item(QStringLiteral("inspectorTab0"));
+    ASSERT_NE(pictureTab, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(pictureTab));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "pictureInspectorTabs"); }, 5000));
+    QQuickItem* cutoutTab = run.item(QStringLiteral("pictureInspectorTabs-1"));
+    ASSERT_NE(cutoutTab, nullptr);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(cutoutTab));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "cutoutPageLoader"); }, 5000));
+    EXPECT_FALSE(shown(run, "basicClipInspector"));
+
+    run.editor.clearClipSelection();
+    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 5000));
+    EXPECT_FALSE(shown(run, "cutoutPageLoader"));
+    // Late passes of the help hints and the layouts report here too.
+    QTest::qWait(300);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
