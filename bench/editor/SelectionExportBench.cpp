@@ -107,7 +107,12 @@ struct SelectionExportFixture {
         account.on("POST", "/auth/verify-code",
             FakeHttpServer::Reply::json(json(
                 {{QStringLiteral("accessToken"), QStringLiteral("bench-token")}, {QStringLiteral("expiresAt"), expires},
-                    {QStringLiteral("user"), QJsonObject{{QStringLiteral("id"), QStringLiteral("u-1")}}}})));
+                    {QStringLiteral("user"),
+                        QJsonObject{{QStringLiteral("id"), QStringLiteral("u-1")},
+                            {QStringLiteral("name"), QStringLiteral("Bench")}}},
+                    {QStringLiteral("modelService"),
+                        QJsonObject{{QStringLiteral("token"), QStringLiteral("bench-service")},
+                            {QStringLiteral("url"), QStringLiteral("http://127.0.0.1:9/models/")}}}})));
         account.on("GET", "/auth/me", FakeHttpServer::Reply::json(R"({"user":{"id":"u-1"}})"));
         Account* user = Account::instance();
         user->requestCode(QStringLiteral("bench@example.com"));
