@@ -455,30 +455,23 @@ public:
     }
     // The clip menu's entries for the members below: an entry whose member is not built stays
     // disabled. The change that builds a member answers true for its name here; still to come:
-    // "createCompound", "dissolveCompound", "exportSelection", "exportSelectedAudio",
     // "applyLut", "mention".
     Q_INVOKABLE bool clipActionAvailable(const QString& action) const
     {
-        return action == QLatin1String("setClipLabelColor");
+        return action == QLatin1String("setClipLabelColor") || action == QLatin1String("createCompound")
+            || action == QLatin1String("dissolveCompound") || action == QLatin1String("exportSelection")
+            || action == QLatin1String("exportSelectedAudio");
     }
-    // Compound clips: none is made or dissolved.
-    Q_INVOKABLE bool createCompound(const QString& name = {})
-    {
-        Q_UNUSED(name);
-        return false;
-    }
-    Q_INVOKABLE bool dissolveCompound() { return false; }
-    // Selection exports: none starts.
-    Q_INVOKABLE bool exportSelection(const QUrl& url)
-    {
-        Q_UNUSED(url);
-        return false;
-    }
-    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url)
-    {
-        Q_UNUSED(url);
-        return false;
-    }
+    // Compound clips: the selection packed into one clip of a timeline of its own, and such a
+    // clip replaced by what it shows.
+    Q_INVOKABLE bool createCompound(const QString& name = {});
+    Q_INVOKABLE bool dissolveCompound();
+    // Exports of the selected clips as a video, or of the one selected audio clip as a sound
+    // file, after the session check; the exported clips stay busy while the export runs.
+    Q_INVOKABLE bool exportSelection(const QUrl& url);
+    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
+    // The running export serves one of the two above.
+    bool clipExportActive() const { return m_exportState.clipExportActive; }
     // LUTs: none is applied or removed.
     Q_INVOKABLE bool applyLut(const QVariantList& indices, const QUrl& lut, bool timeline)
     {
@@ -505,11 +498,12 @@ public:
     }
     // Library previews: none runs, so there is nothing to end.
     Q_INVOKABLE void endLibraryPreview() { }
-    // Subtitle recognition and selection exports: none runs, so there is nothing to cancel or
-    // hook up.
+    // Subtitle recognition: none runs, so there is nothing to cancel.
     void cancelAllSubtitles() { }
     void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op) { Q_UNUSED(op); }
-    void setupClipExports() { }
+    // Shows the export job's progress on the clips a selection export holds, and lets them go
+    // when it ends.
+    void setupClipExports();
 
     // ---- Undo and redo ----
     bool canUndo() const;

@@ -30,6 +30,15 @@ using ContentCache = QHash<QPair<QString, int>, std::optional<Project>>;
 
 Project flattened(const Project& project, int depth, ContentCache& cache);
 
+// The part of the item's media range that shows through `window`, in the item's own direction.
+template <typename AnyClip> void cutRange(AnyClip& item, qint64 start, const CompoundWindow& window)
+{
+    const qint64 in = item.reversed ? subTime(item.outMs, subTime(window.hi, start))
+                                    : addTime(item.inMs, subTime(window.lo, start));
+    item.inMs = in;
+    item.outMs = addTime(in, subTime(window.hi, window.lo));
+}
+
 // Indexes of the clips by lane, list order kept within a lane.
 std::vector<qsizetype> laneOrder(const QList<Clip>& clips)
 {
@@ -63,38 +72,6 @@ template <typename AnyClip> void inheritFades(AnyClip& target, const Clip& sourc
         target.audioFades.append(AudioFadeEnvelope{subTime(addTime(source.startMs, envelope.offset), target.startMs),
             envelope.length, envelope.in, envelope.out});
     }
-}
-
-void placeGeometry(ClipTransform& inner, const ClipTransform& outer, bool withMirror)
-{
-    inner.x = inner.x * outer.scaleX + outer.x;
-    inner.y = inner.y * outer.scaleY + outer.y;
-    inner.scaleX *= outer.scaleX;
-    inner.scaleY *= outer.scaleY;
-    inner.rotation += outer.rotation;
-    if (withMirror) {
-        inner.mirror = inner.mirror != outer.mirror;
-    }
-}
-
-// Where an item of the compound's timeline spanning [s, e) shows through the
-// compound clip's window.
-struct Window {
-    qint64 lo = 0;
-    qint64 hi = 0;
-    qint64 start = 0;
-
-    bool empty() const { return lo >= hi; }
-};
-
-Window windowOf(const Clip& compound, qint64 s, qint64 e)
-{
-    Window window;
-    window.lo = std::max(s, compound.inMs);
-    window.hi = std::min(e, compound.outMs);
-    window.start = compound.reversed ? addTime(compound.startMs, subTime(compound.outMs, window.hi))
-                                     : addTime(compound.startMs, subTime(window.lo, compound.inMs));
-    return window;
 }
 
 // The flattened content of a compound clip's asset, or nothing when it cannot
@@ -156,18 +133,16 @@ struct Flattening {
             const Clip& item = inner.clips.at(index);
             const qint64 s = inner.startOf(int(index));
             const qint64 length = item.length();
-            const Window window = windowOf(compound, s, addTime(s, length));
+            const CompoundWindow window = compoundWindow(compound, s, addTime(s, length));
             if (window.empty() || !item.enabled || !inner.track(false, item.lane).visible) {
                 continue;
             }
             Clip copy = item;
-            copy.inMs = item.reversed ? subTime(item.outMs, subTime(window.hi, s))
-                                      : addTime(item.inMs, subTime(window.lo, s));
-            copy.outMs = addTime(copy.inMs, subTime(window.hi, window.lo));
+            cutToWindow(copy, s, window);
             copy.startMs = window.start;
             copy.reversed = item.reversed != compound.reversed;
             copy.volume = item.volume * gain * (inner.audible(false, item.lane) ? inner.originalVolume : 0.0);
-            placeGeometry(copy.transform, compound.transform, true);
+            composeTransform(copy.transform, compound.transform, true);
             inheritAudioFades(copy, compound, subTime(window.lo, s), length);
             copy.id = compoundItemId(compound.id, item.id);
             if (!compound.groupId.isEmpty()) {
@@ -183,14 +158,14 @@ struct Flattening {
         QHash<int, int> lanes;
         for (const TextClip& item : inner.texts) {
             const qint64 s = item.startMs;
-            const Window window = windowOf(compound, s, addTime(s, item.durationMs));
+            const CompoundWindow window = compoundWindow(compound, s, addTime(s, item.durationMs));
             if (window.empty() || !item.enabled || !inner.textLaneVisible(item.lane)) {
                 continue;
             }
             TextClip copy = item;
             copy.startMs = window.start;
             copy.durationMs = subTime(window.hi, window.lo);
-            placeGeometry(copy.transform, compound.transform, false);
+            composeTransform(copy.transform, compound.transform, false);
             copy.id = compoundItemId(compound.id, item.id);
             auto lane = lanes.find(item.lane);
             if (lane == lanes.end()) {
@@ -207,14 +182,12 @@ struct Flattening {
         for (const MusicClip& item : inner.music) {
             const qint64 s = item.startMs;
             const qint64 length = item.length();
-            const Window window = windowOf(compound, s, addTime(s, length));
+            const CompoundWindow window = compoundWindow(compound, s, addTime(s, length));
             if (window.empty() || !item.enabled) {
                 continue;
             }
             MusicClip copy = item;
-            copy.inMs = item.reversed ? subTime(addTime(item.outMs, s), window.hi)
-                                      : addTime(item.inMs, subTime(window.lo, s));
-            copy.outMs = addTime(copy.inMs, subTime(window.hi, window.lo));
+            cutToWindow(copy, s, window);
             copy.startMs = window.start;
             copy.reversed = item.reversed != compound.reversed;
             copy.volume = item.volume * (inner.audible(true, item.lane) ? gain : 0.0);
@@ -296,6 +269,38 @@ void inheritAudioFades(Clip& target, const Clip& source, qint64 cut, qint64 leng
 void inheritAudioFades(MusicClip& target, const Clip& source, qint64 cut, qint64 length)
 {
     inheritFades(target, source, cut, length);
+}
+
+CompoundWindow compoundWindow(const Clip& compound, qint64 start, qint64 end)
+{
+    CompoundWindow window;
+    window.lo = std::max(start, compound.inMs);
+    window.hi = std::min(end, compound.outMs);
+    window.start = compound.reversed ? addTime(compound.startMs, subTime(compound.outMs, window.hi))
+                                     : addTime(compound.startMs, subTime(window.lo, compound.inMs));
+    return window;
+}
+
+void cutToWindow(Clip& item, qint64 start, const CompoundWindow& window)
+{
+    cutRange(item, start, window);
+}
+
+void cutToWindow(MusicClip& item, qint64 start, const CompoundWindow& window)
+{
+    cutRange(item, start, window);
+}
+
+void composeTransform(ClipTransform& inner, const ClipTransform& outer, bool withMirror)
+{
+    inner.x = inner.x * outer.scaleX + outer.x;
+    inner.y = inner.y * outer.scaleY + outer.y;
+    inner.scaleX *= outer.scaleX;
+    inner.scaleY *= outer.scaleY;
+    inner.rotation += outer.rotation;
+    if (withMirror) {
+        inner.mirror = inner.mirror != outer.mirror;
+    }
 }
 
 QString compoundItemId(const QString& compoundClipId, const QString& itemId)

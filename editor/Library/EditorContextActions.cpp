@@ -162,8 +162,7 @@ bool EditorController::selectionAction(const QString& action)
 
 bool EditorController::selectionActionAvailable(const QString& action) const
 {
-    const SelectionVerb verb = selectionVerb(action);
-    return verb != SelectionVerb::Unknown && verb != SelectionVerb::Compound && verb != SelectionVerb::Dissolve;
+    return selectionVerb(action) != SelectionVerb::Unknown;
 }
 
 Project EditorController::selectionProject() const

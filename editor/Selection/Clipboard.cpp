@@ -1,10 +1,10 @@
 #include "editor/Selection/Clipboard.h"
 
 #include "editor/Canvas/AdjustmentLayers.h"
+#include "editor/Selection/ItemIds.h"
 #include "editor/Timeline/Timelines.h"
 #include "model/ProjectTime.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -65,42 +65,6 @@ QJsonObject withoutOwnSoundKeys(QJsonObject settings)
             ++it;
     }
     return settings;
-}
-
-// Gives every old id one new id on first use; an empty id stays empty.
-class IdMap {
-public:
-    QString remapped(const QString& id)
-    {
-        if (id.isEmpty())
-            return {};
-        auto it = m_ids.find(id);
-        if (it == m_ids.end())
-            it = m_ids.insert(id, newId());
-        return it.value();
-    }
-    QString value(const QString& id) const { return m_ids.value(id); }
-    bool contains(const QString& id) const { return m_ids.contains(id); }
-
-private:
-    QHash<QString, QString> m_ids;
-};
-
-// Points a pasted clip's seam at the pasted copy of its left neighbour, or drops the seam when
-// the neighbour stayed behind.
-void remapSeam(Clip* clip, const IdMap& clipIds)
-{
-    QJsonObject seam = clip->transform.visual.value(kSeamTransition).toObject();
-    if (seam.isEmpty())
-        return;
-    const QString left = seam.value(QStringLiteral("left")).toString();
-    if (!clipIds.contains(left)) {
-        clip->transform.visual.remove(kSeamTransition);
-        return;
-    }
-    seam.insert(QStringLiteral("id"), newId());
-    seam.insert(QStringLiteral("left"), clipIds.value(left));
-    clip->transform.visual.insert(kSeamTransition, seam);
 }
 
 // Appends the assets (with their library entries, the folder left out) and the other timelines of

@@ -29,7 +29,7 @@ bool refreshCompoundAssets(Project* project, const QJsonObject& left)
             restored = copy;
         }
         Asset& asset = project->assets[i];
-        asset.path = QStringLiteral("tesk-compound:") + restored->timelineId;
+        asset.path = QString::fromLatin1(kCompoundPathPrefix) + restored->timelineId;
         asset.hasAudio = true;
         asset.durationMs = std::max<qint64>(restored->length(), 1);
         entry.insert(QStringLiteral("virtualCompound"), true);

@@ -141,13 +141,19 @@ QVariantList timelineTabs(const Project& project, const TimelineNaming& naming)
     return tabs;
 }
 
+int highestTimelineOrdinal(const Project& project)
+{
+    int ordinal = project.timelineOrdinal;
+    for (const QJsonObject& timeline : project.otherTimelines)
+        ordinal = std::max(ordinal, ordinalOf(timeline));
+    return ordinal;
+}
+
 bool addTimelineTo(Project* project)
 {
     if (project->otherTimelines.size() >= kMaxTimelines - 1)
         return false;
-    int ordinal = project->timelineOrdinal;
-    for (const QJsonObject& timeline : std::as_const(project->otherTimelines))
-        ordinal = std::max(ordinal, ordinalOf(timeline));
+    const int ordinal = highestTimelineOrdinal(*project);
 
     Project blank;
     blank.timelineId = newId();

@@ -34,6 +34,9 @@ bool defaultTimelineName(const QJsonObject& snapshot);
 // then by ordinal; equal keys keep their stored order, the current timeline last.
 QVariantList timelineTabs(const Project& project, const TimelineNaming& naming);
 
+// The largest ordinal among the current timeline and the other timelines of `project`.
+int highestTimelineOrdinal(const Project& project);
+
 // Makes a new, empty timeline current; the old one goes to the end of the
 // other timelines. False (unchanged) at the limit or when it cannot be made.
 bool addTimelineTo(Project* project);

@@ -1,5 +1,7 @@
 #include "editor/Timeline/ToolModes.h"
 
+#include "editor/Timeline/CompoundClips.h"
+
 #include <QJsonObject>
 
 namespace tesk {
@@ -69,9 +71,7 @@ QVariantMap toolCapabilities(const Project& project, const CapabilityContext& co
     }
 
     const bool single = lists.clips.size() == 1;
-    const bool compound = single && indicesValid
-        && !entryString(project, project.clips.at(lists.clips.first()).assetId, QStringLiteral("compoundTimeline"))
-                .isEmpty();
+    const bool compound = compoundSelected(project, lists);
     const bool video
         = !lists.clips.isEmpty() && lists.audio.isEmpty() && lists.texts.isEmpty() && indicesValid && !context.locked;
     const bool motion = video && movingPictures;

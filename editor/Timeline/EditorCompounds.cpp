@@ -1,0 +1,56 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Timeline/CompoundClips.h"
+
+namespace tesk {
+
+namespace {
+
+// The compound edits leave nothing selected and the playhead frame sought again.
+EditCommit compoundCommit(EditorController* editor, int* currentClip)
+{
+    return EditCommit().selecting([editor, currentClip] {
+        *currentClip = -1;
+        editor->clearClipSelection();
+    });
+}
+
+} // namespace
+
+bool EditorController::createCompound(const QString& name)
+{
+    if (m_busy || !m_editing || m_recording || selectedItemsLocked())
+        return false;
+    CreatedCompound created = createdCompound(m_project, m_selected.lists, name);
+    switch (created.outcome) {
+    case CreatedCompound::Outcome::TooDeep:
+        emit error(translated(QString::fromUtf8(kCompoundTooDeep)));
+        return false;
+    case CreatedCompound::Outcome::Refused:
+        return false;
+    case CreatedCompound::Outcome::Created:
+        break;
+    }
+    return commit(std::move(created.project), QStringLiteral("已创建临时复合片段"),
+        compoundCommit(this, &m_transport.state.currentClipIndex));
+}
+
+bool EditorController::dissolveCompound()
+{
+    if (m_busy || !m_editing || !compoundSelected(m_project, m_selected.lists) || selectedItemsLocked())
+        return false;
+    DissolvedCompound dissolved = dissolvedCompound(m_project, m_selected.lists.clips.first());
+    switch (dissolved.outcome) {
+    case DissolvedCompound::Outcome::Invalid:
+        emit error(translated(QString::fromUtf8(kDissolveTooMany)));
+        return false;
+    case DissolvedCompound::Outcome::Refused:
+        return false;
+    case DissolvedCompound::Outcome::Dissolved:
+        break;
+    }
+    return commit(std::move(dissolved.project), {}, compoundCommit(this, &m_transport.state.currentClipIndex));
+}
+
+} // namespace tesk
