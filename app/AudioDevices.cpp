@@ -57,4 +57,18 @@ QAudioDevice Preferences::inputDevice()
     return chosenAudioDevice(true);
 }
 
+QString rawPcmFormat(const QAudioFormat& format)
+{
+    switch (format.sampleFormat()) {
+    case QAudioFormat::Int32:
+        return QStringLiteral("s32le");
+    case QAudioFormat::Float:
+        return QStringLiteral("f32le");
+    case QAudioFormat::UInt8:
+        return QStringLiteral("u8");
+    default:
+        return QStringLiteral("s16le");
+    }
+}
+
 } // namespace tesk

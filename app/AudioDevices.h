@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAudioDevice>
+#include <QAudioFormat>
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
@@ -20,5 +21,8 @@ QVariantList audioDeviceList(bool input);
 // default when the stored one is not present (or nothing is stored). Keeps no
 // state, so any thread may ask.
 QAudioDevice chosenAudioDevice(bool input);
+
+// ffmpeg's name of the raw sample layout of a format: s32le, f32le, u8, else s16le.
+QString rawPcmFormat(const QAudioFormat& format);
 
 } // namespace tesk

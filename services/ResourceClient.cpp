@@ -8,6 +8,7 @@
 #include "services/AccountSupport.h"
 #include "services/resources/CatalogPages.h"
 #include "services/resources/ResourceCache.h"
+#include "services/resources/UserImports.h"
 #include "services/update/UpdateFiles.h"
 
 #include <QDir>
@@ -39,6 +40,21 @@ ResourceClient::ResourceClient(QObject* parent)
         m_catalogEtag.clear();
     m_progressClock.start();
     connect(this, &ResourceClient::catalogChanged, this, &ResourceClient::indexCatalog);
+    // A preparation or a catalogue preview waiting for a download goes on when it ends.
+    connect(this, &ResourceClient::ready, this, [this](const QString& id) {
+        if (m_awaitingDownload.contains(id))
+            prepareMedia(id, false);
+    });
+    connect(this, &ResourceClient::failed, this, [this](const QString& id, const QString& message) {
+        if (m_awaitingDownload.remove(id))
+            emit mediaFailed(id, false, message);
+    });
+    connect(this, &ResourceClient::ready, this, [this](const QString& id) {
+        if (!m_downloadPreview.isEmpty() && m_downloadPreview == id) {
+            m_downloadPreview.clear();
+            preview(id);
+        }
+    });
     Account* account = Account::instance();
     connect(account, &Account::aboutToLogout, this, [this] {
         ++m_favoriteGeneration;
@@ -233,6 +249,8 @@ void ResourceClient::load()
     m_selectedVersions = cache.selectedVersions;
     m_selectedManifests = cache.selectedManifests;
     m_manifestsByKey = cache.manifestsByKey;
+    m_importList
+        = resources::readJson(resources::importsFile(resources::dataRoot()), resources::catalogFileCap).array();
 }
 
 // ---- Catalogue index and queries ----

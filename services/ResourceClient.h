@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Project.h"
+#include "services/MediaProber.h"
 #include "services/resources/CatalogIndex.h"
 
 #include <QElapsedTimer>
@@ -12,15 +14,25 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
+class QAudioOutput;
+class QMediaPlayer;
 class QNetworkReply;
 class QThread;
 
 namespace tesk {
+
+namespace resources {
+class MusicAudition;
+}
 
 // The one way to the resource service and the resource cache: the paged catalogue kept in
 // catalog.json and its indexes, the manifests of downloaded versions and the selection among
@@ -44,6 +56,13 @@ public:
         QString role;
         qint64 size = 0;
         QString version;
+    };
+
+    // A library item made ready as media: the asset as probed (or as its sidecar tells) and the
+    // probe's thumbnail.
+    struct PreparedMedia {
+        Asset asset;
+        QString thumbnailPath;
     };
 
     explicit ResourceClient(QObject* parent = nullptr);
@@ -106,23 +125,56 @@ public:
     // The resource root (the media cache's Resources folder); its blob folder is made on the way.
     QString root() const;
 
-    // A media-library item (a catalogue entry, or a user import when `local`) as media; none is
-    // prepared yet, so none is ready.
-    Q_INVOKABLE QVariantMap media(const QString& id, bool local) const
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(local);
-        return {};
-    }
+    // Gives media preparation its probes; the editor supplies them, since probing lies above
+    // this library. Without a maker every preparation that needs a probe fails.
+    void setMediaProber(MediaProberMaker maker) { m_makeProber = std::move(maker); }
+
+    // ---- User imports ----
+    // Copies local files of a kind ("audio", "video", "sticker") into the user media folder on a
+    // worker thread; the entries arrive in one batch, ending in `importsCompleted` when any came.
+    Q_INVOKABLE void importFiles(const QList<QUrl>& paths, const QString& kind);
+    // The imports of a kind in import order whose name holds search, ignoring case.
+    Q_INVOKABLE QVariantList imports(const QString& kind, const QString& search = {}) const;
+    // The first import with that id; empty when none.
+    QJsonObject importEntry(const QString& id) const;
+    // Marks an import as used by a project, so its copy is never deleted.
+    void retainImport(const QString& id);
+    // Forgets an import; an unused copy inside the user media folder goes with its sidecar.
+    Q_INVOKABLE void removeImport(const QString& id);
+
+    // ---- Media preparation ----
+    // Makes a catalogue resource (downloaded first when needed) or a user import (`local`) ready
+    // as media; answers `mediaReady` or `mediaFailed`. Items of other kinds get no answer.
+    Q_INVOKABLE void prepareMedia(const QString& id, bool local = false);
+    // The item's state as media: the resource state with ready, busy, path, duration, audioOnly
+    // and the thumbnail of the probe.
+    Q_INVOKABLE QVariantMap media(const QString& id, bool local = false) const;
+    // The prepared asset; a default asset (frame rate 30) when none is prepared.
+    Asset mediaAsset(const QString& id, bool local) const;
+    // Starts waiting preparations while fewer than two probes run.
+    void pumpMediaQueue();
+
+    // ---- Previews and auditions ----
+    // Plays, or stops when it plays, the catalogue preview of an item; downloads the resource or
+    // fetches the preview file first when needed.
+    Q_INVOKABLE void preview(const QString& id);
+    // Ends the catalogue preview, also one still waiting for its download or file.
+    Q_INVOKABLE void stopPreview();
+    // Starts (true) or ends (false) the hover audition of an item.
+    Q_INVOKABLE void previewVoice(const QString& id, bool active);
+    void stopAudition();
+    bool auditionPlaying() const;
 
 signals:
     void mediaReady(const QString& id, bool local);
+    void mediaFailed(const QString& id, bool local, const QString& message);
     void catalogChanged();
     void resourceStateChanged(const QString& id);
     void changed();
     void ready(const QString& id);
     void failed(const QString& id, const QString& message);
     void downloaded(const QString& id);
+    void importsCompleted(int count);
     void error(const QString& message);
 
 private:
@@ -157,6 +209,20 @@ private:
     // Runs a worker thread, listed in workerThreads while it runs; finished runs in the GUI thread.
     void startWorker(QThread* thread, const std::function<void()>& finished = {});
 
+    void importsArrived(const QJsonArray& batch);
+    void writeImports() const;
+    void probeCompleted(const QString& id, bool local, const QString& mediaFile, const Asset& asset,
+        const QString& thumbnail, MediaProber* prober);
+    void probeFailed(const QString& id, bool local, const QString& message, MediaProber* prober);
+    // The file a catalogue resource or an import is prepared from; empty when it names none.
+    QString expectedMediaFile(const QString& id, bool local) const;
+    // A transfer that verified may be the preview file a catalogue preview waits for.
+    void previewFileArrived(const QString& digest);
+    QMediaPlayer& previewPlayer();
+    QMediaPlayer& auditionPlayer();
+    // Whether the ffmpeg in use knows -readrate_initial_burst; asked once per program.
+    bool ffmpegKnowsInitialBurst(const QString& program);
+
     QNetworkAccessManager m_network;
     resources::CatalogIndex m_index; // itemsById and itemsByKind
     QJsonArray m_catalogItems;
@@ -180,6 +246,30 @@ private:
     QElapsedTimer m_progressClock;
     QSet<QString> m_syncedPages;
     QSet<QString> m_finishingIds;
+
+    QJsonArray m_importList;
+
+    MediaProberMaker m_makeProber;
+    QSet<QString> m_awaitingDownload;
+    QSet<QString> m_probingMedia;
+    QSet<QString> m_queuedMedia;
+    QList<std::pair<QString, bool>> m_mediaQueue;
+    QHash<QString, PreparedMedia> m_preparedMedia;
+
+    // Made at the first preview or audition; children of the client.
+    QMediaPlayer* m_previewPlayer = nullptr;
+    QAudioOutput* m_previewOutput = nullptr;
+    QMediaPlayer* m_auditionPlayer = nullptr;
+    QAudioOutput* m_auditionOutput = nullptr;
+    resources::MusicAudition* m_musicAudition = nullptr;
+    QString m_auditionId;
+    // The catalogue preview waiting for its resource's download, and the one waiting for its
+    // preview file; empty when none.
+    QString m_downloadPreview;
+    QString m_previewPending;
+    // The program whose version was asked, and whether it knows the initial burst.
+    QString m_versionAskedOf;
+    bool m_initialBurst = false;
 };
 
 } // namespace tesk

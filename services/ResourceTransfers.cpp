@@ -215,6 +215,7 @@ void ResourceClient::hashed(const Transfer& t, const QString& part, bool ok)
         }
     }
     emit changed();
+    previewFileArrived(t.sha256);
     pump();
 }
 

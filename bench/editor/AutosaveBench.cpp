@@ -3,10 +3,10 @@
 // the same edit with the controller's signals held back, with the disk look a turn adds.
 #include "BenchWait.h"
 #include "editor/EditorController.h"
-#include "editor/Import/MediaSidecar.h"
 #include "editor/Lists/AssetDiskFacts.h"
 #include "model/ProjectFile.h"
 #include "platform/FfmpegLocator.h"
+#include "services/MediaSidecar.h"
 
 #include <QCoreApplication>
 #include <QDir>

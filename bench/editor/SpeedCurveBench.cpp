@@ -6,12 +6,12 @@
 // same ffmpeg decode run directly, and the analysis of the decoded samples alone.
 #include "bench/TenMinuteProject.h"
 #include "editor/EditorController.h"
-#include "editor/Import/MediaSidecar.h"
 #include "editor/Speed/BeatAnalysis.h"
 #include "editor/Speed/BeatSource.h"
 #include "model/ProjectFile.h"
 #include "model/settings/Speed.h"
 #include "platform/FfmpegLocator.h"
+#include "services/MediaSidecar.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "editor/EditorController.h"
 
-#include "editor/Import/MediaSidecar.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
+#include "services/MediaSidecar.h"
 
 #include "app/UiLanguage.h"
 

@@ -1,4 +1,5 @@
 #include "editor/EditorController.h"
+#include "editor/Import/ResourceMediaProber.h"
 
 #include <QTimer>
 
@@ -8,6 +9,7 @@ namespace tesk {
 // an opening batch waiting for the catalogue or for a download of a missing resource.
 void EditorController::setupResources()
 {
+    m_resources.setMediaProber(ResourceMediaProber::maker());
     connect(&m_resources, &ResourceClient::changed, this, [this] {
         if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.syncing())
             return;

@@ -1,5 +1,6 @@
 #include "media/audio/AudioMixRender.h"
 
+#include "app/AudioDevices.h"
 #include "media/audio/AudioGraphSource.h"
 #include "media/audio/MixCoverage.h"
 #include "media/audio/PcmFile.h"
@@ -19,24 +20,9 @@ constexpr int pollMs = 20;
 constexpr int killWaitMs = 2000;
 constexpr qsizetype detailBytes = 4096;
 
-// The sample layout of `format` among ffmpeg's raw formats.
-QString rawFormatOf(const QAudioFormat& format)
-{
-    switch (format.sampleFormat()) {
-    case QAudioFormat::Int32:
-        return QStringLiteral("s32le");
-    case QAudioFormat::Float:
-        return QStringLiteral("f32le");
-    case QAudioFormat::UInt8:
-        return QStringLiteral("u8");
-    default:
-        return QStringLiteral("s16le");
-    }
-}
-
 QString codecOf(const QAudioFormat& format)
 {
-    return QStringLiteral("pcm_") + rawFormatOf(format);
+    return QStringLiteral("pcm_") + rawPcmFormat(format);
 }
 
 // The graph's own rate: stretches of it line up with the whole mix sample for sample.
@@ -242,7 +228,7 @@ MixRenderResult renderMixStreamed(
             break;
         }
         const QStringList arguments = mixArgumentsTo(
-            job, graph.inputs, {QStringLiteral("-f"), rawFormatOf(job.format), QStringLiteral("pipe:1")});
+            job, graph.inputs, {QStringLiteral("-f"), rawPcmFormat(job.format), QStringLiteral("pipe:1")});
         if (arguments.join(QLatin1Char(' ')).size() > kMixCommandLimit) {
             result.detail.clear();
             break;

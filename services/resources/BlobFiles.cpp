@@ -25,24 +25,6 @@ const QString unwritable = QStringLiteral("无法写入媒体缓存");
 const QString copyFailed = QStringLiteral("资源复制失败");
 const QString saveFailed = QStringLiteral("资源保存失败");
 
-// Copies source to target through a hidden file beside it, committed only when whole.
-QString copyFile(const QString& source, const QString& target)
-{
-    QFile in(source);
-    platform::AtomicFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open())
-        return unwritable;
-    QByteArray piece(pieceBytes, Qt::Uninitialized);
-    while (!in.atEnd()) {
-        if (update::stopRequested())
-            return copyFailed;
-        const qint64 read = in.read(piece.data(), pieceBytes);
-        if (read <= 0 || out.device().write(piece.constData(), read) != read)
-            return copyFailed;
-    }
-    return out.commit() ? QString() : saveFailed;
-}
-
 QString placeEntry(const QJsonObject& manifest, const QJsonObject& entry, const QString& root, Placing placing)
 {
     const QString target = payloadPath(root, manifest, entry);
@@ -74,6 +56,23 @@ QString placeEntry(const QJsonObject& manifest, const QJsonObject& entry, const 
 }
 
 } // namespace
+
+QString copyFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    platform::AtomicFile out(target);
+    if (!in.open(QIODevice::ReadOnly) || !out.open())
+        return unwritable;
+    QByteArray piece(pieceBytes, Qt::Uninitialized);
+    while (!in.atEnd()) {
+        if (update::stopRequested())
+            return copyFailed;
+        const qint64 read = in.read(piece.data(), pieceBytes);
+        if (read <= 0 || out.device().write(piece.constData(), read) != read)
+            return copyFailed;
+    }
+    return out.commit() ? QString() : saveFailed;
+}
 
 bool verifyFile(const QString& path, qint64 size, const QString& digest)
 {

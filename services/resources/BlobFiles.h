@@ -17,6 +17,11 @@ inline constexpr qint64 pieceBytes = 1024 * 1024;
 // hexadecimal digits, is digest. False when it cannot be read or the thread is asked to stop.
 bool verifyFile(const QString& path, qint64 size, const QString& digest);
 
+// Copies source to target through a hidden file beside it, committed only when whole; gives up
+// between pieces when the thread is asked to stop. Empty on success, else "无法写入媒体缓存",
+// "资源复制失败" or "资源保存失败".
+QString copyFile(const QString& source, const QString& target);
+
 enum class Placing {
     LinkOrCopy, // a hard link to the blob where the file system allows one, else a copy
     CopyOnly,

@@ -5,8 +5,8 @@
 #include "TestFiles.h"
 #include "TestProject.h"
 
-#include "editor/Import/MediaSidecar.h"
 #include "model/ProjectFile.h"
+#include "services/MediaSidecar.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "editor/Import/MediaSidecar.h"
+#include "services/MediaSidecar.h"
 
 #include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"

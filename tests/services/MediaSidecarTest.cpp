@@ -1,5 +1,5 @@
+#include "services/MediaSidecar.h"
 #include "HostileFiles.h"
-#include "editor/Import/MediaSidecar.h"
 
 #include <QDateTime>
 #include <QDir>
