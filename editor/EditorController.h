@@ -80,6 +80,9 @@ namespace speed {
 struct BeatTiming;
 struct Result;
 } // namespace speed
+namespace tracking {
+struct Result;
+} // namespace tracking
 
 class Account;
 class CodeAnimations;
@@ -262,6 +265,8 @@ class EditorController : public QObject,
     Q_PROPERTY(QStringList fontFavorites READ fontFavorites NOTIFY fontCatalogChanged)
     Q_PROPERTY(QVariantMap textCatalogFavorites READ textCatalogFavorites NOTIFY textCatalogFavoritesChanged)
     Q_PROPERTY(QVariantMap textAnimations READ textAnimations NOTIFY selectionChanged)
+    // The motion tracking of the one selected text clip: its options, and the run's state.
+    Q_PROPERTY(QVariantMap textTracking READ textTracking NOTIFY textTrackingChanged)
 
 public:
     using HistoryEntry = tesk::HistoryEntry;
@@ -389,18 +394,6 @@ public:
         Q_UNUSED(id);
         Q_UNUSED(value);
         return {};
-    }
-    // Text tracking: unavailable, so its section shows disabled and nothing is tracked.
-    Q_PROPERTY(QVariantMap textTracking READ textTracking NOTIFY textTrackingChanged)
-    QVariantMap textTracking() const
-    {
-        return {{QStringLiteral("available"), false}, {QStringLiteral("enabled"), false},
-            {QStringLiteral("busy"), false}, {QStringLiteral("progress"), 0}, {QStringLiteral("notice"), QString()}};
-    }
-    Q_INVOKABLE bool setTextTracking(const QVariantMap& values)
-    {
-        Q_UNUSED(values);
-        return false;
     }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
@@ -1003,6 +996,17 @@ public:
     QVariantMap textAnimations() const;
     // Sets or (type 0) removes one animation phase of the selected text clips; one step.
     Q_INVOKABLE bool setTextAnimation(const QString& phase, int type, int duration = 500);
+    // Motion tracking of the one selected text clip: its options over their defaults, "busy",
+    // "progress", "notice" and "available".
+    QVariantMap textTracking() const;
+    // Edits the tracking options of the one selected text clip; one undo step. "enabled" false
+    // also ends a running analysis, even when the rest of the edit is refused.
+    Q_INVOKABLE bool setTextTracking(const QVariantMap& values);
+    // Follows the chosen region of the video under the selected text clip from the playhead, on a
+    // worker thread; its samples are stored on the clip as one undo step when it ends.
+    Q_INVOKABLE bool startTextTracking();
+    // Ends a running analysis, waiting for its worker; nothing is written.
+    Q_INVOKABLE void cancelTextTracking();
 
     // ---- Clip range, order and music edits ----
     Q_INVOKABLE void setRange(qint64 in, qint64 out);
@@ -1314,7 +1318,11 @@ private:
     void dropPendingSpeedSettings();
 
     // ---- Text and subtitles ----
-    void cancelTextTracking();
+    // The end of tracking run `thread` on the GUI thread: stores its samples on `text` when the
+    // video clip and the text clip are as they were when it started.
+    void finishTextTracking(QThread* thread, const std::shared_ptr<tracking::Result>& result,
+        const QVariantMap& options, const TextClip& text, const Clip& video, qint64 videoStart,
+        const QString& timelineId);
     // After an edit of `previous` that changed only styles, placements and keyframes: the text
     // lists and the shown set hold for the new list; announces the text signals, not `changed`.
     void announceTextStyleEdit(const QList<TextClip>& previous);

@@ -17,6 +17,8 @@ struct TextTrackingJob {
     QPointer<QThread> textTrackingThread;
     QString trackedTextId;
     double textTrackingProgress = 0.0;
+    // The last notice, as its Chinese source text; translated when shown.
+    QString textTrackingNotice;
 
     bool running() const { return !textTrackingThread.isNull(); }
     // Whether `id` is the text clip being tracked.

@@ -440,6 +440,8 @@ QtObject {
     function pauseForPropertyEdit() { return record("pauseForPropertyEdit", arguments) }
     function setClipTransform(values) { return record("setClipTransform", arguments) === true }
     function setTextTracking(values) { return record("setTextTracking", arguments) === true }
+    function startTextTracking() { return record("startTextTracking", arguments) === true }
+    function cancelTextTracking() { return record("cancelTextTracking", arguments) }
     function editMaskShape(action, id, value) { return answerOr("editMaskShape", arguments, "") }
     function endClipTransform() { return record("endClipTransform", arguments) }
     function editClipEffect(clipId, effectId, start, end) { return record("editClipEffect", arguments) === true }

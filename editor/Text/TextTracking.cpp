@@ -1,0 +1,302 @@
+#include "editor/Text/TextTracking.h"
+
+#include "model/settings/GraphicStyle.h"
+#include "model/settings/Keyframes.h"
+#include "model/settings/MediaRange.h"
+#include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
+#include "render/RegionMotion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonValue>
+#include <QLineF>
+#include <QMap>
+#include <QPolygonF>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tesk::tracking {
+
+namespace {
+
+// Frames are brought down to fit this square; smaller pictures hold too little to follow.
+constexpr int kFrameSide = 224;
+constexpr int kMinFrameSide = 16;
+constexpr double kMaxFps = 30.0;
+// The frame rate is lowered so that a run decodes about this many frames at most.
+constexpr double kFrameBudgetMs = 508000.0;
+constexpr qint64 kMaxFrames = 512;
+constexpr int kStartTimeoutMs = 3000;
+constexpr int kReadWaitMs = 70;
+constexpr int kEndTimeoutMs = 1000;
+constexpr double kReadShare = 0.4;
+constexpr double kTrackShare = 0.59;
+constexpr double kMaxShift = 32768.0;
+
+QString seconds(qint64 ms)
+{
+    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 6);
+}
+
+bool interrupted()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+// The filter pieces joined by single commas: the retiming text of a clip ends in one already.
+QString joined(const QStringList& pieces)
+{
+    QStringList parts;
+    for (QString piece : pieces) {
+        while (piece.endsWith(QLatin1Char(',')))
+            piece.chop(1);
+        if (!piece.isEmpty())
+            parts.append(piece);
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+QPointF mean(const QList<QPointF>& points)
+{
+    QPointF sum;
+    for (const QPointF& p : points)
+        sum += p;
+    return points.isEmpty() ? sum : sum / static_cast<double>(points.size());
+}
+
+double spread(const QList<QPointF>& points)
+{
+    return points.size() < 2 ? 0.0 : QLineF(points.first(), points.last()).length();
+}
+
+// The file holding the decoder's filter; it goes with its folder.
+bool writeFilterScript(const QTemporaryDir& folder, const QString& filter, QString* path)
+{
+    if (!folder.isValid())
+        return false;
+    QFile file(folder.filePath(QStringLiteral("tracking-filter.txt")));
+    const QByteArray bytes = filter.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return false;
+    *path = file.fileName();
+    return true;
+}
+
+// The mask of the frame pixels whose centres lie in `region`.
+QImage regionMask(QSize frame, const QRectF& region)
+{
+    QImage mask(frame, QImage::Format_Alpha8);
+    mask.fill(0);
+    const int top = std::clamp(static_cast<int>(std::round(region.top())), 0, frame.height());
+    const int bottom = std::clamp(static_cast<int>(std::round(region.bottom())), 0, frame.height());
+    const int left = std::clamp(static_cast<int>(std::round(region.left())), 0, frame.width());
+    const int right = std::clamp(static_cast<int>(std::round(region.right())), 0, frame.width());
+    for (int y = top; y < bottom; ++y)
+        std::fill(mask.scanLine(y) + left, mask.scanLine(y) + right, uchar(255));
+    return mask;
+}
+
+} // namespace
+
+QTransform mapping(const Asset& asset, const Clip& clip, qint64 clipTime, int width, int height)
+{
+    if (asset.width <= 0 || asset.height <= 0)
+        return QTransform(0, 0, 0, 0, 0, 0);
+    const ClipTransform ev = evaluatedTransform(clip.transform, clip.inMs + clipTime, width, height);
+    const double k = std::min(static_cast<double>(height) / asset.height, static_cast<double>(width) / asset.width);
+    QTransform t;
+    t.translate(width * 0.5 + ev.x, height * 0.5 + ev.y);
+    t.rotate(ev.rotation);
+    t.scale(k * ev.scaleX * (ev.mirror ? -1.0 : 1.0), k * ev.scaleY);
+    t.translate(-asset.width * 0.5, -asset.height * 0.5);
+    return t;
+}
+
+Decoder decoder(
+    const Asset& asset, const Clip& clip, qint64 clipStart, const TextClip& text, qint64 playhead, int direction)
+{
+    Decoder d;
+    d.start = std::max(text.startMs, clipStart);
+    d.end = std::min(text.startMs + text.durationMs, clipStart + clip.outMs - clip.inMs);
+    if (direction == Later)
+        d.start = playhead;
+    else if (direction == Earlier)
+        d.end = playhead + 1;
+    const qint64 span = d.end - d.start;
+    if (span <= 1) {
+        d.error = QStringLiteral("当前方向没有可跟踪的画面");
+        return d;
+    }
+    const double rate = std::isfinite(asset.frameRate) && asset.frameRate > 0 ? asset.frameRate : kMaxFps;
+    d.fps = std::min({rate, kMaxFps, kFrameBudgetMs / static_cast<double>(span)});
+    d.frame = QSize(asset.width, asset.height).scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio);
+    if (d.frame.width() < kMinFrameSide || d.frame.height() < kMinFrameSide) {
+        d.error = QStringLiteral("素材分辨率不足以跟踪");
+        return d;
+    }
+    const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
+    d.sourceStartMs = range.startMs;
+    d.sourceLengthMs = range.durationMs;
+    const QString cut
+        = QStringLiteral("trim=start=%1:end=%2,setpts=PTS-STARTPTS,fps=%3")
+              .arg(seconds(d.start - clipStart), seconds(d.end - clipStart), QString::number(d.fps, 'f', 8));
+    const QString small
+        = QStringLiteral("scale=%1:%2:flags=area,format=gray").arg(d.frame.width()).arg(d.frame.height());
+    // A reversed source is buffered whole by "reverse": shrink its frames first, which gives the
+    // same pictures at a tenth of the memory for full-size video.
+    d.filter = range.reversed ? joined({small, QStringLiteral("reverse"), range.videoFilter, cut})
+                              : joined({range.videoFilter, cut, small});
+    return d;
+}
+
+QStringList decoderArguments(const Decoder& decoder, const QString& path, const QString& filterScript)
+{
+    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-threads"),
+        QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-ss"),
+        seconds(decoder.sourceStartMs), QStringLiteral("-t"), seconds(decoder.sourceLengthMs),
+        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), path,
+        QStringLiteral("-filter_script:v"), filterScript, QStringLiteral("-an"), QStringLiteral("-pix_fmt"),
+        QStringLiteral("gray"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-f"),
+        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+}
+
+void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Clip& clip, qint64 clipStart,
+    const TextClip& text, qint64 playhead, const QRectF& rect, int direction, int width, int height)
+{
+    const auto fail = [&result](const QString& message) {
+        result.samples = {};
+        result.error = message;
+    };
+    const Decoder d = decoder(asset, clip, clipStart, text, playhead, direction);
+    if (!d.error.isEmpty())
+        return fail(d.error);
+
+    // The picture geometry is checked before the decode, which may take a while.
+    const QTransform t0 = mapping(asset, clip, playhead - clipStart, width, height);
+    bool invertible = false;
+    const QTransform back = t0.inverted(&invertible);
+    if (!invertible)
+        return fail(QStringLiteral("跟踪对象的画面变换无效"));
+    const QRectF canvasRect(rect.x() * width, rect.y() * height, rect.width() * width, rect.height() * height);
+    const QRectF source
+        = back.map(QPolygonF(canvasRect)).boundingRect().intersected(QRectF(0, 0, asset.width, asset.height));
+    if (!(source.width() >= 2.0 && source.height() >= 2.0))
+        return fail(QStringLiteral("请在视频画面内选择跟踪区域"));
+    const double toFrameX = static_cast<double>(d.frame.width()) / asset.width;
+    const double toFrameY = static_cast<double>(d.frame.height()) / asset.height;
+    const QRectF region(
+        source.x() * toFrameX, source.y() * toFrameY, source.width() * toFrameX, source.height() * toFrameY);
+
+    const QString path = platform::regularLocalFile(asset.path);
+    if (path.isEmpty())
+        return fail(QStringLiteral("可用于跟踪的画面不足"));
+    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tesk-tracking-XXXXXX"));
+    QString script;
+    if (ffmpeg.isEmpty() || !writeFilterScript(folder, d.filter, &script))
+        return fail(QStringLiteral("无法启动跟踪解码器"));
+
+    QProcess process;
+    process.setStandardErrorFile(QProcess::nullDevice());
+    platform::endWithEditor(process);
+    process.start(ffmpeg, decoderArguments(d, path, script), QIODevice::ReadOnly);
+    if (!process.waitForStarted(kStartTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(kEndTimeoutMs);
+        return fail(QStringLiteral("无法启动跟踪解码器"));
+    }
+
+    const qint64 frameBytes = static_cast<qint64>(d.frame.width()) * d.frame.height();
+    const qint64 span = d.end - d.start;
+    const qint64 expected = std::max<qint64>(1, static_cast<qint64>(std::floor(span * d.fps / 1000.0)));
+    QByteArray buffer;
+    buffer.reserve(std::min(expected + 1, kMaxFrames + 1) * frameBytes);
+    QString error;
+    while (process.state() == QProcess::Running && !interrupted()) {
+        process.waitForReadyRead(kReadWaitMs);
+        buffer += process.readAllStandardOutput();
+        const double r = static_cast<double>(buffer.size()) / static_cast<double>(expected * frameBytes);
+        result.progress.store(r < 1.0 ? kReadShare * r : kReadShare);
+        if (buffer.size() > kMaxFrames * frameBytes) {
+            error = QStringLiteral("跟踪画面超过处理上限");
+            break;
+        }
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(kEndTimeoutMs);
+    }
+    buffer += process.readAllStandardOutput();
+    if (interrupted())
+        return;
+    if (error.isEmpty() && buffer.size() > kMaxFrames * frameBytes)
+        error = QStringLiteral("跟踪画面超过处理上限");
+    if (!error.isEmpty())
+        return fail(error);
+    const qint64 frames = buffer.size() / frameBytes;
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || frames <= 1)
+        return fail(QStringLiteral("可用于跟踪的画面不足"));
+
+    const qint64 anchor = std::clamp<qint64>(
+        static_cast<qint64>(std::round(static_cast<double>(playhead - d.start) * d.fps / 1000.0)), 0, frames - 1);
+    const QImage mask = regionMask(d.frame, region);
+    QList<QPointF> seeds;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            seeds.append(
+                {region.left() + (0.2 + 0.3 * c) * region.width(), region.top() + (0.2 + 0.3 * r) * region.height()});
+    }
+    QList<QList<QPointF>> tracks(frames, seeds);
+    const auto pixels = [&buffer, frameBytes](
+                            qint64 i) { return reinterpret_cast<const uchar*>(buffer.constData()) + i * frameBytes; };
+    qint64 processed = 0;
+    for (const int step : {-1, 1}) {
+        if ((step < 0 && direction == Later) || (step > 0 && direction == Earlier))
+            continue;
+        RegionMotion tracker(pixels(anchor), d.frame, mask);
+        for (qint64 i = anchor + step; i >= 0 && i < frames; i += step) {
+            if (interrupted())
+                return;
+            tracks[i] = tracker.advance(pixels(i), seeds);
+            ++processed;
+            result.progress.store(
+                kReadShare + kTrackShare * static_cast<double>(processed) / static_cast<double>(frames - 1));
+        }
+    }
+
+    const QPointF toSource(
+        static_cast<double>(asset.width) / d.frame.width(), static_cast<double>(asset.height) / d.frame.height());
+    const auto inSource = [&toSource](const QPointF& p) { return QPointF(p.x() * toSource.x(), p.y() * toSource.y()); };
+    const double refLength = std::max(1.0, spread(seeds));
+    const QPointF c0 = t0.map(inSource(mean(seeds)));
+    const ClipTransform te = evaluatedTransform(text.transform, playhead - text.startMs, width, height);
+    const double k = isGraphic(text) ? 0.5 : 0.88;
+
+    QMap<qint64, QJsonArray> samples;
+    for (qint64 i = 0; i < frames; ++i) {
+        const qint64 time
+            = std::min(d.end - 1, d.start + static_cast<qint64>(std::round(static_cast<double>(i) * 1000.0 / d.fps)));
+        const double s = std::clamp(spread(tracks[i]) / refLength, 0.1, 10.0);
+        const QPointF ci = mapping(asset, clip, time - clipStart, width, height).map(inSource(mean(tracks[i])));
+        const double dx = std::clamp(ci.x() - c0.x(), -kMaxShift, kMaxShift);
+        const double dy = std::clamp(ci.y() - c0.y(), -kMaxShift, kMaxShift);
+        const qint64 key = time - text.startMs;
+        samples.insert(key, QJsonArray{key, dx, dy, s});
+    }
+    const qint64 reference = playhead - text.startMs;
+    samples.insert(reference, QJsonArray{reference, 0, 0, 1});
+    QJsonArray list;
+    for (const QJsonArray& sample : std::as_const(samples))
+        list.append(sample);
+    result.offsetX = 0.5 * width + te.x - c0.x();
+    result.offsetY = k * height + te.y - c0.y();
+    result.error.clear();
+    result.samples = list;
+}
+
+} // namespace tesk::tracking
