@@ -4,7 +4,9 @@
 #include "services/NarrationClient.h"
 #include "services/SeparationClient.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace tesk {
 
@@ -89,6 +91,20 @@ QString errorTail(const QByteArray& errors, int exitCode)
     if (text.isEmpty())
         return QStringLiteral("处理失败（退出码 %1）").arg(exitCode);
     return text.size() > kErrorTailChars ? text.right(kErrorTailChars) : text;
+}
+
+std::shared_ptr<QTemporaryDir> writeFilterScript(const QString& prefix, const QString& filter, QString* path)
+{
+    auto folder
+        = std::make_shared<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + prefix + QStringLiteral("-XXXXXX"));
+    if (!folder->isValid())
+        return nullptr;
+    QFile file(folder->filePath(QStringLiteral("filter.txt")));
+    const QByteArray bytes = filter.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
+        return nullptr;
+    *path = file.fileName();
+    return folder;
 }
 
 } // namespace tesk

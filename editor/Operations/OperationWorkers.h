@@ -8,6 +8,7 @@
 
 class QObject;
 class QProcess;
+class QTemporaryDir;
 
 namespace tesk {
 
@@ -26,5 +27,10 @@ std::shared_ptr<QByteArray> keepErrorTail(QProcess* process, QObject* context);
 // What a failed child's job shows of its error output: the last 300 characters, or the exit
 // code when it said nothing.
 QString errorTail(const QByteArray& errors, int exitCode);
+
+// An ffmpeg filter too long for one argument, written as a file into a private temporary folder
+// named `prefix` + "-XXXXXX" for `-filter_script`; the folder goes with the last holder of the
+// pointer. Null when the folder or the whole file cannot be written.
+std::shared_ptr<QTemporaryDir> writeFilterScript(const QString& prefix, const QString& filter, QString* path);
 
 } // namespace tesk

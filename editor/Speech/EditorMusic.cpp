@@ -4,6 +4,7 @@
 #include "editor/Canvas/AdjustmentLayers.h"
 #include "editor/Speech/SpeechRules.h"
 #include "model/settings/MediaRange.h"
+#include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 #include "platform/ProcessPriority.h"
@@ -13,7 +14,6 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tesk {
 
@@ -23,15 +23,6 @@ namespace {
 constexpr int kBusyRetryMs = 100;
 // A source file of no more than a WAV header holds no sound.
 constexpr qint64 kWavHeaderBytes = 44;
-
-bool writeScript(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
-}
 
 } // namespace
 
@@ -239,7 +230,9 @@ void EditorController::startStemExtraction(const std::shared_ptr<ClipOperation>&
     const QJsonObject& timing = op->music ? op->musicSnapshot.timing : op->clipSnapshot.timing;
     const MediaRange range = mediaRange(op->inMs, op->outMs, op->reversed, timing);
     const QString asset = platform::regularLocalFile(op->assetSnapshot.path);
-    if (asset.isEmpty() || !writeScript(script, speech::stemSourceFilter(range.reversed, range.audioFilter, span))) {
+    if (asset.isEmpty()
+        || !platform::writeFileAtomically(
+            script, speech::stemSourceFilter(range.reversed, range.audioFilter, span).toUtf8())) {
         finishClipOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
         return;
     }

@@ -1,5 +1,6 @@
 #include "app/UiLanguage.h"
 #include "editor/EditorController.h"
+#include "editor/Operations/OperationWorkers.h"
 #include "editor/Speed/BeatAnalysis.h"
 #include "editor/Speed/BeatSource.h"
 #include "model/settings/Speed.h"
@@ -31,19 +32,6 @@ QJsonObject settingsSnapshot(const QJsonObject& view)
             snapshot.insert(it.key(), view.value(it.key()));
     }
     return snapshot;
-}
-
-// The filter text in a file of its own folder, which goes with the last holder of the pointer.
-std::shared_ptr<QTemporaryDir> filterScript(const QString& filter, QString* path)
-{
-    auto folder = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/tesk-beats-XXXXXX"));
-    if (!folder->isValid())
-        return nullptr;
-    QFile file(folder->filePath(QStringLiteral("beat-filter.txt")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(filter.toUtf8()) < 0 || !file.flush())
-        return nullptr;
-    *path = file.fileName();
-    return folder;
 }
 
 } // namespace
@@ -92,7 +80,7 @@ bool EditorController::detectSpeedBeats()
     QString scriptPath;
     std::shared_ptr<QTemporaryDir> script;
     if (!decode.filter.isEmpty()) {
-        script = filterScript(decode.filter, &scriptPath);
+        script = writeFilterScript(QStringLiteral("tesk-beats"), decode.filter, &scriptPath);
         if (!script) {
             finishClipOperation(op, QStringLiteral("无法启动音乐分析"), false);
             return true;

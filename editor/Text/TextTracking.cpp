@@ -1,5 +1,6 @@
 #include "editor/Text/TextTracking.h"
 
+#include "editor/Operations/OperationWorkers.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
@@ -73,19 +74,6 @@ QPointF mean(const QList<QPointF>& points)
 double spread(const QList<QPointF>& points)
 {
     return points.size() < 2 ? 0.0 : QLineF(points.first(), points.last()).length();
-}
-
-// The file holding the decoder's filter; it goes with its folder.
-bool writeFilterScript(const QTemporaryDir& folder, const QString& filter, QString* path)
-{
-    if (!folder.isValid())
-        return false;
-    QFile file(folder.filePath(QStringLiteral("tracking-filter.txt")));
-    const QByteArray bytes = filter.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-        return false;
-    *path = file.fileName();
-    return true;
 }
 
 // The mask of the frame pixels whose centres lie in `region`.
@@ -196,9 +184,10 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
     const QString path = platform::regularLocalFile(asset.path);
     if (path.isEmpty())
         return fail(QStringLiteral("可用于跟踪的画面不足"));
-    const QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tesk-tracking-XXXXXX"));
     QString script;
-    if (ffmpeg.isEmpty() || !writeFilterScript(folder, d.filter, &script))
+    const std::shared_ptr<QTemporaryDir> folder
+        = ffmpeg.isEmpty() ? nullptr : writeFilterScript(QStringLiteral("tesk-tracking"), d.filter, &script);
+    if (!folder)
         return fail(QStringLiteral("无法启动跟踪解码器"));
 
     QProcess process;
