@@ -29,6 +29,12 @@ struct TemplateCase {
     std::function<bool(const Colour&)> shows;
 };
 
+// Named in test lists by its row name.
+void PrintTo(const TemplateCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class EachTemplate : public ::testing::TestWithParam<TemplateCase> { };
 
 TEST_P(EachTemplate, RendersAVisiblePictureThatChangesWithTime)
@@ -53,9 +59,8 @@ TEST_P(EachTemplate, RendersAVisiblePictureThatChangesWithTime)
 }
 
 INSTANTIATE_TEST_SUITE_P(CodeAnimationPage, EachTemplate,
-    ::testing::Values(
-        TemplateCase{"Text2D", [] { return defaultCodeAnimation(); }, 200, 1500,
-            [](const Colour& c) { return c.alpha > 200 && c.green > 200 && c.red < 180; }},
+    ::testing::Values(TemplateCase{"Text2D", [] { return defaultCodeAnimation(); }, 200, 1500,
+                          [](const Colour& c) { return c.alpha > 200 && c.green > 200 && c.red < 180; }},
         TemplateCase{"Scene3DSample", [] { return defaultScene3DAnimation(); }, 250, 1000, greenish},
         TemplateCase{"Scene3DWithModel", [] { return withModel(defaultScene3DAnimation()); }, 250, 1000, reddish},
         TemplateCase{"HtmlImport", htmlImport, 250, 1500, reddish}),
@@ -80,14 +85,14 @@ TEST(CodeAnimationPage, CompileErrorsAndThrownErrorsAreReportedAndAGoodRevisionI
     EXPECT_TRUE(syntax.value(QLatin1String("message")).toString().contains(QLatin1String("SyntaxError")))
         << syntax.value(QLatin1String("message")).toString().toStdString();
 
-    page.request(tsxDocument(QStringLiteral("import pad from \"left-pad\";\nexport default () => <div>{pad}</div>;\n")),
-        1000);
+    page.request(
+        tsxDocument(QStringLiteral("import pad from \"left-pad\";\nexport default () => <div>{pad}</div>;\n")), 1000);
     const QJsonObject unknown = page.event("error");
     EXPECT_TRUE(unknown.value(QLatin1String("message")).toString().contains(QLatin1String("\"left-pad\"")))
         << unknown.value(QLatin1String("message")).toString().toStdString();
 
-    page.request(
-        tsxDocument(QStringLiteral("export default function Thrower() {\n  throw new Error(\"boom in the component\");\n}\n")),
+    page.request(tsxDocument(QStringLiteral(
+                     "export default function Thrower() {\n  throw new Error(\"boom in the component\");\n}\n")),
         1000);
     const QJsonObject thrown = page.event("error");
     EXPECT_EQ(thrown.value(QLatin1String("message")).toString(), QStringLiteral("Error: boom in the component"));

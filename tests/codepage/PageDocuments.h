@@ -15,8 +15,8 @@ inline QByteArray redCubeGlb()
 {
     QByteArray binary;
     const float positions[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
-    const quint16 indices[] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 6, 2, 3, 7, 6, 0, 4, 7, 0,
-        7, 3, 1, 2, 6, 1, 6, 5};
+    const quint16 indices[]
+        = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
     for (float value : positions) {
         char bytes[4];
         qToLittleEndian(value, bytes);
@@ -50,9 +50,10 @@ inline QByteArray redCubeGlb()
                 QJsonObject{{QStringLiteral("buffer"), 0}, {QStringLiteral("byteOffset"), 96},
                     {QStringLiteral("byteLength"), 72}, {QStringLiteral("target"), 34963}}}},
         {QStringLiteral("accessors"),
-            QJsonArray{QJsonObject{{QStringLiteral("bufferView"), 0}, {QStringLiteral("componentType"), 5126},
-                           {QStringLiteral("count"), 8}, {QStringLiteral("type"), QStringLiteral("VEC3")},
-                           {QStringLiteral("min"), QJsonArray{-1, -1, -1}}, {QStringLiteral("max"), QJsonArray{1, 1, 1}}},
+            QJsonArray{
+                QJsonObject{{QStringLiteral("bufferView"), 0}, {QStringLiteral("componentType"), 5126},
+                    {QStringLiteral("count"), 8}, {QStringLiteral("type"), QStringLiteral("VEC3")},
+                    {QStringLiteral("min"), QJsonArray{-1, -1, -1}}, {QStringLiteral("max"), QJsonArray{1, 1, 1}}},
                 QJsonObject{{QStringLiteral("bufferView"), 1}, {QStringLiteral("componentType"), 5123},
                     {QStringLiteral("count"), 36}, {QStringLiteral("type"), QStringLiteral("SCALAR")}}}},
     };
@@ -93,9 +94,10 @@ inline QJsonObject htmlImport()
     const QJsonObject old{{QStringLiteral("version"), 1},
         {QStringLiteral("html"), QStringLiteral("<div class=\"box\"></div>")},
         {QStringLiteral("css"),
-            QStringLiteral(".box { position: absolute; left: 0; top: 60px; width: 120px; height: 120px; "
-                           "background: #ff0000; animation: move 2s linear forwards; } "
-                           "@keyframes move { from { transform: translateX(0); } to { transform: translateX(340px); } }")},
+            QStringLiteral(
+                ".box { position: absolute; left: 0; top: 60px; width: 120px; height: 120px; "
+                "background: #ff0000; animation: move 2s linear forwards; } "
+                "@keyframes move { from { transform: translateX(0); } to { transform: translateX(340px); } }")},
         {QStringLiteral("js"), QString()}};
     return migrateCodeAnimation(old, 30);
 }

@@ -148,8 +148,8 @@ private:
         environment.insert(QStringLiteral("TMPDIR"), temporary());
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program,
-            QStringList{m_name, QString::number(view.width()), QString::number(view.height()), path});
+        m_process.start(
+            program, QStringList{m_name, QString::number(view.width()), QString::number(view.height()), path});
         m_started = m_process.waitForStarted() && m_started;
     }
 
@@ -170,10 +170,11 @@ private:
             m_lock = platform::openNamedLock(platform::sharedFrameLockName(m_name));
         if (!m_block || !m_lock || !m_lock->tryLock())
             return std::nullopt;
+        // As the editor's reader: the lock is held only to copy a frame not seen yet.
         const uchar* block = m_block->constData();
-        std::optional<Frame> frame;
-        if (qFromLittleEndian<quint32>(block + sf::magicOffset) == sf::magic) {
-            frame = Frame{qFromLittleEndian<quint32>(block + sf::sequenceOffset),
+        if (qFromLittleEndian<quint32>(block + sf::magicOffset) == sf::magic
+            && (!m_last || qFromLittleEndian<quint32>(block + sf::sequenceOffset) != m_last->sequence)) {
+            m_last = Frame{qFromLittleEndian<quint32>(block + sf::sequenceOffset),
                 qFromLittleEndian<qint32>(block + sf::widthOffset), qFromLittleEndian<qint32>(block + sf::heightOffset),
                 qFromLittleEndian<qint64>(block + sf::requestOffset), qFromLittleEndian<qint64>(block + sf::timeOffset),
                 qFromLittleEndian<quint32>(block + sf::captureOffset),
@@ -181,7 +182,7 @@ private:
                     reinterpret_cast<const char*>(block + sf::headerSize), m_view.width() * m_view.height() * 4)};
         }
         m_lock->unlock();
-        return frame;
+        return m_last;
     }
 
     QSize m_view;
@@ -193,6 +194,7 @@ private:
     qsizetype m_read = 0;
     std::unique_ptr<platform::SharedMemory> m_block;
     std::unique_ptr<platform::NamedLock> m_lock;
+    std::optional<Frame> m_last;
 };
 
 } // namespace tesk::test
