@@ -71,10 +71,6 @@ QStringList browserArguments(QSize view, const QString& cacheFolder, bool asRoot
         QStringLiteral("--disable-renderer-backgrounding"),
         QStringLiteral("--disable-backgrounding-occluded-windows"),
         QStringLiteral("--disable-gpu-vsync"),
-        // WebGL of 3D animations draws with the shell's software GL, the same on every machine;
-        // newer shells offer it to WebGL only when asked.
-        QStringLiteral("--use-angle=swiftshader"),
-        QStringLiteral("--enable-unsafe-swiftshader"),
         // Requests that bypass the page's own serving (WebSockets, WebRTC) find no name and
         // no way out: the proxy cannot be reached, loopback included.
         QStringLiteral("--host-resolver-rules=MAP * ~NOTFOUND"),
