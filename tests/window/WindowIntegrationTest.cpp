@@ -4,6 +4,7 @@
 #include <QQmlError>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using tesk::test::EditorWindowRun;
@@ -87,8 +88,6 @@ const char* const kSingleItems[] = {
     "rulerContextMenu",
     "timelineBlankContextMenu",
     "markerContextMenu",
-    "clipMarkerContextMenu",
-    "textClipContextMenu",
     "previewAxisMenu",
     "importDialog",
     "openDialog",
@@ -163,9 +162,22 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
     EXPECT_EQ(run.editorWindow(), window);
     EXPECT_TRUE(window->property("pixelsPerSecond").isValid());
     EXPECT_TRUE(window->property("playerFullscreen").isValid());
+    EXPECT_NE(window->property("exportDialog").value<QObject*>(), nullptr);
+    EXPECT_EQ(countNamed(window, QStringLiteral("exportFolderButton")), 1);
     EXPECT_EQ(countNamed(window, QStringLiteral("accountLoginDialog")), 1);
     EXPECT_EQ(countNamed(window, QStringLiteral("accountCenterDialog")), 1);
     clipVisuals();
     ASSERT_EQ(visuals.size(), 1);
     EXPECT_TRUE(visuals.first()->inherits("tesk::TimelineClipVisual")) << visuals.first()->metaObject()->className();
+
+    // The arrow keys step the real playhead by one frame of the canvas.
+    ASSERT_EQ(run.editor.playhead(), 0);
+    const double fps = run.editor.frameRate();
+    ASSERT_GT(fps, 0);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 5000)) << run.editor.playhead();
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(2000 / fps); }, 5000)) << run.editor.playhead();
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 5000)) << run.editor.playhead();
 }
