@@ -151,10 +151,7 @@ TEST(CodeAnimationNodes, APreviewChangesThePictureOnlyAndTheNextEditDropsIt)
     const std::optional<Frame> after = shown.page.host().frameOf(patch, false);
     ASSERT_TRUE(after);
     EXPECT_EQ(countPixels(*after, red), 0) << "the edit dropped the preview";
-    int sources = 0;
-    for (const QByteArray& line : shown.page.host().lines())
-        sources += line.contains("\"event\":\"source\"") ? 1 : 0;
-    EXPECT_EQ(sources, 1) << "the preview sent no source";
+    EXPECT_EQ(shown.page.count("source"), 1) << "the preview sent no source";
     EXPECT_EQ(shown.page.host().quit(), 0);
 }
 
@@ -184,10 +181,7 @@ TEST(CodeAnimationNodes, ActionsOnUnknownIdsOrThatWouldBreakTheSourceChangeNothi
     QString expected = codeAnimation2DTemplate();
     expected.replace(QLatin1String("opacity: progress, transform"), QLatin1String("opacity: 1, transform"));
     EXPECT_EQ(text, expected);
-    int sources = 0;
-    for (const QByteArray& line : shown.page.host().lines())
-        sources += line.contains("\"event\":\"source\"") ? 1 : 0;
-    EXPECT_EQ(sources, 1) << "only the good patch wrote the source";
+    EXPECT_EQ(shown.page.count("source"), 1) << "only the good patch wrote the source";
     EXPECT_EQ(shown.page.host().quit(), 0);
 }
 
