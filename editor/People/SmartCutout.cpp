@@ -62,10 +62,21 @@ QByteArray png(const QImage& picture)
     return bytes;
 }
 
+// One byte per pixel, the values of a grey or alpha picture as alpha.
+QImage alphaLevels(const QImage& picture)
+{
+    if (picture.format() != QImage::Format_Grayscale8)
+        return picture.convertToFormat(QImage::Format_Alpha8);
+    QImage alpha(picture.size(), QImage::Format_Alpha8);
+    for (int y = 0; y < picture.height(); ++y)
+        std::copy_n(picture.constScanLine(y), picture.width(), alpha.scanLine(y));
+    return alpha;
+}
+
 // The mask as white at its coverage, premultiplied.
 QImage whiteAtCoverage(const QImage& mask)
 {
-    const QImage alpha = mask.convertToFormat(QImage::Format_Alpha8);
+    const QImage alpha = alphaLevels(mask);
     QImage picture(alpha.size(), QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < alpha.height(); ++y) {
         const uchar* source = alpha.constScanLine(y);
@@ -83,7 +94,10 @@ bool storeMask(QJsonObject& stroke, const QImage& mask)
     const QByteArray full = png(picture);
     if (full.isEmpty() || full.size() > kMaxMaskBytes)
         return false;
-    const QImage preview = picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // A picture that already fits is its own preview.
+    const QImage preview = picture.width() <= kPreviewSide && picture.height() <= kPreviewSide
+        ? picture
+        : picture.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     stroke.insert(QStringLiteral("mask"), QString::fromLatin1(full.toBase64()));
     stroke.insert(QStringLiteral("previewMask"), QString::fromLatin1(png(preview).toBase64()));
     return true;
@@ -232,9 +246,7 @@ QImage grabFrame(const QString& program, const SmartStart& start, const Cancelle
 
 bool almostAllForeground(const QImage& portrait)
 {
-    const QImage levels = portrait.format() == QImage::Format_Alpha8 || portrait.format() == QImage::Format_Grayscale8
-        ? portrait
-        : portrait.convertToFormat(QImage::Format_Alpha8);
+    const QImage levels = alphaLevels(portrait);
     qint64 samples = 0;
     qint64 high = 0;
     for (int y = 0; y < levels.height(); y += 8) {
@@ -255,10 +267,9 @@ QImage portraitRegion(
     const QJsonArray bodies = record.value(QLatin1String("bodies")).toArray();
     if (record.value(QLatin1String("faces")).toArray().isEmpty() && bodies.isEmpty())
         return {};
-    QImage matte = portrait.convertToFormat(QImage::Format_Alpha8);
+    QImage matte = alphaLevels(portrait);
     if (matte.size() != frame)
-        matte = matte.scaled(frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                    .convertToFormat(QImage::Format_Alpha8);
+        matte = alphaLevels(matte.scaled(frame, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     const int width = frame.width();
     const int height = frame.height();
     const QPoint p(std::clamp(roundAway(seed.at(0).toDouble() * width), 0, width - 1),

@@ -16,15 +16,14 @@ QJsonObject shape(const QString& id, const QString& type)
     return QJsonObject{{QStringLiteral("id"), id}, {QStringLiteral("type"), type}};
 }
 
-// One 10 s 1080p video clip [1000, 5000) starting at 2000 on the timeline, its mask on with a
-// rectangle "r" at x = 20.
+// One 10 s 1080p video clip [1000, 5000) at the timeline's start, its mask on with a rectangle
+// "r" at x = 20.
 Project trackingProject()
 {
     Project project = projectWithClips(1);
     Clip& clip = project.clips[0];
     clip.inMs = 1000;
     clip.outMs = 5000;
-    clip.startMs = 2000;
     QJsonObject& visual = clip.transform.visual;
     visual.insert(QStringLiteral("maskEnabled"), true);
     visual.insert(QStringLiteral("maskShapes"), QJsonArray{shape(QStringLiteral("r"), QStringLiteral("rect"))});
@@ -71,17 +70,17 @@ TEST(MaskTracking, StartRefusals)
         Project project = trackingProject();
         if (row.change)
             row.change(project);
-        EXPECT_FALSE(trackingStart(project, 0, QString::fromLatin1(row.id), row.direction, false, 3000));
+        EXPECT_FALSE(trackingStart(project, 0, QString::fromLatin1(row.id), row.direction, false, 1000));
     }
-    EXPECT_TRUE(trackingStart(trackingProject(), 0, QStringLiteral("r"), 2, false, 3000));
+    EXPECT_TRUE(trackingStart(trackingProject(), 0, QStringLiteral("r"), 2, false, 1000));
 }
 
 TEST(MaskTracking, TheStartIsMeasuredAtThePlayheadInsideTheClip)
 {
     Project project = trackingProject();
-    EXPECT_EQ(trackingStart(project, 0, QStringLiteral("r"), 0, false, 0)->time, 1000);
+    EXPECT_EQ(trackingStart(project, 0, QStringLiteral("r"), 0, false, -500)->time, 1000);
     EXPECT_EQ(trackingStart(project, 0, QStringLiteral("r"), 0, false, 99999)->time, 4999);
-    const TrackStart start = *trackingStart(project, 0, QStringLiteral("r"), 0, false, 3500);
+    const TrackStart start = *trackingStart(project, 0, QStringLiteral("r"), 0, false, 1500);
     EXPECT_EQ(start.time, 2500);
     EXPECT_EQ(start.prefix, QStringLiteral("mask:r:"));
     EXPECT_EQ(start.shapeId(), QStringLiteral("r"));
@@ -94,7 +93,7 @@ TEST(MaskTracking, TheStartIsMeasuredAtThePlayheadInsideTheClip)
         QJsonObject{{QStringLiteral("r"),
             QJsonObject{{QStringLiteral("x"), test::keyframeTrack({{0, 5}})},
                 {QStringLiteral("y"), test::keyframeTrack({{0, -3}})}}}});
-    const TrackStart tracked = *trackingStart(project, 0, QStringLiteral("r"), 0, false, 3500);
+    const TrackStart tracked = *trackingStart(project, 0, QStringLiteral("r"), 0, false, 1500);
     EXPECT_DOUBLE_EQ(tracked.value.x(), 25);
     EXPECT_DOUBLE_EQ(tracked.value.y(), -3);
     EXPECT_DOUBLE_EQ(tracked.base.x(), 20);
@@ -105,7 +104,7 @@ TEST(MaskTracking, TheStartIsMeasuredAtThePlayheadInsideTheClip)
     pen.insert(QStringLiteral("points"), QJsonArray{QJsonArray{0.1, 0.2}, QJsonArray{0.3, 0.2}, QJsonArray{0.2, 0.5}});
     visual.insert(QStringLiteral("gradeMaskEnabled"), true);
     visual.insert(QStringLiteral("gradeMaskShapes"), QJsonArray{pen});
-    const TrackStart graded = *trackingStart(project, 0, QStringLiteral("p"), 0, true, 3500);
+    const TrackStart graded = *trackingStart(project, 0, QStringLiteral("p"), 0, true, 1500);
     EXPECT_EQ(graded.prefix, QStringLiteral("gradeMask:p:"));
     EXPECT_EQ(graded.trackingKey(), QStringLiteral("gradeMaskTracking"));
     EXPECT_NEAR(graded.point.x(), 0.2, 1e-9);
@@ -186,7 +185,7 @@ TEST(MaskTracking, TheResultGoesInAsOffsetsFromTheUntrackedPosition)
     project.clips[0].transform.visual.insert(QStringLiteral("maskTracking"),
         QJsonObject{{QStringLiteral("other"),
             QJsonObject{{QStringLiteral("x"), QJsonArray()}, {QStringLiteral("y"), QJsonArray()}}}});
-    const TrackStart start = *trackingStart(project, 0, QStringLiteral("r"), 0, false, 3500);
+    const TrackStart start = *trackingStart(project, 0, QStringLiteral("r"), 0, false, 1500);
     const QJsonArray xs = test::keyframeTrack({{1000, 18}, {2500, 20}, {4000, 31}});
     const QJsonArray ys = test::keyframeTrack({{1000, -1}, {2500, 0}, {4000, 4}});
     Project target = project;

@@ -44,12 +44,12 @@ TEST(SmartCutout, TheRequestNeedsThePlayheadInsideTheClip)
     Project project = projectWithClips(1);
     project.clips[0].inMs = 1000;
     project.clips[0].outMs = 3000;
-    project.clips[0].startMs = 500;
-    EXPECT_EQ(smartStart(project, 0, 700, {})->time, 1200);
-    EXPECT_FALSE(smartStart(project, 0, 2500, {}));
-    EXPECT_FALSE(smartStart(project, 0, 499, {}));
+    EXPECT_EQ(smartStart(project, 0, 700, {})->time, 1700);
+    EXPECT_EQ(smartStart(project, 0, 1999, {})->time, 2999);
+    EXPECT_FALSE(smartStart(project, 0, 2000, {}));
+    EXPECT_FALSE(smartStart(project, 0, -1, {}));
     project.clips[0].reversed = true;
-    EXPECT_EQ(smartStart(project, 0, 700, {})->time, 3000 + 500 - 700 - 1);
+    EXPECT_EQ(smartStart(project, 0, 700, {})->time, 3000 - 700 - 1);
     project.assets[0].audioOnly = true;
     EXPECT_FALSE(smartStart(project, 0, 700, {}));
 }
