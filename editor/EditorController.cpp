@@ -221,6 +221,7 @@ EditorController::~EditorController()
     stopWorkerProcess(m_people.portraitWorker.data());
     stopWorkerProcess(m_people.peopleWorker.data());
     cancelClipOperations();
+    m_matteJobs.stopAll();
 
     disconnect(&m_recorder, nullptr, this, nullptr);
     m_recorder.stop();

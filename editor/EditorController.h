@@ -37,6 +37,8 @@
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
+#include "editor/People/MatteJobs.h"
+#include "editor/People/MatteOverlay.h"
 #include "editor/People/PeopleState.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
@@ -387,14 +389,6 @@ public:
     Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
     QVariantList beautyTargets() const { return {}; }
     QVariantMap beautyValues() const { return {}; }
-    // Mask shapes: no shape is edited; the empty id is the refusal.
-    Q_INVOKABLE QString editMaskShape(const QString& action, const QString& id, const QString& value)
-    {
-        Q_UNUSED(action);
-        Q_UNUSED(id);
-        Q_UNUSED(value);
-        return {};
-    }
     // Seam transitions: none selected.
     QVariantMap selectedTransition() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
@@ -726,6 +720,43 @@ public:
     void setGraphicDrawing(bool on);
     QVariantList graphicDraft() const { return draftVariants(m_graphicPen.draft); }
     void setGraphicDraft(const QVariantList& points);
+
+    // ---- Mask shapes, matte strokes and the matte overlay ----
+    // Edits the mask shapes of every selected clip ("enable", "add", "remove", "type", "invert",
+    // "resetDrawing") as one undo step; the id of the shape to show as current, empty when refused.
+    Q_INVOKABLE QString editMaskShape(const QString& action, const QString& id, const QString& value);
+    // Moves point `index` of pen shape `id` of the one selected clip.
+    Q_INVOKABLE bool moveMaskPoint(const QString& id, int index, double x, double y);
+    // Adds drawn points to the cut-out ("cutout") or to mask shape `target` of the one selected
+    // clip: a brush or erase stroke, or pen points; `restart` continues the last stroke (or, for
+    // the pen, starts the path anew).
+    Q_INVOKABLE bool appendMatteStroke(
+        const QString& target, const QString& tool, const QVariantList& points, double size, bool restart = false);
+    // Applies the drawn cut-out of the one selected clip.
+    Q_INVOKABLE bool applyCustomCutout();
+    // The outline of a shape with its evaluated parameters, as polygons in pixels of width × height.
+    Q_INVOKABLE QVariantList maskGuide(
+        const QVariantMap& shape, const QVariantMap& values, int width, int height) const;
+    // The box of what the cut-out covers, in fractions of the picture; empty without one clip.
+    Q_INVOKABLE QVariantMap cutoutBounds() const;
+    // The translucent preview of what the strokes of `target` cover, as a PNG data URL.
+    Q_INVOKABLE QString matteDraft(const QString& target) const;
+    // Brings the overlay of `target` up to date with the selected clip.
+    void refreshMatteUi(const QString& target) const;
+    // The overlay's cache, for tests.
+    const MatteOverlay& matteOverlay() const { return m_matteOverlay; }
+
+    // ---- Mask tracking and cut-out following ----
+    // Makes mask shape `id` of the one selected video clip follow the picture, from the playhead
+    // both ways (0), back to the clip's start (1) or on to its end (2), in the background.
+    Q_INVOKABLE bool startMaskTracking(const QString& id, int direction);
+    // Makes the cut-out strokes of the one selected video clip follow their object over the clip,
+    // in the background; with tracking of the same inputs already held it only applies the cut-out.
+    bool followCutoutSelection();
+    // Finds the object under a smart stroke (`request` a stroke record) or under every smart
+    // stroke of the cut-out still without one ({"upgrade": true}), in the background; the strokes
+    // then go into the cut-out or into mask shape `target`.
+    bool identifyMatteStroke(const QString& target, const QJsonObject& request);
 
     // ---- Speech and music services ----
     // Vocal separation: one operation per eligible selected clip, "vocals" or "instrumental".
@@ -1364,6 +1395,21 @@ private:
 
     // ---- People, mattes and tracking ----
     void warmPortraitWorker();
+    // Exactly one main clip is selected and inspected.
+    bool singleClipSelected() const;
+    // The inspected clip's visual settings as the mask editors read them: the grade's mask keys
+    // under their plain names while it is edited.
+    QJsonObject scopedMatteView() const;
+    // Runs `op`'s worker thread once the scheduler lets it, showing `stage` with `progress` read
+    // every 100 ms (none: indeterminate), and `apply` when the thread ended with the operation
+    // still registered.
+    void startMatteJob(const std::shared_ptr<ClipOperation>& op, QThread* thread, const QString& stage,
+        const std::function<double()>& progress, const std::function<void()>& apply);
+    // The result of a finished job written by `edit` into the timeline it started on, as one undo
+    // point; `edit` answers why it cannot, `refused` when the result is not valid or changes
+    // another busy clip. True when the result was taken.
+    bool applyMatteJob(const std::shared_ptr<ClipOperation>& op, const std::function<QString(Project&)>& edit,
+        const QString& refused, bool visual);
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;
@@ -1467,6 +1513,9 @@ private:
     GraphicPenState m_graphicPen;
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
+    // The matte editor's preview and cut-out box, recomputed when their inputs change.
+    mutable MatteOverlay m_matteOverlay;
+    MatteJobs m_matteJobs;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };
