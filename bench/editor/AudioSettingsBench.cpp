@@ -113,19 +113,10 @@ void AudioDragInterleaved(benchmark::State& state)
             const double decibels = -0.01 * double(++step % 1000 + 1);
             return editor.setAudioSettings({{QStringLiteral("volumeDb"), decibels}});
         },
-        [&] {
-            Project copy = project;
-            benchmark::DoNotOptimize(copy.valid());
-            return true;
-        });
+        [&] { return bench::checkedCopy(project); });
     editor.endClipTransform();
 }
-BENCHMARK(AudioDragInterleaved)
-    ->Iterations(300)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", bench::smallest)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(AudioDragInterleaved)->Apply(bench::interleavedRuns);
 
 // The rules alone: the patch merged into a copy, which is then checked.
 void AudioDragRules(benchmark::State& state)

@@ -103,18 +103,9 @@ void EffectDragInterleaved(benchmark::State& state)
             const qint64 start = ++step % 1000;
             return editor.editClipEffect(fixture.clipId, kEffect, start, start + 2000);
         },
-        [&] {
-            Project copy = project;
-            benchmark::DoNotOptimize(copy.valid());
-            return true;
-        });
+        [&] { return bench::checkedCopy(project); });
     editor.endClipTransform();
 }
-BENCHMARK(EffectDragInterleaved)
-    ->Iterations(300)
-    ->Repetitions(9)
-    ->ComputeStatistics("min", bench::smallest)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(EffectDragInterleaved)->Apply(bench::interleavedRuns);
 
 } // namespace

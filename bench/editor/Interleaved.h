@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Project.h"
+
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -55,6 +57,24 @@ void interleave(benchmark::State& state, int calls, Step&& step, Baseline&& base
 inline double smallest(const std::vector<double>& values)
 {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// The runs of an interleaved benchmark: 300 rounds, nine times, with the min beside the median.
+inline void interleavedRuns(benchmark::internal::Benchmark* runs)
+{
+    runs->Iterations(300)
+        ->Repetitions(9)
+        ->ComputeStatistics("min", smallest)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+// The bare baseline of an edit: a copy of the project, checked.
+inline bool checkedCopy(const Project& project)
+{
+    Project copy = project;
+    benchmark::DoNotOptimize(copy.valid());
+    return true;
 }
 
 } // namespace tesk::bench
