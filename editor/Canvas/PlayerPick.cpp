@@ -19,8 +19,8 @@ namespace tesk {
 
 namespace {
 
-// A still that its format cannot decode at a reduced size is decoded whole first: only when that
-// picture stays within this.
+// The most a still's decoding may allocate. JPEG decodes at a reduced size (down to an eighth of
+// each side); every other format decodes the whole picture before scaling it.
 constexpr qint64 kStillDecodeLimitBytes = qint64(64) << 20;
 
 double number(const QJsonObject& settings, const char* key)
@@ -183,13 +183,13 @@ QImage StillPictures::readStill(const QString& path)
         return {};
     QImageReader reader(file);
     reader.setAutoTransform(true);
-    // The reader's allocation limit is shared by the whole program, so the size is checked here:
-    // a header without a size is not decoded.
+    // The reader's allocation limit is shared by the whole program (and these reads run on
+    // worker threads), so the size is checked here: a header without a size is not decoded.
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
         return {};
-    if (!reader.supportsOption(QImageIOHandler::ScaledSize)
-        && qint64(stored.width()) * stored.height() * 4 > kStillDecodeLimitBytes)
+    const qint64 reduction = reader.format() == "jpeg" ? 64 : 1;
+    if (qint64(stored.width()) * stored.height() * 4 / reduction > kStillDecodeLimitBytes)
         return {};
     reader.setScaledSize(fittedSize(stored, kBox));
     return reader.read();

@@ -241,6 +241,9 @@ TEST(PlayerPick, LargeStillsAreReadWithinTheTestBox)
     // Its format decodes only whole, and whole it would take more than 64 MiB.
     const QString huge = test::savedPicture(folder, QStringLiteral("huge.png"), {4200, 4100}, Qt::green);
     EXPECT_TRUE(picker.stillPicture(huge).isNull());
+    // JPEG decodes at a fraction of the size, so the same picture is read.
+    const QString photo = test::savedPicture(folder, QStringLiteral("huge.jpg"), {4200, 4100}, Qt::green);
+    EXPECT_EQ(picker.stillPicture(photo).size(), QSize(384, 374));
 }
 
 // A reader that counts its reads and holds the read of `held` until released.
