@@ -88,6 +88,9 @@ EditorController::EditorController(
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
+    // Canvas clicks test small still pictures, read on worker threads as the stills enter the project.
+    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_project); });
+    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_project); });
     connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
     connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
