@@ -5,7 +5,7 @@
 #include "app/program/ProjectCoverProvider.h"
 #include "app/program/SelfTest.h"
 #include "app/program/StartupOptions.h"
-#include "app/program/VisionRoot.h"
+#include "app/VisionRoot.h"
 #include "editor/EditorController.h"
 #include "editor/Lifecycle/LeftoverFiles.h"
 #include "services/StartupUpdater.h"
