@@ -259,10 +259,10 @@ TEST(PeopleAnalysisJob, AFinishedFolderIsUsedAgainAndItsTrackingResumed)
     editor->undo();
     ASSERT_TRUE(editor.visual(0, "visionData").isEmpty());
     const int undo = editor.undoDepth();
-    QSignalSpy operations(editor.editor.get(), &EditorController::clipOperationsChanged);
     ASSERT_TRUE(editor->analyzePeople());
     EXPECT_EQ(editor.visual(0, "visionData"), folder) << "set at once";
-    EXPECT_EQ(operations.count(), 0) << "no job";
+    EXPECT_FALSE(editor->clipBusy(QStringLiteral("a"))) << "no job";
+    EXPECT_TRUE(editor->clipOperations().isEmpty());
     EXPECT_EQ(editor.undoDepth(), undo + 1);
 
     // Tracking was left unfinished: it goes on, outside any job.
