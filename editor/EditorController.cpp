@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace tesk {
 
@@ -32,6 +33,9 @@ void registerMediaTypes()
 
 // A recording that holds no more than a bare WAV header has no sound.
 constexpr qint64 kWavHeaderBytes = 44;
+
+// How long after construction the portrait worker starts.
+constexpr int kPortraitWarmUpMs = 750;
 
 } // namespace
 
@@ -167,6 +171,10 @@ EditorController::EditorController(
     connect(&m_exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
     connect(&m_exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
     connect(&m_exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
+
+    // The portrait model takes a while to load: the program starts its worker early.
+    if (QCoreApplication::applicationName() == QLatin1String("Tesk"))
+        QTimer::singleShot(kPortraitWarmUpMs, this, &EditorController::warmPortraitWorker);
 }
 
 void EditorController::connectCore()

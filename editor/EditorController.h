@@ -40,6 +40,7 @@
 #include "editor/People/MatteJobs.h"
 #include "editor/People/MatteOverlay.h"
 #include "editor/People/PeopleState.h"
+#include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionModel.h"
@@ -1082,6 +1083,26 @@ public:
     Q_INVOKABLE bool autoSave();
     const QString& openProjectPath() const { return m_projectPath; }
 
+    // ---- People, mattes and tracking ----
+    // Start the people or portrait worker of the vision service unless one is starting or
+    // running; without the service's interpreter (or, for portraits, its model) an exited
+    // worker stays in place and nothing starts.
+    void warmPeopleWorker();
+    void warmPortraitWorker();
+    // Starts or reuses a people analysis (`portrait` false) or portrait matting of the one
+    // selected clip; true when a result folder was set on the clip or a job was registered.
+    Q_INVOKABLE bool analyzePeople(bool fine = true, bool portrait = false);
+    // Writes a finished job's result folder into its clip, on the timeline the job started on.
+    void applyPeopleAnalysis(const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait);
+    // Switches face ("beauty"), body ("body") or portrait ("portrait") retouching of the
+    // selected clip on or off; switching on asks for the analysis it needs.
+    Q_INVOKABLE bool enableBeauty(const QString& kind, bool on);
+    int beautyTrackingRevision() const { return m_people.beautyTrackingRevision; }
+    const QMap<QString, QString>& portraitPreviews() const { return m_people.portraitPreviews; }
+    // The current worker processes (an exited one stays until the next start); null before the first.
+    const QProcess* peopleWorkerProcess() const { return m_people.peopleWorker.data(); }
+    const QProcess* portraitWorkerProcess() const { return m_people.portraitWorker.data(); }
+
 signals:
     void proxyChanged();
     void clipEffectsChanged();
@@ -1394,7 +1415,6 @@ private:
     void setupResources();
 
     // ---- People, mattes and tracking ----
-    void warmPortraitWorker();
     // Exactly one main clip is selected and inspected.
     bool singleClipSelected() const;
     // The inspected clip's visual settings as the mask editors read them: the grade's mask keys
@@ -1410,6 +1430,13 @@ private:
     // another busy clip. True when the result was taken.
     bool applyMatteJob(const std::shared_ptr<ClipOperation>& op, const std::function<QString(Project&)>& edit,
         const QString& refused, bool visual);
+    void startPeopleJob(const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait);
+    void startVisionWorker(bool portrait);
+    void readVisionWorker(QProcess* process, bool portrait);
+    void visionWorkerFinished(QProcess* process, bool portrait);
+    void visionWorkerFailedToStart(QProcess* process, bool portrait);
+    void dispatchPeopleReply(const vision::WorkerReply& reply);
+    void dispatchPortraitReply(const vision::WorkerReply& reply);
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;
