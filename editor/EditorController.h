@@ -377,12 +377,40 @@ public:
     // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
     Q_INVOKABLE void watchEditorWindow(QWindow* window) { m_editorWindowWatch.watch(window); }
 
+    // ---- Resource library: seam transitions, personal text presets, drop plans ----
+    // (bodies in editor/Resources/)
+    // The transitions on the seams of the timeline, in clip order, and the selected one; a
+    // selected transition and selected clips exclude each other.
+    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
+    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
+    QVariantList seamTransitions() const;
+    QVariantMap selectedTransition() const;
+    // The seam on `lane` nearest to `time`, at most `tolerance` away; empty when there is none.
+    Q_INVOKABLE QVariantMap transitionAt(int lane, qlonglong time, qlonglong tolerance) const;
+    // Selects the transition `id` (clearing the clip selection), or none for an empty id.
+    Q_INVOKABLE void selectTransition(const QString& id);
+    // Sets the duration of transition `id`, clamped to what its seam allows; below 1 removes it.
+    // One undo step, none when nothing changes.
+    Q_INVOKABLE bool changeTransition(const QString& id, qlonglong duration);
+    Q_INVOKABLE bool removeTransition(const QString& id);
+    // Puts the transition resource (its manifest) on the seam where clip `clipId` starts, as one
+    // undo step, and selects it.
+    bool applyTransitionResource(const QJsonObject& resource, const QString& clipId);
+    // The personal text presets, and saving the one selected text clip's look as one or deleting
+    // one; both announce textCatalogFavoritesChanged.
+    Q_INVOKABLE QVariantList localTextPresets() const;
+    Q_INVOKABLE void saveTextPreset(const QString& name);
+    Q_INVOKABLE void deleteTextPreset(const QString& id);
+    // Where a library item dragged over the timeline would land; reads only.
+    Q_INVOKABLE QVariantMap libraryDropPlan(const QVariantMap& request) const;
+    // Ends the library item shown in the monitor; every call outdates earlier preview requests.
+    Q_INVOKABLE void endLibraryPreview();
+    quint64 libraryPreviewGeneration() const { return m_resourceState.libraryPreviewGeneration; }
+
     // ---- Resting members: features still to come ----
     // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
     // empty list), never a plausible answer that changes what a press does. The change that
     // builds a feature replaces its members here.
-    Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
-    Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
     // Beauty targets: none can be selected yet, so there is nothing to clear.
     Q_INVOKABLE void clearBeautySelection() { }
     // Beauty retouching: no face or body is found, so none is listed and no values show.
@@ -390,8 +418,6 @@ public:
     Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
     QVariantList beautyTargets() const { return {}; }
     QVariantMap beautyValues() const { return {}; }
-    // Seam transitions: none selected.
-    QVariantMap selectedTransition() const { return {}; }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
     Q_INVOKABLE QVariantMap libraryMediaPlacement(
@@ -411,11 +437,6 @@ public:
         Q_UNUSED(time);
         Q_UNUSED(lane);
     }
-    Q_INVOKABLE QVariantMap libraryDropPlan(const QVariantMap& request) const
-    {
-        Q_UNUSED(request);
-        return {};
-    }
     Q_INVOKABLE bool libraryAction(const QVariantMap& request)
     {
         Q_UNUSED(request);
@@ -426,20 +447,6 @@ public:
         Q_UNUSED(id);
         Q_UNUSED(target);
         Q_UNUSED(time);
-    }
-    // Seam transitions: none, so none is selected, removed or changed.
-    QVariantList seamTransitions() const { return {}; }
-    Q_INVOKABLE void selectTransition(const QString& id) { Q_UNUSED(id); }
-    Q_INVOKABLE bool removeTransition(const QString& id)
-    {
-        Q_UNUSED(id);
-        return false;
-    }
-    Q_INVOKABLE bool changeTransition(const QString& id, qlonglong duration)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(duration);
-        return false;
     }
     // The clip menu's entries for the members below: an entry whose member is not built stays
     // disabled. The change that builds a member answers true for its name here; still to come:
@@ -484,8 +491,6 @@ public:
         Q_UNUSED(audioSource);
         return false;
     }
-    // Library previews: none runs, so there is nothing to end.
-    Q_INVOKABLE void endLibraryPreview() { }
     // Subtitle recognition: none runs, so there is nothing to cancel.
     void cancelAllSubtitles() { }
     void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op) { Q_UNUSED(op); }

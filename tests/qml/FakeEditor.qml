@@ -334,6 +334,10 @@ QtObject {
     function selectTransition(id) { return record("selectTransition", arguments) }
     function removeTransition(id) { return record("removeTransition", arguments) === true }
     function changeTransition(id, duration) { return record("changeTransition", arguments) === true }
+    function transitionAt(lane, time, tolerance) { return answerOr("transitionAt", arguments, {}) }
+    function localTextPresets() { return answers.localTextPresets || [] }
+    function saveTextPreset(name) { return record("saveTextPreset", arguments) }
+    function deleteTextPreset(id) { return record("deleteTextPreset", arguments) }
     function placementPreview(assets, moving, position, lane) { return answerOr("placementPreview", arguments, {}) }
     function selectionPlacementPreview(position, row, insertion, anchor) {
         return answerOr("selectionPlacementPreview", arguments, {})
