@@ -93,6 +93,16 @@ Item {
             compare(item(panel, "inspectorTimelineName").text, "时间线 1", "the field shows the model again")
         }
 
+        function test_projectRowsGetTheirHelpKeys() {
+            var panel = makePanel()
+            var keys = ["colorSpace", "floatPipeline", "importMode", "freeLayers", "proxy", "frameRate"]
+            for (var i = 0; i < keys.length; ++i) {
+                var key = keys[i]
+                tryVerify(function() { return Find.child(item(panel, "projectInspector"), "help-" + key) !== null },
+                          5000, key)
+            }
+        }
+
         function test_aRefusedNameOrSizeSpringsBack() {
             editor.projectInfo = { name: "旅行", resolutionMode: "custom" }
             editor.answer("renameProject", false)

@@ -46,6 +46,14 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     EXPECT_TRUE(shown(run, "projectInspectorHeader"));
     EXPECT_TRUE(shown(run, "projectInspector"));
     EXPECT_FALSE(shown(run, "clipInspectorTabs"));
+    // The project page shows the real project's name and canvas.
+    QQuickItem* name = run.item(QStringLiteral("inspectorProjectName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), run.editor.projectInfo().value(QStringLiteral("name")).toString());
+    EXPECT_FALSE(name->property("text").toString().isEmpty());
+    QQuickItem* rate = run.item(QStringLiteral("timelineFrameRate"));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(rate->property("text").toString().contains(QString::number(run.editor.frameRate(), 'f', 2)));
 
     run.editor.selectClip(0, false);
     ASSERT_TRUE(waitFor([&] { return shown(run, "clipInspectorTabs"); }, 10000));

@@ -5,7 +5,7 @@ import Tesk
 
 // The project and its active timeline: every row reads a property of the editor and writes
 // through one editor call, so a refused change shows the stored value again at once.
-ColumnLayout {
+Item {
     id: page
 
     required property Item host
@@ -29,7 +29,7 @@ ColumnLayout {
     // Read so that stored labels follow the interface language.
     readonly property string language: i18n.language
 
-    spacing: 14
+    implicitHeight: column.implicitHeight
 
     function rateLabel(rate) {
         return Number(rate).toFixed(2) + qsTr(" 帧/秒")
@@ -45,380 +45,387 @@ ColumnLayout {
         return page.language !== null ? qsTr(label) : label
     }
 
-    component Caption: Text {
+    // A Label, so that the help hints find the control below it.
+    component CaptionLabel: Label {
         textFormat: Text.PlainText
         color: page.host.muted
         font.pixelSize: Tone.px(11)
     }
 
     ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
+        id: column
+        width: page.width
+        spacing: 14
 
-        Caption {
-            text: qsTr("工程名称")
-        }
-
-        InlineField {
-            id: nameField
-            objectName: "inspectorProjectName"
-            availableWidth: page.width + 24
-            text: page.info.name !== undefined ? String(page.info.name) : ""
-            onEditingFinished: {
-                editor.renameProject(text)
-                text = Qt.binding(function() { return page.info.name !== undefined ? String(page.info.name) : "" })
-            }
-        }
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("保存位置")
-        }
-
-        RowLayout {
+        ColumnLayout {
             Layout.fillWidth: true
-            spacing: 8
+            spacing: 4
 
-            Text {
-                objectName: "projectFolder"
-                Layout.fillWidth: true
-                text: page.info.folder !== undefined ? String(page.info.folder) : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.WrapAnywhere
-                color: Tone.color("#c0c8d4")
-                font.pixelSize: Tone.px(12)
+            CaptionLabel {
+                text: qsTr("工程名称")
             }
 
-            InspectorButton {
-                objectName: "openProjectFolder"
-                text: qsTr("打开文件夹")
-                onClicked: editor.openProjectFolder()
-            }
-        }
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("色彩空间")
-        }
-
-        InspectorButton {
-            id: colorSpaceButton
-            objectName: "projectColorSpace"
-            Layout.fillWidth: true
-            text: (page.info.colorSpace !== undefined ? String(page.info.colorSpace) : "Rec.709 SDR") + "  ▾"
-            onClicked: page.host.openBelow(colorMenu, colorSpaceButton)
-        }
-
-        ChoiceMenu {
-            id: colorMenu
-            objectName: "inspectorColorMenu"
-            labels: page.colorSpaces
-            checks: page.colorSpaces.map(function(name) {
-                return name === (page.info.colorSpace !== undefined ? String(page.info.colorSpace) : "Rec.709 SDR")
-            })
-            onChosen: index => editor.setProjectOption("colorSpace", page.colorSpaces[index])
-        }
-    }
-
-    OptionSwitch {
-        objectName: "projectFloatPipeline"
-        text: qsTr("浮点链路")
-        value: page.info.floatPipeline === true
-        ToolTip.visible: hovered
-        ToolTip.delay: 500
-        ToolTip.text: qsTr("保存处理偏好，当前预览仍为 SDR 链路")
-        onSwitched: on => editor.setProjectOption("floatPipeline", on)
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("导入方式")
-        }
-
-        InspectorButton {
-            id: importButton
-            objectName: "projectImportMode"
-            Layout.fillWidth: true
-            text: page.translated(page.info.importMode !== undefined ? String(page.info.importMode) : "保留在原有位置")
-                  + "  ▾"
-            onClicked: page.host.openBelow(importMenu, importButton)
-        }
-
-        ChoiceMenu {
-            id: importMenu
-            objectName: "inspectorImportMenu"
-            labels: [qsTr("保留在原有位置"), qsTr("复制进工程的素材目录")]
-            checks: [page.info.copyMedia !== true, page.info.copyMedia === true]
-            onChosen: index => editor.setProjectOption("importMode", index === 0 ? "reference" : "copy")
-        }
-    }
-
-    OptionSwitch {
-        objectName: "projectFreeLayers"
-        text: qsTr("自由层级")
-        value: page.info.freeLayers === true
-        onSwitched: on => editor.setProjectOption("freeLayers", on)
-    }
-
-    OptionSwitch {
-        objectName: "projectProxyEnabled"
-        text: qsTr("代理模式")
-        value: page.proxy.enabled === true
-        onSwitched: on => editor.configureProxy(on, Number(page.proxy.height) || 720)
-    }
-
-    ColumnLayout {
-        objectName: "projectProxySettings"
-        visible: page.proxy.enabled === true
-        Layout.fillWidth: true
-        spacing: 6
-
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 6
-
-            InspectorButton {
-                id: proxyButton
-                objectName: "projectProxyResolution"
-                Layout.fillWidth: true
-                text: (Number(page.proxy.height) || 720) + "p ▾"
-                onClicked: page.host.openBelow(proxyMenu, proxyButton)
-            }
-
-            HelpHint {
-                helpKey: "proxy"
-                label: qsTr("代理模式")
-            }
-        }
-
-        ChoiceMenu {
-            id: proxyMenu
-            objectName: "projectProxyMenu"
-            labels: page.proxyHeights.map(function(height) { return height + "p" })
-            checks: page.proxyHeights.map(function(height) { return height === Number(page.proxy.height) })
-            onChosen: index => editor.configureProxy(true, page.proxyHeights[index])
-        }
-
-        Text {
-            objectName: "projectProxyStatus"
-            Layout.fillWidth: true
-            readonly property string error: page.proxy.error !== undefined ? String(page.proxy.error) : ""
-            text: error !== "" ? error
-                  : page.proxy.busy === true ? qsTr("正在生成代理 ") + Math.round(Number(page.proxy.progress) * 100) + "%"
-                  : qsTr("代理已就绪：") + (Number(page.proxy.ready) || 0) + " / " + (Number(page.proxy.total) || 0)
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: error !== "" ? Tone.color("#e9a9a1") : Tone.color("#95b8ab")
-            font.pixelSize: Tone.px(10)
-        }
-
-        ProgressBar {
-            id: proxyProgress
-            objectName: "projectProxyProgress"
-            visible: page.proxy.busy === true
-            Layout.fillWidth: true
-            implicitHeight: 4
-            padding: 0
-            from: 0
-            to: 1
-            value: Number(page.proxy.progress) || 0
-
-            background: Rectangle {
-                radius: 2
-                color: Tone.color("#35434f")
-            }
-
-            contentItem: Item {
-                Rectangle {
-                    width: proxyProgress.visualPosition * parent.width
-                    height: parent.height
-                    radius: 2
-                    color: Tone.color("#76cdb0")
+            InlineField {
+                id: nameField
+                objectName: "inspectorProjectName"
+                availableWidth: page.width + 24
+                text: page.info.name !== undefined ? String(page.info.name) : ""
+                onEditingFinished: {
+                    editor.renameProject(text)
+                    text = Qt.binding(function() { return page.info.name !== undefined ? String(page.info.name) : "" })
                 }
             }
         }
-    }
 
-    Rectangle {
-        Layout.fillWidth: true
-        Layout.preferredHeight: 1
-        color: Tone.color("#343a43")
-    }
-
-    Text {
-        text: qsTr("时间线参数")
-        textFormat: Text.PlainText
-        font.bold: true
-        font.pixelSize: Tone.px(12)
-        color: Tone.color("#d6dde6")
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("应用对象")
-        }
-
-        InlineField {
-            objectName: "inspectorTimelineName"
-            readonly property string shownName: page.info.timelineDisplayName !== undefined
-                                                ? String(page.info.timelineDisplayName) : ""
-            availableWidth: page.width + 24
-            text: shownName
-            onEditingFinished: {
-                if (text !== shownName)
-                    editor.manageTimeline(editor.activeTimelineId, "rename", text)
-                text = Qt.binding(function() { return shownName })
-            }
-        }
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("比例")
-        }
-
-        InspectorButton {
-            id: ratioButton
-            objectName: "inspectorRatio"
+        ColumnLayout {
             Layout.fillWidth: true
-            text: page.translated(page.ratioLabel) + "  ▾"
-            onClicked: page.host.openBelow(ratioMenu, ratioButton)
-        }
+            spacing: 4
 
-        DarkMenu {
-            id: ratioMenu
-            objectName: "inspectorRatioMenu"
-            width: Math.max(ratioButton.width, implicitWidth)
-
-            DarkMenuItem {
-                objectName: "inspectorRatioFit"
-                text: qsTr("适应")
-                onTriggered: editor.configureTimeline({ ratio: 0, ratioLabel: "适应" })
+            CaptionLabel {
+                text: qsTr("保存位置")
             }
 
-            DarkMenuItem {
-                objectName: "inspectorRatioCustom"
-                text: qsTr("自定义…")
-                onTriggered: editor.configureTimeline({ resolutionMode: "custom", ratioLabel: "自定义" })
-            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
 
-            MenuSeparator {
-                id: landscapeSeparator
-            }
+                Text {
+                    objectName: "projectFolder"
+                    Layout.fillWidth: true
+                    text: page.info.folder !== undefined ? String(page.info.folder) : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WrapAnywhere
+                    color: Tone.color("#c0c8d4")
+                    font.pixelSize: Tone.px(12)
+                }
 
-            MenuSeparator {
-                id: portraitSeparator
+                InspectorButton {
+                    objectName: "openProjectFolder"
+                    text: qsTr("打开文件夹")
+                    onClicked: editor.openProjectFolder()
+                }
             }
         }
 
-        RatioEntries {
-            entries: page.landscapeRatios
-            before: landscapeSeparator
-            prefix: "ratioLandscape-"
-        }
-
-        RatioEntries {
-            entries: page.portraitRatios
-            before: portraitSeparator
-            prefix: "ratioPortrait-"
-        }
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("分辨率")
-        }
-
-        InspectorButton {
-            id: resolutionButton
-            objectName: "timelineResolutionMode"
+        ColumnLayout {
             Layout.fillWidth: true
-            text: (page.customSize ? qsTr("自定义") : qsTr("适应")) + "  ▾"
-            onClicked: page.host.openBelow(resolutionMenu, resolutionButton)
+            spacing: 4
+
+            CaptionLabel {
+                text: qsTr("色彩空间")
+            }
+
+            InspectorButton {
+                id: colorSpaceButton
+                objectName: "projectColorSpace"
+                Layout.fillWidth: true
+                text: (page.info.colorSpace !== undefined ? String(page.info.colorSpace) : "Rec.709 SDR") + "  ▾"
+                onClicked: page.host.openBelow(colorMenu, colorSpaceButton)
+            }
+
+            ChoiceMenu {
+                id: colorMenu
+                objectName: "inspectorColorMenu"
+                labels: page.colorSpaces
+                checks: page.colorSpaces.map(function(name) {
+                    return name === (page.info.colorSpace !== undefined ? String(page.info.colorSpace) : "Rec.709 SDR")
+                })
+                onChosen: index => editor.setProjectOption("colorSpace", page.colorSpaces[index])
+            }
         }
 
-        ChoiceMenu {
-            id: resolutionMenu
-            objectName: "inspectorResolutionMenu"
-            labels: [qsTr("适应"), qsTr("自定义")]
-            checks: [!page.customSize, page.customSize]
-            onChosen: index => editor.configureTimeline({ resolutionMode: index === 0 ? "auto" : "custom" })
+        OptionSwitch {
+            objectName: "projectFloatPipeline"
+            text: qsTr("浮点链路")
+            value: page.info.floatPipeline === true
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("保存处理偏好，当前预览仍为 SDR 链路")
+            onSwitched: on => editor.setProjectOption("floatPipeline", on)
         }
 
-        RowLayout {
-            visible: page.customSize
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            CaptionLabel {
+                text: qsTr("导入方式")
+            }
+
+            InspectorButton {
+                id: importButton
+                objectName: "projectImportMode"
+                Layout.fillWidth: true
+                text: page.translated(page.info.importMode !== undefined ? String(page.info.importMode) : "保留在原有位置")
+                      + "  ▾"
+                onClicked: page.host.openBelow(importMenu, importButton)
+            }
+
+            ChoiceMenu {
+                id: importMenu
+                objectName: "inspectorImportMenu"
+                labels: [qsTr("保留在原有位置"), qsTr("复制进工程的素材目录")]
+                checks: [page.info.copyMedia !== true, page.info.copyMedia === true]
+                onChosen: index => editor.setProjectOption("importMode", index === 0 ? "reference" : "copy")
+            }
+        }
+
+        OptionSwitch {
+            objectName: "projectFreeLayers"
+            text: qsTr("自由层级")
+            value: page.info.freeLayers === true
+            onSwitched: on => editor.setProjectOption("freeLayers", on)
+        }
+
+        OptionSwitch {
+            objectName: "projectProxyEnabled"
+            text: qsTr("代理模式")
+            value: page.proxy.enabled === true
+            onSwitched: on => editor.configureProxy(on, Number(page.proxy.height) || 720)
+        }
+
+        ColumnLayout {
+            objectName: "projectProxySettings"
+            visible: page.proxy.enabled === true
+            Layout.fillWidth: true
             spacing: 6
 
-            SizeField {
-                objectName: "timelineWidth"
-                key: "width"
-                canvasValue: editor.canvasWidth
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+
+                InspectorButton {
+                    id: proxyButton
+                    objectName: "projectProxyResolution"
+                    Layout.fillWidth: true
+                    text: (Number(page.proxy.height) || 720) + "p ▾"
+                    onClicked: page.host.openBelow(proxyMenu, proxyButton)
+                }
+
+                HelpHint {
+                    helpKey: "proxy"
+                    label: qsTr("代理模式")
+                }
+            }
+
+            ChoiceMenu {
+                id: proxyMenu
+                objectName: "projectProxyMenu"
+                labels: page.proxyHeights.map(function(height) { return height + "p" })
+                checks: page.proxyHeights.map(function(height) { return height === Number(page.proxy.height) })
+                onChosen: index => editor.configureProxy(true, page.proxyHeights[index])
             }
 
             Text {
-                text: "×"
-                color: page.host.muted
-                font.pixelSize: Tone.px(11)
+                objectName: "projectProxyStatus"
+                Layout.fillWidth: true
+                readonly property string error: page.proxy.error !== undefined ? String(page.proxy.error) : ""
+                text: error !== "" ? error
+                      : page.proxy.busy === true ? qsTr("正在生成代理 ") + Math.round(Number(page.proxy.progress) * 100) + "%"
+                      : qsTr("代理已就绪：") + (Number(page.proxy.ready) || 0) + " / " + (Number(page.proxy.total) || 0)
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: error !== "" ? Tone.color("#e9a9a1") : Tone.color("#95b8ab")
+                font.pixelSize: Tone.px(10)
             }
 
-            SizeField {
-                objectName: "timelineHeight"
-                key: "height"
-                canvasValue: editor.canvasHeight
+            ProgressBar {
+                id: proxyProgress
+                objectName: "projectProxyProgress"
+                visible: page.proxy.busy === true
+                Layout.fillWidth: true
+                implicitHeight: 4
+                padding: 0
+                from: 0
+                to: 1
+                value: Number(page.proxy.progress) || 0
+
+                background: Rectangle {
+                    radius: 2
+                    color: Tone.color("#35434f")
+                }
+
+                contentItem: Item {
+                    Rectangle {
+                        width: proxyProgress.visualPosition * parent.width
+                        height: parent.height
+                        radius: 2
+                        color: Tone.color("#76cdb0")
+                    }
+                }
             }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 1
+            color: Tone.color("#343a43")
         }
 
         Text {
-            objectName: "timelineSize"
-            visible: !page.customSize
-            text: editor.canvasWidth + " × " + editor.canvasHeight
-            color: Tone.color("#c0c8d4")
-            font.pixelSize: Tone.px(11)
-        }
-    }
-
-    ColumnLayout {
-        Layout.fillWidth: true
-        spacing: 4
-
-        Caption {
-            text: qsTr("帧率")
+            text: qsTr("时间线参数")
+            textFormat: Text.PlainText
+            font.bold: true
+            font.pixelSize: Tone.px(12)
+            color: Tone.color("#d6dde6")
         }
 
-        InspectorButton {
-            id: rateButton
-            objectName: "timelineFrameRate"
+        ColumnLayout {
             Layout.fillWidth: true
-            text: page.rateLabel(editor.frameRate) + " ▾"
-            onClicked: page.host.openBelow(rateMenu, rateButton)
+            spacing: 4
+
+            CaptionLabel {
+                text: qsTr("应用对象")
+            }
+
+            InlineField {
+                objectName: "inspectorTimelineName"
+                readonly property string shownName: page.info.timelineDisplayName !== undefined
+                                                    ? String(page.info.timelineDisplayName) : ""
+                availableWidth: page.width + 24
+                text: shownName
+                onEditingFinished: {
+                    if (text !== shownName)
+                        editor.manageTimeline(editor.activeTimelineId, "rename", text)
+                    text = Qt.binding(function() { return shownName })
+                }
+            }
         }
 
-        ChoiceMenu {
-            id: rateMenu
-            objectName: "timelineFrameRateMenu"
-            labels: page.frameRates.map(page.rateLabel)
-            checks: page.frameRates.map(page.sameRate)
-            onChosen: index => editor.configureTimeline({ frameRate: page.frameRates[index] })
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            CaptionLabel {
+                text: qsTr("比例")
+            }
+
+            InspectorButton {
+                id: ratioButton
+                objectName: "inspectorRatio"
+                Layout.fillWidth: true
+                text: page.translated(page.ratioLabel) + "  ▾"
+                onClicked: page.host.openBelow(ratioMenu, ratioButton)
+            }
+
+            DarkMenu {
+                id: ratioMenu
+                objectName: "inspectorRatioMenu"
+                width: Math.max(ratioButton.width, implicitWidth)
+
+                DarkMenuItem {
+                    objectName: "inspectorRatioFit"
+                    text: qsTr("适应")
+                    onTriggered: editor.configureTimeline({ ratio: 0, ratioLabel: "适应" })
+                }
+
+                DarkMenuItem {
+                    objectName: "inspectorRatioCustom"
+                    text: qsTr("自定义…")
+                    onTriggered: editor.configureTimeline({ resolutionMode: "custom", ratioLabel: "自定义" })
+                }
+
+                MenuSeparator {
+                    id: landscapeSeparator
+                }
+
+                MenuSeparator {
+                    id: portraitSeparator
+                }
+            }
+
+            RatioEntries {
+                entries: page.landscapeRatios
+                before: landscapeSeparator
+                prefix: "ratioLandscape-"
+            }
+
+            RatioEntries {
+                entries: page.portraitRatios
+                before: portraitSeparator
+                prefix: "ratioPortrait-"
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            CaptionLabel {
+                text: qsTr("分辨率")
+            }
+
+            InspectorButton {
+                id: resolutionButton
+                objectName: "timelineResolutionMode"
+                Layout.fillWidth: true
+                text: (page.customSize ? qsTr("自定义") : qsTr("适应")) + "  ▾"
+                onClicked: page.host.openBelow(resolutionMenu, resolutionButton)
+            }
+
+            ChoiceMenu {
+                id: resolutionMenu
+                objectName: "inspectorResolutionMenu"
+                labels: [qsTr("适应"), qsTr("自定义")]
+                checks: [!page.customSize, page.customSize]
+                onChosen: index => editor.configureTimeline({ resolutionMode: index === 0 ? "auto" : "custom" })
+            }
+
+            RowLayout {
+                visible: page.customSize
+                spacing: 6
+
+                SizeField {
+                    objectName: "timelineWidth"
+                    key: "width"
+                    canvasValue: editor.canvasWidth
+                }
+
+                Text {
+                    text: "×"
+                    color: page.host.muted
+                    font.pixelSize: Tone.px(11)
+                }
+
+                SizeField {
+                    objectName: "timelineHeight"
+                    key: "height"
+                    canvasValue: editor.canvasHeight
+                }
+            }
+
+            Text {
+                objectName: "timelineSize"
+                visible: !page.customSize
+                text: editor.canvasWidth + " × " + editor.canvasHeight
+                color: Tone.color("#c0c8d4")
+                font.pixelSize: Tone.px(11)
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            CaptionLabel {
+                text: qsTr("帧率")
+            }
+
+            InspectorButton {
+                id: rateButton
+                objectName: "timelineFrameRate"
+                Layout.fillWidth: true
+                text: page.rateLabel(editor.frameRate) + " ▾"
+                onClicked: page.host.openBelow(rateMenu, rateButton)
+            }
+
+            ChoiceMenu {
+                id: rateMenu
+                objectName: "timelineFrameRateMenu"
+                labels: page.frameRates.map(page.rateLabel)
+                checks: page.frameRates.map(page.sameRate)
+                onChosen: index => editor.configureTimeline({ frameRate: page.frameRates[index] })
+            }
         }
     }
 
