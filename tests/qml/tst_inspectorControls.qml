@@ -57,6 +57,22 @@ Item {
     }
 
     Component {
+        id: textNumberComponent
+
+        TextNumber {
+            width: 340
+        }
+    }
+
+    Component {
+        id: textChoiceComponent
+
+        TextChoice {
+            width: 340
+        }
+    }
+
+    Component {
         id: colorComponent
 
         EffectColor {
@@ -190,6 +206,23 @@ Item {
                 var row = make(effectNumberComponent, { host: host, label: "x", propertyKey: units[i][0] })
                 compare(row.unit, units[i][1], units[i][0])
             }
+        }
+
+        function test_textRows() {
+            var host = panel()
+            editor.textStyle = { textSpacing: 0.25, textAlign: 2, mixed: [] }
+            var number = make(textNumberComponent, { host: host, label: "字间距", propertyKey: "textSpacing",
+                                                     factor: 100, minimum: -100, maximum: 100 })
+            var control = Find.child(number, "textNumber-textSpacing")
+            compare(control.value, 25, "shown times the factor")
+            control.commit(40)
+            compare(editor.callsOf("setTextProperties")[0].args[0], { textSpacing: 0.4 })
+            verify(Find.child(number, "text:textSpacingKeyButton") !== null, "text keyframes go by the text group")
+            var choice = make(textChoiceComponent, { host: host, label: "对齐", propertyKey: "textAlign",
+                                                     choices: ["左", "中", "右"] })
+            compare(Find.child(choice, "textChoice-textAlign").text, "右 ▾")
+            Find.child(choice, "textChoiceMenu-textAlign").chosen(1)
+            compare(editor.callsOf("setTextProperties")[1].args[0], { textAlign: 1 })
         }
 
         function test_openBelowKeepsSomeHeightNearTheBottom() {

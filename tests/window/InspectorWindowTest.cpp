@@ -91,3 +91,47 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
+
+// The picture page's corner-pin toggle, pressed as a user would, switches the real
+// controller's on-canvas editing on and off.
+TEST(InspectorWindow, TheDeformationToggleWritesTheController)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("deformed/deformed.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+
+    EditorWindowRun run;
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    QStringList messages;
+    QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors)
+            messages.append(error.toString());
+    });
+    QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
+    ASSERT_NE(inspector, nullptr);
+    run.editor.selectClip(0, false);
+    ASSERT_TRUE(waitFor([&] { return shown(run, "basicClipInspector"); }, 10000));
+    ASSERT_TRUE(run.editor.setClipTransform({{QStringLiteral("deformEnabled"), true}}));
+    QMetaObject::invokeMethod(
+        inspector, "setSectionOpen", Q_ARG(QVariant, QStringLiteral("deform")), Q_ARG(QVariant, true));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "deformationEditing"); }, 5000));
+    QQuickItem* toggle = run.item(QStringLiteral("deformationEditing"));
+    ASSERT_NE(toggle, nullptr);
+    // Bring the button into the inspector's view before pressing it.
+    auto* flick = qobject_cast<QQuickItem*>(inspector->property("inspectorFlickable").value<QObject*>());
+    ASSERT_NE(flick, nullptr);
+    QQuickItem* content = flick->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    flick->setProperty("contentY", toggle->mapToItem(content, QPointF(0, 0)).y() - 20);
+    ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 5000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
+    ASSERT_TRUE(waitFor([&] { return run.editor.isDeformationEditing(); }, 5000));
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
+    ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 5000));
+    QTest::qWait(300);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}

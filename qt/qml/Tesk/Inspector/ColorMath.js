@@ -47,15 +47,26 @@ function hsvOf(value) {
     return { h: h, s: max > 0 ? d / max : 0, v: max }
 }
 
-function fromHsv(h, s, v) {
+// Red, green and blue, each 0..1, of a hue (turns), saturation and value.
+function rgbOfHsv(h, s, v) {
     var hue = ((Number(h) % 1) + 1) % 1 * 6
     var i = Math.floor(hue)
     var f = hue - i
     var p = v * (1 - s)
     var q = v * (1 - s * f)
     var t = v * (1 - s * (1 - f))
-    var rgb = [[v, t, p], [q, v, p], [p, v, t], [p, q, v], [t, p, v], [v, p, q]][i % 6]
+    return [[v, t, p], [q, v, p], [p, v, t], [p, q, v], [t, p, v], [v, p, q]][i % 6]
+}
+
+function fromHsv(h, s, v) {
+    var rgb = rgbOfHsv(h, s, v)
     return (Math.round(rgb[0] * 255) << 16) | (Math.round(rgb[1] * 255) << 8) | Math.round(rgb[2] * 255)
+}
+
+// The hue (turns, 0 for greys) of a colour string "#rrggbb".
+function hueOfText(text) {
+    var value = integerOf(text)
+    return value < 0 ? 0 : hsvOf(value).h
 }
 
 function clamp01(x) {

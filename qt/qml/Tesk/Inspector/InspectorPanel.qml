@@ -139,6 +139,12 @@ Item {
         var size = mattePage === "mask" ? clipValues[maskPrefix + "brushSize"] : clipValues.cutoutBrushSize
         return size === undefined || size === null ? 12 : size
     }
+    readonly property string inspectedName: {
+        var index = editor.inspectedClip
+        var clips = editor.clips || []
+        return index >= 0 && index < clips.length && clips[index] && clips[index].name !== undefined
+               ? String(clips[index].name) : ""
+    }
     readonly property var seamSelection: editor.selectedTransition
     readonly property bool seamMode: seamSelection.id !== undefined && String(seamSelection.id) !== ""
     // The transition page sets this while its duration control is dragged (tenths of a second).
@@ -582,10 +588,12 @@ Item {
                         font.pixelSize: Tone.px(11)
                     }
 
-                    PageSlot {
+                    PicturePage {
                         objectName: "basicClipInspector"
+                        host: panel
                         visible: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
                                  && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
+                        Layout.fillWidth: true
                     }
 
                     PageLoader {
@@ -598,6 +606,11 @@ Item {
                         objectName: "speedPageLoader"
                         active: !panel.codeMode && !panel.multiMode && (panel.clipMode || panel.singleAudioMode)
                                 && panel.tabIndex === panel.speedTabIndex
+                        sourceComponent: Component {
+                            SpeedPage {
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -640,15 +653,79 @@ Item {
                         active: panel.beautyPage && !panel.adjustmentMode
                     }
 
-                    PageSlot {
+                    FoldSection {
                         objectName: "filterParameters"
+                        host: panel
                         visible: panel.filterMode
+                        title: qsTr("滤镜参数")
+                        group: "filter"
+                        showSwitch: false
+                        controlsAvailable: panel.selectionInfo.locked !== true
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            RowLabel {
+                                text: qsTr("名称")
+                            }
+
+                            Text {
+                                objectName: "filterName"
+                                Layout.fillWidth: true
+                                text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
+                                      : panel.inspectedName
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Tone.color("#d6dde6")
+                                font.pixelSize: Tone.px(11)
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            Text {
+                                text: qsTr("强度")
+                                Layout.preferredWidth: 64
+                                color: panel.muted
+                                font.pixelSize: Tone.px(11)
+                            }
+
+                            ScrubNumber {
+                                objectName: "filterIntensity"
+                                Layout.fillWidth: true
+                                from: 0
+                                to: 100
+                                inputValue: Math.round(panel.clipValues.opacity === undefined
+                                                       ? 100 : Number(panel.clipValues.opacity))
+                                mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
+                                onValueModified: panel.setValue("opacity", value)
+                            }
+
+                            Text {
+                                text: "%"
+                                color: panel.muted
+                                font.pixelSize: Tone.px(10)
+                            }
+
+                            KeyButton {
+                                host: panel
+                                group: "opacity"
+                            }
+                        }
                     }
 
                     PageLoader {
                         id: colorInspectorLoader
                         objectName: "colorInspectorLoader"
                         active: panel.colorPageActive
+                        sourceComponent: Component {
+                            ColorInspector {
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {
