@@ -20,18 +20,8 @@ class InspectorScene {
 public:
     InspectorScene()
     {
-        tesk::registerMediaItemTypes();
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine.rootContext()->setContextProperty(
-            QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
-        QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
-        m_editor.reset(fakeComponent.create());
-        if (!m_editor)
-            qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));
-        m_editor->setProperty("preferences", QVariant::fromValue<QObject*>(&m_preferences));
-        m_editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&m_media));
+        m_editor = tesk::bench::fakeEditor(m_engine, m_preferences, m_media);
         m_editor->setProperty("speedSettings", speedSettings(0.5));
-        m_engine.rootContext()->setContextProperty(QStringLiteral("editor"), m_editor.get());
 
         QQmlComponent windowComponent(&m_engine);
         windowComponent.setData(R"(import QtQuick
@@ -166,19 +156,28 @@ void report(benchmark::State& state, double itemMs, double bareMs)
     state.counters["ratio"] = itemMs / bareMs;
 }
 
+// `runs` times: a drag of the bare rectangle `bareIndex`, then the same drag of `item`.
+void dragBoth(benchmark::State& state, InspectorScene& scene, QQuickItem* item, int bareIndex, QPointF from,
+    QPointF step, const std::function<void()>& afterRun = {})
+{
+    double itemMs = 0;
+    double bareMs = 0;
+    for (auto _ : state) {
+        bareMs += scene.dragMs(scene.bare(bareIndex), from, step);
+        itemMs += scene.dragMs(item, from, step);
+        if (afterRun)
+            afterRun();
+    }
+    report(state, itemMs, bareMs);
+}
+
 // 100 drag steps around the wheel, each a colour sent and the marker drawn again, against the
 // same steps moving a marker on a bare rectangle of the wheel's size.
 void colourWheelDrag(benchmark::State& state)
 {
     InspectorScene scene;
     const QPointF centre(scene.wheel()->width() / 2, scene.wheel()->height() / 2);
-    double item = 0;
-    double bare = 0;
-    for (auto _ : state) {
-        bare += scene.dragMs(scene.bare(0), centre, QPointF(0.5, 0.4));
-        item += scene.dragMs(scene.wheel(), centre, QPointF(0.5, 0.4));
-    }
-    report(state, item, bare);
+    dragBoth(state, scene, scene.wheel(), 0, centre, QPointF(0.5, 0.4));
 }
 BENCHMARK(colourWheelDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -187,16 +186,13 @@ void toneCurveNodeDrag(benchmark::State& state)
 {
     InspectorScene scene;
     const QPointF middle(scene.curve()->width() / 2, scene.curve()->height() / 2);
-    double item = 0;
-    double bare = 0;
-    for (auto _ : state) {
-        bare += scene.dragMs(scene.bare(1), middle, QPointF(0.6, -0.5));
-        item += scene.dragMs(scene.curve(), middle, QPointF(0.6, -0.5));
-        // The next run starts from a curve with its middle point back in place.
+    // Each run starts from a curve with its middle point back in place.
+    auto restore = [&scene] {
         scene.curve()->parentItem()->setProperty(
             "points", QVariantList{QVariantList{0, 0}, QVariantList{0.5, 0.5}, QVariantList{1, 1}});
-    }
-    report(state, item, bare);
+    };
+    restore();
+    dragBoth(state, scene, scene.curve(), 1, middle, QPointF(0.6, -0.5), restore);
 }
 BENCHMARK(toneCurveNodeDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -69,8 +69,14 @@ Item {
             return item(item(parent, name), "scrubNumberInput")
         }
 
+        // Opening a section moves what follows it when the layout next runs.
         function open(panel, group) {
             panel.setSectionOpen(group, true)
+            settle(panel)
+        }
+
+        function settle(panel) {
+            waitForRendering(panel)
         }
 
         function patches() {
@@ -138,6 +144,7 @@ Item {
             verify(!item(page, "align-distributeX").enabled)
             editor.selectionInfo = Object.assign({}, video, { count: 3, videoCount: 3 })
             verify(item(page, "align-distributeY").enabled)
+            settle(panel)
             mouseClick(item(page, "align-centerY"))
             compare(editor.callsOf("alignSelectedClips")[0].args, ["centerY"])
         }
@@ -207,6 +214,7 @@ Item {
             var made = colourPanel({ gradeWheelsEnabled: true, mixed: [] })
             made.panel.setSectionOpen("grade:Wheels", true)
             made.inspector.page = 3
+            settle(made.panel)
             var wheel = item(made.inspector, "gradeWheel-Lift").wheel
             waitForRendering(wheel)
             mousePress(wheel, wheel.width / 2, wheel.height / 2)
@@ -231,11 +239,11 @@ Item {
             compare(curve.points.length, 3)
             fuzzyCompare(curve.points[1][0], 0.5, 0.01)
             mouseClick(plot, plot.width / 2 + 3, plot.height / 2 - 3)
-            compare(curve.sent.length, 2, "a press on the point picks it, it adds nothing")
+            compare(curve.sent.length, 1, "a press on the point picks it, it adds nothing")
             verify(!curve.addPoint(0.503, 0.5), "too close to a neighbour")
             verify(!curve.addPoint(1.2, 0.5), "beyond the last point")
             editor.calls = []
-            mousePress(plot, 0, plot.height)
+            mousePress(plot, 1, plot.height - 1)
             mouseMove(plot, plot.width / 3, plot.height / 2, -1, Qt.LeftButton)
             mouseRelease(plot, plot.width / 3, plot.height / 2)
             compare(curve.points[0][0], 0, "the first point keeps x 0")
@@ -258,23 +266,30 @@ Item {
             var made = colourPanel({ gradeLutEnabled: true, gradeCloneEnabled: true, mixed: [] })
             made.panel.setSectionOpen("grade:Lut", true)
             made.panel.setSectionOpen("grade:Clone", true)
+            settle(made.panel)
             var dialog = item(made.inspector, "gradeLutDialog")
             compare(dialog.title, "导入 3D LUT")
-            dialog.selectedFile = "file:///tmp/looks/warm.cube"
+            // The dialog takes only a file that exists.
+            var chosen = Qt.resolvedUrl("tst_inspectorClipPages.qml")
+            dialog.selectedFile = chosen
             dialog.accepted()
-            compare(editor.callsOf("importGradeLut")[0].args, ["file:///tmp/looks/warm.cube"])
+            compare(editor.callsOf("importGradeLut")[0].args, [chosen])
             compare(item(made.inspector, "gradeLutChoice").text, "无 ▾")
-            editor.clipTransform = { gradeLutEnabled: true, gradeLutPath: "/p/Media/LUT/%E6%9A%96.cube", mixed: [] }
+            editor.clipTransform = { gradeLutEnabled: true, gradeCloneEnabled: true,
+                                     gradeLutPath: "/p/Media/LUT/%E6%9A%96.cube", mixed: [] }
             compare(item(made.inspector, "gradeLutChoice").text, "暖.cube ▾")
+            settle(made.panel)
             mouseClick(item(made.inspector, "gradeUseCurrentFrame"))
-            compare(editor.callsOf("setColorReference")[0].args, [""])
+            compare(editor.callsOf("setColorReference")[0].args, [""], "the current frame is the empty URL")
             editor.selectionInfo = Object.assign({}, video, { count: 2, videoCount: 2 })
+            verify(!item(made.inspector, "gradeUseCurrentFrame").visible, "not for several clips")
         }
 
         function test_anHslPickReachesTheRowThatAsked() {
             var made = colourPanel({ gradeHslEnabled: true, mixed: [] })
             made.panel.setSectionOpen("grade:Hsl", true)
             made.inspector.page = 1
+            settle(made.panel)
             editor.screenColorPicked("#00ff00")
             compare(patches(), [], "nobody asked")
             mouseClick(item(made.inspector, "gradeHslPick"))
@@ -290,6 +305,7 @@ Item {
             made.inspector.page = 2
             made.panel.setSectionOpen("grade:HueCurves", true)
             editor.clipTransform = { gradeHueCurvesEnabled: true, mixed: [] }
+            settle(made.panel)
             mouseClick(item(made.inspector, "gradeHueCurvePick-1"))
             editor.screenColorPicked("#0000ff")
             compare(patches(), [{ gradeHueCurve1: [[0, 0.5], [2 / 3, 0.5], [1, 0.5]] }])
@@ -340,6 +356,7 @@ Item {
             panel.setSectionOpen("beatSpeed", true)
             var page = item(panel, "speedClipInspector")
             verify(page.visible)
+            settle(panel)
             return page
         }
 
@@ -369,26 +386,28 @@ Item {
             waitForRendering(graph)
             var node = item(item(graph, "speedCurveNode-1"), "speedCurveNodeDrag")
             var plotH = graph.height - 35
+            var half = Math.round(plotH / 2)
+            var quarter = Math.round(plotH / 4)
             mousePress(node, 6, 8)
-            mouseMove(node, 6, 8 - plotH / 2, -1, Qt.LeftButton)
-            mouseMove(node, 6, 8 - plotH / 4, -1, Qt.LeftButton)
-            mouseRelease(node, 6, 8 - plotH / 4)
+            mouseMove(node, 6, 8 - half, -1, Qt.LeftButton)
+            mouseMove(node, 6, 8 - quarter, -1, Qt.LeftButton)
+            mouseRelease(node, 6, 8 - quarter)
             var edits = editor.callsOf("editSpeedNode").map(function(call) { return call.args })
             compare(edits.length, 2)
             compare(edits[0][0], 1)
             fuzzyCompare(edits[0][1], 0.5, 1e-9)
-            fuzzyCompare(edits[0][2], 10, 1e-6, "half the plot up is ten times faster")
-            fuzzyCompare(edits[1][3], Math.sqrt(10), 1e-6)
+            fuzzyCompare(edits[0][2], Math.pow(100, half / plotH), 1e-6, "the full plot up is a hundred times faster")
+            fuzzyCompare(edits[1][3], Math.pow(100, quarter / plotH), 1e-6)
             compare(gestureCalls(), ["beginClipTransform", "endClipTransform"])
 
             editor.calls = []
             var right = item(item(graph, "speedCurveNode-1"), "speedRightHandle")
             mousePress(right, 7, 7)
-            mouseMove(right, 7, 7 + plotH / 2, -1, Qt.LeftButton)
-            mouseRelease(right, 7, 7 + plotH / 2)
+            mouseMove(right, 7, 7 + half, -1, Qt.LeftButton)
+            mouseRelease(right, 7, 7 + half)
             var handle = editor.callsOf("editSpeedNode")[0].args
             compare(handle[2], 1, "the left speed stays")
-            fuzzyCompare(handle[3], 0.1, 1e-6)
+            fuzzyCompare(handle[3], Math.pow(100, -half / plotH), 1e-6)
         }
 
         function test_aNodeAtThePlayhead() {

@@ -17,6 +17,28 @@ bool shown(const EditorWindowRun& run, const char* name)
     return item && item->isVisible();
 }
 
+// A project of one video clip opened in the real editor window; every engine message from then
+// on is kept, so a test can say there was none.
+struct OpenedClip {
+    explicit OpenedClip(const QString& name)
+    {
+        const QString video = tesk::testing::MediaFixtures::videoWithSound();
+        const QString path = work.filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
+        if (video.isEmpty() || !tesk::test::saveOneClipProject(path, video))
+            return;
+        window = run.openedProjectWindow(path);
+        QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                messages.append(error.toString());
+        });
+    }
+
+    QTemporaryDir work;
+    EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+    QStringList messages;
+};
+
 } // namespace
 
 // The inspector of the real window follows the real selection: the project header with
@@ -24,21 +46,11 @@ bool shown(const EditorWindowRun& run, const char* name)
 // the way.
 TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
 {
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("inspected/inspected.tesk"));
-    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
-
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
-    // From here on, every message is the editor window's.
-    QStringList messages;
-    QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
-        for (const QQmlError& error : errors)
-            messages.append(error.toString());
-    });
+    OpenedClip opened(QStringLiteral("inspected"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
+    QQuickWindow* window = opened.window;
+    const QStringList& messages = opened.messages;
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     run.editor.clearClipSelection();
@@ -96,20 +108,11 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
 // controller's on-canvas editing on and off.
 TEST(InspectorWindow, TheDeformationToggleWritesTheController)
 {
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("deformed/deformed.tesk"));
-    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
-
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
-    QStringList messages;
-    QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
-        for (const QQmlError& error : errors)
-            messages.append(error.toString());
-    });
+    OpenedClip opened(QStringLiteral("deformed"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
+    QQuickWindow* window = opened.window;
+    const QStringList& messages = opened.messages;
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     run.editor.selectClip(0, false);

@@ -506,11 +506,15 @@ Item {
                     width: scroll.contentWidth
                     spacing: 12
 
-                    SharedTransformPage {
-                        objectName: "sharedTransformInspector"
-                        host: panel
-                        visible: panel.sharedTransformOnly
-                        Layout.fillWidth: true
+                    KeptLoader {
+                        objectName: "sharedTransformLoader"
+                        shown: panel.sharedTransformOnly
+                        sourceComponent: Component {
+                            SharedTransformPage {
+                                objectName: "sharedTransformInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     PageSlot {
@@ -588,12 +592,16 @@ Item {
                         font.pixelSize: Tone.px(11)
                     }
 
-                    PicturePage {
-                        objectName: "basicClipInspector"
-                        host: panel
-                        visible: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
-                                 && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
-                        Layout.fillWidth: true
+                    KeptLoader {
+                        objectName: "basicClipInspectorLoader"
+                        shown: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
+                               && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
+                        sourceComponent: Component {
+                            PicturePage {
+                                objectName: "basicClipInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {

@@ -112,7 +112,7 @@ Item {
             }
 
             Rectangle {
-                x: node.centreX - 15 - 4
+                x: node.centreX - 15
                 y: control.ordinate(node.entry.left) - 4
                 width: 8
                 height: 8
@@ -121,7 +121,7 @@ Item {
             }
 
             Rectangle {
-                x: node.centreX + 7 - 4
+                x: node.centreX + 7
                 y: control.ordinate(node.entry.right) - 4
                 width: 8
                 height: 8
@@ -131,20 +131,9 @@ Item {
 
             NodeDrag {
                 owner: node
-                objectName: "speedCurveNodeDrag"
-                part: "node"
-                x: node.centreX - 6
-                y: node.centreY - 8
-                width: 12
-                height: 16
-                cursorShape: Qt.SizeAllCursor
-            }
-
-            NodeDrag {
-                owner: node
                 objectName: "speedLeftHandle"
                 part: "left"
-                x: node.centreX - 15 - 7
+                x: node.centreX - 15 - 3
                 y: control.ordinate(node.entry.left) - 7
                 width: 14
                 height: 14
@@ -155,11 +144,23 @@ Item {
                 owner: node
                 objectName: "speedRightHandle"
                 part: "right"
-                x: node.centreX + 7 - 7
+                x: node.centreX + 7 - 3
                 y: control.ordinate(node.entry.right) - 7
                 width: 14
                 height: 14
                 cursorShape: Qt.SizeVerCursor
+            }
+
+            // Above the handles, so the node takes a press where their areas meet it.
+            NodeDrag {
+                owner: node
+                objectName: "speedCurveNodeDrag"
+                part: "node"
+                x: node.centreX - 6
+                y: node.centreY - 8
+                width: 12
+                height: 16
+                cursorShape: Qt.SizeAllCursor
             }
 
             Text {
