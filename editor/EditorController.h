@@ -189,7 +189,8 @@ class EditorController : public QObject,
     Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
-    Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
+    Q_PROPERTY(
+        bool deformationEditing READ isDeformationEditing WRITE setDeformationEditing NOTIFY deformationEditingChanged)
     Q_PROPERTY(bool presentationActive READ isPresentationActive NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap previewTransform READ previewTransform NOTIFY previewChanged)
     Q_PROPERTY(QVariantMap playerSelection READ playerSelection NOTIFY playerSelectionChanged)
@@ -677,6 +678,14 @@ public:
     }
     bool canPasteKeyframes() const { return !m_keyframeClipboard.isEmpty(); }
     bool isDeformationEditing() const { return m_canvas.deformationEditing; }
+    // The picture page's toggle: the monitor shows the corner-pin handles while it is on.
+    void setDeformationEditing(bool on)
+    {
+        if (on == m_canvas.deformationEditing)
+            return;
+        m_canvas.deformationEditing = on;
+        emit deformationEditingChanged();
+    }
     bool gradingMask() const { return m_canvas.gradingMask; }
     void setGradingMask(bool on);
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;

@@ -127,6 +127,9 @@ QtObject {
     property QtObject scrubPreview: null
     property url upcomingStillImage: ""
     property var projectInfo: ({})
+    // The project page's proxy status and the picture page's corner-pin editing.
+    property var proxyState: ({ enabled: false, height: 720, busy: false, ready: 0, total: 0, progress: 0, error: "" })
+    property bool deformationEditing: false
     property var renderedTextIds: []
     property var renderedTextClips: []
     property var subtitleCorrections: []
@@ -211,6 +214,10 @@ QtObject {
     function seekTimeline(position) { return record("seekTimeline", arguments) }
     function setPreviewQuality(quality) { return record("setPreviewQuality", arguments) }
     function configureTimeline(options) { return record("configureTimeline", arguments) === true }
+    function setProjectOption(key, value) { return record("setProjectOption", arguments) === true }
+    function configureProxy(enabled, height) { return record("configureProxy", arguments) === true }
+    function openProjectFolder() { return record("openProjectFolder", arguments) }
+    function setSelectionVolume(volume) { return record("setSelectionVolume", arguments) === true }
     // Playback flips as in the controller, so a test sees the pause and the resume.
     function togglePlayback() {
         record("togglePlayback", arguments)
@@ -608,6 +615,8 @@ QtObject {
         scrubPreviewActive: false,
         upcomingStillImage: "",
         projectInfo: {},
+        proxyState: { enabled: false, height: 720, busy: false, ready: 0, total: 0, progress: 0, error: "" },
+        deformationEditing: false,
         renderedTextIds: [],
         renderedTextClips: [],
         subtitleCorrections: [],

@@ -1,0 +1,136 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+import "GradeMath.js" as GradeMath
+
+// A tone or hue curve through [x, y] points in 0..1: a click adds a point, a drag moves one,
+// a right click removes one. Every change emits `edited` with the whole new list; a drag is one
+// editor gesture.
+Rectangle {
+    id: control
+
+    property var points: [[0, 0], [1, 1]]
+    property color curveColor: Tone.color("#a2ead2")
+    property bool hueAxis: false
+    property int selected: -1
+    // A left press opened an editor gesture that the release closes.
+    property bool gesture: false
+    readonly property alias plot: plot
+
+    signal edited(var points)
+
+    implicitHeight: 150
+    radius: 5
+    color: Tone.color("#151c23")
+    border.color: Tone.color("#3e4854")
+
+    ToolTip.visible: area.containsMouse && !area.pressed
+    ToolTip.delay: 800
+    ToolTip.text: qsTr("单击添加点，拖动调整；右键删除点")
+
+    function addPoint(x, y) {
+        var next = GradeMath.addPoint(points, x, y)
+        if (next === null)
+            return false
+        edited(next)
+        return true
+    }
+
+    function finishGesture() {
+        if (gesture)
+            editor.endClipTransform()
+        gesture = false
+        selected = -1
+    }
+
+    onPointsChanged: plot.requestPaint()
+    onCurveColorChanged: plot.requestPaint()
+
+    Canvas {
+        id: plot
+        objectName: "gradeCurvePlot"
+        anchors.fill: parent
+        anchors.margins: 10
+        renderStrategy: Canvas.Cooperative
+
+        onWidthChanged: requestPaint()
+        onHeightChanged: requestPaint()
+        onPaint: {
+            var ctx = getContext("2d")
+            var w = width
+            var h = height
+            ctx.reset()
+            ctx.strokeStyle = "#34404d"
+            ctx.lineWidth = 1
+            ctx.beginPath()
+            for (var i = 0; i <= 4; ++i) {
+                var gx = Math.round(i * (w - 1) / 4) + 0.5
+                var gy = Math.round(i * (h - 1) / 4) + 0.5
+                ctx.moveTo(gx, 0)
+                ctx.lineTo(gx, h)
+                ctx.moveTo(0, gy)
+                ctx.lineTo(w, gy)
+            }
+            ctx.stroke()
+            if (control.hueAxis) {
+                var strip = ctx.createLinearGradient(0, 0, w, 0)
+                for (var s = 0; s <= 6; ++s)
+                    strip.addColorStop(s / 6, Qt.hsva(s / 6 % 1, 1, 1, 1))
+                ctx.fillStyle = strip
+                ctx.fillRect(0, h - 3, w, 3)
+            }
+            var points = control.points
+            ctx.strokeStyle = control.curveColor
+            ctx.lineWidth = 2
+            ctx.beginPath()
+            for (var p = 0; p < points.length; ++p) {
+                var px = points[p][0] * w
+                var py = (1 - points[p][1]) * h
+                if (p === 0)
+                    ctx.moveTo(px, py)
+                else
+                    ctx.lineTo(px, py)
+            }
+            ctx.stroke()
+            ctx.fillStyle = control.curveColor
+            for (var d = 0; d < points.length; ++d) {
+                ctx.beginPath()
+                ctx.arc(points[d][0] * w, (1 - points[d][1]) * h, 4, 0, 2 * Math.PI, false)
+                ctx.fill()
+            }
+        }
+
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            hoverEnabled: true
+            preventStealing: true
+
+            onPressed: mouse => {
+                var hit = GradeMath.nearestPoint(control.points, mouse.x, mouse.y, width, height, 12)
+                if (mouse.button === Qt.RightButton) {
+                    var shorter = hit >= 0 ? GradeMath.removePoint(control.points, hit) : null
+                    if (shorter !== null)
+                        control.edited(shorter)
+                    control.selected = -1
+                    return
+                }
+                control.selected = hit
+                control.gesture = true
+                editor.beginClipTransform()
+                if (hit < 0)
+                    control.addPoint(GradeMath.clamp(mouse.x / width, 0.005, 0.995),
+                                     GradeMath.clamp(1 - mouse.y / height, 0, 1))
+            }
+            onPositionChanged: mouse => {
+                if (!pressed || control.selected < 0 || !(pressedButtons & Qt.LeftButton))
+                    return
+                control.edited(GradeMath.movePoint(control.points, control.selected, mouse.x / width,
+                                                   1 - mouse.y / height))
+            }
+            onReleased: control.finishGesture()
+            onCanceled: control.finishGesture()
+        }
+    }
+}
