@@ -1223,8 +1223,8 @@ private:
 
     // ---- LUT baking ----
     bool startLibraryLutBake(const Asset& asset, const QUrl& lut);
-    void finishLibraryLutBake(QProcess* process, const LibraryLutBakeRun& run, QByteArray errors, int code,
-        QProcess::ExitStatus status);
+    void finishLibraryLutBake(
+        QProcess* process, const LibraryLutBakeRun& run, QByteArray errors, int code, QProcess::ExitStatus status);
     void commitLibraryLutBake(
         MediaProbe* probe, const LibraryLutBakeRun& run, const Asset& probed, const QString& thumbnail);
 

@@ -64,10 +64,7 @@ struct DerivedMediaFixture {
     }
 
     Project project() const { return editor->captureHistory().project; }
-    QString mediaFolder() const
-    {
-        return QFileInfo(editor->openProjectPath()).dir().filePath(QStringLiteral("Media"));
-    }
+    QString mediaFolder() const { return QFileInfo(editor->openProjectPath()).dir().filePath(QStringLiteral("Media")); }
     // The files runs leave behind go, so the disk holds one run's output at a time.
     void clearFolders() const
     {
@@ -134,7 +131,8 @@ double bareStabilise(DerivedMediaFixture& f)
         return -1;
     QFile file(QDir(f.bareFolder).filePath(script));
     const QJsonObject visual = visualEffectDefaults();
-    if (!file.open(QIODevice::WriteOnly) || file.write(lookFilterScript(visual, true, false, 30, analysis).toUtf8()) <= 0)
+    if (!file.open(QIODevice::WriteOnly)
+        || file.write(lookFilterScript(visual, true, false, 30, analysis).toUtf8()) <= 0)
         return -1;
     file.close();
     if (!bench::runFfmpeg(lookRenderArguments(f.media, script, output), f.bareFolder))
@@ -166,14 +164,16 @@ double stabilise(DerivedMediaFixture& f)
 void LibraryLutBakeAgainstBare(benchmark::State& state)
 {
     DerivedMediaFixture& f = fixture();
-    bench::againstBare(state, [&f] { return bareBake(f); }, [&f] { return libraryBake(f); });
+    bench::againstBare(
+        state, [&f] { return bareBake(f); }, [&f] { return libraryBake(f); });
 }
 BENCHMARK(LibraryLutBakeAgainstBare)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void StabiliseAgainstBare(benchmark::State& state)
 {
     DerivedMediaFixture& f = fixture();
-    bench::againstBare(state, [&f] { return bareStabilise(f); }, [&f] { return stabilise(f); });
+    bench::againstBare(
+        state, [&f] { return bareStabilise(f); }, [&f] { return stabilise(f); });
 }
 BENCHMARK(StabiliseAgainstBare)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 

@@ -69,7 +69,8 @@ inline void settle()
 // Each iteration runs the bare work and then the job, so both meet the same load; the job's time
 // is the iteration's, and the counters hold both means and their ratio. A run answers its
 // seconds, or a negative number when it failed.
-inline void againstBare(benchmark::State& state, const std::function<double()>& bare, const std::function<double()>& job)
+inline void againstBare(
+    benchmark::State& state, const std::function<double()>& bare, const std::function<double()>& job)
 {
     double bareTotal = 0;
     double jobTotal = 0;

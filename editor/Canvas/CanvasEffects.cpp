@@ -50,7 +50,8 @@ bool EditorController::processVisualEffects()
         if (scan.action == LookAction::Restore) {
             Project candidate = m_project;
             restoreLookSource(candidate, index, scan);
-            commit(std::move(candidate), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
+            commit(
+                std::move(candidate), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
             continue;
         }
         if (scan.action != LookAction::Queue)
@@ -119,18 +120,19 @@ void EditorController::startLookAnalysis(const LookJob& job)
             updateClipOperation(op, QStringLiteral("分析运动"), lookAnalysisProgress(*fraction));
     });
     const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
-    connect(process, &QProcess::finished, this, [this, job, process, ours, errors](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (!ours())
-            return;
-        job.op->process.clear();
-        if (code != 0 || status != QProcess::NormalExit) {
-            errors->append(process->readAllStandardError());
-            finishClipOperation(job.op, errorTail(*errors, code), false);
-            return;
-        }
-        startLookRender(job);
-    });
+    connect(
+        process, &QProcess::finished, this, [this, job, process, ours, errors](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (!ours())
+                return;
+            job.op->process.clear();
+            if (code != 0 || status != QProcess::NormalExit) {
+                errors->append(process->readAllStandardError());
+                finishClipOperation(job.op, errorTail(*errors, code), false);
+                return;
+            }
+            startLookRender(job);
+        });
     process->start(ExportJob::executable(), lookAnalysisArguments(job.input, job.analysisName), QIODevice::ReadWrite);
 }
 
@@ -162,20 +164,21 @@ void EditorController::startLookRender(const LookJob& job)
             updateClipOperation(op, QStringLiteral("处理画面"), lookRenderProgress(*fraction, stabilize));
     });
     const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
-    connect(process, &QProcess::finished, this, [this, job, process, ours, errors](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (!ours())
-            return;
-        job.op->process.clear();
-        if (code != 0 || status != QProcess::NormalExit) {
-            errors->append(process->readAllStandardError());
-            finishClipOperation(job.op, errorTail(*errors, code), false);
-            return;
-        }
-        finishLookRender(job);
-    });
-    process->start(ExportJob::executable(), lookRenderArguments(job.input, job.scriptName, job.output),
-        QIODevice::ReadWrite);
+    connect(
+        process, &QProcess::finished, this, [this, job, process, ours, errors](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (!ours())
+                return;
+            job.op->process.clear();
+            if (code != 0 || status != QProcess::NormalExit) {
+                errors->append(process->readAllStandardError());
+                finishClipOperation(job.op, errorTail(*errors, code), false);
+                return;
+            }
+            finishLookRender(job);
+        });
+    process->start(
+        ExportJob::executable(), lookRenderArguments(job.input, job.scriptName, job.output), QIODevice::ReadWrite);
 }
 
 void EditorController::finishLookRender(const LookJob& job)

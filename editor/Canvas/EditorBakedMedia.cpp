@@ -57,7 +57,8 @@ bool EditorController::applyLut(const QVariantList& indices, const QUrl& lut, bo
         if (!pointClipAtLutSource(
                 working, clipId, asset.id, entry.value(QStringLiteral("lutOriginalAsset")).toString()))
             return false;
-        return commit(std::move(working), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
+        return commit(
+            std::move(working), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
     }
     const QString source = entry.value(QStringLiteral("lutOriginalPath")).toString();
     if (source.isEmpty())
@@ -138,10 +139,9 @@ void EditorController::finishLibraryLutBake(
         return;
     }
     auto* probe = new MediaProbe(this);
-    connect(probe, &MediaProbe::completed, this,
-        [this, probe, run](const Asset& probed, const QString& thumbnail) {
-            commitLibraryLutBake(probe, run, probed, thumbnail);
-        });
+    connect(probe, &MediaProbe::completed, this, [this, probe, run](const Asset& probed, const QString& thumbnail) {
+        commitLibraryLutBake(probe, run, probed, thumbnail);
+    });
     connect(probe, &MediaProbe::failed, this, [this, probe, run](const QString& message) {
         probe->deleteLater();
         m_busy = false;

@@ -39,7 +39,7 @@ bool pointClipAtLutSource(Project& project, const QString& clipId, const QString
 // Asset `assetId` of `project` takes the probed media of a finished library bake under its own
 // id; its library entry remembers the first source, the table's copy and a display name.
 // False when the project no longer holds the asset.
-bool applyLibraryLutBake(Project& project, const QString& assetId, const Asset& probed, const LutOrigin& origin,
-    const QString& cubePath);
+bool applyLibraryLutBake(
+    Project& project, const QString& assetId, const Asset& probed, const LutOrigin& origin, const QString& cubePath);
 
 } // namespace tesk

@@ -86,8 +86,8 @@ QStringList lookRenderArguments(const QString& input, const QString& scriptName,
 // The filter graph from "[0:v]" to "[out]": vidstabtransform of the analysis, and for motion
 // blur the mix of `motionSamples` frames blended over the sharp picture by the keyframed
 // amount and fusion.
-QString lookFilterScript(const QJsonObject& visual, bool stabilize, bool motion, double frameRate,
-    const QString& analysisName);
+QString lookFilterScript(
+    const QJsonObject& visual, bool stabilize, bool motion, double frameRate, const QString& analysisName);
 
 // The operation's progress from the share of the source a pass has read: the analysis fills
 // 0 … 0.34, the render the rest up to 0.99 (all of it without an analysis).

@@ -105,7 +105,8 @@ TEST(LibraryLutBake, TheAssetShowsItsMediaThroughTheTableUnderItsOwnId)
         const QString copy = entry.value(QStringLiteral("lut")).toString();
         EXPECT_EQ(QFileInfo(copy).absolutePath(), editor.mediaFolder());
         // The copy and the media share the new id.
-        EXPECT_EQ(QStringLiteral("lut-") + QFileInfo(copy).completeBaseName(), QFileInfo(baked.path).completeBaseName());
+        EXPECT_EQ(
+            QStringLiteral("lut-") + QFileInfo(copy).completeBaseName(), QFileInfo(baked.path).completeBaseName());
         EXPECT_EQ(test::readFile(copy), cubeTable(true));
         // 0xC83C64 turned into its complement.
         expectColour(test::frameColour(baked.path, editor.folder.path()), 55, 195, 155);
@@ -151,7 +152,8 @@ TEST(LibraryLutBake, RemovalGivesTheAssetOrTheClipItsSourceBack)
         SCOPED_TRACE("timeline");
         // A retimed clip whose own bake re-pointed its media.
         Project project = libraryProject(media, false, false);
-        project.assets << test::TestAsset(QStringLiteral("baked"), media).lasting(1000).picture(64, 48).rate(25).generated();
+        project.assets
+            << test::TestAsset(QStringLiteral("baked"), media).lasting(1000).picture(64, 48).rate(25).generated();
         project.library.insert(QStringLiteral("baked"),
             QJsonObject{{QStringLiteral("lutOriginalAsset"), kAsset}, {QStringLiteral("lutOriginalPath"), media}});
         Clip& clip = project.clips[0];
@@ -225,7 +227,10 @@ TEST(LibraryLutBake, RefusalsChangeNothingAndSayWhyOnlyOfTheTableAndCompounds)
                 return QUrl::fromLocalFile(path);
             },
             keep, true},
-        {"missingTable", [](LibraryBakeEditor& editor) { return QUrl::fromLocalFile(editor.folder.filePath(QStringLiteral("no.cube"))); },
+        {"missingTable",
+            [](LibraryBakeEditor& editor) {
+                return QUrl::fromLocalFile(editor.folder.filePath(QStringLiteral("no.cube")));
+            },
             keep, true},
         {"audioOnlyAsset", plain, [](Project& project) { project.assets[0].audioOnly = true; }, false},
         {"compoundAsset", plain,
@@ -233,8 +238,8 @@ TEST(LibraryLutBake, RefusalsChangeNothingAndSayWhyOnlyOfTheTableAndCompounds)
                 project.library.insert(kAsset, QJsonObject{{QStringLiteral("virtualCompound"), true}});
             },
             true},
-        {"sourceIsAFolder", plain, [media](Project& project) { project.assets[0].path = QFileInfo(media).absolutePath(); },
-            false},
+        {"sourceIsAFolder", plain,
+            [media](Project& project) { project.assets[0].path = QFileInfo(media).absolutePath(); }, false},
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -298,21 +303,24 @@ TEST(LibraryLutBake, EveryFailureLeavesTheProjectAndRemovesWhatItMade)
         ASSERT_TRUE(editor.bake(editor.table(true)));
         ASSERT_TRUE(editor.settled());
         ASSERT_EQ(errors.count(), 1);
-        if (!row.message.isEmpty())
+        if (!row.message.isEmpty()) {
             EXPECT_EQ(errors.at(0).at(0).toString(), row.message);
+        }
         EXPECT_TRUE(editor.current() == before);
         EXPECT_EQ(editor.undoDepth(), undo);
         // Only the table's copy may stay, and only after ffmpeg succeeded.
         const QStringList left = editor.mediaFiles();
         EXPECT_EQ(left.size(), row.cubeKept ? 1 : 0) << left.join(' ').toStdString();
-        if (!left.isEmpty())
+        if (!left.isEmpty()) {
             EXPECT_TRUE(left.first().endsWith(QStringLiteral(".cube")));
+        }
     }
     {
         SCOPED_TRACE("cannotStart");
         LibraryBakeEditor editor(libraryProject(media, false, false));
         const Project before = editor.current();
-        test::ScopedEnvironment missing("TESK_FFMPEG", editor.folder.filePath(QStringLiteral("none/ffmpeg")).toLocal8Bit());
+        test::ScopedEnvironment missing(
+            "TESK_FFMPEG", editor.folder.filePath(QStringLiteral("none/ffmpeg")).toLocal8Bit());
         QSignalSpy errors(editor.editor.get(), &EditorController::error);
         editor.bake(editor.table(true));
         ASSERT_TRUE(editor.settled());

@@ -74,7 +74,8 @@ TEST(LookSignature, HashesTheLookSettingsTheirMotionKeyframesAndTheSource)
 
 TEST(LookFilterScript, EachCombinationOfLooksWritesItsGraph)
 {
-    const QString stable = QStringLiteral("[0:v]vidstabtransform=input=a.trf:smoothing=%1:optzoom=%2:interpol=bicubic[stable]");
+    const QString stable
+        = QStringLiteral("[0:v]vidstabtransform=input=a.trf:smoothing=%1:optzoom=%2:interpol=bicubic[stable]");
     const QString blend = QStringLiteral(
         "[sharp][temporal]blend=all_expr='A*(1-((50)*(50)/10000))+B*((50)*(50)/10000)':shortest=1[out]");
     struct Row {
@@ -105,7 +106,8 @@ TEST(LookFilterScript, EachCombinationOfLooksWritesItsGraph)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(lookFilterScript(withDefaults(row.visual), row.stabilize, row.motion, row.rate, QStringLiteral("a.trf")),
+        EXPECT_EQ(
+            lookFilterScript(withDefaults(row.visual), row.stabilize, row.motion, row.rate, QStringLiteral("a.trf")),
             row.script);
     }
 
@@ -123,9 +125,11 @@ TEST(LookFilterScript, EachCombinationOfLooksWritesItsGraph)
         const QString script = lookFilterScript(withDefaults({{QStringLiteral("motionSamples"), shift.samples},
                                                     {QStringLiteral("motionDirection"), shift.direction}}),
             false, true, shift.rate, QStringLiteral("a.trf"));
-        EXPECT_TRUE(script.contains(QStringLiteral("tmix=frames=%1,setpts=PTS-%2/TB,").arg(QString::fromLatin1(shift.frames), QString::fromLatin1(shift.seconds))))
+        EXPECT_TRUE(script.contains(QStringLiteral("tmix=frames=%1,setpts=PTS-%2/TB,")
+                                        .arg(QString::fromLatin1(shift.frames), QString::fromLatin1(shift.seconds))))
             << script.toStdString();
-        EXPECT_TRUE(script.contains(QStringLiteral("stop_duration=%1[temporal]").arg(QString::fromLatin1(shift.seconds))));
+        EXPECT_TRUE(
+            script.contains(QStringLiteral("stop_duration=%1[temporal]").arg(QString::fromLatin1(shift.seconds))));
     }
 
     // Keyframed strength becomes an expression of the blend time.
@@ -241,8 +245,9 @@ TEST(LookScan, OnlyAChangedLookOfAMovingPictureQueuesOrRestores)
         row.change(project);
         const LookScan scan = scanClipLook(project, project.clips[0]);
         EXPECT_EQ(scan.action, row.action);
-        if (row.action != LookAction::Skip)
+        if (row.action != LookAction::Skip) {
             EXPECT_EQ(scan.sourceId, QStringLiteral("src"));
+        }
     }
     EXPECT_EQ(lookJobName(true, true), QStringLiteral("防抖 / 运动模糊"));
     EXPECT_EQ(lookJobName(true, false), QStringLiteral("视频防抖"));
@@ -291,8 +296,8 @@ TEST(LookResult, TheReplacedGeneratedFileGoesOnlyWhenNothingCanStillPlayIt)
         scan.sourceId = QStringLiteral("src");
         scan.stabilize = true;
         scan.entry = QJsonObject{{QStringLiteral("kept"), 1}};
-        const LookJob job = lookJob(op, *project.asset(QStringLiteral("src")), QStringLiteral("/m/src.mp4"),
-            QStringLiteral("/p/Media"), scan);
+        const LookJob job = lookJob(
+            op, *project.asset(QStringLiteral("src")), QStringLiteral("/m/src.mp4"), QStringLiteral("/p/Media"), scan);
         EXPECT_EQ(job.output, QStringLiteral("/p/Media/op-effects.mkv"));
         EXPECT_EQ(job.analysisName, QStringLiteral("op.trf"));
         Asset made = plainVideo(QStringLiteral("new"), job.output);
@@ -367,8 +372,9 @@ double pictureDistance(const QColor& a, const QColor& b)
 
 QString codecOf(const QString& media)
 {
-    const test::ToolRun run = test::runFfprobe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
-        QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), media});
+    const test::ToolRun run
+        = test::runFfprobe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+            QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), media});
     return QString::fromUtf8(run.output).trimmed();
 }
 
@@ -382,7 +388,8 @@ TEST(VisualLookJobs, AShakyClipIsStabilisedIntoALosslessFileAndUndoDoesNotRunItA
     QObject::connect(editor.editor.get(), &EditorController::clipOperationsChanged, editor.editor.get(), [&] {
         const QVariantMap entry = editor.operation();
         if (!entry.isEmpty())
-            seen.append({entry.value(QStringLiteral("stage")).toString(), entry.value(QStringLiteral("progress")).toDouble()});
+            seen.append(
+                {entry.value(QStringLiteral("stage")).toString(), entry.value(QStringLiteral("progress")).toDouble()});
     });
     QSignalSpy done(editor.editor.get(), &EditorController::taskCompleted);
     ASSERT_TRUE(editor->setClipTransform({{QStringLiteral("stabilizeEnabled"), true}}));
@@ -479,7 +486,8 @@ TEST(VisualLookJobs, MotionBlurFollowsItsKeyframedAmount)
     EXPECT_LT(pictureDistance(test::frameColour(made->path, scratch, 0), test::frameColour(media, scratch, 0)), 4);
     double moved = 0;
     for (const qint64 at : {1200, 1400, 1600})
-        moved = std::max(moved, pictureDistance(test::frameColour(made->path, scratch, at), test::frameColour(media, scratch, at)));
+        moved = std::max(
+            moved, pictureDistance(test::frameColour(made->path, scratch, at), test::frameColour(media, scratch, at)));
     EXPECT_GT(moved, 8);
 }
 
@@ -488,9 +496,8 @@ TEST(VisualLookJobs, MotionBlurFollowsItsKeyframedAmount)
 QByteArray gatedRender(const QString& gate, const QString& media, const QString& bakeGate = {})
 {
     const QByteArray wait = "while [ ! -e '" + gate.toLocal8Bit() + "' ]; do sleep 0.05; done; ";
-    const QByteArray bakeWait = bakeGate.isEmpty()
-        ? QByteArray()
-        : "while [ ! -e '" + bakeGate.toLocal8Bit() + "' ]; do sleep 0.05; done; ";
+    const QByteArray bakeWait
+        = bakeGate.isEmpty() ? QByteArray() : "while [ ! -e '" + bakeGate.toLocal8Bit() + "' ]; do sleep 0.05; done; ";
     return "case \"$*\" in *vidstabdetect*) exit 0;; *ffv1*) echo partial > \"$out\"; " + wait + "cp '"
         + media.toLocal8Bit() + "' \"$out\"; exit 0;; *lut3d*) " + bakeWait + "cp '" + media.toLocal8Bit()
         + "' \"$out\"; exit 0;; esac; exit 1";
@@ -515,7 +522,8 @@ TEST(VisualLookJobs, AResultWaitsWhileTheEditorIsBusyAndGoesToItsOwnTimeline)
         SCOPED_TRACE("busy");
         LookEditor editor(project);
         ASSERT_TRUE(editor.jobStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(editor.mediaFolder()) && fake.startCount() == 1; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QFileInfo::exists(editor.mediaFolder()) && fake.startCount() == 1; }, 10000));
         // A library bake of the other asset holds the editor.
         test::writeFile(gates.filePath(QStringLiteral("look.cube")), test::cubeTable(true));
         ASSERT_TRUE(editor->applyLut({1}, QUrl::fromLocalFile(gates.filePath(QStringLiteral("look.cube"))), false));
@@ -539,7 +547,8 @@ TEST(VisualLookJobs, AResultWaitsWhileTheEditorIsBusyAndGoesToItsOwnTimeline)
         ASSERT_TRUE(editor->addTimeline());
         ASSERT_NE(editor->activeTimelineId(), main);
         test::writeFile(render, "go");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->clipOperations().isEmpty() && editor.current().assets.size() == 3; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return editor->clipOperations().isEmpty() && editor.current().assets.size() == 3; }, 60000));
         EXPECT_TRUE(editor.current().clips.isEmpty());
         ASSERT_TRUE(editor->switchTimeline(main));
         const QString made = editor.clipAsset();
@@ -558,8 +567,8 @@ TEST(VisualLookJobs, CancellingOrFailingDeletesTheJobsFilesAndChangesNothing)
     {
         SCOPED_TRACE("cancel");
         test::FakeFfmpeg fake(gatedRender(render, media));
-        LookEditor editor(lookProject(shakyAsset(media),
-            {{QStringLiteral("motionEnabled"), true}, {QStringLiteral("stabilizeEnabled"), true}}));
+        LookEditor editor(lookProject(
+            shakyAsset(media), {{QStringLiteral("motionEnabled"), true}, {QStringLiteral("stabilizeEnabled"), true}}));
         ASSERT_TRUE(editor.jobStarted());
         EXPECT_EQ(editor.operation().value(QStringLiteral("operation")).toString(), QStringLiteral("防抖 / 运动模糊"));
         const Project before = editor.current();
@@ -594,7 +603,8 @@ TEST(VisualLookJobs, SwitchingTheLooksOffRestoresTheSourceAndOnAgainMakesANewFil
     ASSERT_FALSE(media.isEmpty());
     test::FakeFfmpeg fake("case \"$*\" in *ffv1*) cp '" + media.toLocal8Bit() + "' \"$out\";; esac; exit 0");
     Project project = lookProject(shakyAsset(media));
-    project.assets << test::TestAsset(QStringLiteral("gen"), media).lasting(2000).picture(160, 120).rate(25).sound().generated();
+    project.assets
+        << test::TestAsset(QStringLiteral("gen"), media).lasting(2000).picture(160, 120).rate(25).sound().generated();
     project.library.insert(QStringLiteral("gen"),
         QJsonObject{{QStringLiteral("effectSourceAsset"), QStringLiteral("src")},
             {QStringLiteral("effectSignature"), QStringLiteral("made-with-looks-on")},
@@ -618,7 +628,8 @@ TEST(VisualLookJobs, SwitchingTheLooksOffRestoresTheSourceAndOnAgainMakesANewFil
     EXPECT_EQ(editor.clipAsset(), QStringLiteral("src"));
 
     // Both looks on again: a new job from the source, not the old file.
-    ASSERT_TRUE(editor->setClipTransform({{QStringLiteral("stabilizeEnabled"), true}, {QStringLiteral("motionEnabled"), true}}));
+    ASSERT_TRUE(editor->setClipTransform(
+        {{QStringLiteral("stabilizeEnabled"), true}, {QStringLiteral("motionEnabled"), true}}));
     EXPECT_TRUE(editor->processVisualEffects());
     EXPECT_EQ(editor.operation().value(QStringLiteral("operation")).toString(), QStringLiteral("防抖 / 运动模糊"));
     ASSERT_TRUE(editor.jobEnded());
