@@ -1156,9 +1156,8 @@ private:
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
     const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
     void setupVisualProcessing();
-    // An ffmpeg child of a look job, attached to its operation; failing to start ends the job
-    // with `startFailure`.
-    QProcess* startLookProcess(const LookJob& job, const QString& startFailure);
+    // Runs one ffmpeg pass of a look job as a child attached to its operation.
+    void runLookPass(const LookJob& job, const LookPass& pass);
     void startLookAnalysis(const LookJob& job);
     void startLookRender(const LookJob& job);
     void finishLookRender(const LookJob& job);

@@ -46,37 +46,15 @@ struct ClipJobFixture {
     {
         if (!makeMedia(freezeMedia, 60, false) || !makeMedia(bakeMedia, 10, true))
             qFatal("ffmpeg could not make the benchmark media");
-        QFile table(cube);
-        if (!table.open(QIODevice::WriteOnly) || table.write(invertingCube()) <= 0)
-            qFatal("cannot write the table");
-        table.close();
+        bench::writeInvertingCube(cube);
         QDir().mkpath(bareFolder);
 
         Project project;
-        Asset minute;
-        minute.id = QStringLiteral("minute");
-        minute.path = freezeMedia;
-        minute.durationMs = 60000;
-        minute.width = 1920;
-        minute.height = 1080;
-        minute.frameRate = 30;
-        Asset ten = minute;
-        ten.id = QStringLiteral("ten");
-        ten.path = bakeMedia;
-        ten.durationMs = 10000;
-        ten.hasAudio = true;
+        const Asset minute = bench::hdAsset(QStringLiteral("minute"), freezeMedia, 60, false);
+        const Asset ten = bench::hdAsset(QStringLiteral("ten"), bakeMedia, 10, true);
         project.assets << minute << ten;
-        Clip freeze = makeClip(minute.id, 0, 60000);
-        Clip bake = makeClip(ten.id, 0, 10000);
-        project.clips << freeze << bake;
-        const QString path = scratch.filePath(QStringLiteral("Projects/Jobs/Jobs.tesk"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!saveProject(path, project))
-            qFatal("cannot save the benchmark project");
-        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
-        editor->openProject(QUrl::fromLocalFile(path));
-        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
-            qFatal("the benchmark project did not open");
+        project.clips << makeClip(minute.id, 0, 60000) << makeClip(ten.id, 0, 10000);
+        editor = bench::openedEditor(scratch.path(), QStringLiteral("Jobs"), project);
     }
 
     // Runs one job on main clip `index` from the call to its commit; -1 when it failed.

@@ -35,31 +35,13 @@ struct DerivedMediaFixture {
     {
         if (!bench::makeMedia(media, 10, true))
             qFatal("ffmpeg could not make the benchmark media");
-        QFile table(cube);
-        if (!table.open(QIODevice::WriteOnly) || table.write(bench::invertingCube()) <= 0)
-            qFatal("cannot write the table");
-        table.close();
+        bench::writeInvertingCube(cube);
         QDir().mkpath(bareFolder);
 
         Project project;
-        Asset ten;
-        ten.id = QStringLiteral("ten");
-        ten.path = media;
-        ten.durationMs = 10000;
-        ten.width = 1920;
-        ten.height = 1080;
-        ten.frameRate = 30;
-        ten.hasAudio = true;
-        project.assets << ten;
-        project.clips << makeClip(ten.id, 0, 10000);
-        const QString path = scratch.filePath(QStringLiteral("Projects/Looks/Looks.tesk"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!saveProject(path, project))
-            qFatal("cannot save the benchmark project");
-        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
-        editor->openProject(QUrl::fromLocalFile(path));
-        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
-            qFatal("the benchmark project did not open");
+        project.assets << bench::hdAsset(QStringLiteral("ten"), media, 10, true);
+        project.clips << makeClip(QStringLiteral("ten"), 0, 10000);
+        editor = bench::openedEditor(scratch.path(), QStringLiteral("Looks"), project);
         editor->selectIndices({0}, {}, {});
     }
 

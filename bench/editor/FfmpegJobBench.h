@@ -3,16 +3,23 @@
 // What the benchmarks of ffmpeg-backed editor jobs share: 1080p media made once, the bare run
 // of an ffmpeg command, and the interleaved measurement of a job against its bare work.
 #include "BenchWait.h"
+#include "editor/EditorController.h"
+#include "model/ProjectFile.h"
 #include "platform/FfmpegLocator.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 namespace tesk::bench {
 
@@ -58,6 +65,44 @@ inline QByteArray invertingCube()
         }
     }
     return text;
+}
+
+// Writes `invertingCube` to `path`.
+inline void writeInvertingCube(const QString& path)
+{
+    QFile table(path);
+    if (!table.open(QIODevice::WriteOnly) || table.write(invertingCube()) <= 0)
+        qFatal("cannot write the table");
+}
+
+// The asset of media from `makeMedia`.
+inline Asset hdAsset(const QString& id, const QString& path, int seconds, bool sound)
+{
+    Asset asset;
+    asset.id = id;
+    asset.path = path;
+    asset.durationMs = qint64(seconds) * 1000;
+    asset.width = 1920;
+    asset.height = 1080;
+    asset.frameRate = 30;
+    asset.hasAudio = sound;
+    return asset;
+}
+
+// An editor that has opened `project`, saved as `name` in a projects home under `folder`.
+inline std::unique_ptr<EditorController> openedEditor(
+    const QString& folder, const QString& name, const Project& project)
+{
+    const QString home = QDir(folder).filePath(QStringLiteral("Projects"));
+    const QString path = QDir(home).filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!saveProject(path, project))
+        qFatal("cannot save the benchmark project");
+    auto editor = std::make_unique<EditorController>(nullptr, home);
+    editor->openProject(QUrl::fromLocalFile(path));
+    if (!waitFor([&editor] { return editor->isEditing() && !editor->isBusy(); }, 120000))
+        qFatal("the benchmark project did not open");
+    return editor;
 }
 
 // Lets the work an undo starts in the background (the audio mix) finish before the next run.

@@ -79,8 +79,9 @@ bool EditorController::processVisualEffects()
     return queued;
 }
 
-QProcess* EditorController::startLookProcess(const LookJob& job, const QString& startFailure)
+void EditorController::runLookPass(const LookJob& job, const LookPass& pass)
 {
+    const std::shared_ptr<ClipOperation> op = job.op;
     auto* process = new QProcess(this);
     platform::endWithEditor(*process);
     process->setProcessChannelMode(QProcess::SeparateChannels);
@@ -88,15 +89,39 @@ QProcess* EditorController::startLookProcess(const LookJob& job, const QString& 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("OMP_NUM_THREADS"), QStringLiteral("2"));
     process->setProcessEnvironment(environment);
-    job.op->process = process;
-    job.op->pendingOutput.clear();
-    const std::shared_ptr<ClipOperation> op = job.op;
-    connect(process, &QProcess::errorOccurred, this, [this, op, process, startFailure](QProcess::ProcessError error) {
+    op->process = process;
+    op->pendingOutput.clear();
+    updateClipOperation(op, pass.stage, pass.progress(0));
+
+    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
+    connect(process, &QProcess::errorOccurred, this, [this, op, ours, pass](QProcess::ProcessError error) {
         // Every other error ends in `finished`.
-        if (error == QProcess::FailedToStart && m_operations.registered(op) && op->process == process)
-            finishClipOperation(op, startFailure, false);
+        if (error == QProcess::FailedToStart && ours())
+            finishClipOperation(op, pass.startFailure, false);
     });
-    return process;
+    const qint64 duration = job.source.durationMs;
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, op, process, ours, pass, duration] {
+        const QByteArray chunk = process->readAllStandardOutput();
+        if (!ours())
+            return;
+        if (const std::optional<double> fraction = progressFraction(op->pendingOutput, chunk, duration))
+            updateClipOperation(op, pass.stage, pass.progress(*fraction));
+    });
+    const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
+    connect(process, &QProcess::finished, this,
+        [this, op, process, ours, pass, errors](int code, QProcess::ExitStatus status) {
+            process->deleteLater();
+            if (!ours())
+                return;
+            op->process.clear();
+            if (code != 0 || status != QProcess::NormalExit) {
+                errors->append(process->readAllStandardError());
+                finishClipOperation(op, errorTail(*errors, code), false);
+                return;
+            }
+            pass.next();
+        });
+    process->start(ExportJob::executable(), pass.arguments, QIODevice::ReadWrite);
 }
 
 void EditorController::startLookAnalysis(const LookJob& job)
@@ -105,35 +130,15 @@ void EditorController::startLookAnalysis(const LookJob& job)
         startLookRender(job);
         return;
     }
-    const std::shared_ptr<ClipOperation> op = job.op;
-    if (!m_operations.registered(op))
+    if (!m_operations.registered(job.op))
         return;
-    QProcess* process = startLookProcess(job, QStringLiteral("无法启动防抖分析"));
-    updateClipOperation(op, QStringLiteral("分析运动"), 0);
-    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
-    const qint64 duration = job.source.durationMs;
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, op, process, ours, duration] {
-        const QByteArray chunk = process->readAllStandardOutput();
-        if (!ours())
-            return;
-        if (const std::optional<double> fraction = progressFraction(op->pendingOutput, chunk, duration))
-            updateClipOperation(op, QStringLiteral("分析运动"), lookAnalysisProgress(*fraction));
-    });
-    const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
-    connect(
-        process, &QProcess::finished, this, [this, job, process, ours, errors](int code, QProcess::ExitStatus status) {
-            process->deleteLater();
-            if (!ours())
-                return;
-            job.op->process.clear();
-            if (code != 0 || status != QProcess::NormalExit) {
-                errors->append(process->readAllStandardError());
-                finishClipOperation(job.op, errorTail(*errors, code), false);
-                return;
-            }
-            startLookRender(job);
-        });
-    process->start(ExportJob::executable(), lookAnalysisArguments(job.input, job.analysisName), QIODevice::ReadWrite);
+    LookPass pass;
+    pass.arguments = lookAnalysisArguments(job.input, job.analysisName);
+    pass.stage = QStringLiteral("分析运动");
+    pass.startFailure = QStringLiteral("无法启动防抖分析");
+    pass.progress = lookAnalysisProgress;
+    pass.next = [this, job] { startLookRender(job); };
+    runLookPass(job, pass);
 }
 
 void EditorController::startLookRender(const LookJob& job)
@@ -149,36 +154,16 @@ void EditorController::startLookRender(const LookJob& job)
         finishClipOperation(op, QStringLiteral("无法创建画面处理配置"), false);
         return;
     }
-    QProcess* process = startLookProcess(job, QStringLiteral("无法启动画面处理程序"));
     // Ending the operation while ffmpeg writes takes the unfinished file with it.
     op->partialFiles = {job.output};
-    updateClipOperation(op, QStringLiteral("处理画面"), job.stabilize ? lookRenderProgress(0, true) : 0);
-    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
-    const qint64 duration = job.source.durationMs;
+    LookPass pass;
+    pass.arguments = lookRenderArguments(job.input, job.scriptName, job.output);
+    pass.stage = QStringLiteral("处理画面");
+    pass.startFailure = QStringLiteral("无法启动画面处理程序");
     const bool stabilize = job.stabilize;
-    connect(process, &QProcess::readyReadStandardOutput, this, [this, op, process, ours, duration, stabilize] {
-        const QByteArray chunk = process->readAllStandardOutput();
-        if (!ours())
-            return;
-        if (const std::optional<double> fraction = progressFraction(op->pendingOutput, chunk, duration))
-            updateClipOperation(op, QStringLiteral("处理画面"), lookRenderProgress(*fraction, stabilize));
-    });
-    const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
-    connect(
-        process, &QProcess::finished, this, [this, job, process, ours, errors](int code, QProcess::ExitStatus status) {
-            process->deleteLater();
-            if (!ours())
-                return;
-            job.op->process.clear();
-            if (code != 0 || status != QProcess::NormalExit) {
-                errors->append(process->readAllStandardError());
-                finishClipOperation(job.op, errorTail(*errors, code), false);
-                return;
-            }
-            finishLookRender(job);
-        });
-    process->start(
-        ExportJob::executable(), lookRenderArguments(job.input, job.scriptName, job.output), QIODevice::ReadWrite);
+    pass.progress = [stabilize](double fraction) { return lookRenderProgress(fraction, stabilize); };
+    pass.next = [this, job] { finishLookRender(job); };
+    runLookPass(job, pass);
 }
 
 void EditorController::finishLookRender(const LookJob& job)

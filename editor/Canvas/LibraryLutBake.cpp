@@ -45,16 +45,10 @@ bool applyLibraryLutBake(
         project.assets.begin(), project.assets.end(), [&assetId](const Asset& asset) { return asset.id == assetId; });
     if (found == project.assets.end())
         return false;
-    Asset& asset = *found;
-    asset.path = probed.path;
-    asset.durationMs = probed.durationMs;
-    asset.hasAudio = probed.hasAudio;
-    asset.width = probed.width;
-    asset.height = probed.height;
-    asset.frameRate = probed.frameRate;
-    asset.audioOnly = probed.audioOnly;
-    asset.stillImage = probed.stillImage;
-    asset.internalGenerated = false;
+    // The probed media under the asset's own id, no longer marked as made by the editor.
+    *found = probed;
+    found->id = assetId;
+    found->internalGenerated = false;
 
     QJsonObject entry = project.library.value(assetId).toObject();
     entry.insert(QStringLiteral("lutOriginalPath"), origin.path);

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,16 @@ struct LookJob {
     QString signature;
     bool stabilize = false;
     bool motion = false;
+};
+
+// One ffmpeg pass of a job: what it runs, the stage it shows with its progress from the share
+// of the source read, and the step after it succeeded.
+struct LookPass {
+    QStringList arguments;
+    QString stage;
+    QString startFailure;
+    std::function<double(double)> progress;
+    std::function<void()> next;
 };
 
 // The job's files, named after the operation id in `media`.

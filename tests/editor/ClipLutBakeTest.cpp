@@ -71,21 +71,6 @@ TEST(ClipLutBake, ArgumentsReadOnlyLocalFilesAndFitTheMedia)
     EXPECT_FALSE(still.contains(QStringLiteral("libx264")));
 }
 
-Project bakeProject(const QString& media, bool still, bool sound)
-{
-    Project project = test::exportCanvas();
-    project.assets << test::TestAsset(QStringLiteral("flat"), media)
-                          .lasting(still ? 5000 : 1000)
-                          .picture(64, 48)
-                          .rate(25)
-                          .still(still)
-                          .sound(sound);
-    Clip clip = test::mainClip(QStringLiteral("flat"), 0, 1000, -1);
-    clip.id = QStringLiteral("c");
-    project.clips << clip;
-    return project;
-}
-
 struct BakeEditor : OpenedEditor {
     explicit BakeEditor(const Project& project)
         : OpenedEditor(project)
@@ -119,7 +104,7 @@ TEST(ClipLutBake, TheClipShowsItsMediaThroughTheTable)
         SCOPED_TRACE(row.kind);
         const QString media = colourMedia(QString::fromLatin1(row.kind));
         ASSERT_FALSE(media.isEmpty());
-        BakeEditor editor(bakeProject(media, row.still, row.sound));
+        BakeEditor editor(test::lutProject(media, row.still, row.sound));
         ASSERT_TRUE(editor.current().valid());
         QSignalSpy done(editor.editor.get(), &EditorController::taskCompleted);
         const int undo = editor.undoDepth();
@@ -172,7 +157,7 @@ TEST(ClipLutBake, ARetimedClipKeepsItsLookThroughTheNextSpeedChange)
 {
     const QString media = colourMedia(QStringLiteral("silent"));
     ASSERT_FALSE(media.isEmpty());
-    Project project = bakeProject(media, false, false);
+    Project project = test::lutProject(media, false, false);
     Clip& clip = project.clips[0];
     clip.outMs = 500;
     clip.timing
@@ -198,7 +183,7 @@ TEST(ClipLutBake, TheClipShowsTheBakeProgressingButNeverDoneBeforeItIs)
                           "printf 'out_time_us=90'; sleep 0.3; printf '00000\\n'; while [ ! -e '"
         + release.toLocal8Bit() + "' ]; do sleep 0.05; done; cp '" + media.toLocal8Bit()
         + "' \"$out\"; exit 0;; esac; exit 1");
-    BakeEditor editor(bakeProject(media, false, false));
+    BakeEditor editor(test::lutProject(media, false, false));
     QList<double> seen;
     QObject::connect(editor.editor.get(), &EditorController::clipOperationsChanged, editor.editor.get(), [&] {
         const QVariantMap entry = editor->clipOperations().value(QStringLiteral("c")).toMap();
@@ -269,7 +254,7 @@ TEST(ClipLutBake, RefusalsRegisterNothingAndWriteNothing)
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);
-        Project project = bakeProject(media, false, false);
+        Project project = test::lutProject(media, false, false);
         row.change(project);
         BakeEditor editor(project);
         ASSERT_TRUE(editor->isEditing());
@@ -284,7 +269,7 @@ TEST(ClipLutBake, RefusalsRegisterNothingAndWriteNothing)
     }
 
     // A table of exactly the largest size is taken; cancelling the bake takes its files away.
-    BakeEditor editor(bakeProject(media, false, false));
+    BakeEditor editor(test::lutProject(media, false, false));
     ASSERT_TRUE(editor->applyClipLut(tableOf(kLutFileCap)(editor.folder.path())));
     EXPECT_FALSE(editor.mediaFiles().isEmpty());
     editor->cancelSelectedOperations();

@@ -21,21 +21,6 @@ using test::expectColour;
 
 const QString kAsset = QStringLiteral("flat");
 
-Project libraryProject(const QString& media, bool still, bool sound, qint64 lengthMs = 1000)
-{
-    Project project = test::exportCanvas();
-    project.assets << test::TestAsset(kAsset, media)
-                          .lasting(still ? 5000 : lengthMs)
-                          .picture(64, 48)
-                          .rate(25)
-                          .still(still)
-                          .sound(sound);
-    Clip clip = test::mainClip(kAsset, 0, still ? 1000 : lengthMs, -1);
-    clip.id = QStringLiteral("c");
-    project.clips << clip;
-    return project;
-}
-
 struct LibraryBakeEditor : OpenedEditor {
     explicit LibraryBakeEditor(const Project& project)
         : OpenedEditor(project)
@@ -75,7 +60,7 @@ TEST(LibraryLutBake, TheAssetShowsItsMediaThroughTheTableUnderItsOwnId)
         const bool still = kind == std::string("still");
         const QString media = colourMedia(QString::fromLatin1(kind));
         ASSERT_FALSE(media.isEmpty());
-        LibraryBakeEditor editor(libraryProject(media, still, !still));
+        LibraryBakeEditor editor(test::lutProject(media, still, !still));
         QSignalSpy done(editor.editor.get(), &EditorController::taskCompleted);
         const int undo = editor.undoDepth();
 
@@ -134,7 +119,7 @@ TEST(LibraryLutBake, RemovalGivesTheAssetOrTheClipItsSourceBack)
     ASSERT_FALSE(media.isEmpty());
     {
         SCOPED_TRACE("library");
-        LibraryBakeEditor editor(libraryProject(media, false, false));
+        LibraryBakeEditor editor(test::lutProject(media, false, false));
         // Nothing to remove before a bake.
         EXPECT_FALSE(editor->applyLut({0}, QUrl(), false));
         ASSERT_TRUE(editor.bake(editor.table(true)));
@@ -151,7 +136,7 @@ TEST(LibraryLutBake, RemovalGivesTheAssetOrTheClipItsSourceBack)
     {
         SCOPED_TRACE("timeline");
         // A retimed clip whose own bake re-pointed its media.
-        Project project = libraryProject(media, false, false);
+        Project project = test::lutProject(media, false, false);
         project.assets
             << test::TestAsset(QStringLiteral("baked"), media).lasting(1000).picture(64, 48).rate(25).generated();
         project.library.insert(QStringLiteral("baked"),
@@ -180,7 +165,7 @@ TEST(LibraryLutBake, RemovalGivesTheAssetOrTheClipItsSourceBack)
     {
         SCOPED_TRACE("timeline table");
         // A table picked from the clip menu is the clip's own bake.
-        LibraryBakeEditor editor(libraryProject(media, false, false));
+        LibraryBakeEditor editor(test::lutProject(media, false, false));
         editor->selectIndices({0}, {}, {});
         ASSERT_TRUE(editor->applyLut({}, editor.table(true), true));
         EXPECT_EQ(editor->clipOperations().value(QStringLiteral("c")).toMap().value(QStringLiteral("operation")),
@@ -243,7 +228,7 @@ TEST(LibraryLutBake, RefusalsChangeNothingAndSayWhyOnlyOfTheTableAndCompounds)
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);
-        Project project = libraryProject(media, false, false);
+        Project project = test::lutProject(media, false, false);
         row.change(project);
         LibraryBakeEditor editor(project);
         ASSERT_TRUE(editor->isEditing());
@@ -257,14 +242,14 @@ TEST(LibraryLutBake, RefusalsChangeNothingAndSayWhyOnlyOfTheTableAndCompounds)
     }
     {
         SCOPED_TRACE("exactlyTheCap");
-        LibraryBakeEditor editor(libraryProject(media, false, false));
+        LibraryBakeEditor editor(test::lutProject(media, false, false));
         test::FakeFfmpeg fake("exit 1");
         EXPECT_TRUE(editor.bake(sized(kLutFileCap)(editor)));
         EXPECT_TRUE(editor.settled());
     }
     {
         SCOPED_TRACE("wrongIndices");
-        LibraryBakeEditor editor(libraryProject(media, false, false));
+        LibraryBakeEditor editor(test::lutProject(media, false, false));
         EXPECT_FALSE(editor->applyLut({}, editor.table(true), false));
         EXPECT_FALSE(editor->applyLut({0, 0}, editor.table(true), false));
         EXPECT_FALSE(editor->applyLut({3}, editor.table(true), false));
@@ -295,7 +280,7 @@ TEST(LibraryLutBake, EveryFailureLeavesTheProjectAndRemovesWhatItMade)
     };
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.name);
-        LibraryBakeEditor editor(libraryProject(media, false, false));
+        LibraryBakeEditor editor(test::lutProject(media, false, false));
         const Project before = editor.current();
         const int undo = editor.undoDepth();
         test::FakeFfmpeg fake(row.body);
@@ -317,7 +302,7 @@ TEST(LibraryLutBake, EveryFailureLeavesTheProjectAndRemovesWhatItMade)
     }
     {
         SCOPED_TRACE("cannotStart");
-        LibraryBakeEditor editor(libraryProject(media, false, false));
+        LibraryBakeEditor editor(test::lutProject(media, false, false));
         const Project before = editor.current();
         test::ScopedEnvironment missing(
             "TESK_FFMPEG", editor.folder.filePath(QStringLiteral("none/ffmpeg")).toLocal8Bit());
@@ -334,7 +319,7 @@ TEST(LibraryLutBake, AnEditCommittedDuringTheBakeStaysWhenItsResultComesIn)
 {
     const QString media = colourMedia(QStringLiteral("silent"));
     ASSERT_FALSE(media.isEmpty());
-    Project project = libraryProject(media, false, false);
+    Project project = test::lutProject(media, false, false);
     TextClip text;
     text.id = QStringLiteral("t");
     text.text = QStringLiteral("before");
@@ -369,7 +354,7 @@ TEST(LibraryLutBake, ClosingDuringTheBakeLeavesTheProjectAsItWas)
 {
     const QString media = colourMedia(QStringLiteral("silent"));
     ASSERT_FALSE(media.isEmpty());
-    LibraryBakeEditor editor(libraryProject(media, false, false));
+    LibraryBakeEditor editor(test::lutProject(media, false, false));
     const Project stored = editor.stored();
     test::FakeFfmpeg fake("sleep 30; exit 0");
     QSignalSpy errors(editor.editor.get(), &EditorController::error);

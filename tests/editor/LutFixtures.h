@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../media/MediaFixtures.h"
+#include "../support/TestProject.h"
 #include "model/Project.h"
 
 #include <QColor>
@@ -68,6 +69,22 @@ inline QString colourMedia(const QString& kind, qint64 durationMs = 1000)
               << QStringLiteral("yuv420p");
     const QString name = QStringLiteral("lut/flat-%1-%2.mp4").arg(kind).arg(durationMs);
     return MediaFixtures::make(name, arguments) ? MediaFixtures::folder() + QLatin1Char('/') + name : QString();
+}
+
+// The asset "flat" on `media` (a still shows for 5 s) and its one main clip "c" of `lengthMs`.
+inline Project lutProject(const QString& media, bool still, bool sound, qint64 lengthMs = 1000)
+{
+    Project project = exportCanvas();
+    project.assets << TestAsset(QStringLiteral("flat"), media)
+                          .lasting(still ? 5000 : lengthMs)
+                          .picture(64, 48)
+                          .rate(25)
+                          .still(still)
+                          .sound(sound);
+    Clip clip = mainClip(QStringLiteral("flat"), 0, still ? 1000 : lengthMs, -1);
+    clip.id = QStringLiteral("c");
+    project.clips << clip;
+    return project;
 }
 
 } // namespace tesk::test
