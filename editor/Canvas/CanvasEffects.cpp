@@ -63,8 +63,9 @@ bool EditorController::processVisualEffects()
             continue;
         if (media.isEmpty())
             media = clipJobMediaFolder(m_projectPath);
+        // Without its folder no job can write: the rest waits for the next scan.
         if (media.isEmpty())
-            return queued;
+            break;
         const std::shared_ptr<ClipOperation> op = beginClipOperation(
             clip.id, false, QStringLiteral("visualProcessing"), lookJobName(scan.stabilize, scan.motion));
         if (!op)

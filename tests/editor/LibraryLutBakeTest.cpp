@@ -150,6 +150,7 @@ TEST(LibraryLutBake, RemovalGivesTheAssetOrTheClipItsSourceBack)
         ASSERT_TRUE(project.valid());
         LibraryBakeEditor editor(project);
         // Nothing selected: nothing to remove from.
+        editor->clearClipSelection();
         EXPECT_FALSE(editor->applyLut({}, QUrl(), true));
         editor->selectIndices({0}, {}, {});
         const int undo = editor.undoDepth();
@@ -217,7 +218,13 @@ TEST(LibraryLutBake, RefusalsChangeNothingAndSayWhyOnlyOfTheTableAndCompounds)
                 return QUrl::fromLocalFile(editor.folder.filePath(QStringLiteral("no.cube")));
             },
             keep, true},
-        {"audioOnlyAsset", plain, [](Project& project) { project.assets[0].audioOnly = true; }, false},
+        {"audioOnlyAsset", plain,
+            [](Project& project) {
+                project.assets[0]
+                    = test::TestAsset(kAsset, testing::MediaFixtures::wav()).lasting(1000).rate(30).sound().audioOnly();
+                project.clips.clear();
+            },
+            false},
         {"compoundAsset", plain,
             [](Project& project) {
                 project.library.insert(kAsset, QJsonObject{{QStringLiteral("virtualCompound"), true}});
@@ -327,6 +334,7 @@ TEST(LibraryLutBake, AnEditCommittedDuringTheBakeStaysWhenItsResultComesIn)
     text.enabled = true;
     text.fontSize = 48;
     project.texts << text;
+    project.textTracks << TrackState();
     ASSERT_TRUE(project.valid());
     LibraryBakeEditor editor(project);
     QTemporaryDir gates;

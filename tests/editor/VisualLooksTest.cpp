@@ -274,6 +274,7 @@ TEST(LookResult, TheReplacedGeneratedFileGoesOnlyWhenNothingCanStillPlayIt)
             [](Project& project) {
                 project.assets << plainVideo(QStringLiteral("box"));
                 project.library.insert(QStringLiteral("box"), QJsonObject{{QStringLiteral("virtualCompound"), true}});
+                project.clips << test::mainClip(QStringLiteral("box"), 0, 1000, 5000);
             },
             false},
     };
@@ -382,9 +383,10 @@ TEST(VisualLookJobs, AShakyClipIsStabilisedIntoALosslessFileAndUndoDoesNotRunItA
 {
     const QString media = shakyMedia();
     ASSERT_FALSE(media.isEmpty());
+    // Outlives the editor, which still announces as it ends.
+    QList<QPair<QString, double>> seen;
     LookEditor editor(lookProject(shakyAsset(media)));
     const int undo = editor.undoDepth();
-    QList<QPair<QString, double>> seen;
     QObject::connect(editor.editor.get(), &EditorController::clipOperationsChanged, editor.editor.get(), [&] {
         const QVariantMap entry = editor.operation();
         if (!entry.isEmpty())
