@@ -58,6 +58,7 @@ EditorController::EditorController(
 
     setupSeparation();
     setupMonitor();
+    setupVisualProcessing();
 
     // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {

@@ -27,6 +27,7 @@
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Canvas/GraphicShapes.h"
 #include "editor/Canvas/PlayerPick.h"
+#include "editor/Canvas/VisualLooks.h"
 #include "editor/Export/ExportState.h"
 #include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
@@ -90,6 +91,7 @@ struct Result;
 class Account;
 class CodeAnimations;
 class EditorAgent;
+struct LibraryLutBakeRun;
 struct PlacementContext;
 struct RelinkRequest;
 struct TaskState;
@@ -451,12 +453,12 @@ public:
     }
     // The clip menu's entries for the members below: an entry whose member is not built stays
     // disabled. The change that builds a member answers true for its name here; still to come:
-    // "applyLut", "mention".
+    // "mention".
     Q_INVOKABLE bool clipActionAvailable(const QString& action) const
     {
         return action == QLatin1String("setClipLabelColor") || action == QLatin1String("createCompound")
             || action == QLatin1String("dissolveCompound") || action == QLatin1String("exportSelection")
-            || action == QLatin1String("exportSelectedAudio");
+            || action == QLatin1String("exportSelectedAudio") || action == QLatin1String("applyLut");
     }
     // Compound clips: the selection packed into one clip of a timeline of its own, and such a
     // clip replaced by what it shows.
@@ -468,14 +470,6 @@ public:
     Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
     // The running export serves one of the two above.
     bool clipExportActive() const { return m_exportState.clipExportActive; }
-    // LUTs: none is applied or removed.
-    Q_INVOKABLE bool applyLut(const QVariantList& indices, const QUrl& lut, bool timeline)
-    {
-        Q_UNUSED(indices);
-        Q_UNUSED(lut);
-        Q_UNUSED(timeline);
-        return false;
-    }
     // Subtitle recognition: nothing can be recognised.
     Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY selectionChanged)
     bool canRecognizeSubtitles() const { return false; }
@@ -667,6 +661,10 @@ public:
     QVariantMap clipLabelColors() const;
     // Sets the label colour of one item, or clears it with an empty colour.
     Q_INVOKABLE bool setClipLabelColor(const QString& id, const QString& color);
+    // Stabilisation and motion blur: queues a job for every clip whose looks have no matching
+    // file yet and puts clips with both looks off back on their source. Runs by itself shortly
+    // after each change; true when it queued a job.
+    Q_INVOKABLE bool processVisualEffects();
     QString selectedEffectId() const { return m_selectedEffect; }
     // The interface selects an effect or clears it with an empty id; the same id again does nothing.
     void setSelectedEffect(const QString& id)
@@ -855,6 +853,13 @@ public:
     Q_INVOKABLE bool switchTimeline(const QString& id);
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action, const QString& name);
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action);
+
+    // ---- LUT baking ----
+    // Bakes the .cube table `lut` into the media of the one library asset at `indices`, or with
+    // an empty `lut` gives it its first source back; with `timeline`, a table goes to the
+    // selected clip's own bake and an empty one points that clip back at its source. A bake is
+    // true once ffmpeg started; the editor is busy until its result is in.
+    Q_INVOKABLE bool applyLut(const QVariantList& indices, const QUrl& lut, bool timeline);
 
     // ---- Freeze frame and LUT bake ----
     // Background ffmpeg jobs on the one selected clip; true when the job started. A freeze holds
@@ -1216,7 +1221,12 @@ private:
     MonitorSignals& monitorSignals() override { return m_monitorFeed; }
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
     const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
-    void processVisualEffects();
+    void setupVisualProcessing();
+    // Runs one ffmpeg pass of a look job as a child attached to its operation.
+    void runLookPass(const LookJob& job, const LookPass& pass);
+    void startLookAnalysis(const LookJob& job);
+    void startLookRender(const LookJob& job);
+    void finishLookRender(const LookJob& job);
     // The property keys of a section, as the grade mask scopes them while it is edited.
     QStringList sectionKeys(const QString& group) const;
     // The end of a frame analysis for the colour reference.
@@ -1275,6 +1285,13 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
+
+    // ---- LUT baking ----
+    bool startLibraryLutBake(const Asset& asset, const QUrl& lut);
+    void finishLibraryLutBake(
+        QProcess* process, const LibraryLutBakeRun& run, QByteArray errors, int code, QProcess::ExitStatus status);
+    void commitLibraryLutBake(
+        MediaProbe* probe, const LibraryLutBakeRun& run, const Asset& probed, const QString& thumbnail);
 
     // ---- Freeze frame and LUT bake ----
     // What one ffmpeg run of a clip job needs: it writes `output`, which is then probed.
@@ -1466,6 +1483,8 @@ private:
     ProxyMedia m_proxies{m_proxyProcess};
     ProxyPreferences m_proxyPreferences;
     QTimer m_autosaveTimer;
+    // Restarted by every change; the look scan runs when it fires.
+    QTimer m_effectsTimer;
     QDateTime m_lastAutoSave;
     TimelineMedia m_timelineMedia;
     WindowAppearance m_windowAppearance;
@@ -1552,6 +1571,7 @@ private:
     // Canvas clicks: the still pictures they read and the layers of the last time they tested.
     PlayerPicker m_playerPicker;
     GraphicPenState m_graphicPen;
+    VisualLookState m_visualLooks;
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
     // The matte editor's preview and cut-out box, recomputed when their inputs change.
