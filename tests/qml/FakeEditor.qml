@@ -36,6 +36,9 @@ QtObject {
     property string selectedEffect: ""
     property bool canAddClipKeyframe: false
     property var playerSelection: ({})
+    property var selectionBounds: ({})
+    property bool axisPreviewActive: false
+    property bool deformationEditing: false
     property bool graphicEditing: false
     property bool graphicDrawing: false
     property var graphicDraft: []
@@ -168,6 +171,7 @@ QtObject {
     signal exportVerificationChanged
     signal textPreviewChanged
     signal screenColorPicked(string color)
+    signal selectionChanged
 
     // A refused rename or close changes nothing, as in the controller.
     function renameProject(name) {
@@ -289,6 +293,9 @@ QtObject {
     function addGraphicDraftPoint(x, y, close) { return record("addGraphicDraftPoint", arguments) === true }
     function cancelGraphicDraft() { return record("cancelGraphicDraft", arguments) }
     function setGraphicPoint(index, x, y, finish) { return record("setGraphicPoint", arguments) === true }
+    function beginSelectionTransform() { return record("beginSelectionTransform", arguments) === true }
+    function transformSelection(scale, rotation, dx, dy) { return record("transformSelection", arguments) === true }
+    function endSelectionTransform() { return record("endSelectionTransform", arguments) }
     // Read inside bindings, so it answers without recording: a test's list, else none.
     function adjustmentPresets() { return answers.adjustmentPresets || [] }
     function saveAdjustmentPreset(name) { return record("saveAdjustmentPreset", arguments) }
@@ -471,6 +478,16 @@ QtObject {
         function mention(kind, id, label) { return fake.record("agent.mention", arguments) }
     }
 
+    // The code-animation side: a test sets the edited clip's state and the element's rectangle.
+    readonly property QtObject codeAnimations: QtObject {
+        property var state: ({})
+        property var selectionRect: ({})
+        signal changed
+        signal rectChanged
+        function command(values) { return fake.record("codeAnimations.command", arguments) === true }
+        function finishEdit() { return fake.record("codeAnimations.finishEdit", arguments) }
+    }
+
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
     }
@@ -539,6 +556,9 @@ QtObject {
         selectedEffect: "",
         canAddClipKeyframe: false,
         playerSelection: {},
+        selectionBounds: {},
+        axisPreviewActive: false,
+        deformationEditing: false,
         graphicEditing: false,
         graphicDrawing: false,
         graphicDraft: [],
@@ -622,6 +642,8 @@ QtObject {
         sourcePlayer.duration = 0
         sourcePlayer.position = 0
         sourcePlayer.seekable = false
+        codeAnimations.state = {}
+        codeAnimations.selectionRect = {}
         timelineMedia.interacting = false
         account.feedbackNotice = ""
         account.feedbackBusy = false
