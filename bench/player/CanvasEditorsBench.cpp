@@ -20,27 +20,6 @@ using tesk::test::waitFor;
 
 constexpr int kMoves = 200;
 
-// Two clips of a small video at the timeline's start, side by side at half size.
-tesk::Project twoClips(const QString& video)
-{
-    tesk::Project project;
-    project.name = QStringLiteral("drags");
-    project.positioned = true;
-    project.videoLaneCount = 2;
-    project.assets = {tesk::test::fixtureVideoAsset(video)};
-    for (int i = 0; i < 2; ++i) {
-        tesk::Clip clip = tesk::makeClip(QStringLiteral("a"), 0, 800);
-        clip.id = QStringLiteral("c%1").arg(i + 1);
-        clip.startMs = 0;
-        clip.lane = i;
-        clip.transform.scaleX = 0.5;
-        clip.transform.scaleY = 0.5;
-        clip.transform.x = i == 0 ? -300 : 300;
-        project.clips.append(clip);
-    }
-    return project;
-}
-
 // The editor window over the real controller with the two clips open.
 struct DragWindow {
     QTemporaryDir work;
@@ -51,7 +30,7 @@ struct DragWindow {
     {
         const QString video = tesk::testing::MediaFixtures::videoWithSound();
         const QString path = work.filePath(QStringLiteral("drags/drags.tesk"));
-        if (video.isEmpty() || !tesk::test::saveFixtureProject(path, twoClips(video)))
+        if (video.isEmpty() || !tesk::test::saveFixtureProject(path, tesk::test::twoHalfSizeClips(video)))
             qFatal("no fixture project");
         window = run.openedProjectWindow(path);
         if (!window)

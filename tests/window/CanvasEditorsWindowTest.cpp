@@ -9,32 +9,6 @@ using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
 using tesk::test::waitFor;
 
-namespace {
-
-// Two clips of the fixture video at the timeline's start, "c1" on the main lane at half size
-// left of the centre and "c2" on lane 1 at half size right of it.
-tesk::Project twoClips(const QString& video)
-{
-    tesk::Project project;
-    project.name = QStringLiteral("group");
-    project.positioned = true;
-    project.assets = {tesk::test::fixtureVideoAsset(video)};
-    project.videoLaneCount = 2;
-    for (int i = 0; i < 2; ++i) {
-        tesk::Clip clip = tesk::makeClip(QStringLiteral("a"), 0, 800);
-        clip.id = QStringLiteral("c%1").arg(i + 1);
-        clip.startMs = 0;
-        clip.lane = i;
-        clip.transform.scaleX = 0.5;
-        clip.transform.scaleY = 0.5;
-        clip.transform.x = i == 0 ? -300 : 300;
-        project.clips.append(clip);
-    }
-    return project;
-}
-
-} // namespace
-
 // With two clips selected, the group frame over them drags both as one undoable step.
 TEST(EditorWindowCanvasEditors, AGroupDragMovesBothClipsAsOneUndoStep)
 {
@@ -42,7 +16,7 @@ TEST(EditorWindowCanvasEditors, AGroupDragMovesBothClipsAsOneUndoStep)
     ASSERT_FALSE(video.isEmpty());
     QTemporaryDir work;
     const QString path = work.filePath(QStringLiteral("group/group.tesk"));
-    ASSERT_TRUE(tesk::test::saveFixtureProject(path, twoClips(video)));
+    ASSERT_TRUE(tesk::test::saveFixtureProject(path, tesk::test::twoHalfSizeClips(video)));
     EditorWindowRun run;
     QQuickWindow* window = run.openedProjectWindow(path);
     ASSERT_NE(window, nullptr);
