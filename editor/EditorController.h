@@ -387,6 +387,63 @@ public:
     Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
     QVariantList beautyTargets() const { return {}; }
     QVariantMap beautyValues() const { return {}; }
+    // Beauty strokes: with no target there is nothing to select or to stroke.
+    Q_INVOKABLE bool selectBeautyObject(const QString& id, bool additive, const QString& kind)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(additive);
+        Q_UNUSED(kind);
+        return false;
+    }
+    Q_INVOKABLE void beginBeautyStroke() { }
+    Q_INVOKABLE bool appendBeautyStroke(
+        const QString& tool, double x, double y, double dx, double dy, double size, double strength, bool protect)
+    {
+        Q_UNUSED(tool);
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        Q_UNUSED(dx);
+        Q_UNUSED(dy);
+        Q_UNUSED(size);
+        Q_UNUSED(strength);
+        Q_UNUSED(protect);
+        return false;
+    }
+    Q_INVOKABLE void endBeautyStroke() { }
+    // Matte strokes and mask points: every stroke and point is refused, nothing is previewed,
+    // no shape has an outline and no cut-out has bounds.
+    Q_INVOKABLE bool appendMatteStroke(
+        const QString& target, const QString& tool, const QVariantList& points, double size, bool restart)
+    {
+        Q_UNUSED(target);
+        Q_UNUSED(tool);
+        Q_UNUSED(points);
+        Q_UNUSED(size);
+        Q_UNUSED(restart);
+        return false;
+    }
+    Q_INVOKABLE bool moveMaskPoint(const QString& shapeId, int index, double x, double y)
+    {
+        Q_UNUSED(shapeId);
+        Q_UNUSED(index);
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        return false;
+    }
+    Q_INVOKABLE QString matteDraft(const QString& target)
+    {
+        Q_UNUSED(target);
+        return {};
+    }
+    Q_INVOKABLE QVariantList maskGuide(const QVariantMap& shape, const QVariantMap& values, int width, int height) const
+    {
+        Q_UNUSED(shape);
+        Q_UNUSED(values);
+        Q_UNUSED(width);
+        Q_UNUSED(height);
+        return {};
+    }
+    Q_INVOKABLE QVariantMap cutoutBounds() { return {}; }
     // Mask shapes: no shape is edited; the empty id is the refusal.
     Q_INVOKABLE QString editMaskShape(const QString& action, const QString& id, const QString& value)
     {

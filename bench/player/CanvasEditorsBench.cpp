@@ -1,14 +1,23 @@
 #include "EditorWindowRun.h"
+#include "FakeClipRows.h"
 #include "MediaFixtures.h"
+#include "app/Preferences.h"
+#include "export/ExportRequest.h"
+#include "media/MediaItemTypes.h"
+#include "media/strip/TimelineMedia.h"
 #include "model/ProjectFile.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTest>
 #include <QVariantMap>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(TeskPlugin)
 
@@ -125,6 +134,151 @@ void canvasHandleDrags(benchmark::State& state)
 }
 BENCHMARK(canvasHandleDrags)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+constexpr int kStrokeMoves = 2000;
+constexpr int kHandleMoves = 300;
+constexpr int kMeasuredMoves = 100;
+
+// A window of 960 × 540 over the QML tests' fake `editor` holding a matte editor on a mask
+// shape, or with `bare` only a mouse area of the same size.
+class MatteScene {
+public:
+    explicit MatteScene(bool bare)
+    {
+        tesk::registerMediaItemTypes();
+        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine.rootContext()->setContextProperty(
+            QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
+        QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
+        m_editor.reset(fakeComponent.create());
+        if (!m_editor)
+            qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));
+        m_editor->setProperty("preferences", QVariant::fromValue<QObject*>(&m_preferences));
+        m_editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&m_media));
+        m_engine.rootContext()->setContextProperty(QStringLiteral("editor"), m_editor.get());
+        QQmlComponent window(&m_engine);
+        window.setData(bare ? "import QtQuick\n"
+                              "Window {\n"
+                              "    width: 960; height: 540; visible: true\n"
+                              "    property string tool: \"brush\"\n"
+                              "    MouseArea { anchors.fill: parent; hoverEnabled: true; preventStealing: true }\n"
+                              "}\n"
+                            : "import QtQuick\n"
+                              "import Tesk\n"
+                              "Window {\n"
+                              "    width: 960; height: 540; visible: true\n"
+                              "    property string tool: \"brush\"\n"
+                              "    MatteEditor {\n"
+                              "        objectName: \"matte\"\n"
+                              "        anchors.fill: parent\n"
+                              "        page: \"mask\"\n"
+                              "        tool: parent.tool\n"
+                              "        values: ({ \"mask:s1:size\": 50 })\n"
+                              "        shape: ({ id: \"s1\", type: \"rect\" })\n"
+                              "        sourceWidth: 960\n"
+                              "        sourceHeight: 540\n"
+                              "    }\n"
+                              "}\n",
+            QUrl());
+        m_window.reset(qobject_cast<QQuickWindow*>(window.create()));
+        if (!m_window)
+            qFatal("matte window: %s", qPrintable(window.errorString()));
+        settle();
+    }
+
+    ~MatteScene()
+    {
+        m_window.reset();
+        m_editor.reset();
+    }
+
+    QQuickWindow* window() const { return m_window.get(); }
+
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        (void)m_window->grabWindow();
+    }
+
+    // ms per move over the last `kMeasuredMoves` of `moves` pointer moves from `from`, each
+    // delivered and every tenth drawn.
+    double dragMs(QPoint from, int moves, const std::function<QPoint(int)>& at)
+    {
+        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, from);
+        QElapsedTimer clock;
+        for (int i = 1; i <= moves; ++i) {
+            if (i == moves - kMeasuredMoves + 1)
+                clock.start();
+            QTest::mouseMove(m_window.get(), at(i));
+            QCoreApplication::processEvents();
+            if (i % 10 == 0)
+                (void)m_window->grabWindow();
+        }
+        const double ms = double(clock.nsecsElapsed()) / 1e6 / kMeasuredMoves;
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, at(moves));
+        settle();
+        return ms;
+    }
+
+    int calls(const QString& name) const
+    {
+        int count = 0;
+        for (const QVariant& call : m_editor->property("calls").toList())
+            count += call.toMap().value(QStringLiteral("name")).toString() == name ? 1 : 0;
+        return count;
+    }
+
+private:
+    tesk::Preferences m_preferences;
+    tesk::TimelineMedia m_media;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_editor;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+// A zigzag of 2 px steps across the window, 2,000 points long.
+QPoint strokePoint(int i)
+{
+    const int row = i / 400;
+    const int column = i % 400;
+    return QPoint(80 + (row % 2 == 0 ? column : 399 - column) * 2, 60 + row * 8);
+}
+
+// The last 100 moves of a 2,000-point brush stroke and of a 300-move drag of the shape's size
+// handle on the matte editor, against the same moves over a bare mouse area, interleaved.
+void matteEditorMoves(benchmark::State& state)
+{
+    MatteScene matte(false);
+    MatteScene bare(true);
+    double stroke = 0;
+    double strokeBare = 0;
+    double handle = 0;
+    double handleBare = 0;
+    // The size handle of a shape of size 50 at the centre lies a quarter of the height right of it.
+    const QPoint sizeHandle(480 + 540 / 4, 270);
+    const auto handlePoint = [&](int i) { return sizeHandle + QPoint(i % 100, (i / 100) % 2 * 3); };
+    for (auto _ : state) {
+        strokeBare += bare.dragMs(strokePoint(0), kStrokeMoves, strokePoint);
+        stroke += matte.dragMs(strokePoint(0), kStrokeMoves, strokePoint);
+        matte.window()->setProperty("tool", QString());
+        bare.window()->setProperty("tool", QString());
+        matte.settle();
+        handleBare += bare.dragMs(sizeHandle, kHandleMoves, handlePoint);
+        handle += matte.dragMs(sizeHandle, kHandleMoves, handlePoint);
+        matte.window()->setProperty("tool", QStringLiteral("brush"));
+        matte.settle();
+    }
+    const double runs = double(state.iterations());
+    state.counters["stroke_move_ms"] = stroke / runs;
+    state.counters["stroke_bare_ms"] = strokeBare / runs;
+    state.counters["stroke_ratio"] = stroke / strokeBare;
+    state.counters["handle_move_ms"] = handle / runs;
+    state.counters["handle_bare_ms"] = handleBare / runs;
+    state.counters["handle_ratio"] = handle / handleBare;
+    state.counters["strokes_sent"] = matte.calls(QStringLiteral("appendMatteStroke")) / runs;
+    state.counters["patches_sent"] = matte.calls(QStringLiteral("setClipTransform")) / runs;
+}
+BENCHMARK(matteEditorMoves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 } // namespace
 
 // The application lives on main's stack, so it goes before the statics of Qt Quick Controls.
@@ -133,6 +287,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

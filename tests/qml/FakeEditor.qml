@@ -220,6 +220,31 @@ QtObject {
         return index === undefined ? -1 : index
     }
     function clearBeautySelection() { return record("clearBeautySelection", arguments) }
+    // Selection as the controller keeps it: the key toggles with `additive`, else it is the only one.
+    function selectBeautyObject(id, additive, kind) {
+        record("selectBeautyObject", arguments)
+        var found = beautyTargets.some(function(target) { return target.id === id && target.kind === kind })
+        if (found) {
+            beautyTargets = beautyTargets.map(function(target) {
+                var mine = target.id === id && target.kind === kind
+                var copy = Object.assign({}, target)
+                copy.selected = additive ? (mine ? target.selected !== true : target.selected === true) : mine
+                return copy
+            })
+        }
+        return found
+    }
+    function beginBeautyStroke() { return record("beginBeautyStroke", arguments) }
+    function appendBeautyStroke(tool, x, y, dx, dy, size, strength, protect) {
+        return record("appendBeautyStroke", arguments) === true
+    }
+    function endBeautyStroke() { return record("endBeautyStroke", arguments) }
+    function appendMatteStroke(target, tool, points, size, restart) { return record("appendMatteStroke", arguments) === true }
+    function moveMaskPoint(shapeId, index, x, y) { return record("moveMaskPoint", arguments) === true }
+    // Read inside bindings, so these answer without recording: a test's answer, else nothing.
+    function matteDraft(target) { return answers.matteDraft || "" }
+    function maskGuide(shape, values, width, height) { return answers.maskGuide || [] }
+    function cutoutBounds() { return answers.cutoutBounds || {} }
     function textFrame(id) { return textFrames[id] || {} }
 
     // Export: answers fall back to a small project; an accepted request starts a pending check.

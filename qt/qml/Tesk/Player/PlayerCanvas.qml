@@ -69,7 +69,18 @@ Rectangle {
     readonly property bool selectionLocked: selectionInfo.locked === true
     readonly property var codeAnimationState: editor.codeAnimations.state || ({})
     readonly property bool beautyPageShown: window.inspector.beautyPage === true
-    readonly property bool matteEditorShown: false
+    readonly property var inspector: window.inspector
+    readonly property bool matteEditorShown: inspector.mattePage !== "" && selectedShown && !editor.playing
+                                             && !window.playerFullscreen && !editor.axisPreviewActive
+                                             && !window.clipTrimming
+    readonly property bool beautyOverlayShown: beautyPageShown && !editor.assetPreviewActive && !editor.axisPreviewActive
+                                               && !window.playerFullscreen && selectedIndex >= 0
+    readonly property bool codeAnimationOverlayShown: !window.playerFullscreen && selectionInfo.codeAnimationOnly === true
+                                                      && codeAnimationState.visualEditing === true && !editor.playing
+                                                      && !window.exportPreviewCapturing && !editor.axisPreviewActive
+                                                      && codeAnimationState.start <= editor.timelinePosition
+                                                      && editor.timelinePosition < codeAnimationState.start
+                                                                                   + codeAnimationState.duration
     readonly property bool transformGizmoShown: !(selectionInfo.codeAnimationOnly === true
                                                   && codeAnimationState.visualEditing === true)
                                                 && selectionInfo.adjustmentOnly !== true
@@ -205,6 +216,43 @@ Rectangle {
                 values: canvas.selectedTransform
             }
 
+            // Editors of the clip's own picture, mirrored with it.
+            MatteEditor {
+                objectName: "previewMatteEditor"
+                anchors.fill: parent
+                z: 90
+                visible: canvas.matteEditorShown
+                enabled: !editor.busy && !canvas.selectionLocked
+                transform: Scale {
+                    origin.x: selectionFrame.width / 2
+                    xScale: canvas.selectedTransform.mirror ? -1 : 1
+                }
+                page: canvas.inspector.mattePage
+                tool: canvas.inspector.matteTool
+                values: canvas.inspector.clipValues
+                shape: canvas.inspector.matteShape
+                brushSize: canvas.inspector.matteBrushSize
+                sourceWidth: canvas.selectedWidth
+                sourceHeight: canvas.selectedHeight
+                onDrawingFinished: canvas.inspector.matteTool = ""
+            }
+
+            BeautyOverlay {
+                objectName: "previewBeautyOverlay"
+                anchors.fill: parent
+                z: 100
+                visible: canvas.beautyOverlayShown
+                enabled: !editor.busy && !canvas.selectionLocked
+                transform: Scale {
+                    origin.x: selectionFrame.width / 2
+                    xScale: canvas.selectedTransform.mirror ? -1 : 1
+                }
+                tool: canvas.inspector.beautyTool
+                brushSize: canvas.inspector.beautyBrushSize
+                strength: canvas.inspector.beautyStrength
+                protect: canvas.inspector.beautyProtect
+            }
+
             DeformHandles {
                 anchors.fill: parent
                 z: 80
@@ -224,6 +272,13 @@ Rectangle {
         enabled: !editor.busy && !canvas.selectionLocked
         canvasItem: canvas
         factor: Math.max(0.0001, canvas.factor)
+    }
+
+    CodeAnimationOverlay {
+        anchors.fill: parent
+        z: 145
+        visible: canvas.codeAnimationOverlayShown
+        studio: editor.codeAnimations
     }
 
     TextTrackingOverlay {
