@@ -16,6 +16,9 @@ endfunction()
 if(TESK_SANITIZE)
   # Static libraries pass the flags on to whatever links them.
   add_link_options(-fsanitize=address,undefined)
+  # The test programs' debug information is most of a sanitizer tree: the linker compresses
+  # it, and the sanitizers' stack traces still name files and lines.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
 # tesk_library(folder [EXCLUDE files...] [DEPENDS libs...])

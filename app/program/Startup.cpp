@@ -36,14 +36,6 @@ QQuickWindow* windowProperty(QObject* root, const char* name)
     return root ? qobject_cast<QQuickWindow*>(root->property(name).value<QObject*>()) : nullptr;
 }
 
-void registerImageProviders(QQmlApplicationEngine& engine)
-{
-    engine.addImageProvider(QStringLiteral("effectsamples"), new EffectSampleProvider);
-    engine.addImageProvider(QStringLiteral("transitions"), new TransitionProvider);
-    engine.addImageProvider(QStringLiteral("captions"), new CaptionImageProvider);
-    engine.addImageProvider(QStringLiteral("projectcovers"), new ProjectCoverProvider);
-}
-
 // Prints each warning of the engine once (the engine's own printing is off, so nothing is
 // written twice) and counts them when given a counter.
 void printWarnings(QQmlApplicationEngine& engine, QObject* context, int* counter)
@@ -71,6 +63,14 @@ void saveStartupScreenshot(QQmlApplicationEngine& engine, const QString& path)
 }
 
 } // namespace
+
+void registerImageProviders(QQmlApplicationEngine& engine)
+{
+    engine.addImageProvider(QStringLiteral("effectsamples"), new EffectSampleProvider);
+    engine.addImageProvider(QStringLiteral("transitions"), new TransitionProvider);
+    engine.addImageProvider(QStringLiteral("captions"), new CaptionImageProvider);
+    engine.addImageProvider(QStringLiteral("projectcovers"), new ProjectCoverProvider);
+}
 
 bool prepareApplication()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 class QGuiApplication;
+class QQmlApplicationEngine;
 
 namespace tesk {
 
@@ -14,5 +15,8 @@ bool prepareApplication();
 // QML engines, the start-up window, then the main window. `gpuUi` is what prepareApplication
 // chose. Returns the process exit code.
 int runStartup(QGuiApplication& app, bool gpuUi);
+
+// The image providers the main engine's windows read their pictures from.
+void registerImageProviders(QQmlApplicationEngine& engine);
 
 } // namespace tesk

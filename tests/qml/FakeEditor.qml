@@ -123,6 +123,9 @@ QtObject {
     property bool presentationActive: false
     property var previewTransform: ({ x: 0, y: 0, rotation: 0, scaleX: 1, scaleY: 1, radius: 0, uniform: true, mirror: false })
     property bool previewReady: false
+    property bool hasSelection: false
+    property bool canPasteKeyframes: false
+    property int selectedMusic: -1
     property bool scrubPreviewActive: false
     property QtObject scrubPreview: null
     property url upcomingStillImage: ""
@@ -204,6 +207,9 @@ QtObject {
     // Read inside bindings, so it answers without recording: no verb unless a test answers true.
     function selectionActionAvailable(verb) { return answers.selectionActionAvailable === true }
     function undo() { return record("undo", arguments) }
+    function autoSave() { return record("autoSave", arguments) === true }
+    function markIn() { return record("markIn", arguments) }
+    function markOut() { return record("markOut", arguments) }
     function redo() { return record("redo", arguments) }
     function revealExport() { return record("revealExport", arguments) }
     function seekTimeline(position) { return record("seekTimeline", arguments) }
@@ -637,6 +643,9 @@ QtObject {
         presentationActive: false,
         previewTransform: { x: 0, y: 0, rotation: 0, scaleX: 1, scaleY: 1, radius: 0, uniform: true, mirror: false },
         previewReady: false,
+        hasSelection: false,
+        canPasteKeyframes: false,
+        selectedMusic: -1,
         scrubPreviewActive: false,
         upcomingStillImage: "",
         projectInfo: {},

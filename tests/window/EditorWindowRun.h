@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/UiLanguage.h"
+#include "app/program/Startup.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
@@ -133,6 +134,7 @@ struct EditorWindowRun {
         if (UiLanguage* language = UiLanguage::instance())
             language->attach(&engine);
         engine.rootContext()->setContextProperty(QStringLiteral("editor"), &editor);
+        registerImageProviders(engine);
         engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tesk/Main.qml")));
         return root() != nullptr;
     }

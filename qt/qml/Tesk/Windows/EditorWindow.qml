@@ -5,6 +5,7 @@ import Tesk
 import "../Editor/EditorLayout.js" as EditorLayout
 import "../Editor/EditorText.js" as EditorText
 import "../Player/PlayerView.js" as PlayerView
+import "EditorKeys.js" as EditorKeys
 import "WindowFonts.js" as WindowFonts
 
 // The editor window of an open project: its own frame and title bar, the four panels in the
@@ -65,6 +66,8 @@ ApplicationWindow {
     readonly property real timelineExtent: Math.max(editor.timelineLimit, clipTrimPreview.valid === true
                                                     ? clipTrimPreview.start + clipTrimPreview.length + 600000 : 0)
     property bool keyboardSeeking: false
+    readonly property bool frameStepEnabled: shortcuts.live.frameForward === true
+    readonly property bool libraryFocused: libraryPanel.activeFocus
     property bool exportPreviewCapturing: false
     property Item activeEffectStrip: null
     // The text-editing guard of the window-wide shortcuts.
@@ -110,6 +113,9 @@ ApplicationWindow {
     readonly property alias keyframeMenu: keyframeMenu
     readonly property alias clipMenu: clipMenu
     readonly property alias clipDialogs: clipDialogs
+    readonly property alias shortcuts: shortcuts
+    readonly property alias importDialog: shortcuts.importDialog
+    readonly property alias openDialog: shortcuts.openDialog
     readonly property bool timelineWorkSettling: settleTimelineWork.running
 
     function fontFamily(language) {
@@ -249,6 +255,18 @@ ApplicationWindow {
         if (done && action === "delete")
             selectKey("", -1)
         return done
+    }
+
+    // One frame back (-1) or on (+1), keeping the playhead in view.
+    function stepTimelineFrame(direction) {
+        keyboardSeeking = true
+        timelineCanvas.hoverAxis.hoverSeek.stop()
+        editor.seekTimeline(EditorKeys.frameStepTarget(editor.timelinePosition, editor.frameRate, direction))
+        var view = timelineCanvas.view
+        var left = EditorKeys.keepInView(editor.timelinePosition, timelineExtent, view.contentWidth, view.contentX,
+                                         view.width)
+        if (left >= 0)
+            view.contentX = left
     }
 
     function operationPrefix(clipId) {
@@ -652,6 +670,11 @@ ApplicationWindow {
         sequence: "Escape"
         enabled: window.playerFullscreen
         onActivated: window.togglePlayerFullscreen()
+    }
+
+    EditorShortcuts {
+        id: shortcuts
+        window: window
     }
 
     onPlayerFullscreenChanged: {

@@ -1,0 +1,167 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Tesk
+import "EditorKeys.js" as EditorKeys
+import "../Controls/QtDialogLook.js" as QtDialogLook
+
+// The editor window's keyboard: one window-wide shortcut per binding, each live only while its
+// condition holds, and the import and open dialogs two of them show. Every condition is read
+// again from the controller and the window's focus; nothing is remembered between keys.
+Item {
+    id: keys
+
+    required property var window
+    readonly property alias importDialog: importDialog
+    readonly property alias openDialog: openDialog
+    // Everything the conditions read, in one place.
+    readonly property var state: ({
+        editing: editor.editing,
+        busy: editor.busy,
+        editingText: window.editingMusicText,
+        transitionSelected: window.transitionSelected,
+        keyframeMenuVisible: window.keyframeMenu.visible,
+        deletionMenuOpen: window.assetBrowser.deletionMenuOpen,
+        libraryFocused: window.libraryFocused,
+        librarySelected: window.assetBrowser.selectedCount > 0,
+        keyframeSelected: window.keySelectionIndex >= 0,
+        clipSelected: (editor.selectionInfo.count || 0) > 0,
+        selectionLocked: editor.selectionInfo.locked === true,
+        canPasteClips: editor.canPasteClips,
+        canPasteKeyframes: editor.canPasteKeyframes,
+        windowVisible: window.visible,
+        canUndo: editor.canUndo,
+        canRedo: editor.canRedo,
+        assetPreviewActive: editor.assetPreviewActive,
+        timelineDuration: editor.timelineDuration,
+        previewMissing: editor.previewMedia.missing === true,
+        selectedMusic: editor.selectedMusic,
+        hasSelection: editor.hasSelection,
+        previewReady: editor.previewReady,
+        contentDuration: editor.contentDuration,
+        recording: editor.recording,
+        focusOnControl: keys.usesArrows(window.activeFocusItem)
+    })
+    readonly property var live: EditorKeys.liveBindings(state)
+
+    function usesArrows(item) {
+        return item instanceof Slider || item instanceof ComboBox || item instanceof MenuItem
+    }
+
+    // The shortcut object of a binding, by name.
+    function shortcut(name) {
+        for (var i = 0; i < bound.count; ++i) {
+            var object = bound.objectAt(i)
+            if (object && object.objectName === "shortcut-" + name)
+                return object
+        }
+        return null
+    }
+
+    // While the preview axis shows, its frame becomes the playhead before a cut or a marker.
+    function previewAtAxisFirst() {
+        var axis = window.timelineCanvas.hoverAxis
+        if (!window.exportDialog.visible && axis.visible)
+            editor.previewAtAxis(axis.time)
+    }
+
+    function clipboard(verb) {
+        var choice = EditorKeys.clipboardChoice(verb, window.keySelectionIndex >= 0, editor.canPasteKeyframes,
+                                                editor.inspectedClip)
+        if (choice === "keyframe")
+            return window.keyShortcut(verb)
+        if (choice === "pasteKeyframes") {
+            var clip = editor.clipRows.clipAt(editor.inspectedClip)
+            return editor.keyframeAction(editor.inspectedClip, EditorKeys.sourceTimeAt(clip, editor.timelinePosition),
+                                         "paste")
+        }
+        return editor.selectionAction(verb)
+    }
+
+    function activate(name) {
+        var b = EditorKeys.binding(name)
+        if (b.verb !== undefined)
+            return clipboard(b.verb)
+        if (b.tool !== undefined)
+            return editor.setToolMode(b.tool)
+        if (b.action !== undefined) {
+            if (b.action === "marker")
+                previewAtAxisFirst()
+            return editor.timelineAction(b.action)
+        }
+        switch (name) {
+        case "removeTransition":
+            return editor.removeTransition(editor.selectedTransition.id)
+        case "frameBack":
+            return window.stepTimelineFrame(-1)
+        case "frameForward":
+            return window.stepTimelineFrame(1)
+        case "importMedia":
+            return importDialog.open()
+        case "openProject":
+            return openDialog.open()
+        case "save":
+            return editor.autoSave()
+        case "undo":
+            return editor.undo()
+        case "redo":
+            return editor.redo()
+        case "playback":
+            return editor.togglePlayback()
+        case "markIn":
+            return editor.markIn()
+        case "markOut":
+            return editor.markOut()
+        case "split":
+            previewAtAxisFirst()
+            return editor.timelineAction("split")
+        case "deleteSelected":
+            if (window.keySelectionIndex >= 0)
+                return window.keyShortcut("delete")
+            return editor.deleteSelected()
+        }
+        return false
+    }
+
+    Instantiator {
+        id: bound
+        model: EditorKeys.bindings
+        delegate: Shortcut {
+            required property var modelData
+
+            objectName: "shortcut-" + modelData.name
+            sequences: modelData.keys
+            autoRepeat: modelData.repeat
+            enabled: keys.live[modelData.name] === true
+            onActivated: keys.activate(modelData.name)
+        }
+    }
+
+    FileDialog {
+        id: importDialog
+        objectName: "importDialog"
+        title: qsTr("导入视频或图片")
+        fileMode: FileDialog.OpenFiles
+        // The patterns in parentheses stay as they are in every language.
+        nameFilters: [qsTr("媒体文件 (*.mp4 *.mov *.mkv *.webm *.avi *.m4v *.png *.jpg *.jpeg *.bmp *.webp *.mp3 *.wav *.m4a *.aac *.flac *.ogg)"),
+                      qsTr("所有文件 (*)")]
+        onAccepted: editor.dropFiles(selectedFiles, false)
+        onVisibleChanged: {
+            if (visible)
+                QtDialogLook.darkenPathBar(keys.window.contentItem, keys.window.palette.base)
+        }
+    }
+
+    FileDialog {
+        id: openDialog
+        objectName: "openDialog"
+        title: qsTr("打开 Tesk 工程")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
+        onAccepted: editor.openProject(selectedFile)
+        onVisibleChanged: {
+            if (visible)
+                QtDialogLook.darkenPathBar(keys.window.contentItem, keys.window.palette.base)
+        }
+    }
+}

@@ -1,0 +1,183 @@
+#include "../media/MediaFixtures.h"
+#include "EditorWindowRun.h"
+
+#include <QQmlError>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using tesk::test::EditorWindowRun;
+using tesk::test::waitFor;
+
+namespace {
+
+// The window's single items: each name belongs to exactly one item or object of the editor
+// window, which code, tests and the native frame layer look up by that name.
+const char* const kSingleItems[] = {
+    "editorWindow",
+    "editorWorkspace",
+    "workspaceSplit",
+    "previewSplit",
+    "editorTitleBar",
+    "titleDragArea",
+    "maximizeWindowButton",
+    "minimizeWindowButton",
+    "closeWindowButton",
+    "projectNameField",
+    "editorMenus",
+    "editorLoginButton",
+    "exportVideoButton",
+    "editorStatusBar",
+    "editorStatusText",
+    "autoSaveTimeLabel",
+    "taskProgressBar",
+    "assetsPanel",
+    "assetsDrawer",
+    "settingsDrawer",
+    "settingsPanel",
+    "customWorkspace",
+    "customAssetsSlot",
+    "customPlayerSlot",
+    "customInspectorSlot",
+    "customTimelineSlot",
+    "agentResizeHandle",
+    "topToastStack",
+    "clipDragPreview",
+    "keyframeContextMenu",
+    "clipContextMenu",
+    "closeEditorDialog",
+    "selectionAudioExportDialog",
+    "previewPane",
+    "playerHeader",
+    "playerViewport",
+    "playerPictureViewport",
+    "previewCanvas",
+    "playerControlBar",
+    "playerPlayPauseButton",
+    "playerTimelineTime",
+    "playerZoomPopup",
+    "playerQualityMenu",
+    "playerRatioMenu",
+    "playerLayerPickArea",
+    "fullscreenControls",
+    "fullscreenControlsTimer",
+    "audioLevelMonitor",
+    "timelinePanel",
+    "timelineHeader",
+    "timelineCanvas",
+    "timelineView",
+    "timelineRuler",
+    "timelineRulerSeekArea",
+    "timelinePlayhead",
+    "timelinePlayheadMarker",
+    "playheadDragArea",
+    "timelinePreviewAxis",
+    "timelineDropArea",
+    "timelineWheelArea",
+    "timelineBlankSeekArea",
+    "timelineSelectionRectangle",
+    "timelineSnapGuide",
+    "trackHeaders",
+    "trackOptionsPopup",
+    "timelineToolSelector",
+    "toolChoiceMenu",
+    "timelineUndo",
+    "timelineRedo",
+    "timelineDefaultColorsMenu",
+    "rulerContextMenu",
+    "timelineBlankContextMenu",
+    "markerContextMenu",
+    "previewAxisMenu",
+    "importDialog",
+    "openDialog",
+    "clipLinkDialog",
+    "clipLutDialog",
+    "selectionExportDialog",
+    "visualMixer",
+};
+
+// Every object below `object` with `name`, as QObjects, and every item of the window's item tree
+// (popups included) with that name that is not also a QObject child.
+int countNamed(QQuickWindow* window, const QString& name)
+{
+    QSet<QObject*> found;
+    if (window->objectName() == name)
+        found.insert(window);
+    for (QObject* object : window->findChildren<QObject*>(name))
+        found.insert(object);
+    QList<QQuickItem*> items;
+    tesk::test::collectItems(
+        window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
+        [&name](QQuickItem* item) { return item->objectName() == name; }, &items);
+    for (QQuickItem* item : items)
+        found.insert(item);
+    return int(found.size());
+}
+
+} // namespace
+
+// The real editor window with a project of one clip: it loads without a single QML message, its
+// single items exist once each, and the names the program looks up are there.
+TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    QTemporaryDir work;
+    const QString path = work.filePath(QStringLiteral("one/one.tesk"));
+    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
+
+    EditorWindowRun run;
+    QStringList messages;
+    run.engine.setOutputWarningsToStandardError(true);
+    QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
+        for (const QQmlError& error : errors)
+            messages << error.toString();
+    });
+    QQuickWindow* window = run.openedProjectWindow(path);
+    ASSERT_NE(window, nullptr);
+    QList<QQuickItem*> visuals;
+    const auto clipVisuals = [&] {
+        visuals.clear();
+        tesk::test::collectItems(
+            window->contentItem(),
+            [](QQuickItem* item) { return item->objectName().startsWith(QStringLiteral("videoClipVisual-")); },
+            &visuals);
+        return !visuals.isEmpty();
+    };
+    ASSERT_TRUE(waitFor(clipVisuals, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    QStringList wrong;
+    for (const char* name : kSingleItems) {
+        const int count = countNamed(window, QString::fromLatin1(name));
+        if (count != 1)
+            wrong << QStringLiteral("%1: %2").arg(QString::fromLatin1(name)).arg(count);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral(", ")).toStdString();
+
+    // What compiled code reads of the windows by name.
+    ASSERT_NE(run.projectWindow(), nullptr);
+    EXPECT_EQ(run.editorWindow(), window);
+    EXPECT_TRUE(window->property("pixelsPerSecond").isValid());
+    EXPECT_TRUE(window->property("playerFullscreen").isValid());
+    EXPECT_NE(window->property("exportDialog").value<QObject*>(), nullptr);
+    EXPECT_EQ(countNamed(window, QStringLiteral("exportFolderButton")), 1);
+    EXPECT_EQ(countNamed(window, QStringLiteral("accountLoginDialog")), 1);
+    EXPECT_EQ(countNamed(window, QStringLiteral("accountCenterDialog")), 1);
+    clipVisuals();
+    ASSERT_EQ(visuals.size(), 1);
+    EXPECT_TRUE(visuals.first()->inherits("tesk::TimelineClipVisual")) << visuals.first()->metaObject()->className();
+
+    // The arrow keys step the real playhead by one frame of the canvas.
+    ASSERT_EQ(run.editor.playhead(), 0);
+    const double fps = run.editor.frameRate();
+    ASSERT_GT(fps, 0);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 5000)) << run.editor.playhead();
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(2000 / fps); }, 5000)) << run.editor.playhead();
+    QTest::keyClick(window, Qt::Key_Left);
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 5000)) << run.editor.playhead();
+}
