@@ -161,9 +161,15 @@ void deliverPicture(HostShared& shared, const uchar* pixels, int width, int heig
     const std::optional<PaintDelivery> delivery = shared.paints.frameFinished(pixels != nullptr);
     if (!delivery)
         return;
-    if (pixels)
-        shared.frames.writeFrame(pixels, width, height, delivery->capture, delivery->request, delivery->time);
-    else if (delivery->capture && delivery->request >= shared.frames.highestRequest())
+    bool lockBusy = false;
+    if (pixels) {
+        // The editor's reader held the block: the live paint comes again with the next frame
+        // rather than being lost, as no further paint of the page may follow.
+        if (!shared.frames.writeFrame(
+                pixels, width, height, delivery->capture, delivery->request, delivery->time, &lockBusy)
+            && lockBusy)
+            shared.paints.liveDropped(*delivery);
+    } else if (delivery->capture && delivery->request >= shared.frames.highestRequest())
         shared.events.emitCaptureFailed();
 }
 

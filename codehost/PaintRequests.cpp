@@ -43,9 +43,15 @@ void PaintRequests::frameRefused()
 std::optional<PaintDelivery> PaintRequests::frameFinished(bool gotPicture)
 {
     std::optional<PaintDelivery> delivery = std::exchange(m_inFlight, std::nullopt);
-    if (delivery && !gotPicture && !delivery->capture && !m_dueLive && !m_dueCapture)
-        m_dueLive = delivery;
+    if (delivery && !gotPicture)
+        liveDropped(*delivery);
     return delivery;
+}
+
+void PaintRequests::liveDropped(const PaintDelivery& delivery)
+{
+    if (!delivery.capture && !m_dueLive && !m_dueCapture)
+        m_dueLive = delivery;
 }
 
 } // namespace tesk::codehost

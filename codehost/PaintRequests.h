@@ -34,6 +34,9 @@ public:
     // That frame's picture came, or (`gotPicture` false) it brought none: answers whom it was
     // for. A live paint without a picture is asked for again with the next frame.
     std::optional<PaintDelivery> frameFinished(bool gotPicture);
+    // A live picture that could not reach the frame block: the next frame brings it again,
+    // unless a newer paint is due by then.
+    void liveDropped(const PaintDelivery& delivery);
 
 private:
     qint64 m_paintRequest = 0;

@@ -62,14 +62,19 @@ void SharedFrameWriter::raiseHighestRequest(qint64 request)
 }
 
 bool SharedFrameWriter::writeFrame(
-    const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time)
+    const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time, bool* lockBusy)
 {
+    if (lockBusy)
+        *lockBusy = false;
     if (!m_block || !pixels || width != m_width || height != m_height || request == 0)
         return false;
     if (capture && request < m_highestRequest.load())
         return false;
-    if (!(capture ? m_lock->lockFor(captureWaitMs) : m_lock->tryLock()))
+    if (!(capture ? m_lock->lockFor(captureWaitMs) : m_lock->tryLock())) {
+        if (lockBusy)
+            *lockBusy = true;
         return false;
+    }
     uchar* block = m_block->data();
     std::memcpy(block + platform::sharedframe::headerSize, pixels, size_t(width) * size_t(height) * 4);
     const quint32 sequence = qFromLittleEndian<quint32>(block + platform::sharedframe::sequenceOffset) + 1;

@@ -33,8 +33,9 @@ public:
 
     // Writes one frame of premultiplied BGRA pixels (rows of exactly width × 4 bytes). A live
     // paint waits for the lock not at all, a capture at most a second. Answers whether the
-    // frame was written.
-    bool writeFrame(const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time);
+    // frame was written; `lockBusy` tells whether only the reader's hold on the lock kept it out.
+    bool writeFrame(const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time,
+        bool* lockBusy = nullptr);
 
 private:
     QString m_name;

@@ -1,6 +1,5 @@
 // The real program with the real headless browser, on small pages written here.
-#include "platform/SharedFrameLayout.h"
-#include "platform/SharedMemory.h"
+#include "RealCodeHost.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,28 +30,10 @@
 namespace tesk::codehost {
 namespace {
 
-namespace sf = platform::sharedframe;
+using test::Frame;
 using Clock = std::chrono::steady_clock;
 
-// How long the browser may take for anything here; only an upper bound of a wait.
-constexpr auto patience = std::chrono::seconds(60);
-
-struct Frame {
-    quint32 sequence = 0;
-    qint32 width = 0;
-    qint32 height = 0;
-    qint64 request = 0;
-    qint64 time = 0;
-    quint32 capture = 0;
-    QByteArray pixels;
-
-    // The B, G, R, A bytes of one pixel.
-    std::array<int, 4> at(int x, int y) const
-    {
-        const auto* pixel = reinterpret_cast<const uchar*>(pixels.constData()) + (qsizetype(y) * width + x) * 4;
-        return {pixel[0], pixel[1], pixel[2], pixel[3]};
-    }
-};
+constexpr auto patience = test::codeHostPatience;
 
 // The processes below `root`, from the process table.
 std::set<pid_t> descendantsOf(pid_t root)
@@ -134,138 +115,14 @@ std::set<QByteArray> socketsOf(pid_t pid)
     return inodes;
 }
 
-// A host process on a page written by the test, its events read line by line and its frame
-// block read the way the editor reads it.
-class RealHost {
+// The host under test on a page of the test's own.
+class RealHost : public test::RealHost {
 public:
-    RealHost(const QByteArray& page, QSize view = QSize(64, 48))
-        : m_view(view)
+    explicit RealHost(const QByteArray& page)
+        : test::RealHost(QStringLiteral(TESK_CODE_HOST), page)
     {
-        m_name = QStringLiteral("/TeskCode-") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128));
-        const QString path = m_folder.filePath(QStringLiteral("host.html"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(page);
-        file.close();
-        QDir(m_folder.path()).mkdir(QStringLiteral("tmp"));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), temporary());
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral(TESK_CODE_HOST),
-            QStringList{m_name, QString::number(view.width()), QString::number(view.height()), path});
-        EXPECT_TRUE(m_process.waitForStarted());
+        EXPECT_TRUE(started());
     }
-    // Ends the host as the editor does, so its cleanup is over before the folders go.
-    ~RealHost()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(int(std::chrono::milliseconds(patience).count()))) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-
-    QString temporary() const { return m_folder.filePath(QStringLiteral("tmp")); }
-    pid_t pid() const { return pid_t(m_process.processId()); }
-    QProcess& process() { return m_process; }
-
-    void send(const QByteArray& line)
-    {
-        m_process.write(line + '\n');
-        m_process.waitForBytesWritten();
-    }
-
-    // Waits for an event line containing `needle`; the empty line when none came in time.
-    QByteArray waitForEvent(const QByteArray& needle)
-    {
-        const auto deadline = Clock::now() + patience;
-        for (;;) {
-            while (m_read < m_lines.size()) {
-                const QByteArray& line = m_lines[m_read++];
-                if (line.contains(needle))
-                    return line;
-            }
-            if (Clock::now() > deadline || !readMore())
-                return {};
-        }
-    }
-    // Every event line so far.
-    QList<QByteArray> lines()
-    {
-        while (m_process.bytesAvailable() > 0 || m_process.waitForReadyRead(0))
-            readMore();
-        return m_lines;
-    }
-
-    // Waits for a frame in the block that `wanted` accepts.
-    std::optional<Frame> waitForFrame(const std::function<bool(const Frame&)>& wanted)
-    {
-        const auto deadline = Clock::now() + patience;
-        while (Clock::now() < deadline) {
-            if (const std::optional<Frame> frame = read(); frame && wanted(*frame))
-                return frame;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return std::nullopt;
-    }
-    std::optional<Frame> frameOf(qint64 request, bool capture)
-    {
-        return waitForFrame(
-            [=](const Frame& frame) { return frame.request == request && frame.capture == (capture ? 1u : 0u); });
-    }
-
-    // Quits the host through its input and answers its exit code.
-    int quit()
-    {
-        send("{\"quit\":true}");
-        if (!m_process.waitForFinished(int(std::chrono::milliseconds(patience).count())))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    bool readMore()
-    {
-        if (!m_process.canReadLine() && !m_process.waitForReadyRead(200))
-            return m_process.state() == QProcess::Running;
-        while (m_process.canReadLine())
-            m_lines.append(m_process.readLine().chopped(1));
-        return true;
-    }
-
-    std::optional<Frame> read()
-    {
-        if (!m_block)
-            m_block = platform::openSharedMemory(m_name);
-        if (!m_lock)
-            m_lock = platform::openNamedLock(platform::sharedFrameLockName(m_name));
-        if (!m_block || !m_lock || !m_lock->tryLock())
-            return std::nullopt;
-        const uchar* block = m_block->constData();
-        std::optional<Frame> frame;
-        if (qFromLittleEndian<quint32>(block + sf::magicOffset) == sf::magic) {
-            frame = Frame{qFromLittleEndian<quint32>(block + sf::sequenceOffset),
-                qFromLittleEndian<qint32>(block + sf::widthOffset), qFromLittleEndian<qint32>(block + sf::heightOffset),
-                qFromLittleEndian<qint64>(block + sf::requestOffset), qFromLittleEndian<qint64>(block + sf::timeOffset),
-                qFromLittleEndian<quint32>(block + sf::captureOffset),
-                QByteArray(
-                    reinterpret_cast<const char*>(block + sf::headerSize), m_view.width() * m_view.height() * 4)};
-        }
-        m_lock->unlock();
-        return frame;
-    }
-
-    QSize m_view;
-    QTemporaryDir m_folder;
-    QString m_name;
-    QProcess m_process;
-    QList<QByteArray> m_lines;
-    qsizetype m_read = 0;
-    std::unique_ptr<platform::SharedMemory> m_block;
-    std::unique_ptr<platform::NamedLock> m_lock;
 };
 
 // A page that paints what each update asks and then sends the paint events the update lists.

@@ -72,5 +72,26 @@ TEST(PaintRequests, AFrameWithoutPictureAsksAgainForALivePaintButNotForACapture)
     EXPECT_EQ(deliveries(paints), (std::vector<PaintDelivery>{{true, 4, 70}})) << "a refused frame asks again";
 }
 
+TEST(PaintRequests, ALivePictureTheBlockDidNotTakeIsDueAgainUnlessANewerPaintIs)
+{
+    PaintRequests paints;
+    paints.accept(5, false, 10, 0);
+    paints.frameStarted();
+    const std::optional<PaintDelivery> dropped = paints.frameFinished(true);
+    ASSERT_TRUE(dropped);
+    paints.liveDropped(*dropped);
+    EXPECT_EQ(deliveries(paints), (std::vector<PaintDelivery>{{false, 5, 10}}));
+
+    paints.accept(6, false, 20, 0);
+    paints.frameStarted();
+    const std::optional<PaintDelivery> older = paints.frameFinished(true);
+    paints.accept(7, false, 30, 0);
+    paints.liveDropped(*older);
+    EXPECT_EQ(deliveries(paints), (std::vector<PaintDelivery>{{false, 7, 30}})) << "the newer paint stands";
+
+    paints.liveDropped(PaintDelivery{true, 8, 40});
+    EXPECT_FALSE(paints.wantsPicture()) << "a capture has its own wait";
+}
+
 } // namespace
 } // namespace tesk::codehost
