@@ -421,6 +421,29 @@ public:
     Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
     QVariantList beautyTargets() const { return {}; }
     QVariantMap beautyValues() const { return {}; }
+    // Beauty strokes: with no target there is nothing to select or to stroke.
+    Q_INVOKABLE bool selectBeautyObject(const QString& id, bool additive, const QString& kind)
+    {
+        Q_UNUSED(id);
+        Q_UNUSED(additive);
+        Q_UNUSED(kind);
+        return false;
+    }
+    Q_INVOKABLE void beginBeautyStroke() { }
+    Q_INVOKABLE bool appendBeautyStroke(
+        const QString& tool, double x, double y, double dx, double dy, double size, double strength, bool protect)
+    {
+        Q_UNUSED(tool);
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        Q_UNUSED(dx);
+        Q_UNUSED(dy);
+        Q_UNUSED(size);
+        Q_UNUSED(strength);
+        Q_UNUSED(protect);
+        return false;
+    }
+    Q_INVOKABLE void endBeautyStroke() { }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
     Q_INVOKABLE QVariantMap libraryMediaPlacement(
