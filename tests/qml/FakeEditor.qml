@@ -130,9 +130,8 @@ QtObject {
     property QtObject scrubPreview: null
     property url upcomingStillImage: ""
     property var projectInfo: ({})
-    // The project page's proxy status and the picture page's corner-pin editing.
+    // The project page's proxy status.
     property var proxyState: ({ enabled: false, height: 720, busy: false, ready: 0, total: 0, progress: 0, error: "" })
-    property bool deformationEditing: false
     property var renderedTextIds: []
     property var renderedTextClips: []
     property var subtitleCorrections: []
@@ -661,7 +660,6 @@ QtObject {
         upcomingStillImage: "",
         projectInfo: {},
         proxyState: { enabled: false, height: 720, busy: false, ready: 0, total: 0, progress: 0, error: "" },
-        deformationEditing: false,
         renderedTextIds: [],
         renderedTextClips: [],
         subtitleCorrections: [],
