@@ -73,6 +73,9 @@ bool EditorController::appendMatteStroke(
     const std::optional<QJsonObject> stroke = matteStroke(tool, *converted, size, time);
     if (!stroke)
         return false;
+    // A smart stroke is stored once the object under it is found.
+    if (smartMatteTool(tool))
+        return identifyMatteStroke(target, *stroke);
     const std::optional<MatteStrokePatch> patch
         = appendMatteStrokeTo(scopedMatteView(), target, tool, *stroke, restart);
     if (!patch)
@@ -93,9 +96,10 @@ bool EditorController::applyCustomCutout()
     const QJsonArray strokes = view.value(QLatin1String("cutoutStrokes")).toArray();
     for (const QJsonValue& value : strokes) {
         const QJsonObject stroke = value.toObject();
-        // A smart stroke still waits for the object under it to be identified.
+        // A smart stroke still waits for the object under it: that comes first, then the cut-out
+        // applies.
         if (stroke.value(QLatin1String("smart")).toBool(false) && !stroke.contains(QLatin1String("mask")))
-            return false;
+            return identifyMatteStroke(QStringLiteral("cutout"), QJsonObject{{QStringLiteral("upgrade"), true}});
     }
     const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
     if (asset && !asset->stillImage)

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -244,6 +246,98 @@ TEST_F(MatteJobs, TwoJobsNeverRunAtOnce)
     EXPECT_EQ(mostAtOnce, 1);
     EXPECT_FALSE(editor.visual(QStringLiteral("sq")).value(QLatin1String("maskTracking")).toObject().isEmpty());
     EXPECT_FALSE(editor.visual(QStringLiteral("other")).value(QLatin1String("maskTracking")).toObject().isEmpty());
+}
+
+// A light 200 × 150 picture with a dark square over [60, 120) × [40, 100), as a still asset of a
+// 3 s clip whose cut-out is on; `strokes` already drawn.
+Project stillProject(const QString& path, const QJsonArray& strokes = {})
+{
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(QColor(230, 220, 200));
+    QPainter painter(&picture);
+    painter.fillRect(QRect(60, 40, 60, 60), QColor(30, 40, 120));
+    painter.end();
+    EXPECT_TRUE(picture.save(path));
+    Project project;
+    project.assets = {test::TestAsset(QStringLiteral("still"), path).lasting(5000).picture(200, 150).rate(30).still()};
+    Clip clip = makeClip(QStringLiteral("still"), 0, 3000);
+    clip.id = QStringLiteral("sq");
+    clip.transform.visual.insert(QStringLiteral("cutoutEnabled"), true);
+    clip.transform.visual.insert(QStringLiteral("cutoutStrokes"), strokes);
+    project.clips = {clip};
+    EXPECT_TRUE(project.valid());
+    return project;
+}
+
+QVariantList squareStroke()
+{
+    return {QVariant(QVariantList{0.4, 0.4}), QVariant(QVariantList{0.5, 0.45})};
+}
+
+TEST_F(MatteJobs, ASmartStrokeOverAnObjectGetsItsMask)
+{
+    QTemporaryDir media;
+    // A vision service without its interpreter: the object selection finds the square.
+    test::ScopedEnvironment vision("TESK_VISION_ROOT", media.path().toUtf8());
+    SquareEditor editor(stillProject(media.filePath(QStringLiteral("still.png"))));
+    editor->selectClip(0);
+    editor->seekTimeline(100);
+    ASSERT_TRUE(editor->appendMatteStroke(QStringLiteral("cutout"), QStringLiteral("smartBrush"), squareStroke(), 8));
+    ASSERT_TRUE(editor.settled());
+    ASSERT_EQ(editor.failure(), QString());
+    const QJsonArray strokes = editor.visual().value(QLatin1String("cutoutStrokes")).toArray();
+    ASSERT_EQ(strokes.size(), 1);
+    QImage mask;
+    ASSERT_TRUE(mask.loadFromData(
+        QByteArray::fromBase64(strokes.at(0).toObject().value(QLatin1String("mask")).toString().toLatin1()), "PNG"));
+    EXPECT_GT(qAlpha(mask.pixel(90, 70)), 200);
+    EXPECT_EQ(qAlpha(mask.pixel(10, 10)), 0);
+    EXPECT_FALSE(editor.visual().value(QLatin1String("cutoutApplied")).toBool(true));
+    EXPECT_EQ(editor.undoDepth(), 1);
+    // The identified cut-out of a still picture applies at once.
+    EXPECT_TRUE(editor->applyCustomCutout());
+    EXPECT_TRUE(editor.visual().value(QLatin1String("cutoutApplied")).toBool());
+}
+
+TEST_F(MatteJobs, TheHundredTwentyNinthSmartStrokeIsRefused)
+{
+    QTemporaryDir media;
+    test::ScopedEnvironment vision("TESK_VISION_ROOT", media.path().toUtf8());
+    QJsonArray full;
+    for (int i = 0; i < 128; ++i)
+        full.append(QJsonObject{{QStringLiteral("points"), QJsonArray{QJsonArray{0.1, 0.1}}},
+            {QStringLiteral("size"), 5}, {QStringLiteral("erase"), false}, {QStringLiteral("smart"), false}});
+    SquareEditor editor(stillProject(media.filePath(QStringLiteral("still.png")), full));
+    editor->selectClip(0);
+    ASSERT_TRUE(editor->appendMatteStroke(QStringLiteral("cutout"), QStringLiteral("smartBrush"), squareStroke(), 8));
+    ASSERT_TRUE(editor.settled());
+    EXPECT_EQ(editor.failure(), QStringLiteral("选区目标已改变"));
+    EXPECT_EQ(editor.visual().value(QLatin1String("cutoutStrokes")).toArray(), full);
+}
+
+TEST_F(MatteJobs, ApplyingAVideoCutoutIdentifiesItsSmartStrokesThenFollowsThem)
+{
+    QTemporaryDir media;
+    test::ScopedEnvironment vision("TESK_VISION_ROOT", media.path().toUtf8());
+    Project project = squareProject(video);
+    project.clips[0].transform.visual.insert(QStringLiteral("cutoutStrokes"),
+        QJsonArray{QJsonObject{{QStringLiteral("referenceTime"), 0},
+            {QStringLiteral("points"), QJsonArray{QJsonArray{0.21, 0.48}, QJsonArray{0.23, 0.52}}},
+            {QStringLiteral("size"), 6}, {QStringLiteral("erase"), false}, {QStringLiteral("smart"), true}}});
+    SquareEditor editor(project);
+    editor->selectClip(0);
+    editor->seekTimeline(0);
+    ASSERT_TRUE(editor->applyCustomCutout());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !editor.visual().value(QLatin1String("cutoutTracking")).toObject().isEmpty()
+                || !editor.failure().isEmpty();
+        },
+        60000));
+    ASSERT_EQ(editor.failure(), QString());
+    const QJsonObject stroke = editor.visual().value(QLatin1String("cutoutStrokes")).toArray().at(0).toObject();
+    EXPECT_TRUE(stroke.contains(QLatin1String("mask")));
+    EXPECT_TRUE(editor.visual().value(QLatin1String("cutoutApplied")).toBool());
 }
 
 } // namespace
