@@ -4,6 +4,7 @@
 // project, its stills read ahead on worker threads as they entered it (the read-ahead is timed
 // on its own). Before the read-ahead: a click that reads the stills itself, next to ten bare
 // reads of the files at the size a click tests; ten opaque JPEG stills read only the top one.
+#include "Interleaved.h"
 #include "editor/Canvas/PlayerPick.h"
 
 #include <QCache>
@@ -96,6 +97,36 @@ void BM_WarmClick(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WarmClick)->Unit(benchmark::kMicrosecond);
+
+// The warm click and the bare lookups in alternating rounds of one loop.
+void BM_WarmClickInterleaved(benchmark::State& state)
+{
+    QCache<QString, QImage> cache(16384);
+    for (const QString& path : stills().paths) {
+        QImage picture = QImage(path).scaled(384, 216);
+        cache.insert(path, new QImage(picture), int(picture.sizeInBytes() / 1024 + 1));
+    }
+    PlayerPicker picker;
+    picker.prepareStills(stills().project);
+    picker.waitForStills();
+    int seen = 0;
+    bench::interleave(
+        state, 50,
+        [&] {
+            const QList<int> hits = picker.hits(stills().project, 1000, kClick, {}, true);
+            benchmark::DoNotOptimize(hits.constData());
+            return hits == QList<int>{0};
+        },
+        [&] {
+            for (const QString& path : stills().paths) {
+                const QImage* picture = cache.object(path);
+                seen += qAlpha(picture->pixel(192, 108)) > 15 ? 1 : 0;
+            }
+            benchmark::DoNotOptimize(seen);
+            return true;
+        });
+}
+BENCHMARK(BM_WarmClickInterleaved)->Apply(bench::interleavedRuns);
 
 void BM_BareStillReads(benchmark::State& state)
 {

@@ -125,6 +125,8 @@ void StillPictures::readQueued(const QString& path)
 
 QImage StillPictures::picture(const QString& path)
 {
+    if (const QImage* kept = m_kept.object(path))
+        return *kept;
     takeFinished();
     if (const QImage* kept = m_kept.object(path))
         return *kept;
