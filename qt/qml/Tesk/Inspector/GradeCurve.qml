@@ -43,9 +43,10 @@ Rectangle {
         selected = -1
     }
 
-    onPointsChanged: plot.requestPaint()
-    onCurveColorChanged: plot.requestPaint()
+    onHueAxisChanged: plot.requestPaint()
 
+    // The grid and the hue strip, painted once per size; the curve and its points are items
+    // that follow `points`, so a drag moves items and paints nothing.
     Canvas {
         id: plot
         objectName: "gradeCurvePlot"
@@ -79,24 +80,44 @@ Rectangle {
                 ctx.fillStyle = strip
                 ctx.fillRect(0, h - 3, w, 3)
             }
-            var points = control.points
-            ctx.strokeStyle = control.curveColor
-            ctx.lineWidth = 2
-            ctx.beginPath()
-            for (var p = 0; p < points.length; ++p) {
-                var px = points[p][0] * w
-                var py = (1 - points[p][1]) * h
-                if (p === 0)
-                    ctx.moveTo(px, py)
-                else
-                    ctx.lineTo(px, py)
+        }
+
+        Repeater {
+            model: Math.max(0, control.points.length - 1)
+
+            delegate: Rectangle {
+                required property int index
+                readonly property var from: control.points[index] || [0, 0]
+                readonly property var to: control.points[index + 1] || [0, 0]
+                readonly property real x1: from[0] * plot.width
+                readonly property real y1: (1 - from[1]) * plot.height
+                readonly property real dx: to[0] * plot.width - x1
+                readonly property real dy: (1 - to[1]) * plot.height - y1
+
+                x: x1
+                y: y1 - 1
+                width: Math.sqrt(dx * dx + dy * dy)
+                height: 2
+                color: control.curveColor
+                transformOrigin: Item.Left
+                rotation: Math.atan2(dy, dx) * 180 / Math.PI
+                antialiasing: true
             }
-            ctx.stroke()
-            ctx.fillStyle = control.curveColor
-            for (var d = 0; d < points.length; ++d) {
-                ctx.beginPath()
-                ctx.arc(points[d][0] * w, (1 - points[d][1]) * h, 4, 0, 2 * Math.PI, false)
-                ctx.fill()
+        }
+
+        Repeater {
+            model: control.points.length
+
+            delegate: Rectangle {
+                required property int index
+                readonly property var point: control.points[index] || [0, 0]
+
+                x: point[0] * plot.width - 4
+                y: (1 - point[1]) * plot.height - 4
+                width: 8
+                height: 8
+                radius: 4
+                color: control.curveColor
             }
         }
 

@@ -14,11 +14,15 @@ Item {
     readonly property real plotW: SpeedMath.plotWidth(width)
     readonly property real plotH: SpeedMath.plotHeight(height)
     readonly property real fontScale: Tone.fontScale
+    // Which nodes show their time, worked out once per change of the settings.
+    readonly property var labelled: {
+        var times = nodes.map(function(entry) { return entry.time })
+        return nodes.map(function(entry, index) { return SpeedMath.labelled(index, nodes.length, times, plotW) })
+    }
 
     objectName: "speedCurveGraph"
     implicitHeight: 210
 
-    onSettingsChanged: canvas.requestPaint()
     onFontScaleChanged: canvas.requestPaint()
     onWidthChanged: canvas.requestPaint()
     onHeightChanged: canvas.requestPaint()
@@ -27,6 +31,8 @@ Item {
         return SpeedMath.ordinate(speed, plotH)
     }
 
+    // The axis and its marks, painted once per size and font scale; the curve is made of items
+    // that follow the settings, so a drag moves items and paints nothing.
     Canvas {
         id: canvas
         anchors.fill: parent
@@ -51,19 +57,6 @@ Item {
                 ctx.fillStyle = "#8596a5"
                 ctx.fillText(marks[i] + "×", 2, marks[i] === 10 ? y + 10 : y - 3)
             }
-            var nodes = control.nodes
-            if (nodes.length === 0)
-                return
-            ctx.strokeStyle = "#8ae6c4"
-            ctx.lineWidth = 2
-            ctx.beginPath()
-            ctx.moveTo(SpeedMath.nodeX(nodes[0].time, control.plotW), control.ordinate(nodes[0].right))
-            for (var n = 1; n < nodes.length; ++n) {
-                var x = SpeedMath.nodeX(nodes[n].time, control.plotW)
-                ctx.lineTo(x, control.ordinate(nodes[n].left))
-                ctx.lineTo(x, control.ordinate(nodes[n].right))
-            }
-            ctx.stroke()
         }
     }
 
@@ -100,6 +93,37 @@ Item {
 
             objectName: "speedCurveNode-" + index
             anchors.fill: parent
+
+            // From the previous node's right speed to this node's left speed, then the step to its
+            // right speed.
+            Rectangle {
+                readonly property var previous: control.nodes[node.index - 1] || node.entry
+                readonly property real x1: SpeedMath.nodeX(previous.time, control.plotW)
+                readonly property real y1: control.ordinate(previous.right)
+                readonly property real dx: node.centreX - x1
+                readonly property real dy: control.ordinate(node.entry.left) - y1
+
+                visible: node.index > 0
+                x: x1
+                y: y1 - 1
+                width: Math.sqrt(dx * dx + dy * dy)
+                height: 2
+                color: "#8ae6c4"
+                transformOrigin: Item.Left
+                rotation: Math.atan2(dy, dx) * 180 / Math.PI
+                antialiasing: true
+            }
+
+            Rectangle {
+                readonly property real upper: Math.min(control.ordinate(node.entry.left), control.ordinate(node.entry.right))
+
+                visible: node.index > 0
+                x: node.centreX - 1
+                y: upper - 1
+                width: 2
+                height: Math.abs(control.ordinate(node.entry.left) - control.ordinate(node.entry.right)) + 2
+                color: "#8ae6c4"
+            }
 
             Rectangle {
                 x: node.centreX - 4
@@ -164,8 +188,7 @@ Item {
             }
 
             Text {
-                visible: SpeedMath.labelled(node.index, control.nodes.length,
-                                            control.nodes.map(function(entry) { return entry.time }), control.plotW)
+                visible: control.labelled[node.index] === true
                 x: node.centreX - 25
                 y: control.height - 20
                 width: 50
