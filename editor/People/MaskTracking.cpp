@@ -1,13 +1,12 @@
 #include "editor/People/MaskTracking.h"
 
 #include "editor/Canvas/MaskScope.h"
+#include "editor/Operations/RawFrameReader.h"
 #include "model/settings/Keyframes.h"
 #include "platform/LocalFiles.h"
-#include "platform/ProcessPriority.h"
 
 #include <QJsonObject>
 #include <QMap>
-#include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <climits>
@@ -23,9 +22,6 @@ constexpr int kMinFrameSide = 24;
 constexpr double kMaxFps = 30.0;
 constexpr double kFrameBudget = 500000.0;
 constexpr int kMaxFrames = 512;
-constexpr int kStartTimeoutMs = 3000;
-constexpr int kEndTimeoutMs = 1000;
-constexpr int kReadWaitMs = 70;
 constexpr double kReadShare = 0.7;
 constexpr double kFollowShare = 0.29;
 // The 7 × 7 grid at step 2 around a point, the search radius and the thresholds of a match.
@@ -281,36 +277,24 @@ void analyze(TrackResult& result, const QString& program, const Asset& asset, co
     const QString path = platform::regularLocalFile(asset.path);
     if (path.isEmpty())
         return fail(QStringLiteral("可用于跟踪的画面不足"));
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    platform::endWithEditor(process);
-    process.start(program, decoderArguments(path, range, fps, size), QIODevice::ReadWrite);
-    if (program.isEmpty() || !process.waitForStarted(kStartTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kEndTimeoutMs);
+    RawFrameRead read;
+    read.program = program;
+    read.arguments = decoderArguments(path, range, fps, size);
+    read.frameBytes = frameBytes;
+    read.expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0);
+    read.maxFrames = kMaxFrames;
+    read.cancelled = interrupted;
+    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
+    const RawFrames decoded = readRawFrames(read);
+    if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
-    }
-    const qint64 expected = std::max<qint64>(1, roundAway(static_cast<double>(range.span) * fps / 1000.0));
-    QByteArray buffer;
-    while (process.state() == QProcess::Running && !interrupted()) {
-        process.waitForReadyRead(kReadWaitMs);
-        buffer += process.readAllStandardOutput();
-        result.progress.store(
-            std::min(kReadShare, static_cast<double>(buffer.size()) * kReadShare / double(expected * frameBytes)));
-        if (buffer.size() > kMaxFrames * frameBytes)
-            break;
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(kEndTimeoutMs);
-    }
-    buffer += process.readAllStandardOutput();
-    if (interrupted())
+    if (decoded.cancelled)
         return;
-    const qint64 count = std::min<qint64>(buffer.size() / frameBytes, kMaxFrames);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || count <= 1)
+    // A decode that delivered more than the tracker handles is followed over its first frames.
+    const qint64 count = std::min<qint64>(decoded.frames, kMaxFrames);
+    if (!decoded.succeeded || count <= 1)
         return fail(QStringLiteral("可用于跟踪的画面不足"));
+    const QByteArray& buffer = decoded.bytes;
 
     const qint64 mirrored = clip.reversed ? clip.inMs + clip.outMs - 1 - time : time;
     const int first = int(

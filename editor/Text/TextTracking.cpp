@@ -1,11 +1,11 @@
 #include "editor/Text/TextTracking.h"
 
 #include "editor/Operations/OperationWorkers.h"
+#include "editor/Operations/RawFrameReader.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
 #include "platform/LocalFiles.h"
-#include "platform/ProcessPriority.h"
 #include "render/RegionMotion.h"
 
 #include <QDir>
@@ -15,7 +15,6 @@
 #include <QLineF>
 #include <QMap>
 #include <QPolygonF>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -33,9 +32,6 @@ constexpr double kMaxFps = 30.0;
 // The frame rate is lowered so that a run decodes about this many frames at most.
 constexpr double kFrameBudgetMs = 508000.0;
 constexpr qint64 kMaxFrames = 512;
-constexpr int kStartTimeoutMs = 3000;
-constexpr int kReadWaitMs = 70;
-constexpr int kEndTimeoutMs = 1000;
 constexpr double kReadShare = 0.4;
 constexpr double kTrackShare = 0.59;
 constexpr double kMaxShift = 32768.0;
@@ -190,46 +186,26 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
     if (!folder)
         return fail(QStringLiteral("无法启动跟踪解码器"));
 
-    QProcess process;
-    process.setStandardErrorFile(QProcess::nullDevice());
-    platform::endWithEditor(process);
-    process.start(ffmpeg, decoderArguments(d, path, script), QIODevice::ReadOnly);
-    if (!process.waitForStarted(kStartTimeoutMs)) {
-        process.kill();
-        process.waitForFinished(kEndTimeoutMs);
-        return fail(QStringLiteral("无法启动跟踪解码器"));
-    }
-
     const qint64 frameBytes = static_cast<qint64>(d.frame.width()) * d.frame.height();
-    const qint64 span = d.end - d.start;
-    const qint64 expected = std::max<qint64>(1, static_cast<qint64>(std::floor(span * d.fps / 1000.0)));
-    QByteArray buffer;
-    buffer.reserve(std::min(expected + 1, kMaxFrames + 1) * frameBytes);
-    QString error;
-    while (process.state() == QProcess::Running && !interrupted()) {
-        process.waitForReadyRead(kReadWaitMs);
-        buffer += process.readAllStandardOutput();
-        const double r = static_cast<double>(buffer.size()) / static_cast<double>(expected * frameBytes);
-        result.progress.store(r < 1.0 ? kReadShare * r : kReadShare);
-        if (buffer.size() > kMaxFrames * frameBytes) {
-            error = QStringLiteral("跟踪画面超过处理上限");
-            break;
-        }
-    }
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished(kEndTimeoutMs);
-    }
-    buffer += process.readAllStandardOutput();
-    if (interrupted())
+    RawFrameRead read;
+    read.program = ffmpeg;
+    read.arguments = decoderArguments(d, path, script);
+    read.frameBytes = frameBytes;
+    read.expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * d.fps / 1000.0));
+    read.maxFrames = kMaxFrames;
+    read.cancelled = interrupted;
+    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
+    const RawFrames decoded = readRawFrames(read);
+    if (!decoded.started)
+        return fail(QStringLiteral("无法启动跟踪解码器"));
+    if (decoded.cancelled)
         return;
-    if (error.isEmpty() && buffer.size() > kMaxFrames * frameBytes)
-        error = QStringLiteral("跟踪画面超过处理上限");
-    if (!error.isEmpty())
-        return fail(error);
-    const qint64 frames = buffer.size() / frameBytes;
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || frames <= 1)
+    if (decoded.overLimit)
+        return fail(QStringLiteral("跟踪画面超过处理上限"));
+    const qint64 frames = decoded.frames;
+    if (!decoded.succeeded || frames <= 1)
         return fail(QStringLiteral("可用于跟踪的画面不足"));
+    const QByteArray& buffer = decoded.bytes;
 
     const qint64 anchor = std::clamp<qint64>(
         static_cast<qint64>(std::round(static_cast<double>(playhead - d.start) * d.fps / 1000.0)), 0, frames - 1);
