@@ -3,6 +3,7 @@
 #include "platform/ProcessPriority.h"
 
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 
@@ -21,7 +22,8 @@ constexpr int kEndTimeoutMs = 1000;
 RawFrames readRawFrames(const RawFrameRead& read)
 {
     RawFrames out;
-    const auto cancelled = [&read] { return read.cancelled && read.cancelled(); };
+    const auto cancelled
+        = [&read] { return read.cancelled ? read.cancelled() : QThread::currentThread()->isInterruptionRequested(); };
     const qint64 frameBytes = std::max<qint64>(1, read.frameBytes);
     const qint64 maxFrames = std::max<qint64>(0, read.maxFrames);
     const qint64 expectedFrames = std::max<qint64>(1, read.expectedFrames);

@@ -22,10 +22,11 @@ struct RawFrameRead {
     qint64 expectedFrames = 1;
     // Once more than this many frames have arrived the reader stops the child.
     qint64 maxFrames = 0;
-    // Asked between reads; true stops the child and the read.
-    std::function<bool()> cancelled;
+    // Asked between reads; true stops the child and the read. Unset: the calling thread's
+    // interruption request.
+    std::function<bool()> cancelled = {};
     // Told the share of the expected frames read so far, 0 to 1, after every read.
-    std::function<void(double)> progress;
+    std::function<void(double)> progress = {};
 };
 
 // What the read gave. Each caller decides what the limit means for it.

@@ -277,15 +277,12 @@ void analyze(TrackResult& result, const QString& program, const Asset& asset, co
     const QString path = platform::regularLocalFile(asset.path);
     if (path.isEmpty())
         return fail(QStringLiteral("可用于跟踪的画面不足"));
-    RawFrameRead read;
-    read.program = program;
-    read.arguments = decoderArguments(path, range, fps, size);
-    read.frameBytes = frameBytes;
-    read.expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0);
-    read.maxFrames = kMaxFrames;
-    read.cancelled = interrupted;
-    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
-    const RawFrames decoded = readRawFrames(read);
+    const RawFrames decoded = readRawFrames({.program = program,
+        .arguments = decoderArguments(path, range, fps, size),
+        .frameBytes = frameBytes,
+        .expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0),
+        .maxFrames = kMaxFrames,
+        .progress = [&result](double share) { result.progress.store(kReadShare * share); }});
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)

@@ -187,15 +187,12 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
         return fail(QStringLiteral("无法启动跟踪解码器"));
 
     const qint64 frameBytes = static_cast<qint64>(d.frame.width()) * d.frame.height();
-    RawFrameRead read;
-    read.program = ffmpeg;
-    read.arguments = decoderArguments(d, path, script);
-    read.frameBytes = frameBytes;
-    read.expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * d.fps / 1000.0));
-    read.maxFrames = kMaxFrames;
-    read.cancelled = interrupted;
-    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
-    const RawFrames decoded = readRawFrames(read);
+    const RawFrames decoded = readRawFrames({.program = ffmpeg,
+        .arguments = decoderArguments(d, path, script),
+        .frameBytes = frameBytes,
+        .expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * d.fps / 1000.0)),
+        .maxFrames = kMaxFrames,
+        .progress = [&result](double share) { result.progress.store(kReadShare * share); }});
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)
