@@ -1,8 +1,6 @@
 #include "TimelineScene.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
 #include <algorithm>
@@ -22,30 +20,14 @@ constexpr int kSteps = 100;
 std::unique_ptr<QObject> countingFakeEditor(
     QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media)
 {
-    tesk::registerMediaItemTypes();
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
-    const QString folder = QUrl::fromLocalFile(QFileInfo(QStringLiteral(TESK_FAKE_EDITOR)).absolutePath()).toString();
-    QQmlComponent component(&engine);
-    component.setData(QStringLiteral("import QtQuick\n"
-                                     "import \"%1\" as Testing\n"
-                                     "Testing.FakeEditor {\n"
-                                     "    property int recorded: 0\n"
-                                     "    function record(name, args) {\n"
-                                     "        ++recorded\n"
-                                     "        return answers[name]\n"
-                                     "    }\n"
-                                     "}\n")
-                          .arg(folder)
-                          .toUtf8(),
-        QUrl());
-    std::unique_ptr<QObject> editor(component.create());
-    if (!editor)
-        qFatal("counting fake editor: %s", qPrintable(component.errorString()));
-    editor->setProperty("preferences", QVariant::fromValue<QObject*>(&preferences));
-    editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&media));
-    engine.rootContext()->setContextProperty(QStringLiteral("editor"), editor.get());
-    return editor;
+    return tesk::bench::fakeEditor(engine, preferences, media,
+        QStringLiteral("Testing.FakeEditor {\n"
+                       "    property int recorded: 0\n"
+                       "    function record(name, args) {\n"
+                       "        ++recorded\n"
+                       "        return answers[name]\n"
+                       "    }\n"
+                       "}\n"));
 }
 
 // One drag: where it presses on its item, how far each of the `kSteps` moves goes, what the
