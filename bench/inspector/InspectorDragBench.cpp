@@ -3,8 +3,11 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(TeskPlugin)
 
@@ -12,15 +15,40 @@ namespace {
 
 constexpr int kSteps = 100;
 
-// The inspector's colour wheel, tone curve and speed curve in an offscreen window over the QML
-// tests' fake `editor`, each answering its own edits as the controller would (the wheel and the
-// curve take the values they send, the speed curve gets settings with the dragged node moved);
-// beside each, a bare rectangle of the same size whose marker follows the pointer.
+// The QML tests' fake `editor`, whose calls are only counted: the tests' recorder keeps every
+// call in a list it copies on each call, which is the tests' cost and not the drag's.
+std::unique_ptr<QObject> countingFakeEditor(
+    QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media)
+{
+    return tesk::bench::fakeEditor(engine, preferences, media,
+        QStringLiteral("Testing.FakeEditor {\n"
+                       "    property int recorded: 0\n"
+                       "    function record(name, args) {\n"
+                       "        ++recorded\n"
+                       "        return answers[name]\n"
+                       "    }\n"
+                       "}\n"));
+}
+
+// One drag: where it presses on its item, how far each of the `kSteps` moves goes, what the
+// controller answers after each move, and what puts the item back for the next drag.
+struct Drag {
+    QQuickItem* item = nullptr;
+    QPointF from;
+    QPointF step;
+    std::function<void(int)> answer;
+    std::function<void()> restore;
+};
+
+// The inspector's colour wheel, tone curve and speed curve in an offscreen window over the fake
+// `editor`, each answering its own edits as the controller would (the wheel and the curve take
+// the values they send, the speed curve gets settings with the dragged node moved); beside each,
+// a bare rectangle of the same size whose marker follows the pointer.
 class InspectorScene {
 public:
     InspectorScene()
     {
-        m_editor = tesk::bench::fakeEditor(m_engine, m_preferences, m_media);
+        m_editor = countingFakeEditor(m_engine, m_preferences, m_media);
         m_editor->setProperty("speedSettings", speedSettings(0.5));
 
         QQmlComponent windowComponent(&m_engine);
@@ -28,12 +56,13 @@ public:
 import QtQuick.Window
 import Tesk
 Window {
+    property int edits: 0
     width: 720
     height: 700
     visible: true
     color: "#1b1f25"
-    GradeWheel { objectName: "wheel"; x: 10; y: 10; width: 138; onEdited: list => values = list }
-    GradeCurve { objectName: "curve"; x: 10; y: 230; width: 300; height: 150; onEdited: list => points = list }
+    GradeWheel { objectName: "wheel"; x: 10; y: 10; width: 138; onEdited: list => { values = list; ++parent.Window.window.edits } }
+    GradeCurve { objectName: "curve"; x: 10; y: 230; width: 300; height: 150; onEdited: list => { points = list; ++parent.Window.window.edits } }
     SpeedCurve { objectName: "speed"; x: 10; y: 420; width: 300; height: 210 }
     Bare { objectName: "bareWheel"; x: 380; y: 10 }
     Bare { objectName: "bareCurve"; x: 380; y: 230 }
@@ -84,31 +113,51 @@ Window {
     QQuickItem* speedNode() const { return m_speed; }
     QQuickItem* bare(int index) const { return m_bare[index]; }
 
+    // What the controls have sent so far: the editor calls and the edits the window took.
+    int sent() const { return m_editor->property("recorded").toInt() + m_window->property("edits").toInt(); }
+
     void frame()
     {
         QCoreApplication::processEvents();
         (void)m_window->grabWindow();
     }
 
-    // One drag of `item` from `from`, `kSteps` moves of `step` each shown in a frame; `answer`
-    // runs after each move, as the controller's reply would.
-    double dragMs(QQuickItem* item, QPointF from, QPointF step, const std::function<void(int)>& answer = {})
+    // Of the last drag's moves: ms per step spent delivering the move and its answer, and
+    // drawing the frame.
+    double eventMs() const { return double(m_eventNs) / 1e6 / kSteps; }
+    double frameMs() const { return double(m_frameNs) / 1e6 / kSteps; }
+
+    // ms per step of one drag: a press, `kSteps` moves each answered and shown in a frame, and
+    // the release.
+    double dragMs(const Drag& drag)
     {
-        const QPoint start = item->mapToScene(from).toPoint();
-        m_editor->setProperty("calls", QVariantList());
+        const QPoint start = drag.item->mapToScene(drag.from).toPoint();
         QElapsedTimer clock;
         clock.start();
         QTest::mousePress(m_window.get(), Qt::LeftButton, {}, start);
         frame();
+        QElapsedTimer part;
+        m_eventNs = 0;
+        m_frameNs = 0;
         for (int i = 1; i <= kSteps; ++i) {
-            QTest::mouseMove(m_window.get(), start + (step * i).toPoint());
-            if (answer)
-                answer(i);
+            part.start();
+            QTest::mouseMove(m_window.get(), start + (drag.step * i).toPoint());
+            if (drag.answer)
+                drag.answer(i);
+            QCoreApplication::processEvents();
+            m_eventNs += part.nsecsElapsed();
+            part.start();
+            frame();
+            m_frameNs += part.nsecsElapsed();
+        }
+        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, start + (drag.step * kSteps).toPoint());
+        frame();
+        const double ms = double(clock.nsecsElapsed()) / 1e6 / kSteps;
+        if (drag.restore) {
+            drag.restore();
             frame();
         }
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, {}, start + (step * kSteps).toPoint());
-        frame();
-        return double(clock.nsecsElapsed()) / 1e6 / kSteps;
+        return ms;
     }
 
     // The settings after a drag has moved the middle node to `time`.
@@ -146,72 +195,115 @@ private:
     QQuickItem* m_speed = nullptr;
     QQuickItem* m_speedGraph = nullptr;
     QList<QQuickItem*> m_bare;
+    qint64 m_eventNs = 0;
+    qint64 m_frameNs = 0;
 };
 
-void report(benchmark::State& state, double itemMs, double bareMs)
+double median(std::vector<double> values)
 {
-    const double runs = double(state.iterations());
-    state.counters["step_ms"] = itemMs / runs;
-    state.counters["bare_step_ms"] = bareMs / runs;
-    state.counters["ratio"] = itemMs / bareMs;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
 }
 
-// `runs` times: a drag of the bare rectangle `bareIndex`, then the same drag of `item`.
-void dragBoth(benchmark::State& state, InspectorScene& scene, QQuickItem* item, int bareIndex, QPointF from,
-    QPointF step, const std::function<void()>& afterRun = {})
+// Each iteration is one round: a drag of the control and the same drag of its bare rectangle,
+// the one going first changing every round, so both see the same machine. Reports the medians
+// of the rounds' ms per step and their ratio; a control drag that did not send `sends` calls and
+// edits ends the run with an error.
+void interleaved(benchmark::State& state, InspectorScene& scene, const Drag& control, const Drag& bare, int sends)
 {
-    double itemMs = 0;
-    double bareMs = 0;
+    // Per round: the whole step, and its two parts.
+    struct Timed {
+        std::vector<double> step, event, frame;
+
+        void add(InspectorScene& scene, double ms)
+        {
+            step.push_back(ms);
+            event.push_back(scene.eventMs());
+            frame.push_back(scene.frameMs());
+        }
+    };
+    Timed controlMs;
+    Timed bareMs;
+    bool controlFirst = true;
+    const auto dragControl = [&] {
+        const int before = scene.sent();
+        controlMs.add(scene, scene.dragMs(control));
+        return scene.sent() - before == sends;
+    };
+    const auto dragBare = [&] { bareMs.add(scene, scene.dragMs(bare)); };
     for (auto _ : state) {
-        bareMs += scene.dragMs(scene.bare(bareIndex), from, step);
-        itemMs += scene.dragMs(item, from, step);
-        if (afterRun)
-            afterRun();
+        bool sentAll = true;
+        if (controlFirst) {
+            sentAll = dragControl();
+            dragBare();
+        } else {
+            dragBare();
+            sentAll = dragControl();
+        }
+        if (!sentAll) {
+            state.SkipWithError("a drag step sent nothing");
+            return;
+        }
+        controlFirst = !controlFirst;
+        state.SetIterationTime((controlMs.step.back() + bareMs.step.back()) * kSteps / 1e3);
     }
-    report(state, itemMs, bareMs);
+    const double step = median(controlMs.step);
+    const double bareStep = median(bareMs.step);
+    state.counters["step_ms"] = step;
+    state.counters["bare_step_ms"] = bareStep;
+    state.counters["ratio"] = step / bareStep;
+    // Where a step's time goes: the move with its answer, and the frame.
+    state.counters["event_ms"] = median(controlMs.event);
+    state.counters["frame_ms"] = median(controlMs.frame);
+    state.counters["bare_event_ms"] = median(bareMs.event);
+    state.counters["bare_frame_ms"] = median(bareMs.frame);
 }
 
-// 100 drag steps around the wheel, each a colour sent and the marker drawn again, against the
-// same steps moving a marker on a bare rectangle of the wheel's size.
+void rounds(benchmark::internal::Benchmark* runs)
+{
+    runs->Iterations(40)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// 100 drag steps around the wheel, each a colour sent and shown on the marker and in the three
+// fields, against the same steps moving a marker on a bare rectangle of the wheel's size.
 void colourWheelDrag(benchmark::State& state)
 {
     InspectorScene scene;
     const QPointF centre(scene.wheel()->width() / 2, scene.wheel()->height() / 2);
-    dragBoth(state, scene, scene.wheel(), 0, centre, QPointF(0.5, 0.4));
+    const QPointF step(1, 0.5);
+    // The press and every move send a colour; the gesture opens and closes once.
+    interleaved(state, scene, {scene.wheel(), centre, step, {}, {}}, {scene.bare(0), centre, step, {}, {}}, kSteps + 3);
 }
-BENCHMARK(colourWheelDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(colourWheelDrag)->Apply(rounds);
 
-// 100 drag steps of a tone curve's middle point, each a new curve sent and painted.
+// 100 drag steps of a tone curve's middle point, each a new curve sent and drawn.
 void toneCurveNodeDrag(benchmark::State& state)
 {
     InspectorScene scene;
     const QPointF middle(scene.curve()->width() / 2, scene.curve()->height() / 2);
-    // Each run starts from a curve with its middle point back in place.
+    const QPointF step(1, -0.5);
+    // Each drag starts from a curve with its middle point back in place.
     auto restore = [&scene] {
         scene.curve()->parentItem()->setProperty(
             "points", QVariantList{QVariantList{0, 0}, QVariantList{0.5, 0.5}, QVariantList{1, 1}});
     };
     restore();
-    dragBoth(state, scene, scene.curve(), 1, middle, QPointF(0.6, -0.5), restore);
+    interleaved(
+        state, scene, {scene.curve(), middle, step, {}, restore}, {scene.bare(1), middle, step, {}, {}}, kSteps + 2);
 }
-BENCHMARK(toneCurveNodeDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(toneCurveNodeDrag)->Apply(rounds);
 
 // 100 drag steps of a speed curve node, each an edit sent and the new settings drawn.
 void speedCurveNodeDrag(benchmark::State& state)
 {
     InspectorScene scene;
-    double item = 0;
-    double bare = 0;
-    for (auto _ : state) {
-        const QPointF inside(scene.speedNode()->width() / 2, scene.speedNode()->height() / 2);
-        bare += scene.dragMs(scene.bare(2), QPointF(150, 100), QPointF(0.5, -0.3));
-        item += scene.dragMs(scene.speedNode(), inside, QPointF(0.5, -0.3), [&](int step) { scene.answerSpeed(step); });
-        scene.answerSpeed(0);
-        scene.frame();
-    }
-    report(state, item, bare);
+    const QPointF inside(scene.speedNode()->width() / 2, scene.speedNode()->height() / 2);
+    const QPointF step(1, -0.3);
+    Drag node{
+        scene.speedNode(), inside, step, [&scene](int i) { scene.answerSpeed(i); }, [&scene] { scene.answerSpeed(0); }};
+    interleaved(state, scene, node, {scene.bare(2), QPointF(150, 100), step, {}, {}}, kSteps + 2);
 }
-BENCHMARK(speedCurveNodeDrag)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(speedCurveNodeDrag)->Apply(rounds);
 
 } // namespace
 

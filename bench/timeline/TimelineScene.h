@@ -65,15 +65,25 @@ inline tesk::Project thousandClips()
 }
 
 // The QML tests' fake `editor` in `engine`, holding the real preferences and timeline media, as
-// the context object `editor` of that engine.
+// the context object `editor` of that engine. `derived`, when given, is a QML object derived
+// from the fake, written as `Testing.FakeEditor { ... }`, for a bench that needs it to behave
+// otherwise.
 inline std::unique_ptr<QObject> fakeEditor(
-    QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media)
+    QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media, const QString& derived = {})
 {
     tesk::registerMediaItemTypes();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The fake editor reads the export tables the QML tests hand it.
     engine.rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
-    QQmlComponent fakeComponent(&engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
+    const QUrl fake = QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR));
+    QQmlComponent fakeComponent(&engine);
+    if (derived.isEmpty()) {
+        fakeComponent.loadUrl(fake);
+    } else {
+        const QString folder = fake.adjusted(QUrl::RemoveFilename).toString();
+        fakeComponent.setData(
+            QStringLiteral("import QtQuick\nimport \"%1\" as Testing\n%2").arg(folder, derived).toUtf8(), QUrl());
+    }
     std::unique_ptr<QObject> editor(fakeComponent.create());
     if (!editor)
         qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));

@@ -183,6 +183,19 @@ Item {
             verify(!toggle.visible, "not for several clips")
         }
 
+        // Sections without a reset and a keyframe button keep their title beside the switch.
+        function test_sectionTitlesLineUp() {
+            var panel = makePanel({ blendEnabled: true })
+            var page = item(panel, "basicClipInspector")
+            settle(panel)
+            var left = function(group) {
+                var title = item(page, group + "SectionTitle")
+                return title.mapToItem(page, 0, 0).x
+            }
+            compare(left("stabilize"), left("blend"))
+            compare(left("motion"), left("blend"))
+        }
+
         function test_visualProcessingKeepsThePageUsable() {
             var panel = makePanel({}, Object.assign({}, video, { locked: true, visualProcessingOnly: true }))
             verify(item(panel, "basicClipInspector").enabled)
@@ -408,6 +421,36 @@ Item {
             var handle = editor.callsOf("editSpeedNode")[0].args
             compare(handle[2], 1, "the left speed stays")
             fuzzyCompare(handle[3], Math.pow(100, -half / plotH), 1e-6)
+        }
+
+        // Each node's marker sits halfway between its two speeds, speeds beyond 0.1x to 10x at
+        // the plot's edge; the marks follow new settings.
+        function test_nodesAreDrawnWhereTheirSpeedsAre() {
+            var page = speedPanel({ preset: "custom", nodeTimes: [0, 3000, 6000],
+                                    nodes: [{ time: 0, left: 1, right: 1 }, { time: 0.5, left: 0.1, right: 10 },
+                                            { time: 1, left: 40, right: 0.01 }] })
+            var graph = item(page, "speedCurveGraph")
+            waitForRendering(graph)
+            var plotW = graph.width - 32
+            var plotH = graph.height - 35
+            var centre = function(index, name) {
+                var part = item(item(graph, "speedCurveNode-" + index), name)
+                return part.mapToItem(graph, part.width / 2, part.height / 2)
+            }
+            var middle = centre(1, "speedCurveNodeDrag")
+            fuzzyCompare(middle.x, 16 + plotW / 2, 0.01)
+            fuzzyCompare(middle.y, 8 + plotH / 2, 0.01)
+            fuzzyCompare(centre(1, "speedLeftHandle").y, 8 + plotH, 0.01, "0.1x at the bottom")
+            fuzzyCompare(centre(1, "speedRightHandle").y, 8, 0.01, "10x at the top")
+            fuzzyCompare(centre(2, "speedLeftHandle").y, 8, 0.01, "above 10x at the top")
+            fuzzyCompare(centre(2, "speedRightHandle").y, 8 + plotH, 0.01, "below 0.1x at the bottom")
+
+            editor.speedSettings = Object.assign({}, editor.speedSettings,
+                                                 { nodes: [{ time: 0, left: 1, right: 1 }, { time: 0.25, left: 1, right: 1 },
+                                                           { time: 1, left: 1, right: 1 }] })
+            var moved = centre(1, "speedCurveNodeDrag")
+            fuzzyCompare(moved.x, 16 + plotW / 4, 0.01)
+            fuzzyCompare(moved.y, 8 + plotH / 2, 0.01)
         }
 
         function test_aNodeAtThePlayhead() {

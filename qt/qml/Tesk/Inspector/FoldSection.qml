@@ -93,6 +93,7 @@ Rectangle {
             }
 
             Text {
+                objectName: section.group + "SectionTitle"
                 text: (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title
                 textFormat: Text.PlainText
                 color: Tone.color("#d6dde6")
@@ -110,8 +111,9 @@ Rectangle {
                 font.pixelSize: Tone.px(10)
             }
 
+            // Takes the width the title and the marker leave, so the header's buttons go to the
+            // right edge and the title stays next to the switch, whichever buttons a section has.
             Item {
-                visible: section.modified
                 Layout.fillWidth: true
             }
 

@@ -16,6 +16,8 @@ Rectangle {
     // A left press opened an editor gesture that the release closes.
     property bool gesture: false
     readonly property alias plot: plot
+    // The curve in plot pixels, worked out once per change of the points or the size.
+    readonly property var shape: GradeMath.curveShape(points, plot.width, plot.height)
 
     signal edited(var points)
 
@@ -43,77 +45,72 @@ Rectangle {
         selected = -1
     }
 
-    onHueAxisChanged: plot.requestPaint()
+    onHueAxisChanged: grid.requestPaint()
 
-    // The grid and the hue strip, painted once per size; the curve and its points are items
+    // The grid and the hue strip are painted once per size; the curve and its points are items
     // that follow `points`, so a drag moves items and paints nothing.
-    Canvas {
+    Item {
         id: plot
         objectName: "gradeCurvePlot"
         anchors.fill: parent
         anchors.margins: 10
-        renderStrategy: Canvas.Cooperative
 
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            var ctx = getContext("2d")
-            var w = width
-            var h = height
-            ctx.reset()
-            ctx.strokeStyle = "#34404d"
-            ctx.lineWidth = 1
-            ctx.beginPath()
-            for (var i = 0; i <= 4; ++i) {
-                var gx = Math.round(i * (w - 1) / 4) + 0.5
-                var gy = Math.round(i * (h - 1) / 4) + 0.5
-                ctx.moveTo(gx, 0)
-                ctx.lineTo(gx, h)
-                ctx.moveTo(0, gy)
-                ctx.lineTo(w, gy)
-            }
-            ctx.stroke()
-            if (control.hueAxis) {
-                var strip = ctx.createLinearGradient(0, 0, w, 0)
-                for (var s = 0; s <= 6; ++s)
-                    strip.addColorStop(s / 6, Qt.hsva(s / 6 % 1, 1, 1, 1))
-                ctx.fillStyle = strip
-                ctx.fillRect(0, h - 3, w, 3)
+        BandedCanvas {
+            id: grid
+            anchors.fill: parent
+
+            onPainting: ctx => {
+                var w = width
+                var h = height
+                ctx.strokeStyle = "#34404d"
+                ctx.lineWidth = 1
+                ctx.beginPath()
+                for (var i = 0; i <= 4; ++i) {
+                    var gx = Math.round(i * (w - 1) / 4) + 0.5
+                    var gy = Math.round(i * (h - 1) / 4) + 0.5
+                    ctx.moveTo(gx, 0)
+                    ctx.lineTo(gx, h)
+                    ctx.moveTo(0, gy)
+                    ctx.lineTo(w, gy)
+                }
+                ctx.stroke()
+                if (control.hueAxis) {
+                    var strip = ctx.createLinearGradient(0, 0, w, 0)
+                    for (var s = 0; s <= 6; ++s)
+                        strip.addColorStop(s / 6, Qt.hsva(s / 6 % 1, 1, 1, 1))
+                    ctx.fillStyle = strip
+                    ctx.fillRect(0, h - 3, w, 3)
+                }
             }
         }
 
         Repeater {
-            model: Math.max(0, control.points.length - 1)
+            model: control.shape.segments.length
 
             delegate: Rectangle {
                 required property int index
-                readonly property var from: control.points[index] || [0, 0]
-                readonly property var to: control.points[index + 1] || [0, 0]
-                readonly property real x1: from[0] * plot.width
-                readonly property real y1: (1 - from[1]) * plot.height
-                readonly property real dx: to[0] * plot.width - x1
-                readonly property real dy: (1 - to[1]) * plot.height - y1
+                readonly property var stroke: control.shape.segments[index] || GradeMath.unplaced
 
-                x: x1
-                y: y1 - 1
-                width: Math.sqrt(dx * dx + dy * dy)
+                x: stroke.x
+                y: stroke.y - 1
+                width: stroke.length
                 height: 2
                 color: control.curveColor
                 transformOrigin: Item.Left
-                rotation: Math.atan2(dy, dx) * 180 / Math.PI
+                rotation: stroke.angle
                 antialiasing: true
             }
         }
 
         Repeater {
-            model: control.points.length
+            model: control.shape.points.length
 
             delegate: Rectangle {
                 required property int index
-                readonly property var point: control.points[index] || [0, 0]
+                readonly property var spot: control.shape.points[index] || GradeMath.unplaced
 
-                x: point[0] * plot.width - 4
-                y: (1 - point[1]) * plot.height - 4
+                x: spot.x - 4
+                y: spot.y - 4
                 width: 8
                 height: 8
                 radius: 4

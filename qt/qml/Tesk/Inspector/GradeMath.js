@@ -1,5 +1,6 @@
 .pragma library
 .import "ColorMath.js" as ColorMath
+.import "PlotMath.js" as PlotMath
 
 // Colour wheels: a point of the wheel is a hue and a saturation; the grade takes the colour's
 // offset from its own grey, so the centre is no change.
@@ -85,4 +86,19 @@ function nearestPoint(points, mx, my, width, height, reach) {
         }
     }
     return best
+}
+
+// What a point or a stroke of the curve reads while the count of its kind is shrinking.
+var unplaced = PlotMath.segment(0, 0, 0, 0)
+
+// The curve in plot pixels: each point's centre and each stroke between neighbours, worked out
+// once per change of the points.
+function curveShape(points, width, height) {
+    var spots = points.map(function(point) {
+        return { x: Number(point[0]) * width, y: (1 - Number(point[1])) * height }
+    })
+    var strokes = []
+    for (var i = 1; i < spots.length; ++i)
+        strokes.push(PlotMath.segment(spots[i - 1].x, spots[i - 1].y, spots[i].x, spots[i].y))
+    return { points: spots, segments: strokes }
 }

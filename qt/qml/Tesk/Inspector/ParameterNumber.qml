@@ -76,7 +76,9 @@ Item {
         from: control.from
         to: control.to
         stepSize: control.step
-        value: control.value
+        // A hidden slider does not follow the value, so a drag on a wheel or a scrub of the field
+        // moves nothing it does not show.
+        value: control.showSlider ? control.value : control.from
         focusPolicy: Qt.NoFocus
 
         onPressedChanged: pressed ? editor.beginClipTransform() : editor.endClipTransform()

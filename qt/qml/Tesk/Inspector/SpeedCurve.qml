@@ -14,18 +14,14 @@ Item {
     readonly property real plotW: SpeedMath.plotWidth(width)
     readonly property real plotH: SpeedMath.plotHeight(height)
     readonly property real fontScale: Tone.fontScale
-    // Which nodes show their time, worked out once per change of the settings.
-    readonly property var labelled: {
-        var times = nodes.map(function(entry) { return entry.time })
-        return nodes.map(function(entry, index) { return SpeedMath.labelled(index, nodes.length, times, plotW) })
-    }
+    // The nodes in control pixels, worked out once per change of the settings or the size, so a
+    // drag reads prepared numbers.
+    readonly property var placed: SpeedMath.placed(nodes, nodeTimes, plotW, plotH)
 
     objectName: "speedCurveGraph"
     implicitHeight: 210
 
-    onFontScaleChanged: canvas.requestPaint()
-    onWidthChanged: canvas.requestPaint()
-    onHeightChanged: canvas.requestPaint()
+    onFontScaleChanged: backdrop.requestPaint()
 
     function ordinate(speed) {
         return SpeedMath.ordinate(speed, plotH)
@@ -33,15 +29,12 @@ Item {
 
     // The axis and its marks, painted once per size and font scale; the curve is made of items
     // that follow the settings, so a drag moves items and paints nothing.
-    Canvas {
-        id: canvas
+    BandedCanvas {
+        id: backdrop
         anchors.fill: parent
-        renderStrategy: Canvas.Cooperative
 
-        onPaint: {
-            var ctx = getContext("2d")
+        onPainting: ctx => {
             var w = width
-            ctx.reset()
             ctx.fillStyle = "#151c23"
             ctx.fillRect(0, 0, w, height)
             ctx.font = Math.round(10 * control.fontScale) + "px sans-serif"
@@ -81,119 +74,125 @@ Item {
     }
 
     Repeater {
-        model: control.nodes.length
+        model: control.placed.length
 
+        // Each part sits in a group that follows one of the node's prepared heights, so a move
+        // re-evaluates a few positions per node.
         delegate: Item {
             id: node
 
             required property int index
-            readonly property var entry: control.nodes[index] || { time: 0, left: 1, right: 1 }
-            readonly property real centreX: SpeedMath.nodeX(entry.time, control.plotW)
-            readonly property real centreY: (control.ordinate(entry.left) + control.ordinate(entry.right)) / 2
+            readonly property var place: control.placed[index] || SpeedMath.unplaced
 
             objectName: "speedCurveNode-" + index
-            anchors.fill: parent
+            x: place.x
+            height: control.height
 
             // From the previous node's right speed to this node's left speed, then the step to its
             // right speed.
             Rectangle {
-                readonly property var previous: control.nodes[node.index - 1] || node.entry
-                readonly property real x1: SpeedMath.nodeX(previous.time, control.plotW)
-                readonly property real y1: control.ordinate(previous.right)
-                readonly property real dx: node.centreX - x1
-                readonly property real dy: control.ordinate(node.entry.left) - y1
-
                 visible: node.index > 0
-                x: x1
-                y: y1 - 1
-                width: Math.sqrt(dx * dx + dy * dy)
+                x: node.place.stroke.x - node.place.x
+                y: node.place.stroke.y - 1
+                width: node.place.stroke.length
                 height: 2
                 color: "#8ae6c4"
                 transformOrigin: Item.Left
-                rotation: Math.atan2(dy, dx) * 180 / Math.PI
+                rotation: node.place.stroke.angle
                 antialiasing: true
             }
 
             Rectangle {
-                readonly property real upper: Math.min(control.ordinate(node.entry.left), control.ordinate(node.entry.right))
-
                 visible: node.index > 0
-                x: node.centreX - 1
-                y: upper - 1
+                x: -1
+                y: Math.min(node.place.left, node.place.right) - 1
                 width: 2
-                height: Math.abs(control.ordinate(node.entry.left) - control.ordinate(node.entry.right)) + 2
+                height: Math.abs(node.place.left - node.place.right) + 2
                 color: "#8ae6c4"
             }
 
-            Rectangle {
-                x: node.centreX - 4
-                y: node.centreY - 4
-                width: 8
-                height: 8
-                rotation: 45
-                color: Tone.color("#caffeb")
-                border.color: Tone.color("#4d9b88")
+            Item {
+                y: node.place.left
+
+                Rectangle {
+                    x: -15
+                    y: -4
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: "#64c6ff"
+                }
+
+                NodeDrag {
+                    owner: node
+                    objectName: "speedLeftHandle"
+                    part: "left"
+                    x: -18
+                    y: -7
+                    width: 14
+                    height: 14
+                    cursorShape: Qt.SizeVerCursor
+                }
             }
 
-            Rectangle {
-                x: node.centreX - 15
-                y: control.ordinate(node.entry.left) - 4
-                width: 8
-                height: 8
-                radius: 4
-                color: "#64c6ff"
-            }
+            Item {
+                y: node.place.right
 
-            Rectangle {
-                x: node.centreX + 7
-                y: control.ordinate(node.entry.right) - 4
-                width: 8
-                height: 8
-                radius: 4
-                color: "#ffbf72"
-            }
+                Rectangle {
+                    x: 7
+                    y: -4
+                    width: 8
+                    height: 8
+                    radius: 4
+                    color: "#ffbf72"
+                }
 
-            NodeDrag {
-                owner: node
-                objectName: "speedLeftHandle"
-                part: "left"
-                x: node.centreX - 15 - 3
-                y: control.ordinate(node.entry.left) - 7
-                width: 14
-                height: 14
-                cursorShape: Qt.SizeVerCursor
-            }
-
-            NodeDrag {
-                owner: node
-                objectName: "speedRightHandle"
-                part: "right"
-                x: node.centreX + 7 - 3
-                y: control.ordinate(node.entry.right) - 7
-                width: 14
-                height: 14
-                cursorShape: Qt.SizeVerCursor
+                NodeDrag {
+                    owner: node
+                    objectName: "speedRightHandle"
+                    part: "right"
+                    x: 4
+                    y: -7
+                    width: 14
+                    height: 14
+                    cursorShape: Qt.SizeVerCursor
+                }
             }
 
             // Above the handles, so the node takes a press where their areas meet it.
-            NodeDrag {
-                owner: node
-                objectName: "speedCurveNodeDrag"
-                part: "node"
-                x: node.centreX - 6
-                y: node.centreY - 8
-                width: 12
-                height: 16
-                cursorShape: Qt.SizeAllCursor
+            Item {
+                y: node.place.middle
+
+                Rectangle {
+                    x: -4
+                    y: -4
+                    width: 8
+                    height: 8
+                    rotation: 45
+                    color: Tone.color("#caffeb")
+                    border.color: Tone.color("#4d9b88")
+                }
+
+                NodeDrag {
+                    owner: node
+                    objectName: "speedCurveNodeDrag"
+                    part: "node"
+                    x: -6
+                    y: -8
+                    width: 12
+                    height: 16
+                    cursorShape: Qt.SizeAllCursor
+                }
             }
 
             Text {
-                visible: control.labelled[node.index] === true
-                x: node.centreX - 25
+                visible: node.place.labelled
+                x: -25
                 y: control.height - 20
                 width: 50
                 horizontalAlignment: Text.AlignHCenter
-                text: (Number(control.nodeTimes[node.index]) / 1000 || 0).toFixed(2) + "s"
+                text: node.place.time
+                textFormat: Text.PlainText
                 color: Tone.color("#8596a5")
                 font.pixelSize: Tone.px(9)
             }
@@ -204,7 +203,7 @@ Item {
     component NodeDrag: MouseArea {
         id: drag
 
-        // The node's delegate: its index and its settings entry.
+        // The node's delegate: its index.
         property Item owner: null
         property string part: "node"
         property var start: ({ time: 0, left: 1, right: 1 })
@@ -214,7 +213,8 @@ Item {
 
         onPressed: mouse => {
             control.forceActiveFocus()
-            start = { time: Number(owner.entry.time), left: Number(owner.entry.left), right: Number(owner.entry.right) }
+            var entry = control.nodes[owner.index] || { time: 0, left: 1, right: 1 }
+            start = { time: Number(entry.time), left: Number(entry.left), right: Number(entry.right) }
             pressPoint = mapToItem(control, mouse.x, mouse.y)
             editor.beginClipTransform()
         }
