@@ -1,5 +1,6 @@
 #include "media/MediaItemTypes.h"
 
+#include "media/monitor/MatteStrokeGuide.h"
 #include "media/monitor/PreviewCornerMask.h"
 #include "media/monitor/VisualMixer.h"
 #include "media/scrub/ScrubPreview.h"
@@ -22,6 +23,7 @@ void registerMediaItemTypes()
     qmlRegisterType<ScrubPreviewVisual>(module, 1, 0, "ScrubPreviewVisual");
     qmlRegisterType<VisualMixer>(module, 1, 0, "VisualMixer");
     qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
+    qmlRegisterType<MatteStrokeGuide>(module, 1, 0, "MatteStrokeGuide");
     qmlRegisterType<TimelineRowWindow>(module, 1, 0, "TimelineRowWindow");
 }
 

@@ -15,9 +15,11 @@
 #include <QVariantMap>
 #include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(TeskPlugin)
 
@@ -244,41 +246,48 @@ QPoint strokePoint(int i)
     return QPoint(80 + (row % 2 == 0 ? column : 399 - column) * 2, 60 + row * 8);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 // The last 100 moves of a 2,000-point brush stroke and of a 300-move drag of the shape's size
-// handle on the matte editor, against the same moves over a bare mouse area, interleaved.
+// handle on the matte editor, against the same moves over a bare mouse area, interleaved. Each
+// figure is the median over the runs, so that one run slowed by a busy machine does not decide.
 void matteEditorMoves(benchmark::State& state)
 {
     MatteScene matte(false);
     MatteScene bare(true);
-    double stroke = 0;
-    double strokeBare = 0;
-    double handle = 0;
-    double handleBare = 0;
+    std::vector<double> stroke;
+    std::vector<double> strokeBare;
+    std::vector<double> handle;
+    std::vector<double> handleBare;
     // The size handle of a shape of size 50 at the centre lies a quarter of the height right of it.
     const QPoint sizeHandle(480 + 540 / 4, 270);
     const auto handlePoint = [&](int i) { return sizeHandle + QPoint(i % 100, (i / 100) % 2 * 3); };
     for (auto _ : state) {
-        strokeBare += bare.dragMs(strokePoint(0), kStrokeMoves, strokePoint);
-        stroke += matte.dragMs(strokePoint(0), kStrokeMoves, strokePoint);
+        strokeBare.push_back(bare.dragMs(strokePoint(0), kStrokeMoves, strokePoint));
+        stroke.push_back(matte.dragMs(strokePoint(0), kStrokeMoves, strokePoint));
         matte.window()->setProperty("tool", QString());
         bare.window()->setProperty("tool", QString());
         matte.settle();
-        handleBare += bare.dragMs(sizeHandle, kHandleMoves, handlePoint);
-        handle += matte.dragMs(sizeHandle, kHandleMoves, handlePoint);
+        handleBare.push_back(bare.dragMs(sizeHandle, kHandleMoves, handlePoint));
+        handle.push_back(matte.dragMs(sizeHandle, kHandleMoves, handlePoint));
         matte.window()->setProperty("tool", QStringLiteral("brush"));
         matte.settle();
     }
     const double runs = double(state.iterations());
-    state.counters["stroke_move_ms"] = stroke / runs;
-    state.counters["stroke_bare_ms"] = strokeBare / runs;
-    state.counters["stroke_ratio"] = stroke / strokeBare;
-    state.counters["handle_move_ms"] = handle / runs;
-    state.counters["handle_bare_ms"] = handleBare / runs;
-    state.counters["handle_ratio"] = handle / handleBare;
+    state.counters["stroke_move_ms"] = median(stroke);
+    state.counters["stroke_bare_ms"] = median(strokeBare);
+    state.counters["stroke_ratio"] = median(stroke) / median(strokeBare);
+    state.counters["handle_move_ms"] = median(handle);
+    state.counters["handle_bare_ms"] = median(handleBare);
+    state.counters["handle_ratio"] = median(handle) / median(handleBare);
     state.counters["strokes_sent"] = matte.calls(QStringLiteral("appendMatteStroke")) / runs;
     state.counters["patches_sent"] = matte.calls(QStringLiteral("setClipTransform")) / runs;
 }
-BENCHMARK(matteEditorMoves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(matteEditorMoves)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(9);
 
 } // namespace
 

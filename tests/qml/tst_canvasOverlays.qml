@@ -129,6 +129,51 @@ Item {
             compare(strokes[1].args[2][0], strokes[0].args[2][191])
         }
 
+        // The guide shows the stroke being drawn: each kept point joins it, a chunk sent starts
+        // it again from the chunk's last point, the release clears it, and an eraser shows none.
+        function test_strokeGuideFollowsTheStroke() {
+            var matte = make(matteComponent)
+            var area = Find.child(matte, "matteStrokeArea")
+            var guide = Find.child(matte, "matteStrokeGuide")
+            verify(guide.visible)
+            compare(guide.lineWidth, 12 * 300 / 100)
+            mousePress(area, 0, 10)
+            compare(guide.count, 1)
+            mouseMove(area, 1, 10)
+            compare(guide.count, 1)
+            for (var i = 1; i < 192; ++i)
+                mouseMove(area, i * 2, 10)
+            compare(guide.count, 192)
+            mouseMove(area, 386, 10)
+            compare(editor.callsOf("appendMatteStroke").length, 1)
+            compare(guide.count, 2)
+            compare(matte.points.length, 2)
+            mouseRelease(area, 386, 10)
+            compare(guide.count, 0)
+
+            matte.tool = "erase"
+            verify(!guide.visible)
+            matte.tool = "pen"
+            compare(guide.lineWidth, 2)
+        }
+
+        function test_cutoutBoxMoveSendsTheLastPosition() {
+            editor.answer("cutoutBounds", { x: 0.25, y: 0.25, width: 0.5, height: 0.5 })
+            var matte = make(matteComponent, { page: "cutout", tool: "", values: { cutoutApplied: true, cutoutX: 5 } })
+            var box = Find.child(matte, "cutoutObjectMove")
+            mousePress(box, 100, 75)
+            for (var i = 1; i <= 8; ++i)
+                mouseMove(box, 100 + i * 5, 75 + i * 3)
+            mouseRelease(box, 140, 99)
+            var patches = editor.callsOf("setClipTransform")
+            verify(patches.length >= 1 && patches.length <= 8)
+            var last = patches[patches.length - 1].args[0]
+            fuzzyCompare(last.cutoutX, 5 + 40 * 100 / 400, 1e-6)
+            fuzzyCompare(last.cutoutY, 24 * 100 / 300, 1e-6)
+            compare(editor.callsOf("beginClipTransform").length, 1)
+            compare(editor.callsOf("endClipTransform").length, 1)
+        }
+
         function test_smartStrokeIsSentAtRelease() {
             var matte = make(matteComponent, { tool: "smartBrush" })
             var area = Find.child(matte, "matteStrokeArea")

@@ -46,7 +46,8 @@ function thinned(points) {
 // stroke kept after the move. A chunk of 192 points goes out before the next point and the next
 // chunk starts with its last point; a smart stroke is never chunked, since it is sent whole at
 // release. Points closer than 1.5 screen pixels to the last one add nothing, and a stroke of
-// 4000 points is halved before it grows.
+// 4000 points is halved before it grows. A move runs on every pointer event, so the point joins
+// `points` in place; a chunk sent or a halving starts a new list.
 function strokeMove(points, point, tool, width, height) {
     var kept = points
     var chunk = null
@@ -61,8 +62,6 @@ function strokeMove(points, point, tool, width, height) {
     }
     if (kept.length >= thinningPoints)
         kept = thinned(kept)
-    else
-        kept = kept.slice()
     kept.push(point)
     return { chunk: chunk, points: kept, added: true }
 }

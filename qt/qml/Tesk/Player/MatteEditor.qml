@@ -1,5 +1,6 @@
 import QtQuick
 import Tesk
+import Tesk.Media
 import "CanvasOverlays.js" as Overlays
 
 // The mask and cut-out editor over the selected clip's frame: the edited mask shape's outline
@@ -26,10 +27,16 @@ Item {
     property bool drawing: false
     // Part of the current stroke has been sent already.
     property bool streamed: false
-    property var dragPatch: null
-    property var pointPatch: null
+    // The drag of a handle, a pen point or the cut-out box in progress: the area that builds the
+    // edit, and the latest pointer position in the editor. A move only records the pointer; the
+    // edit is built when the throttle sends it, at most once per 16 ms.
+    property var gesture: null
     // The shape's outline, read again only when the shape, its values or the size change.
     property var guidePolygons: []
+    // The points of the pen shape being edited, [x, y] relative to the shape.
+    readonly property var penPoints: page === "mask" && type === "pen" && shape.points ? shape.points : []
+    // The outline canvas has something to draw: it is left out of the frame otherwise.
+    readonly property bool outlined: page === "mask" && type !== "cutout" && (guidePolygons.length > 0 || penPoints.length > 0)
 
     readonly property string target: page === "cutout" ? "cutout" : (shape && shape.id ? String(shape.id) : "")
     readonly property string type: shape && shape.type ? String(shape.type) : ""
@@ -65,7 +72,7 @@ Item {
         send(points, streamed)
         streamed = true
         points = ending ? [] : [points[points.length - 1]]
-        guide.requestPaint()
+        showStroke()
     }
 
     function submit(restart) {
@@ -73,31 +80,62 @@ Item {
             return
         send(points, restart)
         points = []
-        guide.requestPaint()
+        showStroke()
+    }
+
+    // One pointer move of a stroke: the chunk due goes out, and the new point joins the stroke
+    // and the guide, which paints it with the next frame.
+    function strokeTo(x, y) {
+        var step = Overlays.strokeMove(points, Overlays.xy(x, y, width, height, offsetX, offsetY), tool, width, height)
+        if (step.chunk) {
+            send(step.chunk, streamed)
+            streamed = true
+        }
+        if (step.points !== points)
+            points = step.points
+        if (step.chunk) {
+            showStroke()
+        } else if (step.added) {
+            var point = step.points[step.points.length - 1]
+            strokeGuide.append(point[0] + offsetX, point[1] + offsetY)
+        }
+    }
+
+    // Gives the stroke guide the whole stroke again; a move only adds its point.
+    function showStroke() {
+        strokeGuide.clear()
+        for (var i = 0; i < points.length; ++i)
+            strokeGuide.append(points[i][0] + offsetX, points[i][1] + offsetY)
+    }
+
+    // `area` sends the edit for a pointer position with its `sendDrag` (x, y).
+    function beginDrag(area) {
+        gesture = { area: area, x: 0, y: 0, pending: false }
+        editor.beginClipTransform()
+    }
+
+    function moveDrag(x, y) {
+        if (!gesture)
+            return
+        gesture.x = x
+        gesture.y = y
+        gesture.pending = true
+        if (!throttle.running)
+            throttle.start()
     }
 
     function applyPending() {
-        if (dragPatch) {
-            var patch = dragPatch
-            dragPatch = null
-            editor.setClipTransform(patch)
-        }
-        if (pointPatch) {
-            var point = pointPatch
-            pointPatch = null
-            editor.moveMaskPoint(target, point.index, point.x, point.y)
-        }
+        if (!gesture || !gesture.pending)
+            return
+        gesture.pending = false
+        gesture.area.sendDrag(gesture.x, gesture.y)
     }
 
     function flushDrag() {
         throttle.stop()
         applyPending()
+        gesture = null
         editor.endClipTransform()
-    }
-
-    function queue() {
-        if (!throttle.running)
-            throttle.start()
     }
 
     function refreshGuide() {
@@ -118,8 +156,10 @@ Item {
     onVisibleChanged: refreshGuide()
     onTargetChanged: {
         points = []
-        guide.requestPaint()
+        showStroke()
     }
+    onOffsetXChanged: showStroke()
+    onOffsetYChanged: showStroke()
 
     Timer {
         id: throttle
@@ -145,7 +185,9 @@ Item {
 
         objectName: "matteGuide"
         anchors.fill: parent
+        visible: matte.outlined
         renderTarget: Canvas.Image
+        onVisibleChanged: if (visible) requestPaint()
 
         function trace(context, list, closed, sx, sy, dx, dy) {
             if (list.length === 0)
@@ -181,7 +223,7 @@ Item {
                 var polygons = matte.guidePolygons
                 for (var i = 0; i < polygons.length; ++i)
                     trace(context, polygons[i], true, width / w, height / h, 0, 0)
-                var penPoints = matte.type === "pen" && matte.shape.points ? matte.shape.points : []
+                var penPoints = matte.penPoints
                 if (penPoints.length > 0) {
                     trace(context, penPoints, false, width, height, matte.offsetX, matte.offsetY)
                     context.fillStyle = "#87edc4"
@@ -190,12 +232,18 @@ Item {
                                          (penPoints[j][1] + matte.offsetY) * height - 2, 4, 4)
                 }
             }
-            if (matte.points.length > 0 && !Overlays.eraserTool(matte.tool)) {
-                context.strokeStyle = "#a087edc4"
-                context.lineWidth = matte.tool === "pen" ? 2 : matte.brushSize * matte.dimension / 100
-                trace(context, matte.points, false, width, height, matte.offsetX, matte.offsetY)
-            }
         }
+    }
+
+    // The stroke being drawn, above the outline; an eraser shows only its effect on the preview.
+    MatteStrokeGuide {
+        id: strokeGuide
+
+        objectName: "matteStrokeGuide"
+        anchors.fill: parent
+        visible: matte.visible && !Overlays.eraserTool(matte.tool)
+        color: "#a087edc4"
+        lineWidth: matte.tool === "pen" ? 2 : matte.brushSize * matte.dimension / 100
     }
 
     MouseArea {
@@ -215,19 +263,11 @@ Item {
             matte.streamed = false
             editor.beginClipTransform()
             matte.drawing = true
-            guide.requestPaint()
+            matte.showStroke()
         }
         onPositionChanged: mouse => {
-            if (!matte.drawing)
-                return
-            var step = Overlays.strokeMove(matte.points, matte.xy(mouse.x, mouse.y), matte.tool, matte.width, matte.height)
-            if (step.chunk) {
-                matte.send(step.chunk, matte.streamed)
-                matte.streamed = true
-            }
-            matte.points = step.points
-            if (step.added || step.chunk)
-                guide.requestPaint()
+            if (matte.drawing)
+                matte.strokeTo(mouse.x, mouse.y)
         }
         onReleased: {
             if (!matte.drawing)
@@ -244,7 +284,7 @@ Item {
                 editor.endClipTransform()
             matte.drawing = false
             matte.points = []
-            guide.requestPaint()
+            matte.showStroke()
         }
         onClicked: mouse => {
             if (matte.tool !== "pen")
@@ -272,7 +312,7 @@ Item {
     }
 
     Repeater {
-        model: matte.page === "mask" && matte.type === "pen" && matte.shape.points ? matte.shape.points : []
+        model: matte.penPoints
 
         delegate: Rectangle {
             id: penPoint
@@ -296,14 +336,15 @@ Item {
                 anchors.margins: -3
                 cursorShape: Qt.SizeAllCursor
                 preventStealing: true
-                onPressed: editor.beginClipTransform()
+                function sendDrag(x, y) {
+                    var at = matte.xy(x, y)
+                    editor.moveMaskPoint(matte.target, penPoint.index, at[0], at[1])
+                }
+
+                onPressed: matte.beginDrag(pointArea)
                 onPositionChanged: mouse => {
-                    if (!pressed)
-                        return
-                    var p = pointArea.mapToItem(matte, mouse.x, mouse.y)
-                    var at = matte.xy(p.x, p.y)
-                    matte.pointPatch = { index: penPoint.index, x: at[0], y: at[1] }
-                    matte.queue()
+                    if (pressed)
+                        matte.moveDrag(penPoint.x + pointArea.x + mouse.x, penPoint.y + pointArea.y + mouse.y)
                 }
                 onReleased: matte.flushDrag()
                 onCanceled: matte.flushDrag()
@@ -340,19 +381,21 @@ Item {
                 anchors.margins: -4
                 cursorShape: shapeHandle.modelData === "move" ? Qt.SizeAllCursor : Qt.CrossCursor
                 preventStealing: true
+
+                function sendDrag(x, y) {
+                    editor.setClipTransform(Overlays.shapePatch(shapeHandle.modelData, matte.prefix, start, x, y,
+                                                                matte.width, matte.height))
+                }
+
                 onPressed: mouse => {
                     var p = handleArea.mapToItem(matte, mouse.x, mouse.y)
                     start = { pointerX: p.x, pointerY: p.y, centerX: matte.center.x, centerY: matte.center.y,
                               size: matte.size, angle: matte.angle }
-                    editor.beginClipTransform()
+                    matte.beginDrag(handleArea)
                 }
                 onPositionChanged: mouse => {
-                    if (!pressed)
-                        return
-                    var p = handleArea.mapToItem(matte, mouse.x, mouse.y)
-                    matte.dragPatch = Overlays.shapePatch(shapeHandle.modelData, matte.prefix, start, p.x, p.y, matte.width,
-                                                          matte.height)
-                    matte.queue()
+                    if (pressed)
+                        matte.moveDrag(shapeHandle.x + handleArea.x + mouse.x, shapeHandle.y + handleArea.y + mouse.y)
                 }
                 onReleased: matte.flushDrag()
                 onCanceled: matte.flushDrag()
@@ -401,19 +444,21 @@ Item {
             anchors.fill: parent
             cursorShape: Qt.SizeAllCursor
             preventStealing: true
+
+            function sendDrag(x, y) {
+                editor.setClipTransform(Overlays.cutoutMovePatch(startX, startY, x - pressPoint.x, y - pressPoint.y,
+                                                                 matte.width, matte.height))
+            }
+
             onPressed: mouse => {
                 pressPoint = cutoutMove.mapToItem(matte, mouse.x, mouse.y)
                 startX = Overlays.number(matte.values.cutoutX, 0)
                 startY = Overlays.number(matte.values.cutoutY, 0)
-                editor.beginClipTransform()
+                matte.beginDrag(cutoutMove)
             }
             onPositionChanged: mouse => {
-                if (!pressed)
-                    return
-                var p = cutoutMove.mapToItem(matte, mouse.x, mouse.y)
-                matte.dragPatch = Overlays.cutoutMovePatch(startX, startY, p.x - pressPoint.x, p.y - pressPoint.y,
-                                                           matte.width, matte.height)
-                matte.queue()
+                if (pressed)
+                    matte.moveDrag(cutoutBox.x + cutoutMove.x + mouse.x, cutoutBox.y + cutoutMove.y + mouse.y)
             }
             onReleased: matte.flushDrag()
             onCanceled: matte.flushDrag()
@@ -451,21 +496,24 @@ Item {
                                  : scaleHandle.direction[1] === 0 ? Qt.SizeHorCursor
                                  : scaleHandle.direction[0] === scaleHandle.direction[1] ? Qt.SizeFDiagCursor
                                  : Qt.SizeBDiagCursor
+
+                    function sendDrag(x, y) {
+                        editor.setClipTransform(Overlays.cutoutScalePatch(scaleHandle.index, startX, startY,
+                                                                          x - pressPoint.x, y - pressPoint.y,
+                                                                          cutoutBox.boundsWidth, cutoutBox.boundsHeight,
+                                                                          matte.values.cutoutUniform === true))
+                    }
+
                     onPressed: mouse => {
                         pressPoint = scaleArea.mapToItem(matte, mouse.x, mouse.y)
                         startX = cutoutBox.scaleX
                         startY = cutoutBox.scaleY
-                        editor.beginClipTransform()
+                        matte.beginDrag(scaleArea)
                     }
                     onPositionChanged: mouse => {
-                        if (!pressed)
-                            return
-                        var p = scaleArea.mapToItem(matte, mouse.x, mouse.y)
-                        matte.dragPatch = Overlays.cutoutScalePatch(scaleHandle.index, startX, startY, p.x - pressPoint.x,
-                                                                    p.y - pressPoint.y, cutoutBox.boundsWidth,
-                                                                    cutoutBox.boundsHeight,
-                                                                    matte.values.cutoutUniform === true)
-                        matte.queue()
+                        if (pressed)
+                            matte.moveDrag(cutoutBox.x + scaleHandle.x + scaleArea.x + mouse.x,
+                                           cutoutBox.y + scaleHandle.y + scaleArea.y + mouse.y)
                     }
                     onReleased: matte.flushDrag()
                     onCanceled: matte.flushDrag()
