@@ -27,8 +27,9 @@ int counter(const ScrubPreview& preview, const char* key)
     return preview.diagnostics().value(QString::fromLatin1(key)).toInt();
 }
 
-// Waits until the frame on show covers the time, i.e. the scrub is answered exactly.
-bool showsFrameCovering(const ScrubPreview& preview, const QString& path, qint64 timeMs, int timeoutMs = 15000)
+// Waits until the frame on show covers the time, i.e. the scrub is answered exactly. The limit
+// is only an upper bound: a fresh decoder on a busy machine may take many seconds.
+bool showsFrameCovering(const ScrubPreview& preview, const QString& path, qint64 timeMs, int timeoutMs = 60000)
 {
     return QTest::qWaitFor(
         [&] {
@@ -299,10 +300,12 @@ TEST(ScrubPreview, ASeekOvertakenByANewerRequestIsAbandonedAndCounted)
     ASSERT_TRUE(showsFrameCovering(preview, path, 0));
     settle(preview);
     // Far into the only group of pictures: the decoder works through every frame before it.
+    // The newer request comes once that seek runs, not after a guess at when it starts.
+    const int seeks = preview.seekRequests();
     preview.request(path, 3900, 30.0, false, 1.0);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.seekRequests() > seeks; }, 60000));
     preview.request(path, 2500, 30.0, false, 1.0);
-    ASSERT_TRUE(showsFrameCovering(preview, path, 2500, 30000));
+    ASSERT_TRUE(showsFrameCovering(preview, path, 2500));
     EXPECT_GE(counter(preview, "supersededSeeks"), 1);
 }
 
