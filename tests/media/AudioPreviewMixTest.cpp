@@ -88,6 +88,33 @@ TEST_F(AudioPreviewMix, CurrentAndKeptMixesAreReusedWithoutFfmpeg)
     EXPECT_EQ(ffmpeg.runs(), 2);
 }
 
+// The render's own end reaches the preview after its mix was announced; a change made at the
+// announcement keeps that mix, and the late end must not delete it.
+TEST_F(AudioPreviewMix, AMixChangedAwayFromAtItsAnnouncementIsKept)
+{
+    CountingFfmpeg ffmpeg;
+    const Project first = levelProject(0.25, 300);
+    const Project second = levelProject(0.5, 300);
+    QString firstMix;
+    const auto away = QObject::connect(&preview, &AudioPreview::prepared, [&] {
+        if (!firstMix.isEmpty())
+            return;
+        firstMix = preview.mixFile();
+        preview.prepare(second);
+    });
+    preview.prepare(first);
+    ASSERT_TRUE(spy.waitPrepared(2)) << spy.failures.join(' ').toStdString();
+    QObject::disconnect(away);
+    ASSERT_FALSE(firstMix.isEmpty());
+    // Renders run one at a time and report in order: the first one's end came before the second
+    // mix was announced.
+    EXPECT_TRUE(QFileInfo::exists(firstMix));
+    preview.prepare(first);
+    EXPECT_EQ(spy.prepared, 3);
+    EXPECT_EQ(preview.mixFile(), firstMix);
+    EXPECT_EQ(ffmpeg.runs(), 2);
+}
+
 TEST_F(AudioPreviewMix, AtMostFourMixesAreKept)
 {
     QStringList mixes;
