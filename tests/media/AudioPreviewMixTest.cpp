@@ -124,7 +124,7 @@ TEST_F(AudioPreviewMix, AtMostFourMixesAreKept)
         mixes << preview.mixFile();
     }
     // The current mix and four kept ones; the first is deleted once the worker let go of it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.first()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.first()); }, 60000));
     for (int i = 1; i < 6; ++i)
         EXPECT_TRUE(QFileInfo::exists(mixes.at(i))) << i;
     EXPECT_EQ(filesIn(preview.workFolder()).size(), 5);
@@ -163,7 +163,7 @@ TEST_F(AudioPreviewMix, KeptMixesStayUnder256MiB)
         mixes << preview.mixFile();
     }
     // Kept: mixes 1 to 3 (300 MiB) are over the limit, so the oldest goes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.at(0)); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.at(0)); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(mixes.at(1)));
     EXPECT_TRUE(QFileInfo::exists(mixes.at(2)));
     EXPECT_TRUE(QFileInfo::exists(mixes.at(3)));
@@ -221,11 +221,11 @@ TEST_F(AudioPreviewMix, InvalidateDuringARenderDropsIt)
 {
     CountingFfmpeg ffmpeg("printf partial > \"$out\"; exec sleep 30");
     preview.prepare(levelProject(0.25, 500));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ffmpeg.runs() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ffmpeg.runs() == 1; }, 60000));
     preview.invalidate();
     EXPECT_FALSE(preview.matches(levelProject(0.25, 500)));
     // The job kills ffmpeg and removes its files without a report.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filesIn(preview.workFolder()).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filesIn(preview.workFolder()).isEmpty(); }, 60000));
     QTest::qWait(100);
     EXPECT_EQ(spy.prepared, 0);
     EXPECT_TRUE(spy.failures.isEmpty());

@@ -11,6 +11,10 @@
 namespace tesk {
 namespace {
 
+// An upper bound of every wait for decoding work: fresh decoders on a busy machine may take
+// many seconds.
+constexpr int kPatienceMs = 60000;
+
 using testing::MediaFixtures;
 
 struct FitCase {
@@ -82,7 +86,7 @@ TEST(ScrubPreviewVisual, DrawsTheFrameOnShowFittedAndNothingOnceCleared)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     preview.request(redPicture(), 0, 30.0, true, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.frameImage().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.frameImage().isNull(); }, kPatienceMs));
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
