@@ -25,14 +25,17 @@ bool PaintRequests::accept(qint64 request, bool capture, qint64 time, qint64 hig
 void PaintRequests::frameStarted()
 {
     if (m_dueCapture)
-        m_inFlight = std::exchange(m_dueCapture, std::nullopt);
+        m_inFlight.push_back(std::exchange(m_dueCapture, std::nullopt));
     else
-        m_inFlight = std::exchange(m_dueLive, std::nullopt);
+        m_inFlight.push_back(std::exchange(m_dueLive, std::nullopt));
 }
 
 void PaintRequests::frameRefused()
 {
-    const std::optional<PaintDelivery> delivery = std::exchange(m_inFlight, std::nullopt);
+    if (m_inFlight.empty())
+        return;
+    const std::optional<PaintDelivery> delivery = m_inFlight.back();
+    m_inFlight.pop_back();
     if (!delivery)
         return;
     std::optional<PaintDelivery>& due = delivery->capture ? m_dueCapture : m_dueLive;
@@ -42,7 +45,10 @@ void PaintRequests::frameRefused()
 
 std::optional<PaintDelivery> PaintRequests::frameFinished(bool gotPicture)
 {
-    std::optional<PaintDelivery> delivery = std::exchange(m_inFlight, std::nullopt);
+    if (m_inFlight.empty())
+        return std::nullopt;
+    std::optional<PaintDelivery> delivery = m_inFlight.front();
+    m_inFlight.pop_front();
     if (delivery && !gotPicture)
         liveDropped(*delivery);
     return delivery;

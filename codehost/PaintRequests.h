@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <deque>
 #include <optional>
 
 namespace tesk::codehost {
@@ -27,12 +28,14 @@ public:
     // Whether the next frame must bring a picture.
     bool wantsPicture() const { return m_dueCapture || m_dueLive; }
     // A frame that brings a picture was asked for: it is for the due capture, else the due
-    // live paint.
+    // live paint. The browser may take a second such frame while the first is still in flight;
+    // their pictures come in the order the frames were asked for.
     void frameStarted();
-    // The browser did not take that frame after all: its picture is due again.
+    // The browser did not take the frame last asked for after all: its picture is due again.
     void frameRefused();
-    // That frame's picture came, or (`gotPicture` false) it brought none: answers whom it was
-    // for. A live paint without a picture is asked for again with the next frame.
+    // The picture of the oldest frame in flight came, or (`gotPicture` false) it brought none:
+    // answers whom it was for. A live paint without a picture is asked for again with the next
+    // frame.
     std::optional<PaintDelivery> frameFinished(bool gotPicture);
     // A live picture that could not reach the frame block: the next frame brings it again,
     // unless a newer paint is due by then.
@@ -43,7 +46,8 @@ private:
     qint64 m_capturedRequest = -1;
     std::optional<PaintDelivery> m_dueCapture;
     std::optional<PaintDelivery> m_dueLive;
-    std::optional<PaintDelivery> m_inFlight;
+    // Oldest first, one entry per frame asked for with a picture.
+    std::deque<std::optional<PaintDelivery>> m_inFlight;
 };
 
 } // namespace tesk::codehost

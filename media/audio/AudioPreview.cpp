@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace tesk {
 
 namespace {
@@ -201,7 +203,9 @@ void AudioPreview::mixPlayable(const QString& path, quint64 generation, qint64 d
 void AudioPreview::fullRenderDone(const QString& path, quint64 generation, const MixRenderResult& result)
 {
     if (generation != m_renderGeneration) {
-        QFile::remove(path);
+        // Its mix may have been announced and kept before this late word of its end came.
+        if (!holdsMix(path))
+            QFile::remove(path);
         return;
     }
     m_rendering = false;
@@ -256,6 +260,13 @@ void AudioPreview::invalidate()
     m_dataOffset = 0;
     m_dataSize = 0;
     m_coverage.reset();
+}
+
+bool AudioPreview::holdsMix(const QString& path) const
+{
+    return path == m_mixPath
+        || std::any_of(
+            m_recentMixes.cbegin(), m_recentMixes.cend(), [&path](const CachedMix& mix) { return mix.path == path; });
 }
 
 QStringList AudioPreview::retainCurrentMix()

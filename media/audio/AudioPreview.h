@@ -88,6 +88,8 @@ private:
     void renderLive();
     void switchLiveMix(const Project& project, const QString& path, qint64 dataOffset, qint64 dataSize);
     QStringList retainCurrentMix();
+    // The current mix or one kept for reuse lives in that file.
+    bool holdsMix(const QString& path) const;
     void cancelLive();
     void fullRenderDone(const QString& path, quint64 generation, const MixRenderResult& result);
     void mixPlayable(const QString& path, quint64 generation, qint64 dataOffset, qint64 dataSize);

@@ -72,6 +72,30 @@ TEST(PaintRequests, AFrameWithoutPictureAsksAgainForALivePaintButNotForACapture)
     EXPECT_EQ(deliveries(paints), (std::vector<PaintDelivery>{{true, 4, 70}})) << "a refused frame asks again";
 }
 
+// A busy browser takes a second frame while the first is in flight; each picture goes to the
+// paint its own frame was asked for.
+TEST(PaintRequests, FramesInFlightTogetherDeliverTheirOwnPaintsInOrder)
+{
+    PaintRequests paints;
+    paints.accept(8, true, 80, 8);
+    paints.frameStarted();
+    paints.accept(8, false, 82, 8);
+    ASSERT_TRUE(paints.wantsPicture());
+    paints.frameStarted();
+    EXPECT_EQ(paints.frameFinished(true), (PaintDelivery{true, 8, 80})) << "the capture is not lost";
+    EXPECT_EQ(paints.frameFinished(true), (PaintDelivery{false, 8, 82}));
+    EXPECT_FALSE(paints.frameFinished(true)) << "no frame in flight";
+
+    // The browser refuses the second frame: only that one is due again.
+    paints.accept(9, false, 90, 9);
+    paints.frameStarted();
+    paints.accept(10, false, 100, 10);
+    paints.frameStarted();
+    paints.frameRefused();
+    EXPECT_EQ(paints.frameFinished(true), (PaintDelivery{false, 9, 90}));
+    EXPECT_EQ(deliveries(paints), (std::vector<PaintDelivery>{{false, 10, 100}}));
+}
+
 TEST(PaintRequests, ALivePictureTheBlockDidNotTakeIsDueAgainUnlessANewerPaintIs)
 {
     PaintRequests paints;

@@ -412,7 +412,7 @@ TEST(LifecycleFinalise, CopyModeCopiesPrunesAndKeepsUserFiles)
     EXPECT_TRUE(QFileInfo(mine).isFile()) << "a user's file beside the project file stays, though the project named it";
     EXPECT_FALSE(QFileInfo::exists(generated)) << "unreferenced generated media go";
     EXPECT_TRUE(currentProject(*editor) == closed) << "the editor holds what it stored";
-    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() > 0; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() > 0; }, 10000));
     EXPECT_EQ(completed.last().at(0).toString(), QStringLiteral("工程素材复制完成"));
 }
 

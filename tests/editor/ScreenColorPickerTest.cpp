@@ -100,6 +100,7 @@ public:
         : m_color(color)
     {
     }
+    QColor colour() const { return m_color; }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(QRect(QPoint(), size()), m_color); }
@@ -146,8 +147,13 @@ protected:
         backdrop.setGeometry(screen->geometry());
         backdrop.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-        // The server draws the backdrop before the grab sees it.
-        QTest::qWait(200);
+        // The server draws the backdrop some time after the window is exposed: the picks below
+        // start once a grab of the screen's first and last pixels shows it.
+        const QRect area = screen->geometry();
+        const auto shows = [&](int x, int y) {
+            return screen->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0) == backdrop.colour();
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shows(0, 0) && shows(area.width() - 1, area.height() - 1); }, 60000));
     }
     void TearDown() override { backdrop.close(); }
 

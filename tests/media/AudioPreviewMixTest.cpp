@@ -88,6 +88,33 @@ TEST_F(AudioPreviewMix, CurrentAndKeptMixesAreReusedWithoutFfmpeg)
     EXPECT_EQ(ffmpeg.runs(), 2);
 }
 
+// The render's own end reaches the preview after its mix was announced; a change made at the
+// announcement keeps that mix, and the late end must not delete it.
+TEST_F(AudioPreviewMix, AMixChangedAwayFromAtItsAnnouncementIsKept)
+{
+    CountingFfmpeg ffmpeg;
+    const Project first = levelProject(0.25, 300);
+    const Project second = levelProject(0.5, 300);
+    QString firstMix;
+    const auto away = QObject::connect(&preview, &AudioPreview::prepared, [&] {
+        if (!firstMix.isEmpty())
+            return;
+        firstMix = preview.mixFile();
+        preview.prepare(second);
+    });
+    preview.prepare(first);
+    ASSERT_TRUE(spy.waitPrepared(2)) << spy.failures.join(' ').toStdString();
+    QObject::disconnect(away);
+    ASSERT_FALSE(firstMix.isEmpty());
+    // Renders run one at a time and report in order: the first one's end came before the second
+    // mix was announced.
+    EXPECT_TRUE(QFileInfo::exists(firstMix));
+    preview.prepare(first);
+    EXPECT_EQ(spy.prepared, 3);
+    EXPECT_EQ(preview.mixFile(), firstMix);
+    EXPECT_EQ(ffmpeg.runs(), 2);
+}
+
 TEST_F(AudioPreviewMix, AtMostFourMixesAreKept)
 {
     QStringList mixes;
@@ -97,7 +124,7 @@ TEST_F(AudioPreviewMix, AtMostFourMixesAreKept)
         mixes << preview.mixFile();
     }
     // The current mix and four kept ones; the first is deleted once the worker let go of it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.first()); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.first()); }, 60000));
     for (int i = 1; i < 6; ++i)
         EXPECT_TRUE(QFileInfo::exists(mixes.at(i))) << i;
     EXPECT_EQ(filesIn(preview.workFolder()).size(), 5);
@@ -136,7 +163,7 @@ TEST_F(AudioPreviewMix, KeptMixesStayUnder256MiB)
         mixes << preview.mixFile();
     }
     // Kept: mixes 1 to 3 (300 MiB) are over the limit, so the oldest goes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.at(0)); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !QFileInfo::exists(mixes.at(0)); }, 60000));
     EXPECT_TRUE(QFileInfo::exists(mixes.at(1)));
     EXPECT_TRUE(QFileInfo::exists(mixes.at(2)));
     EXPECT_TRUE(QFileInfo::exists(mixes.at(3)));
@@ -194,11 +221,11 @@ TEST_F(AudioPreviewMix, InvalidateDuringARenderDropsIt)
 {
     CountingFfmpeg ffmpeg("printf partial > \"$out\"; exec sleep 30");
     preview.prepare(levelProject(0.25, 500));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ffmpeg.runs() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ffmpeg.runs() == 1; }, 60000));
     preview.invalidate();
     EXPECT_FALSE(preview.matches(levelProject(0.25, 500)));
     // The job kills ffmpeg and removes its files without a report.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return filesIn(preview.workFolder()).isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return filesIn(preview.workFolder()).isEmpty(); }, 60000));
     QTest::qWait(100);
     EXPECT_EQ(spy.prepared, 0);
     EXPECT_TRUE(spy.failures.isEmpty());

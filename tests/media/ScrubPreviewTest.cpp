@@ -21,6 +21,9 @@ namespace {
 using testing::MediaFixtures;
 
 constexpr qint64 kFrameMs = 34;
+// An upper bound of every wait for decoding work: a fresh decoder on a busy machine may take
+// many seconds.
+constexpr int kPatienceMs = 60000;
 
 int counter(const ScrubPreview& preview, const char* key)
 {
@@ -28,14 +31,14 @@ int counter(const ScrubPreview& preview, const char* key)
 }
 
 // Waits until the frame on show covers the time, i.e. the scrub is answered exactly.
-bool showsFrameCovering(const ScrubPreview& preview, const QString& path, qint64 timeMs, int timeoutMs = 15000)
+bool showsFrameCovering(const ScrubPreview& preview, const QString& path, qint64 timeMs)
 {
     return QTest::qWaitFor(
         [&] {
             return preview.frameSource() == path && preview.framePosition() >= 0 && preview.framePosition() <= timeMs
                 && timeMs < preview.framePosition() + kFrameMs;
         },
-        timeoutMs);
+        kPatienceMs);
 }
 
 // Waits until the worker has stopped converting frames (its play-ahead is done).
@@ -112,7 +115,7 @@ TEST(ScrubPreview, AStillImageIsPublishedOnceForAllTimes)
     ASSERT_FALSE(path.isEmpty());
     ScrubPreview preview;
     preview.request(path, 5000, 30.0, true, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == path; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == path; }, kPatienceMs));
     EXPECT_EQ(preview.framePosition(), 0);
     EXPECT_EQ(preview.frameSize(), QSize(640, 360));
     QTest::qWait(200);
@@ -202,7 +205,7 @@ TEST_P(ScrubPreviewRepeat, RepeatsChangeNothing)
     const QString path = row.still ? MediaFixtures::png() : MediaFixtures::greyRamp();
     ScrubPreview preview;
     preview.request(path, 10, 30.0, row.still, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == path; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == path; }, kPatienceMs));
     ASSERT_TRUE(showsFrameCovering(preview, path, 10) || row.still);
     preview.request(path, row.firstMs, 30.0, row.still, row.firstRate);
     const int hits = preview.cacheHits();
@@ -299,10 +302,12 @@ TEST(ScrubPreview, ASeekOvertakenByANewerRequestIsAbandonedAndCounted)
     ASSERT_TRUE(showsFrameCovering(preview, path, 0));
     settle(preview);
     // Far into the only group of pictures: the decoder works through every frame before it.
+    // The newer request comes once that seek runs, not after a guess at when it starts.
+    const int seeks = preview.seekRequests();
     preview.request(path, 3900, 30.0, false, 1.0);
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.seekRequests() > seeks; }, kPatienceMs));
     preview.request(path, 2500, 30.0, false, 1.0);
-    ASSERT_TRUE(showsFrameCovering(preview, path, 2500, 30000));
+    ASSERT_TRUE(showsFrameCovering(preview, path, 2500));
     EXPECT_GE(counter(preview, "supersededSeeks"), 1);
 }
 
@@ -331,7 +336,7 @@ TEST_P(ScrubPreviewFailure, IsReportedForTheCurrentRequest)
     ScrubPreview preview;
     QSignalSpy failures(&preview, &ScrubPreview::failed);
     preview.request(path, 100, 30.0, false, 1.0);
-    ASSERT_TRUE(failures.wait(15000));
+    ASSERT_TRUE(failures.wait(kPatienceMs));
     EXPECT_EQ(failures.at(0).at(0).toString(), path);
     const QString message = failures.at(0).at(1).toString();
     EXPECT_FALSE(message.isEmpty());
@@ -359,7 +364,7 @@ TEST(ScrubPreview, AFailureOfAnOlderRequestIsNotReported)
     // Let the worker meet the broken file without this thread taking its notice.
     QElapsedTimer waited;
     waited.start();
-    while (preview.decoderLoads() == 0 && waited.elapsed() < 10000)
+    while (preview.decoderLoads() == 0 && waited.elapsed() < kPatienceMs)
         QThread::msleep(1);
     ASSERT_EQ(preview.decoderLoads(), 1);
     QThread::msleep(100);
@@ -390,7 +395,7 @@ TEST(ScrubPreview, APresentedFrameIsShownAndAReplacedOneIsDropped)
     const QString live = QStringLiteral("/live/source.mp4");
     ScrubPreview preview;
     preview.presentFrame(live, videoFrameFromImage(red, 480000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == live; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.frameSource() == live; }, kPatienceMs));
     EXPECT_EQ(preview.framePosition(), 480);
     EXPECT_EQ(preview.frameImage().pixel(4, 4), QColor(Qt::red).rgb());
     EXPECT_EQ(counter(preview, "convertedFrames"), 1);
@@ -448,7 +453,7 @@ TEST(ScrubPreview, CacheBudgetHasAFloor)
     preview.setCacheBudgetKiB(10);
     // A 640×360 picture (900 KiB) still fits a floor of 1024 KiB.
     preview.request(MediaFixtures::png(), 0, 30.0, true, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.frameImage().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.frameImage().isNull(); }, kPatienceMs));
     EXPECT_EQ(preview.cacheKiB(), 900);
 }
 

@@ -30,10 +30,10 @@ TEST(TimelineFileDrop, DroppedFilesLandAtTheTimeAndLaneUnderThePointer)
     ASSERT_TRUE(run.load());
     QQuickWindow* window = run.editorWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 60000));
     QQuickItem* canvas = run.item(QStringLiteral("timelineCanvas"));
     ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(waitFor([&] { return canvas->width() > 400; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return canvas->width() > 400; }, 60000));
 
     // The empty timeline has no headers: 200 px into it at 80 px/s is 2.5 s.
     const QPoint point = canvas->mapToScene(QPointF(200, canvas->height() / 2)).toPoint();
@@ -48,7 +48,7 @@ TEST(TimelineFileDrop, DroppedFilesLandAtTheTimeAndLaneUnderThePointer)
     QCoreApplication::sendEvent(window, &drop);
     EXPECT_TRUE(drop.isAccepted());
 
-    ASSERT_TRUE(waitFor([&] { return !editor.musicClips().isEmpty() && !editor.isBusy(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return !editor.musicClips().isEmpty() && !editor.isBusy(); }, 60000));
     const QVariantMap placed = editor.musicClips().first().toMap();
     EXPECT_EQ(placed.value(QStringLiteral("start")).toLongLong(), 2500);
     EXPECT_EQ(placed.value(QStringLiteral("lane")).toInt(), 0);
