@@ -387,7 +387,7 @@ TEST(BeautyPresets, CardsAreAddedAppliedAndRemovedInOrder)
     ASSERT_TRUE(editor->manageBeautyPreset(QStringLiteral("  晚会  ") + QString(130, QLatin1Char('x')), "add"));
     EXPECT_EQ(editor->beautyPresets().last(), (QStringLiteral("晚会  ") + QString(130, QLatin1Char('x'))).left(120));
     EXPECT_FALSE(editor->manageBeautyPreset(QStringLiteral("美颜预设 1"), QStringLiteral("add"))) << "a taken name";
-    EXPECT_EQ(changed.count(), 5);
+    EXPECT_EQ(changed.count(), 6);
     EXPECT_TRUE(editor->bodyPresets().isEmpty());
 
     // Applied to the other face, the card replaces its face part only.
