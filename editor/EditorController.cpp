@@ -58,6 +58,7 @@ EditorController::EditorController(
 
     setupSeparation();
     setupMonitor();
+    setupVisualProcessing();
 
     // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {
@@ -92,6 +93,9 @@ EditorController::EditorController(
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
+    // Canvas clicks test small still pictures, read on worker threads as the stills enter the project.
+    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_project); });
+    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_project); });
     connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
     connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
@@ -229,6 +233,7 @@ EditorController::~EditorController()
     stopWorkerProcess(m_people.portraitWorker.data());
     stopWorkerProcess(m_people.peopleWorker.data());
     cancelClipOperations();
+    m_matteJobs.stopAll();
 
     disconnect(&m_recorder, nullptr, this, nullptr);
     m_recorder.stop();

@@ -58,14 +58,10 @@ QList<Seam> listSeams(const Project& project)
     }
     QHash<QString, qsizetype> byId;
     byId.reserve(project.clips.size());
-    std::vector<qint64> starts(size_t(project.clips.size()), 0);
-    qint64 running = 0;
     for (qsizetype i = 0; i < project.clips.size(); ++i) {
-        const Clip& clip = project.clips.at(i);
-        byId.insert(clip.id, i);
-        starts[size_t(i)] = project.positioned ? clip.startMs : running;
-        running = addTime(running, clip.length());
+        byId.insert(project.clips.at(i).id, i);
     }
+    const QList<qint64> starts = clipStarts(project);
 
     for (qsizetype t = 0; t < project.clips.size(); ++t) {
         const Clip& target = project.clips.at(t);
@@ -79,12 +75,11 @@ QList<Seam> listSeams(const Project& project)
         }
         const qsizetype l = found.value();
         const Clip& left = project.clips.at(l);
-        const qint64 time = starts[size_t(t)];
-        if (left.lane != target.lane || addTime(starts[size_t(l)], left.length()) != time) {
+        const qint64 time = starts.at(t);
+        if (left.lane != target.lane || addTime(starts.at(l), left.length()) != time) {
             continue;
         }
-        const qint64 shorter = std::min(left.length(), target.length());
-        const qint64 maximum = shorter > kLongestSeamMs / 2 ? kLongestSeamMs : 2 * shorter;
+        const qint64 maximum = seamMaximum(left.length(), target.length());
         if (maximum <= 0) {
             continue;
         }
@@ -163,6 +158,24 @@ QJsonArray Project::seamTransitions() const
         entries.append(seam.entry);
     }
     return entries;
+}
+
+QList<qint64> clipStarts(const Project& project)
+{
+    QList<qint64> starts;
+    starts.reserve(project.clips.size());
+    qint64 running = 0;
+    for (const Clip& clip : project.clips) {
+        starts.append(project.positioned ? clip.startMs : running);
+        running = addTime(running, clip.length());
+    }
+    return starts;
+}
+
+qint64 seamMaximum(qint64 leftLength, qint64 targetLength)
+{
+    const qint64 shorter = std::min(leftLength, targetLength);
+    return shorter > kLongestSeamMs / 2 ? kLongestSeamMs : 2 * shorter;
 }
 
 bool hasSourceHandle(const Project& project, const Clip& clip, qint64 amount, bool atHead)

@@ -7,6 +7,13 @@
 
 namespace tesk {
 
+// Project::startOf of every clip, in list order, in one walk.
+QList<qint64> clipStarts(const Project& project);
+
+// The longest transition a seam between clips of these two lengths allows:
+// twice the shorter length, at most 60 s; 0 or less means no seam.
+qint64 seamMaximum(qint64 leftLength, qint64 targetLength);
+
 // Whether the clip's media reaches `amount` ms beyond the clip: before inMs
 // (at head) or after outMs (at tail). Reversed, retimed, code-animation and
 // compound clips never do.

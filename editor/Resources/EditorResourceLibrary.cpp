@@ -1,3 +1,4 @@
+#include "app/UiLanguage.h"
 #include "editor/EditorController.h"
 #include "editor/Import/ResourceMediaProber.h"
 
@@ -5,10 +6,16 @@
 
 namespace tesk {
 
-// Hooks the resource client into the controller. For now only the three handlers that resume
-// an opening batch waiting for the catalogue or for a download of a missing resource.
+// Hooks the resource client into the controller: the seam transitions re-read after every change
+// and, for their localised names, after a change of language; the three handlers that resume an
+// opening batch waiting for the catalogue or for a download of a missing resource.
 void EditorController::setupResources()
 {
+    connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
+    if (UiLanguage* language = UiLanguage::instance()) {
+        connect(language, &UiLanguage::languageChanged, this, &EditorController::seamTransitionsChanged);
+        connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);
+    }
     m_resources.setMediaProber(ResourceMediaProber::maker());
     connect(&m_resources, &ResourceClient::changed, this, [this] {
         if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.syncing())

@@ -1,0 +1,59 @@
+#include "editor/EditorController.h"
+#include "editor/Resources/LibraryDropPlan.h"
+#include "editor/Resources/TextPresets.h"
+#include "model/settings/GraphicStyle.h"
+
+namespace tesk {
+
+QVariantMap EditorController::libraryDropPlan(const QVariantMap& request) const
+{
+    LibraryDropContext context;
+    context.editing = m_editing;
+    context.busy = m_busy;
+    context.recording = m_recording;
+    context.playhead = playhead();
+    context.clipBusy = [this](const QString& id) { return clipBusy(id); };
+    return planLibraryDrop(m_project, request, context);
+}
+
+void EditorController::endLibraryPreview()
+{
+    ++m_resourceState.libraryPreviewGeneration;
+    if (!m_libraryPreviewActive)
+        return;
+    m_libraryPreviewActive = false;
+    m_libraryPreviewProject = Project();
+    m_preview.previewCacheValid = false;
+    m_text.lastVisibleTextIds = visibleTextIds();
+    emit textVisibilityChanged();
+    emit previewChanged();
+    emit textPreviewChanged();
+    emit presentationChanged();
+}
+
+QVariantList EditorController::localTextPresets() const
+{
+    return textPresetList();
+}
+
+void EditorController::saveTextPreset(const QString& name)
+{
+    if (m_selected.lists.texts.size() != 1)
+        return;
+    const QString& id = m_selected.lists.texts.constFirst();
+    const auto clip = std::find_if(
+        m_project.texts.cbegin(), m_project.texts.cend(), [&](const TextClip& text) { return text.id == id; });
+    if (clip == m_project.texts.cend() || isGraphic(*clip))
+        return;
+    if (!appendTextPreset(name, textPresetProperties(*clip, playhead(), m_project.canvasWidth, m_project.canvasHeight)))
+        return;
+    emit textCatalogFavoritesChanged();
+}
+
+void EditorController::deleteTextPreset(const QString& id)
+{
+    removeTextPreset(id);
+    emit textCatalogFavoritesChanged();
+}
+
+} // namespace tesk
