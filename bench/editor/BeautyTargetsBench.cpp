@@ -5,6 +5,7 @@
 #include "../../tests/render/BeautyFixtures.h"
 #include "editor/People/BeautyEditing.h"
 #include "render/BeautyEffects.h"
+#include "tests/support/TestProject.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,51 +23,37 @@ constexpr qint64 kLengthMs = 600000;
 constexpr qint64 kStepMs = kLengthMs / kPositions;
 constexpr int kTrackingFps = 12;
 
+// One record per position, each on a tracking frame, which is all the reader needs there.
+QList<std::pair<int, QJsonObject>> trackedFrames()
+{
+    const QSizeF frame(1920, 1080);
+    QList<std::pair<int, QJsonObject>> frames;
+    for (int k = 0; k < kPositions; ++k) {
+        const double shift = 4.0 * k;
+        const QJsonObject record{
+            {"faces",
+                QJsonArray{beautytest::faceIn(QRectF(300 + shift, 200, 260, 320), frame, QStringLiteral("a")),
+                    beautytest::faceIn(QRectF(1200 + shift, 220, 240, 300), frame, QStringLiteral("b"))}},
+            {"bodies", QJsonArray{beautytest::bodyIn(QRectF(200 + shift, 100, 600, 900), frame, {})}}};
+        frames.append({int(k * kStepMs * kTrackingFps / 1000), record});
+    }
+    return frames;
+}
+
 struct TrackedClip {
-    QTemporaryDir root;
-    QString folder;
+    beautytest::TrackedVision vision{kTrackingFps, kLengthMs, trackedFrames()};
+    const QString& folder = vision.path();
     Project project;
 
     TrackedClip()
     {
-        folder = root.filePath(QStringLiteral("vision"));
-        QDir().mkpath(folder + QStringLiteral("/track"));
-        const QSizeF frame(1920, 1080);
-        const QJsonObject tracking{{"fps", kTrackingFps}, {"start", 0}, {"end", kLengthMs}, {"focusIndex", 0}};
-        write(QStringLiteral("manifest.json"),
-            QJsonDocument(QJsonObject{{"count", 1}, {"start", 0}, {"fps", kTrackingFps}, {"tracking", tracking}})
-                .toJson());
-        // Every position falls on a tracking frame, which is all the reader needs there.
-        for (int k = 0; k < kPositions; ++k) {
-            const double shift = 4.0 * k;
-            const QJsonObject record{
-                {"faces",
-                    QJsonArray{beautytest::faceIn(QRectF(300 + shift, 200, 260, 320), frame, QStringLiteral("a")),
-                        beautytest::faceIn(QRectF(1200 + shift, 220, 240, 300), frame, QStringLiteral("b"))}},
-                {"bodies", QJsonArray{beautytest::bodyIn(QRectF(200 + shift, 100, 600, 900), frame, {})}}};
-            const qint64 index = k * kStepMs * kTrackingFps / 1000;
-            const QString name = index == 0 ? QStringLiteral("0000000.dat")
-                                            : QStringLiteral("track/%1.dat").arg(index, 7, 10, QLatin1Char('0'));
-            write(name, qCompress(QJsonDocument(record).toJson(QJsonDocument::Compact)));
-        }
-        Asset asset;
-        asset.id = QStringLiteral("cam");
-        asset.path = QStringLiteral("/media/cam.mp4");
-        asset.durationMs = kLengthMs;
-        asset.width = 1920;
-        asset.height = 1080;
-        asset.frameRate = 30;
-        project.assets.append(asset);
-        Clip clip = makeClip(asset.id, 0, kLengthMs);
+        project.assets.append(test::TestAsset(QStringLiteral("cam"), QStringLiteral("/media/cam.mp4"))
+                                  .lasting(kLengthMs)
+                                  .picture(1920, 1080)
+                                  .rate(30));
+        Clip clip = makeClip(QStringLiteral("cam"), 0, kLengthMs);
         clip.transform.visual = QJsonObject{{"beautyEnabled", true}, {"bodyEnabled", true}, {"visionData", folder}};
         project.clips.append(clip);
-    }
-
-    void write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(folder + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
     }
 };
 

@@ -21,37 +21,26 @@ const QSizeF kFrame(640, 360);
 
 // Two faces ("f1" left, "f2" right) and one body ("b") in a tracked result of [0, 500) ms of
 // the clip's media: the focus frame and tracking frames 1 to 4 at 10 frames a second.
-class TrackedVision {
+class TrackedVision : public beautytest::TrackedVision {
 public:
     TrackedVision()
+        : beautytest::TrackedVision(10, 500, frames())
     {
-        m_path = m_root.filePath(QStringLiteral("vision"));
-        QDir().mkpath(m_path + QStringLiteral("/track"));
-        const QJsonObject tracking{{"fps", 10}, {"start", 0}, {"end", 500}, {"focusIndex", 0}};
-        write(QStringLiteral("manifest.json"),
-            QJsonDocument(QJsonObject{{"count", 1}, {"start", 0}, {"fps", 10}, {"tracking", tracking}}).toJson());
-        QJsonObject body = beautytest::bodyIn(QRectF(200, 40, 240, 300), kFrame, {});
+    }
+
+private:
+    static QList<std::pair<int, QJsonObject>> frames()
+    {
         const QJsonObject record{
             {"faces",
                 QJsonArray{beautytest::faceIn(QRectF(64, 36, 128, 144), kFrame, QStringLiteral("f1")),
                     beautytest::faceIn(QRectF(448, 36, 128, 144), kFrame, QStringLiteral("f2"))}},
-            {"bodies", QJsonArray{body}}};
-        const QByteArray bytes = qCompress(QJsonDocument(record).toJson(QJsonDocument::Compact));
-        write(QStringLiteral("0000000.dat"), bytes);
-        for (int k = 1; k <= 4; ++k)
-            write(QStringLiteral("track/%1.dat").arg(k, 7, 10, QLatin1Char('0')), bytes);
+            {"bodies", QJsonArray{beautytest::bodyIn(QRectF(200, 40, 240, 300), kFrame, {})}}};
+        QList<std::pair<int, QJsonObject>> frames;
+        for (int k = 0; k <= 4; ++k)
+            frames.append({k, record});
+        return frames;
     }
-    const QString& path() const { return m_path; }
-
-private:
-    void write(const QString& name, const QByteArray& bytes) const
-    {
-        QFile file(m_path + QLatin1Char('/') + name);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
-    }
-    QTemporaryDir m_root;
-    QString m_path;
 };
 
 // Clip "c" of a 1 s video shows the tracked result from the timeline's start.
@@ -79,7 +68,11 @@ void forgetPresets()
 
 struct BeautyEditor : OpenedEditor {
     explicit BeautyEditor(const QString& folder, bool bodies = true)
-        : OpenedEditor(beautyProject(folder, bodies), true, test::silentOutput())
+        : BeautyEditor(beautyProject(folder, bodies))
+    {
+    }
+    explicit BeautyEditor(const Project& project)
+        : OpenedEditor(project, true, test::silentOutput())
     {
         editor->seekTimeline(200);
         editor->selectIndices({0}, {}, {});
@@ -263,15 +256,27 @@ TEST(BeautyStrokes, StrokesPastTheLimitsChangeNothing)
 
 TEST(BeautyEditing, ABusyOrLockedClipRefusesEdits)
 {
-    TrackedVision vision;
-    BeautyEditor editor(vision.path());
-    editor.selectFaces();
-    ASSERT_NE(editor->beginClipOperation(QStringLiteral("c"), false, QStringLiteral("peopleAnalysis"), {}), nullptr);
-    const Project before = editor.current();
-    EXPECT_FALSE(editor->setBeautyValue(QStringLiteral("smooth"), 30));
-    EXPECT_FALSE(editor->appendBeautyStroke(QStringLiteral("smooth"), 0.5, 0.5, 0, 0, 0.2, 0.5, true));
-    EXPECT_FALSE(editor->resetBeauty(QStringLiteral("beauty")));
-    EXPECT_TRUE(editor.current() == before);
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked track" : "busy clip");
+        TrackedVision vision;
+        Project project = beautyProject(vision.path(), true);
+        project.videoTrack.locked = locked;
+        BeautyEditor editor(project);
+        editor.selectFaces();
+        if (!locked)
+            ASSERT_NE(
+                editor->beginClipOperation(QStringLiteral("c"), false, QStringLiteral("peopleAnalysis"), {}), nullptr);
+        const Project before = editor.current();
+        const int undo = editor.undoDepth();
+        EXPECT_FALSE(editor->setBeautyValue(QStringLiteral("smooth"), 30));
+        editor->beginBeautyStroke();
+        EXPECT_FALSE(editor->appendBeautyStroke(QStringLiteral("slim"), 0.5, 0.5, 0.1, 0, 0.2, 0.5, true));
+        EXPECT_FALSE(editor->appendBeautyStroke(QStringLiteral("smooth"), 0.5, 0.5, 0, 0, 0.2, 0.5, true));
+        editor->endBeautyStroke();
+        EXPECT_FALSE(editor->resetBeauty(QStringLiteral("beauty")));
+        EXPECT_TRUE(editor.current() == before);
+        EXPECT_EQ(editor.undoDepth(), undo);
+    }
 }
 
 TEST(MakeupStyles, EightCardsPerCategoryDrawTheirColour)
@@ -349,6 +354,9 @@ TEST(BeautyReset, APortraitResetRunsTheMattingAgainOnlyWhenItMust)
     TrackedVision vision;
     test::FakeVisionRoot service;
     BeautyEditor editor(vision.path());
+    // The clip's media file does not exist, so a matting run is refused at once with the
+    // missing-media message: each message here is one run asked for.
+    QSignalSpy runs(editor.editor.get(), &EditorController::error);
     ASSERT_TRUE(editor->setClipTransform({{"portraitEnabled", true}, {"portraitMode", 0},
         {"portraitData", vision.path()}, {"portraitFeather", 30}, {"portraitOutlineColor", 255}}));
     ASSERT_TRUE(editor->resetBeauty(QStringLiteral("portrait")));
@@ -358,14 +366,20 @@ TEST(BeautyReset, APortraitResetRunsTheMattingAgainOnlyWhenItMust)
     EXPECT_EQ(visual.value("portraitOutlineColor").toInt(), 16777215);
     EXPECT_TRUE(visual.value("portraitEnabled").toBool());
     EXPECT_FALSE(editor->clipBusy(QStringLiteral("c")));
+    EXPECT_EQ(runs.count(), 0) << "the matte is kept, so nothing runs";
 
     ASSERT_TRUE(editor->setClipTransform({{"portraitMode", 1}}));
     ASSERT_TRUE(editor->resetBeauty(QStringLiteral("portrait")));
     visual = editor.current().clips.at(0).transform.visual;
     EXPECT_EQ(visual.value("portraitMode").toInt(), 0);
     EXPECT_TRUE(visual.value("portraitData").toString().isEmpty());
-    // The matting runs again (the test's media file does not exist, so it is refused at once
-    // with the missing-media message, after the reset was kept).
+    EXPECT_EQ(runs.count(), 1) << "another mode's matte is made again";
+
+    // With the portrait off, the emptied matte waits until it is switched on.
+    ASSERT_TRUE(editor->setClipTransform({{"portraitEnabled", false}, {"portraitMode", 1}}));
+    ASSERT_TRUE(editor->resetBeauty(QStringLiteral("portrait")));
+    EXPECT_EQ(runs.count(), 1);
+    EXPECT_FALSE(editor.current().clips.at(0).transform.visual.value("portraitEnabled").toBool());
 }
 
 TEST(BeautyPresets, CardsAreAddedAppliedAndRemovedInOrder)
