@@ -1,8 +1,10 @@
 // The inspector reads the beauty targets of the selected clip again on every playhead move: the
 // targets of a clip with a ten-minute tracked people analysis (two faces and a body per frame)
 // at 100 playhead positions, against the vision reader's bare look-up of the same records at
-// those times. The cold run reads the targets with nothing kept from an earlier move.
+// those times, in alternating rounds. The cold run reads the targets with nothing kept from an
+// earlier move.
 #include "../../tests/render/BeautyFixtures.h"
+#include "Interleaved.h"
 #include "editor/People/BeautyEditing.h"
 #include "render/BeautyEffects.h"
 #include "tests/support/TestProject.h"
@@ -13,6 +15,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -63,42 +66,60 @@ const TrackedClip& clip()
     return tracked;
 }
 
-void BM_BareRecordLookups(benchmark::State& state)
-{
-    const QString& folder = clip().folder;
-    for (int k = 0; k < kPositions; ++k) {
-        if (visionRecord(folder, k * kStepMs).value(QStringLiteral("faces")).toArray().size() != 2)
-            state.SkipWithError("every position should hold two faces");
+// The vision reader's bare look-up at one of the positions, in turn.
+struct BareLookups {
+    int next = 0;
+    bool operator()()
+    {
+        benchmark::DoNotOptimize(visionRecord(clip().folder, (next++ % kPositions) * kStepMs));
+        return true;
     }
-    for (auto _ : state) {
-        for (int k = 0; k < kPositions; ++k)
-            benchmark::DoNotOptimize(visionRecord(folder, k * kStepMs));
-    }
-}
-BENCHMARK(BM_BareRecordLookups)->Unit(benchmark::kMicrosecond);
+};
 
-void BM_BeautyTargets(benchmark::State& state)
+const QStringList& selection()
+{
+    static const QStringList selected{QStringLiteral("faces:a")};
+    return selected;
+}
+
+// Rereads: every position was read before, as when the inspector and the overlay read the
+// targets of one playhead, or the playhead comes back.
+void BM_BeautyTargetsAgainstBareLookups(benchmark::State& state)
 {
     beauty::TargetCache cache;
-    const QStringList selection{QStringLiteral("faces:a")};
-    if (beauty::targetEntries(cache.at(clip().project, 0, kStepMs, 0), selection).size() != 3)
-        state.SkipWithError("every position should list three targets");
-    for (auto _ : state) {
-        for (int k = 0; k < kPositions; ++k)
-            benchmark::DoNotOptimize(beauty::targetEntries(cache.at(clip().project, 0, k * kStepMs, 0), selection));
+    for (int k = 0; k < kPositions; ++k) {
+        if (beauty::targetEntries(cache.at(clip().project, 0, k * kStepMs, 0), selection()).size() != 3
+            || visionRecord(clip().folder, k * kStepMs).value(QStringLiteral("faces")).toArray().size() != 2) {
+            state.SkipWithError("every position should list two faces and a body");
+            return;
+        }
     }
+    int next = 0;
+    bench::interleave(
+        state, kPositions,
+        [&] {
+            const qint64 time = (next++ % kPositions) * kStepMs;
+            return beauty::targetEntries(cache.at(clip().project, 0, time, 0), selection()).size() == 3;
+        },
+        BareLookups());
 }
-BENCHMARK(BM_BeautyTargets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeautyTargetsAgainstBareLookups)->Apply(bench::interleavedRuns);
 
-void BM_BeautyTargetsCold(benchmark::State& state)
+// First reads: each round starts with nothing kept from an earlier move.
+void BM_BeautyTargetsColdAgainstBareLookups(benchmark::State& state)
 {
-    const QStringList selection{QStringLiteral("faces:a")};
-    for (auto _ : state) {
-        beauty::TargetCache cache;
-        for (int k = 0; k < kPositions; ++k)
-            benchmark::DoNotOptimize(beauty::targetEntries(cache.at(clip().project, 0, k * kStepMs, 0), selection));
-    }
+    auto cache = std::make_unique<beauty::TargetCache>();
+    int next = 0;
+    bench::interleave(
+        state, kPositions,
+        [&] {
+            if (next % kPositions == 0)
+                cache = std::make_unique<beauty::TargetCache>();
+            const qint64 time = (next++ % kPositions) * kStepMs;
+            return beauty::targetEntries(cache->at(clip().project, 0, time, 0), selection()).size() == 3;
+        },
+        BareLookups());
 }
-BENCHMARK(BM_BeautyTargetsCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BeautyTargetsColdAgainstBareLookups)->Apply(bench::interleavedRuns);
 
 } // namespace

@@ -175,11 +175,14 @@ TEST(BeautyValues, AValueGoesToEverySelectedTargetOfItsKind)
     EXPECT_TRUE(editor->setBeautyValue(QStringLiteral("makeup:lipstick"), 3));
     EXPECT_EQ(editor.member("f2").value("values").toObject().value("makeup:lipstick").toDouble(), 3);
 
-    // The first selected face's values show; a body key needs a selected body.
+    // The values of the first selected face in the list show, whichever was clicked first; a
+    // body key needs a selected body.
     ASSERT_TRUE(editor->selectBeautyObject(QStringLiteral("f2")));
     EXPECT_TRUE(editor->setBeautyValue(QStringLiteral("smooth"), 10));
-    ASSERT_TRUE(editor->selectBeautyObject(QStringLiteral("f1"), true));
     EXPECT_EQ(editor->beautyValues().value("smooth").toDouble(), 10);
+    ASSERT_TRUE(editor->selectBeautyObject(QStringLiteral("f1"), true));
+    EXPECT_EQ(editor->beautyValues().value("smooth").toDouble(), 40);
+    EXPECT_EQ(editor->beautyValues().value("makeup:lipstick").toDouble(), 3) << "makeup keys are face keys";
 
     const Project before = editor.current();
     const int depth = editor.undoDepth();
@@ -263,9 +266,10 @@ TEST(BeautyEditing, ABusyOrLockedClipRefusesEdits)
         project.videoTrack.locked = locked;
         BeautyEditor editor(project);
         editor.selectFaces();
-        if (!locked)
+        if (!locked) {
             ASSERT_NE(
                 editor->beginClipOperation(QStringLiteral("c"), false, QStringLiteral("peopleAnalysis"), {}), nullptr);
+        }
         const Project before = editor.current();
         const int undo = editor.undoDepth();
         EXPECT_FALSE(editor->setBeautyValue(QStringLiteral("smooth"), 30));
