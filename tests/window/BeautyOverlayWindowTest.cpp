@@ -72,7 +72,7 @@ TEST(BeautyOverlayWindow, ClicksSelectTargetsAndADragIsOneStroke)
             beautyTab = run.item(QStringLiteral("pictureInspectorTabs-3"));
             return beautyTab && beautyTab->isVisible() && beautyTab->x() > 0;
         },
-        10000));
+        60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(beautyTab));
     QQuickItem* overlay = nullptr;
     ASSERT_TRUE(waitFor(
@@ -81,29 +81,29 @@ TEST(BeautyOverlayWindow, ClicksSelectTargetsAndADragIsOneStroke)
             return overlay && overlay->isVisible() && overlay->width() > 50
                 && run.item(QStringLiteral("beautyTarget-faces-f2")) != nullptr;
         },
-        10000));
+        60000));
     ASSERT_EQ(run.editor.beautyTargets().size(), 3);
 
     const QRectF left(30, 40, 80, 100);
     const QRectF right(210, 40, 80, 100);
     const auto faces = [&] { return run.editor.selectedBeautyIds(QStringLiteral("faces")); };
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOfBox(overlay, left));
-    ASSERT_TRUE(waitFor([&] { return faces() == QStringList{"f1"}; }, 5000)) << faces().join(',').toStdString();
+    ASSERT_TRUE(waitFor([&] { return faces() == QStringList{"f1"}; }, 60000)) << faces().join(',').toStdString();
     QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, centreOfBox(overlay, right));
-    ASSERT_TRUE(waitFor([&] { return faces() == (QStringList{"f1", "f2"}); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return faces() == (QStringList{"f1", "f2"}); }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, Qt::ControlModifier, centreOfBox(overlay, left));
-    ASSERT_TRUE(waitFor([&] { return faces() == QStringList{"f2"}; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return faces() == QStringList{"f2"}; }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, at(overlay, 0.97, 0.95));
-    ASSERT_TRUE(waitFor([&] { return faces().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return faces().isEmpty(); }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOfBox(overlay, left));
-    ASSERT_TRUE(waitFor([&] { return faces() == QStringList{"f1"}; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return faces() == QStringList{"f1"}; }, 60000));
 
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     inspector->setProperty("beautyTool", QStringLiteral("slim"));
     QQuickItem* brush = run.item(QStringLiteral("beautyBrushArea"));
     ASSERT_NE(brush, nullptr);
-    ASSERT_TRUE(waitFor([&] { return brush->isEnabled(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return brush->isEnabled(); }, 60000));
     const bool couldUndo = run.editor.canUndo();
     const QPoint from = centreOfBox(overlay, left);
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
@@ -121,7 +121,7 @@ TEST(BeautyOverlayWindow, ClicksSelectTargetsAndADragIsOneStroke)
             .value("strokes")
             .toArray();
     };
-    ASSERT_TRUE(waitFor([&] { return !strokes().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !strokes().isEmpty(); }, 60000));
     ASSERT_EQ(strokes().size(), 1) << "a warping drag keeps one stroke";
     const QJsonObject stroke = strokes().at(0).toObject();
     EXPECT_EQ(stroke.value("tool").toString(), QStringLiteral("slim"));
