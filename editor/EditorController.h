@@ -414,36 +414,6 @@ public:
     // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
     // empty list), never a plausible answer that changes what a press does. The change that
     // builds a feature replaces its members here.
-    // Beauty targets: none can be selected yet, so there is nothing to clear.
-    Q_INVOKABLE void clearBeautySelection() { }
-    // Beauty retouching: no face or body is found, so none is listed and no values show.
-    Q_PROPERTY(QVariantList beautyTargets READ beautyTargets NOTIFY selectionChanged)
-    Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
-    QVariantList beautyTargets() const { return {}; }
-    QVariantMap beautyValues() const { return {}; }
-    // Beauty strokes: with no target there is nothing to select or to stroke.
-    Q_INVOKABLE bool selectBeautyObject(const QString& id, bool additive, const QString& kind)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(additive);
-        Q_UNUSED(kind);
-        return false;
-    }
-    Q_INVOKABLE void beginBeautyStroke() { }
-    Q_INVOKABLE bool appendBeautyStroke(
-        const QString& tool, double x, double y, double dx, double dy, double size, double strength, bool protect)
-    {
-        Q_UNUSED(tool);
-        Q_UNUSED(x);
-        Q_UNUSED(y);
-        Q_UNUSED(dx);
-        Q_UNUSED(dy);
-        Q_UNUSED(size);
-        Q_UNUSED(strength);
-        Q_UNUSED(protect);
-        return false;
-    }
-    Q_INVOKABLE void endBeautyStroke() { }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
     Q_INVOKABLE QVariantMap libraryMediaPlacement(
@@ -1145,6 +1115,45 @@ public:
     const QProcess* peopleWorkerProcess() const { return m_people.peopleWorker.data(); }
     const QProcess* portraitWorkerProcess() const { return m_people.portraitWorker.data(); }
 
+    // ---- Beauty retouching ----
+    // The faces and bodies of the selected clip's people analysis at the playhead, with their
+    // boxes, regions and whether they are selected; the selection's values.
+    Q_PROPERTY(QVariantList beautyTargets READ beautyTargets NOTIFY playerSelectionChanged)
+    Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY playerSelectionChanged)
+    // The names of the saved face and body preset cards, in card order.
+    Q_PROPERTY(QStringList beautyPresets READ beautyPresets NOTIFY beautyPresetsChanged)
+    Q_PROPERTY(QStringList bodyPresets READ bodyPresets NOTIFY beautyPresetsChanged)
+    Q_INVOKABLE QVariantList beautyCatalog() const;
+    QVariantList beautyTargets() const;
+    QVariantMap beautyValues() const;
+    // Selects the target `id` of `kind` ("faces" or "bodies"); `additive` (Ctrl) adds it or
+    // takes it out again. False when no such target is at the playhead.
+    Q_INVOKABLE bool selectBeautyObject(
+        const QString& id, bool additive = false, const QString& kind = QStringLiteral("faces"));
+    Q_INVOKABLE void clearBeautySelection();
+    // The selected targets of `kind` at the playhead, in list order.
+    QStringList selectedBeautyIds(const QString& kind) const;
+    // Sets a face or body value (the key's kind decides) on every selected target of that kind.
+    Q_INVOKABLE bool setBeautyValue(const QString& key, double value);
+    // Adds a retouching stroke to every selected target of the tool's kind; between the
+    // brackets a warping drag keeps one stroke with its latest displacement, and the whole drag
+    // is one undo point.
+    Q_INVOKABLE bool appendBeautyStroke(
+        const QString& tool, double x, double y, double dx, double dy, double size, double strength, bool protect);
+    Q_INVOKABLE void beginBeautyStroke();
+    Q_INVOKABLE void endBeautyStroke();
+    // The 8 style cards of a makeup category.
+    Q_INVOKABLE QVariantList makeupStyles(const QString& category) const;
+    // Puts the face ("beauty") or body ("body") retouching of every target, or the portrait
+    // matte's settings ("portrait"), back to their defaults.
+    Q_INVOKABLE bool resetBeauty(const QString& kind);
+    QStringList beautyPresets() const;
+    QStringList bodyPresets() const;
+    // Adds a card from the first selected target, applies a card to the selected targets, or
+    // removes one; `kind` is "beauty" (faces) or "body".
+    Q_INVOKABLE bool manageBeautyPreset(
+        const QString& name, const QString& action, const QString& kind = QStringLiteral("beauty"));
+
 signals:
     void proxyChanged();
     void clipEffectsChanged();
@@ -1491,6 +1500,13 @@ private:
     void visionWorkerFailedToStart(QProcess* process, bool portrait);
     void dispatchPeopleReply(const vision::WorkerReply& reply);
     void dispatchPortraitReply(const vision::WorkerReply& reply);
+    // The selected clip's index when exactly one clip is selected, else -1.
+    int beautyClipIndex() const;
+    QList<beauty::Target> beautyTargetList() const;
+    // The beauty selection when it belongs to the selected clip.
+    QStringList beautySelectionHere() const;
+    QJsonObject selectedBeautyObjects() const;
+    bool setBeautyObjects(const QJsonObject& objects);
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;

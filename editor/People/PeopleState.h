@@ -1,8 +1,10 @@
 #pragma once
 
 #include "editor/ClipOperation.h"
+#include "editor/People/BeautyEditing.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QPointer>
 #include <QProcess>
@@ -33,6 +35,13 @@ struct PeopleState {
     int beautyTrackingRevision = 0;
     // The faces and bodies picked for beauty editing, as "faces:" or "bodies:" + target id.
     QStringList beautySelection;
+    // The clip the selection belongs to.
+    QString beautySelectionClip;
+    // A stroke gesture runs; its strokes start again from the record as the drag began.
+    bool beautyStrokeActive = false;
+    QJsonObject beautyStrokeBase;
+    // The targets of clips at playheads already read.
+    mutable beauty::TargetCache targets;
 
     // Ends `op` at the worker of its kind: a running worker is told to drop the job with
     // its token, and is free again if it was working on it; its preview is let go.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Vision data for the beauty renderer's tests and benchmark: faces and bodies with landmarks
-// at known places, and a still vision result folder holding them.
+// at known places, and still and tracked vision result folders holding them.
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QRectF>
 #include <QSizeF>
 #include <QTemporaryDir>
@@ -102,6 +103,13 @@ inline QJsonObject bodyIn(
     return body;
 }
 
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
 // A still vision result folder holding one record and, optionally, a skin mask.
 class Vision {
 public:
@@ -119,9 +127,36 @@ public:
 private:
     void write(const char* name, const QByteArray& bytes) const
     {
-        QFile file(m_path + QLatin1Char('/') + QLatin1String(name));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
+        writeFile(m_path + QLatin1Char('/') + QLatin1String(name), bytes);
+    }
+    QTemporaryDir m_root;
+    QString m_path;
+};
+
+// A tracked vision result folder over [0, `endMs`) of the media at `fps` tracking frames a
+// second: `records` holds the stored frames by index, 0 being the focus frame and every other
+// index a tracking frame.
+class TrackedVision {
+public:
+    TrackedVision(int fps, qint64 endMs, const QList<std::pair<int, QJsonObject>>& records)
+    {
+        m_path = m_root.filePath(QStringLiteral("tracked"));
+        QDir().mkpath(m_path + QStringLiteral("/track"));
+        const QJsonObject tracking{{"fps", fps}, {"start", 0}, {"end", endMs}, {"focusIndex", 0}};
+        write(QStringLiteral("manifest.json"),
+            QJsonDocument(QJsonObject{{"count", 1}, {"start", 0}, {"fps", fps}, {"tracking", tracking}}).toJson());
+        for (const auto& [index, record] : records) {
+            const QString name = index == 0 ? QStringLiteral("0000000.dat")
+                                            : QStringLiteral("track/%1.dat").arg(index, 7, 10, QLatin1Char('0'));
+            write(name, qCompress(QJsonDocument(record).toJson(QJsonDocument::Compact)));
+        }
+    }
+    const QString& path() const { return m_path; }
+
+private:
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        writeFile(m_path + QLatin1Char('/') + name, bytes);
     }
     QTemporaryDir m_root;
     QString m_path;

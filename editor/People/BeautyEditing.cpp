@@ -1,0 +1,309 @@
+#include "editor/People/BeautyEditing.h"
+
+#include "model/settings/Beauty.h"
+#include "model/settings/Speed.h"
+#include "render/BeautyEffects.h"
+
+#include <QSet>
+#include <QUrl>
+
+namespace tesk::beauty {
+
+namespace {
+
+constexpr qsizetype kMaxStrokes = 256;
+
+const QSet<QString>& bodyKeys()
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> found;
+        for (const QVariant& section : beautyCatalog()) {
+            const QVariantMap map = section.toMap();
+            if (map.value(QStringLiteral("id")).toString() != QLatin1String("body"))
+                continue;
+            for (const QVariant& field : map.value(QStringLiteral("fields")).toList())
+                found.insert(field.toMap().value(QStringLiteral("id")).toString());
+        }
+        return found;
+    }();
+    return keys;
+}
+
+QString idOf(const QJsonValue& value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+struct MakeupStyle {
+    int id;
+    const char* name;
+    const char* colour;
+};
+
+constexpr MakeupStyle kStyles[] = {
+    {1, "自然", "#b72e50"},
+    {2, "珊瑚", "#e95649"},
+    {3, "豆沙", "#ac4566"},
+    {4, "暖棕", "#9e594b"},
+    {5, "蜜桃", "#e58c83"},
+    {6, "冷调", "#853b56"},
+    {7, "复古", "#be6752"},
+    {8, "玫瑰", "#da5685"},
+};
+
+QString browPath(int from, int peak, const QString& colour, int width)
+{
+    return QStringLiteral(
+        "<path d='M28 %1 Q37 %2 45 %1 M55 %1 Q63 %2 72 %1' fill='none' stroke='%3' stroke-width='%4'/>")
+        .arg(from)
+        .arg(peak)
+        .arg(colour)
+        .arg(width);
+}
+
+QString overlay(const QString& category, const QString& colour)
+{
+    if (category == QLatin1String("lens"))
+        return QStringLiteral("<circle cx='37' cy='40' r='4' fill='%1'/><circle cx='63' cy='40' r='4' fill='%1'/>")
+            .arg(colour);
+    if (category == QLatin1String("shadow"))
+        return QStringLiteral("<ellipse cx='37' cy='37' rx='9' ry='4' fill='%1' opacity='.55'/>"
+                              "<ellipse cx='63' cy='37' rx='9' ry='4' fill='%1' opacity='.55'/>")
+            .arg(colour);
+    if (category == QLatin1String("brow"))
+        return browPath(30, 26, colour, 4);
+    if (category == QLatin1String("liner") || category == QLatin1String("lash"))
+        return browPath(39, 34, colour, 2);
+    if (category == QLatin1String("freckle"))
+        return QStringLiteral("<g fill='#8f5d43'><circle cx='35' cy='49' r='1'/><circle cx='40' cy='52' r='1'/>"
+                              "<circle cx='60' cy='51' r='1'/><circle cx='65' cy='48' r='1'/></g>");
+    if (category == QLatin1String("highlight"))
+        return QStringLiteral(
+            "<path d='M50 38 L48 55 M30 48 L38 45 M62 45 L70 48' stroke='#fff6df' stroke-width='3' opacity='.8'/>");
+    if (category == QLatin1String("aegyo"))
+        return QStringLiteral(
+            "<path d='M30 45 Q37 49 44 45 M56 45 Q63 49 70 45' stroke='%1' stroke-width='2' fill='none'/>")
+            .arg(colour);
+    if (category == QLatin1String("contour"))
+        return QStringLiteral("<path d='M27 48 Q29 62 37 67 M73 48 Q71 62 63 67' stroke='#8b5c48' stroke-width='5' "
+                              "opacity='.4' fill='none'/>");
+    return {};
+}
+
+QString makeupPicture(const QString& category, const QString& colour)
+{
+    QString svg = QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
+                                 "<rect width='100' height='100' rx='8' fill='#303640'/>"
+                                 "<ellipse cx='50' cy='47' rx='28' ry='37' fill='#edc2a6'/>"
+                                 "<path d='M29 40 Q37 35 44 40 M56 40 Q63 35 71 40' fill='none' stroke='#573b35' "
+                                 "stroke-width='3'/>"
+                                 "<path d='M39 65 Q50 59 61 65 Q50 74 39 65' fill='%1'/>"
+                                 "<ellipse cx='32' cy='53' rx='8' ry='4' fill='%1' opacity='.3'/>"
+                                 "<ellipse cx='68' cy='53' rx='8' ry='4' fill='%1' opacity='.3'/>"
+                                 "</svg>")
+                      .arg(colour);
+    // Only the lip categories colour the lips; the cheeks keep the style's colour.
+    if (category != QLatin1String("kit") && category != QLatin1String("lipstick"))
+        svg.replace(QStringLiteral("fill='") + colour + QStringLiteral("'/><ellipse"),
+            QStringLiteral("fill='#b87970'/><ellipse"));
+    svg.insert(svg.size() - int(sizeof("</svg>") - 1), overlay(category, colour));
+    return svg;
+}
+
+} // namespace
+
+bool bodyKey(const QString& key)
+{
+    return bodyKeys().contains(key);
+}
+
+QJsonObject presetSubset(const QJsonObject& member, bool body)
+{
+    QJsonObject values;
+    const QJsonObject all = member.value(QStringLiteral("values")).toObject();
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it) {
+        if (bodyKey(it.key()) == body)
+            values.insert(it.key(), it.value());
+    }
+    QJsonArray strokes;
+    for (const QJsonValue& stroke : member.value(QStringLiteral("strokes")).toArray()) {
+        if (beautyBodyTool(stroke.toObject().value(QStringLiteral("tool")).toString()) == body)
+            strokes.append(stroke);
+    }
+    return {{QStringLiteral("values"), values}, {QStringLiteral("strokes"), strokes}};
+}
+
+std::optional<qint64> targetTime(const Clip& clip, qint64 start, qint64 playhead)
+{
+    const qint64 local = playhead - start;
+    if (local < 0 || local >= clip.outMs - clip.inMs)
+        return std::nullopt;
+    const qint64 source = clip.reversed ? clip.outMs - 1 - local : clip.inMs + local;
+    if (liveSpeed(clip.timing))
+        return speedMediaTime(clip.timing, source);
+    return speedMediaTime(clip.transform.visual.value(QStringLiteral("sourceTimeMap")).toObject(), source);
+}
+
+namespace {
+
+// Whether the clip shows targets at all, and at which time of its media.
+struct TargetQuery {
+    bool faces = false;
+    bool bodies = false;
+    QString folder;
+    qint64 time = 0;
+};
+
+std::optional<TargetQuery> targetQuery(const Project& project, int index, qint64 playhead)
+{
+    if (index < 0 || index >= project.clips.size())
+        return std::nullopt;
+    const Clip& clip = project.clips.at(index);
+    const QJsonObject& visual = clip.transform.visual;
+    TargetQuery query;
+    query.faces = visual.value(QStringLiteral("beautyEnabled")).toBool();
+    query.bodies = visual.value(QStringLiteral("bodyEnabled")).toBool();
+    if ((!query.faces && !query.bodies) || !clip.enabled || !project.track(false, clip.lane).visible)
+        return std::nullopt;
+    const std::optional<qint64> time = targetTime(clip, project.startOf(index), playhead);
+    if (!time)
+        return std::nullopt;
+    query.folder = visual.value(QStringLiteral("visionData")).toString();
+    query.time = *time;
+    return query;
+}
+
+QList<Target> readTargets(const TargetQuery& query)
+{
+    const QJsonObject record = visionRecord(query.folder, query.time);
+    QList<Target> targets;
+    const auto add = [&](const QString& kind, bool body) {
+        for (const QJsonValue& value : record.value(kind).toArray()) {
+            const QJsonObject found = value.toObject();
+            Target target;
+            target.id = idOf(found.value(QStringLiteral("id")));
+            target.kind = kind;
+            target.entry = QVariantMap{
+                {QStringLiteral("id"), target.id},
+                {QStringLiteral("kind"), kind},
+                {QStringLiteral("bbox"), found.value(QStringLiteral("bbox")).toArray().toVariantList()},
+                {QStringLiteral("regions"), beautyRegions(found, body).toVariantMap()},
+            };
+            targets.append(std::move(target));
+        }
+    };
+    if (query.faces)
+        add(QStringLiteral("faces"), false);
+    if (query.bodies)
+        add(QStringLiteral("bodies"), true);
+    return targets;
+}
+
+} // namespace
+
+QList<Target> targetsAt(const Project& project, int index, qint64 playhead)
+{
+    const std::optional<TargetQuery> query = targetQuery(project, index, playhead);
+    return query ? readTargets(*query) : QList<Target>();
+}
+
+QList<Target> TargetCache::at(const Project& project, int index, qint64 playhead, int trackingRevision)
+{
+    const std::optional<TargetQuery> query = targetQuery(project, index, playhead);
+    if (!query)
+        return {};
+    const QString key = query->folder + QLatin1Char('\n') + QString::number(query->time) + QLatin1Char(':')
+        + QLatin1Char(query->faces ? 'f' : '-') + QLatin1Char(query->bodies ? 'b' : '-') + QLatin1Char(':')
+        + QString::number(trackingRevision);
+    if (const QList<Target>* hit = m_targets.object(key))
+        return *hit;
+    QList<Target> targets = readTargets(*query);
+    m_targets.insert(key, new QList<Target>(targets), 1);
+    return targets;
+}
+
+QVariantList targetEntries(const QList<Target>& targets, const QStringList& selection)
+{
+    QVariantList entries;
+    entries.reserve(targets.size());
+    for (const Target& target : targets) {
+        QVariantMap entry = target.entry;
+        entry.insert(QStringLiteral("selected"), selection.contains(selectionEntry(target.kind, target.id)));
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QString selectionEntry(const QString& kind, const QString& id)
+{
+    return kind + QLatin1Char(':') + id;
+}
+
+QJsonObject withValue(QJsonObject objects, const QStringList& ids, const QString& key, double value)
+{
+    for (const QString& id : ids) {
+        QJsonObject member = objects.value(id).toObject();
+        QJsonObject values = member.value(QStringLiteral("values")).toObject();
+        values.insert(key, value);
+        member.insert(QStringLiteral("values"), values);
+        objects.insert(id, member);
+    }
+    return objects;
+}
+
+std::optional<QJsonObject> withStroke(QJsonObject base, const QStringList& ids, const QJsonObject& stroke)
+{
+    for (const QString& id : ids) {
+        QJsonObject member = base.value(id).toObject();
+        QJsonArray strokes = member.value(QStringLiteral("strokes")).toArray();
+        if (strokes.size() >= kMaxStrokes)
+            return std::nullopt;
+        strokes.append(stroke);
+        member.insert(QStringLiteral("strokes"), strokes);
+        base.insert(id, member);
+    }
+    return base;
+}
+
+QJsonObject withoutPart(const QJsonObject& objects, bool body)
+{
+    QJsonObject kept;
+    for (auto it = objects.constBegin(); it != objects.constEnd(); ++it) {
+        const QJsonObject other = presetSubset(it.value().toObject(), !body);
+        if (!other.value(QStringLiteral("values")).toObject().isEmpty()
+            || !other.value(QStringLiteral("strokes")).toArray().isEmpty())
+            kept.insert(it.key(), other);
+    }
+    return kept;
+}
+
+QJsonObject withPart(const QJsonObject& member, const QJsonObject& part, bool body)
+{
+    const QJsonObject other = presetSubset(member, !body);
+    QJsonObject values = other.value(QStringLiteral("values")).toObject();
+    const QJsonObject given = part.value(QStringLiteral("values")).toObject();
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it)
+        values.insert(it.key(), it.value());
+    QJsonArray strokes = other.value(QStringLiteral("strokes")).toArray();
+    for (const QJsonValue& stroke : part.value(QStringLiteral("strokes")).toArray())
+        strokes.append(stroke);
+    return {{QStringLiteral("values"), values}, {QStringLiteral("strokes"), strokes}};
+}
+
+QVariantList makeupStyles(const QString& category)
+{
+    QVariantList cards;
+    for (const MakeupStyle& style : kStyles) {
+        const QString svg = makeupPicture(category, QString::fromLatin1(style.colour));
+        cards.append(QVariantMap{
+            {QStringLiteral("id"), style.id},
+            {QStringLiteral("name"), QString::fromUtf8(style.name)},
+            {QStringLiteral("image"),
+                QStringLiteral("data:image/svg+xml;utf8,") + QString::fromLatin1(svg.toUtf8().toPercentEncoding())},
+            {QStringLiteral("category"), category},
+        });
+    }
+    return cards;
+}
+
+} // namespace tesk::beauty
