@@ -32,6 +32,8 @@ constexpr int startWaitMs = 5000;
 constexpr int pollMs = 100;
 constexpr int killWaitMs = 3000;
 constexpr int readerAfterWriterFailedMs = 30000;
+// The longest wait for one code-animation frame.
+constexpr int animationFrameWaitMs = 15000;
 
 // Thrown nowhere: a stage answers one of these to end the run.
 struct Outcome {
@@ -176,11 +178,13 @@ QStringList writerArguments(const Project& project, const QString& path)
 
 class BakeRun {
 public:
-    BakeRun(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)
+    BakeRun(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports,
+        const CodeAnimationFrameSource* animations)
         : m_project(project)
         , m_folder(folder)
         , m_stop(stop)
         , m_reports(reports)
+        , m_animations(animations)
     {
     }
 
@@ -238,16 +242,21 @@ private:
 
     Outcome bakeClip(const Clip& clip, const QString& path)
     {
+        const bool codeAnimation = !clip.codeAnimation.isEmpty();
         const Asset* asset = m_project.asset(clip.assetId);
-        if (!asset)
+        if (!asset && !codeAnimation)
             return failedRun(QStringLiteral("Missing effect source"));
         const double rate = m_project.canvasFrameRate;
         const qint64 frames = frameCount(clip.length(), rate);
-        const bool codeAnimation = !clip.codeAnimation.isEmpty();
+        const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         QImage still;
         std::unique_ptr<FrameReader> reader;
+        // A code animation's page draws every frame of the clip, on a renderer of its own.
+        std::unique_ptr<CodeAnimationFrames> animation;
         if (codeAnimation) {
-            // Code animations draw nothing until their renderer exists: a transparent layer.
+            if (!m_animations)
+                return failedRun(QStringLiteral("未找到代码动画运行环境"));
+            animation = m_animations->open(false);
         } else if (asset->stillImage) {
             QImageReader imageReader(platform::regularLocalFile(asset->path));
             imageReader.setAutoTransform(true);
@@ -278,7 +287,6 @@ private:
                 end(reader->process, readerAfterWriterFailedMs);
             return outcome;
         }
-        const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         LayerPaintCache cache;
         QImage previous;
         for (qint64 n = 0; n < frames; ++n) {
@@ -286,7 +294,14 @@ private:
                 return stoppedRun();
             const qint64 t = frameTime(n, rate);
             QImage picture = still;
-            if (reader) {
+            if (animation) {
+                picture = animation->frame(
+                    clip.codeAnimation, canvasSize, addTime(clip.inMs, t), clip.outMs, animationFrameWaitMs, &m_stop);
+                if (m_stop)
+                    return stoppedRun();
+                if (picture.isNull())
+                    return failedRun(animation->error());
+            } else if (reader) {
                 QImage frame = reader->next(m_stop);
                 if (m_stop)
                     return stoppedRun();
@@ -445,6 +460,7 @@ private:
     QString m_folder;
     const std::atomic_bool& m_stop;
     const BakeReports& m_reports;
+    const CodeAnimationFrameSource* m_animations = nullptr;
     double m_total = 0;
     double m_done = 0;
 };
@@ -494,9 +510,10 @@ bool hasAdjustmentLayer(const Project& project)
         project.clips.begin(), project.clips.end(), [](const Clip& clip) { return clip.adjustmentLayer(); });
 }
 
-void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)
+void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports,
+    const CodeAnimationFrameSource* animations)
 {
-    BakeRun(project, folder, stop, reports).run();
+    BakeRun(project, folder, stop, reports, animations).run();
 }
 
 } // namespace tesk
