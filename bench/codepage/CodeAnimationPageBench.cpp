@@ -1,6 +1,9 @@
-// Frames of the 2D code-animation template at 1920 × 1080 through the code host and its
-// page, against the same host on a page that only fills the canvas and answers each request,
-// in one run. Reports frames per second of both and their ratio.
+// The code-animation page through the code host at 1920 × 1080, in one run each:
+// - frames of the 2D template against the same host on a page that only fills the canvas and
+//   answers each request; reports frames per second of both and their ratio;
+// - preview actions on the template's title (one per pointer move while the inspector drags a
+//   value), each from its command line to its painted frame, against plain frame requests of
+//   the same document at changing times.
 #include "RealCodeHost.h"
 #include "model/settings/CodeAnimation.h"
 
@@ -89,6 +92,65 @@ void TemplateFramesAgainstFillingPage(benchmark::State& state)
     state.counters["ratio"] = page / bare;
 }
 BENCHMARK(TemplateFramesAgainstFillingPage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+QByteArray previewLine(qint64 request, int step)
+{
+    const QJsonObject action{{QStringLiteral("type"), QStringLiteral("preview")},
+        {QStringLiteral("id"), QStringLiteral("Animation/AbsoluteFill:0/div:0")},
+        {QStringLiteral("properties"), QJsonObject{{QStringLiteral("fontSize"), 100 + step}}}};
+    const QJsonObject line{{QStringLiteral("action"), action}, {QStringLiteral("request"), request},
+        {QStringLiteral("time"), 1000}, {QStringLiteral("duration"), 4000}};
+    return QJsonDocument(line).toJson(QJsonDocument::Compact);
+}
+
+// Seconds from each line to its painted frame, added up over `frames` lines.
+template <typename Line> std::optional<double> timedLines(RealHost& host, qint64& request, Line line)
+{
+    double seconds = 0;
+    for (int step = 0; step < frames; ++step) {
+        ++request;
+        const auto start = Clock::now();
+        host.send(line(request, step));
+        if (!host.frameOf(request, false))
+            return std::nullopt;
+        seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    return seconds;
+}
+
+void PreviewActionsAgainstFrameRequests(benchmark::State& state)
+{
+    double plain = 0;
+    double previews = 0;
+    for (auto _ : state) {
+        RealHost host(QStringLiteral(TESK_CODE_HOST), QStringLiteral(TESK_CODE_ANIMATION_PAGE), view);
+        if (!host.started() || host.waitForEvent("{\"event\":\"ready\"}").isEmpty()) {
+            state.SkipWithError("the host did not start");
+            return;
+        }
+        host.send(frameLine(1, 1000, tesk::defaultCodeAnimation()));
+        if (!host.frameOf(1, false)) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        qint64 request = 1;
+        const std::optional<double> frameSeconds
+            = timedLines(host, request, [](qint64 r, int step) { return frameLine(r, 1000 + 33 * (step + 1), {}); });
+        const std::optional<double> previewSeconds = timedLines(host, request, previewLine);
+        if (!frameSeconds || !previewSeconds) {
+            state.SkipWithError("a frame did not come");
+            return;
+        }
+        plain += *frameSeconds;
+        previews += *previewSeconds;
+        state.SetIterationTime(*previewSeconds);
+    }
+    const double runs = double(state.iterations());
+    state.counters["frame_ms"] = 1000 * plain / (frames * runs);
+    state.counters["preview_ms"] = 1000 * previews / (frames * runs);
+    state.counters["ratio"] = previews / plain;
+}
+BENCHMARK(PreviewActionsAgainstFrameRequests)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -67,6 +67,15 @@ public:
         return QJsonDocument::fromJson(line).object();
     }
 
+    // How many events of that kind came so far.
+    int count(const char* kind)
+    {
+        int found = 0;
+        for (const QByteArray& line : m_host.lines())
+            found += line.contains("\"event\":\"" + QByteArray(kind) + "\"") ? 1 : 0;
+        return found;
+    }
+
 private:
     RealHost m_host;
     QSize m_view;

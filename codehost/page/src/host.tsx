@@ -8,7 +8,8 @@ import {errorText, finite, isObject, send} from "./bridge";
 import {CompileError, compileAnimation, parseSource, syntaxMessage, type CompiledAnimation} from "./compile";
 import {ModelContext, PixelScaleContext, TimelineContext, type LoadedModel} from "./context";
 import {loadModel} from "./model";
-import {jsxFactory} from "./nodes";
+import {nodeEditor} from "./nodes";
+import type {SourceTree} from "./tree";
 
 interface Viewport {
   width: number;
@@ -21,6 +22,7 @@ interface Viewport {
 interface Compiled {
   document: Record<string, unknown>;
   source: string;
+  tree: SourceTree;
   animation: CompiledAnimation;
   modelData: string | null;
   model: LoadedModel | null;
@@ -82,22 +84,36 @@ function framesPerSecond(document: Record<string, unknown>): number {
   return fps !== null && fps >= 1 && fps <= 240 ? fps : 30;
 }
 
-export function canvasSize(): {width: number; height: number} {
+function canvasSize(): {width: number; height: number} {
   return viewport
     ? {width: viewport.width, height: viewport.height}
     : {width: window.innerWidth, height: window.innerHeight};
 }
 
-export function canvasScale(): {x: number; y: number} {
+function canvasScale(): {x: number; y: number} {
   return viewport ? {x: viewport.scaleX, y: viewport.scaleY} : {x: 1, y: 1};
 }
 
-export function currentSource(): string | null {
-  return current ? current.source : null;
+// Draws the current state and reports how that went; answers whether the component rendered
+// without an error.
+function render(): boolean {
+  return settle(draw());
 }
 
-// Draws the current state; answers whether the component rendered without an error.
-export function render(): boolean {
+function settle(failure: string | null): boolean {
+  if (failure !== null) {
+    reportError(failure);
+  } else if (!compileFailed && (validDue || reportedError !== null)) {
+    validDue = false;
+    reportedError = null;
+    send("valid");
+  }
+  nodeEditor.afterRender();
+  return failure === null;
+}
+
+// Draws the current state; answers the component's error, null when it rendered.
+function draw(): string | null {
   const {width, height} = canvasSize();
   const scale = canvasScale();
   stage.style.width = `${width}px`;
@@ -105,7 +121,7 @@ export function render(): boolean {
   stage.style.transform = viewport ? `scale(${scale.x}, ${scale.y})` : "";
   if (!current) {
     flushSync(() => root.render(null));
-    return true;
+    return null;
   }
   const fps = framesPerSecond(current.document);
   const durationInFrames = Math.max(1, Math.round((duration * fps) / 1000));
@@ -137,21 +153,22 @@ export function render(): boolean {
     ),
   );
   renderFailed = failed;
-  if (failed) {
-    reportError(errorText(failure));
-    return false;
-  }
-  if (!compileFailed && (validDue || reportedError !== null)) {
-    validDue = false;
-    reportedError = null;
-    send("valid");
-  }
-  return true;
+  return failed ? errorText(failure) : null;
 }
 
 function sendMetadata(compiled: Compiled) {
   const props = {...compiled.animation.defaultProps, ...(isObject(compiled.document.props) ? compiled.document.props : {})};
   send("metadata", {props, component: compiled.animation.name});
+}
+
+function compile(source: string): {tree: SourceTree; animation: CompiledAnimation} {
+  const file = parseSource(source);
+  const {tree, marked} = nodeEditor.mark(source, file);
+  return {tree, animation: compileAnimation(marked, file, nodeEditor)};
+}
+
+function errorMessage(error: unknown): string {
+  return error instanceof CompileError ? error.message : syntaxMessage(error);
 }
 
 // Makes `document` current when it compiles; otherwise reports why and keeps the last one.
@@ -160,27 +177,48 @@ async function load(document: Record<string, unknown>) {
   const model = isObject(document.model3D) ? document.model3D : null;
   const modelData = model && typeof model.data === "string" ? model.data : null;
   try {
-    let animation: CompiledAnimation;
-    if (current && current.source === source) {
-      animation = current.animation;
-    } else {
-      const file = parseSource(source);
-      animation = compileAnimation(jsxFactory.mark(source, file), file, jsxFactory);
-    }
+    const {tree, animation} = current && current.source === source ? current : compile(source);
     let loaded: LoadedModel | null = null;
     if (model) loaded = current && current.modelData === modelData ? current.model : await loadModel(model);
-    const sameComponent = current !== null && current.animation === animation;
-    current = {document, source, animation, modelData, model: loaded};
+    adopt({document, source, tree, animation, modelData, model: loaded});
     compileFailed = false;
-    if (!sameComponent) jsxFactory.compiled(source);
     validDue = true;
-    sendMetadata(current);
-    jsxFactory.documentChanged();
+    sendMetadata(current!);
   } catch (error) {
     compileFailed = true;
-    reportError(error instanceof CompileError ? error.message : syntaxMessage(error));
+    reportError(errorMessage(error));
   }
 }
+
+function adopt(compiled: Compiled) {
+  current = compiled;
+  nodeEditor.adopt(compiled.tree);
+  nodeEditor.documentChanged();
+}
+
+// An edit's new source: current when it compiles and renders, drawn at once; otherwise the
+// last source stays and the reason is answered.
+function replaceSource(source: string): string | null {
+  const previous = current;
+  if (!previous) return "There is no animation to edit";
+  try {
+    const {tree, animation} = compile(source);
+    adopt({...previous, document: {...previous.document, source}, source, tree, animation});
+  } catch (error) {
+    return errorMessage(error);
+  }
+  const failure = draw();
+  if (failure !== null) {
+    adopt(previous);
+    render();
+    return failure;
+  }
+  settle(null);
+  sendMetadata(current!);
+  return null;
+}
+
+nodeEditor.attach({render, replaceSource, scale: canvasScale, broken: () => compileFailed});
 
 async function apply(update: Record<string, unknown>) {
   const request = update.request;
@@ -199,7 +237,7 @@ async function apply(update: Record<string, unknown>) {
     if (nextDuration !== null) duration = Math.max(0, nextDuration);
     render();
     if (Array.isArray(update.actions)) {
-      for (const action of update.actions) jsxFactory.act(action, request);
+      for (const action of update.actions) nodeEditor.act(action, request);
     }
   } catch (error) {
     reportError(errorText(error));
