@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QQmlEngine>
+#include <QTimer>
 
 namespace tesk {
 
@@ -33,6 +34,9 @@ void registerMediaTypes()
 
 // A recording that holds no more than a bare WAV header has no sound.
 constexpr qint64 kWavHeaderBytes = 44;
+
+// How long after construction the portrait worker starts.
+constexpr int kPortraitWarmUpMs = 750;
 
 } // namespace
 
@@ -60,6 +64,7 @@ EditorController::EditorController(
 
     setupSeparation();
     setupMonitor();
+    setupVisualProcessing();
 
     // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {
@@ -94,6 +99,9 @@ EditorController::EditorController(
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
+    // Canvas clicks test small still pictures, read on worker threads as the stills enter the project.
+    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_project); });
+    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_project); });
     connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
     connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
@@ -170,6 +178,10 @@ EditorController::EditorController(
     connect(&m_exportJob, &ExportJob::failed, this, &EditorController::onExportFailed);
     connect(&m_exportJob, &ExportJob::completed, this, &EditorController::onExportCompleted);
     connect(&m_exportJob, &ExportJob::cancelled, this, &EditorController::onExportCancelled);
+
+    // The portrait model takes a while to load: the program starts its worker early.
+    if (QCoreApplication::applicationName() == QLatin1String("Tesk"))
+        QTimer::singleShot(kPortraitWarmUpMs, this, &EditorController::warmPortraitWorker);
 }
 
 void EditorController::connectCore()
@@ -227,6 +239,7 @@ EditorController::~EditorController()
     stopWorkerProcess(m_people.portraitWorker.data());
     stopWorkerProcess(m_people.peopleWorker.data());
     cancelClipOperations();
+    m_matteJobs.stopAll();
 
     disconnect(&m_recorder, nullptr, this, nullptr);
     m_recorder.stop();

@@ -27,6 +27,7 @@
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Canvas/GraphicShapes.h"
 #include "editor/Canvas/PlayerPick.h"
+#include "editor/Canvas/VisualLooks.h"
 #include "editor/Export/ExportState.h"
 #include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
@@ -37,7 +38,10 @@
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
+#include "editor/People/MatteJobs.h"
+#include "editor/People/MatteOverlay.h"
 #include "editor/People/PeopleState.h"
+#include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/SelectionModel.h"
@@ -87,6 +91,7 @@ struct Result;
 class Account;
 class CodeAnimations;
 class EditorAgent;
+struct LibraryLutBakeRun;
 struct PlacementContext;
 struct RelinkRequest;
 struct TaskState;
@@ -186,7 +191,8 @@ class EditorController : public QObject,
     Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
     Q_PROPERTY(bool canPasteKeyframes READ canPasteKeyframes NOTIFY selectionChanged)
     Q_PROPERTY(bool canAddClipKeyframe READ canAddClipKeyframe NOTIFY playerSelectionChanged)
-    Q_PROPERTY(bool deformationEditing READ isDeformationEditing NOTIFY deformationEditingChanged)
+    Q_PROPERTY(
+        bool deformationEditing READ isDeformationEditing WRITE setDeformationEditing NOTIFY deformationEditingChanged)
     Q_PROPERTY(bool presentationActive READ isPresentationActive NOTIFY presentationChanged)
     Q_PROPERTY(QVariantMap previewTransform READ previewTransform NOTIFY previewChanged)
     Q_PROPERTY(QVariantMap playerSelection READ playerSelection NOTIFY playerSelectionChanged)
@@ -415,14 +421,29 @@ public:
     Q_PROPERTY(QVariantMap beautyValues READ beautyValues NOTIFY selectionChanged)
     QVariantList beautyTargets() const { return {}; }
     QVariantMap beautyValues() const { return {}; }
-    // Mask shapes: no shape is edited; the empty id is the refusal.
-    Q_INVOKABLE QString editMaskShape(const QString& action, const QString& id, const QString& value)
+    // Beauty strokes: with no target there is nothing to select or to stroke.
+    Q_INVOKABLE bool selectBeautyObject(const QString& id, bool additive, const QString& kind)
     {
-        Q_UNUSED(action);
         Q_UNUSED(id);
-        Q_UNUSED(value);
-        return {};
+        Q_UNUSED(additive);
+        Q_UNUSED(kind);
+        return false;
     }
+    Q_INVOKABLE void beginBeautyStroke() { }
+    Q_INVOKABLE bool appendBeautyStroke(
+        const QString& tool, double x, double y, double dx, double dy, double size, double strength, bool protect)
+    {
+        Q_UNUSED(tool);
+        Q_UNUSED(x);
+        Q_UNUSED(y);
+        Q_UNUSED(dx);
+        Q_UNUSED(dy);
+        Q_UNUSED(size);
+        Q_UNUSED(strength);
+        Q_UNUSED(protect);
+        return false;
+    }
+    Q_INVOKABLE void endBeautyStroke() { }
     // Library media, library items and catalogue resources: nothing is known, so nothing is
     // planned and nothing applies.
     Q_INVOKABLE QVariantMap libraryMediaPlacement(
@@ -455,12 +476,12 @@ public:
     }
     // The clip menu's entries for the members below: an entry whose member is not built stays
     // disabled. The change that builds a member answers true for its name here; still to come:
-    // "applyLut", "mention".
+    // "mention".
     Q_INVOKABLE bool clipActionAvailable(const QString& action) const
     {
         return action == QLatin1String("setClipLabelColor") || action == QLatin1String("createCompound")
             || action == QLatin1String("dissolveCompound") || action == QLatin1String("exportSelection")
-            || action == QLatin1String("exportSelectedAudio");
+            || action == QLatin1String("exportSelectedAudio") || action == QLatin1String("applyLut");
     }
     // Compound clips: the selection packed into one clip of a timeline of its own, and such a
     // clip replaced by what it shows.
@@ -472,14 +493,6 @@ public:
     Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
     // The running export serves one of the two above.
     bool clipExportActive() const { return m_exportState.clipExportActive; }
-    // LUTs: none is applied or removed.
-    Q_INVOKABLE bool applyLut(const QVariantList& indices, const QUrl& lut, bool timeline)
-    {
-        Q_UNUSED(indices);
-        Q_UNUSED(lut);
-        Q_UNUSED(timeline);
-        return false;
-    }
     // Subtitle recognition: nothing can be recognised.
     Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY selectionChanged)
     bool canRecognizeSubtitles() const { return false; }
@@ -671,6 +684,10 @@ public:
     QVariantMap clipLabelColors() const;
     // Sets the label colour of one item, or clears it with an empty colour.
     Q_INVOKABLE bool setClipLabelColor(const QString& id, const QString& color);
+    // Stabilisation and motion blur: queues a job for every clip whose looks have no matching
+    // file yet and puts clips with both looks off back on their source. Runs by itself shortly
+    // after each change; true when it queued a job.
+    Q_INVOKABLE bool processVisualEffects();
     QString selectedEffectId() const { return m_selectedEffect; }
     // The interface selects an effect or clears it with an empty id; the same id again does nothing.
     void setSelectedEffect(const QString& id)
@@ -682,6 +699,14 @@ public:
     }
     bool canPasteKeyframes() const { return !m_keyframeClipboard.isEmpty(); }
     bool isDeformationEditing() const { return m_canvas.deformationEditing; }
+    // The picture page's toggle: the monitor shows the corner-pin handles while it is on.
+    void setDeformationEditing(bool on)
+    {
+        if (on == m_canvas.deformationEditing)
+            return;
+        m_canvas.deformationEditing = on;
+        emit deformationEditingChanged();
+    }
     bool gradingMask() const { return m_canvas.gradingMask; }
     void setGradingMask(bool on);
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
@@ -731,6 +756,43 @@ public:
     void setGraphicDrawing(bool on);
     QVariantList graphicDraft() const { return draftVariants(m_graphicPen.draft); }
     void setGraphicDraft(const QVariantList& points);
+
+    // ---- Mask shapes, matte strokes and the matte overlay ----
+    // Edits the mask shapes of every selected clip ("enable", "add", "remove", "type", "invert",
+    // "resetDrawing") as one undo step; the id of the shape to show as current, empty when refused.
+    Q_INVOKABLE QString editMaskShape(const QString& action, const QString& id, const QString& value);
+    // Moves point `index` of pen shape `id` of the one selected clip.
+    Q_INVOKABLE bool moveMaskPoint(const QString& id, int index, double x, double y);
+    // Adds drawn points to the cut-out ("cutout") or to mask shape `target` of the one selected
+    // clip: a brush or erase stroke, or pen points; `restart` continues the last stroke (or, for
+    // the pen, starts the path anew).
+    Q_INVOKABLE bool appendMatteStroke(
+        const QString& target, const QString& tool, const QVariantList& points, double size, bool restart = false);
+    // Applies the drawn cut-out of the one selected clip.
+    Q_INVOKABLE bool applyCustomCutout();
+    // The outline of a shape with its evaluated parameters, as polygons in pixels of width × height.
+    Q_INVOKABLE QVariantList maskGuide(
+        const QVariantMap& shape, const QVariantMap& values, int width, int height) const;
+    // The box of what the cut-out covers, in fractions of the picture; empty without one clip.
+    Q_INVOKABLE QVariantMap cutoutBounds() const;
+    // The translucent preview of what the strokes of `target` cover, as a PNG data URL.
+    Q_INVOKABLE QString matteDraft(const QString& target) const;
+    // Brings the overlay of `target` up to date with the selected clip.
+    void refreshMatteUi(const QString& target) const;
+    // The overlay's cache, for tests.
+    const MatteOverlay& matteOverlay() const { return m_matteOverlay; }
+
+    // ---- Mask tracking and cut-out following ----
+    // Makes mask shape `id` of the one selected video clip follow the picture, from the playhead
+    // both ways (0), back to the clip's start (1) or on to its end (2), in the background.
+    Q_INVOKABLE bool startMaskTracking(const QString& id, int direction);
+    // Makes the cut-out strokes of the one selected video clip follow their object over the clip,
+    // in the background; with tracking of the same inputs already held it only applies the cut-out.
+    bool followCutoutSelection();
+    // Finds the object under a smart stroke (`request` a stroke record) or under every smart
+    // stroke of the cut-out still without one ({"upgrade": true}), in the background; the strokes
+    // then go into the cut-out or into mask shape `target`.
+    bool identifyMatteStroke(const QString& target, const QJsonObject& request);
 
     // ---- Speech and music services ----
     // Vocal separation: one operation per eligible selected clip, "vocals" or "instrumental".
@@ -814,6 +876,13 @@ public:
     Q_INVOKABLE bool switchTimeline(const QString& id);
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action, const QString& name);
     Q_INVOKABLE bool manageTimeline(const QString& id, const QString& action);
+
+    // ---- LUT baking ----
+    // Bakes the .cube table `lut` into the media of the one library asset at `indices`, or with
+    // an empty `lut` gives it its first source back; with `timeline`, a table goes to the
+    // selected clip's own bake and an empty one points that clip back at its source. A bake is
+    // true once ffmpeg started; the editor is busy until its result is in.
+    Q_INVOKABLE bool applyLut(const QVariantList& indices, const QUrl& lut, bool timeline);
 
     // ---- Freeze frame and LUT bake ----
     // Background ffmpeg jobs on the one selected clip; true when the job started. A freeze holds
@@ -1056,6 +1125,26 @@ public:
     Q_INVOKABLE bool autoSave();
     const QString& openProjectPath() const { return m_projectPath; }
 
+    // ---- People, mattes and tracking ----
+    // Start the people or portrait worker of the vision service unless one is starting or
+    // running; without the service's interpreter (or, for portraits, its model) an exited
+    // worker stays in place and nothing starts.
+    void warmPeopleWorker();
+    void warmPortraitWorker();
+    // Starts or reuses a people analysis (`portrait` false) or portrait matting of the one
+    // selected clip; true when a result folder was set on the clip or a job was registered.
+    Q_INVOKABLE bool analyzePeople(bool fine = true, bool portrait = false);
+    // Writes a finished job's result folder into its clip, on the timeline the job started on.
+    void applyPeopleAnalysis(const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait);
+    // Switches face ("beauty"), body ("body") or portrait ("portrait") retouching of the
+    // selected clip on or off; switching on asks for the analysis it needs.
+    Q_INVOKABLE bool enableBeauty(const QString& kind, bool on);
+    int beautyTrackingRevision() const { return m_people.beautyTrackingRevision; }
+    const QMap<QString, QString>& portraitPreviews() const { return m_people.portraitPreviews; }
+    // The current worker processes (an exited one stays until the next start); null before the first.
+    const QProcess* peopleWorkerProcess() const { return m_people.peopleWorker.data(); }
+    const QProcess* portraitWorkerProcess() const { return m_people.portraitWorker.data(); }
+
 signals:
     void proxyChanged();
     void clipEffectsChanged();
@@ -1155,7 +1244,12 @@ private:
     MonitorSignals& monitorSignals() override { return m_monitorFeed; }
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
     const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
-    void processVisualEffects();
+    void setupVisualProcessing();
+    // Runs one ffmpeg pass of a look job as a child attached to its operation.
+    void runLookPass(const LookJob& job, const LookPass& pass);
+    void startLookAnalysis(const LookJob& job);
+    void startLookRender(const LookJob& job);
+    void finishLookRender(const LookJob& job);
     // The property keys of a section, as the grade mask scopes them while it is edited.
     QStringList sectionKeys(const QString& group) const;
     // The end of a frame analysis for the colour reference.
@@ -1214,6 +1308,13 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
+
+    // ---- LUT baking ----
+    bool startLibraryLutBake(const Asset& asset, const QUrl& lut);
+    void finishLibraryLutBake(
+        QProcess* process, const LibraryLutBakeRun& run, QByteArray errors, int code, QProcess::ExitStatus status);
+    void commitLibraryLutBake(
+        MediaProbe* probe, const LibraryLutBakeRun& run, const Asset& probed, const QString& thumbnail);
 
     // ---- Freeze frame and LUT bake ----
     // What one ffmpeg run of a clip job needs: it writes `output`, which is then probed.
@@ -1368,7 +1469,28 @@ private:
     void setupResources();
 
     // ---- People, mattes and tracking ----
-    void warmPortraitWorker();
+    // Exactly one main clip is selected and inspected.
+    bool singleClipSelected() const;
+    // The inspected clip's visual settings as the mask editors read them: the grade's mask keys
+    // under their plain names while it is edited.
+    QJsonObject scopedMatteView() const;
+    // Runs `op`'s worker thread once the scheduler lets it, showing `stage` with `progress` read
+    // every 100 ms (none: indeterminate), and `apply` when the thread ended with the operation
+    // still registered.
+    void startMatteJob(const std::shared_ptr<ClipOperation>& op, QThread* thread, const QString& stage,
+        const std::function<double()>& progress, const std::function<void()>& apply);
+    // The result of a finished job written by `edit` into the timeline it started on, as one undo
+    // point; `edit` answers why it cannot, `refused` when the result is not valid or changes
+    // another busy clip. True when the result was taken.
+    bool applyMatteJob(const std::shared_ptr<ClipOperation>& op, const std::function<QString(Project&)>& edit,
+        const QString& refused, bool visual);
+    void startPeopleJob(const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait);
+    void startVisionWorker(bool portrait);
+    void readVisionWorker(QProcess* process, bool portrait);
+    void visionWorkerFinished(QProcess* process, bool portrait);
+    void visionWorkerFailedToStart(QProcess* process, bool portrait);
+    void dispatchPeopleReply(const vision::WorkerReply& reply);
+    void dispatchPortraitReply(const vision::WorkerReply& reply);
 
     // ---- Owned members, in construction order ----
     ResourceClient m_resources;
@@ -1384,6 +1506,8 @@ private:
     ProxyMedia m_proxies{m_proxyProcess};
     ProxyPreferences m_proxyPreferences;
     QTimer m_autosaveTimer;
+    // Restarted by every change; the look scan runs when it fires.
+    QTimer m_effectsTimer;
     QDateTime m_lastAutoSave;
     TimelineMedia m_timelineMedia;
     WindowAppearance m_windowAppearance;
@@ -1470,8 +1594,12 @@ private:
     // Canvas clicks: the still pictures they read and the layers of the last time they tested.
     PlayerPicker m_playerPicker;
     GraphicPenState m_graphicPen;
+    VisualLookState m_visualLooks;
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
+    // The matte editor's preview and cut-out box, recomputed when their inputs change.
+    mutable MatteOverlay m_matteOverlay;
+    MatteJobs m_matteJobs;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };

@@ -79,8 +79,10 @@ void EditorController::undo()
         return;
     stopPlayback();
     m_audioPreview.invalidate();
-    if (const std::optional<HistoryEntry> entry = m_history.undo(captureHistory()))
+    if (const std::optional<HistoryEntry> entry = m_history.undo(captureHistory())) {
         restoreHistory(*entry);
+        m_visualLooks.steppedTo = m_project;
+    }
 }
 
 void EditorController::redo()
@@ -89,8 +91,10 @@ void EditorController::redo()
         return;
     stopPlayback();
     m_audioPreview.invalidate();
-    if (const std::optional<HistoryEntry> entry = m_history.redo(captureHistory()))
+    if (const std::optional<HistoryEntry> entry = m_history.redo(captureHistory())) {
         restoreHistory(*entry);
+        m_visualLooks.steppedTo = m_project;
+    }
 }
 
 void EditorController::restoreHistory(const HistoryEntry& entry)

@@ -1,11 +1,11 @@
 #include "app/program/Startup.h"
 
 #include "app/UiLanguage.h"
+#include "app/VisionRoot.h"
 #include "app/program/ImageProviders.h"
 #include "app/program/ProjectCoverProvider.h"
 #include "app/program/SelfTest.h"
 #include "app/program/StartupOptions.h"
-#include "app/program/VisionRoot.h"
 #include "editor/EditorController.h"
 #include "editor/Lifecycle/LeftoverFiles.h"
 #include "services/StartupUpdater.h"

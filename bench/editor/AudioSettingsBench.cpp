@@ -1,7 +1,10 @@
 // One step of a volume drag on the audio page, on the ten-minute project with one clip selected:
 // `setAudioSettings` inside a gesture, against a bare copy of the same project checked once.
+// AudioDragInterleaved times both in alternating rounds of one loop; the separate runs stay for a
+// look at each part alone.
 #include "../TenMinuteProject.h"
 #include "BenchWait.h"
+#include "Interleaved.h"
 #include "editor/Audio/AudioSettingsEdit.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
@@ -97,6 +100,23 @@ void AudioDragStep(benchmark::State& state)
     editor.endClipTransform();
 }
 BENCHMARK(AudioDragStep)->Unit(benchmark::kMicrosecond);
+
+void AudioDragInterleaved(benchmark::State& state)
+{
+    EditorController& editor = *audioFixture().editor;
+    const Project project = audioFixture().project;
+    editor.beginClipTransform();
+    int step = 0;
+    bench::interleave(
+        state, 50,
+        [&] {
+            const double decibels = -0.01 * double(++step % 1000 + 1);
+            return editor.setAudioSettings({{QStringLiteral("volumeDb"), decibels}});
+        },
+        [&] { return bench::checkedCopy(project); });
+    editor.endClipTransform();
+}
+BENCHMARK(AudioDragInterleaved)->Apply(bench::interleavedRuns);
 
 // The rules alone: the patch merged into a copy, which is then checked.
 void AudioDragRules(benchmark::State& state)

@@ -1,7 +1,9 @@
 // One step of a drag on a clip's effect strip, on the ten-minute project: `editClipEffect` inside
-// a gesture, against a bare copy of the same project checked once.
+// a gesture, against a bare copy of the same project checked once. EffectDragInterleaved times
+// both in alternating rounds of one loop; the two separate runs stay for a look at each alone.
 #include "../TenMinuteProject.h"
 #include "BenchWait.h"
+#include "Interleaved.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
@@ -87,5 +89,23 @@ void EffectDragStep(benchmark::State& state)
     editor.endClipTransform();
 }
 BENCHMARK(EffectDragStep)->Unit(benchmark::kMicrosecond);
+
+void EffectDragInterleaved(benchmark::State& state)
+{
+    EffectFixture& fixture = effectFixture();
+    EditorController& editor = *fixture.editor;
+    const Project project = fixture.project;
+    editor.beginClipTransform();
+    qint64 step = 0;
+    bench::interleave(
+        state, 50,
+        [&] {
+            const qint64 start = ++step % 1000;
+            return editor.editClipEffect(fixture.clipId, kEffect, start, start + 2000);
+        },
+        [&] { return bench::checkedCopy(project); });
+    editor.endClipTransform();
+}
+BENCHMARK(EffectDragInterleaved)->Apply(bench::interleavedRuns);
 
 } // namespace

@@ -1,13 +1,12 @@
 // A freeze frame and a LUT bake on a 1080p clip, from the call to the commit, next to the bare
 // work they wrap: the same ffmpeg command (and, for the freeze, one probe of its still) run
 // directly in the same process.
-#include "BenchWait.h"
+#include "FfmpegJobBench.h"
 #include "editor/EditorController.h"
 #include "editor/Timeline/ClipFreeze.h"
 #include "editor/Timeline/ClipLutBake.h"
 #include "media/MediaProbe.h"
 #include "model/ProjectFile.h"
-#include "platform/FfmpegLocator.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,50 +24,15 @@ namespace {
 
 using namespace tesk;
 
-constexpr int kWaitMs = 600000;
+using bench::againstBare;
+using bench::invertingCube;
+using bench::makeMedia;
+using bench::runFfmpeg;
+using bench::settle;
+
+constexpr int kWaitMs = bench::kJobWaitMs;
 // Where the freeze reads: late in the file, so the seek counts.
 constexpr qint64 kFreezeAtMs = 45000;
-
-bool makeMedia(const QString& path, int seconds, bool sound)
-{
-    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-        QStringLiteral("lavfi"), QStringLiteral("-i"),
-        QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=%1").arg(seconds)};
-    if (sound)
-        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("sine=frequency=440:duration=%1").arg(seconds) << QStringLiteral("-c:a")
-                  << QStringLiteral("aac") << QStringLiteral("-shortest");
-    arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v")
-              << QStringLiteral("libx264") << QStringLiteral("-preset") << QStringLiteral("ultrafast") << path;
-    QProcess ffmpeg;
-    ffmpeg.start(platform::ffmpegExecutable(), arguments);
-    return ffmpeg.waitForFinished(kWaitMs) && ffmpeg.exitCode() == 0;
-}
-
-// Runs ffmpeg with `arguments` in `folder` to its end.
-bool runFfmpeg(const QStringList& arguments, const QString& folder)
-{
-    QProcess ffmpeg;
-    ffmpeg.setWorkingDirectory(folder);
-    ffmpeg.start(platform::ffmpegExecutable(), arguments);
-    // The bake's progress goes to standard output; read it as the editor does.
-    QObject::connect(&ffmpeg, &QProcess::readyReadStandardOutput, &ffmpeg, [&ffmpeg] { ffmpeg.readAll(); });
-    return bench::waitFor([&ffmpeg] { return ffmpeg.state() == QProcess::NotRunning; }, kWaitMs)
-        && ffmpeg.exitCode() == 0;
-}
-
-QByteArray invertingCube()
-{
-    QByteArray text = "LUT_3D_SIZE 2\n";
-    for (int b = 0; b < 2; ++b) {
-        for (int g = 0; g < 2; ++g) {
-            for (int r = 0; r < 2; ++r)
-                text += QByteArray::number(1 - r) + ' ' + QByteArray::number(1 - g) + ' ' + QByteArray::number(1 - b)
-                    + '\n';
-        }
-    }
-    return text;
-}
 
 struct ClipJobFixture {
     QTemporaryDir scratch;
@@ -82,37 +46,15 @@ struct ClipJobFixture {
     {
         if (!makeMedia(freezeMedia, 60, false) || !makeMedia(bakeMedia, 10, true))
             qFatal("ffmpeg could not make the benchmark media");
-        QFile table(cube);
-        if (!table.open(QIODevice::WriteOnly) || table.write(invertingCube()) <= 0)
-            qFatal("cannot write the table");
-        table.close();
+        bench::writeInvertingCube(cube);
         QDir().mkpath(bareFolder);
 
         Project project;
-        Asset minute;
-        minute.id = QStringLiteral("minute");
-        minute.path = freezeMedia;
-        minute.durationMs = 60000;
-        minute.width = 1920;
-        minute.height = 1080;
-        minute.frameRate = 30;
-        Asset ten = minute;
-        ten.id = QStringLiteral("ten");
-        ten.path = bakeMedia;
-        ten.durationMs = 10000;
-        ten.hasAudio = true;
+        const Asset minute = bench::hdAsset(QStringLiteral("minute"), freezeMedia, 60, false);
+        const Asset ten = bench::hdAsset(QStringLiteral("ten"), bakeMedia, 10, true);
         project.assets << minute << ten;
-        Clip freeze = makeClip(minute.id, 0, 60000);
-        Clip bake = makeClip(ten.id, 0, 10000);
-        project.clips << freeze << bake;
-        const QString path = scratch.filePath(QStringLiteral("Projects/Jobs/Jobs.tesk"));
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!saveProject(path, project))
-            qFatal("cannot save the benchmark project");
-        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
-        editor->openProject(QUrl::fromLocalFile(path));
-        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
-            qFatal("the benchmark project did not open");
+        project.clips << makeClip(minute.id, 0, 60000) << makeClip(ten.id, 0, 10000);
+        editor = bench::openedEditor(scratch.path(), QStringLiteral("Jobs"), project);
     }
 
     // Runs one job on main clip `index` from the call to its commit; -1 when it failed.
@@ -139,12 +81,6 @@ ClipJobFixture& fixture()
 {
     static ClipJobFixture instance;
     return instance;
-}
-
-// Lets the work an undo starts in the background (the audio mix) finish before the next run.
-void settle()
-{
-    bench::waitFor([] { return false; }, 2000);
 }
 
 // The bare freeze: the same ffmpeg command and one probe of its still; -1 when it failed.
@@ -175,31 +111,6 @@ double bareBake(ClipJobFixture& f)
     if (!runFfmpeg(lutBakeArguments(f.bakeMedia, id + QStringLiteral(".cube"), false, true, output), f.bareFolder))
         return -1;
     return double(clock.nsecsElapsed()) / 1e9;
-}
-
-// Each iteration runs the bare work and then the job, so both meet the same load; the job's time
-// is the iteration's, and the counters hold both means and their ratio.
-void againstBare(benchmark::State& state, const std::function<double()>& bare, const std::function<double()>& job)
-{
-    double bareTotal = 0;
-    double jobTotal = 0;
-    for (auto _ : state) {
-        const double bareSeconds = bare();
-        settle();
-        const double jobSeconds = job();
-        if (bareSeconds < 0 || jobSeconds < 0) {
-            state.SkipWithError("a run failed");
-            return;
-        }
-        settle();
-        bareTotal += bareSeconds;
-        jobTotal += jobSeconds;
-        state.SetIterationTime(jobSeconds);
-    }
-    const double runs = double(state.iterations());
-    state.counters["bareMs"] = bareTotal * 1000 / runs;
-    state.counters["jobMs"] = jobTotal * 1000 / runs;
-    state.counters["ratio"] = jobTotal / bareTotal;
 }
 
 // A freeze 45 s into a 60 s 1080p clip.

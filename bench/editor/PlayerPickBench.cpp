@@ -1,7 +1,10 @@
 // A click on the canvas over ten stacked 1080p PNG still layers, the upper nine transparent under
-// the pointer so every layer is tested: with the still pictures cached (warm) and read afresh
-// (cold), next to the bare work of each: ten cache lookups and ten alpha reads, and ten reads of
-// the files at the size a click tests. A cold click on ten opaque JPEG stills reads only the top one.
+// the pointer so every layer is tested, next to the bare work: ten cache lookups and ten alpha
+// reads. Warm: the picker already tested this project and time. Cold: the first click on the
+// project, its stills read ahead on worker threads as they entered it (the read-ahead is timed
+// on its own). Before the read-ahead: a click that reads the stills itself, next to ten bare
+// reads of the files at the size a click tests; ten opaque JPEG stills read only the top one.
+#include "Interleaved.h"
 #include "editor/Canvas/PlayerPick.h"
 
 #include <QCache>
@@ -10,6 +13,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -94,6 +98,36 @@ void BM_WarmClick(benchmark::State& state)
 }
 BENCHMARK(BM_WarmClick)->Unit(benchmark::kMicrosecond);
 
+// The warm click and the bare lookups in alternating rounds of one loop.
+void BM_WarmClickInterleaved(benchmark::State& state)
+{
+    QCache<QString, QImage> cache(16384);
+    for (const QString& path : stills().paths) {
+        QImage picture = QImage(path).scaled(384, 216);
+        cache.insert(path, new QImage(picture), int(picture.sizeInBytes() / 1024 + 1));
+    }
+    PlayerPicker picker;
+    picker.prepareStills(stills().project);
+    picker.waitForStills();
+    int seen = 0;
+    bench::interleave(
+        state, 50,
+        [&] {
+            const QList<int> hits = picker.hits(stills().project, 1000, kClick, {}, true);
+            benchmark::DoNotOptimize(hits.constData());
+            return hits == QList<int>{0};
+        },
+        [&] {
+            for (const QString& path : stills().paths) {
+                const QImage* picture = cache.object(path);
+                seen += qAlpha(picture->pixel(192, 108)) > 15 ? 1 : 0;
+            }
+            benchmark::DoNotOptimize(seen);
+            return true;
+        });
+}
+BENCHMARK(BM_WarmClickInterleaved)->Apply(bench::interleavedRuns);
+
 void BM_BareStillReads(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -109,6 +143,35 @@ BENCHMARK(BM_BareStillReads)->Unit(benchmark::kMillisecond);
 
 void BM_ColdClick(benchmark::State& state)
 {
+    const QList<int> expected{0};
+    for (auto _ : state) {
+        PlayerPicker picker;
+        picker.prepareStills(stills().project);
+        picker.waitForStills();
+        const auto start = std::chrono::steady_clock::now();
+        const QList<int> hits = picker.hits(stills().project, 1000, kClick, {}, true);
+        const auto end = std::chrono::steady_clock::now();
+        if (hits != expected)
+            state.SkipWithError("the click should reach the bottom layer");
+        benchmark::DoNotOptimize(hits.constData());
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+}
+BENCHMARK(BM_ColdClick)->UseManualTime()->Iterations(20)->Unit(benchmark::kMicrosecond);
+
+void BM_StillReadAhead(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PlayerPicker picker;
+        picker.prepareStills(stills().project);
+        picker.waitForStills();
+        benchmark::DoNotOptimize(picker.stills().totalCost());
+    }
+}
+BENCHMARK(BM_StillReadAhead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ClickBeforeReadAhead(benchmark::State& state)
+{
     const bool jpeg = state.range(0) != 0;
     const QList<int> expected{jpeg ? kLayers - 1 : 0};
     for (auto _ : state) {
@@ -119,6 +182,6 @@ void BM_ColdClick(benchmark::State& state)
         benchmark::DoNotOptimize(hits.constData());
     }
 }
-BENCHMARK(BM_ColdClick)->ArgName("jpeg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickBeforeReadAhead)->ArgName("jpeg")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

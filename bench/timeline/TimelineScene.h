@@ -64,6 +64,25 @@ inline tesk::Project thousandClips()
     return project;
 }
 
+// The QML tests' fake `editor` in `engine`, holding the real preferences and timeline media, as
+// the context object `editor` of that engine.
+inline std::unique_ptr<QObject> fakeEditor(
+    QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media)
+{
+    tesk::registerMediaItemTypes();
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // The fake editor reads the export tables the QML tests hand it.
+    engine.rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
+    QQmlComponent fakeComponent(&engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
+    std::unique_ptr<QObject> editor(fakeComponent.create());
+    if (!editor)
+        qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));
+    editor->setProperty("preferences", QVariant::fromValue<QObject*>(&preferences));
+    editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&media));
+    engine.rootContext()->setContextProperty(QStringLiteral("editor"), editor.get());
+    return editor;
+}
+
 // The clip rows of a project, as the controller publishes them.
 class PublishedClips {
 public:
@@ -100,18 +119,7 @@ class TimelineScene {
 public:
     explicit TimelineScene(bool bare, PublishedClips* published = nullptr)
     {
-        tesk::registerMediaItemTypes();
-        m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        // The fake editor reads the export tables the QML tests hand it.
-        m_engine.rootContext()->setContextProperty(
-            QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
-        QQmlComponent fakeComponent(&m_engine, QUrl::fromLocalFile(QStringLiteral(TESK_FAKE_EDITOR)));
-        m_editor.reset(fakeComponent.create());
-        if (!m_editor)
-            qFatal("FakeEditor.qml: %s", qPrintable(fakeComponent.errorString()));
-        m_editor->setProperty("preferences", QVariant::fromValue<QObject*>(&m_preferences));
-        m_editor->setProperty("timelineMedia", QVariant::fromValue<QObject*>(&m_media));
-        m_engine.rootContext()->setContextProperty(QStringLiteral("editor"), m_editor.get());
+        m_editor = fakeEditor(m_engine, m_preferences, m_media);
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(&m_engine);
 

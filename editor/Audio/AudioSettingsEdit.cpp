@@ -75,7 +75,8 @@ template <typename AnyClip> void endSeparation(const Project& project, AnyClip& 
 // A music clip needs an asset with sound; a clip also one that is no still image and no compound
 // clip's stand-in.
 template <typename AnyClip>
-bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, const QJsonObject& values, bool* changed)
+bool editClip(
+    Project& project, AnyClip& clip, qint64 start, qint64 playhead, const AudioSettingsPatch& patch, bool* changed)
 {
     const Asset* asset = project.asset(clip.assetId);
     if (!asset || !asset->hasAudio || detachedSound(clip.audioSettings))
@@ -85,43 +86,47 @@ bool editClip(Project& project, AnyClip& clip, qint64 start, qint64 playhead, co
     const qint64 time = audioClipTime(clip, start, playhead);
     const bool onClip = playheadOnClip(clip, start, playhead);
     QJsonObject settings = clip.audioSettings;
-    QJsonObject keys = settings.value(kKeys).toObject();
-    // The stored document is valid, so what the patch writes is all there is to check; the
-    // project's own check then sees the document with its fades bounded.
-    QJsonObject written;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        if (!defaultSettings().contains(it.key()))
+    QJsonObject keys = onClip ? settings.value(kKeys).toObject() : QJsonObject();
+    bool keysWritten = false;
+    // The stored document is valid, so what the patch writes is all there is to check, before
+    // the fades are bounded; the project's own check then sees the whole document.
+    for (const auto& [key, value] : patch.values) {
+        if (!defaultSettings().contains(key) || !validAudioSetting(key, value))
             return false;
-        settings.insert(it.key(), it.value());
-        written.insert(it.key(), it.value());
-        if (!onClip || !keys.contains(it.key()))
+        settings.insert(key, value);
+        if (!onClip || !keys.contains(key))
             continue;
-        QJsonArray keyframes = keys.value(it.key()).toArray();
+        QJsonArray keyframes = keys.value(key).toArray();
         const qsizetype slot = keyframeSlot(keyframes, double(time));
         if (slot < keyframes.size() && keyframes.at(slot).toObject().value(QStringLiteral("time")).toDouble() == time)
             keyframes.removeAt(slot);
-        keyframes.insert(slot, keyframe(time, it.value()));
-        keys.insert(it.key(), keyframes);
+        keyframes.insert(slot, keyframe(time, value));
+        keys.insert(key, keyframes);
+        keysWritten = true;
     }
-    if (!keys.isEmpty()) {
+    if (keysWritten) {
+        if (!validAudioSetting(kKeys, keys))
+            return false;
         settings.insert(kKeys, keys);
-        written.insert(kKeys, keys);
     }
-    if (!validAudioSettings(written))
-        return false;
-    const AnyClip before = clip;
-    if (values.contains(QStringLiteral("volumeDb")))
-        clip.volume = std::pow(10.0, values.value(QStringLiteral("volumeDb")).toDouble() / 20.0);
-    if (values.contains(QStringLiteral("fadeIn")))
-        boundFades(clip, settings, values.value(QStringLiteral("fadeIn")), true);
-    if (values.contains(QStringLiteral("fadeOut")))
-        boundFades(clip, settings, values.value(QStringLiteral("fadeOut")), false);
-    const QJsonValue separation = values.value(QStringLiteral("separationEnabled"));
-    if (separation.isBool() && !separation.toBool())
+    // What the edit may touch besides the document, to tell whether the clip changed.
+    const double volume = clip.volume;
+    const qint64 fadeIn = clip.fadeInMs;
+    const qint64 fadeOut = clip.fadeOutMs;
+    const QString assetId = clip.assetId;
+    const QJsonObject timing = clip.timing;
+    if (!patch.volumeDb.isUndefined())
+        clip.volume = std::pow(10.0, patch.volumeDb.toDouble() / 20.0);
+    if (!patch.fadeIn.isUndefined())
+        boundFades(clip, settings, patch.fadeIn, true);
+    if (!patch.fadeOut.isUndefined())
+        boundFades(clip, settings, patch.fadeOut, false);
+    if (patch.separationEnabled.isBool() && !patch.separationEnabled.toBool())
         endSeparation(project, clip, settings);
-    clip.audioSettings = settings;
-    if (!(clip == before))
+    if (clip.volume != volume || clip.fadeInMs != fadeIn || clip.fadeOutMs != fadeOut || clip.assetId != assetId
+        || !(clip.timing == timing) || !(settings == clip.audioSettings))
         *changed = true;
+    clip.audioSettings = settings;
     return true;
 }
 
@@ -156,18 +161,53 @@ bool holdsKeyframeAt(const QJsonArray& keyframes, qint64 time)
 
 } // namespace
 
+AudioSettingsPatch AudioSettingsPatch::fromMap(const QVariantMap& values)
+{
+    AudioSettingsPatch patch;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        patch.add(it.key(), QJsonValue::fromVariant(it.value()));
+    return patch;
+}
+
+AudioSettingsPatch AudioSettingsPatch::fromJson(const QJsonObject& values)
+{
+    AudioSettingsPatch patch;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        patch.add(it.key(), it.value());
+    return patch;
+}
+
+void AudioSettingsPatch::add(const QString& key, const QJsonValue& value)
+{
+    values.append({key, value});
+    if (key == QLatin1String("volumeDb"))
+        volumeDb = value;
+    else if (key == QLatin1String("fadeIn"))
+        fadeIn = value;
+    else if (key == QLatin1String("fadeOut"))
+        fadeOut = value;
+    else if (key == QLatin1String("separationEnabled"))
+        separationEnabled = value;
+}
+
 bool editAudioSettings(
-    Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values, bool* changed)
+    Project& project, const SelectionLists& lists, qint64 playhead, const AudioSettingsPatch& patch, bool* changed)
 {
     AudioTarget target;
     if (!selectedAudioTarget(project, lists, &target))
         return false;
     bool any = false;
     const bool done = eachSelected(project, lists,
-        [&](auto& clip, qint64 start) { return editClip(project, clip, start, playhead, values, &any); });
+        [&](auto& clip, qint64 start) { return editClip(project, clip, start, playhead, patch, &any); });
     if (changed)
         *changed = any;
     return done;
+}
+
+bool editAudioSettings(
+    Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values, bool* changed)
+{
+    return editAudioSettings(project, lists, playhead, AudioSettingsPatch::fromJson(values), changed);
 }
 
 QJsonObject audioResetPatch(const QString& group)

@@ -4,10 +4,30 @@
 #include "model/Project.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <QVariantMap>
+#include <utility>
 
 namespace tesk {
+
+// The settings one edit writes, read once from the interface's map: every key with its value in
+// key order, and the values the edit acts on beyond writing them (undefined when absent).
+struct AudioSettingsPatch {
+    QVarLengthArray<std::pair<QString, QJsonValue>, 4> values;
+    QJsonValue volumeDb{QJsonValue::Undefined};
+    QJsonValue fadeIn{QJsonValue::Undefined};
+    QJsonValue fadeOut{QJsonValue::Undefined};
+    QJsonValue separationEnabled{QJsonValue::Undefined};
+
+    static AudioSettingsPatch fromMap(const QVariantMap& values);
+    static AudioSettingsPatch fromJson(const QJsonObject& values);
+
+private:
+    void add(const QString& key, const QJsonValue& value);
+};
 
 // Merges `values` (settings by key) into the audio settings of every selected clip and music
 // clip of `project`, a copy: a keyframed value is written as a keyframe at the playhead while the
@@ -16,6 +36,8 @@ namespace tesk {
 // played before it. False refuses the whole edit: no audio target, a key that has no default, a
 // selected clip without usable sound or with its sound detached, or a document the schema
 // refuses. `changed` tells whether any clip came out different.
+bool editAudioSettings(Project& project, const SelectionLists& lists, qint64 playhead, const AudioSettingsPatch& patch,
+    bool* changed = nullptr);
 bool editAudioSettings(
     Project& project, const SelectionLists& lists, qint64 playhead, const QJsonObject& values, bool* changed = nullptr);
 

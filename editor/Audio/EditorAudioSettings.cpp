@@ -28,7 +28,7 @@ bool EditorController::setAudioSettings(const QVariantMap& values)
         return false;
     Project candidate = m_project;
     bool different = false;
-    if (!editAudioSettings(candidate, m_selected.lists, playhead(), QJsonObject::fromVariantMap(values), &different))
+    if (!editAudioSettings(candidate, m_selected.lists, playhead(), AudioSettingsPatch::fromMap(values), &different))
         return false;
     if (!different)
         return true;

@@ -30,6 +30,8 @@ struct Target {
     int laneCode = 0;
     bool laneLocked = false;
     bool isText = false;
+    // Where the owner lies in the project's clips, or its texts when `isText`.
+    int index = -1;
 
     QJsonArray effects() const { return transform.visual.value(effectsKey()).toArray(); }
     void setEffects(const QJsonArray& effects) { transform.visual.insert(effectsKey(), effects); }
@@ -54,9 +56,11 @@ Target target(const Project& project, const QString& id)
         found.timelineStart = project.startOf(i);
         found.laneCode = clip.lane;
         found.laneLocked = project.track(false, clip.lane).locked;
+        found.index = i;
         return found;
     }
-    for (const TextClip& text : project.texts) {
+    for (int i = 0; i < project.texts.size(); ++i) {
+        const TextClip& text = project.texts.at(i);
         if (text.id != id)
             continue;
         found.id = text.id;
@@ -66,25 +70,21 @@ Target target(const Project& project, const QString& id)
         found.laneCode = -100 - text.lane;
         found.laneLocked = project.textLaneLocked(text.lane);
         found.isText = true;
+        found.index = i;
         return found;
     }
     return found;
 }
 
+// Writes the owner back into `project`, the project it was found in (or a copy of it).
 void store(Project& project, const Target& owner)
 {
-    for (Clip& clip : project.clips) {
-        if (clip.id == owner.id) {
-            clip.transform = owner.transform;
-            return;
-        }
-    }
-    for (TextClip& text : project.texts) {
-        if (text.id == owner.id) {
-            text.transform = owner.transform;
-            return;
-        }
-    }
+    if (owner.index < 0)
+        return;
+    if (owner.isText)
+        project.texts[owner.index].transform = owner.transform;
+    else
+        project.clips[owner.index].transform = owner.transform;
 }
 
 // What an edit of an owner's effects asks before anything else.
@@ -231,16 +231,22 @@ bool EditorController::editClipEffect(
     store(candidate, owner);
     if (isPlaying())
         stopPlayback();
+    // Inside a drag only the first step records an undo point; the drag's end announces
+    // `changed`, which brings the history along.
+    const bool recording = !(m_transformDragActive && m_transformDragRecorded);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller).inGesture()))
         return false;
     if (remove && m_selectedEffect == effectId)
         m_selectedEffect.clear();
     emit visualPropertiesChanged();
-    emit textPreviewChanged();
-    emit historyChanged();
+    // Only a text clip's effects change the drawn text.
+    if (owner.isText)
+        emit textPreviewChanged();
     if (!m_transformDragActive)
         emit changed();
+    else if (recording)
+        emit historyChanged();
     emit clipEffectsChanged();
     return true;
 }

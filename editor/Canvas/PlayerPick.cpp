@@ -8,7 +8,9 @@
 #include "render/MatteRender.h"
 
 #include <QImageReader>
+#include <QMutexLocker>
 #include <QPolygonF>
+#include <QRunnable>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -17,8 +19,9 @@ namespace tesk {
 
 namespace {
 
-// A still whose header gives no size is decoded at its own size, but never beyond this.
-constexpr int kStillAllocationLimitMiB = 64;
+// The most a still's decoding may allocate. JPEG decodes at a reduced size (down to an eighth of
+// each side); every other format decodes the whole picture before scaling it.
+constexpr qint64 kStillDecodeLimitBytes = qint64(64) << 20;
 
 double number(const QJsonObject& settings, const char* key)
 {
@@ -71,6 +74,146 @@ std::optional<LayerPlacement> layerPlacement(const Project& project, int index, 
     }
     placement.toCanvas = place;
     return placement;
+}
+
+StillPictures::StillPictures(Reader reader, int threads)
+    : m_reader(std::move(reader))
+{
+    m_pool.setMaxThreadCount(std::max(1, threads));
+}
+
+StillPictures::~StillPictures()
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_queued.clear();
+    }
+    m_pool.waitForDone();
+}
+
+void StillPictures::prepare(const QStringList& paths)
+{
+    takeFinished();
+    for (const QString& path : paths) {
+        if (m_kept.contains(path))
+            continue;
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_queued.contains(path) || m_reading.contains(path))
+                continue;
+            m_queued.insert(path);
+        }
+        m_pool.start([this, path] { readQueued(path); });
+    }
+}
+
+void StillPictures::readQueued(const QString& path)
+{
+    {
+        const QMutexLocker lock(&m_mutex);
+        // A click that needed the still first read it itself, or the owner is going away.
+        if (!m_queued.remove(path))
+            return;
+        m_reading.insert(path);
+    }
+    const QImage picture = m_reader(path);
+    const QMutexLocker lock(&m_mutex);
+    m_reading.remove(path);
+    m_finished.insert(path, picture);
+    m_ended.wakeAll();
+}
+
+QImage StillPictures::picture(const QString& path)
+{
+    if (const QImage* kept = m_kept.object(path))
+        return *kept;
+    takeFinished();
+    if (const QImage* kept = m_kept.object(path))
+        return *kept;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_reading.contains(path)) {
+            while (m_reading.contains(path))
+                m_ended.wait(&m_mutex);
+            const QImage picture = m_finished.take(path);
+            lock.unlock();
+            keep(path, picture);
+            return picture;
+        }
+        m_queued.remove(path);
+    }
+    const QImage picture = m_reader(path);
+    keep(path, picture);
+    return picture;
+}
+
+void StillPictures::waitForReads()
+{
+    m_pool.waitForDone();
+    takeFinished();
+}
+
+const QCache<QString, QImage>& StillPictures::kept()
+{
+    takeFinished();
+    return m_kept;
+}
+
+void StillPictures::keep(const QString& path, const QImage& picture)
+{
+    // A still that cannot be read is not kept: it is tried again on the next click.
+    if (!picture.isNull())
+        m_kept.insert(path, new QImage(picture), picture.sizeInBytes() / 1024 + 1);
+}
+
+void StillPictures::takeFinished()
+{
+    QHash<QString, QImage> finished;
+    {
+        const QMutexLocker lock(&m_mutex);
+        finished.swap(m_finished);
+    }
+    for (auto it = finished.cbegin(); it != finished.cend(); ++it)
+        keep(it.key(), it.value());
+}
+
+QImage StillPictures::readStill(const QString& path)
+{
+    // The path comes from the project file: only a regular local file reaches the reader.
+    const QString file = platform::regularLocalFile(path);
+    if (file.isEmpty())
+        return {};
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    // The reader's allocation limit is shared by the whole program (and these reads run on
+    // worker threads), so the size is checked here: a header without a size is not decoded.
+    const QSize stored = reader.size();
+    if (!stored.isValid() || stored.isEmpty())
+        return {};
+    const qint64 reduction = reader.format() == "jpeg" ? 64 : 1;
+    if (qint64(stored.width()) * stored.height() * 4 / reduction > kStillDecodeLimitBytes)
+        return {};
+    reader.setScaledSize(fittedSize(stored, kBox));
+    return reader.read();
+}
+
+PlayerPicker::PlayerPicker(StillPictures::Reader reader)
+    : m_stills(std::move(reader))
+{
+}
+
+void PlayerPicker::prepareStills(const Project& project)
+{
+    // The lists share their data while nothing changed, so this is cheap on every edit.
+    if (project.assets == m_preparedAssets)
+        return;
+    m_preparedAssets = project.assets;
+    QStringList paths;
+    for (const Asset& asset : project.assets) {
+        if (asset.stillImage && !asset.audioOnly && !asset.path.isEmpty())
+            paths.append(asset.path);
+    }
+    m_stills.prepare(paths);
 }
 
 bool PlayerPicker::samePreparation(const Project& project, qint64 time) const
@@ -167,7 +310,7 @@ bool PlayerPicker::opaqueAt(const Row& row, QPointF boxPoint, const PickPictures
         if (row.codeAnimation) {
             picture = pictures.codeAnimationFrame ? pictures.codeAnimationFrame(row.clipId) : QImage();
         } else if (row.stillImage) {
-            picture = stillPicture(row.assetPath);
+            picture = m_stills.picture(row.assetPath);
         } else if (!row.matte) {
             // A video frame stands in as opaque white, which every point of the box hits.
             return true;
@@ -186,27 +329,6 @@ bool PlayerPicker::opaqueAt(const Row& row, QPointF boxPoint, const PickPictures
     const int column = std::clamp(int(picture.width() * boxPoint.x() / row.box.width()), 0, picture.width() - 1);
     const int line = std::clamp(int(picture.height() * boxPoint.y() / row.box.height()), 0, picture.height() - 1);
     return qAlpha(picture.pixel(column, line)) > kAlphaThreshold;
-}
-
-QImage PlayerPicker::stillPicture(const QString& path)
-{
-    if (const QImage* kept = m_stills.object(path))
-        return *kept;
-    // The path comes from the project file: only a regular local file reaches the reader.
-    const QString file = platform::regularLocalFile(path);
-    if (file.isEmpty())
-        return {};
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(kStillAllocationLimitMiB);
-    const QSize stored = reader.size();
-    if (stored.isValid() && !stored.isEmpty())
-        reader.setScaledSize(fittedSize(stored, kStillBox));
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return {};
-    m_stills.insert(path, new QImage(picture), picture.sizeInBytes() / 1024 + 1);
-    return picture;
 }
 
 int chosenHit(const QList<int>& hits, const QList<int>& selectedClips, bool cycle)

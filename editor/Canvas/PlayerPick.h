@@ -3,14 +3,19 @@
 #include "model/Project.h"
 
 #include <QCache>
+#include <QHash>
 #include <QImage>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QPointF>
+#include <QSet>
 #include <QSizeF>
 #include <QString>
+#include <QThreadPool>
 #include <QTransform>
 #include <QVariantMap>
+#include <QWaitCondition>
 #include <functional>
 #include <optional>
 
@@ -38,25 +43,83 @@ struct PickPictures {
     std::function<QImage(const QString& clipId)> codeAnimationFrame;
 };
 
+// The small pictures of still images that a click tests, read on worker threads as soon as the
+// stills enter the project, so that a click only looks them up. Keeps at most 16 MiB, by asset
+// path. A click that needs a still whose read has not ended gets the same picture all the same:
+// it waits for a read in progress, and reads a still that is only queued itself.
+class StillPictures {
+public:
+    // Reads the picture of one still; runs on a worker thread or on the thread asking.
+    using Reader = std::function<QImage(const QString& path)>;
+
+    // The longest side of a still as a click tests it.
+    static constexpr int kBox = 384;
+
+    explicit StillPictures(Reader reader = readStill, int threads = 2);
+    // Drops the queued reads and waits for those in progress.
+    ~StillPictures();
+    StillPictures(const StillPictures&) = delete;
+    StillPictures& operator=(const StillPictures&) = delete;
+
+    // Queues a read of every path not yet kept, queued or being read.
+    void prepare(const QStringList& paths);
+    // The picture of `path`: the kept one, else the one being read once its read ends, else read
+    // now. Null when the file cannot be read.
+    QImage picture(const QString& path);
+    // Waits until no read is queued or in progress.
+    void waitForReads();
+    // The pictures kept so far, reads that ended included.
+    const QCache<QString, QImage>& kept();
+
+    // The still at `path` within kBox, its orientation applied, read only when
+    // `platform::regularLocalFile` accepts it; null when it cannot be read.
+    static QImage readStill(const QString& path);
+
+private:
+    void keep(const QString& path, const QImage& picture);
+    // Moves the pictures the workers finished into the cache; called on the owner's thread.
+    void takeFinished();
+    void readQueued(const QString& path);
+
+    Reader m_reader;
+    // Costs in KiB.
+    QCache<QString, QImage> m_kept{16384};
+    // Shared with the workers; the mutex is held only to look or copy.
+    QMutex m_mutex;
+    QWaitCondition m_ended;
+    QSet<QString> m_queued;
+    QSet<QString> m_reading;
+    QHash<QString, QImage> m_finished;
+    QThreadPool m_pool;
+};
+
 // Click selection on the canvas: the clips whose picture is opaque under a point, looking
-// through transparent parts of the layers above. Keeps the small still pictures it read (16 MiB,
-// by asset path) and the placements of the last project and time it was asked about.
+// through transparent parts of the layers above. Keeps the small still pictures (see
+// StillPictures) and the placements of the last project and time it was asked about.
 class PlayerPicker {
 public:
     // Still pictures are read within this box, video layers stand in as white within kVideoBox.
-    static constexpr int kStillBox = 384;
+    static constexpr int kStillBox = StillPictures::kBox;
     static constexpr int kVideoBox = 256;
     // A pixel is part of the picture when its alpha is above this.
     static constexpr int kAlphaThreshold = 15;
+
+    explicit PlayerPicker(StillPictures::Reader reader = StillPictures::readStill);
 
     // The clip indices hit at canvas point `point` at `time`, topmost first. With `firstOnly`
     // the search ends at the first hit. Non-finite points hit nothing.
     QList<int> hits(const Project& project, qint64 time, QPointF point, const PickPictures& pictures, bool firstOnly);
 
-    // The still picture of `path` as a click tests it: cached, else read within kStillBox with
+    // Starts reading the pictures of the project's stills that are not kept yet; cheap when the
+    // project's assets did not change since the last call.
+    void prepareStills(const Project& project);
+    // Waits until the reads started by prepareStills ended.
+    void waitForStills() { m_stills.waitForReads(); }
+
+    // The still picture of `path` as a click tests it: kept, else read within kStillBox with
     // its orientation applied and kept. Null when the file cannot be read.
-    QImage stillPicture(const QString& path);
-    const QCache<QString, QImage>& stills() const { return m_stills; }
+    QImage stillPicture(const QString& path) { return m_stills.picture(path); }
+    const QCache<QString, QImage>& stills() { return m_stills.kept(); }
 
 private:
     // One clip a click can hit at the prepared time, in hit-test order.
@@ -80,8 +143,9 @@ private:
     void prepare(const Project& project, qint64 time);
     bool opaqueAt(const Row& row, QPointF boxPoint, const PickPictures& pictures);
 
-    // Costs in KiB.
-    QCache<QString, QImage> m_stills{16384};
+    StillPictures m_stills;
+    // The assets whose stills were last handed to m_stills.
+    QList<Asset> m_preparedAssets;
     // The parts of the project the rows were made from, and the time.
     Project m_source;
     qint64 m_time = -1;

@@ -30,7 +30,10 @@ MonitorLayers EditorController::monitorLayers() const
 {
     if (m_transport.isAssetPreviewActive() || !isPresentationActive())
         return {};
-    return m_monitorLayers.layersAt(visualProject(), picturePosition());
+    const Project& shown = visualProject();
+    MonitorLayers layers = m_monitorLayers.layersAt(shown, picturePosition());
+    vision::addLiveVisionSources(layers, shown.timelineId, m_people.portraitPreviews, m_people.beautyTrackingRevision);
+    return layers;
 }
 
 QVariantList EditorController::visualLayers() const

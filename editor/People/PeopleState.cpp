@@ -1,7 +1,6 @@
 #include "editor/People/PeopleState.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "editor/People/VisionWorkers.h"
 
 namespace tesk {
 
@@ -11,8 +10,7 @@ void sendCancel(QProcess* worker, const QString& token)
 {
     if (!worker || worker->state() != QProcess::Running)
         return;
-    const QJsonObject line{{QStringLiteral("action"), QStringLiteral("cancel")}, {QStringLiteral("token"), token}};
-    worker->write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
+    worker->write(vision::cancelLine(token));
 }
 
 } // namespace
@@ -21,6 +19,7 @@ void PeopleState::releaseOperation(const std::shared_ptr<ClipOperation>& op)
 {
     if (!op)
         return;
+    portraitPreviews.remove(op->key);
     if (op->kind == QLatin1String("portraitMatting")) {
         sendCancel(portraitWorker.data(), op->token);
         if (portraitOperation == op)

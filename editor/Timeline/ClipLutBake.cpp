@@ -48,11 +48,11 @@ QStringList lutBakeArguments(
     return arguments;
 }
 
-std::optional<double> lutBakeProgress(QByteArray& pending, const QByteArray& chunk, qint64 durationMs)
+std::optional<double> progressFraction(QByteArray& pending, const QByteArray& chunk, qint64 durationMs)
 {
     static const QByteArray key = QByteArrayLiteral("out_time_us=");
     pending += chunk;
-    std::optional<double> progress;
+    std::optional<double> fraction;
     qsizetype from = 0;
     for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n', from)) {
         const QByteArray line = pending.mid(from, end - from).trimmed();
@@ -64,11 +64,18 @@ std::optional<double> lutBakeProgress(QByteArray& pending, const QByteArray& chu
         // "N/A" until the first frame is out.
         if (!number)
             continue;
-        const double fraction = double(micros) / 1000.0 / double(std::max<qint64>(1, durationMs));
-        progress = std::clamp(fraction, 0.0, kProgressCeiling);
+        fraction = double(micros) / 1000.0 / double(std::max<qint64>(1, durationMs));
     }
     pending.remove(0, from);
-    return progress;
+    return fraction;
+}
+
+std::optional<double> lutBakeProgress(QByteArray& pending, const QByteArray& chunk, qint64 durationMs)
+{
+    const std::optional<double> fraction = progressFraction(pending, chunk, durationMs);
+    if (!fraction)
+        return std::nullopt;
+    return std::clamp(*fraction, 0.0, kProgressCeiling);
 }
 
 void applyLutBake(Project& project, const QString& clipId, const QString& replacedAssetId, Asset baked,

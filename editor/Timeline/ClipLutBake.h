@@ -29,6 +29,11 @@ LutOrigin lutOrigin(const Project& project, const Asset& asset);
 QStringList lutBakeArguments(
     const QString& input, const QString& cubeName, bool still, bool hasAudio, const QString& output);
 
+// Reads one chunk of ffmpeg's "-progress" output; `pending` carries the unfinished last line
+// from chunk to chunk. The latest "out_time_us" of the chunk as a share of `durationMs` (at
+// least 1), not bounded; none when the chunk reports no time.
+std::optional<double> progressFraction(QByteArray& pending, const QByteArray& chunk, qint64 durationMs);
+
 // Reads one chunk of a bake's progress output; `pending` carries the unfinished last line from
 // chunk to chunk. The fraction of the latest time the chunk reports, below 1 until the bake
 // completes; none when it reports no time.

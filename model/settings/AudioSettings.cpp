@@ -202,13 +202,21 @@ bool validAudioSettings(const QJsonObject& document)
 {
     if (document.isEmpty())
         return true;
-    if (QJsonDocument(document).toJson(QJsonDocument::Compact).size() > maxDocumentBytes)
-        return false;
     for (auto it = document.constBegin(); it != document.constEnd(); ++it) {
         if (!validSetting(it.key(), it.value()))
             return false;
     }
-    return true;
+    // The checks above bound every setting but the keyframes (a few known keys holding flags,
+    // numbers and short texts: a few KiB at most), so only a document with keyframes, whose
+    // entries may carry more than a time and a value, is measured. The project check runs this
+    // for every clip on every edit.
+    return !document.contains(QLatin1String("keys"))
+        || QJsonDocument(document).toJson(QJsonDocument::Compact).size() <= maxDocumentBytes;
+}
+
+bool validAudioSetting(const QString& key, const QJsonValue& value)
+{
+    return validSetting(key, value);
 }
 
 bool audioChoiceKey(const QString& key)

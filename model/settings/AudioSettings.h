@@ -19,6 +19,9 @@ QStringList audioGroupKeys(const QString& section);
 QJsonObject evaluatedAudioSettings(const QJsonObject& document, int64_t timeMs);
 
 bool validAudioSettings(const QJsonObject& document);
+// Whether one entry of the document is valid (for "keys", every keyframe under it), the size of
+// the whole document aside.
+bool validAudioSetting(const QString& key, const QJsonValue& value);
 
 // The closed range a numeric audio setting (and its keyframes) must stay in.
 struct AudioRange {

@@ -260,6 +260,8 @@ TEST(ClipEffectsCommand, ADragOnTheStripIsOneStepAndOneChange)
     for (qint64 start = 100; start <= 500; start += 100)
         ASSERT_TRUE(editor->editClipEffect(kLong, "0", start, start + 1000));
     EXPECT_EQ(spy.count("changed"), 0) << "held back until the drag ends";
+    EXPECT_EQ(spy.count("historyChanged"), 1) << "announced by the step that recorded the undo point";
+    EXPECT_EQ(spy.count("clipEffectsChanged"), 5) << "the strip follows every step";
     editor->endClipTransform();
     EXPECT_EQ(spy.count("changed"), 1);
     EXPECT_EQ(effectsOf(editor.current(), kLong).at(0).toObject().value("start").toInteger(), 2500);

@@ -1,13 +1,12 @@
 #include "editor/Timeline/ClipLutBake.h"
 
 #include "../export/FakeFfmpeg.h"
-#include "../media/MediaFixtures.h"
 #include "EditorTestSupport.h"
+#include "LutFixtures.h"
 #include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -17,7 +16,9 @@
 namespace tesk {
 namespace {
 
-using testing::MediaFixtures;
+using test::colourMedia;
+using test::cubeTable;
+using test::expectColour;
 
 TEST(ClipLutBake, ProgressReadsWholeLinesAcrossChunksAndStaysBelowDone)
 {
@@ -70,76 +71,6 @@ TEST(ClipLutBake, ArgumentsReadOnlyLocalFilesAndFitTheMedia)
     EXPECT_FALSE(still.contains(QStringLiteral("libx264")));
 }
 
-// A 2×2×2 table; `invert` turns every colour into its complement, else it leaves it alone.
-QByteArray cubeTable(bool invert)
-{
-    QByteArray text = "TITLE \"test\"\nLUT_3D_SIZE 2\n";
-    for (int b = 0; b < 2; ++b) {
-        for (int g = 0; g < 2; ++g) {
-            for (int r = 0; r < 2; ++r) {
-                const auto value = [invert](int v) { return QByteArray::number(invert ? 1 - v : v); };
-                text += value(r) + ' ' + value(g) + ' ' + value(b) + '\n';
-            }
-        }
-    }
-    return text;
-}
-
-// The colour of the first frame of `media`, at its centre.
-QColor firstFrameColour(const QString& media, const QString& folder)
-{
-    const QString frame = QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(newId()));
-    const test::ToolRun run = test::runFfmpeg({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
-        media, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-y"), frame});
-    EXPECT_TRUE(run.succeeded()) << run.errors.toStdString();
-    const QImage image(frame);
-    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
-}
-
-void expectColour(const QColor& colour, int red, int green, int blue)
-{
-    EXPECT_NEAR(colour.red(), red, 14);
-    EXPECT_NEAR(colour.green(), green, 14);
-    EXPECT_NEAR(colour.blue(), blue, 14);
-}
-
-// A flat colour in the three kinds of picture a bake meets.
-QString colourMedia(const QString& kind)
-{
-    const QString colour = QStringLiteral("color=c=0xC83C64:size=64x48:rate=25:duration=1");
-    if (kind == QLatin1String("still")) {
-        return MediaFixtures::make(QStringLiteral("lut/flat.png"),
-                   {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), colour,
-                       QStringLiteral("-frames:v"), QStringLiteral("1")})
-            ? MediaFixtures::folder() + QStringLiteral("/lut/flat.png")
-            : QString();
-    }
-    QStringList arguments{QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), colour};
-    if (kind == QLatin1String("sound"))
-        arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
-                  << QStringLiteral("sine=frequency=440:duration=1") << QStringLiteral("-c:a") << QStringLiteral("aac")
-                  << QStringLiteral("-shortest");
-    arguments << QStringLiteral("-c:v") << QStringLiteral("libx264") << QStringLiteral("-pix_fmt")
-              << QStringLiteral("yuv420p");
-    const QString name = QStringLiteral("lut/flat-%1.mp4").arg(kind);
-    return MediaFixtures::make(name, arguments) ? MediaFixtures::folder() + QLatin1Char('/') + name : QString();
-}
-
-Project bakeProject(const QString& media, bool still, bool sound)
-{
-    Project project = test::exportCanvas();
-    project.assets << test::TestAsset(QStringLiteral("flat"), media)
-                          .lasting(still ? 5000 : 1000)
-                          .picture(64, 48)
-                          .rate(25)
-                          .still(still)
-                          .sound(sound);
-    Clip clip = test::mainClip(QStringLiteral("flat"), 0, 1000, -1);
-    clip.id = QStringLiteral("c");
-    project.clips << clip;
-    return project;
-}
-
 struct BakeEditor : OpenedEditor {
     explicit BakeEditor(const Project& project)
         : OpenedEditor(project)
@@ -173,7 +104,7 @@ TEST(ClipLutBake, TheClipShowsItsMediaThroughTheTable)
         SCOPED_TRACE(row.kind);
         const QString media = colourMedia(QString::fromLatin1(row.kind));
         ASSERT_FALSE(media.isEmpty());
-        BakeEditor editor(bakeProject(media, row.still, row.sound));
+        BakeEditor editor(test::lutProject(media, row.still, row.sound));
         ASSERT_TRUE(editor.current().valid());
         QSignalSpy done(editor.editor.get(), &EditorController::taskCompleted);
         const int undo = editor.undoDepth();
@@ -202,7 +133,7 @@ TEST(ClipLutBake, TheClipShowsItsMediaThroughTheTable)
         EXPECT_EQ(QFileInfo(copy).absolutePath(), QDir::cleanPath(editor.mediaFolder()));
         EXPECT_EQ(test::readFile(copy), cubeTable(true));
         // 0xC83C64 turned into its complement.
-        expectColour(firstFrameColour(baked->path, editor.folder.path()), 55, 195, 155);
+        expectColour(test::frameColour(baked->path, editor.folder.path()), 55, 195, 155);
         EXPECT_EQ(editor.undoDepth(), undo + 1);
         EXPECT_EQ(editor.mediaFiles().size(), 2);
 
@@ -218,7 +149,7 @@ TEST(ClipLutBake, TheClipShowsItsMediaThroughTheTable)
         const QJsonObject secondEntry = again.library.value(second->id).toObject();
         EXPECT_EQ(secondEntry.value(QStringLiteral("lutOriginalAsset")).toString(), QStringLiteral("flat"));
         EXPECT_EQ(secondEntry.value(QStringLiteral("lutOriginalPath")).toString(), media);
-        expectColour(firstFrameColour(second->path, editor.folder.path()), 200, 60, 100);
+        expectColour(test::frameColour(second->path, editor.folder.path()), 200, 60, 100);
     }
 }
 
@@ -226,7 +157,7 @@ TEST(ClipLutBake, ARetimedClipKeepsItsLookThroughTheNextSpeedChange)
 {
     const QString media = colourMedia(QStringLiteral("silent"));
     ASSERT_FALSE(media.isEmpty());
-    Project project = bakeProject(media, false, false);
+    Project project = test::lutProject(media, false, false);
     Clip& clip = project.clips[0];
     clip.outMs = 500;
     clip.timing
@@ -252,7 +183,7 @@ TEST(ClipLutBake, TheClipShowsTheBakeProgressingButNeverDoneBeforeItIs)
                           "printf 'out_time_us=90'; sleep 0.3; printf '00000\\n'; while [ ! -e '"
         + release.toLocal8Bit() + "' ]; do sleep 0.05; done; cp '" + media.toLocal8Bit()
         + "' \"$out\"; exit 0;; esac; exit 1");
-    BakeEditor editor(bakeProject(media, false, false));
+    BakeEditor editor(test::lutProject(media, false, false));
     QList<double> seen;
     QObject::connect(editor.editor.get(), &EditorController::clipOperationsChanged, editor.editor.get(), [&] {
         const QVariantMap entry = editor->clipOperations().value(QStringLiteral("c")).toMap();
@@ -323,7 +254,7 @@ TEST(ClipLutBake, RefusalsRegisterNothingAndWriteNothing)
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.name);
-        Project project = bakeProject(media, false, false);
+        Project project = test::lutProject(media, false, false);
         row.change(project);
         BakeEditor editor(project);
         ASSERT_TRUE(editor->isEditing());
@@ -338,7 +269,7 @@ TEST(ClipLutBake, RefusalsRegisterNothingAndWriteNothing)
     }
 
     // A table of exactly the largest size is taken; cancelling the bake takes its files away.
-    BakeEditor editor(bakeProject(media, false, false));
+    BakeEditor editor(test::lutProject(media, false, false));
     ASSERT_TRUE(editor->applyClipLut(tableOf(kLutFileCap)(editor.folder.path())));
     EXPECT_FALSE(editor.mediaFiles().isEmpty());
     editor->cancelSelectedOperations();

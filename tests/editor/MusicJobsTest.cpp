@@ -349,6 +349,17 @@ TEST_F(MusicJobs, ClipsOverTenMinutesAreRefusedAndTwoExtractionsRunAtOnce)
         waiting += stageOf(id) == QStringLiteral("等待处理") ? 1 : 0;
     EXPECT_EQ(waiting, 1);
     editor().cancelClipOperations();
+    // Both cancellations reach the service and end before the test does: a request still in
+    // flight when the application goes would leave the network manager's thread behind.
+    const auto cancellations = [this] {
+        int count = 0;
+        for (const FakeHttpServer::Request& request : serviceRequests())
+            count += request.method == "DELETE" ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(waitUntil([&] { return cancellations() == 2; }, 10000));
+    test::settle(300);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MusicJobs, AStemWaitsWhileTheEditorIsBusy)

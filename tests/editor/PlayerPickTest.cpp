@@ -5,9 +5,13 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace tesk {
@@ -234,6 +238,105 @@ TEST(PlayerPick, LargeStillsAreReadWithinTheTestBox)
     PlayerPicker picker;
     EXPECT_EQ(picker.stillPicture(path).size(), QSize(384, 96));
     EXPECT_TRUE(picker.stillPicture(folder.path()).isNull()) << "a folder never reaches the reader";
+    // Its format decodes only whole, and whole it would take more than 64 MiB.
+    const QString huge = test::savedPicture(folder, QStringLiteral("huge.png"), {4200, 4100}, Qt::green);
+    EXPECT_TRUE(picker.stillPicture(huge).isNull());
+    // JPEG decodes at a fraction of the size, so the same picture is read.
+    const QString photo = test::savedPicture(folder, QStringLiteral("huge.jpg"), {4200, 4100}, Qt::green);
+    EXPECT_EQ(picker.stillPicture(photo).size(), QSize(384, 374));
+}
+
+// A reader that counts its reads and holds the read of `held` until released.
+struct HeldReads {
+    QString held;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool heldStarted = false;
+    bool released = false;
+    QHash<QString, int> reads;
+
+    StillPictures::Reader reader()
+    {
+        return [this](const QString& path) {
+            std::unique_lock lock(mutex);
+            ++reads[path];
+            if (path == held) {
+                heldStarted = true;
+                wake.notify_all();
+                wake.wait(lock, [this] { return released; });
+            }
+            lock.unlock();
+            return StillPictures::readStill(path);
+        };
+    }
+    void waitUntilHeld()
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return heldStarted; });
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+        wake.notify_all();
+    }
+    int readsOf(const QString& path)
+    {
+        const std::lock_guard lock(mutex);
+        return reads.value(path);
+    }
+};
+
+TEST(PlayerPick, AClickBeforeAStillIsReadGetsItsPictureAllTheSame)
+{
+    QTemporaryDir folder;
+    const QString first = holePicture(folder, QStringLiteral("first.png"));
+    const QString second = holePicture(folder, QStringLiteral("second.png"));
+    HeldReads held;
+    held.held = first;
+    StillPictures stills(held.reader(), 1);
+    stills.prepare({first, second});
+    held.waitUntilHeld();
+    // The one worker is busy with the first still, so the second is only queued: the click reads it.
+    EXPECT_EQ(stills.picture(second).size(), QSize(384, 216));
+    EXPECT_EQ(held.readsOf(second), 1);
+    // The first is being read: the click waits for that read rather than reading again.
+    std::thread releaser([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        held.release();
+    });
+    const QImage picture = stills.picture(first);
+    releaser.join();
+    ASSERT_EQ(picture.size(), QSize(384, 216));
+    EXPECT_EQ(qAlpha(picture.pixel(10, 100)), 0) << "the hole";
+    EXPECT_EQ(qAlpha(picture.pixel(300, 100)), 255);
+    stills.waitForReads();
+    EXPECT_EQ(held.readsOf(first), 1);
+    EXPECT_EQ(held.readsOf(second), 1) << "the worker skips a still a click already read";
+    EXPECT_TRUE(stills.kept().contains(first));
+    EXPECT_TRUE(stills.kept().contains(second));
+}
+
+TEST(PlayerPick, StillsAreReadAheadOnceAndClicksOnlyLookThemUp)
+{
+    QTemporaryDir folder;
+    const QString path = holePicture(folder);
+    Stack stack;
+    stack.video(QStringLiteral("below"), 0).still(QStringLiteral("png"), 1, path);
+    HeldReads counted;
+    PlayerPicker picker(counted.reader());
+    picker.prepareStills(stack.project);
+    // A click at once, whether the read ended or not, answers as a click after it would.
+    EXPECT_EQ(hitIds(picker, stack.project, {100, 540}), QStringList{QStringLiteral("below")});
+    picker.waitForStills();
+    EXPECT_TRUE(picker.stills().contains(path));
+    stack.clip(QStringLiteral("below")).transform.x = 10;
+    picker.prepareStills(stack.project);
+    EXPECT_EQ(
+        hitIds(picker, stack.project, {1800, 540}), (QStringList{QStringLiteral("png"), QStringLiteral("below")}));
+    picker.waitForStills();
+    EXPECT_EQ(counted.readsOf(path), 1) << "one read, whoever made it";
+    EXPECT_EQ(counted.readsOf(QStringLiteral("/media/video.mp4")), 0) << "only stills are read";
 }
 
 TEST(PlayerPick, TheMonitorsPreparedPictureDecidesForMattedLayers)

@@ -36,6 +36,9 @@ QtObject {
     property string selectedEffect: ""
     property bool canAddClipKeyframe: false
     property var playerSelection: ({})
+    property var selectionBounds: ({})
+    property bool axisPreviewActive: false
+    property bool deformationEditing: false
     property bool graphicEditing: false
     property bool graphicDrawing: false
     property var graphicDraft: []
@@ -127,6 +130,8 @@ QtObject {
     property QtObject scrubPreview: null
     property url upcomingStillImage: ""
     property var projectInfo: ({})
+    // The project page's proxy status.
+    property var proxyState: ({ enabled: false, height: 720, busy: false, ready: 0, total: 0, progress: 0, error: "" })
     property var renderedTextIds: []
     property var renderedTextClips: []
     property var subtitleCorrections: []
@@ -171,6 +176,7 @@ QtObject {
     signal exportVerificationChanged
     signal textPreviewChanged
     signal screenColorPicked(string color)
+    signal selectionChanged
 
     // A refused rename or close changes nothing, as in the controller.
     function renameProject(name) {
@@ -211,6 +217,10 @@ QtObject {
     function seekTimeline(position) { return record("seekTimeline", arguments) }
     function setPreviewQuality(quality) { return record("setPreviewQuality", arguments) }
     function configureTimeline(options) { return record("configureTimeline", arguments) === true }
+    function setProjectOption(key, value) { return record("setProjectOption", arguments) === true }
+    function configureProxy(enabled, height) { return record("configureProxy", arguments) === true }
+    function openProjectFolder() { return record("openProjectFolder", arguments) }
+    function setSelectionVolume(volume) { return record("setSelectionVolume", arguments) === true }
     // Playback flips as in the controller, so a test sees the pause and the resume.
     function togglePlayback() {
         record("togglePlayback", arguments)
@@ -222,6 +232,31 @@ QtObject {
         return index === undefined ? -1 : index
     }
     function clearBeautySelection() { return record("clearBeautySelection", arguments) }
+    // Selection as the controller keeps it: the key toggles with `additive`, else it is the only one.
+    function selectBeautyObject(id, additive, kind) {
+        record("selectBeautyObject", arguments)
+        var found = beautyTargets.some(function(target) { return target.id === id && target.kind === kind })
+        if (found) {
+            beautyTargets = beautyTargets.map(function(target) {
+                var mine = target.id === id && target.kind === kind
+                var copy = Object.assign({}, target)
+                copy.selected = additive ? (mine ? target.selected !== true : target.selected === true) : mine
+                return copy
+            })
+        }
+        return found
+    }
+    function beginBeautyStroke() { return record("beginBeautyStroke", arguments) }
+    function appendBeautyStroke(tool, x, y, dx, dy, size, strength, protect) {
+        return record("appendBeautyStroke", arguments) === true
+    }
+    function endBeautyStroke() { return record("endBeautyStroke", arguments) }
+    function appendMatteStroke(target, tool, points, size, restart) { return record("appendMatteStroke", arguments) === true }
+    function moveMaskPoint(shapeId, index, x, y) { return record("moveMaskPoint", arguments) === true }
+    // Read inside bindings, so these answer without recording: a test's answer, else nothing.
+    function matteDraft(target) { return answers.matteDraft || "" }
+    function maskGuide(shape, values, width, height) { return answers.maskGuide || [] }
+    function cutoutBounds() { return answers.cutoutBounds || {} }
     function textFrame(id) { return textFrames[id] || {} }
 
     // Export: answers fall back to a small project; an accepted request starts a pending check.
@@ -295,6 +330,9 @@ QtObject {
     function addGraphicDraftPoint(x, y, close) { return record("addGraphicDraftPoint", arguments) === true }
     function cancelGraphicDraft() { return record("cancelGraphicDraft", arguments) }
     function setGraphicPoint(index, x, y, finish) { return record("setGraphicPoint", arguments) === true }
+    function beginSelectionTransform() { return record("beginSelectionTransform", arguments) === true }
+    function transformSelection(scale, rotation, dx, dy) { return record("transformSelection", arguments) === true }
+    function endSelectionTransform() { return record("endSelectionTransform", arguments) }
     // Read inside bindings, so it answers without recording: a test's list, else none.
     function adjustmentPresets() { return answers.adjustmentPresets || [] }
     function saveAdjustmentPreset(name) { return record("saveAdjustmentPreset", arguments) }
@@ -481,6 +519,16 @@ QtObject {
         function mention(kind, id, label) { return fake.record("agent.mention", arguments) }
     }
 
+    // The code-animation side: a test sets the edited clip's state and the element's rectangle.
+    readonly property QtObject codeAnimations: QtObject {
+        property var state: ({})
+        property var selectionRect: ({})
+        signal changed
+        signal rectChanged
+        function command(values) { return fake.record("codeAnimations.command", arguments) === true }
+        function finishEdit() { return fake.record("codeAnimations.finishEdit", arguments) }
+    }
+
     readonly property QtObject resources: QtObject {
         function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
     }
@@ -549,6 +597,9 @@ QtObject {
         selectedEffect: "",
         canAddClipKeyframe: false,
         playerSelection: {},
+        selectionBounds: {},
+        axisPreviewActive: false,
+        deformationEditing: false,
         graphicEditing: false,
         graphicDrawing: false,
         graphicDraft: [],
@@ -608,6 +659,7 @@ QtObject {
         scrubPreviewActive: false,
         upcomingStillImage: "",
         projectInfo: {},
+        proxyState: { enabled: false, height: 720, busy: false, ready: 0, total: 0, progress: 0, error: "" },
         renderedTextIds: [],
         renderedTextClips: [],
         subtitleCorrections: [],
@@ -635,6 +687,8 @@ QtObject {
         sourcePlayer.duration = 0
         sourcePlayer.position = 0
         sourcePlayer.seekable = false
+        codeAnimations.state = {}
+        codeAnimations.selectionRect = {}
         timelineMedia.interacting = false
         account.feedbackNotice = ""
         account.feedbackBusy = false

@@ -5,6 +5,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
@@ -53,7 +54,8 @@ public slots:
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
         m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
             QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject},
-                {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject}});
+                {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject},
+                {QStringLiteral("codeAnimations"), &tesk::CodeAnimations::staticMetaObject}});
         tesk::registerMediaItemTypes();
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }

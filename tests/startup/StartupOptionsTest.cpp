@@ -1,5 +1,5 @@
 #include "app/program/StartupOptions.h"
-#include "app/program/VisionRoot.h"
+#include "app/VisionRoot.h"
 
 #include <QDir>
 #include <QFile>

@@ -62,6 +62,28 @@ inline Asset fixtureVideoAsset(const QString& video)
     return asset;
 }
 
+// Two 800 ms clips of the fixture video `video` at the timeline's start, both at half size: "c1"
+// on the main lane 300 canvas pixels left of the centre, "c2" on lane 1 as far right of it.
+inline Project twoHalfSizeClips(const QString& video)
+{
+    Project project;
+    project.name = QStringLiteral("group");
+    project.positioned = true;
+    project.videoLaneCount = 2;
+    project.assets = {fixtureVideoAsset(video)};
+    for (int i = 0; i < 2; ++i) {
+        Clip clip = makeClip(QStringLiteral("a"), 0, 800);
+        clip.id = QStringLiteral("c%1").arg(i + 1);
+        clip.startMs = 0;
+        clip.lane = i;
+        clip.transform.scaleX = 0.5;
+        clip.transform.scaleY = 0.5;
+        clip.transform.x = i == 0 ? -300 : 300;
+        project.clips.append(clip);
+    }
+    return project;
+}
+
 // Saves `project` at `path`, making its folder; false when either fails.
 inline bool saveFixtureProject(const QString& path, const Project& project)
 {

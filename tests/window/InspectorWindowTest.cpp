@@ -17,6 +17,28 @@ bool shown(const EditorWindowRun& run, const char* name)
     return item && item->isVisible();
 }
 
+// A project of one video clip opened in the real editor window; every engine message from then
+// on is kept, so a test can say there was none.
+struct OpenedClip {
+    explicit OpenedClip(const QString& name)
+    {
+        const QString video = tesk::testing::MediaFixtures::videoWithSound();
+        const QString path = work.filePath(name + QLatin1Char('/') + name + QStringLiteral(".tesk"));
+        if (video.isEmpty() || !tesk::test::saveOneClipProject(path, video))
+            return;
+        window = run.openedProjectWindow(path);
+        QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                messages.append(error.toString());
+        });
+    }
+
+    QTemporaryDir work;
+    EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+    QStringList messages;
+};
+
 } // namespace
 
 // The inspector of the real window follows the real selection: the project header with
@@ -24,21 +46,11 @@ bool shown(const EditorWindowRun& run, const char* name)
 // the way.
 TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
 {
-    const QString video = tesk::testing::MediaFixtures::videoWithSound();
-    ASSERT_FALSE(video.isEmpty());
-    QTemporaryDir work;
-    const QString path = work.filePath(QStringLiteral("inspected/inspected.tesk"));
-    ASSERT_TRUE(tesk::test::saveOneClipProject(path, video));
-
-    EditorWindowRun run;
-    QQuickWindow* window = run.openedProjectWindow(path);
-    ASSERT_NE(window, nullptr);
-    // From here on, every message is the editor window's.
-    QStringList messages;
-    QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [&messages](const QList<QQmlError>& errors) {
-        for (const QQmlError& error : errors)
-            messages.append(error.toString());
-    });
+    OpenedClip opened(QStringLiteral("inspected"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
+    QQuickWindow* window = opened.window;
+    const QStringList& messages = opened.messages;
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     run.editor.clearClipSelection();
@@ -46,6 +58,14 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     EXPECT_TRUE(shown(run, "projectInspectorHeader"));
     EXPECT_TRUE(shown(run, "projectInspector"));
     EXPECT_FALSE(shown(run, "clipInspectorTabs"));
+    // The project page shows the real project's name and canvas.
+    QQuickItem* name = run.item(QStringLiteral("inspectorProjectName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->property("text").toString(), run.editor.projectInfo().value(QStringLiteral("name")).toString());
+    EXPECT_FALSE(name->property("text").toString().isEmpty());
+    QQuickItem* rate = run.item(QStringLiteral("timelineFrameRate"));
+    ASSERT_NE(rate, nullptr);
+    EXPECT_TRUE(rate->property("text").toString().contains(QString::number(run.editor.frameRate(), 'f', 2)));
 
     run.editor.selectClip(0, false);
     ASSERT_TRUE(waitFor([&] { return shown(run, "clipInspectorTabs"); }, 10000));
@@ -80,6 +100,41 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 5000));
     EXPECT_FALSE(shown(run, "cutoutPageLoader"));
     // Late passes of the help hints and the layouts report here too.
+    QTest::qWait(300);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// The picture page's corner-pin toggle, pressed as a user would, switches the real
+// controller's on-canvas editing on and off.
+TEST(InspectorWindow, TheDeformationToggleWritesTheController)
+{
+    OpenedClip opened(QStringLiteral("deformed"));
+    ASSERT_NE(opened.window, nullptr);
+    EditorWindowRun& run = opened.run;
+    QQuickWindow* window = opened.window;
+    const QStringList& messages = opened.messages;
+    QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
+    ASSERT_NE(inspector, nullptr);
+    run.editor.selectClip(0, false);
+    ASSERT_TRUE(waitFor([&] { return shown(run, "basicClipInspector"); }, 10000));
+    ASSERT_TRUE(run.editor.setClipTransform({{QStringLiteral("deformEnabled"), true}}));
+    QMetaObject::invokeMethod(
+        inspector, "setSectionOpen", Q_ARG(QVariant, QStringLiteral("deform")), Q_ARG(QVariant, true));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "deformationEditing"); }, 5000));
+    QQuickItem* toggle = run.item(QStringLiteral("deformationEditing"));
+    ASSERT_NE(toggle, nullptr);
+    // Bring the button into the inspector's view before pressing it.
+    auto* flick = qobject_cast<QQuickItem*>(inspector->property("inspectorFlickable").value<QObject*>());
+    ASSERT_NE(flick, nullptr);
+    QQuickItem* content = flick->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    flick->setProperty("contentY", toggle->mapToItem(content, QPointF(0, 0)).y() - 20);
+    ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 5000));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
+    ASSERT_TRUE(waitFor([&] { return run.editor.isDeformationEditing(); }, 5000));
+    EXPECT_TRUE(toggle->property("checked").toBool());
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
+    ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 5000));
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

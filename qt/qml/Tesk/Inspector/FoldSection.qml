@@ -25,6 +25,7 @@ Rectangle {
     property bool sectionEnabled: true
     property bool controlsAvailable: true
     property bool ignoreBusy: false
+    property string resetName: group + "SectionReset"
     readonly property bool cancellable: SectionRoutes.cancellable(group)
     readonly property bool modified: editor.preferences.sectionModified(
                                          group, SectionRoutes.values(group, editor, host.soundValues, host.clipValues))
@@ -135,7 +136,7 @@ Rectangle {
             }
 
             HeaderButton {
-                objectName: section.group + "SectionReset"
+                objectName: section.resetName
                 visible: section.showReset
                 enabled: section.sectionEnabled && section.controlsAvailable && !section.busy
                 text: "↺"

@@ -139,11 +139,19 @@ Item {
         var size = mattePage === "mask" ? clipValues[maskPrefix + "brushSize"] : clipValues.cutoutBrushSize
         return size === undefined || size === null ? 12 : size
     }
+    readonly property string inspectedName: {
+        var index = editor.inspectedClip
+        var clips = editor.clips || []
+        return index >= 0 && index < clips.length && clips[index] && clips[index].name !== undefined
+               ? String(clips[index].name) : ""
+    }
     readonly property var seamSelection: editor.selectedTransition
     readonly property bool seamMode: seamSelection.id !== undefined && String(seamSelection.id) !== ""
     // The transition page sets this while its duration control is dragged (tenths of a second).
-    property real transitionDragValue: 0
-    readonly property real transitionDragDurationMs: transitionDragValue * 100
+    readonly property real transitionDragDurationMs: transitionPage.duration.adjusting
+                                                     ? transitionPage.duration.value * 100 : 0
+    // The inspector's scrolling view, which colour rows scroll to make room for their picker.
+    readonly property Flickable inspectorFlickable: scroll.contentItem instanceof Flickable ? scroll.contentItem : null
     readonly property bool editingText: focusItem !== null && (focusItem instanceof TextInput || focusItem instanceof TextEdit)
                                         && holds(focusItem)
     readonly property var tabLabels: inspectorTabs()
@@ -164,6 +172,21 @@ Item {
         var values = {}
         values[key] = value
         return editor.setClipTransform(values)
+    }
+
+    // Opens a menu below its button, no taller than the room left above the window's bottom.
+    function openBelow(menu, anchor) {
+        if (!menu.visible) {
+            var overlay = Overlay.overlay
+            var natural = menu.implicitHeight
+            if (overlay) {
+                var room = overlay.height - 8 - anchor.mapToItem(overlay, 0, anchor.height).y
+                menu.height = Math.min(natural, Math.max(40, room))
+            } else {
+                menu.height = natural
+            }
+        }
+        menu.toggleFrom(anchor)
     }
 
     function changeShape(action, value) {
@@ -483,9 +506,15 @@ Item {
                     width: scroll.contentWidth
                     spacing: 12
 
-                    PageSlot {
-                        objectName: "sharedTransformInspector"
-                        visible: panel.sharedTransformOnly
+                    KeptLoader {
+                        objectName: "sharedTransformLoader"
+                        shown: panel.sharedTransformOnly
+                        sourceComponent: Component {
+                            SharedTransformPage {
+                                objectName: "sharedTransformInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     PageSlot {
@@ -530,26 +559,49 @@ Item {
                         visible: panel.graphicMode && panel.tabIndex === 0
                     }
 
-                    PageSlot {
-                        objectName: "globalSettingsPanel"
-                        visible: !panel.selectionMode && panel.globalSettings
+                    KeptLoader {
+                        objectName: "globalSettingsLoader"
+                        shown: !panel.selectionMode && panel.globalSettings
+                        sourceComponent: Component {
+                            GlobalSettingsPanel {
+                                host: panel.workspaceWindow
+                            }
+                        }
                     }
 
-                    PageSlot {
-                        objectName: "projectInspector"
-                        visible: !panel.selectionMode && !panel.globalSettings
+                    KeptLoader {
+                        objectName: "projectInspectorLoader"
+                        shown: !panel.selectionMode && !panel.globalSettings
+                        sourceComponent: Component {
+                            ProjectInspector {
+                                objectName: "projectInspector"
+                                host: panel
+                            }
+                        }
                     }
 
-                    PageSlot {
+                    Text {
                         objectName: "selectionCountLabel"
                         visible: panel.multiMode && (panel.clipMode || panel.textOnlyMode || panel.sharedTransformOnly
                                                      || panel.selectionInfo.volumeSupported === true)
+                        Layout.fillWidth: true
+                        text: qsTr("已选中 %1 个素材").arg(panel.selectionInfo.count)
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: panel.muted
+                        font.pixelSize: Tone.px(11)
                     }
 
-                    PageSlot {
-                        objectName: "basicClipInspector"
-                        visible: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
-                                 && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
+                    KeptLoader {
+                        objectName: "basicClipInspectorLoader"
+                        shown: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
+                               && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
+                        sourceComponent: Component {
+                            PicturePage {
+                                objectName: "basicClipInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -562,6 +614,11 @@ Item {
                         objectName: "speedPageLoader"
                         active: !panel.codeMode && !panel.multiMode && (panel.clipMode || panel.singleAudioMode)
                                 && panel.tabIndex === panel.speedTabIndex
+                        sourceComponent: Component {
+                            SpeedPage {
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -569,12 +626,34 @@ Item {
                         active: panel.audioPage
                     }
 
-                    PageSlot {
+                    RowLayout {
                         objectName: "commonAudioInspector"
                         visible: panel.multiMode && !panel.commonAudioPage
                                  && (!panel.clipMode || (!panel.adjustmentMode && panel.tabIndex === 0
                                                          && panel.pictureTabIndex === 0))
                                  && panel.selectionInfo.volumeSupported === true
+                        enabled: !editor.busy && panel.selectionInfo.locked !== true
+                        Layout.fillWidth: true
+                        spacing: 6
+
+                        Text {
+                            text: qsTr("音量 / %")
+                            textFormat: Text.PlainText
+                            color: panel.muted
+                            font.pixelSize: Tone.px(11)
+                            Layout.preferredWidth: 72
+                        }
+
+                        ScrubNumber {
+                            objectName: "selectionVolume"
+                            Layout.fillWidth: true
+                            from: 0
+                            to: 400
+                            inputValue: Math.round(Number(panel.selectionInfo.volume === undefined
+                                                          ? 1 : panel.selectionInfo.volume) * 100)
+                            mixed: panel.selectionInfo.mixedVolume === true
+                            onValueModified: editor.setSelectionVolume(value / 100)
+                        }
                     }
 
                     PageLoader {
@@ -582,15 +661,79 @@ Item {
                         active: panel.beautyPage && !panel.adjustmentMode
                     }
 
-                    PageSlot {
+                    FoldSection {
                         objectName: "filterParameters"
+                        host: panel
                         visible: panel.filterMode
+                        title: qsTr("滤镜参数")
+                        group: "filter"
+                        showSwitch: false
+                        controlsAvailable: panel.selectionInfo.locked !== true
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            RowLabel {
+                                text: qsTr("名称")
+                            }
+
+                            Text {
+                                objectName: "filterName"
+                                Layout.fillWidth: true
+                                text: panel.multiMode ? qsTr("已选中 %1 个滤镜").arg(panel.selectionInfo.count)
+                                      : panel.inspectedName
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: Tone.color("#d6dde6")
+                                font.pixelSize: Tone.px(11)
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+
+                            Text {
+                                text: qsTr("强度")
+                                Layout.preferredWidth: 64
+                                color: panel.muted
+                                font.pixelSize: Tone.px(11)
+                            }
+
+                            ScrubNumber {
+                                objectName: "filterIntensity"
+                                Layout.fillWidth: true
+                                from: 0
+                                to: 100
+                                inputValue: Math.round(panel.clipValues.opacity === undefined
+                                                       ? 100 : Number(panel.clipValues.opacity))
+                                mixed: (panel.clipValues.mixed || []).indexOf("opacity") >= 0
+                                onValueModified: panel.setValue("opacity", value)
+                            }
+
+                            Text {
+                                text: "%"
+                                color: panel.muted
+                                font.pixelSize: Tone.px(10)
+                            }
+
+                            KeyButton {
+                                host: panel
+                                group: "opacity"
+                            }
+                        }
                     }
 
                     PageLoader {
                         id: colorInspectorLoader
                         objectName: "colorInspectorLoader"
                         active: panel.colorPageActive
+                        sourceComponent: Component {
+                            ColorInspector {
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -616,9 +759,12 @@ Item {
     }
 
     // The transition page takes the whole area while a seam is selected.
-    Item {
+    TransitionPage {
+        id: transitionPage
         objectName: "seamInspector"
+        host: panel
         anchors.fill: parent
+        anchors.margins: 12
         visible: panel.seamMode
     }
 
@@ -669,6 +815,18 @@ Item {
     // A page that stays built and is only shown or hidden.
     component PageSlot: Item {
         Layout.fillWidth: true
+    }
+
+    // A page made the first time it is shown and then only hidden and shown again, so its own
+    // state (a tab, a message) survives.
+    component KeptLoader: Loader {
+        property bool shown: false
+        property bool kept: false
+
+        Layout.fillWidth: true
+        active: shown || kept
+        visible: shown
+        onLoaded: kept = true
     }
 
     // A page made while its condition holds and destroyed when it ends.

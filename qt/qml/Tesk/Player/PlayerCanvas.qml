@@ -3,6 +3,7 @@ import Tesk
 import Tesk.Media
 import "PlayerView.js" as PlayerView
 import "PlayerPicture.js" as PlayerPicture
+import "CanvasGizmo.js" as CanvasGizmo
 
 // The canvas of the project's resolution inside the picture viewport, and its picture: the
 // composed frame, or one source placed by the transform of the clip under the shown time, with
@@ -37,6 +38,62 @@ Rectangle {
     readonly property alias assetVideo: pictureSource.assetVideo
     // The controller under a name the compositor's own `editor` property does not hide.
     readonly property var controller: editor
+    readonly property alias selectionFrame: selectionFrame
+
+    // The selected clip's box on the canvas; none while an axis preview or playback runs or a
+    // clip edge is trimmed. Read again at every shown time.
+    readonly property var selectedMedia: {
+        editor.previewPosition
+        if (editor.axisPreviewActive || editor.playing || window.clipTrimming)
+            return {}
+        return editor.playerSelection || {}
+    }
+    readonly property var selectedTransform: {
+        var t = selectedMedia.transform
+        return {
+            x: t && typeof t.x === "number" ? t.x : 0,
+            y: t && typeof t.y === "number" ? t.y : 0,
+            scaleX: t && typeof t.scaleX === "number" ? t.scaleX : 1,
+            scaleY: t && typeof t.scaleY === "number" ? t.scaleY : 1,
+            rotation: t && typeof t.rotation === "number" ? t.rotation : 0,
+            mirror: t ? t.mirror === true : false,
+            uniform: selectedMedia.uniform === true
+        }
+    }
+    readonly property real selectedAspect: selectedMedia.height > 0 ? selectedMedia.width / selectedMedia.height : 1
+    readonly property real selectedWidth: Math.min(width, height * selectedAspect)
+    readonly property real selectedHeight: selectedWidth / selectedAspect
+    readonly property int selectedIndex: selectedMedia.index === undefined ? -1 : selectedMedia.index
+    readonly property bool selectedShown: selectedIndex >= 0 && editor.selectedClipIndices.indexOf(selectedIndex) >= 0
+    readonly property var selectionInfo: editor.selectionInfo
+    readonly property bool selectionLocked: selectionInfo.locked === true
+    readonly property var codeAnimationState: editor.codeAnimations.state || ({})
+    readonly property bool beautyPageShown: window.inspector.beautyPage === true
+    readonly property var inspector: window.inspector
+    readonly property bool matteEditorShown: inspector.mattePage !== "" && selectedShown && !editor.playing
+                                             && !window.playerFullscreen && !editor.axisPreviewActive
+                                             && !window.clipTrimming
+    readonly property bool beautyOverlayShown: beautyPageShown && !editor.assetPreviewActive && !editor.axisPreviewActive
+                                               && !window.playerFullscreen && selectedIndex >= 0
+    readonly property bool codeAnimationOverlayShown: !window.playerFullscreen && selectionInfo.codeAnimationOnly === true
+                                                      && codeAnimationState.visualEditing === true && !editor.playing
+                                                      && !window.exportPreviewCapturing && !editor.axisPreviewActive
+                                                      && codeAnimationState.start <= editor.timelinePosition
+                                                      && editor.timelinePosition < codeAnimationState.start
+                                                                                   + codeAnimationState.duration
+    readonly property bool transformGizmoShown: !(selectionInfo.codeAnimationOnly === true
+                                                  && codeAnimationState.visualEditing === true)
+                                                && selectionInfo.adjustmentOnly !== true
+                                                && (editor.selectionBounds.count || 0) <= 1 && !beautyPageShown
+                                                && !matteEditorShown
+                                                && !(editor.deformationEditing && editor.clipTransform.deformEnabled === true)
+                                                && selectionInfo.transformSupported === true && selectedShown
+                                                && !editor.playing && !window.clipTrimming && !editor.axisPreviewActive
+                                                && editor.previewReady && selectedIndex >= 0
+    readonly property bool groupGizmoShown: selectionInfo.hasFilter !== true && (editor.selectionBounds.count || 0) > 1
+                                            && (editor.selectionBounds.visibleCount || 0) > 0 && !editor.playing
+                                            && !editor.assetPreviewActive && !editor.axisPreviewActive
+                                            && !window.clipTrimming && !beautyPageShown && !matteEditorShown
 
     objectName: "previewCanvas"
     width: size.width
@@ -45,7 +102,7 @@ Rectangle {
     y: (viewport.height - height) / 2 + window.playerPanY
     color: "black"
     clip: true
-    visible: editor.libraryPreviewActive || editor.assetPreviewActive || editor.timelineDuration > 0
+    visible: editor.libraryPreviewActive || editor.assetPreviewActive || editor.timelineDuration > 0 || editor.graphicDrawing
     layer.enabled: window.playerQuality > 0
     layer.smooth: true
     layer.textureSize: Qt.size(Math.round(qualityRenderSize.width), Math.round(qualityRenderSize.height))
@@ -128,5 +185,110 @@ Rectangle {
             textId: modelData
             canvasItem: canvas
         }
+    }
+
+    // The clip editors share the selected clip's position, size and rotation.
+    Item {
+        id: selectedFrameCenter
+        objectName: "selectedFrameCenter"
+        z: 20
+        visible: !canvas.window.exportPreviewCapturing
+        width: canvas.selectedWidth * canvas.selectedTransform.scaleX
+        height: canvas.selectedHeight * canvas.selectedTransform.scaleY
+        x: canvas.width / 2 + canvas.selectedTransform.x * canvas.factor - width / 2
+        y: canvas.height / 2 + canvas.selectedTransform.y * canvas.factor - height / 2
+        rotation: canvas.selectedTransform.rotation
+
+        Item {
+            id: selectionFrame
+            objectName: "playerSelectionFrame"
+            anchors.fill: parent
+
+            TransformGizmo {
+                objectName: "previewTransformGizmo"
+                anchors.fill: parent
+                visible: canvas.transformGizmoShown
+                enabled: !editor.busy && !canvas.selectionLocked
+                canvasItem: canvas
+                factor: Math.max(0.0001, canvas.factor)
+                baseWidthPixels: canvas.selectedWidth / Math.max(0.0001, canvas.factor)
+                baseHeightPixels: canvas.selectedHeight / Math.max(0.0001, canvas.factor)
+                values: canvas.selectedTransform
+            }
+
+            // Editors of the clip's own picture, mirrored with it.
+            MatteEditor {
+                objectName: "previewMatteEditor"
+                anchors.fill: parent
+                z: 90
+                visible: canvas.matteEditorShown
+                enabled: !editor.busy && !canvas.selectionLocked
+                transform: Scale {
+                    origin.x: selectionFrame.width / 2
+                    xScale: canvas.selectedTransform.mirror ? -1 : 1
+                }
+                page: canvas.inspector.mattePage
+                tool: canvas.inspector.matteTool
+                values: canvas.inspector.clipValues
+                shape: canvas.inspector.matteShape
+                brushSize: canvas.inspector.matteBrushSize
+                sourceWidth: canvas.selectedWidth
+                sourceHeight: canvas.selectedHeight
+                onDrawingFinished: canvas.inspector.matteTool = ""
+            }
+
+            BeautyOverlay {
+                objectName: "previewBeautyOverlay"
+                anchors.fill: parent
+                z: 100
+                visible: canvas.beautyOverlayShown
+                enabled: !editor.busy && !canvas.selectionLocked
+                transform: Scale {
+                    origin.x: selectionFrame.width / 2
+                    xScale: canvas.selectedTransform.mirror ? -1 : 1
+                }
+                tool: canvas.inspector.beautyTool
+                brushSize: canvas.inspector.beautyBrushSize
+                strength: canvas.inspector.beautyStrength
+                protect: canvas.inspector.beautyProtect
+            }
+
+            DeformHandles {
+                anchors.fill: parent
+                z: 80
+                visible: !canvas.matteEditorShown && editor.deformationEditing
+                         && editor.clipTransform.deformEnabled === true && canvas.selectedShown && !editor.playing
+                factor: canvas.factor
+                shownTransform: canvas.selectedTransform
+                locked: canvas.selectionLocked
+            }
+        }
+    }
+
+    SelectionTransformGizmo {
+        parent: canvas.viewport
+        z: 40
+        visible: canvas.groupGizmoShown
+        enabled: !editor.busy && !canvas.selectionLocked
+        canvasItem: canvas
+        factor: Math.max(0.0001, canvas.factor)
+    }
+
+    CodeAnimationOverlay {
+        anchors.fill: parent
+        z: 145
+        visible: canvas.codeAnimationOverlayShown
+        studio: editor.codeAnimations
+    }
+
+    TextTrackingOverlay {
+        anchors.fill: parent
+        z: 80
+        window: canvas.window
+    }
+
+    GraphicPenLayer {
+        anchors.fill: parent
+        z: 150
     }
 }

@@ -1,12 +1,13 @@
 import QtQuick
 import Tesk
 import "PlayerPicture.js" as PlayerPicture
+import "CanvasGizmo.js" as CanvasGizmo
 
 // One text or graphic clip drawn at the shown time, from its pre-rendered raster. The frame is
 // read again only when the controller announces new text frames. The previous raster stays on
 // screen until the next one has loaded, so an edit never flashes an empty box.
 Item {
-    id: layer
+    id: textLayer
 
     required property string textId
     required property Item canvasItem
@@ -15,6 +16,10 @@ Item {
     property real rasterRatio: 0.06
     readonly property var box: PlayerPicture.textLayerBox(frameData, rasterRatio, canvasItem.width, canvasItem.height,
                                                           canvasItem.factor)
+    readonly property bool graphic: frameData.graphic === true
+    readonly property bool selected: editor.selectedTextIds.indexOf(textId) >= 0
+    readonly property var graphicData: frameData.graphicData || ({})
+    readonly property bool editingVertices: graphic && editor.graphicEditing && selected && graphicData.kind === "custom"
 
     function reload() {
         frameData = editor.textFrame(textId)
@@ -42,7 +47,7 @@ Item {
     Connections {
         target: editor
         function onTextPreviewChanged() {
-            layer.reload()
+            textLayer.reload()
         }
     }
 
@@ -52,7 +57,7 @@ Item {
         // Two images take turns: the back one loads the new raster while the front one shows.
         property Image front: first
         readonly property Image back: front === first ? second : first
-        readonly property url wanted: layer.frameData.image || ""
+        readonly property url wanted: textLayer.frameData.image || ""
         readonly property url source: front.source
         readonly property int status: front.status
 
@@ -64,10 +69,10 @@ Item {
             var shown = front
             front = image
             shown.source = ""
-            layer.updateRasterRatio()
+            textLayer.updateRasterRatio()
         }
 
-        objectName: "textRaster-" + layer.textId
+        objectName: "textRaster-" + textLayer.textId
         anchors.fill: parent
 
         onWantedChanged: {
@@ -90,13 +95,13 @@ Item {
             cache: true
             onStatusChanged: {
                 if (raster.front === first)
-                    layer.updateRasterRatio()
+                    textLayer.updateRasterRatio()
                 else
                     raster.take(first)
             }
             onSourceSizeChanged: {
                 if (raster.front === first)
-                    layer.updateRasterRatio()
+                    textLayer.updateRasterRatio()
             }
         }
 
@@ -108,13 +113,91 @@ Item {
             cache: true
             onStatusChanged: {
                 if (raster.front === second)
-                    layer.updateRasterRatio()
+                    textLayer.updateRasterRatio()
                 else
                     raster.take(second)
             }
             onSourceSizeChanged: {
                 if (raster.front === second)
-                    layer.updateRasterRatio()
+                    textLayer.updateRasterRatio()
+            }
+        }
+    }
+
+    MouseArea {
+        objectName: "previewTextSelect-" + textLayer.textId
+        anchors.fill: parent
+        enabled: !editor.playing && !editor.busy && !textLayer.selected
+        cursorShape: Qt.SizeAllCursor
+        onPressed: mouse => editor.selectTextClip(textLayer.textId, (mouse.modifiers & Qt.ControlModifier) !== 0)
+    }
+
+    Loader {
+        anchors.fill: parent
+        z: 1
+        active: !textLayer.canvasItem.window.exportPreviewCapturing && (editor.selectionBounds.count || 0) <= 1
+                && editor.selectedTextIds.length === 1 && editor.selectedTextIds[0] === textLayer.textId
+                && !editor.playing && !editor.assetPreviewActive
+
+        sourceComponent: TransformGizmo {
+            objectName: "previewTextGizmo-" + textLayer.textId
+            enabled: !editor.busy && editor.selectionInfo.locked !== true
+            textClipId: textLayer.textId
+            canvasItem: textLayer.canvasItem
+            factor: textLayer.canvasItem.factor
+            baseWidthPixels: textLayer.graphic ? (textLayer.frameData.rasterWidth || 0) : editor.canvasWidth * 0.9
+            baseHeightPixels: textLayer.graphic ? (textLayer.frameData.rasterHeight || 0)
+                                            : editor.canvasWidth * 0.9 * textLayer.rasterRatio
+            values: PlayerPicture.transformOf(textLayer.frameData.transform)
+        }
+    }
+
+    Repeater {
+        model: textLayer.editingVertices ? (textLayer.graphicData.points || []) : []
+
+        delegate: Rectangle {
+            id: vertex
+
+            required property int index
+            required property var modelData
+            readonly property real rw: textLayer.frameData.rasterWidth || 0
+            readonly property real rh: textLayer.frameData.rasterHeight || 0
+            readonly property real sw: textLayer.frameData.shapeWidth || 0
+            readonly property real sh: textLayer.frameData.shapeHeight || 0
+            readonly property var at: CanvasGizmo.vertexPosition(modelData[0], modelData[1], rw, rh, sw, sh, textLayer.width,
+                                                                 textLayer.height)
+
+            objectName: "graphicVertex-" + index
+            z: 100
+            width: 10
+            height: 10
+            radius: 5
+            x: at.x - 5
+            y: at.y - 5
+            color: Tone.color("#a4f3d1")
+            border.color: Tone.color("#18382b")
+
+            MouseArea {
+                id: vertexArea
+
+                function send(mouse, finish) {
+                    var p = vertexArea.mapToItem(textLayer, mouse.x, mouse.y)
+                    var point = CanvasGizmo.vertexPoint(p.x, p.y, vertex.rw, vertex.rh, vertex.sw, vertex.sh, textLayer.width,
+                                                        textLayer.height)
+                    editor.setGraphicPoint(vertex.index, point.x, point.y, finish)
+                }
+
+                anchors.fill: parent
+                anchors.margins: -4
+                cursorShape: Qt.CrossCursor
+                preventStealing: true
+                onPositionChanged: mouse => {
+                    if (pressed)
+                        send(mouse, false)
+                }
+                onReleased: mouse => send(mouse, true)
+                // Ends the controller's drag where the vertex stands.
+                onCanceled: editor.setGraphicPoint(vertex.index, vertex.modelData[0], vertex.modelData[1], true)
             }
         }
     }

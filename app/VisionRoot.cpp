@@ -1,4 +1,4 @@
-#include "app/program/VisionRoot.h"
+#include "app/VisionRoot.h"
 
 #include <QDir>
 #include <QFileInfo>

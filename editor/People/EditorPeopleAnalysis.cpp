@@ -1,0 +1,198 @@
+#include "editor/EditorController.h"
+
+#include "app/UiLanguage.h"
+#include "editor/Operations/ClipJobTimeline.h"
+#include "editor/People/PeopleAnalysis.h"
+#include "editor/People/VisionWorkers.h"
+#include "export/ExportJob.h"
+#include "platform/LocalFiles.h"
+#include "platform/VisionInterpreter.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace tesk {
+
+namespace {
+
+constexpr int kBusyRetryMs = 100;
+// The manifest is read as the vision reader reads it.
+constexpr qint64 kManifestCap = 256 * 1024;
+
+const QLatin1String kPeopleKind("peopleAnalysis");
+const QLatin1String kPortraitKind("portraitMatting");
+
+// The tracking a finished analysis stored, or an empty object when its manifest cannot be read.
+QJsonObject storedTracking(const QString& folder)
+{
+    const platform::FileRead read = platform::readRegularFile(folder + QStringLiteral("/manifest.json"), kManifestCap);
+    if (!read.ok())
+        return {};
+    return QJsonDocument::fromJson(read.bytes).object().value(QStringLiteral("tracking")).toObject();
+}
+
+} // namespace
+
+bool EditorController::analyzePeople(bool fine, bool portrait)
+{
+    const int index = m_selected.focus.selectedClip;
+    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size() || m_busy)
+        return false;
+    if (selectionInfo().value(QStringLiteral("locked")).toBool())
+        return false;
+    const Clip clip = m_project.clips.at(index);
+    const Asset* found = m_project.asset(clip.assetId);
+    if (!found || found->audioOnly || m_project.virtualAsset(clip.assetId))
+        return false;
+    const Asset asset = *found;
+    // The worker decodes the file with its own ffmpeg: only a regular local file goes to it.
+    const QString source = asset.path.isEmpty() ? QString() : platform::regularLocalFile(asset.path);
+    if (source.isEmpty()) {
+        emit error(translated(QStringLiteral("素材文件不存在，请先链接媒体后重试智能抠像")));
+        return false;
+    }
+    if (!platform::fileStatus(platform::visionInterpreter(vision::visionRoot())).regularFile) {
+        emit error(translated(QStringLiteral("人物模型环境未安装，请运行 services/vision/setup.ps1 或 setup.sh")));
+        return false;
+    }
+    if (!autoSave())
+        return false;
+
+    const vision::JobTimes times = vision::jobTimes(clip, asset, m_project.startOf(index), m_transport.playhead());
+    const QFileInfo file(source);
+    vision::ResultKeyInputs key;
+    key.portrait = portrait;
+    key.clock = clip.timing;
+    key.frame = times.focus;
+    key.faces = clip.transform.visual.value(QStringLiteral("beautyEnabled"));
+    key.bodies = clip.transform.visual.value(QStringLiteral("bodyEnabled"));
+    key.source = source;
+    key.size = file.size();
+    key.mtime = file.lastModified().toMSecsSinceEpoch();
+    key.inMs = clip.inMs;
+    key.outMs = clip.outMs;
+    key.fine = fine;
+    const QString folder = vision::resultFolder(m_projectPath, vision::resultFolderKey(key));
+
+    vision::VisionJob job;
+    job.source = source;
+    job.output = folder;
+    job.focus = times.focus;
+    job.rangeStart = times.rangeStart;
+    job.rangeEnd = times.rangeEnd;
+    job.fps = asset.frameRate;
+    job.width = asset.width;
+    job.height = asset.height;
+    job.ffmpeg = ExportJob::executable();
+    job.still = asset.stillImage;
+    job.fine = fine;
+    job.objects = vision::analysisObjects(clip.transform.visual);
+
+    if (platform::fileStatus(folder + QStringLiteral("/manifest.json")).regularFile) {
+        // A finished folder is used again; tracking left unfinished goes on in the background.
+        if (!portrait && !asset.stillImage && !QFileInfo::exists(folder + QStringLiteral("/track/complete"))) {
+            const QJsonObject tracking = storedTracking(folder);
+            if (!tracking.isEmpty()) {
+                warmPeopleWorker();
+                if (vision::workerAvailable(m_people.peopleWorker.data()))
+                    m_people.peopleWorker->write(vision::peopleTrackLine(job, tracking));
+            }
+        }
+        return setClipTransform({{portrait ? QStringLiteral("portraitData") : QStringLiteral("visionData"), folder}});
+    }
+
+    const std::shared_ptr<ClipOperation> op = beginClipOperation(clip.id, false, portrait ? kPortraitKind : kPeopleKind,
+        portrait ? QStringLiteral("智能抠像") : QStringLiteral("人物识别"));
+    if (!op)
+        return false;
+    const std::weak_ptr<ClipOperation> weak = op;
+    op->start = [this, weak, job, portrait] {
+        if (const std::shared_ptr<ClipOperation> waiting = weak.lock())
+            startPeopleJob(waiting, job, portrait);
+    };
+    QTimer::singleShot(0, this, [this] { pumpSeparationQueue(); });
+    return true;
+}
+
+void EditorController::startPeopleJob(
+    const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait)
+{
+    if (portrait)
+        warmPortraitWorker();
+    else
+        warmPeopleWorker();
+    QProcess* worker = portrait ? m_people.portraitWorker.data() : m_people.peopleWorker.data();
+    if (!vision::workerAvailable(worker)) {
+        finishClipOperation(
+            op, portrait ? QStringLiteral("抠像模型环境未安装") : QStringLiteral("人物模型环境未安装"), false);
+        return;
+    }
+    (portrait ? m_people.portraitOperation : m_people.peopleOperation) = op;
+    updateClipOperation(op, portrait ? QStringLiteral("准备智能抠像") : QStringLiteral("分析人脸 / 人体"), 0);
+    worker->write(portrait ? vision::portraitRunLine(job, op->token) : vision::peopleRunLine(job, op->token));
+}
+
+void EditorController::applyPeopleAnalysis(
+    const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait)
+{
+    if (!m_operations.registered(op))
+        return;
+    if (m_busy) {
+        QTimer::singleShot(
+            kBusyRetryMs, this, [this, op, directory, portrait] { applyPeopleAnalysis(op, directory, portrait); });
+        return;
+    }
+    std::optional<Project> target = clipJobTimeline(m_project, op->timelineId);
+    if (!target) {
+        finishClipOperation(op, QStringLiteral("原时间线已不存在"), false);
+        return;
+    }
+    const QString key = portrait ? QStringLiteral("portraitData") : QStringLiteral("visionData");
+    bool found = false;
+    for (Clip& clip : target->clips) {
+        if (clip.id != op->clipId)
+            continue;
+        clip.transform.visual.insert(key, directory);
+        found = true;
+    }
+    const bool onCurrent = op->timelineId == m_project.timelineId;
+    Project result = onCurrent ? std::move(*target) : foldClipJobTimeline(m_project, *target);
+    if (!found || !result.valid() || !preservesBusyClips(result, op->key)) {
+        finishClipOperation(op, QStringLiteral("识别目标已更改"), false);
+        return;
+    }
+    completeClipOperation(op, false);
+    // Only the clip's look changes: playback goes on and the playhead stays.
+    if (commit(std::move(result), {}, EditCommit::besidePlayback()))
+        emit playerSelectionChanged();
+}
+
+bool EditorController::enableBeauty(const QString& kind, bool on)
+{
+    if (kind != QLatin1String("beauty") && kind != QLatin1String("body") && kind != QLatin1String("portrait"))
+        return false;
+    const int index = m_selected.focus.selectedClip;
+    if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size())
+        return false;
+    const std::shared_ptr<ClipOperation> running
+        = m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, m_project.clips.at(index).id));
+    if (running && (running->kind == kPeopleKind || running->kind == kPortraitKind))
+        finishClipOperation(running, {}, false);
+    if (!setClipTransform({{kind + QStringLiteral("Enabled"), on}}))
+        return false;
+    if (on) {
+        if (kind == QLatin1String("portrait"))
+            return analyzePeople(clipTransform().value(QStringLiteral("portraitMode")).toInt() == 1, true);
+        return analyzePeople(true, false);
+    }
+    if (kind != QLatin1String("portrait")) {
+        const QString prefix = kind == QLatin1String("beauty") ? QStringLiteral("faces:") : QStringLiteral("bodies:");
+        m_people.beautySelection.removeIf([&prefix](const QString& entry) { return entry.startsWith(prefix); });
+        emit playerSelectionChanged();
+    }
+    return true;
+}
+
+} // namespace tesk

@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Tesk
+
+// The push button of the inspector's pages.
+Button {
+    id: button
+
+    implicitHeight: 28
+    padding: 4
+    focusPolicy: Qt.NoFocus
+    hoverEnabled: true
+    font.pixelSize: Tone.px(11)
+
+    contentItem: Text {
+        text: button.text
+        font: button.font
+        textFormat: Text.PlainText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: button.enabled ? Tone.color("#d6dde6") : Tone.color("#6f7a87")
+    }
+
+    background: Rectangle {
+        radius: 6
+        color: button.pressed ? Tone.color("#3a4651") : button.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
+        border.color: Tone.color("#424c58")
+    }
+}

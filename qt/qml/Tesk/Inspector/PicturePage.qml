@@ -1,0 +1,556 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+
+// The basic picture page of visual clips: placement, blending, corner-pin deformation, stroke,
+// shadow, and the processed stabilisation and motion blur. Every control sends a one-key patch
+// of the clip values.
+ColumnLayout {
+    id: page
+
+    required property Item host
+    readonly property var values: host.clipValues
+    readonly property var mixed: values.mixed || []
+    readonly property var info: editor.selectionInfo
+    property bool cornersOpen: false
+    readonly property var blendModes: [
+        ["normal", qsTr("正常")], ["lighten", qsTr("变亮")], ["screen", qsTr("滤色")], ["darken", qsTr("变暗")],
+        ["overlay", qsTr("叠加")], ["hardlight", qsTr("强光")], ["softlight", qsTr("柔光")],
+        ["colorburn", qsTr("颜色加深")], ["linearburn", qsTr("线性加深")], ["colordodge", qsTr("颜色减淡")],
+        ["multiply", qsTr("正片叠底")], ["add", qsTr("相加（旧版）")]
+    ]
+    // The old additive mode is offered only to a clip that already uses it.
+    readonly property var shownBlendModes: blendModes.filter(function(mode) {
+        return mode[0] !== "add" || values.blendMode === "add"
+    })
+    readonly property int blendIndex: {
+        for (var i = 0; i < shownBlendModes.length; ++i) {
+            if (shownBlendModes[i][0] === values.blendMode)
+                return i
+        }
+        return 0
+    }
+
+    spacing: 10
+    enabled: !editor.busy && (info.locked !== true || info.visualProcessingOnly === true)
+
+    function number(key, fallback) {
+        var stored = Number(values[key])
+        return values[key] === undefined || values[key] === null || !isFinite(stored) ? fallback : stored
+    }
+
+    function isMixed(key) {
+        return mixed.indexOf(key) >= 0
+    }
+
+    component Caption: RowLabel {
+    }
+
+    component Unit: Text {
+        color: Tone.color("#8a95a5")
+        font.pixelSize: Tone.px(10)
+    }
+
+    // A clip number of the placement rows: the stored value times `factor`, written back divided.
+    component ClipNumber: ScrubNumber {
+        id: clipNumber
+
+        property string key: ""
+        property real factor: 1
+        property real fallback: 0
+
+        Layout.fillWidth: true
+        inputValue: Math.round(page.number(key, fallback) * factor)
+        mixed: page.isMixed(key)
+        onValueModified: page.host.setValue(key, factor === 1 ? value : value / factor)
+    }
+
+    FoldSection {
+        objectName: "positionSizeToggle"
+        host: page.host
+        title: qsTr("位置大小")
+        group: "transform"
+        showSwitch: false
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Caption {
+                text: qsTr("缩放")
+            }
+
+            ClipNumber {
+                objectName: "clipScaleX"
+                key: "scaleX"
+                factor: 100
+                fallback: 1
+                from: 1
+                to: 1000
+            }
+
+            Unit {
+                text: "%"
+            }
+
+            KeyButton {
+                host: page.host
+                group: "scale"
+            }
+        }
+
+        OptionCheck {
+            objectName: "clipUniformScale"
+            text: qsTr("等比缩放")
+            checked: page.values.uniform === true
+            onClicked: {
+                page.host.setValue("uniform", checked)
+                checked = Qt.binding(function() { return page.values.uniform === true })
+            }
+        }
+
+        RowLayout {
+            visible: page.values.uniform !== true
+            Layout.fillWidth: true
+            spacing: 6
+
+            Caption {
+                text: qsTr("缩放 Y")
+            }
+
+            ClipNumber {
+                objectName: "clipScaleY"
+                key: "scaleY"
+                factor: 100
+                fallback: 1
+                from: 1
+                to: 1000
+            }
+
+            Unit {
+                text: "%"
+            }
+
+            KeyButton {
+                host: page.host
+                group: "scale"
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Caption {
+                text: qsTr("位置")
+            }
+
+            Unit {
+                text: "X"
+            }
+
+            ClipNumber {
+                objectName: "clipPositionX"
+                key: "x"
+            }
+
+            Unit {
+                text: "Y"
+            }
+
+            ClipNumber {
+                objectName: "clipPositionY"
+                key: "y"
+            }
+
+            KeyButton {
+                host: page.host
+                group: "position"
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Caption {
+                text: qsTr("旋转")
+            }
+
+            ClipNumber {
+                objectName: "clipRotation"
+                key: "rotation"
+                from: -180
+                to: 180
+            }
+
+            Unit {
+                text: "°"
+            }
+
+            KeyButton {
+                host: page.host
+                group: "rotation"
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Caption {
+                text: qsTr("圆角")
+            }
+
+            ClipNumber {
+                objectName: "clipRadius"
+                key: "radius"
+                from: 0
+                to: 4096
+            }
+
+            ToolButton {
+                objectName: "clipRadiusCorners"
+                implicitWidth: 24
+                implicitHeight: 24
+                checkable: true
+                checked: page.cornersOpen
+                focusPolicy: Qt.NoFocus
+                text: "⚙"
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTr("分别设置四个角")
+                onToggled: page.cornersOpen = checked
+            }
+
+            KeyButton {
+                host: page.host
+                group: "radius"
+            }
+        }
+
+        GridLayout {
+            objectName: "clipRadiusGrid"
+            visible: page.cornersOpen
+            Layout.fillWidth: true
+            columns: 4
+            columnSpacing: 4
+            rowSpacing: 4
+
+            Repeater {
+                model: [["radiusTL", qsTr("左上")], ["radiusTR", qsTr("右上")], ["radiusBL", qsTr("左下")],
+                        ["radiusBR", qsTr("右下")]]
+
+                delegate: Item {
+                    required property var modelData
+
+                    Layout.columnSpan: 2
+                    Layout.fillWidth: true
+                    implicitHeight: 28
+
+                    Text {
+                        width: 30
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: parent.modelData[1]
+                        color: Tone.color("#8a95a5")
+                        font.pixelSize: Tone.px(10)
+                    }
+
+                    ScrubNumber {
+                        objectName: "clip-" + parent.modelData[0]
+                        x: 32
+                        width: parent.width - 32
+                        from: 0
+                        to: 4096
+                        inputValue: Math.round(page.number(parent.modelData[0], page.number("radius", 0)))
+                        mixed: page.isMixed(parent.modelData[0])
+                        onValueModified: page.host.setValue(parent.modelData[0], value)
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            objectName: "clipAlignment"
+            Layout.fillWidth: true
+            spacing: 2
+
+            Repeater {
+                model: [["⊢", "left", qsTr("左对齐")], ["↔", "centerX", qsTr("水平居中对齐")], ["⊣", "right", qsTr("右对齐")],
+                        ["⊤", "top", qsTr("顶对齐")], ["↕", "centerY", qsTr("垂直居中对齐")], ["⊥", "bottom", qsTr("底对齐")],
+                        ["⋮", "distributeX", qsTr("水平分布")], ["⋯", "distributeY", qsTr("垂直分布")]]
+
+                delegate: InspectorButton {
+                    required property var modelData
+
+                    objectName: "align-" + modelData[1]
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 24
+                    text: modelData[0]
+                    enabled: modelData[1].indexOf("distribute") !== 0 || Number(page.info.videoCount) >= 3
+                    ToolTip.visible: hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: modelData[2]
+                    onClicked: editor.alignSelectedClips(modelData[1])
+                }
+            }
+        }
+    }
+
+    FoldSection {
+        objectName: "blendSection"
+        host: page.host
+        title: qsTr("混合")
+        group: "blend"
+        sectionEnabled: page.values.blendEnabled !== false
+        onToggled: value => page.host.setValue("blendEnabled", value)
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Caption {
+                text: qsTr("混合模式")
+            }
+
+            ChoiceButton {
+                id: blendButton
+                objectName: "clipBlendMode"
+                Layout.fillWidth: true
+                shown: page.shownBlendModes[page.blendIndex][1]
+                onClicked: page.host.openBelow(blendMenu, blendButton)
+            }
+
+            ChoiceMenu {
+                id: blendMenu
+                objectName: "clipBlendMenu"
+                labels: page.shownBlendModes.map(function(mode) { return mode[1] })
+                checks: page.shownBlendModes.map(function(mode, index) { return index === page.blendIndex })
+                onChosen: index => page.host.setValue("blendMode", page.shownBlendModes[index][0])
+            }
+
+            HelpHint {
+                helpKey: "blendMode"
+                label: qsTr("混合模式")
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+
+            Caption {
+                text: qsTr("不透明度")
+            }
+
+            ClipNumber {
+                objectName: "clipOpacity"
+                key: "opacity"
+                fallback: 100
+                from: 0
+                to: 100
+            }
+
+            Unit {
+                text: "%"
+            }
+
+            KeyButton {
+                host: page.host
+                group: "opacity"
+            }
+        }
+    }
+
+    FoldSection {
+        objectName: "deformSection"
+        host: page.host
+        title: qsTr("变形")
+        group: "deform"
+        sectionEnabled: page.values.deformEnabled === true
+        onToggled: value => page.host.setValue("deformEnabled", value)
+
+        Repeater {
+            model: [["deformTLX", qsTr("左上") + " X"], ["deformTLY", qsTr("左上") + " Y"],
+                    ["deformTRX", qsTr("右上") + " X"], ["deformTRY", qsTr("右上") + " Y"],
+                    ["deformBLX", qsTr("左下") + " X"], ["deformBLY", qsTr("左下") + " Y"],
+                    ["deformBRX", qsTr("右下") + " X"], ["deformBRY", qsTr("右下") + " Y"]]
+
+            delegate: EffectNumber {
+                required property var modelData
+
+                host: page.host
+                propertyKey: modelData[0]
+                label: modelData[1]
+                minimum: -8192
+                maximum: 8192
+            }
+        }
+
+        InspectorButton {
+            objectName: "deformationEditing"
+            visible: !page.host.multiMode
+            Layout.fillWidth: true
+            checkable: true
+            checked: editor.deformationEditing
+            text: checked ? qsTr("结束拖拽变形") : qsTr("在播放器拖拽变形")
+            onClicked: {
+                var on = checked
+                checked = Qt.binding(function() { return editor.deformationEditing })
+                editor.pauseForPropertyEdit()
+                editor.deformationEditing = on
+            }
+        }
+    }
+
+    FoldSection {
+        objectName: "strokeSection"
+        host: page.host
+        title: qsTr("描边")
+        group: "stroke"
+        sectionEnabled: page.values.strokeEnabled === true
+        onToggled: value => page.host.setValue("strokeEnabled", value)
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Repeater {
+                model: [qsTr("无"), qsTr("单层描边"), qsTr("发光描边"), qsTr("虚线描边"), qsTr("手绘描边")]
+
+                delegate: ChoiceToggle {
+                    required property int index
+                    required property string modelData
+
+                    objectName: "strokeType-" + index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 40
+                    leftPadding: 2
+                    rightPadding: 2
+                    text: modelData
+                    chosen: Math.round(page.number("strokeType", 0)) === index
+                    onClicked: page.host.setValue("strokeType", index)
+                }
+            }
+        }
+
+        EffectColor {
+            host: page.host
+            propertyKey: "strokeColor"
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("大小")
+            propertyKey: "strokeSize"
+            maximum: 400
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("不透明度")
+            propertyKey: "strokeOpacity"
+        }
+    }
+
+    FoldSection {
+        objectName: "shadowSection"
+        host: page.host
+        title: qsTr("阴影")
+        group: "shadow"
+        sectionEnabled: page.values.shadowEnabled === true
+        onToggled: value => page.host.setValue("shadowEnabled", value)
+
+        EffectColor {
+            host: page.host
+            propertyKey: "shadowColor"
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("不透明度")
+            propertyKey: "shadowOpacity"
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("模糊度")
+            propertyKey: "shadowBlur"
+            maximum: 200
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("距离")
+            propertyKey: "shadowDistance"
+            maximum: 2000
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("角度")
+            propertyKey: "shadowAngle"
+            minimum: -360
+            maximum: 360
+        }
+    }
+
+    FoldSection {
+        objectName: "stabilizeSection"
+        visible: page.info.videoOnly === true
+        host: page.host
+        title: qsTr("视频防抖")
+        group: "stabilize"
+        showActions: false
+        sectionEnabled: page.values.stabilizeEnabled === true
+        onToggled: value => page.host.setValue("stabilizeEnabled", value)
+
+        EffectChoice {
+            host: page.host
+            label: qsTr("防抖等级")
+            propertyKey: "stabilizeMode"
+            choices: [qsTr("推荐"), qsTr("裁剪最少"), qsTr("最稳定")]
+            codes: [0, 1, 2]
+        }
+    }
+
+    FoldSection {
+        objectName: "motionSection"
+        visible: page.info.videoOnly === true
+        host: page.host
+        title: qsTr("运动模糊")
+        group: "motion"
+        showActions: false
+        sectionEnabled: page.values.motionEnabled === true
+        onToggled: value => page.host.setValue("motionEnabled", value)
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("模糊程度")
+            propertyKey: "motionAmount"
+        }
+
+        EffectNumber {
+            host: page.host
+            label: qsTr("融合程度")
+            propertyKey: "motionFusion"
+        }
+
+        EffectChoice {
+            host: page.host
+            label: qsTr("模糊方向")
+            propertyKey: "motionDirection"
+            choices: [qsTr("双向"), qsTr("前导"), qsTr("后尾")]
+            codes: [0, 1, 2]
+        }
+
+        EffectChoice {
+            host: page.host
+            label: qsTr("模糊次数")
+            propertyKey: "motionSamples"
+            choices: [qsTr("1 次"), qsTr("2 次"), qsTr("4 次"), qsTr("6 次")]
+            codes: [1, 2, 4, 6]
+        }
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Layouts
+import Tesk
+
+// The transform rows a mixed selection of texts, graphics and clips shares. Without a video
+// clip the values are the text style's and edits go to every selected text; otherwise they are
+// the clip values and edits go to every selected clip and text.
+ColumnLayout {
+    id: page
+
+    required property Item host
+    readonly property var info: editor.selectionInfo
+    readonly property bool fromText: info.videoCount === 0 || info.videoCount === undefined
+    readonly property var values: fromText ? editor.textStyle : host.clipValues
+    // Clip values say nothing about the selected texts.
+    readonly property bool allMixed: !fromText && info.textCount > 0
+    readonly property bool withOpacity: info.videoCount > 0 && info.textCount > 0 && info.hasGraphic !== true
+                                        && info.hasCompound !== true
+    readonly property var rows: [
+        { key: "scaleX", label: qsTr("缩放 X"), factor: 100, from: 1, to: 1000 },
+        { key: "scaleY", label: qsTr("缩放 Y"), factor: 100, from: 1, to: 1000 },
+        { key: "x", label: qsTr("位置 X"), factor: 1, from: -16384, to: 16384 },
+        { key: "y", label: qsTr("位置 Y"), factor: 1, from: -16384, to: 16384 },
+        { key: "rotation", label: qsTr("旋转"), factor: 1, from: -360, to: 360 },
+        { key: "opacity", label: qsTr("不透明度"), factor: 1, from: 0, to: 100 }
+    ]
+
+    spacing: 8
+    enabled: info.locked !== true && !editor.busy
+
+    function send(key, value) {
+        var patch = {}
+        patch[key] = value
+        return fromText ? editor.setTextProperties(patch) : editor.setClipTransform(patch)
+    }
+
+    OptionCheck {
+        objectName: "sharedUniformScale"
+        text: qsTr("等比缩放")
+        checked: page.values.uniform === true
+        onClicked: {
+            page.send("uniform", checked)
+            checked = Qt.binding(function() { return page.values.uniform === true })
+        }
+    }
+
+    Repeater {
+        model: page.rows
+
+        delegate: RowLayout {
+            id: transformRow
+
+            required property var modelData
+
+            visible: modelData.key !== "opacity" || page.withOpacity
+            Layout.fillWidth: true
+            spacing: 6
+
+            Text {
+                text: transformRow.modelData.label
+                textFormat: Text.PlainText
+                Layout.preferredWidth: 72
+                color: Tone.color("#8a95a5")
+                font.pixelSize: Tone.px(11)
+            }
+
+            ScrubNumber {
+                objectName: "sharedTransform-" + transformRow.modelData.key
+                Layout.fillWidth: true
+                from: transformRow.modelData.from
+                to: transformRow.modelData.to
+                inputValue: {
+                    var stored = Number(page.values[transformRow.modelData.key])
+                    return isFinite(stored) ? Math.round(stored * transformRow.modelData.factor) : 0
+                }
+                mixed: page.allMixed || (page.values.mixed || []).indexOf(transformRow.modelData.key) >= 0
+                onValueModified: page.send(transformRow.modelData.key, value / transformRow.modelData.factor)
+            }
+        }
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Layouts
+import Tesk
+
+// The page of a selected seam: the transition's name and its duration. The duration is only
+// previewed on the timeline while it is dragged and sent once, on release.
+ColumnLayout {
+    id: page
+
+    required property Item host
+    readonly property var seam: host.seamSelection
+    readonly property real maximum: Number(seam.maximum) || 0
+    property bool expanded: true
+    readonly property alias duration: duration
+
+    spacing: 10
+
+    HeaderNavigation {
+        objectName: "transitionInspectorTabs"
+        Layout.fillWidth: true
+        showIcons: false
+        labels: [qsTr("转场")]
+        currentIndex: 0
+    }
+
+    FoldPanel {
+        objectName: "transitionParameters"
+        Layout.fillWidth: true
+        title: qsTr("转场参数")
+        expanded: page.expanded
+        showSwitch: false
+        actionText: "↺"
+        onHeaderClicked: page.expanded = !page.expanded
+        onActionClicked: editor.changeTransition(String(page.seam.id), 1000)
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+
+                RowLabel {
+                    text: qsTr("名称")
+                }
+
+                Text {
+                    objectName: "transitionName"
+                    Layout.fillWidth: true
+                    text: page.seam.name !== undefined ? String(page.seam.name) : ""
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: page.host.muted
+                    font.pixelSize: Tone.px(11)
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 6
+
+                RowLabel {
+                    text: qsTr("时长")
+                }
+
+                ScrubNumber {
+                    id: duration
+                    objectName: "transitionDuration"
+                    Layout.fillWidth: true
+                    decimalPlaces: 1
+                    commitOnRelease: true
+                    from: 1
+                    to: Math.max(1, Math.floor(page.maximum / 100))
+                    enabled: page.maximum >= 100
+                    inputValue: Math.round((page.seam.duration !== undefined ? Number(page.seam.duration) : 1000) / 100)
+                    onValueModified: editor.changeTransition(String(page.seam.id), value * 100)
+                }
+
+                Text {
+                    text: qsTr("秒")
+                    color: page.host.muted
+                    font.pixelSize: Tone.px(11)
+                }
+            }
+        }
+    }
+
+    Item {
+        Layout.fillHeight: true
+    }
+}
