@@ -19,6 +19,8 @@ namespace {
 constexpr int kPollMs = 8;
 constexpr int kWaitStepMs = 3;
 constexpr int kThumbnailWaitMs = 7000;
+// How long asking ahead may wait for a host that is just starting to run.
+constexpr int kStartWaitMs = 5000;
 constexpr int kRetireKillMs = 2000;
 constexpr int kQuitWaitMs = 800;
 constexpr int kKillWaitMs = 500;
@@ -215,9 +217,21 @@ QImage CodeAnimationRenderer::thumbnail(
 
 bool CodeAnimationRenderer::waitForFrame(int timeoutMs, const std::atomic_bool* cancel)
 {
+    requestCapture();
+    return waitForPixels(timeoutMs, cancel, true);
+}
+
+void CodeAnimationRenderer::requestCapture()
+{
     send(QJsonObject{{QStringLiteral("time"), m_lastTime}, {QStringLiteral("duration"), m_lastDuration},
         {QStringLiteral("request"), m_requestCounter}, {QStringLiteral("capture"), true}});
-    return waitForPixels(timeoutMs, cancel, true);
+    // Without an event loop the lines would wait for the next blocking wait: they go now, as
+    // far as the pipe takes them without waiting. Written together, the host takes a frame line
+    // and this one in one batch and draws the request once.
+    if (m_process.state() == QProcess::Starting)
+        m_process.waitForStarted(kStartWaitMs);
+    while (m_process.state() == QProcess::Running && m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(0)) {
+    }
 }
 
 bool CodeAnimationRenderer::waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture)

@@ -51,6 +51,10 @@ public:
         const std::atomic_bool* cancel = nullptr);
     // Asks the host to capture the last request exactly and waits for that frame.
     bool waitForFrame(int timeoutMs, const std::atomic_bool* cancel = nullptr);
+    // The asking alone: the capture line leaves now, with the lines before it, also on a thread
+    // without an event loop, so the host draws while the caller does other work;
+    // waitForPixels with capture then takes the frame.
+    void requestCapture();
     // Reads events and frames until one answering the last request (a capture, or a live
     // paint) is there; false on time-out (the error says so), on an error or on cancel.
     bool waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture);

@@ -25,6 +25,16 @@ public:
     virtual QImage frame(const QJsonObject& document, QSize canvas, qint64 time, qint64 duration, int timeoutMs,
         const std::atomic_bool* cancel)
         = 0;
+    // Starts drawing the picture that `frame` is asked for next with these arguments, so that
+    // it is drawn while the caller works on the last one. A renderer that cannot draw ahead
+    // draws it when `frame` asks.
+    virtual void prepare(const QJsonObject& document, QSize canvas, qint64 time, qint64 duration)
+    {
+        Q_UNUSED(document);
+        Q_UNUSED(canvas);
+        Q_UNUSED(time);
+        Q_UNUSED(duration);
+    }
     // Why the last picture did not come: a sentence for the user; empty after a cancel.
     virtual QString error() const = 0;
 };

@@ -116,7 +116,9 @@ std::optional<double> bareShell(const QString& program, const QString& temporary
     return seconds;
 }
 
-std::optional<double> bake(const QString& folder)
+// The whole bake, and in `startup` how long it took to the first frame written (the host and
+// its page starting, the first frame drawn and painted).
+std::optional<double> bake(const QString& folder, double* startup)
 {
     Project project;
     project.canvasWidth = view.width();
@@ -135,10 +137,15 @@ std::optional<double> bake(const QString& folder)
     std::atomic_bool stop{false};
     bool done = false;
     const auto start = Clock::now();
-    runBake(project, folder, stop, {[](double) {}, [&](const BakedFiles&) { done = true; }, [](const QString&) {}},
-        &source);
-    if (!done)
+    std::optional<Clock::time_point> first;
+    const auto progress = [&](double) {
+        if (!first)
+            first = Clock::now();
+    };
+    runBake(project, folder, stop, {progress, [&](const BakedFiles&) { done = true; }, [](const QString&) {}}, &source);
+    if (!done || !first)
         return std::nullopt;
+    *startup = std::chrono::duration<double>(*first - start).count();
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -167,10 +174,12 @@ void BakeAgainstBareShell(benchmark::State& state)
     double bare = 0;
     double baked = 0;
     double thumbs = 0;
+    double startup = 0;
     for (auto _ : state) {
         QTemporaryDir folder;
         const std::optional<double> bareSeconds = bareShell(program, QDir::tempPath(), page);
-        const std::optional<double> bakeSeconds = bake(folder.path());
+        double startupSeconds = 0;
+        const std::optional<double> bakeSeconds = bake(folder.path(), &startupSeconds);
         const std::optional<double> thumbSeconds = thumbnails();
         if (!bareSeconds || !bakeSeconds || !thumbSeconds) {
             state.SkipWithError("a browser did not answer");
@@ -179,12 +188,17 @@ void BakeAgainstBareShell(benchmark::State& state)
         bare += *bareSeconds;
         baked += *bakeSeconds;
         thumbs += *thumbSeconds;
+        startup += startupSeconds;
         state.SetIterationTime(*bakeSeconds);
     }
     const double runs = double(state.iterations());
     state.counters["bare_s"] = bare / runs;
     state.counters["bake_s"] = baked / runs;
     state.counters["ratio"] = baked / bare;
+    // The first frame carries the host's start and its page's load, which the bare shell does
+    // before its clock starts: the time per frame after it against the bare shell's.
+    state.counters["startup_s"] = startup / runs;
+    state.counters["after_startup_ratio"] = (baked - startup) / (frames - 1) / (bare / frames);
     state.counters["thumbs20_s"] = thumbs / runs;
 }
 BENCHMARK(BakeAgainstBareShell)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -359,6 +360,46 @@ TEST(RendererFrameSource, RendersOnAWorkerThreadWithoutAnEventLoop)
     EXPECT_EQ(thumbnail.size(), QSize(192, 108));
     EXPECT_EQ(frame.size(), kCanvas);
     EXPECT_TRUE(error.isEmpty());
+}
+
+// A bake asks for the next frame ahead: its two lines reach the host while the worker, which
+// has no event loop, does other work; the frame call then only waits for that capture.
+TEST(RendererFrameSource, APreparedFrameIsAskedForAtOnceAndTakenWithoutAskingAgain)
+{
+    FakeRuntime runtime;
+    const RendererFrameSource source;
+    QSemaphore prepared;
+    QSemaphore carryOn;
+    QImage ahead;
+    QImage unprepared;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const std::unique_ptr<CodeAnimationFrames> bake = source.open(false);
+        bake->prepare(defaultCodeAnimation(), kCanvas, 40, 1000);
+        prepared.release();
+        carryOn.acquire();
+        ahead = bake->frame(defaultCodeAnimation(), kCanvas, 40, 1000, 10000, nullptr);
+        unprepared = bake->frame(defaultCodeAnimation(), kCanvas, 80, 1000, 10000, nullptr);
+    }));
+    worker->start();
+    ASSERT_TRUE(prepared.tryAcquire(1, 30000));
+    const QList<QJsonObject> asked = runtime.waitForLines(2);
+    carryOn.release();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).value(QStringLiteral("request")).toInt(), 1);
+    EXPECT_TRUE(asked.at(0).contains(QStringLiteral("document")));
+    EXPECT_EQ(asked.at(1),
+        (QJsonObject{{QStringLiteral("time"), 40}, {QStringLiteral("duration"), 1000}, {QStringLiteral("request"), 1},
+            {QStringLiteral("capture"), true}}));
+    QList<QJsonObject> lines = runtime.lines();
+    lines.removeIf([](const QJsonObject& line) { return line.contains(QStringLiteral("quit")); });
+    ASSERT_EQ(lines.size(), 4) << "the prepared frame is not asked for again";
+    EXPECT_EQ(lines.at(3).value(QStringLiteral("request")).toInt(), 2);
+    EXPECT_TRUE(lines.at(3).value(QStringLiteral("capture")).toBool());
+    ASSERT_FALSE(ahead.isNull());
+    ASSERT_FALSE(unprepared.isNull());
+    EXPECT_EQ(qBlue(ahead.pixel(10, 10)), 1);
+    EXPECT_EQ(qBlue(unprepared.pixel(10, 10)), 2);
 }
 
 } // namespace

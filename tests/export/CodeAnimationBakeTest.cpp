@@ -1,3 +1,4 @@
+#include "FakeFfmpeg.h"
 #include "VideoTestSupport.h"
 #include "export/BakedLayers.h"
 #include "model/settings/CodeAnimation.h"
@@ -28,6 +29,11 @@ public:
     mutable bool foreground = true;
     mutable QList<qint64> times;
     mutable qint64 duration = 0;
+    // Every call in order: "prepare 33", "frame 33".
+    mutable QStringList calls;
+    // Raised while the frame at this time is drawn.
+    mutable qint64 stopAt = -1;
+    mutable std::atomic_bool* stop = nullptr;
 
 private:
     class Frames : public CodeAnimationFrames {
@@ -40,9 +46,16 @@ private:
         {
             return {};
         }
+        void prepare(const QJsonObject&, QSize, qint64 time, qint64) override
+        {
+            m_owner.calls.append(QStringLiteral("prepare %1").arg(time));
+        }
         QImage frame(const QJsonObject&, QSize canvas, qint64 time, qint64 duration, int timeoutMs,
             const std::atomic_bool*) override
         {
+            m_owner.calls.append(QStringLiteral("frame %1").arg(time));
+            if (time == m_owner.stopAt && m_owner.stop)
+                *m_owner.stop = true;
             m_owner.times.append(time);
             m_owner.duration = duration;
             EXPECT_EQ(timeoutMs, 15000);
@@ -96,9 +109,11 @@ struct BakeResult {
     QString failure;
 };
 
-BakeResult bake(const Project& project, const QString& folder, const CodeAnimationFrameSource* frames)
+BakeResult bake(const Project& project, const QString& folder, const CodeAnimationFrameSource* frames,
+    std::atomic_bool* stopFlag = nullptr)
 {
-    std::atomic_bool stop{false};
+    std::atomic_bool ownStop{false};
+    std::atomic_bool& stop = stopFlag ? *stopFlag : ownStop;
     BakeResult result;
     const BakeReports reports{[](double) {}, [&](const BakedFiles& files) { result.baked = files; },
         [&](const QString& message) { result.failure = message; }};
@@ -119,6 +134,10 @@ TEST(CodeAnimationBake, DrawsEveryFrameOfTheClipFromItsRenderer)
     EXPECT_EQ(frames.times.size(), 30);
     EXPECT_EQ(frames.times.value(15), 500);
     EXPECT_EQ(frames.duration, 1000) << "the clip's out point";
+    QStringList drawnAhead;
+    for (qint64 time : frames.times)
+        drawnAhead << QStringLiteral("prepare %1").arg(time) << QStringLiteral("frame %1").arg(time);
+    EXPECT_EQ(frames.calls, drawnAhead) << "each frame is asked for before the one ahead of it is taken";
 
     const QString layer = result.baked->clips.value(project.clips.at(0).id);
     const QJsonObject stream
@@ -142,9 +161,38 @@ TEST(CodeAnimationBake, StopsWithTheRenderersError)
     EXPECT_FALSE(result.baked);
     EXPECT_EQ(result.failure, QStringLiteral("代码动画等待画面超时"));
     EXPECT_EQ(frames.times.last(), 400) << "nothing is asked after the failure";
+    EXPECT_EQ(frames.calls.last(), QStringLiteral("frame 400"));
 
     const BakeResult without = bake(animationProject(), out.path(), nullptr);
     EXPECT_EQ(without.failure, QStringLiteral("未找到代码动画运行环境"));
+}
+
+// The layer writer is fed from a thread of its own: a writer that dies on the way is a failure
+// in its own words, and a stop while frames wait for a stalled writer ends the run (and the
+// writer) without a word.
+TEST(CodeAnimationBake, AWriterThatDiesFailsWithItsWordsAndAStopEndsTheRunSilently)
+{
+    {
+        const FakeFfmpeg dying("head -c 500000 > /dev/null; echo 'No space left on device' >&2; exit 1");
+        QTemporaryDir out;
+        const ScriptedFrames frames;
+        const BakeResult result = bake(animationProject(), out.path(), &frames);
+        EXPECT_FALSE(result.baked);
+        EXPECT_EQ(result.failure, QStringLiteral("No space left on device\n"));
+    }
+    {
+        // It reads nothing: the first frame never leaves, the second waits behind it.
+        const FakeFfmpeg stalled("exec sleep 30");
+        QTemporaryDir out;
+        const ScriptedFrames frames;
+        std::atomic_bool stop{false};
+        frames.stop = &stop;
+        frames.stopAt = 67;
+        const BakeResult result = bake(animationProject(), out.path(), &frames, &stop);
+        EXPECT_FALSE(result.baked);
+        EXPECT_TRUE(result.failure.isNull()) << result.failure.toStdString();
+        EXPECT_EQ(frames.times.last(), 67);
+    }
 }
 
 } // namespace
