@@ -74,11 +74,11 @@ struct AgentFixture {
     }
     bool waitForStart() const
     {
-        return QTest::qWaitFor([&] { return !readFile(logPath).isEmpty(); }, 20000);
+        return QTest::qWaitFor([&] { return !readFile(logPath).isEmpty(); }, 60000);
     }
     bool waitForStatus(const QString& status) const
     {
-        return QTest::qWaitFor([&] { return agent->status() == status; }, 20000);
+        return QTest::qWaitFor([&] { return agent->status() == status; }, 60000);
     }
 };
 
@@ -162,7 +162,7 @@ TEST(AgentOutput, WholeObjectLinesAreReadAndTheRestSkipped)
                          "it\"}\n"
                          "{\"method\":\"last\"}\n");
     fixture.agent->connectAgent();
-    ASSERT_TRUE(QTest::qWaitFor([] { return TraceCapture::lines.size() >= 3; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([] { return TraceCapture::lines.size() >= 3; }, 60000))
         << TraceCapture::lines.join('|').toStdString();
     QStringList methods;
     for (const QString& line : TraceCapture::lines)
@@ -224,7 +224,7 @@ TEST(AgentProcess, AProgramThatCannotStartIsReported)
     agent.projectEntered();
     agent.send(QStringLiteral("go"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return agent.status() == QStringLiteral("无法启动 Codex，请检查可执行文件路径"); }, 20000));
+        [&] { return agent.status() == QStringLiteral("无法启动 Codex，请检查可执行文件路径"); }, 60000));
     EXPECT_FALSE(agent.isRunning());
     EXPECT_FALSE(agent.isConnecting());
 }

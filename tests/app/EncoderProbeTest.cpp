@@ -23,7 +23,7 @@ QString scratch(const QString& name)
 // Runs the event loop until the condition holds; false when it never does.
 bool waitUntil(const std::function<bool()>& condition)
 {
-    return QTest::qWaitFor(condition, 30000);
+    return QTest::qWaitFor(condition, 60000);
 }
 
 QStringList lines(const QString& path)

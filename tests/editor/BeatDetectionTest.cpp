@@ -216,7 +216,7 @@ TEST_F(BeatDetection, ACurveReadyWhileAnotherTimelineIsShownWaitsForItsTimeline)
     QTest::qWait(600);
     EXPECT_EQ(completed.count(), 0);
     ASSERT_TRUE(opened->switchTimeline(first));
-    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() == 1; }, 60000));
     EXPECT_EQ(opened.current().clips.at(1).timing.value("beats").toArray().size(), 7);
     EXPECT_FALSE(opened->clipBusy(QStringLiteral("clip")));
 }

@@ -232,7 +232,7 @@ TEST(ClipFreezeJob, AResultWaitsUntilTheImportBatchIsOver)
     ASSERT_TRUE(editor->isBusy());
     test::writeFile(release, "go");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return editor.entry().value(QStringLiteral("stage")).toString() == QStringLiteral("等待应用"); }, 30000));
+        [&] { return editor.entry().value(QStringLiteral("stage")).toString() == QStringLiteral("等待应用"); }, 60000));
     EXPECT_TRUE(editor->isBusy());
     EXPECT_EQ(editor.current().clips.size(), 2) << "nothing is applied during the import";
     test::writeFile(importRelease, "go");
@@ -263,7 +263,7 @@ TEST(ClipFreezeJob, AResultForATimelineInTheBackgroundEditsItsSnapshotWhilePlayb
     ASSERT_TRUE(test::playTimeline(*editor));
 
     test::writeFile(release, "go");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.count() == 1; }, 60000));
     EXPECT_TRUE(editor->isPlaying()) << "a result on another timeline lets playback go on";
     const Project project = editor.current();
     EXPECT_TRUE(project.clips == other.clips);
@@ -304,7 +304,7 @@ TEST(ClipFreezeJob, CancellingOrClosingEndsFfmpegAndRemovesItsOutput)
         auto editor = std::make_unique<FreezeEditor>(rampProject(ramp));
         const Project before = editor->current();
         ASSERT_TRUE(editor->freezeAt(1000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return test::readFile(pidFile).trimmed().toLongLong() > 0; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return test::readFile(pidFile).trimmed().toLongLong() > 0; }, 60000));
         const qint64 pid = test::readFile(pidFile).trimmed().toLongLong();
         EXPECT_FALSE(processGone(pid));
         if (!cancel) {

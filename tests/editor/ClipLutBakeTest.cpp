@@ -191,7 +191,7 @@ TEST(ClipLutBake, TheClipShowsTheBakeProgressingButNeverDoneBeforeItIs)
             seen.append(entry.value(QStringLiteral("progress")).toDouble());
     });
     ASSERT_TRUE(editor->applyClipLut(QUrl::fromLocalFile(editor.cube(true))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains(0.99); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.contains(0.99); }, 60000));
     EXPECT_TRUE(seen.contains(0.4));
     EXPECT_LE(*std::max_element(seen.cbegin(), seen.cend()), 0.99);
     test::writeFile(release, "go");

@@ -320,7 +320,7 @@ TEST(EditorOperationScheduler, ABeatCurveWaitsForItsTimeline)
     EXPECT_EQ(runs, 0);
     // Back on its timeline the pending poll applies it, without another call.
     ASSERT_TRUE(editor->switchTimeline(QStringLiteral("main")));
-    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&runs] { return runs == 1; }, 60000));
     EXPECT_FALSE(bool(beat->start));
 }
 

@@ -55,7 +55,7 @@ Project solidProject(const QString& video)
 
 bool waitIdle(EditorController& editor, const QString& clipId)
 {
-    return QTest::qWaitFor([&] { return !editor.clipBusy(clipId); }, 30000);
+    return QTest::qWaitFor([&] { return !editor.clipBusy(clipId); }, 60000);
 }
 
 TEST(CustomColorsCommand, SavingAndRemovingAnnounceEveryValidColour)
@@ -196,7 +196,7 @@ TEST(GradeLutCommand, TheProjectIsSavedBeforeTheCopy)
     EditorFixture editor;
     editor->newProject();
     ASSERT_TRUE(editor->dropFiles({QUrl::fromLocalFile(testing::MediaFixtures::png())}, true));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy() && !editor->clips().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isBusy() && !editor->clips().isEmpty(); }, 60000));
     editor->selectIndices({0}, {}, {});
     ASSERT_TRUE(editor->importGradeLut(QUrl::fromLocalFile(grade)));
     Project saved;

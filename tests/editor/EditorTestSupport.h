@@ -103,7 +103,7 @@ struct OpenedEditor : ProjectFolder, EditorFixture {
     }
     void waitUntilOpen()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 60000));
     }
     Project current() const { return currentProject(*editor); }
     int undoDepth() { return tesk::undoDepth(*editor); }

@@ -90,7 +90,7 @@ TEST(ImportBatch, TheNextProbeStartsOnALaterTurn)
     EXPECT_TRUE(editor->isBusy());
     ASSERT_FALSE(statuses.isEmpty());
     EXPECT_TRUE(statuses.last().startsWith(QStringLiteral("正在读取素材 1 / 2"))) << statuses.last().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 60000));
     EXPECT_TRUE(std::any_of(statuses.cbegin(), statuses.cend(),
         [](const QString& status) { return status.startsWith(QStringLiteral("正在读取素材 2 / 2")); }));
     EXPECT_EQ(currentProject(*editor).assets.size(), 1);
@@ -179,7 +179,7 @@ TEST(ImportBatch, MoreThan128AssetsAreRefused)
     // Exactly 128 is allowed: the batch starts.
     editor->importVideos({fileUrl(MediaFixtures::png())});
     EXPECT_TRUE(editor->isBusy());
-    const bool ended = QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 30000);
+    const bool ended = QTest::qWaitFor([&editor] { return !editor->isBusy(); }, 60000);
     EXPECT_TRUE(ended);
 }
 

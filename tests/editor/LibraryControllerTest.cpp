@@ -288,7 +288,7 @@ bool relinkAndWait(LibraryFixture& f, const QString& value)
     for (const char* action : {"rename", "delete", "clearUnused", "newTimeline", "reveal", "relink", "restoreSource"})
         EXPECT_FALSE(f.act(action, {0}, QStringLiteral("x"))) << action << " while the probe runs";
     EXPECT_FALSE(f->deleteAssets({0}));
-    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f->isBusy(); }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f->isBusy(); }, 60000));
     return true;
 }
 

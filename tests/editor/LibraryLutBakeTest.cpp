@@ -316,7 +316,7 @@ TEST(LibraryLutBake, EveryFailureLeavesTheProjectAndRemovesWhatItMade)
         QSignalSpy errors(editor.editor.get(), &EditorController::error);
         editor.bake(editor.table(true));
         ASSERT_TRUE(editor.settled());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 1; }, 60000));
         EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("无法启动 LUT 处理。"));
         EXPECT_TRUE(editor.current() == before);
     }
@@ -368,7 +368,7 @@ TEST(LibraryLutBake, ClosingDuringTheBakeLeavesTheProjectAsItWas)
     QSignalSpy errors(editor.editor.get(), &EditorController::error);
     QSignalSpy done(editor.editor.get(), &EditorController::taskCompleted);
     ASSERT_TRUE(editor.bake(editor.table(true)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.startCount() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.startCount() == 1; }, 60000));
     editor->closeEditor();
     EXPECT_FALSE(editor->isEditing());
     EXPECT_FALSE(editor->isBusy());

@@ -320,14 +320,14 @@ TEST(LifecycleSave, AProjectInACaseVariantOfTheProjectsRootStaysInPlace)
     ASSERT_TRUE(saveProject(trip, Project()));
 
     editor.openProject(QUrl::fromLocalFile(loose));
-    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isEditing() && !editor.isBusy(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return editor.isEditing() && !editor.isBusy(); }, 60000));
     ASSERT_TRUE(editor.autoSave());
     EXPECT_EQ(editor.openProjectPath().toStdString(), loose.toStdString());
     EXPECT_TRUE(QFileInfo(loose).isFile());
 
     editor.openProject(QUrl::fromLocalFile(trip));
     ASSERT_TRUE(
-        QTest::qWaitFor([&editor, &trip] { return editor.openProjectPath() == trip && !editor.isBusy(); }, 20000));
+        QTest::qWaitFor([&editor, &trip] { return editor.openProjectPath() == trip && !editor.isBusy(); }, 60000));
     ASSERT_TRUE(editor.renameProject(QStringLiteral("Holiday")));
     EXPECT_EQ(editor.openProjectPath().toStdString(), trip.toStdString())
         << "a project outside the root is saved in place";

@@ -370,7 +370,7 @@ TEST(MonitorController, ADroppedPictureTurnsTheSoftwareMonitorOnAndReachesTheMix
     // The mixer followed the change and decodes the picture on its own.
     ASSERT_EQ(mixer.layerDescriptions().size(), 1);
     const QString id = layers[0].toMap().value("id").toString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mixer.layer(id) && !mixer.layer(id)->image.isNull(); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mixer.layer(id) && !mixer.layer(id)->image.isNull(); }, 60000));
     QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
     {

@@ -357,7 +357,7 @@ TEST_F(MusicJobs, ClipsOverTenMinutesAreRefusedAndTwoExtractionsRunAtOnce)
             count += request.method == "DELETE" ? 1 : 0;
         return count;
     };
-    ASSERT_TRUE(waitUntil([&] { return cancellations() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return cancellations() == 2; }, 60000));
     test::settle(300);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

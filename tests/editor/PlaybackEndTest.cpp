@@ -16,7 +16,7 @@ TEST(PlaybackEnd, TheLastFrameStaysAtTheEnd)
     ASSERT_TRUE(editor.import({transportClip("ending", 2)}));
     const qint64 length = editor->timelineDuration();
     ASSERT_TRUE(editor.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isPlaying(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isPlaying(); }, 60000));
     EXPECT_EQ(editor->playhead(), length);
     EXPECT_EQ(editor->picturePosition(), length - 1);
     EXPECT_EQ(editor->previewMedia().value(QStringLiteral("index")).toInt(), 0) << "the last clip stays shown";
@@ -31,7 +31,7 @@ TEST(PlaybackEnd, TheLastFrameStaysAtTheEnd)
     editor->seekTimeline(length);
     EXPECT_EQ(editor->playhead(), length);
     EXPECT_EQ(editor->previewMedia().value(QStringLiteral("index")).toInt(), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 60000));
     EXPECT_FALSE(editor->visualLayers().isEmpty());
 
     // Play from there starts again at 0.

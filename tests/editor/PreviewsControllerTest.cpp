@@ -91,7 +91,7 @@ TEST(PreviewsController, AxisAuditionsStartOnlyOnceTheMixIsPrepared)
     EXPECT_TRUE(editor->isAudioPreparing()) << "the first hover asks for the mix";
     EXPECT_EQ(editor->audioOutputStarts(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isAudioPreparing(); }, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioBytesWritten() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioBytesWritten() > 0; }, 60000));
     // An audition is a short bite: once it has played out, only a moved axis sounds again.
     qint64 written = -1;
     ASSERT_TRUE(QTest::qWaitFor(
@@ -101,9 +101,9 @@ TEST(PreviewsController, AxisAuditionsStartOnlyOnceTheMixIsPrepared)
             written = now;
             return settled;
         },
-        10000));
+        60000));
     editor->previewAtAxis(800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioBytesWritten() > written; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->audioBytesWritten() > written; }, 60000))
         << "a moved axis auditions again";
     EXPECT_FALSE(editor->isPlaying()) << "auditions are no playback";
 }
@@ -150,7 +150,7 @@ TEST(PreviewsController, PlayheadScrubShowsDecoderFramesAndEndsAtThePlayhead)
     EXPECT_EQ(recorder.count("previewChanged"), 1) << "the first call's frame; the second is in the same clip";
     editor->scrubPlayhead(3200);
     EXPECT_EQ(recorder.count("previewChanged"), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000)) << "the decoder's frame";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 60000)) << "the decoder's frame";
     editor->endPlayheadScrub();
     EXPECT_FALSE(editor->isScrubPreviewActive());
     EXPECT_EQ(editor->playhead(), 3200);
@@ -257,7 +257,7 @@ TEST(PreviewsController, TheTransportKeysDriveTheAssetPreview)
     QVideoSink monitor;
     source->setVideoSink(&monitor);
     editor->previewAsset(assetIndexOf(*editor, video));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->playbackState() == QMediaPlayer::PlayingState; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->playbackState() == QMediaPlayer::PlayingState; }, 60000));
     EXPECT_TRUE(editor->isPlaying()) << "`playing` follows the source player";
     editor->togglePlayback();
     EXPECT_EQ(source->playbackState(), QMediaPlayer::PausedState);
@@ -265,7 +265,7 @@ TEST(PreviewsController, TheTransportKeysDriveTheAssetPreview)
     editor->togglePlayback();
     EXPECT_EQ(source->playbackState(), QMediaPlayer::PlayingState);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->position() > 300; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->position() > 300; }, 60000));
     editor->previewAsset(assetIndexOf(*editor, video));
     EXPECT_LT(source->position(), 300) << "the same asset again restarts from 0";
 

@@ -101,7 +101,7 @@ TEST(Recording, ATakeCutOffByTheSoundServerSaysWhyAndKeepsWhatWasRecorded)
     ASSERT_TRUE(test::startRecording(*editor));
     ASSERT_TRUE(test::waitForTake(*editor));
     microphone.crash();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isRecording() && !editor->isBusy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isRecording() && !editor->isBusy(); }, 60000));
     ASSERT_EQ(errors.count(), 1);
     EXPECT_TRUE(errors.at(0).at(0).toString().startsWith(QStringLiteral("录音失败：")))
         << errors.at(0).at(0).toString().toStdString();

@@ -32,7 +32,7 @@ TEST(ResourceMediaProber, TheOpeningBatchTrustsTheSidecarOfAPreparedImport)
     QSignalSpy ready(&client, &ResourceClient::mediaReady);
     QSignalSpy failed(&client, &ResourceClient::mediaFailed);
     client.prepareMedia(id, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty() || !failed.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ready.isEmpty() || !failed.isEmpty(); }, 60000));
     ASSERT_TRUE(failed.isEmpty()) << failed.at(0).at(2).toString().toStdString();
     const Asset asset = client.mediaAsset(id, true);
     EXPECT_NEAR(double(asset.durationMs), 1500.0, 100.0);

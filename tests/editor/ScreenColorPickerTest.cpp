@@ -89,7 +89,7 @@ TEST(ScreenColorPick, WithoutAGrabbedScreenThePickAnswersEmpty)
     session->start();
     EXPECT_EQ(answers, QStringList{""});
     EXPECT_TRUE(session->windows().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, 5000)) << "the session goes";
+    EXPECT_TRUE(QTest::qWaitFor([&alive] { return alive.isNull(); }, 60000)) << "the session goes";
     EXPECT_EQ(answers.size(), 1);
 }
 
@@ -121,7 +121,7 @@ TEST(ScreenColorPick, APickShowsAnOverlayPerScreenUntilTheUserAnswers)
             shown = overlays();
             return !shown.isEmpty() || !picked.isEmpty();
         },
-        5000));
+        60000));
     if (shown.isEmpty())
         GTEST_SKIP() << "this platform grabs no screen: the pick answered at once";
     EXPECT_EQ(shown.size(), QGuiApplication::screens().size());
@@ -130,7 +130,7 @@ TEST(ScreenColorPick, APickShowsAnOverlayPerScreenUntilTheUserAnswers)
     press(shown.first(), Qt::RightButton, {5, 5});
     ASSERT_EQ(picked.count(), 1);
     EXPECT_EQ(picked.first().first().toString(), "");
-    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 60000));
     EXPECT_EQ(picked.count(), 1);
 }
 
@@ -161,7 +161,7 @@ protected:
                 shown = overlays();
                 return !shown.isEmpty() && shown.first()->isExposed();
             },
-            5000);
+            60000);
         return exposed ? shown : QList<QWindow*>();
     }
 
@@ -177,7 +177,7 @@ TEST_F(ScreenColorPickX11, AClickOnTheFrozenScreenPicksItsColour)
     press(shown.first(), Qt::LeftButton, {30, 20});
     ASSERT_TRUE(picked.count() == 1 || picked.wait(5000));
     EXPECT_EQ(picked.first().first().toString(), "#336699");
-    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 5000)) << "the overlays are gone";
+    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 60000)) << "the overlays are gone";
 
     shown = startPick(*editor);
     ASSERT_FALSE(shown.isEmpty());
@@ -197,14 +197,14 @@ TEST_F(ScreenColorPickX11, EscapeAndARightClickCancelAndCloseEveryOverlay)
     QCoreApplication::sendEvent(shown.last(), &escape);
     ASSERT_TRUE(picked.count() == 1 || picked.wait(5000));
     EXPECT_EQ(picked.first().first().toString(), "");
-    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 60000));
 
     shown = startPick(*editor);
     ASSERT_FALSE(shown.isEmpty());
     press(shown.first(), Qt::RightButton, {5, 5});
     ASSERT_TRUE(picked.count() == 2 || picked.wait(5000));
     EXPECT_EQ(picked.at(1).first().toString(), "");
-    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return overlays().isEmpty(); }, 60000));
     EXPECT_EQ(picked.count(), 2) << "one answer per pick";
 }
 

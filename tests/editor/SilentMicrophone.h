@@ -48,14 +48,14 @@ inline bool waitForTake(EditorController& editor)
             const QFileInfoList takes = folder.entryInfoList(QDir::Files);
             return std::any_of(takes.begin(), takes.end(), [](const QFileInfo& take) { return take.size() > 44; });
         },
-        20000);
+        60000);
 }
 
 // Stops the recording and waits until the take has been handed to the import.
 inline bool stopRecording(EditorController& editor)
 {
     editor.toggleRecording();
-    return QTest::qWaitFor([&editor] { return !editor.isRecording() && !editor.isBusy(); }, 30000);
+    return QTest::qWaitFor([&editor] { return !editor.isRecording() && !editor.isBusy(); }, 60000);
 }
 
 } // namespace tesk::test

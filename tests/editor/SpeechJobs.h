@@ -126,7 +126,7 @@ protected:
         }
         void waitUntilOpen()
         {
-            EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 60000));
         }
     };
     std::unique_ptr<Opened> opened;

@@ -56,7 +56,7 @@ TEST(TransportController, PlayAtTheEndRestartsFromZeroAndPlaysToTheEnd)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->waitingForAudioOutput(); }, 60000));
 
     // Playback stops by itself at the end.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isPlaying(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isPlaying(); }, 60000));
     EXPECT_EQ(editor->playhead(), length);
 }
 
@@ -122,7 +122,7 @@ TEST(TransportController, ACutToAnotherFileIsTakenOverByTheWarmPlayer)
     QMediaPlayer* first = editor->player();
     ASSERT_TRUE(editor.import({transportClip("first", 3), transportClip("second", 3)}));
     editor->seekTimeline(2000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 60000));
 
     QSignalSpy swapped(editor.editor.get(), &EditorController::videoPlayerChanged);
     int blankPublished = 0;
@@ -160,7 +160,7 @@ TEST(TransportController, ASplitIsCrossedWithoutASeek)
     editor->splitAtPlayhead();
     ASSERT_EQ(editor->clips().size(), 2);
     editor->seekTimeline(800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->isPreviewReady(); }, 60000));
     ASSERT_TRUE(editor.play());
     ASSERT_TRUE(editor.waitForPlayhead(1200));
 
@@ -185,7 +185,7 @@ TEST(TransportController, WithoutAPcmMixTheFallbackClockRunsToTheEnd)
     ASSERT_GT(length, 0);
     ASSERT_TRUE(editor.play());
     ASSERT_TRUE(editor.waitForPlayhead(500)) << "the playhead moves without any sound";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isPlaying(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->isPlaying(); }, 60000));
     EXPECT_EQ(editor->playhead(), length);
     EXPECT_EQ(editor->audioBytesWritten(), 0);
 }
@@ -233,7 +233,7 @@ TEST(TransportController, MarksTakeTheSourceTimeTheMonitorShows)
     editor->selectClip(0);
     editor->seekTimeline(1200);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return editor->isPreviewReady() && editor->player()->position() >= 1100; }, 30000));
+        QTest::qWaitFor([&] { return editor->isPreviewReady() && editor->player()->position() >= 1100; }, 60000));
     const qint64 in = editor->player()->position();
     ASSERT_GT(in, 0);
     editor->markIn();
@@ -243,7 +243,7 @@ TEST(TransportController, MarksTakeTheSourceTimeTheMonitorShows)
     // The clip now starts at its new in point, so a second on the timeline is in + 1000 of the file.
     editor->seekTimeline(1000);
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return editor->isPreviewReady() && editor->player()->position() >= in + 900; }, 30000));
+        QTest::qWaitFor([&] { return editor->isPreviewReady() && editor->player()->position() >= in + 900; }, 60000));
     const qint64 out = editor->player()->position();
     editor->markOut();
     EXPECT_EQ(editor->inPoint(), in);

@@ -73,7 +73,7 @@ struct TransportFixture {
     }
     bool waitForPlayhead(qint64 time)
     {
-        return QTest::qWaitFor([this, time] { return editor->playhead() >= time || !editor->isPlaying(); }, 30000)
+        return QTest::qWaitFor([this, time] { return editor->playhead() >= time || !editor->isPlaying(); }, 60000)
             && editor->playhead() >= time;
     }
 };

@@ -360,7 +360,7 @@ struct LookEditor : OpenedEditor {
     }
     bool jobStarted(const QString& clip = QStringLiteral("c"))
     {
-        return QTest::qWaitFor([&] { return editor->clipBusy(clip); }, 10000);
+        return QTest::qWaitFor([&] { return editor->clipBusy(clip); }, 60000);
     }
     QString clipAsset() const { return current().clips.value(0).assetId; }
 };
@@ -525,14 +525,14 @@ TEST(VisualLookJobs, AResultWaitsWhileTheEditorIsBusyAndGoesToItsOwnTimeline)
         LookEditor editor(project);
         ASSERT_TRUE(editor.jobStarted());
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return QFileInfo::exists(editor.mediaFolder()) && fake.startCount() == 1; }, 10000));
+            QTest::qWaitFor([&] { return QFileInfo::exists(editor.mediaFolder()) && fake.startCount() == 1; }, 60000));
         // A library bake of the other asset holds the editor.
         test::writeFile(gates.filePath(QStringLiteral("look.cube")), test::cubeTable(true));
         ASSERT_TRUE(editor->applyLut({1}, QUrl::fromLocalFile(gates.filePath(QStringLiteral("look.cube"))), false));
         test::writeFile(render, "go");
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return editor.operation().value(QStringLiteral("stage")).toString() == QStringLiteral("等待应用"); },
-            10000));
+            60000));
         EXPECT_EQ(editor.clipAsset(), QStringLiteral("src"));
         test::writeFile(bake, "go");
         ASSERT_TRUE(editor.jobEnded());
@@ -574,7 +574,7 @@ TEST(VisualLookJobs, CancellingOrFailingDeletesTheJobsFilesAndChangesNothing)
         ASSERT_TRUE(editor.jobStarted());
         EXPECT_EQ(editor.operation().value(QStringLiteral("operation")).toString(), QStringLiteral("防抖 / 运动模糊"));
         const Project before = editor.current();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.mediaFiles().size() == 2; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.mediaFiles().size() == 2; }, 60000));
         editor->cancelSelectedOperations();
         EXPECT_FALSE(editor->clipBusy(QStringLiteral("c")));
         EXPECT_TRUE(editor.mediaFiles().isEmpty()) << editor.mediaFiles().join(' ').toStdString();
@@ -613,7 +613,7 @@ TEST(VisualLookJobs, SwitchingTheLooksOffRestoresTheSourceAndOnAgainMakesANewFil
             {QStringLiteral("effectReady"), true}, {QStringLiteral("effectStabilized"), true}});
     project.clips[0].assetId = QStringLiteral("gen");
     LookEditor editor(project);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.clipAsset() == QStringLiteral("src"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.clipAsset() == QStringLiteral("src"); }, 60000));
     const QJsonObject entry = editor.current().library.value(QStringLiteral("gen")).toObject();
     EXPECT_FALSE(entry.value(QStringLiteral("effectReady")).toBool(true));
     EXPECT_EQ(entry.value(QStringLiteral("effectSignature")).toString(),

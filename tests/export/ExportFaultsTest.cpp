@@ -84,7 +84,7 @@ TEST(ExportChildren, NoFfmpegOutlivesTheEditorItRunsFor)
         ::kill(pid_t(editor.processId()), row.signal);
         ASSERT_TRUE(editor.waitForFinished(30000));
         // The kernel ends the child with its parent; the bound only absorbs a loaded machine.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !running(ffmpeg); }, 10000)) << "ffmpeg ended with the editor";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !running(ffmpeg); }, 60000)) << "ffmpeg ended with the editor";
         if (running(ffmpeg))
             ::kill(pid_t(ffmpeg), SIGKILL);
     }

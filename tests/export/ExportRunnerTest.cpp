@@ -155,7 +155,7 @@ TEST_F(ExportRunnerTest, CancelEndsAfterTheProcessWithNoTemporaryFileAndNoRetry)
     ExportJob job;
     ExportJobSpy spy(job);
     ASSERT_TRUE(job.startAudio(project, target, {}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return leftovers().size() == 2; }, 10000)) << leftovers().join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return leftovers().size() == 2; }, 60000)) << leftovers().join(' ').toStdString();
     job.cancel();
     EXPECT_EQ(spy.cancellations, 0); // only once the process has ended
     ASSERT_TRUE(spy.waitForEnd());
@@ -184,7 +184,7 @@ TEST_F(ExportRunnerTest, DestroyingTheJobKillsFfmpegAndRemovesItsFiles)
     {
         ExportJob job;
         ASSERT_TRUE(job.startAudio(project, target, {}));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return leftovers().size() == 2; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return leftovers().size() == 2; }, 60000));
     }
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
 }

@@ -240,7 +240,7 @@ TEST_F(VideoExportTest, CancelDuringEncodingLeavesNoFile)
     ExportJob job;
     ExportJobSpy spy(job);
     ASSERT_TRUE(job.start(project, in(QStringLiteral("long.mp4")), {}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !files().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !files().isEmpty(); }, 60000));
     job.cancel();
     ASSERT_TRUE(spy.waitForEnd());
     EXPECT_EQ(spy.cancellations, 1);

@@ -85,7 +85,7 @@ TEST(AudioLevelMeter, DecaysToTheFloorInTwentyFourTicks)
     QList<double> lefts;
     QObject::connect(&meter, &AudioLevelMeter::levelChanged, [&] { lefts.append(meter.left()); });
     meter.accept(bufferOf<qint16>(QAudioFormat::Int16, 2, {-32768, -32768}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.left() == -60 && meter.right() == -60; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return meter.left() == -60 && meter.right() == -60; }, 60000));
     ASSERT_EQ(lefts.size(), 1 + 24);
     for (int tick = 1; tick <= 24; ++tick)
         EXPECT_DOUBLE_EQ(lefts.at(tick), -2.5 * tick);

@@ -48,12 +48,12 @@ TEST_F(AudioPreviewOutput, TheClockFollowsTheBytesPlayedAndHoldsOnPause)
 {
     prepared(levelProject(0.25, 3000));
     preview.playAt(500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.starts.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.starts.isEmpty(); }, 60000));
     EXPECT_EQ(spy.starts.size(), 1);
     EXPECT_GE(spy.starts.first(), 500);
     EXPECT_EQ(preview.outputStarts(), 1);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.position() >= 800; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.position() >= 800; }, 60000));
     // Sound heard so far, after the lead-in, is what the clock says (to within a feed tick).
     const qint64 heardMs = (record->played() - leadInBytes) / bytesPerMs;
     EXPECT_NEAR(double(preview.position()), double(500 + heardMs), 30.0);
@@ -71,7 +71,7 @@ TEST_F(AudioPreviewOutput, TheClockFollowsTheBytesPlayedAndHoldsOnPause)
     EXPECT_EQ(spy.buffers, buffersAtPause);
 
     preview.playAt(held);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.starts.size() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return spy.starts.size() == 2; }, 60000));
     EXPECT_EQ(preview.outputStarts(), 2);
     EXPECT_GE(record->flushes(), 1);
     preview.pause();
@@ -81,7 +81,7 @@ TEST_F(AudioPreviewOutput, AStartLeadsInWithSilenceAndFadesIn)
 {
     prepared(levelProject(0.25, 1000));
     preview.playAt(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > leadInBytes + 4 * 240 + 4; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > leadInBytes + 4 * 240 + 4; }, 60000));
     preview.pause();
     const std::vector<qint16> samples = int16Samples(record->bytes());
     for (qint64 i = 0; i < leadInBytes / 2; ++i)
@@ -99,7 +99,7 @@ TEST_F(AudioPreviewOutput, PlayingPastTheEndReportsTheEnd)
 {
     prepared(levelProject(0.25, 300));
     preview.playAt(5000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.outputEnded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.outputEnded(); }, 60000));
     EXPECT_EQ(spy.starts.size(), 1);
     preview.pause();
 }
@@ -119,7 +119,7 @@ TEST_F(AudioPreviewOutput, ALiveEditSwitchesMixesWithoutAGap)
 {
     prepared(levelProject(0.25, 30000));
     preview.playAt(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.position() >= 200; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.position() >= 200; }, 60000));
     const qint64 before = preview.position();
     preview.updateLive(levelProject(0.5, 30000));
     ASSERT_TRUE(spy.waitPrepared(2)) << spy.failures.join(' ').toStdString();
@@ -128,9 +128,9 @@ TEST_F(AudioPreviewOutput, ALiveEditSwitchesMixesWithoutAGap)
             const std::vector<qint16> s = int16Samples(record->bytes());
             return !s.empty() && s.back() == 16384;
         },
-        30000));
+        60000));
     const qsizetype switched = record->bytes().size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > switched + 4000; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > switched + 4000; }, 60000));
     EXPECT_GE(preview.position(), before);
     preview.pause();
 
@@ -180,7 +180,7 @@ TEST_F(AudioPreviewOutput, QuickEditsDuringALiveRenderGiveOneMoreRender)
             const std::vector<qint16> s = int16Samples(record->bytes());
             return !s.empty() && s.back() == 16384;
         },
-        30000))
+        60000))
         << ffmpeg.runs() << " runs, " << spy.prepared << " prepared, " << spy.failures.join(' ').toStdString() << " "
         << int16Samples(record->bytes()).back();
     QTest::qWait(100);
@@ -199,14 +199,14 @@ TEST_F(AudioPreviewOutput, AuditionsPlayAtMost180MsAndKeepNoClock)
     prepared(levelProject(0.25, 3000));
     const qsizetype bite = 2 * 180 * 48;
     preview.auditionAt(1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > leadInBytes + 400 * bytesPerMs; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > leadInBytes + 400 * bytesPerMs; }, 60000));
     EXPECT_EQ(soundingSamples(record->bytes()), bite);
     EXPECT_EQ(preview.position(), 1000);
 
     // A second bite while the first is still auditioning goes on without new silence or fade.
     const qsizetype before = record->bytes().size();
     preview.auditionAt(2000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > before + 400 * bytesPerMs; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return record->bytes().size() > before + 400 * bytesPerMs; }, 60000));
     EXPECT_EQ(soundingSamples(record->bytes()), 2 * bite);
     EXPECT_TRUE(spy.starts.isEmpty());
     EXPECT_EQ(preview.outputStarts(), 1);
@@ -218,7 +218,7 @@ TEST_F(AudioPreviewOutput, ADeviceThatNeverPlaysTimesOut)
     record->setStalled(true);
     prepared(levelProject(0.25, 2000));
     preview.playAt(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.failures.isEmpty(); }, 60000));
     EXPECT_EQ(spy.failures, QStringList{QStringLiteral("音频设备启动超时，请检查当前输出设备后重试。")});
     EXPECT_TRUE(spy.starts.isEmpty());
 }

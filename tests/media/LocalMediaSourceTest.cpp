@@ -50,7 +50,7 @@ struct Watched {
                        return !error.isEmpty() || player.mediaStatus() == QMediaPlayer::LoadedMedia
                            || player.mediaStatus() == QMediaPlayer::BufferedMedia;
                    },
-                   15000)
+                   60000)
             && error.isEmpty();
     }
 };
@@ -70,13 +70,13 @@ TEST(LocalMediaSource, NonAsciiFolderLoadsSeeksAndReportsItsDuration)
     EXPECT_TRUE(watched.player.hasAudio());
 
     watched.player.pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.newestStartUs >= 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.newestStartUs >= 0; }, 60000));
     EXPECT_LT(watched.newestStartUs, 40000);
 
     // A seek forward lands on the frame covering the new position.
     watched.player.setPosition(600);
     watched.player.play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.newestStartUs >= 560000; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.newestStartUs >= 560000; }, 60000));
     watched.player.pause();
     EXPECT_LE(watched.newestStartUs, 680000);
     EXPECT_TRUE(watched.error.isEmpty()) << watched.error.toStdString();

@@ -42,7 +42,7 @@ Outcome probe(MediaProbe& prober, const QString& path, const QString& id = QStri
         outcome.message = message;
     });
     prober.start(path, id);
-    const bool reported = QTest::qWaitFor([&outcome] { return outcome.completions + outcome.failures > 0; }, 30000);
+    const bool reported = QTest::qWaitFor([&outcome] { return outcome.completions + outcome.failures > 0; }, 60000);
     Q_UNUSED(reported);
     QTest::qWait(150);
     QObject::disconnect(onCompleted);

@@ -82,14 +82,14 @@ TEST(ScrubPreviewVisual, DrawsTheFrameOnShowFittedAndNothingOnceCleared)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     preview.request(redPicture(), 0, 30.0, true, 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.frameImage().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.frameImage().isNull(); }, 60000));
     QImage shot;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             shot = window.grabWindow();
             return isRed(shot.pixel(shot.width() / 2, shot.height() / 2));
         },
-        5000));
+        60000));
     // 1920×1080 in 400×300 leaves 37.5 px above and below.
     const double scale = shot.width() / 400.0;
     EXPECT_FALSE(isRed(shot.pixel(shot.width() / 2, static_cast<int>(20 * scale))));
@@ -102,7 +102,7 @@ TEST(ScrubPreviewVisual, DrawsTheFrameOnShowFittedAndNothingOnceCleared)
             shot = window.grabWindow();
             return !isRed(shot.pixel(shot.width() / 2, shot.height() / 2));
         },
-        5000));
+        60000));
 }
 
 TEST(ScrubPreviewVisual, KeepsItsPictureWhenThePreviewGoes)

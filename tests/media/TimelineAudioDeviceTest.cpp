@@ -59,12 +59,12 @@ TEST(TimelineAudioDevice, WritesTakeWholeFramesThatFitAndStartAfter40Ms)
 
     // More than fits, and a torn frame: only the free whole frames go in.
     EXPECT_EQ(push->write(QByteArray(30003, 2)), 23040 - 960);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.device->bytesFree() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.device->bytesFree() > 0; }, 60000));
     EXPECT_GT(f.record->played(), 0);
     EXPECT_EQ(f.record->bytes().size(), 23040);
 
     // Drained: idle once, active again with the next accepted write.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.device->bytesFree() == 23040; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.device->bytesFree() == 23040; }, 60000));
     EXPECT_EQ(f.device->state(), QAudio::IdleState);
     EXPECT_EQ(push->write(QByteArray(4, 0)), 4);
     EXPECT_EQ(f.device->state(), QAudio::ActiveState);

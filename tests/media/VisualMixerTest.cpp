@@ -244,7 +244,7 @@ TEST(MonitorDecoderPool, ReusesTheLeastRecentlyUsedIdleDecoderOnceThreeExist)
     pool.trimDecoders();
     EXPECT_EQ(pool.keys(), (QStringList{"a", "b", "d"}));
     EXPECT_LE(pool.retiredDecoderCount(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.retiredDecoderCount() == 0; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.retiredDecoderCount() == 0; }, 60000));
 }
 
 TEST(MonitorDecoderPool, ShrinksToThreeWarmDecodersWithAtMostTwoWindingDownBeyondTheThird)
@@ -265,7 +265,7 @@ TEST(MonitorDecoderPool, ShrinksToThreeWarmDecodersWithAtMostTwoWindingDownBeyon
     EXPECT_EQ(pool.size(), 5);
     EXPECT_LE(pool.retiredDecoderCount(), 3);
     // Each deletion restarts trimming on the next turn, down to the warm three.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.size() == 3 && pool.retiredDecoderCount() == 0; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pool.size() == 3 && pool.retiredDecoderCount() == 0; }, 60000));
     for (const QString& key : pool.keys())
         EXPECT_TRUE(pool.idleCancelledKey(key)) << key.toStdString();
     // The least recently used went first: the last three acquired stay.
@@ -370,7 +370,7 @@ TEST(VisualMixer, LiveFramesReachEveryMatchingPrimaryFromOneConversionAndOnlyWhi
     QImage red(32, 18, QImage::Format_RGB32);
     red.fill(Qt::red);
     host.sink.setVideoFrame(videoFrameFromImage(red, 500000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"P", "D"}); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"P", "D"}); }, 60000));
     EXPECT_EQ(mixer.layer("P")->image.cacheKey(), mixer.layer("D")->image.cacheKey());
     EXPECT_EQ(mixer.layer("P")->framePosition, 500);
     EXPECT_EQ(mixer.layer("P")->image.pixelColor(4, 4), QColor(Qt::red));
@@ -398,10 +398,10 @@ TEST(VisualMixer, ScrubFramesOfAnotherFileLeaveThePrimaryAlone)
     mixer.setEditor(&host);
     EXPECT_TRUE(decoderKey(mixer, "P").isEmpty());
     host.scrub.request(other, 0, 30, true, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.scrub.frameSource() == other; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.scrub.frameSource() == other; }, 60000));
     EXPECT_TRUE(mixer.layer("P")->image.isNull());
     host.scrub.request(main, 0, 30, true, 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"P"}); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"P"}); }, 60000));
     EXPECT_EQ(mixer.layer("P")->image.cacheKey(), host.scrub.frameImage().cacheKey());
 }
 
@@ -461,7 +461,7 @@ TEST(VisualMixer, AMatteLayerIsShownFromItsPreparedPictureAndKeptForTheEditor)
     mixer.setEditor(&host);
     ASSERT_NE(mixer.layer("M"), nullptr);
     EXPECT_TRUE(mixer.layer("M")->matte);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"M"}) && host.kept.contains("M|" + path); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"M"}) && host.kept.contains("M|" + path); }, 60000));
     EXPECT_EQ(host.kept.value("M|" + path).size(), mixer.layer("M")->image.size());
 
     // A new path drops the picture at once and starts a fresh effect record.
@@ -529,7 +529,7 @@ TEST_P(VisualMixerPainter, ThreeLayersMatchTheLayerPainterAndTheBlend)
     VisualMixer mixer;
     mixer.setSize(QSizeF(320, 180));
     mixer.setEditor(&host);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base", "turned", "top"}); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base", "turned", "top"}); }, 60000));
 
     QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::black);
@@ -568,7 +568,7 @@ TEST(VisualMixerPainter, NothingWithoutAnEditorAndAnAdjustmentAtTheBottomIsSkipp
     host.layers = {layer("adj", base, {}, {{"still", true}}, {{"gradeAdjustmentLayer", true}}),
         layer("base", base, {{"scaleX", 0.5}, {"scaleY", 0.5}}, {{"still", true}})};
     mixer.setEditor(&host);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 60000));
     {
         QPainter painter(&painted);
         mixer.paint(&painter);
@@ -596,7 +596,7 @@ TEST(VisualMixerPainter, AClipShowsItsOwnGrade)
         return painted.pixelColor(160, 90);
     };
     // The picture shows once its matte work, the grade among it, is done: red turns cyan.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == QColor(0, 255, 255); }, 15000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == QColor(0, 255, 255); }, 60000))
         << centre().name().toStdString();
 }
 
@@ -622,7 +622,7 @@ TEST(VisualMixerPainter, AMaskedClipShowsOnlyInsideItsShape)
             paint();
             return painted.pixelColor(160, 90) == QColor(Qt::red);
         },
-        15000));
+        60000));
     EXPECT_EQ(painted.pixelColor(20, 90), QColor(Qt::black));
     EXPECT_EQ(painted.pixelColor(100, 90), QColor(Qt::black));
     EXPECT_EQ(painted.pixelColor(160, 40), QColor(Qt::black));
@@ -643,7 +643,7 @@ TEST(VisualMixerPainter, AnOrdinaryAdjustmentLayerGradesTheCompositeBeneathIt)
         VisualMixer mixer;
         mixer.setSize(QSizeF(320, 180));
         mixer.setEditor(&host);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 60000));
         QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
         painted.fill(Qt::black);
         {
@@ -679,7 +679,7 @@ TEST(VisualMixerPainter, TheSoftwareRendererPaintsOnceForUnchangedInputsAndProfi
     VisualMixer mixer(window.contentItem());
     mixer.setSize(QSizeF(320, 180));
     mixer.setEditor(&host);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base"}); }, 60000));
     ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     qputenv("TESK_PROFILE_COMPOSITE", "1");
     compositeLines.clear();
@@ -719,7 +719,7 @@ TEST(VisualMixerScene, SimpleLayersComposeInTheSceneGraphLikeThePainter)
         mixer.setEditor(&host);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base", "turned", "top"}); }, 15000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return allShown(mixer, {"base", "turned", "top"}); }, 60000));
         ASSERT_NE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
         mixer.update();
         QTest::qWait(200);

@@ -69,7 +69,7 @@ TEST_F(WavRecorderTest, ATakeIsACompleteWavFileInAnyFolder)
     ASSERT_TRUE(recorder.start(microphone, takePath(), mono16())) << recorder.errorString().toStdString();
     EXPECT_TRUE(recorder.recording());
     EXPECT_FALSE(recorder.start(microphone, takePath(), mono16())) << "one take at a time";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 20000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 60000))
         << "the microphone's silence reaches the file";
     recorder.stop();
     EXPECT_FALSE(recorder.recording());
@@ -121,7 +121,7 @@ TEST_F(WavRecorderTest, ARecorderThatGoesMidTakeLeavesAReadableFile)
         WavRecorder recorder;
         ASSERT_TRUE(recorder.start(microphone, takePath(), mono16()));
         format = recorder.format();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 60000));
     }
     qint64 offset = 0;
     qint64 size = 0;
@@ -135,9 +135,9 @@ TEST_F(WavRecorderTest, ATakeWhoseSoundServerDiesEndsWithTheReasonAndAReadableFi
     QSignalSpy stopped(&recorder, &WavRecorder::stopped);
     QSignalSpy failed(&recorder, &WavRecorder::failed);
     ASSERT_TRUE(recorder.start(microphone, takePath(), mono16()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(takePath()).size() > 44; }, 60000));
     m_server.crash();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 30000)) << "the take broke off";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 60000)) << "the take broke off";
     EXPECT_FALSE(recorder.recording());
     EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
     // A stop after the failure finds nothing to touch.

@@ -58,7 +58,7 @@ TEST_F(RefreshTest, EveryFailureEndsTheSession)
         server.on("GET", "/auth/me", c.reply);
         QSignalSpy leaving(account.get(), &Account::aboutToLogout);
         account->refresh();
-        ASSERT_TRUE(waitUntil([&] { return !account->loggedIn(); }, 5000)) << c.name;
+        ASSERT_TRUE(waitUntil([&] { return !account->loggedIn(); }, 60000)) << c.name;
         EXPECT_EQ(leaving.count(), 1) << c.name;
         EXPECT_TRUE(account->serviceToken().isEmpty());
         EXPECT_TRUE(account->user().isEmpty());

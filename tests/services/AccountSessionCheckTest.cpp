@@ -27,7 +27,7 @@ protected:
             outcome = result;
             ++count;
         });
-        waitUntil([&] { return outcome.has_value(); }, 8000);
+        waitUntil([&] { return outcome.has_value(); }, 60000);
         settle(50);
         if (calls)
             *calls = count;

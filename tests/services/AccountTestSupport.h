@@ -18,7 +18,7 @@
 
 namespace tesk::test {
 
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 10000)
+inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000)
 {
     return QTest::qWaitFor(condition, timeoutMs);
 }

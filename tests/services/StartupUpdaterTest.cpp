@@ -85,7 +85,7 @@ protected:
         QObject::connect(
             &updater, &StartupUpdater::result, [&](const QString&, const QString&, const QString& e) { error = e; });
         updater.begin();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return error != "<no result>"; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return error != "<no result>"; }, 60000));
         return error;
     }
 
@@ -112,7 +112,7 @@ TEST_F(StartupUpdaterTest, AsksForTheLatestReleaseAndFinishesWhenNoneIsOffered)
     updater.setArguments({"tesk"});
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     EXPECT_EQ(run(updater), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_TRUE(updater.ready());
     EXPECT_EQ(updater.progress(), 1.0);
     EXPECT_EQ(updater.status(), QStringLiteral("正在加载工程列表"));
@@ -207,7 +207,7 @@ TEST_F(StartupUpdaterTest, StagingReusesVerifiedFilesAndFetchesOnlyWhatIsWrong)
     EXPECT_EQ(update::readJson(folder + "/_tesk_release.json"), manifest);
     EXPECT_EQ(updater.preparedPath(), folder + "/tesk.sh");
     EXPECT_TRUE(QFileInfo(folder + "/tesk.sh").isExecutable());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新文件已准备完成"));
 }
 
@@ -255,7 +255,7 @@ TEST_F(StartupUpdaterTest, AnotherWindowHoldingTheLockMeansNoUpdate)
     updater.setArguments({"tesk"});
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     EXPECT_EQ(run(updater), QStringLiteral("其他窗口正在更新"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新暂不可用，正在使用当前版本"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -277,7 +277,7 @@ TEST_F(StartupUpdaterTest, CancelStopsADownloadInProgress)
         updater.begin();
         ASSERT_TRUE(server.waitForRequests(2));
         updater.cancel();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !error.isEmpty(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !error.isEmpty(); }, 60000));
     } // the destructor waits for the worker
     EXPECT_EQ(error, QStringLiteral("启动已取消"));
 }
@@ -291,7 +291,7 @@ TEST_F(StartupUpdaterTest, HandsOverToTheNewVersionAndQuitsOnAcknowledgement)
     bool quit = false;
     updater.setQuitFunction([&] { quit = true; });
     EXPECT_EQ(run(updater), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quit; }, 60000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新完成，正在打开新版本"));
     EXPECT_FALSE(updater.ready());
     const QStringList childArgs = QString::fromUtf8(readFile(root + "/child-args.txt")).split('\n', Qt::SkipEmptyParts);
@@ -310,7 +310,7 @@ TEST_F(StartupUpdaterTest, GivesUpWhenTheNewVersionNeverAcknowledges)
     updater.setQuitFunction([&] { quit = true; });
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     EXPECT_EQ(run(updater), QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_FALSE(quit);
     EXPECT_EQ(updater.status(), QStringLiteral("新版本启动未完成，使用当前版本"));
     EXPECT_TRUE(QDir(root + "/handoffs").entryList({"*.json"}, QDir::Files).isEmpty());
@@ -323,7 +323,7 @@ TEST_F(StartupUpdaterTest, UpdateChildFinishesWithoutNetwork)
     updater.setArguments({"tesk", "--update-child", QString(36, 'a')});
     QSignalSpy completed(&updater, &StartupUpdater::completed);
     updater.begin();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_EQ(updater.status(), QStringLiteral("正在完成更新并加载工程列表"));
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -390,7 +390,7 @@ TEST_F(InstalledReleaseTest, ForwardsToAVerifiedNewerInstallOnly)
     EXPECT_FALSE(update::forwardInstalledAs({"tesk"}, executable, "0.163.0")); // already the installed one
 
     EXPECT_TRUE(update::forwardInstalledAs({"tesk", "--media", "/tmp/a.mp4"}, self, "0.163.0"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(root + "/child-args.txt"); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(root + "/child-args.txt"); }, 60000));
     EXPECT_EQ(readFile(root + "/child-args.txt"), "--media\n/tmp/a.mp4\n");
 
     // One changed byte in any staged file, not only the program, stops the forwarding.

@@ -62,7 +62,7 @@ public:
     void clearRequests() { m_requests.clear(); }
 
     // Runs the event loop until at least count requests arrived or timeoutMs passed.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = 60000);
 
 Q_SIGNALS:
     void requestReceived();

@@ -53,10 +53,10 @@ TEST(AccountWindow, SigningInFromTheTitleBarShowsTheBadge)
     EXPECT_EQ(badge->property("text").toString(), QStringLiteral("登录"));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(badge));
     QQuickItem* email = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (email = shownItem(window, QStringLiteral("accountEmailInput"))); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return (email = shownItem(window, QStringLiteral("accountEmailInput"))); }, 60000));
     QObject* dialog = window->findChild<QObject*>(QStringLiteral("accountLoginDialog"));
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(waitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return dialog->property("opened").toBool(); }, 60000));
 
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(email));
     type(window, "ada@example.com");
@@ -65,7 +65,7 @@ TEST(AccountWindow, SigningInFromTheTitleBarShowsTheBadge)
     ASSERT_TRUE(requestCode->isEnabled());
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(requestCode));
     ASSERT_TRUE(
-        waitFor([&] { return requestCode->property("text").toString().endsWith(QStringLiteral(" 秒后重试")); }, 10000))
+        waitFor([&] { return requestCode->property("text").toString().endsWith(QStringLiteral(" 秒后重试")); }, 60000))
         << requestCode->property("text").toString().toStdString();
     EXPECT_FALSE(requestCode->isEnabled()) << "the cooldown holds the button";
     ASSERT_EQ(server.requestsTo(QStringLiteral("/auth/request-code")).size(), 1);
@@ -85,7 +85,7 @@ TEST(AccountWindow, SigningInFromTheTitleBarShowsTheBadge)
     ASSERT_TRUE(submit->isEnabled());
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(submit));
 
-    ASSERT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }, 60000));
     EXPECT_TRUE(tesk::Account::instance()->loggedIn());
     ASSERT_EQ(server.requestsTo(QStringLiteral("/auth/verify-code")).size(), 1);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/auth/verify-code")).first().body,

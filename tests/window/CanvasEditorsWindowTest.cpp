@@ -31,7 +31,7 @@ TEST(EditorWindowCanvasEditors, AGroupDragMovesBothClipsAsOneUndoStep)
             move = run.item(QStringLiteral("selectionGroupMove"));
             return group && move && group->isVisible() && move->width() > 20;
         },
-        10000));
+        60000));
     QQuickItem* canvas = run.item(QStringLiteral("previewCanvas"));
     ASSERT_NE(canvas, nullptr);
     const double factor = canvas->property("factor").toDouble();

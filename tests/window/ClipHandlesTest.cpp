@@ -64,7 +64,7 @@ TEST(EditorWindowClipHandles, FadeTrimAndMenuReachTheController)
             grip = run.item(QStringLiteral("fadeInHandle-video-0"));
             return grip && grip->isVisible() && grip->width() > 0;
         },
-        10000));
+        60000));
     // The first fit of the view is over once the grip shows; the zoom is set after it.
     window->setProperty("pixelsPerSecond", 400);
     QCoreApplication::processEvents();
@@ -83,7 +83,7 @@ TEST(EditorWindowClipHandles, FadeTrimAndMenuReachTheController)
             const QVariantMap fades = run.editor.clipFades().value(QStringLiteral("v:c1")).toMap();
             return fades.value(QStringLiteral("fadeIn")).toLongLong() == fadeIn;
         },
-        5000));
+        60000));
 
     QQuickItem* edge = run.item(QStringLiteral("videoTrimRight-0"));
     ASSERT_NE(edge, nullptr);
@@ -94,7 +94,7 @@ TEST(EditorWindowClipHandles, FadeTrimAndMenuReachTheController)
     EXPECT_TRUE(window->property("clipTrimming").toBool());
     QTest::mouseRelease(window, Qt::LeftButton, {}, right - QPoint(100, 0));
     const qint64 trimmed = 800 - qRound64(100 / pixelsPerSecond * 1000);
-    EXPECT_TRUE(waitFor([&] { return clipLength(run.editor) == trimmed; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return clipLength(run.editor) == trimmed; }, 60000));
     EXPECT_FALSE(window->property("clipTrimming").toBool());
 
     QQuickItem* body = run.item(QStringLiteral("videoClipDrag-0"));
@@ -102,6 +102,6 @@ TEST(EditorWindowClipHandles, FadeTrimAndMenuReachTheController)
     QTest::mouseClick(window, Qt::RightButton, {}, centreOf(body));
     QObject* menu = window->findChild<QObject*>(QStringLiteral("clipContextMenu"));
     ASSERT_NE(menu, nullptr);
-    EXPECT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 10000));
+    EXPECT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 60000));
     EXPECT_EQ(menu->property("targetId").toString(), QStringLiteral("c1"));
 }

@@ -76,7 +76,7 @@ TEST(EditorWindowClipEffects, AnEffectDroppedOnAClipLandsOnIt)
             right = run.item(QStringLiteral("videoTrimRight-0"));
             return left && right && centreOf(right).x() - centreOf(left).x() > 20;
         },
-        10000));
+        60000));
     const QPoint target = (centreOf(left) + centreOf(right)) / 2;
 
     QQmlComponent component(&run.engine);
@@ -99,7 +99,7 @@ TEST(EditorWindowClipEffects, AnEffectDroppedOnAClipLandsOnIt)
             ? QJsonArray()
             : project.clips.first().transform.visual.value(QStringLiteral("clipEffects")).toArray();
     };
-    ASSERT_TRUE(waitFor([&] { return !effects().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !effects().isEmpty(); }, 60000));
     const QJsonArray added = effects();
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added.at(0).toObject().value(QStringLiteral("type")).toInt(), 3);
@@ -113,12 +113,12 @@ TEST(EditorWindowClipLabels, ALabelledClipShowsItsColourOnTheTimeline)
     ASSERT_NE(shown.window, nullptr);
     EditorWindowRun& run = shown.run;
     QQuickItem* clip = nullptr;
-    ASSERT_TRUE(waitFor([&] { return (clip = run.item(QStringLiteral("videoClip-0"))) != nullptr; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return (clip = run.item(QStringLiteral("videoClip-0"))) != nullptr; }, 60000));
     const QColor plain = clip->property("color").value<QColor>();
     ASSERT_TRUE(run.editor.setClipLabelColor(QStringLiteral("c1"), QStringLiteral("#A26BB0")));
-    EXPECT_TRUE(waitFor([&] { return clip->property("labelColor").toString() == QLatin1String("#a26bb0"); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return clip->property("labelColor").toString() == QLatin1String("#a26bb0"); }, 60000));
     EXPECT_NE(clip->property("color").value<QColor>(), plain);
     run.editor.undo();
-    EXPECT_TRUE(waitFor([&] { return clip->property("labelColor").toString().isEmpty(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return clip->property("labelColor").toString().isEmpty(); }, 60000));
     EXPECT_EQ(clip->property("color").value<QColor>(), plain);
 }

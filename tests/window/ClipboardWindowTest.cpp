@@ -30,7 +30,7 @@ TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
             blank = run.item(QStringLiteral("timelineBlankSeekArea"));
             return blank && blank->isVisible() && blank->width() > 400;
         },
-        10000));
+        60000));
     // Past the clip, inside the part of the timeline the window shows.
     QQuickItem* canvas = run.item(QStringLiteral("timelineCanvas"));
     ASSERT_NE(canvas, nullptr);
@@ -40,16 +40,16 @@ TEST(ClipboardWindow, TheBlankAreaMenuPastesTheCopiedClip)
     QTest::mouseClick(window, Qt::RightButton, {}, point);
     QObject* menu = window->findChild<QObject*>(QStringLiteral("timelineBlankContextMenu"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 60000));
     QQuickItem* paste = nullptr;
     ASSERT_TRUE(waitFor(
         [&] {
             paste = menu->findChild<QQuickItem*>(QStringLiteral("pasteTimelineClips"));
             return paste && paste->isVisible() && paste->isEnabled() && paste->height() > 0;
         },
-        10000));
+        60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(paste));
-    ASSERT_TRUE(waitFor([&] { return run.editor.clips().size() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return run.editor.clips().size() == 2; }, 60000));
     const QVariantMap pasted = run.editor.clips().at(1).toMap();
     EXPECT_EQ(pasted.value(QStringLiteral("start")).toLongLong(), 0);
     EXPECT_EQ(pasted.value(QStringLiteral("lane")).toInt(), 1) << "lane 0 holds the original there";

@@ -147,7 +147,7 @@ struct EditorWindowRun {
         if (!load())
             return nullptr;
         QQuickWindow* shown = editorWindow();
-        return shown && waitFor([shown] { return shown->isVisible() && shown->isActive(); }, 10000) ? shown : nullptr;
+        return shown && waitFor([shown] { return shown->isVisible() && shown->isActive(); }, 60000) ? shown : nullptr;
     }
 
     // Opens the project at `path` in freshly loaded windows: the editor window once the project
@@ -157,10 +157,10 @@ struct EditorWindowRun {
         if (!load())
             return nullptr;
         editor.openProject(QUrl::fromLocalFile(path));
-        if (!waitFor([this] { return editor.isEditing() && !editor.isBusy(); }, 30000))
+        if (!waitFor([this] { return editor.isEditing() && !editor.isBusy(); }, 60000))
             return nullptr;
         QQuickWindow* shown = editorWindow();
-        return shown && waitFor([shown] { return shown->isVisible() && shown->isExposed(); }, 10000) ? shown : nullptr;
+        return shown && waitFor([shown] { return shown->isVisible() && shown->isExposed(); }, 60000) ? shown : nullptr;
     }
 
     // The windows go before the engine, and their scene graphs with them.

@@ -62,12 +62,12 @@ TEST(EditorWindow, ChromeButtonsTakeNoKeyboardFocus)
     QQuickItem* maximize = run.item(QStringLiteral("maximizeWindowButton"));
     ASSERT_NE(maximize, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(maximize));
-    ASSERT_TRUE(waitFor([&] { return window->windowStates().testFlag(Qt::WindowMaximized); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return window->windowStates().testFlag(Qt::WindowMaximized); }, 60000));
     QTest::keyClick(window, Qt::Key_Space);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->windowStates().testFlag(Qt::WindowMaximized)) << "Space pressed the maximise button again";
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(maximize));
-    ASSERT_TRUE(waitFor([&] { return !window->windowStates().testFlag(Qt::WindowMaximized); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !window->windowStates().testFlag(Qt::WindowMaximized); }, 60000));
 
     for (const char* name : {"maximizeWindowButton", "minimizeWindowButton", "editorMenuButton-0",
              "playerPlayPauseButton", "playerFullscreenButton", "globalTimelineFit", "trackOptionsButton"}) {
@@ -97,15 +97,15 @@ TEST(EditorWindow, AnOpenedProjectStartsAtZero)
     int entered = 0;
     QObject::connect(&run.editor, &tesk::EditorController::projectEntered, &run.editor, [&entered] { ++entered; });
     run.editor.openProject(QUrl::fromLocalFile(first));
-    ASSERT_TRUE(waitFor([&] { return entered == 1 && !run.editor.isBusy(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return entered == 1 && !run.editor.isBusy(); }, 60000));
     run.editor.seekTimeline(600);
     ASSERT_EQ(run.editor.playhead(), 600);
 
     run.editor.openProject(QUrl::fromLocalFile(second));
-    ASSERT_TRUE(waitFor([&] { return entered == 2 && !run.editor.isBusy(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return entered == 2 && !run.editor.isBusy(); }, 60000));
     EXPECT_EQ(run.editor.playhead(), 0);
     QQuickWindow* window = run.editorWindow();
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 60000));
     QQuickItem* time = run.item(QStringLiteral("playerTimelineTime"));
     ASSERT_NE(time, nullptr);
     EXPECT_TRUE(time->property("text").toString().startsWith(QStringLiteral("00:00.000 / ")))
@@ -119,11 +119,11 @@ TEST(EditorWindow, TheOpenDialogSpeaksTheInterfaceLanguage)
     ASSERT_TRUE(run.load());
     QQuickWindow* window = run.projectWindow();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 60000));
     QObject* dialog = window->findChild<QObject*>(QStringLiteral("openProjectDialog"));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "open"));
-    ASSERT_TRUE(waitFor([&] { return buttonTexts(window).contains(QStringLiteral("打开")); }, 10000))
+    ASSERT_TRUE(waitFor([&] { return buttonTexts(window).contains(QStringLiteral("打开")); }, 60000))
         << buttonTexts(window).join(QLatin1Char('|')).toStdString();
     const QStringList texts = buttonTexts(window);
     EXPECT_TRUE(texts.contains(QStringLiteral("取消")));

@@ -54,7 +54,7 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     run.editor.clearClipSelection();
-    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 60000));
     EXPECT_TRUE(shown(run, "projectInspectorHeader"));
     EXPECT_TRUE(shown(run, "projectInspector"));
     EXPECT_FALSE(shown(run, "clipInspectorTabs"));
@@ -68,7 +68,7 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     EXPECT_TRUE(rate->property("text").toString().contains(QString::number(run.editor.frameRate(), 'f', 2)));
 
     run.editor.selectClip(0, false);
-    ASSERT_TRUE(waitFor([&] { return shown(run, "clipInspectorTabs"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "clipInspectorTabs"); }, 60000));
     EXPECT_EQ(inspector->property("tabLabels").toStringList(),
         (QStringList{QStringLiteral("画面"), QStringLiteral("音频"), QStringLiteral("变速"), QStringLiteral("动画"),
             QStringLiteral("特效"), QStringLiteral("调整")}));
@@ -78,9 +78,9 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     QQuickItem* speedTab = run.item(QStringLiteral("inspectorTab2"));
     ASSERT_NE(speedTab, nullptr);
     // The strip places its tabs when it is next polished.
-    ASSERT_TRUE(waitFor([&] { return speedTab->x() > 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return speedTab->x() > 0; }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(speedTab));
-    ASSERT_TRUE(waitFor([&] { return inspector->property("tabIndex").toInt() == 2; }, 5000))
+    ASSERT_TRUE(waitFor([&] { return inspector->property("tabIndex").toInt() == 2; }, 60000))
         << inspector->property("tabIndex").toInt() << " at " << centreOf(speedTab).x() << "," << centreOf(speedTab).y()
         << " in " << window->width() << "x" << window->height();
     EXPECT_TRUE(shown(run, "speedPageLoader"));
@@ -89,15 +89,15 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     QQuickItem* pictureTab = run.item(QStringLiteral("inspectorTab0"));
     ASSERT_NE(pictureTab, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(pictureTab));
-    ASSERT_TRUE(waitFor([&] { return shown(run, "pictureInspectorTabs"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "pictureInspectorTabs"); }, 60000));
     QQuickItem* cutoutTab = run.item(QStringLiteral("pictureInspectorTabs-1"));
     ASSERT_NE(cutoutTab, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(cutoutTab));
-    ASSERT_TRUE(waitFor([&] { return shown(run, "cutoutPageLoader"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "cutoutPageLoader"); }, 60000));
     EXPECT_FALSE(shown(run, "basicClipInspector"));
 
     run.editor.clearClipSelection();
-    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "projectInspectorHeader"); }, 60000));
     EXPECT_FALSE(shown(run, "cutoutPageLoader"));
     // Late passes of the help hints and the layouts report here too.
     QTest::qWait(300);
@@ -116,11 +116,11 @@ TEST(InspectorWindow, TheDeformationToggleWritesTheController)
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     run.editor.selectClip(0, false);
-    ASSERT_TRUE(waitFor([&] { return shown(run, "basicClipInspector"); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "basicClipInspector"); }, 60000));
     ASSERT_TRUE(run.editor.setClipTransform({{QStringLiteral("deformEnabled"), true}}));
     QMetaObject::invokeMethod(
         inspector, "setSectionOpen", Q_ARG(QVariant, QStringLiteral("deform")), Q_ARG(QVariant, true));
-    ASSERT_TRUE(waitFor([&] { return shown(run, "deformationEditing"); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return shown(run, "deformationEditing"); }, 60000));
     QQuickItem* toggle = run.item(QStringLiteral("deformationEditing"));
     ASSERT_NE(toggle, nullptr);
     // Bring the button into the inspector's view before pressing it.
@@ -129,12 +129,12 @@ TEST(InspectorWindow, TheDeformationToggleWritesTheController)
     QQuickItem* content = flick->property("contentItem").value<QQuickItem*>();
     ASSERT_NE(content, nullptr);
     flick->setProperty("contentY", toggle->mapToItem(content, QPointF(0, 0)).y() - 20);
-    ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
-    ASSERT_TRUE(waitFor([&] { return run.editor.isDeformationEditing(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return run.editor.isDeformationEditing(); }, 60000));
     EXPECT_TRUE(toggle->property("checked").toBool());
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
-    ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 60000));
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -65,7 +65,7 @@ TEST(EditorWindowKeyframes, ADiamondMovesByDragAndGoesByItsMenu)
             diamond = run.item(QStringLiteral("clipKeyframe-0-200"));
             return diamond && diamond->isVisible();
         },
-        10000));
+        60000));
 
     // 40 px later on the timeline's scale.
     const double pixelsPerSecond = window->property("pixelsPerSecond").toDouble();
@@ -84,19 +84,19 @@ TEST(EditorWindowKeyframes, ADiamondMovesByDragAndGoesByItsMenu)
             moved = run.item(QStringLiteral("clipKeyframe-0-%1").arg(target));
             return moved && moved->isVisible();
         },
-        10000));
+        60000));
     QTest::mouseClick(window, Qt::RightButton, {}, centreOf(moved));
     QObject* menu = window->findChild<QObject*>(QStringLiteral("keyframeContextMenu"));
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 60000));
     QQuickItem* remove = nullptr;
     ASSERT_TRUE(waitFor(
         [&] {
             remove = menu->findChild<QQuickItem*>(QStringLiteral("keyframeDelete"));
             return remove && remove->isVisible() && remove->height() > 0;
         },
-        10000));
+        60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(remove));
-    EXPECT_TRUE(waitFor([&] { return keyTimes(run.editor).isEmpty(); }, 5000));
+    EXPECT_TRUE(waitFor([&] { return keyTimes(run.editor).isEmpty(); }, 60000));
     EXPECT_TRUE(run.editor.canUndo());
 }

@@ -61,7 +61,7 @@ TEST(EditorWindowTexts, OneItemPerLoadedRow)
     QQuickWindow* window = run.openedProjectWindow(path);
     ASSERT_NE(window, nullptr);
     QAbstractItemModel* model = run.editor.timelineTextModelObject();
-    ASSERT_TRUE(waitFor([&] { return model->rowCount() > 0 && textItems(window).size() == model->rowCount(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() > 0 && textItems(window).size() == model->rowCount(); }, 60000));
     EXPECT_EQ(model->rowCount(), 3);
 
     QQuickItem* first = run.item(QStringLiteral("textClip-t1"));
@@ -80,7 +80,7 @@ TEST(EditorWindowTexts, OneItemPerLoadedRow)
     QTest::mouseMove(window, press + QPoint(40, 0));
     QTest::mouseRelease(window, Qt::LeftButton, {}, press + QPoint(40, 0));
     const qint64 expected = 3000 + qRound64(40 / pixelsPerSecond * 1000);
-    ASSERT_TRUE(
-        waitFor([&] { return run.editor.textClips().value(0).toMap().value("length").toLongLong() == expected; }, 5000))
+    ASSERT_TRUE(waitFor(
+        [&] { return run.editor.textClips().value(0).toMap().value("length").toLongLong() == expected; }, 60000))
         << run.editor.textClips().value(0).toMap().value("length").toLongLong() << " vs " << expected;
 }

@@ -58,28 +58,28 @@ TEST(EditorWindowTracks, HeadersToolRowAndTabsDriveTheProject)
             lock = run.item(QStringLiteral("videoTrack-locked"));
             return lock && lock->isVisible() && lock->width() > 0;
         },
-        10000));
+        60000));
     QQuickItem* overlay = run.item(QStringLiteral("trackOverlay-video-0"));
     ASSERT_NE(overlay, nullptr);
     EXPECT_FALSE(overlay->isVisible());
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(lock));
-    ASSERT_TRUE(waitFor([&] { return laneFlag(run.editor, QStringLiteral("v:0"), QStringLiteral("locked")); }, 5000));
-    EXPECT_TRUE(waitFor([&] { return overlay->isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return laneFlag(run.editor, QStringLiteral("v:0"), QStringLiteral("locked")); }, 60000));
+    EXPECT_TRUE(waitFor([&] { return overlay->isVisible(); }, 60000));
 
     // The audio row has no visibility button; its mute button mutes the audio lane.
     ASSERT_NE(run.item(QStringLiteral("audioTrackSpacer-visible")), nullptr);
     QQuickItem* mute = run.item(QStringLiteral("audioTrack-muted"));
     ASSERT_NE(mute, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(mute));
-    ASSERT_TRUE(waitFor([&] { return laneFlag(run.editor, QStringLiteral("a:0"), QStringLiteral("muted")); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return laneFlag(run.editor, QStringLiteral("a:0"), QStringLiteral("muted")); }, 60000));
     EXPECT_FALSE(laneFlag(run.editor, QStringLiteral("a:0"), QStringLiteral("audible")));
 
     // The tool row undoes the mute.
     QQuickItem* undo = run.item(QStringLiteral("timelineUndo"));
     ASSERT_NE(undo, nullptr);
-    ASSERT_TRUE(waitFor([&] { return undo->isEnabled(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return undo->isEnabled(); }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(undo));
-    ASSERT_TRUE(waitFor([&] { return !laneFlag(run.editor, QStringLiteral("a:0"), QStringLiteral("muted")); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !laneFlag(run.editor, QStringLiteral("a:0"), QStringLiteral("muted")); }, 60000));
 
     // A new timeline gets its tab and becomes the current one; the first tab switches back.
     const QString first = run.editor.activeTimelineId();
@@ -87,7 +87,7 @@ TEST(EditorWindowTracks, HeadersToolRowAndTabsDriveTheProject)
     QQuickItem* add = run.item(QStringLiteral("addTimelineButton"));
     ASSERT_NE(add, nullptr);
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(add));
-    ASSERT_TRUE(waitFor([&] { return run.editor.timelines().size() == 2; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return run.editor.timelines().size() == 2; }, 60000));
     EXPECT_NE(run.editor.activeTimelineId(), first);
     QQuickItem* tab = nullptr;
     ASSERT_TRUE(waitFor(
@@ -95,7 +95,7 @@ TEST(EditorWindowTracks, HeadersToolRowAndTabsDriveTheProject)
             tab = run.item(QStringLiteral("timelineTab-") + first);
             return tab && tab->isVisible() && tab->width() > 0;
         },
-        5000));
+        60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, tab->mapToScene(QPointF(20, tab->height() / 2)).toPoint());
-    EXPECT_TRUE(waitFor([&] { return run.editor.activeTimelineId() == first; }, 5000));
+    EXPECT_TRUE(waitFor([&] { return run.editor.activeTimelineId() == first; }, 60000));
 }

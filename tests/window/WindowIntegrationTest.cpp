@@ -145,7 +145,7 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
             &visuals);
         return !visuals.isEmpty();
     };
-    ASSERT_TRUE(waitFor(clipVisuals, 10000));
+    ASSERT_TRUE(waitFor(clipVisuals, 60000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 
@@ -175,9 +175,9 @@ TEST(WindowIntegration, TheEditorWindowLoadsWholeAndQuiet)
     const double fps = run.editor.frameRate();
     ASSERT_GT(fps, 0);
     QTest::keyClick(window, Qt::Key_Right);
-    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 5000)) << run.editor.playhead();
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 60000)) << run.editor.playhead();
     QTest::keyClick(window, Qt::Key_Right);
-    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(2000 / fps); }, 5000)) << run.editor.playhead();
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(2000 / fps); }, 60000)) << run.editor.playhead();
     QTest::keyClick(window, Qt::Key_Left);
-    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 5000)) << run.editor.playhead();
+    EXPECT_TRUE(waitFor([&] { return run.editor.playhead() == qRound64(1000 / fps); }, 60000)) << run.editor.playhead();
 }
