@@ -4,6 +4,7 @@
 #include "app/UiLanguage.h"
 #include "codeanimation/CodeAnimations.h"
 #include "codeanimation/CodeHighlight.h"
+#include "codeanimation/RendererFrameSource.h"
 #include "editor/Export/ExportOutcome.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "media/MediaItemTypes.h"
@@ -48,6 +49,11 @@ EditorController::EditorController(
     // A verification of the last export belongs to the project it was made from.
     connect(this, &EditorController::projectEntered, this, &EditorController::cancelExportVerification);
     setupResources();
+
+    // The timeline thumbnails and the export's bake draw code animations through code hosts.
+    const auto animationFrames = std::make_shared<RendererFrameSource>();
+    m_timelineMedia.setAnimationFrames(animationFrames);
+    m_exportJob.setCodeAnimationFrames(animationFrames);
 
     // The children that reach back into the controller; connectCore wires them.
     m_codeAnimations = new CodeAnimations(*this, this);

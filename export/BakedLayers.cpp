@@ -17,10 +17,15 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -32,6 +37,8 @@ constexpr int startWaitMs = 5000;
 constexpr int pollMs = 100;
 constexpr int killWaitMs = 3000;
 constexpr int readerAfterWriterFailedMs = 30000;
+// The longest wait for one code-animation frame.
+constexpr int animationFrameWaitMs = 15000;
 
 // Thrown nowhere: a stage answers one of these to end the run.
 struct Outcome {
@@ -128,40 +135,144 @@ private:
     QByteArray m_buffer;
 };
 
-// A lossless layer writer fed with canvas-sized frames, at most two frames behind.
+// A lossless layer writer fed with canvas-sized frames. ffmpeg is fed from a thread of the
+// writer's own, so that it encodes while the next frames are drawn; at most two frames wait.
 class LayerWriter {
 public:
-    ~LayerWriter() { end(process, killWaitMs); }
-
-    Outcome write(const QImage& canvas, const std::atomic_bool& stop)
+    ~LayerWriter()
     {
-        const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
-        const qsizetype bytes = straight.sizeInBytes();
-        process.write(reinterpret_cast<const char*>(straight.constBits()), bytes);
-        while (process.bytesToWrite() > 2 * bytes && !stop) {
-            if (!process.waitForBytesWritten(pollMs) && process.state() == QProcess::NotRunning)
-                return stop ? stoppedRun() : failedRun(QString::fromUtf8(process.readAllStandardError()));
+        {
+            const std::lock_guard lock(m_mutex);
+            m_abandoned = true;
         }
-        return stop ? stoppedRun() : Outcome{};
+        m_changed.notify_all();
+        if (m_thread)
+            m_thread->wait();
     }
 
+    // Starts ffmpeg with `arguments` on the writer's thread and answers whether it runs.
+    Outcome start(const QStringList& arguments, const std::atomic_bool& stop)
+    {
+        m_stop = &stop;
+        m_thread.reset(QThread::create([this, arguments] { feed(arguments); }));
+        m_thread->start();
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_running || m_outcome; });
+        return m_outcome ? *m_outcome : Outcome{};
+    }
+
+    // Hands one frame over; waits while two frames are still to be written.
+    Outcome write(const QImage& canvas, const std::atomic_bool& stop)
+    {
+        std::unique_lock lock(m_mutex);
+        while (m_frames.size() >= 2 && !m_outcome && !stop)
+            m_changed.wait_for(lock, std::chrono::milliseconds(pollMs));
+        if (stop)
+            return stoppedRun();
+        if (m_outcome)
+            return *m_outcome;
+        m_frames.push_back(canvas);
+        lock.unlock();
+        m_changed.notify_all();
+        return {};
+    }
+
+    // Writes what is left, ends the stream and answers how ffmpeg ended.
     Outcome finish(const std::atomic_bool& stop)
     {
-        while (process.bytesToWrite() > 0 && process.state() != QProcess::NotRunning && !stop)
-            process.waitForBytesWritten(pollMs);
-        process.closeWriteChannel();
-        while (process.state() != QProcess::NotRunning && !stop)
-            process.waitForFinished(pollMs);
-        if (stop) {
-            end(process, killWaitMs);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_closed = true;
+        }
+        m_changed.notify_all();
+        std::unique_lock lock(m_mutex);
+        while (!m_outcome && !stop)
+            m_changed.wait_for(lock, std::chrono::milliseconds(pollMs));
+        if (stop || m_outcome->stopped)
             return stoppedRun();
+        return *m_outcome;
+    }
+
+private:
+    // The writer's thread: ffmpeg lives and ends here.
+    void feed(const QStringList& arguments)
+    {
+        QProcess process;
+        const bool running = started(process, arguments);
+        {
+            const std::lock_guard lock(m_mutex);
+            if (running)
+                m_running = true;
+            else
+                m_outcome = failedRun(process.errorString());
+        }
+        m_changed.notify_all();
+        if (!running)
+            return;
+        const Outcome outcome = writeFrames(process);
+        if (!outcome.ok())
+            end(process, killWaitMs);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_outcome = outcome;
+        }
+        m_changed.notify_all();
+    }
+
+    Outcome writeFrames(QProcess& process)
+    {
+        for (;;) {
+            QImage canvas;
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return !m_frames.empty() || m_closed || m_abandoned; });
+                if (m_abandoned)
+                    return stoppedRun();
+                if (m_frames.empty())
+                    break;
+                canvas = m_frames.front();
+            }
+            const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
+            canvas = QImage();
+            process.write(reinterpret_cast<const char*>(straight.constBits()), straight.sizeInBytes());
+            while (process.bytesToWrite() > 0) {
+                if (*m_stop || abandoned())
+                    return stoppedRun();
+                if (!process.waitForBytesWritten(pollMs) && process.state() == QProcess::NotRunning)
+                    return failedRun(QString::fromUtf8(process.readAllStandardError()));
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                m_frames.pop_front();
+            }
+            m_changed.notify_all();
+        }
+        process.closeWriteChannel();
+        while (process.state() != QProcess::NotRunning) {
+            if (*m_stop || abandoned())
+                return stoppedRun();
+            process.waitForFinished(pollMs);
         }
         if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return failedRun(QString::fromUtf8(process.readAllStandardError()));
         return {};
     }
 
-    QProcess process;
+    bool abandoned()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_abandoned;
+    }
+
+    std::unique_ptr<QThread> m_thread;
+    const std::atomic_bool* m_stop = nullptr;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QImage> m_frames;
+    bool m_running = false;
+    bool m_closed = false;
+    bool m_abandoned = false;
+    std::optional<Outcome> m_outcome;
 };
 
 QStringList writerArguments(const Project& project, const QString& path)
@@ -176,11 +287,13 @@ QStringList writerArguments(const Project& project, const QString& path)
 
 class BakeRun {
 public:
-    BakeRun(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)
+    BakeRun(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports,
+        const CodeAnimationFrameSource* animations)
         : m_project(project)
         , m_folder(folder)
         , m_stop(stop)
         , m_reports(reports)
+        , m_animations(animations)
     {
     }
 
@@ -231,23 +344,29 @@ private:
 
     Outcome startWriter(LayerWriter& writer, const QString& path)
     {
-        if (!started(writer.process, writerArguments(m_project, path)))
-            return failedRun(writer.process.errorString());
-        return {};
+        return writer.start(writerArguments(m_project, path), m_stop);
     }
 
     Outcome bakeClip(const Clip& clip, const QString& path)
     {
+        const bool codeAnimation = !clip.codeAnimation.isEmpty();
         const Asset* asset = m_project.asset(clip.assetId);
-        if (!asset)
+        if (!asset && !codeAnimation)
             return failedRun(QStringLiteral("Missing effect source"));
         const double rate = m_project.canvasFrameRate;
         const qint64 frames = frameCount(clip.length(), rate);
-        const bool codeAnimation = !clip.codeAnimation.isEmpty();
+        const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
+        const auto animationTime = [&](qint64 n) { return addTime(clip.inMs, frameTime(n, rate)); };
         QImage still;
         std::unique_ptr<FrameReader> reader;
+        // A code animation's page draws every frame of the clip, on a renderer of its own.
+        std::unique_ptr<CodeAnimationFrames> animation;
         if (codeAnimation) {
-            // Code animations draw nothing until their renderer exists: a transparent layer.
+            if (!m_animations)
+                return failedRun(QStringLiteral("未找到代码动画运行环境"));
+            animation = m_animations->open(false);
+            // Its host starts while the writer does.
+            animation->prepare(clip.codeAnimation, canvasSize, animationTime(0), clip.outMs);
         } else if (asset->stillImage) {
             QImageReader imageReader(platform::regularLocalFile(asset->path));
             imageReader.setAutoTransform(true);
@@ -278,7 +397,6 @@ private:
                 end(reader->process, readerAfterWriterFailedMs);
             return outcome;
         }
-        const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
         LayerPaintCache cache;
         QImage previous;
         for (qint64 n = 0; n < frames; ++n) {
@@ -286,7 +404,17 @@ private:
                 return stoppedRun();
             const qint64 t = frameTime(n, rate);
             QImage picture = still;
-            if (reader) {
+            if (animation) {
+                picture = animation->frame(
+                    clip.codeAnimation, canvasSize, animationTime(n), clip.outMs, animationFrameWaitMs, &m_stop);
+                if (m_stop)
+                    return stoppedRun();
+                if (picture.isNull())
+                    return failedRun(animation->error());
+                // The page draws the next frame while this one is painted and written.
+                if (n + 1 < frames)
+                    animation->prepare(clip.codeAnimation, canvasSize, animationTime(n + 1), clip.outMs);
+            } else if (reader) {
                 QImage frame = reader->next(m_stop);
                 if (m_stop)
                     return stoppedRun();
@@ -445,6 +573,7 @@ private:
     QString m_folder;
     const std::atomic_bool& m_stop;
     const BakeReports& m_reports;
+    const CodeAnimationFrameSource* m_animations = nullptr;
     double m_total = 0;
     double m_done = 0;
 };
@@ -494,9 +623,10 @@ bool hasAdjustmentLayer(const Project& project)
         project.clips.begin(), project.clips.end(), [](const Clip& clip) { return clip.adjustmentLayer(); });
 }
 
-void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports)
+void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports,
+    const CodeAnimationFrameSource* animations)
 {
-    BakeRun(project, folder, stop, reports).run();
+    BakeRun(project, folder, stop, reports, animations).run();
 }
 
 } // namespace tesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportRequest.h"
+#include "media/CodeAnimationFrames.h"
 #include "model/Project.h"
 
 #include <QString>
@@ -32,7 +33,9 @@ BakePlan bakePlan(const Project& project);
 
 // The whole bake on the calling thread: clip layers, then the adjustment composite, then text
 // layers, then the markers.
-// Ends in exactly one of `completed`, `failed`, or nothing when `stop` is set.
-void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports);
+// Ends in exactly one of `completed`, `failed`, or nothing when `stop` is set. Code-animation
+// clips are drawn by renderers of `animations`; without one their bake fails.
+void runBake(const Project& project, const QString& folder, const std::atomic_bool& stop, const BakeReports& reports,
+    const CodeAnimationFrameSource* animations = nullptr);
 
 } // namespace tesk

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "export/ExportRequest.h"
+#include "media/CodeAnimationFrames.h"
 #include "model/Project.h"
 
 class QTemporaryDir;
@@ -69,6 +70,12 @@ public:
     // Drops queued outputs and stops a running export; `cancelled` follows once ffmpeg ended.
     Q_INVOKABLE void cancel();
 
+    // Where the pre-render's code-animation frames come from; none fails their bake.
+    void setCodeAnimationFrames(std::shared_ptr<const CodeAnimationFrameSource> frames)
+    {
+        m_animationFrames = std::move(frames);
+    }
+
 signals:
     void changed();
     void failed(const QString& message);
@@ -99,6 +106,7 @@ private:
     std::unique_ptr<VisualBakeJob> m_bakeJob;
     // Raised by every pre-render and every cancel: a late completion of an older one is ignored.
     quint64 m_bakeGeneration = 0;
+    std::shared_ptr<const CodeAnimationFrameSource> m_animationFrames;
     // The batch's own copy of the project and its request.
     Project m_project;
     ExportRequest m_batchRequest;

@@ -179,7 +179,7 @@ void ExportJob::preRender(const Project& work, const QString& target, const Expo
             next.baked = baked;
             start(work, target, next);
         });
-    m_bakeJob->start(work);
+    m_bakeJob->start(work, m_animationFrames);
 }
 
 bool ExportJob::launchVideo(const Project& work, const QString& target, const ExportRequest& request, bool visualGraph)

@@ -22,7 +22,7 @@ VisualBakeJob::~VisualBakeJob()
     m_thread.reset();
 }
 
-void VisualBakeJob::start(Project project)
+void VisualBakeJob::start(Project project, std::shared_ptr<const CodeAnimationFrameSource> animations)
 {
     // A running worker is never replaced: this job has baked already.
     if (m_thread)
@@ -30,7 +30,7 @@ void VisualBakeJob::start(Project project)
     m_folder = std::make_unique<QTemporaryDir>();
     const QString folder = m_folder->path();
     VisualBakeJob* job = this;
-    m_thread.reset(QThread::create([job, project = std::move(project), folder] {
+    m_thread.reset(QThread::create([job, project = std::move(project), folder, animations = std::move(animations)] {
         BakeReports reports;
         // Queued onto the job's thread; the destructor joins the worker before the job goes.
         reports.progress = [job](double fraction) {
@@ -45,7 +45,7 @@ void VisualBakeJob::start(Project project)
             QMetaObject::invokeMethod(
                 job, [job, message] { emit job->failed(message); }, Qt::QueuedConnection);
         };
-        runBake(project, folder, job->m_stop, reports);
+        runBake(project, folder, job->m_stop, reports, animations.get());
     }));
     m_thread->start();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/ExportRequest.h"
+#include "media/CodeAnimationFrames.h"
 #include "model/Project.h"
 
 #include <QObject>
@@ -24,8 +25,9 @@ public:
     // Stops the worker, joins it, then removes the baked files.
     ~VisualBakeJob() override;
 
-    // Starts the bake of `project`; returns at once. A job bakes once.
-    void start(Project project);
+    // Starts the bake of `project`, its code animations drawn by renderers of `animations`;
+    // returns at once. A job bakes once.
+    void start(Project project, std::shared_ptr<const CodeAnimationFrameSource> animations = {});
     // Asks the worker to end without a signal; never undone.
     void stop() { m_stop = true; }
     bool stopped() const { return m_stop; }

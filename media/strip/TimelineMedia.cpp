@@ -205,14 +205,15 @@ void TimelineMedia::startNext()
     const bool playback = m_playbackActive;
     emit workChanged();
     m_samplesLeft = false;
-    m_worker.start([this, requests, cacheDir, ffmpeg, flag, playback] {
+    const std::shared_ptr<const CodeAnimationFrameSource> animations = m_animationFrames;
+    m_worker.start([this, requests, cacheDir, ffmpeg, flag, playback, animations] {
         const TimelineSampleBatch result = loadTimelineSamples(
             requests, cacheDir, ffmpeg, flag,
             [this, flag](const Request& request, const QImage& image) {
                 QMetaObject::invokeMethod(
                     this, [this, flag, request, image] { deliverSample(flag, request, image); }, Qt::QueuedConnection);
             },
-            playback, &m_unwritten);
+            playback, &m_unwritten, animations.get());
         QMetaObject::invokeMethod(
             this, [this, requests, result] { completeBatch(requests, result); }, Qt::QueuedConnection);
     });

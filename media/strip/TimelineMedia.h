@@ -51,6 +51,11 @@ public:
     void setInteracting(bool interacting);
     // The project whose code-animation clips get thumbnails, or none.
     void setAnimations(const Project* project);
+    // What draws those thumbnails; without it they stay empty.
+    void setAnimationFrames(std::shared_ptr<const CodeAnimationFrameSource> frames)
+    {
+        m_animationFrames = std::move(frames);
+    }
 
     bool busy() const;
     bool interacting() const { return m_interacting; }
@@ -93,6 +98,7 @@ private:
 
     QString m_cacheRoot;
     QHash<QString, Request> m_animations;
+    std::shared_ptr<const CodeAnimationFrameSource> m_animationFrames;
     QHash<QObject*, Owner> m_owners;
     QHash<QString, int> m_wantCounts;
     TimelineSampleQueue m_queue;

@@ -134,7 +134,7 @@ QStringList timelineWaveArguments(const QString& input, const QList<TimelineSamp
 
 TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,
     const QString& ffmpeg, const TimelineCancelFlag& cancel, const TimelineSampleCallback& callback,
-    bool playbackActive, TimelinePendingSamples* unwritten)
+    bool playbackActive, TimelinePendingSamples* unwritten, const CodeAnimationFrameSource* animations)
 {
     TimelineSampleBatch batch;
     Delivery delivery{callback, {}};
@@ -178,10 +178,28 @@ TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requ
     if (misses.isEmpty())
         return finish();
 
-    // Code-animation thumbnails need the animation renderer; until it exists they stay empty.
-    // Without ffmpeg, or with a source that is no local file, nothing can be decoded either.
-    const QString input
-        = misses.first().animation.isEmpty() ? platform::regularLocalFile(misses.first().path) : QString();
+    if (!misses.first().animation.isEmpty()) {
+        // One host draws the whole batch; it starts with the first thumbnail.
+        const std::unique_ptr<CodeAnimationFrames> renderer = animations ? animations->open(true) : nullptr;
+        if (renderer)
+            ++batch.decoderRuns;
+        writeEarlier();
+        const QSize box(timelineThumbnailWidth, timelineThumbnailHeight);
+        for (const TimelineSampleRequest& miss : misses) {
+            if (cancel->load())
+                return batch;
+            const QImage picture = renderer
+                ? renderer->thumbnail(miss.animation, miss.canvas, box, miss.time, miss.duration, cancel.get())
+                : QImage();
+            if (cancel->load())
+                return batch;
+            delivery.deliver(miss, picture.isNull() ? QImage() : centredOnBlack(picture));
+        }
+        return finish();
+    }
+
+    // Without ffmpeg, or with a source that is no local file, nothing can be decoded.
+    const QString input = platform::regularLocalFile(misses.first().path);
     if (input.isEmpty() || ffmpeg.isEmpty()) {
         for (const TimelineSampleRequest& miss : misses)
             delivery.deliver(miss, QImage());

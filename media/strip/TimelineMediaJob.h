@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/CodeAnimationFrames.h"
 #include "media/strip/TimelineSampleDiskCache.h"
 #include "media/strip/TimelineSampleRequest.h"
 
@@ -31,14 +32,16 @@ using TimelineCancelFlag = std::shared_ptr<std::atomic_bool>;
 
 // Makes one image per request of a batch (one source, one kind, sorted by time): from the disk
 // cache, from a still picture, or from one ffmpeg run for all the rest; a sample that cannot be
-// made is a null image. Each image goes to `callback` on this thread as soon as it exists; the
-// new ones are cached when the batch ends uncancelled. Blocks; runs on a worker thread.
-// With `unwritten`, the samples an earlier batch left there are written once this batch's
-// decoder is running (or at its end without one), whatever this batch's cancel says, and this
-// batch's new samples are left there in their place: encoding pictures then overlaps decoding.
+// made is a null image. A batch of code animations (one canvas) is drawn by one background
+// renderer of `animations`, each thumbnail waited for at most 7 s; without one they stay null. Each image goes to
+// `callback` on this thread as soon as it exists; the new ones are cached when the batch ends uncancelled. Blocks; runs
+// on a worker thread. With `unwritten`, the samples an earlier batch left there are written once this batch's decoder
+// is running (or at its end without one), whatever this batch's cancel says, and this batch's new samples are left
+// there in their place: encoding pictures then overlaps decoding.
 TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,
     const QString& ffmpeg, const TimelineCancelFlag& cancel, const TimelineSampleCallback& callback,
-    bool playbackActive, TimelinePendingSamples* unwritten = nullptr);
+    bool playbackActive, TimelinePendingSamples* unwritten = nullptr,
+    const CodeAnimationFrameSource* animations = nullptr);
 
 // The ffmpeg arguments of a frame run over `misses` (sorted, first miss = seek point) and of a
 // waveform run; `input` is the checked absolute source path.

@@ -26,7 +26,8 @@ struct JobRun {
 };
 
 JobRun load(const QList<TimelineSampleRequest>& requests, const QString& cacheDir, bool playback = false,
-    const QString& ffmpeg = platform::ffmpegExecutable(), TimelineCancelFlag cancel = {})
+    const QString& ffmpeg = platform::ffmpegExecutable(), TimelineCancelFlag cancel = {},
+    const CodeAnimationFrameSource* animations = nullptr)
 {
     if (!cancel)
         cancel = std::make_shared<std::atomic_bool>(false);
@@ -37,7 +38,7 @@ JobRun load(const QList<TimelineSampleRequest>& requests, const QString& cacheDi
             run.delivered.requests.append(request);
             run.delivered.images.append(image);
         },
-        playback);
+        playback, nullptr, animations);
     return run;
 }
 
@@ -343,18 +344,105 @@ TEST(TimelineSampleJob, NeverOpensTheNetworkForAPlaylistOrAUrl)
     EXPECT_FALSE(listener.hasPendingConnections());
 }
 
-TEST(TimelineSampleJob, CodeAnimationSamplesAreNullUntilTheirRendererExists)
+TimelineSampleRequest animationSample(const QString& key, qint64 time)
 {
-    QTemporaryDir cache;
     TimelineSampleRequest request;
-    request.key = QStringLiteral("e").repeated(64);
+    request.key = key.repeated(64);
     request.animation = QJsonObject{{QStringLiteral("source"), QStringLiteral("<Scene/>")}};
     request.canvas = QSize(1920, 1080);
+    request.time = time;
     request.duration = 3000;
-    const JobRun run = load({request}, cache.path(), false, QString());
+    return request;
+}
+
+// Draws every thumbnail in one colour (red, or none at `failAt`), counting its renderers and
+// what they were asked.
+class ScriptedAnimations : public CodeAnimationFrameSource {
+public:
+    struct Asked {
+        QSize canvas;
+        QSize size;
+        qint64 time = 0;
+        qint64 duration = 0;
+    };
+    explicit ScriptedAnimations(qint64 failAt = -1)
+        : m_failAt(failAt)
+    {
+    }
+    std::unique_ptr<CodeAnimationFrames> open(bool background) const override
+    {
+        ++opened;
+        backgroundOnly = backgroundOnly && background;
+        return std::make_unique<Frames>(*this);
+    }
+    mutable int opened = 0;
+    mutable bool backgroundOnly = true;
+    mutable QList<Asked> asked;
+
+private:
+    class Frames : public CodeAnimationFrames {
+    public:
+        explicit Frames(const ScriptedAnimations& owner)
+            : m_owner(owner)
+        {
+        }
+        QImage thumbnail(const QJsonObject&, QSize canvas, QSize size, qint64 time, qint64 duration,
+            const std::atomic_bool*) override
+        {
+            m_owner.asked.append({canvas, size, time, duration});
+            if (time == m_owner.m_failAt)
+                return {};
+            QImage picture(canvas.scaled(size, Qt::KeepAspectRatio), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::red);
+            return picture;
+        }
+        QImage frame(const QJsonObject&, QSize, qint64, qint64, int, const std::atomic_bool*) override { return {}; }
+        QString error() const override { return {}; }
+
+    private:
+        const ScriptedAnimations& m_owner;
+    };
+    qint64 m_failAt;
+};
+
+TEST(TimelineSampleJob, CodeAnimationSamplesAreNullWithoutARenderer)
+{
+    QTemporaryDir cache;
+    const JobRun run = load({animationSample(QStringLiteral("e"), 0)}, cache.path(), false, QString());
     ASSERT_EQ(run.delivered.images.size(), 1);
     EXPECT_TRUE(run.delivered.images.first().isNull());
     EXPECT_EQ(cacheFiles(cache.path()), 0);
+}
+
+TEST(TimelineSampleJob, OneRendererDrawsABatchOfCodeAnimationThumbnails)
+{
+    QTemporaryDir cache;
+    const ScriptedAnimations animations(1500);
+    const QList<TimelineSampleRequest> batch{animationSample(QStringLiteral("a"), 500),
+        animationSample(QStringLiteral("b"), 1500), animationSample(QStringLiteral("c"), 2500)};
+    const JobRun run = load(batch, cache.path(), false, QString(), {}, &animations);
+    EXPECT_EQ(animations.opened, 1);
+    EXPECT_TRUE(animations.backgroundOnly) << "thumbnails give way to the editor";
+    EXPECT_EQ(run.batch.decoderRuns, 1);
+    ASSERT_EQ(run.delivered.images.size(), 3);
+    const QImage& first = run.delivered.images.at(0);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.size(), QSize(timelineThumbnailWidth, timelineThumbnailHeight));
+    EXPECT_EQ(first.pixelColor(96, 58), QColor(Qt::red));
+    EXPECT_EQ(first.pixelColor(96, 1), QColor(Qt::black)) << "the 16:9 picture is centred on black";
+    EXPECT_TRUE(run.delivered.images.at(1).isNull()) << "a thumbnail that did not come stays empty";
+    EXPECT_FALSE(run.delivered.images.at(2).isNull());
+    ASSERT_EQ(animations.asked.size(), 3);
+    EXPECT_EQ(animations.asked.at(0).canvas, QSize(1920, 1080));
+    EXPECT_EQ(animations.asked.at(0).size, QSize(timelineThumbnailWidth, timelineThumbnailHeight));
+    EXPECT_EQ(animations.asked.at(2).time, 2500);
+    EXPECT_EQ(animations.asked.at(2).duration, 3000);
+    EXPECT_EQ(cacheFiles(cache.path()), 2) << "what was drawn is cached";
+
+    // The cache answers next time without a renderer.
+    const JobRun again = load(batch, cache.path(), false, QString(), {}, &animations);
+    EXPECT_EQ(animations.opened, 2);
+    EXPECT_FALSE(again.delivered.images.at(0).isNull());
 }
 
 } // namespace

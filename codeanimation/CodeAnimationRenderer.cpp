@@ -1,0 +1,348 @@
+#include "codeanimation/CodeAnimationRenderer.h"
+
+#include "model/settings/CodeAnimation.h"
+#include "platform/ProcessPriority.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QThread>
+#include <QUuid>
+
+namespace tesk {
+
+namespace {
+
+constexpr int kPollMs = 8;
+constexpr int kWaitStepMs = 3;
+constexpr int kThumbnailWaitMs = 7000;
+// How long asking ahead may wait for a host that is just starting to run.
+constexpr int kStartWaitMs = 5000;
+constexpr int kRetireKillMs = 2000;
+constexpr int kQuitWaitMs = 800;
+constexpr int kKillWaitMs = 500;
+constexpr int kSmallestCanvas = 2;
+constexpr int kLargestCanvas = 4096;
+constexpr qint64 kMarkerWindow = 512;
+const QByteArray kQuitLine = QByteArrayLiteral("{\"quit\":true}\n");
+// The code host as the build names it in the runtime folder.
+#ifdef Q_OS_WIN
+const QString kHostProgram = QStringLiteral("/tesk-code-host.exe");
+#else
+const QString kHostProgram = QStringLiteral("/tesk-code-host");
+#endif
+
+bool canvasFits(QSize size)
+{
+    return size.width() >= kSmallestCanvas && size.width() <= kLargestCanvas && size.height() >= kSmallestCanvas
+        && size.height() <= kLargestCanvas;
+}
+
+} // namespace
+
+CodeAnimationRenderer::CodeAnimationRenderer()
+    : CodeAnimationRenderer(nullptr, false)
+{
+}
+
+CodeAnimationRenderer::CodeAnimationRenderer(QObject* parent, bool background)
+    : QObject(parent)
+{
+    m_process.setParent(this);
+    m_pollTimer.setParent(this);
+    if (background)
+        platform::applyProcessPriority(m_process, platform::ProcessPriority::BelowNormal);
+    else
+        platform::endWithEditor(m_process);
+    m_pollTimer.setInterval(kPollMs);
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &CodeAnimationRenderer::poll);
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &CodeAnimationRenderer::readMessages);
+    connect(&m_process, &QProcess::errorOccurred, this, [this] { fail(m_process.errorString()); });
+    connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        hostFinished(status == QProcess::NormalExit ? exitCode : 0);
+    });
+}
+
+CodeAnimationRenderer::~CodeAnimationRenderer()
+{
+    m_pollTimer.stop();
+    m_process.disconnect(this);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.write(kQuitLine);
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(kQuitWaitMs)) {
+            m_process.kill();
+            m_process.waitForFinished(kKillWaitMs);
+        }
+    }
+    // The host removes both names as it ends; a host that was killed cannot.
+    if (m_frameHandles)
+        m_frameHandles->removeNames();
+}
+
+QString CodeAnimationRenderer::runtime()
+{
+    const QString application = QCoreApplication::applicationDirPath();
+    const QStringList candidates{qEnvironmentVariable("TESK_CODE_ANIMATION_RUNTIME"),
+        application + QStringLiteral("/tools/code-animation"),
+        application + QStringLiteral("/../../../build/code-animation-runtime"),
+        application + QStringLiteral("/../../build/code-animation-runtime")};
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo(candidate + QStringLiteral("/host.html")).isFile())
+            return QDir(candidate).absolutePath();
+    }
+    return {};
+}
+
+bool CodeAnimationRenderer::supportsThumbnailViewport()
+{
+    const QString folder = runtime();
+    if (folder.isEmpty())
+        return false;
+    QFile page(folder + QStringLiteral("/host.html"));
+    if (!page.open(QIODevice::ReadOnly))
+        return false;
+    return page.read(kMarkerWindow).contains(QByteArrayLiteral("tesk-thumbnail-viewport-v1"));
+}
+
+void CodeAnimationRenderer::request(const QJsonObject& document, QSize size, qint64 time, qint64 duration)
+{
+    requestFrame(document, size, time, duration, QSize(-1, -1));
+}
+
+void CodeAnimationRenderer::requestFrame(
+    const QJsonObject& document, QSize size, qint64 time, qint64 duration, QSize viewport)
+{
+    if (m_retired)
+        return;
+    if (document.isEmpty() || (document != m_document && !validCodeAnimation(document))) {
+        fail(QStringLiteral("代码动画必须使用 TESK TSX 文档"));
+        return;
+    }
+    if (!canvasFits(size)) {
+        fail(QStringLiteral("代码动画实时画布最高支持 4096 像素"));
+        return;
+    }
+    if (m_process.state() == QProcess::NotRunning && !startHost(size))
+        return;
+    if (size != m_canvas) {
+        fail(QStringLiteral("画布大小已更改，请重新打开工程以重建动画画布"));
+        return;
+    }
+    const bool newDocument = document != m_document;
+    if (!newDocument && time == m_lastTime && duration == m_lastDuration)
+        return;
+    QJsonObject command{{QStringLiteral("time"), time}, {QStringLiteral("duration"), duration},
+        {QStringLiteral("request"), ++m_requestCounter}, {QStringLiteral("capture"), false}};
+    if (viewport.width() >= 0 && viewport.height() >= 0) {
+        command.insert(QStringLiteral("thumbnailViewport"),
+            QJsonObject{{QStringLiteral("width"), viewport.width()}, {QStringLiteral("height"), viewport.height()},
+                {QStringLiteral("scaleX"), double(size.width()) / std::max(viewport.width(), 1)},
+                {QStringLiteral("scaleY"), double(size.height()) / std::max(viewport.height(), 1)}});
+    }
+    if (newDocument) {
+        m_error.clear();
+        m_documentRequest = m_requestCounter;
+        m_document = document;
+        command.insert(QStringLiteral("document"), document);
+        command.insert(QStringLiteral("revision"), m_requestCounter);
+    }
+    m_lastTime = time;
+    m_lastDuration = duration;
+    send(command);
+}
+
+bool CodeAnimationRenderer::startHost(QSize size)
+{
+    const QString folder = runtime();
+    const QString program = folder + kHostProgram;
+    if (folder.isEmpty() || !QFileInfo(program).isFile()) {
+        fail(QStringLiteral("未找到代码动画运行环境"));
+        return false;
+    }
+    // The names of the host that ran before are gone with it.
+    if (m_frameHandles)
+        m_frameHandles->removeNames();
+    m_mappingName = QStringLiteral("/TeskCode-") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128));
+    m_canvas = size;
+    m_document = QJsonObject();
+    m_lastTime = -1;
+    m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
+    m_outputBuffer.clear();
+    m_process.setWorkingDirectory(folder);
+    m_process.start(program,
+        {m_mappingName, QString::number(size.width()), QString::number(size.height()),
+            folder + QStringLiteral("/host.html")},
+        QIODevice::ReadWrite);
+    m_pollTimer.start();
+    return true;
+}
+
+void CodeAnimationRenderer::send(const QJsonObject& command)
+{
+    // A host that is gone or never started reads nothing.
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void CodeAnimationRenderer::fail(const QString& message)
+{
+    m_error = message;
+    emit stateChanged();
+}
+
+void CodeAnimationRenderer::hostFinished(int exitCode)
+{
+    m_pollTimer.stop();
+    if (m_frameHandles)
+        m_frameHandles->removeNames();
+    // A crash reports itself as a process error.
+    if (exitCode != 0)
+        fail(QStringLiteral("代码动画渲染器退出：%1").arg(exitCode));
+}
+
+QImage CodeAnimationRenderer::thumbnail(
+    const QJsonObject& document, QSize canvas, QSize size, qint64 time, qint64 duration, const std::atomic_bool* cancel)
+{
+    QSize scaled = canvas.scaled(size, Qt::KeepAspectRatio);
+    scaled = QSize(std::max(scaled.width(), kSmallestCanvas), std::max(scaled.height(), kSmallestCanvas));
+    requestFrame(document, scaled, time, duration, canvas);
+    return waitForPixels(kThumbnailWaitMs, cancel, false) ? m_frame.copy() : QImage();
+}
+
+bool CodeAnimationRenderer::waitForFrame(int timeoutMs, const std::atomic_bool* cancel)
+{
+    requestCapture();
+    return waitForPixels(timeoutMs, cancel, true);
+}
+
+void CodeAnimationRenderer::requestCapture()
+{
+    send(QJsonObject{{QStringLiteral("time"), m_lastTime}, {QStringLiteral("duration"), m_lastDuration},
+        {QStringLiteral("request"), m_requestCounter}, {QStringLiteral("capture"), true}});
+    // Without an event loop the lines would wait for the next blocking wait: they go now, as
+    // far as the pipe takes them without waiting. Written together, the host takes a frame line
+    // and this one in one batch and draws the request once.
+    if (m_process.state() == QProcess::Starting)
+        m_process.waitForStarted(kStartWaitMs);
+    while (m_process.state() == QProcess::Running && m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(0)) {
+    }
+}
+
+bool CodeAnimationRenderer::waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture)
+{
+    const qint64 wanted = m_requestCounter;
+    QElapsedTimer clock;
+    clock.start();
+    const auto cancelled = [cancel] { return cancel && cancel->load(); };
+    while (clock.elapsed() < timeoutMs && !cancelled()) {
+        readMessages();
+        poll();
+        if (m_frameRequest >= wanted && m_frameCapture == capture && !m_frame.isNull())
+            return true;
+        if (!m_error.isEmpty())
+            return false;
+        // A host that is gone sends nothing more; the wait still ends on its own clock.
+        if (!m_process.waitForReadyRead(kWaitStepMs))
+            QThread::msleep(m_process.state() == QProcess::NotRunning ? kWaitStepMs : 0);
+    }
+    if (!m_error.isEmpty() || cancelled())
+        return false;
+    m_error = QStringLiteral("代码动画等待画面超时");
+    return false;
+}
+
+void CodeAnimationRenderer::action(const QJsonObject& command)
+{
+    if (m_retired)
+        return;
+    ++m_requestCounter;
+    const QString type = command.value(QStringLiteral("type")).toString();
+    if (type == QLatin1String("add") || type == QLatin1String("patch") || type == QLatin1String("remove"))
+        m_editRequest = m_requestCounter;
+    send(QJsonObject{{QStringLiteral("action"), command}, {QStringLiteral("request"), m_requestCounter},
+        {QStringLiteral("time"), m_lastTime}, {QStringLiteral("duration"), m_lastDuration}});
+}
+
+void CodeAnimationRenderer::retire()
+{
+    if (m_retired)
+        return;
+    m_retired = true;
+    m_pollTimer.stop();
+    if (QObject* owner = parent())
+        disconnect(this, nullptr, owner, nullptr);
+    if (m_process.state() == QProcess::NotRunning) {
+        deleteLater();
+        return;
+    }
+    connect(&m_process, &QProcess::finished, this, &QObject::deleteLater);
+    m_process.write(kQuitLine);
+    m_process.closeWriteChannel();
+    QTimer::singleShot(kRetireKillMs, Qt::CoarseTimer, this, [this] {
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.kill();
+        else
+            deleteLater();
+    });
+}
+
+void CodeAnimationRenderer::readMessages()
+{
+    m_outputBuffer += m_process.readAllStandardOutput();
+    qsizetype end = 0;
+    while ((end = m_outputBuffer.indexOf('\n')) >= 0) {
+        const QByteArray line = m_outputBuffer.left(end);
+        m_outputBuffer.remove(0, end + 1);
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        const QString kind = event.value(QStringLiteral("event")).toString();
+        if (kind == QLatin1String("error")) {
+            fail(event.value(QStringLiteral("message")).toString());
+        } else if (kind == QLatin1String("valid")) {
+            m_error.clear();
+            emit stateChanged();
+        } else if (kind == QLatin1String("source")) {
+            const qint64 request = event.value(QStringLiteral("request")).toInteger(0);
+            if (request >= m_editRequest && request >= m_documentRequest && event.contains(QStringLiteral("source"))) {
+                const QJsonValue source = event.value(QStringLiteral("source"));
+                m_document.insert(QStringLiteral("source"), source);
+                emit remotionSourceChanged(source.toString());
+            }
+        } else if (kind == QLatin1String("metadata")) {
+            m_pageState.insert(QStringLiteral("props"), event.value(QStringLiteral("props")));
+            m_pageState.insert(QStringLiteral("component"), event.value(QStringLiteral("component")));
+            emit stateChanged();
+        } else if (kind == QLatin1String("rect")) {
+            m_pageState.insert(QStringLiteral("rect"), event.value(QStringLiteral("rect")));
+            emit rectChanged();
+        } else if (kind == QLatin1String("tree")) {
+            m_pageState.insert(QStringLiteral("nodes"), event.value(QStringLiteral("nodes")));
+            emit stateChanged();
+        } else if (kind == QLatin1String("selected")) {
+            m_pageState.insert(QStringLiteral("selected"), event.value(QStringLiteral("id")));
+            emit stateChanged();
+        }
+    }
+}
+
+void CodeAnimationRenderer::poll()
+{
+    if (!m_frameHandles)
+        return;
+    std::optional<SharedFrameCopy> copy = m_frameHandles->poll();
+    if (!copy)
+        return;
+    m_frame = std::move(copy->image);
+    m_frameRequest = copy->request;
+    m_frameTime = copy->time;
+    m_frameCapture = copy->capture;
+    ++m_frames;
+    emit frameChanged();
+}
+
+} // namespace tesk

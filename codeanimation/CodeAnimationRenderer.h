@@ -1,0 +1,112 @@
+#pragma once
+
+#include "codeanimation/SharedFrameReader.h"
+
+#include <QImage>
+#include <QJsonObject>
+#include <QObject>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
+namespace tesk {
+
+// The editor's handle on one running code host: starts the host on the first frame request,
+// writes command lines to its standard input, reads its event lines and picks up the frames it
+// writes into its shared frame block. One host renders one document at one canvas size fixed
+// while it runs; a renderer that needs another size is retired and replaced.
+//
+// A renderer belongs to the thread that made it. On the GUI thread the poll timer and the
+// output signal deliver frames and events; on a worker thread without an event loop the
+// blocking waits (thumbnail, waitForFrame) read both themselves.
+class CodeAnimationRenderer : public QObject {
+    Q_OBJECT
+
+public:
+    CodeAnimationRenderer();
+    // A background renderer's host runs at below-normal priority.
+    explicit CodeAnimationRenderer(QObject* parent, bool background = false);
+    // Asks a running host to quit, and kills it when it does not within 800 ms.
+    ~CodeAnimationRenderer() override;
+
+    // The folder holding the host program and its page: TESK_CODE_ANIMATION_RUNTIME, else
+    // tools/code-animation beside the program, else the build trees' runtime folders; the first
+    // that holds a host.html. Empty when none does.
+    static QString runtime();
+    // Whether the runtime's page lays out a full canvas inside a small one (its marker stands in
+    // the first 512 bytes of host.html). Read afresh on every call.
+    static bool supportsThumbnailViewport();
+
+    // Asks for the picture of `document` at `time` (ms) of an animation `duration` long on a
+    // canvas of `size`; nothing is sent when that is what was asked last.
+    void request(const QJsonObject& document, QSize size, qint64 time, qint64 duration);
+    // The same with the full canvas `viewport` (both at least 0) laid out inside `size`.
+    void requestFrame(const QJsonObject& document, QSize size, qint64 time, qint64 duration, QSize viewport);
+    // One picture of the document on `canvas` scaled into `size`, waited for at most 7 s; null on
+    // time-out, failure or cancel. The host's canvas is the scaled size.
+    QImage thumbnail(const QJsonObject& document, QSize canvas, QSize size, qint64 time, qint64 duration,
+        const std::atomic_bool* cancel = nullptr);
+    // Asks the host to capture the last request exactly and waits for that frame.
+    bool waitForFrame(int timeoutMs, const std::atomic_bool* cancel = nullptr);
+    // The asking alone: the capture line leaves now, with the lines before it, also on a thread
+    // without an event loop, so the host draws while the caller does other work;
+    // waitForPixels with capture then takes the frame.
+    void requestCapture();
+    // Reads events and frames until one answering the last request (a capture, or a live
+    // paint) is there; false on time-out (the error says so), on an error or on cancel.
+    bool waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture);
+    // Forwards an editing command to the page.
+    void action(const QJsonObject& command);
+    // Ends the renderer: the host is told to quit (killed after 2 s) and the object deletes
+    // itself once the host is gone. No request or action is taken afterwards.
+    void retire();
+
+    const QImage& frame() const { return m_frame; }
+    const QString& error() const { return m_error; }
+    const QJsonObject& pageState() const { return m_pageState; }
+    quint64 frames() const { return m_frames; }
+    qint64 frameTime() const { return m_frameTime; }
+    qint64 frameRequest() const { return m_frameRequest; }
+    bool hostRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+signals:
+    void frameChanged();
+    void stateChanged();
+    void rectChanged();
+    void remotionSourceChanged(const QString& source);
+
+private:
+    void send(const QJsonObject& command);
+    void fail(const QString& message);
+    bool startHost(QSize size);
+    void readMessages();
+    void poll();
+    void hostFinished(int exitCode);
+
+    // The frame block of the running host; a fresh reader for every host, none before the first.
+    std::unique_ptr<SharedFrameReader> m_frameHandles;
+    QProcess m_process;
+    QTimer m_pollTimer;
+    QJsonObject m_document;
+    QJsonObject m_pageState;
+    QSize m_canvas{-1, -1};
+    QImage m_frame;
+    QByteArray m_outputBuffer;
+    QString m_error;
+    QString m_mappingName;
+    qint64 m_requestCounter = 0;
+    qint64 m_documentRequest = 0;
+    qint64 m_editRequest = 0;
+    qint64 m_frameRequest = 0;
+    qint64 m_frameTime = -1;
+    qint64 m_lastTime = -1;
+    qint64 m_lastDuration = 0;
+    quint64 m_frames = 0;
+    bool m_frameCapture = false;
+    bool m_retired = false;
+};
+
+} // namespace tesk

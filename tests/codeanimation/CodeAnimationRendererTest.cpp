@@ -1,0 +1,406 @@
+#include "codeanimation/CodeAnimationRenderer.h"
+#include "codeanimation/RendererFrameSource.h"
+#include "model/settings/CodeAnimation.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace tesk {
+namespace {
+
+// A runtime folder holding the tests' stand-in host and, as its page, the script it follows.
+class FakeRuntime {
+public:
+    explicit FakeRuntime(const QJsonObject& behaviour = {}, bool withHost = true)
+    {
+        if (withHost) {
+            EXPECT_TRUE(
+                QFile::link(QStringLiteral(TESK_FAKE_CODE_HOST), m_folder.filePath(QStringLiteral("tesk-code-host"))));
+        }
+        writePage(QJsonDocument(behaviour).toJson(QJsonDocument::Compact));
+        qputenv("TESK_CODE_ANIMATION_RUNTIME", m_folder.path().toUtf8());
+    }
+    void writePage(const QByteArray& text)
+    {
+        QFile page(m_folder.filePath(QStringLiteral("host.html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write(text);
+    }
+    // The lines the host has read so far.
+    QList<QJsonObject> lines() const
+    {
+        QFile log(m_folder.filePath(QStringLiteral("lines.log")));
+        QList<QJsonObject> read;
+        if (!log.open(QIODevice::ReadOnly))
+            return read;
+        for (const QByteArray& line : log.readAll().split('\n')) {
+            if (!line.isEmpty())
+                read.append(QJsonDocument::fromJson(line).object());
+        }
+        return read;
+    }
+    QList<QJsonObject> waitForLines(qsizetype count) const
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lines().size() >= count; }, 10000)) << "lines: " << count;
+        return lines();
+    }
+    bool started() const { return QFile::exists(m_folder.filePath(QStringLiteral("lines.log"))); }
+    QString path() const { return m_folder.path(); }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+const QSize kCanvas(320, 180);
+
+QJsonObject emitting(const QJsonArray& lines)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("emit")}, {QStringLiteral("lines"), lines}};
+}
+
+QJsonObject sourceEvent(qint64 request, const QString& source)
+{
+    return QJsonObject{{QStringLiteral("event"), QStringLiteral("source")}, {QStringLiteral("request"), request},
+        {QStringLiteral("source"), source}};
+}
+
+TEST(CodeAnimationRenderer, SendsTheDocumentOnceAndARepeatedRequestNotAtAll)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer;
+    const QJsonObject document = defaultCodeAnimation();
+    renderer.request(document, kCanvas, 0, 3000);
+    renderer.request(document, kCanvas, 0, 3000);
+    renderer.requestFrame(document, kCanvas, 0, 3000, QSize(1920, 1080));
+    renderer.request(document, kCanvas, 500, 3000);
+
+    const QList<QJsonObject> lines = runtime.waitForLines(2);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("document")).toObject(), document);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("revision")).toInteger(), 1);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("request")).toInteger(), 1);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("capture")), QJsonValue(false));
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("duration")).toInteger(), 3000);
+    EXPECT_FALSE(lines.at(1).contains(QStringLiteral("document")));
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("request")).toInteger(), 2);
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("time")).toInteger(), 500);
+    EXPECT_TRUE(renderer.error().isEmpty());
+}
+
+struct RefusedRequest {
+    const char* name;
+    QJsonObject document;
+    QSize size;
+    const char* error;
+};
+
+class CodeAnimationRendererRefusal : public ::testing::TestWithParam<RefusedRequest> { };
+
+TEST_P(CodeAnimationRendererRefusal, StartsNoHost)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer;
+    QSignalSpy state(&renderer, &CodeAnimationRenderer::stateChanged);
+    renderer.request(GetParam().document, GetParam().size, 0, 1000);
+    EXPECT_EQ(renderer.error(), QString::fromUtf8(GetParam().error));
+    EXPECT_EQ(state.count(), 1);
+    EXPECT_FALSE(renderer.hostRunning());
+    QTest::qWait(50);
+    EXPECT_FALSE(runtime.started());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, CodeAnimationRendererRefusal,
+    ::testing::Values(
+        RefusedRequest{"TooWide", defaultCodeAnimation(), QSize(4097, 100), "代码动画实时画布最高支持 4096 像素"},
+        RefusedRequest{"TooNarrow", defaultCodeAnimation(), QSize(1, 100), "代码动画实时画布最高支持 4096 像素"},
+        RefusedRequest{"EmptyDocument", QJsonObject(), kCanvas, "代码动画必须使用 TESK TSX 文档"},
+        RefusedRequest{
+            "NoDocument", QJsonObject{{QStringLiteral("source"), 5}}, kCanvas, "代码动画必须使用 TESK TSX 文档"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodeAnimationRenderer, WithoutARuntimeThereIsNoHost)
+{
+    FakeRuntime runtime({}, false);
+    CodeAnimationRenderer renderer;
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    EXPECT_EQ(renderer.error(), QStringLiteral("未找到代码动画运行环境"));
+    EXPECT_FALSE(renderer.hostRunning());
+    QTemporaryDir empty;
+    qputenv("TESK_CODE_ANIMATION_RUNTIME", empty.path().toUtf8());
+    EXPECT_TRUE(CodeAnimationRenderer::runtime().isEmpty());
+}
+
+TEST(CodeAnimationRenderer, ARunningHostKeepsItsCanvas)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer;
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer.request(defaultCodeAnimation(), QSize(640, 360), 40, 1000);
+    EXPECT_EQ(renderer.error(), QStringLiteral("画布大小已更改，请重新打开工程以重建动画画布"));
+    EXPECT_TRUE(renderer.hostRunning());
+    EXPECT_EQ(runtime.waitForLines(1).size(), 1);
+}
+
+TEST(CodeAnimationRenderer, WaitForFrameCapturesTheLastRequest)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer;
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer.request(defaultCodeAnimation(), kCanvas, 250, 1000);
+    ASSERT_TRUE(renderer.waitForFrame(10000));
+    const QList<QJsonObject> lines = runtime.lines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(2),
+        (QJsonObject{{QStringLiteral("time"), 250}, {QStringLiteral("duration"), 1000}, {QStringLiteral("request"), 2},
+            {QStringLiteral("capture"), true}}));
+    EXPECT_EQ(renderer.frameRequest(), 2);
+    EXPECT_EQ(renderer.frameTime(), 250);
+    EXPECT_EQ(renderer.frame().size(), kCanvas);
+    EXPECT_EQ(renderer.frame().format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(qBlue(renderer.frame().pixel(10, 10)), 2) << "the pixels of the answering frame";
+}
+
+TEST(CodeAnimationRenderer, DropsSourcesOlderThanTheLastEditOrDocument)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer;
+    QSignalSpy sources(&renderer, &CodeAnimationRenderer::remotionSourceChanged);
+    QJsonObject document = defaultCodeAnimation();
+    renderer.request(document, kCanvas, 0, 1000);
+    renderer.action(QJsonObject{{QStringLiteral("type"), QStringLiteral("patch")}});
+    renderer.action(
+        emitting({sourceEvent(1, QStringLiteral("before the edit")), sourceEvent(2, QStringLiteral("new"))}));
+    // Events are read as they come: the next document goes after these are in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.count() == 1; }, 10000));
+    document.insert(QStringLiteral("props"), QJsonObject{{QStringLiteral("title"), QStringLiteral("二")}});
+    renderer.request(document, kCanvas, 0, 1000);
+    renderer.action(
+        emitting({sourceEvent(3, QStringLiteral("before the document")), sourceEvent(4, QStringLiteral("fresh")),
+            QJsonObject{{QStringLiteral("event"), QStringLiteral("tree")}, {QStringLiteral("nodes"), QJsonArray{1}}}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pageState().contains(QStringLiteral("nodes")); }, 10000));
+    ASSERT_EQ(sources.count(), 2);
+    EXPECT_EQ(sources.at(0).at(0).toString(), QStringLiteral("new"));
+    EXPECT_EQ(sources.at(1).at(0).toString(), QStringLiteral("fresh"));
+    const QList<QJsonObject> lines = runtime.lines();
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("request")).toInteger(), 2);
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("time")).toInteger(), 0);
+    EXPECT_EQ(lines.at(3).value(QStringLiteral("revision")).toInteger(), 4);
+}
+
+TEST(CodeAnimationRenderer, ReadsThePagesStateAndItsErrors)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer;
+    QSignalSpy rects(&renderer, &CodeAnimationRenderer::rectChanged);
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer.action(emitting({QJsonObject{{QStringLiteral("event"), QStringLiteral("metadata")},
+                                  {QStringLiteral("props"), QJsonObject{{QStringLiteral("a"), 1}}},
+                                  {QStringLiteral("component"), QStringLiteral("Title")}},
+        QJsonObject{
+            {QStringLiteral("event"), QStringLiteral("rect")}, {QStringLiteral("rect"), QJsonArray{1, 2, 3, 4}}},
+        QJsonObject{
+            {QStringLiteral("event"), QStringLiteral("selected")}, {QStringLiteral("id"), QStringLiteral("n1")}},
+        QJsonObject{
+            {QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), QStringLiteral("boom")}}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.error().isEmpty(); }, 10000));
+    EXPECT_EQ(renderer.error(), QStringLiteral("boom"));
+    EXPECT_EQ(renderer.pageState().value(QStringLiteral("component")).toString(), QStringLiteral("Title"));
+    EXPECT_EQ(renderer.pageState().value(QStringLiteral("selected")).toString(), QStringLiteral("n1"));
+    EXPECT_EQ(renderer.pageState().value(QStringLiteral("rect")).toArray().size(), 4);
+    EXPECT_EQ(rects.count(), 1);
+
+    renderer.action(emitting({QJsonObject{{QStringLiteral("event"), QStringLiteral("valid")}}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.error().isEmpty(); }, 10000)) << "a valid page clears it";
+}
+
+TEST(CodeAnimationRenderer, NeverCopiesABlockOfAForeignSize)
+{
+    FakeRuntime runtime(QJsonObject{{QStringLiteral("blockWidth"), kCanvas.width() + 2}});
+    CodeAnimationRenderer renderer;
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    EXPECT_FALSE(renderer.waitForPixels(1500, nullptr, false));
+    EXPECT_EQ(renderer.frames(), 0u);
+    EXPECT_TRUE(renderer.frame().isNull());
+    EXPECT_EQ(renderer.error(), QStringLiteral("代码动画等待画面超时"));
+}
+
+TEST(CodeAnimationRenderer, AfterATimeOutTheNextWaitEndsAtItsFirstLook)
+{
+    FakeRuntime runtime(QJsonObject{{QStringLiteral("silent"), true}});
+    CodeAnimationRenderer renderer;
+    QSignalSpy state(&renderer, &CodeAnimationRenderer::stateChanged);
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    EXPECT_FALSE(renderer.waitForFrame(300));
+    EXPECT_EQ(renderer.error(), QStringLiteral("代码动画等待画面超时"));
+    EXPECT_EQ(state.count(), 0) << "a time-out is not announced";
+    EXPECT_FALSE(renderer.waitForPixels(60000, nullptr, true)) << "the error stands until a valid page clears it";
+
+    // A new document clears it; the silent host still draws nothing.
+    QJsonObject document = defaultCodeAnimation();
+    document.insert(QStringLiteral("props"), QJsonObject{{QStringLiteral("n"), 2}});
+    renderer.request(document, kCanvas, 0, 1000);
+    EXPECT_TRUE(renderer.error().isEmpty());
+    const std::atomic_bool cancel{true};
+    EXPECT_FALSE(renderer.waitForFrame(60000, &cancel));
+    EXPECT_TRUE(renderer.error().isEmpty()) << "a cancelled wait is no failure";
+}
+
+struct ExitCase {
+    const char* name;
+    int code;
+    const char* error;
+};
+
+class CodeAnimationRendererExit : public ::testing::TestWithParam<ExitCase> { };
+
+TEST_P(CodeAnimationRendererExit, ReportsOnlyAFailingCode)
+{
+    FakeRuntime runtime(QJsonObject{{QStringLiteral("exitCode"), GetParam().code}});
+    CodeAnimationRenderer renderer;
+    renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.hostRunning(); }, 10000));
+    EXPECT_EQ(renderer.error(), QString::fromUtf8(GetParam().error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, CodeAnimationRendererExit,
+    ::testing::Values(ExitCase{"Zero", 0, ""}, ExitCase{"Three", 3, "代码动画渲染器退出：3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodeAnimationRenderer, ARetiredRendererWithoutAHostGoesAtOnce)
+{
+    FakeRuntime runtime;
+    QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer;
+    renderer->retire();
+    EXPECT_FALSE(renderer.isNull()) << "deleted on the next turn of the event loop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 5000));
+    EXPECT_FALSE(runtime.started());
+}
+
+TEST(CodeAnimationRenderer, ARetiredRendererTellsItsHostToQuitAndGoesWithIt)
+{
+    FakeRuntime runtime;
+    QObject owner;
+    QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(&owner);
+    renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    runtime.waitForLines(1);
+    int heard = 0;
+    QObject::connect(renderer.data(), &CodeAnimationRenderer::frameChanged, &owner, [&] { ++heard; });
+    renderer->retire();
+    emit renderer->frameChanged();
+    EXPECT_EQ(heard, 0) << "the owner hears nothing more";
+    renderer->request(defaultCodeAnimation(), kCanvas, 700, 1000);
+    renderer->action(QJsonObject{{QStringLiteral("type"), QStringLiteral("patch")}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 10000));
+    const QList<QJsonObject> lines = runtime.lines();
+    ASSERT_EQ(lines.size(), 2) << "nothing is taken after retiring";
+    EXPECT_EQ(lines.at(1), (QJsonObject{{QStringLiteral("quit"), true}}));
+}
+
+TEST(CodeAnimationRenderer, DestroyingTheRendererEndsItsHost)
+{
+    FakeRuntime runtime;
+    {
+        CodeAnimationRenderer renderer;
+        renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+        runtime.waitForLines(1);
+    }
+    const QList<QJsonObject> lines = runtime.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.at(1), (QJsonObject{{QStringLiteral("quit"), true}}));
+}
+
+TEST(CodeAnimationRenderer, AThumbnailLaysTheWholeCanvasIntoTheSmallOne)
+{
+    FakeRuntime runtime;
+    CodeAnimationRenderer renderer(nullptr, true);
+    const QImage picture = renderer.thumbnail(defaultCodeAnimation(), QSize(1920, 1080), QSize(160, 120), 100, 1000);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(160, 90));
+    const QJsonObject viewport = runtime.lines().value(0).value(QStringLiteral("thumbnailViewport")).toObject();
+    EXPECT_EQ(viewport.value(QStringLiteral("width")).toInt(), 1920);
+    EXPECT_EQ(viewport.value(QStringLiteral("height")).toInt(), 1080);
+    EXPECT_DOUBLE_EQ(viewport.value(QStringLiteral("scaleX")).toDouble(), 160.0 / 1920.0);
+    EXPECT_DOUBLE_EQ(viewport.value(QStringLiteral("scaleY")).toDouble(), 90.0 / 1080.0);
+}
+
+TEST(CodeAnimationRenderer, KnowsAThumbnailViewportPageByItsMarkerUpFront)
+{
+    FakeRuntime runtime;
+    runtime.writePage(QByteArray("<!-- tesk-thumbnail-viewport-v1 -->"));
+    EXPECT_TRUE(CodeAnimationRenderer::supportsThumbnailViewport());
+    runtime.writePage(QByteArray(512, ' ') + "tesk-thumbnail-viewport-v1");
+    EXPECT_FALSE(CodeAnimationRenderer::supportsThumbnailViewport());
+}
+
+TEST(RendererFrameSource, RendersOnAWorkerThreadWithoutAnEventLoop)
+{
+    FakeRuntime runtime;
+    const RendererFrameSource source;
+    QImage thumbnail;
+    QImage frame;
+    QString error;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const std::unique_ptr<CodeAnimationFrames> frames = source.open(true);
+        thumbnail = frames->thumbnail(defaultCodeAnimation(), QSize(1920, 1080), QSize(192, 116), 0, 1000, nullptr);
+        const std::unique_ptr<CodeAnimationFrames> bake = source.open(false);
+        frame = bake->frame(defaultCodeAnimation(), kCanvas, 40, 1000, 10000, nullptr);
+        error = bake->error();
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(30000));
+    EXPECT_EQ(thumbnail.size(), QSize(192, 108));
+    EXPECT_EQ(frame.size(), kCanvas);
+    EXPECT_TRUE(error.isEmpty());
+}
+
+// A bake asks for the next frame ahead: its two lines reach the host while the worker, which
+// has no event loop, does other work; the frame call then only waits for that capture.
+TEST(RendererFrameSource, APreparedFrameIsAskedForAtOnceAndTakenWithoutAskingAgain)
+{
+    FakeRuntime runtime;
+    const RendererFrameSource source;
+    QSemaphore prepared;
+    QSemaphore carryOn;
+    QImage ahead;
+    QImage unprepared;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const std::unique_ptr<CodeAnimationFrames> bake = source.open(false);
+        bake->prepare(defaultCodeAnimation(), kCanvas, 40, 1000);
+        prepared.release();
+        carryOn.acquire();
+        ahead = bake->frame(defaultCodeAnimation(), kCanvas, 40, 1000, 10000, nullptr);
+        unprepared = bake->frame(defaultCodeAnimation(), kCanvas, 80, 1000, 10000, nullptr);
+    }));
+    worker->start();
+    ASSERT_TRUE(prepared.tryAcquire(1, 30000));
+    const QList<QJsonObject> asked = runtime.waitForLines(2);
+    carryOn.release();
+    ASSERT_TRUE(worker->wait(30000));
+    ASSERT_GE(asked.size(), 2);
+    EXPECT_EQ(asked.at(0).value(QStringLiteral("request")).toInt(), 1);
+    EXPECT_TRUE(asked.at(0).contains(QStringLiteral("document")));
+    EXPECT_EQ(asked.at(1),
+        (QJsonObject{{QStringLiteral("time"), 40}, {QStringLiteral("duration"), 1000}, {QStringLiteral("request"), 1},
+            {QStringLiteral("capture"), true}}));
+    QList<QJsonObject> lines = runtime.lines();
+    lines.removeIf([](const QJsonObject& line) { return line.contains(QStringLiteral("quit")); });
+    ASSERT_EQ(lines.size(), 4) << "the prepared frame is not asked for again";
+    EXPECT_EQ(lines.at(3).value(QStringLiteral("request")).toInt(), 2);
+    EXPECT_TRUE(lines.at(3).value(QStringLiteral("capture")).toBool());
+    ASSERT_FALSE(ahead.isNull());
+    ASSERT_FALSE(unprepared.isNull());
+    EXPECT_EQ(qBlue(ahead.pixel(10, 10)), 1);
+    EXPECT_EQ(qBlue(unprepared.pixel(10, 10)), 2);
+}
+
+} // namespace
+} // namespace tesk

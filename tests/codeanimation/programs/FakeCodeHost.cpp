@@ -1,0 +1,67 @@
+// A stand-in code host for the renderer client's tests, started as the real one is (block name,
+// width, height, page path). Its "page" is a JSON script of how to behave:
+//   exitCode  N     end at once with N, before making the block
+//   silent    true  never write a frame
+//   blockWidth N    make the block (and write frames) N pixels wide instead of the width given
+// It appends every line it reads to "lines.log" beside the page, answers each frame or capture
+// request with a frame of that request whose pixels are all the request's number (mod 256), and
+// writes the "lines" of an action of type "emit" to its standard output, one event per line.
+#include "codehost/SharedFrameWriter.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc < 5)
+        return 2;
+    const QString page = QString::fromUtf8(argv[4]);
+    QFile script(page);
+    if (!script.open(QIODevice::ReadOnly))
+        return 7;
+    const QJsonObject behaviour = QJsonDocument::fromJson(script.readAll()).object();
+    if (behaviour.contains(QStringLiteral("exitCode")))
+        return behaviour.value(QStringLiteral("exitCode")).toInt();
+    const bool silent = behaviour.value(QStringLiteral("silent")).toBool();
+    const int width = behaviour.value(QStringLiteral("blockWidth")).toInt(std::atoi(argv[2]));
+    const int height = std::atoi(argv[3]);
+
+    tesk::codehost::SharedFrameWriter writer;
+    if (!writer.open(QString::fromUtf8(argv[1]), width, height))
+        return 3;
+    std::ofstream record((QFileInfo(page).absolutePath() + QStringLiteral("/lines.log")).toStdString(),
+        std::ios::app | std::ios::binary);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        record << line << '\n' << std::flush;
+        const QJsonObject command = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        if (command.value(QStringLiteral("quit")).toBool())
+            break;
+        if (command.contains(QStringLiteral("action"))) {
+            const QJsonObject action = command.value(QStringLiteral("action")).toObject();
+            if (action.value(QStringLiteral("type")).toString() == QLatin1String("emit")) {
+                for (const QJsonValue& event : action.value(QStringLiteral("lines")).toArray())
+                    std::cout << QJsonDocument(event.toObject()).toJson(QJsonDocument::Compact).toStdString()
+                              << std::endl;
+            }
+            continue;
+        }
+        const qint64 request = command.value(QStringLiteral("request")).toInteger();
+        if (silent || request == 0)
+            continue;
+        const std::vector<uchar> pixels(size_t(width) * size_t(height) * 4, uchar(request % 256));
+        writer.writeFrame(pixels.data(), width, height, command.value(QStringLiteral("capture")).toBool(), request,
+            command.value(QStringLiteral("time")).toInteger());
+    }
+    writer.close();
+    return 0;
+}
