@@ -2,6 +2,7 @@
 // (the renderer on the real host and page, the bake's painting and its lossless layer file),
 // against the bare headless shell taking the same 150 begin-frame screenshots of the same page
 // over its own pipe, in one run. Reports 20 thumbnails of 160 x 90 beside it.
+#include "../codehost/BareShell.h"
 #include "codeanimation/CodeAnimationRenderer.h"
 #include "codeanimation/RendererFrameSource.h"
 #include "codehost/BrowserProcess.h"
@@ -42,78 +43,6 @@ QByteArray updateLine(int request)
         line.insert(QStringLiteral("revision"), 1);
     }
     return QJsonDocument(line).toJson(QJsonDocument::Compact);
-}
-
-std::optional<QJsonObject> answer(DevToolsPipe& pipe, int id)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    QJsonObject message;
-    while (Clock::now() < deadline) {
-        if (pipe.next(&message, 1000) == DevToolsPipe::Read::Closed)
-            return std::nullopt;
-        if (message.value(QLatin1String("id")).toInt() == id)
-            return message;
-    }
-    return std::nullopt;
-}
-
-std::optional<double> bareShell(const QString& program, const QString& temporary, const QByteArray& page)
-{
-    const QString cache = temporary + QStringLiteral("/TeskBareShell");
-    BrowserProcess process;
-    if (!process.start(program, browserArguments(view, cache, ::geteuid() == 0), temporary, cache))
-        return std::nullopt;
-    DevToolsPipe pipe(process.takeToBrowser(), process.takeFromBrowser());
-    const auto created = answer(pipe,
-        pipe.send("Target.createTarget",
-            QJsonObject{{QStringLiteral("url"), QStringLiteral("about:blank")}, {QStringLiteral("width"), view.width()},
-                {QStringLiteral("height"), view.height()}, {QStringLiteral("enableBeginFrameControl"), true}}));
-    if (!created)
-        return std::nullopt;
-    const QString target
-        = created->value(QLatin1String("result")).toObject().value(QLatin1String("targetId")).toString();
-    const auto attached = answer(pipe,
-        pipe.send("Target.attachToTarget",
-            QJsonObject{{QStringLiteral("targetId"), target}, {QStringLiteral("flatten"), true}}));
-    if (!attached)
-        return std::nullopt;
-    const QString session
-        = attached->value(QLatin1String("result")).toObject().value(QLatin1String("sessionId")).toString();
-    answer(pipe, pipe.send("Page.enable", QJsonObject{}, session));
-    const QString content = QString::fromUtf8(page);
-    const int frameTree = pipe.send("Page.getFrameTree", QJsonObject{}, session);
-    const auto tree = answer(pipe, frameTree);
-    const QString frameId = tree->value(QLatin1String("result"))
-                                .toObject()
-                                .value(QLatin1String("frameTree"))
-                                .toObject()
-                                .value(QLatin1String("frame"))
-                                .toObject()
-                                .value(QLatin1String("id"))
-                                .toString();
-    answer(pipe,
-        pipe.send("Page.setDocumentContent",
-            QJsonObject{{QStringLiteral("frameId"), frameId}, {QStringLiteral("html"), content}}, session));
-    const QJsonObject screenshot{{QStringLiteral("interval"), 8.0},
-        {QStringLiteral("screenshot"),
-            QJsonObject{
-                {QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("optimizeForSpeed"), true}}}};
-    // Warm up as the host does while it loads.
-    answer(pipe, pipe.send("HeadlessExperimental.beginFrame", screenshot, session));
-
-    const auto start = Clock::now();
-    for (int request = 1; request <= frames; ++request) {
-        const QString script
-            = QStringLiteral("window.teskHost.update(") + QString::fromUtf8(updateLine(request)) + QStringLiteral(")");
-        answer(pipe, pipe.send("Runtime.evaluate", QJsonObject{{QStringLiteral("expression"), script}}, session));
-        const auto frame = answer(pipe, pipe.send("HeadlessExperimental.beginFrame", screenshot, session));
-        if (!frame
-            || frame->value(QLatin1String("result")).toObject().value(QLatin1String("screenshotData")).isUndefined())
-            return std::nullopt;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    pipe.send("Browser.close");
-    return seconds;
 }
 
 // The whole bake, and in `startup` how long it took to the first frame written (the host and
@@ -177,7 +106,8 @@ void BakeAgainstBareShell(benchmark::State& state)
     double startup = 0;
     for (auto _ : state) {
         QTemporaryDir folder;
-        const std::optional<double> bareSeconds = bareShell(program, QDir::tempPath(), page);
+        const std::optional<double> bareSeconds = tesk::bench::bareShellSeconds(
+            program, QDir::tempPath(), view, QString::fromUtf8(page), frames, updateLine);
         double startupSeconds = 0;
         const std::optional<double> bakeSeconds = bake(folder.path(), &startupSeconds);
         const std::optional<double> thumbSeconds = thumbnails();

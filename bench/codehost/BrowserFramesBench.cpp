@@ -1,6 +1,7 @@
 // Frames of a full-HD page asked for through the code host and read back from its frame block,
 // against the bare headless shell taking the same begin-frame screenshots over its own pipe,
 // in one run. Reports frames per second of both and their ratio.
+#include "BareShell.h"
 #include "codehost/BrowserProcess.h"
 #include "codehost/ChromiumBrowser.h"
 #include "codehost/DevToolsPipe.h"
@@ -45,80 +46,6 @@ window.teskHost = { update(o) {
 QByteArray updateLine(int request)
 {
     return "{\"request\":" + QByteArray::number(request) + ",\"time\":" + QByteArray::number(request * 16) + "}";
-}
-
-std::optional<QJsonObject> answer(DevToolsPipe& pipe, int id)
-{
-    const auto deadline = Clock::now() + std::chrono::seconds(60);
-    QJsonObject message;
-    while (Clock::now() < deadline) {
-        if (pipe.next(&message, 1000) == DevToolsPipe::Read::Closed)
-            return std::nullopt;
-        if (message.value(QLatin1String("id")).toInt() == id)
-            return message;
-    }
-    return std::nullopt;
-}
-
-// The bare shell: the same program with the same switches, the page put in place directly,
-// each frame one script call and one begin-frame with a screenshot. Answers seconds for all frames.
-std::optional<double> bareShell(const QString& program, const QString& temporary)
-{
-    const QString cache = temporary + QStringLiteral("/TeskBareShell");
-    BrowserProcess process;
-    if (!process.start(program, browserArguments(view, cache, ::geteuid() == 0), temporary, cache))
-        return std::nullopt;
-    DevToolsPipe pipe(process.takeToBrowser(), process.takeFromBrowser());
-    const auto created = answer(pipe,
-        pipe.send("Target.createTarget",
-            QJsonObject{{QStringLiteral("url"), QStringLiteral("about:blank")}, {QStringLiteral("width"), view.width()},
-                {QStringLiteral("height"), view.height()}, {QStringLiteral("enableBeginFrameControl"), true}}));
-    if (!created)
-        return std::nullopt;
-    const QString target
-        = created->value(QLatin1String("result")).toObject().value(QLatin1String("targetId")).toString();
-    const auto attached = answer(pipe,
-        pipe.send("Target.attachToTarget",
-            QJsonObject{{QStringLiteral("targetId"), target}, {QStringLiteral("flatten"), true}}));
-    if (!attached)
-        return std::nullopt;
-    const QString session
-        = attached->value(QLatin1String("result")).toObject().value(QLatin1String("sessionId")).toString();
-    answer(pipe, pipe.send("Page.enable", QJsonObject{}, session));
-    const QString content = QString::fromUtf8(page).replace(QLatin1String("console.log"), QLatin1String("void"));
-    const int frameTree = pipe.send("Page.getFrameTree", QJsonObject{}, session);
-    const auto tree = answer(pipe, frameTree);
-    const QString frameId = tree->value(QLatin1String("result"))
-                                .toObject()
-                                .value(QLatin1String("frameTree"))
-                                .toObject()
-                                .value(QLatin1String("frame"))
-                                .toObject()
-                                .value(QLatin1String("id"))
-                                .toString();
-    answer(pipe,
-        pipe.send("Page.setDocumentContent",
-            QJsonObject{{QStringLiteral("frameId"), frameId}, {QStringLiteral("html"), content}}, session));
-    const QJsonObject screenshot{{QStringLiteral("interval"), 8.0},
-        {QStringLiteral("screenshot"),
-            QJsonObject{
-                {QStringLiteral("format"), QStringLiteral("png")}, {QStringLiteral("optimizeForSpeed"), true}}}};
-    // Warm up as the host does while it loads.
-    answer(pipe, pipe.send("HeadlessExperimental.beginFrame", screenshot, session));
-
-    const auto start = Clock::now();
-    for (int request = 1; request <= frames; ++request) {
-        const QString script = QStringLiteral("window.teskHost.update(") + QString::fromLatin1(updateLine(request))
-            + QStringLiteral(")");
-        answer(pipe, pipe.send("Runtime.evaluate", QJsonObject{{QStringLiteral("expression"), script}}, session));
-        const auto frame = answer(pipe, pipe.send("HeadlessExperimental.beginFrame", screenshot, session));
-        if (!frame
-            || frame->value(QLatin1String("result")).toObject().value(QLatin1String("screenshotData")).isUndefined())
-            return std::nullopt;
-    }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    pipe.send("Browser.close");
-    return seconds;
 }
 
 // The host: each frame one command line, then the frame read back from the block.
@@ -192,7 +119,8 @@ void HostFramesAgainstBareShell(benchmark::State& state)
     double bare = 0;
     double hosted = 0;
     for (auto _ : state) {
-        const std::optional<double> bareSeconds = bareShell(program, QDir::tempPath());
+        const std::optional<double> bareSeconds = tesk::bench::bareShellSeconds(program, QDir::tempPath(), view,
+            QString::fromUtf8(page).replace(QLatin1String("console.log"), QLatin1String("void")), frames, updateLine);
         const std::optional<double> hostSeconds = throughHost(folder.path());
         if (!bareSeconds || !hostSeconds) {
             state.SkipWithError("a browser did not answer");
