@@ -61,8 +61,9 @@ TEST(EditorWindowTexts, OneItemPerLoadedRow)
     QQuickWindow* window = run.openedProjectWindow(path);
     ASSERT_NE(window, nullptr);
     QAbstractItemModel* model = run.editor.timelineTextModelObject();
-    ASSERT_TRUE(waitFor([&] { return model->rowCount() > 0 && textItems(window).size() == model->rowCount(); }, 60000));
-    EXPECT_EQ(model->rowCount(), 3);
+    // The model fills its rows as the project loads: wait for all three and their items.
+    ASSERT_TRUE(waitFor([&] { return model->rowCount() == 3 && textItems(window).size() == 3; }, 60000))
+        << model->rowCount() << " rows, " << textItems(window).size() << " items";
 
     QQuickItem* first = run.item(QStringLiteral("textClip-t1"));
     QQuickItem* third = run.item(QStringLiteral("textClip-t3"));
