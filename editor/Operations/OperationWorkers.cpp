@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 namespace tesk {
 
@@ -20,6 +21,11 @@ constexpr qsizetype kErrorTailChars = 300;
 constexpr qsizetype kErrorTailKeptBytes = 4096;
 
 } // namespace
+
+bool operationThreadInterrupted()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
 
 void releaseOperationThread(ClipOperation& op)
 {

@@ -15,6 +15,8 @@ namespace tesk {
 // Lets go of the job's worker thread: a running one is asked to stop and deletes itself
 // at its own end; one that no longer runs is deleted here.
 void releaseOperationThread(ClipOperation& op);
+// True when the worker thread this runs on has been asked to stop.
+bool operationThreadInterrupted();
 // Stops the workers the operation still holds, each cut off from `receiver` first, so a
 // late signal reaches nobody; a killed process takes its partial files with it.
 void stopOperationWorkers(ClipOperation& op, QObject* receiver);

@@ -1,9 +1,9 @@
 #include "editor/Operations/RawFrameReader.h"
+#include "editor/Operations/OperationWorkers.h"
 
 #include "platform/ProcessPriority.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <algorithm>
 
@@ -22,8 +22,7 @@ constexpr int kEndTimeoutMs = 1000;
 RawFrames readRawFrames(const RawFrameRead& read)
 {
     RawFrames out;
-    const auto cancelled
-        = [&read] { return read.cancelled ? read.cancelled() : QThread::currentThread()->isInterruptionRequested(); };
+    const auto cancelled = [&read] { return read.cancelled ? read.cancelled() : operationThreadInterrupted(); };
     const qint64 frameBytes = std::max<qint64>(1, read.frameBytes);
     const qint64 maxFrames = std::max<qint64>(0, read.maxFrames);
     const qint64 expectedFrames = std::max<qint64>(1, read.expectedFrames);

@@ -1,4 +1,5 @@
 #include "editor/EditorController.h"
+#include "editor/Operations/OperationWorkers.h"
 #include "editor/People/CutoutFollowing.h"
 #include "editor/People/MaskTracking.h"
 #include "render/CutoutTracker.h"
@@ -14,11 +15,6 @@ namespace {
 constexpr int kProgressIntervalMs = 100;
 
 const QString kTimelineGone = QStringLiteral("原时间线已不存在");
-
-bool interrupted()
-{
-    return QThread::currentThread()->isInterruptionRequested();
-}
 
 } // namespace
 
@@ -157,7 +153,7 @@ bool EditorController::followCutoutSelection()
     const cutoutfollow::FollowStart run = *start;
     QThread* thread = QThread::create([result, ffmpeg, run] {
         result->tracking = trackCutout(
-            ffmpeg, run.asset, run.clip, run.referenceTime, result->strokes, interrupted,
+            ffmpeg, run.asset, run.clip, run.referenceTime, result->strokes, operationThreadInterrupted,
             [result](double progress) { result->progress.store(progress); }, result->error);
     });
     startMatteJob(

@@ -1,4 +1,5 @@
 #include "editor/EditorController.h"
+#include "editor/Operations/OperationWorkers.h"
 #include "editor/People/SmartCutout.h"
 #include "platform/VisionInterpreter.h"
 
@@ -27,8 +28,7 @@ bool EditorController::identifyMatteStroke(const QString& target, const QJsonObj
         analysis.interpreter = platform::visionInterpreter(analysis.root);
     const smartcutout::SmartStart run = *start;
     QThread* thread = QThread::create([result, ffmpeg, run, analysis] {
-        smartcutout::run(
-            *result, ffmpeg, run, analysis, [] { return QThread::currentThread()->isInterruptionRequested(); });
+        smartcutout::run(*result, ffmpeg, run, analysis, operationThreadInterrupted);
     });
     const bool grade = m_canvas.gradingMask;
     startMatteJob(op, thread, QStringLiteral("识别对象边缘"), {}, [this, op, result, target, request, grade] {

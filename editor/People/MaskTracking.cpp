@@ -1,4 +1,5 @@
 #include "editor/People/MaskTracking.h"
+#include "editor/Operations/OperationWorkers.h"
 
 #include "editor/Canvas/MaskScope.h"
 #include "editor/Operations/RawFrameReader.h"
@@ -7,7 +8,6 @@
 
 #include <QJsonObject>
 #include <QMap>
-#include <QThread>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -34,11 +34,6 @@ constexpr int kWorstMatch = 1665;
 constexpr double kReferenceWidth = 1920.0;
 constexpr double kReferenceHeight = 1080.0;
 constexpr double kOffsetBound = 200.0;
-
-bool interrupted()
-{
-    return QThread::currentThread()->isInterruptionRequested();
-}
 
 qint64 roundAway(double value)
 {
@@ -300,8 +295,8 @@ void analyze(TrackResult& result, const QString& program, const Asset& asset, co
     const int h = size.height();
     const QPoint origin(int(std::clamp<qint64>(roundAway(startPoint.x() * w), kMargin, w - 1 - kMargin)),
         int(std::clamp<qint64>(roundAway(startPoint.y() * h), kMargin, h - 1 - kMargin)));
-    const std::optional<QList<QPoint>> positions = followPoint(
-        buffer, size, int(count), first, origin, interrupted, [&result](double p) { result.progress.store(p); });
+    const std::optional<QList<QPoint>> positions = followPoint(buffer, size, int(count), first, origin,
+        operationThreadInterrupted, [&result](double p) { result.progress.store(p); });
     if (!positions)
         return;
 

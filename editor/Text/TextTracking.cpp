@@ -16,7 +16,6 @@
 #include <QMap>
 #include <QPolygonF>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -39,11 +38,6 @@ constexpr double kMaxShift = 32768.0;
 QString seconds(qint64 ms)
 {
     return QString::number(static_cast<double>(ms) / 1000.0, 'f', 6);
-}
-
-bool interrupted()
-{
-    return QThread::currentThread()->isInterruptionRequested();
 }
 
 // The filter pieces joined by single commas: the retiming text of a clip ends in one already.
@@ -222,7 +216,7 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
             continue;
         RegionMotion tracker(pixels(anchor), d.frame, mask);
         for (qint64 i = anchor + step; i >= 0 && i < frames; i += step) {
-            if (interrupted())
+            if (operationThreadInterrupted())
                 return;
             tracks[i] = tracker.advance(pixels(i), seeds);
             ++processed;
