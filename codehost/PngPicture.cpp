@@ -57,6 +57,14 @@ bool unfilter(int filter, uchar* __restrict row, const uchar* __restrict previou
     }
 }
 
+bool allZero(const uchar* bytes, qsizetype length)
+{
+    uchar any = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        any |= bytes[i];
+    return any == 0;
+}
+
 // Writes one undone row as premultiplied BGRA, a word at a time: red and blue swap places and
 // each colour becomes c × a / 255, rounded (exact for a of 255), two colours per multiply.
 // Rows wholly transparent or wholly opaque, most rows of a screenshot, take a shorter way.
@@ -188,11 +196,21 @@ bool decodePngInto(const QByteArray& png, int maxSide, BgraPicture& picture)
     picture.height = int(height);
     picture.pixels.resize(qsizetype(width) * height * 4);
     auto* pixels = reinterpret_cast<uchar*>(picture.pixels.data());
+    const qsizetype pixelRow = qsizetype(width) * 4;
+    // The undone bytes of the row above: a row that repeats it (stored as no difference to it)
+    // is neither undone nor converted, its pixels are those of the row above.
+    const uchar* above = rows + 1;
     for (quint32 y = 0; y < height; ++y) {
         uchar* row = rows + (qsizetype(y) + 1) * (rowLength + 1);
-        if (!unfilter(row[0], row + 1, row - rowLength, rowLength, step))
+        uchar* out = pixels + qsizetype(y) * pixelRow;
+        if (y > 0 && row[0] == 2 && allZero(row + 1, rowLength)) {
+            std::memcpy(out, out - pixelRow, size_t(pixelRow));
+            continue;
+        }
+        if (!unfilter(row[0], row + 1, above, rowLength, step))
             return false;
-        convertRow(row + 1, pixels + qsizetype(y) * width * 4, width, step);
+        convertRow(row + 1, out, width, step);
+        above = row + 1;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -100,8 +101,18 @@ TEST(PngPicture, DecodesRgbAndRgbaPicturesIntoPremultipliedBgra)
     }
 }
 
+int paethOf(int left, int up, int upLeft)
+{
+    const int estimate = left + up - upLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toUp = std::abs(estimate - up);
+    const int toUpLeft = std::abs(estimate - upLeft);
+    return toLeft <= toUp && toLeft <= toUpLeft ? left : toUp <= toUpLeft ? up : upLeft;
+}
+
 // An RGBA PNG of `image` written by hand, row y stored with filter `filterOf(y)`: 0 as it is,
-// 1 as the difference to the pixel on its left, 2 to the row above.
+// 1 as the difference to the pixel on its left, 2 to the row above, 3 to their mean, 4 to the
+// Paeth guess.
 QByteArray handMadePng(const QImage& image, const std::function<int(int)>& filterOf)
 {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
@@ -113,7 +124,14 @@ QByteArray handMadePng(const QImage& image, const std::function<int(int)>& filte
         const uchar* above = y > 0 ? rgba.constScanLine(y - 1) : nullptr;
         raw += char(filter);
         for (qsizetype i = 0; i < rowLength; ++i) {
-            const int reference = filter == 1 ? (i >= 4 ? row[i - 4] : 0) : filter == 2 && above ? above[i] : 0;
+            const int left = i >= 4 ? row[i - 4] : 0;
+            const int up = above ? above[i] : 0;
+            const int upLeft = above && i >= 4 ? above[i - 4] : 0;
+            const int reference = filter == 1 ? left
+                : filter == 2                 ? up
+                : filter == 3                 ? (left + up) / 2
+                : filter == 4                 ? paethOf(left, up, upLeft)
+                                              : 0;
             raw += char(uchar(row[i] - reference));
         }
     }
@@ -130,11 +148,14 @@ QByteArray handMadePng(const QImage& image, const std::function<int(int)>& filte
 TEST(PngPicture, AScreenshotSizedPictureOfRowsFilteredAsTheBrowserDoesDecodesExactly)
 {
     // Rows stored as they are and as the difference to the row above, as the browser writes
-    // them, and one from its left; alpha of every value.
+    // them, and rows of the other filters; alpha of every value.
+    // Rows 200 to 499 repeat row 200, as the still parts of a screenshot do.
     QImage image(1100, 700, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y)
+    for (int y = 0; y < image.height(); ++y) {
+        const int source = y >= 200 && y < 500 ? 200 : y;
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x / 3 + y) % 256));
+            image.setPixel(x, y, qRgba(x % 256, source % 256, (x * source) % 256, (x / 3 + source) % 256));
+    }
     const QImage expected = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const struct {
         const char* why;
@@ -142,6 +163,10 @@ TEST(PngPicture, AScreenshotSizedPictureOfRowsFilteredAsTheBrowserDoesDecodesExa
     } rows[] = {
         {"rows as they are and rows from above", [](int y) { return y % 3 == 0 ? 0 : 2; }},
         {"one row from its left", [](int y) { return y == 350 ? 1 : 2; }},
+        {"rows after repeated ones from the mean and the Paeth guess",
+            [](int y) { return y == 500 ? 3
+                            : y == 501  ? 4
+                                        : 2; }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.why);
