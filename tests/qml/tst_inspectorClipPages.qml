@@ -453,6 +453,37 @@ Item {
             fuzzyCompare(moved.y, 8 + plotH / 2, 0.01)
         }
 
+        // The curve follows new settings node by node: the moved node's time, a time hidden when
+        // its node comes within 40 px of the previous one, the last time always shown, and the
+        // nodes of a longer list placed anew.
+        function test_timesFollowTheSettings() {
+            var nodes = function(times) {
+                return times.map(function(time) { return { time: time, left: 1, right: 1 } })
+            }
+            var page = speedPanel({ preset: "custom", nodeTimes: [0, 3000, 6000], nodes: nodes([0, 0.5, 1]) })
+            var graph = item(page, "speedCurveGraph")
+            waitForRendering(graph)
+            var plotW = graph.width - 32
+            var time = function(index) {
+                return item(item(graph, "speedCurveNode-" + index), "speedCurveTime")
+            }
+            compare(time(1).text, "3.00s")
+            verify(time(1).visible)
+
+            editor.speedSettings = Object.assign({}, editor.speedSettings,
+                                                 { nodeTimes: [0, 600, 6000], nodes: nodes([0, 30 / plotW, 1]) })
+            compare(time(1).text, "0.60s")
+            verify(!time(1).visible, "30 px right of the first node")
+            verify(time(2).visible, "the last node's time")
+            fuzzyCompare(item(graph, "speedCurveNode-1").x, 16 + 30, 0.01)
+
+            editor.speedSettings = Object.assign({}, editor.speedSettings,
+                                                 { nodeTimes: [0, 1500, 3000, 6000], nodes: nodes([0, 0.25, 0.5, 1]) })
+            compare(time(3).text, "6.00s")
+            verify(time(1).visible)
+            fuzzyCompare(item(graph, "speedCurveNode-2").x, 16 + plotW / 2, 0.01)
+        }
+
         function test_aNodeAtThePlayhead() {
             var page = speedPanel({ preset: "custom", inClip: true,
                                     nodes: [{ time: 0, left: 1, right: 1 }, { time: 1, left: 1, right: 1 }] })

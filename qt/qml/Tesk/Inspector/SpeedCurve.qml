@@ -9,22 +9,40 @@ Item {
     id: control
 
     readonly property var settings: editor.speedSettings
-    readonly property var nodes: Array.isArray(settings.nodes) ? settings.nodes : []
-    readonly property var nodeTimes: Array.isArray(settings.nodeTimes) ? settings.nodeTimes : []
     readonly property real plotW: SpeedMath.plotWidth(width)
     readonly property real plotH: SpeedMath.plotHeight(height)
     readonly property real fontScale: Tone.fontScale
-    // The nodes in control pixels, worked out once per change of the settings or the size, so a
-    // drag reads prepared numbers.
-    readonly property var placed: SpeedMath.placed(nodes, nodeTimes, plotW, plotH)
+    // The nodes in control pixels, worked out once per change of the settings or the size. The
+    // items follow them from here rather than through bindings: each node moves its own items,
+    // only those whose place changed, so a drag step moves the dragged node and the stroke into
+    // its right neighbour and re-evaluates nothing else.
+    property var placed: []
+    property int count: 0
 
     objectName: "speedCurveGraph"
     implicitHeight: 210
 
     onFontScaleChanged: backdrop.requestPaint()
+    onSettingsChanged: relayout()
+    onPlotWChanged: relayout()
+    onPlotHChanged: relayout()
+    Component.onCompleted: relayout()
 
     function ordinate(speed) {
         return SpeedMath.ordinate(speed, plotH)
+    }
+
+    function relayout() {
+        placed = SpeedMath.placed(SpeedMath.nodesOf(settings), SpeedMath.nodeTimesOf(settings), plotW, plotH, placed)
+        // A new count makes the nodes anew, and each new node places itself.
+        count = placed.length
+        for (var i = 0; i < placed.length; ++i) {
+            var node = nodeRepeater.itemAt(i)
+            if (node)
+                node.show(placed[i])
+        }
+        playhead.visible = settings.inClip === true
+        playhead.x = SpeedMath.nodeX(Number(settings.cursor) || 0, plotW)
     }
 
     // The axis and its marks, painted once per size and font scale; the curve is made of items
@@ -62,10 +80,11 @@ Item {
         }
     }
 
+    // Placed with the nodes.
     Rectangle {
+        id: playhead
         objectName: "speedCurvePlayhead"
-        visible: control.settings.inClip === true
-        x: SpeedMath.nodeX(Number(control.settings.cursor) || 0, control.plotW)
+        visible: false
         y: 7
         width: 1
         height: control.plotH + 2
@@ -74,45 +93,69 @@ Item {
     }
 
     Repeater {
-        model: control.placed.length
+        id: nodeRepeater
+        model: control.count
 
-        // Each part sits in a group that follows one of the node's prepared heights, so a move
-        // re-evaluates a few positions per node.
         delegate: Item {
             id: node
 
             required property int index
-            readonly property var place: control.placed[index] || SpeedMath.unplaced
+            // What this node shows now.
+            property var shown: null
 
             objectName: "speedCurveNode-" + index
-            x: place.x
             height: control.height
+
+            function show(place) {
+                if (!place || place === shown)
+                    return
+                var was = shown || SpeedMath.unplaced
+                shown = place
+                if (place.x !== was.x)
+                    x = place.x
+                var line = place.stroke
+                if (line !== was.stroke) {
+                    stroke.x = line.x - place.x
+                    stroke.y = line.y - 1
+                    stroke.width = line.length
+                    stroke.rotation = line.angle
+                }
+                if (place.left !== was.left || place.right !== was.right) {
+                    step.y = Math.min(place.left, place.right) - 1
+                    step.height = Math.abs(place.left - place.right) + 2
+                    leftSpeed.y = place.left
+                    rightSpeed.y = place.right
+                    middle.y = place.middle
+                }
+                if (place.labelled !== was.labelled)
+                    label.visible = place.labelled
+                if (place.time !== was.time)
+                    label.text = place.time
+            }
+
+            Component.onCompleted: show(control.placed[index])
 
             // From the previous node's right speed to this node's left speed, then the step to its
             // right speed.
             Rectangle {
+                id: stroke
                 visible: node.index > 0
-                x: node.place.stroke.x - node.place.x
-                y: node.place.stroke.y - 1
-                width: node.place.stroke.length
                 height: 2
                 color: "#8ae6c4"
                 transformOrigin: Item.Left
-                rotation: node.place.stroke.angle
                 antialiasing: true
             }
 
             Rectangle {
+                id: step
                 visible: node.index > 0
                 x: -1
-                y: Math.min(node.place.left, node.place.right) - 1
                 width: 2
-                height: Math.abs(node.place.left - node.place.right) + 2
                 color: "#8ae6c4"
             }
 
             Item {
-                y: node.place.left
+                id: leftSpeed
 
                 Rectangle {
                     x: -15
@@ -136,7 +179,7 @@ Item {
             }
 
             Item {
-                y: node.place.right
+                id: rightSpeed
 
                 Rectangle {
                     x: 7
@@ -161,16 +204,31 @@ Item {
 
             // Above the handles, so the node takes a press where their areas meet it.
             Item {
-                y: node.place.middle
+                id: middle
 
-                Rectangle {
-                    x: -4
-                    y: -4
-                    width: 8
-                    height: 8
-                    rotation: 45
-                    color: Tone.color("#caffeb")
-                    border.color: Tone.color("#4d9b88")
+                // Painted once, so that moving it is a plain copy of its picture.
+                Canvas {
+                    readonly property color fill: Tone.color("#caffeb")
+                    readonly property color edge: Tone.color("#4d9b88")
+
+                    x: -6
+                    y: -6
+                    width: 12
+                    height: 12
+                    renderStrategy: Canvas.Cooperative
+
+                    onFillChanged: requestPaint()
+                    onEdgeChanged: requestPaint()
+                    onPaint: {
+                        var ctx = getContext("2d")
+                        ctx.reset()
+                        ctx.translate(6, 6)
+                        ctx.rotate(Math.PI / 4)
+                        ctx.fillStyle = edge
+                        ctx.fillRect(-4, -4, 8, 8)
+                        ctx.fillStyle = fill
+                        ctx.fillRect(-3, -3, 6, 6)
+                    }
                 }
 
                 NodeDrag {
@@ -186,12 +244,13 @@ Item {
             }
 
             Text {
-                visible: node.place.labelled
+                id: label
+                objectName: "speedCurveTime"
+                visible: false
                 x: -25
                 y: control.height - 20
                 width: 50
                 horizontalAlignment: Text.AlignHCenter
-                text: node.place.time
                 textFormat: Text.PlainText
                 color: Tone.color("#8596a5")
                 font.pixelSize: Tone.px(9)
@@ -213,7 +272,7 @@ Item {
 
         onPressed: mouse => {
             control.forceActiveFocus()
-            var entry = control.nodes[owner.index] || { time: 0, left: 1, right: 1 }
+            var entry = SpeedMath.nodesOf(control.settings)[owner.index] || { time: 0, left: 1, right: 1 }
             start = { time: Number(entry.time), left: Number(entry.left), right: Number(entry.right) }
             pressPoint = mapToItem(control, mouse.x, mouse.y)
             editor.beginClipTransform()
