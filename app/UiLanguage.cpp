@@ -141,6 +141,10 @@ UiLanguage* UiLanguage::instance()
         if (!application)
             return nullptr;
         object = new UiLanguage(QStringLiteral(":/i18n/"), application);
+        // Gone while the application can still take it out of its translators: once the
+        // application is being torn down it can no longer, and a network thread may still ask
+        // it for a text.
+        qAddPostRoutine([] { delete sharedInstance().data(); });
     }
     return object.data();
 }
@@ -157,7 +161,13 @@ UiLanguage::UiLanguage(const QString& catalogFolder, QObject* parent)
         application->installTranslator(this);
 }
 
-UiLanguage::~UiLanguage() = default;
+UiLanguage::~UiLanguage()
+{
+    // Out of the application's translators before the tables go, waiting for any thread that
+    // is translating through them.
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->removeTranslator(this);
+}
 
 void UiLanguage::attach(QQmlEngine* engine)
 {
@@ -181,17 +191,18 @@ void UiLanguage::setLanguage(const QString& code)
     const QString chosen = languageCodes().contains(code) ? code : QStringLiteral("zh");
     if (chosen == m_language)
         return;
+    // Out of the application's translators while the tables change, as other threads translate
+    // through them; re-installing then makes Qt send every window a language-change event.
+    QCoreApplication* application = QCoreApplication::instance();
+    const bool installed = application && application->removeTranslator(this);
     const QString previous = m_language;
     m_language = chosen;
     m_catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
     QSettings().setValue(QLatin1String(languageKey), chosen);
     loadQtTables();
     applyFont(previous);
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        // Re-installing makes Qt send every window a language-change event.
-        if (application->removeTranslator(this))
-            application->installTranslator(this);
-    }
+    if (installed)
+        application->installTranslator(this);
     emit languageChanged();
 }
 
