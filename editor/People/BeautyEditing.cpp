@@ -4,8 +4,11 @@
 #include "model/settings/Speed.h"
 #include "render/BeautyEffects.h"
 
+#include <QMetaType>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
+#include <mutex>
 
 namespace tesk::beauty {
 
@@ -27,6 +30,13 @@ const QSet<QString>& bodyKeys()
         return found;
     }();
     return keys;
+}
+
+// Whether `entry` is the selection entry of the target (`selectionEntry`), without building one.
+bool isSelectionEntry(QStringView entry, QStringView kind, QStringView id)
+{
+    return entry.size() == kind.size() + 1 + id.size() && entry.startsWith(kind) && entry.at(kind.size()) == u':'
+        && entry.endsWith(id);
 }
 
 QString idOf(const QJsonValue& value)
@@ -176,30 +186,86 @@ std::optional<TargetQuery> targetQuery(const Project& project, int index, qint64
 QList<Target> readTargets(const TargetQuery& query)
 {
     const QJsonObject record = visionRecord(query.folder, query.time);
+    const QString faces = QStringLiteral("faces");
+    const QString bodies = QStringLiteral("bodies");
+    const QJsonArray faceRecords = query.faces ? record.value(faces).toArray() : QJsonArray();
+    const QJsonArray bodyRecords = query.bodies ? record.value(bodies).toArray() : QJsonArray();
     QList<Target> targets;
-    const auto add = [&](const QString& kind, bool body) {
-        for (const QJsonValue& value : record.value(kind).toArray()) {
-            const QJsonObject found = value.toObject();
-            Target target;
-            target.id = idOf(found.value(QStringLiteral("id")));
-            target.kind = kind;
-            target.entry = QVariantMap{
-                {QStringLiteral("id"), target.id},
-                {QStringLiteral("kind"), kind},
-                {QStringLiteral("bbox"), found.value(QStringLiteral("bbox")).toArray().toVariantList()},
-                {QStringLiteral("regions"), beautyRegions(found, body).toVariantMap()},
-            };
-            targets.append(std::move(target));
-        }
-    };
-    if (query.faces)
-        add(QStringLiteral("faces"), false);
-    if (query.bodies)
-        add(QStringLiteral("bodies"), true);
+    targets.reserve(faceRecords.size() + bodyRecords.size());
+    for (const QJsonValue& value : faceRecords)
+        targets.append(Target(value.toObject(), faces));
+    for (const QJsonValue& value : bodyRecords)
+        targets.append(Target(value.toObject(), bodies));
     return targets;
 }
 
 } // namespace
+
+struct Target::Shared {
+    QString id;
+    QString kind;
+    QJsonArray bbox;
+    // Until the regions are built.
+    QJsonObject record;
+    std::once_flag built;
+    QVariantMap regions;
+};
+
+Target::Target(const QJsonObject& record, const QString& kind)
+    : m_shared(std::make_shared<Shared>())
+{
+    // C++ code that reads an entry of the interface's list as a map converts it.
+    static const bool converts = QMetaType::registerConverter<Target, QVariantMap>(&Target::toMap);
+    Q_UNUSED(converts);
+    m_shared->id = idOf(record.value(QLatin1String("id")));
+    m_shared->kind = kind;
+    m_shared->bbox = record.value(QLatin1String("bbox")).toArray();
+    m_shared->record = record;
+}
+
+QString Target::id() const
+{
+    return m_shared ? m_shared->id : QString();
+}
+
+QString Target::kind() const
+{
+    return m_shared ? m_shared->kind : QString();
+}
+
+QJsonArray Target::bbox() const
+{
+    return m_shared ? m_shared->bbox : QJsonArray();
+}
+
+QVariantMap Target::regions() const
+{
+    if (!m_shared)
+        return {};
+    std::call_once(m_shared->built, [shared = m_shared.get()] {
+        shared->regions = beautyRegions(shared->record, shared->kind == QLatin1String("bodies")).toVariantMap();
+        shared->record = {};
+    });
+    return m_shared->regions;
+}
+
+Target Target::selectedAs(bool selected) const
+{
+    Target copy = *this;
+    copy.m_selected = selected;
+    return copy;
+}
+
+QVariantMap Target::toMap() const
+{
+    return {
+        {QStringLiteral("id"), id()},
+        {QStringLiteral("kind"), kind()},
+        {QStringLiteral("bbox"), bbox()},
+        {QStringLiteral("regions"), regions()},
+        {QStringLiteral("selected"), m_selected},
+    };
+}
 
 QList<Target> targetsAt(const Project& project, int index, qint64 playhead)
 {
@@ -207,19 +273,41 @@ QList<Target> targetsAt(const Project& project, int index, qint64 playhead)
     return query ? readTargets(*query) : QList<Target>();
 }
 
-QList<Target> TargetCache::at(const Project& project, int index, qint64 playhead, int trackingRevision)
+size_t qHash(const TargetCache::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.folder, key.time, key.faces, key.bodies, key.trackingRevision);
+}
+
+TargetCache::Found* TargetCache::found(const Project& project, int index, qint64 playhead, int trackingRevision)
 {
     const std::optional<TargetQuery> query = targetQuery(project, index, playhead);
     if (!query)
+        return nullptr;
+    Key key{query->folder, query->time, query->faces, query->bodies, trackingRevision};
+    if (Found* hit = m_found.object(key))
+        return hit;
+    auto* fresh = new Found{readTargets(*query), std::nullopt, {}};
+    m_found.insert(std::move(key), fresh, 1);
+    return fresh;
+}
+
+QList<Target> TargetCache::at(const Project& project, int index, qint64 playhead, int trackingRevision)
+{
+    const Found* hit = found(project, index, playhead, trackingRevision);
+    return hit ? hit->targets : QList<Target>();
+}
+
+QVariantList TargetCache::entries(
+    const Project& project, int index, qint64 playhead, int trackingRevision, const QStringList& selection)
+{
+    Found* hit = found(project, index, playhead, trackingRevision);
+    if (!hit)
         return {};
-    const QString key = query->folder + QLatin1Char('\n') + QString::number(query->time) + QLatin1Char(':')
-        + QLatin1Char(query->faces ? 'f' : '-') + QLatin1Char(query->bodies ? 'b' : '-') + QLatin1Char(':')
-        + QString::number(trackingRevision);
-    if (const QList<Target>* hit = m_targets.object(key))
-        return *hit;
-    QList<Target> targets = readTargets(*query);
-    m_targets.insert(key, new QList<Target>(targets), 1);
-    return targets;
+    if (!hit->entries || hit->selection != selection) {
+        hit->entries = targetEntries(hit->targets, selection);
+        hit->selection = selection;
+    }
+    return *hit->entries;
 }
 
 QVariantList targetEntries(const QList<Target>& targets, const QStringList& selection)
@@ -227,9 +315,10 @@ QVariantList targetEntries(const QList<Target>& targets, const QStringList& sele
     QVariantList entries;
     entries.reserve(targets.size());
     for (const Target& target : targets) {
-        QVariantMap entry = target.entry;
-        entry.insert(QStringLiteral("selected"), selection.contains(selectionEntry(target.kind, target.id)));
-        entries.append(entry);
+        const QString id = target.id();
+        const QString kind = target.kind();
+        entries.append(QVariant::fromValue(target.selectedAs(std::any_of(selection.cbegin(), selection.cend(),
+            [&](const QString& selected) { return isSelectionEntry(selected, kind, id); }))));
     }
     return entries;
 }
