@@ -7,8 +7,7 @@
 #include <QMetaType>
 #include <QSet>
 #include <QUrl>
-#include <algorithm>
-#include <mutex>
+#include <optional>
 
 namespace tesk::beauty {
 
@@ -30,13 +29,6 @@ const QSet<QString>& bodyKeys()
         return found;
     }();
     return keys;
-}
-
-// Whether `entry` is the selection entry of the target (`selectionEntry`), without building one.
-bool isSelectionEntry(QStringView entry, QStringView kind, QStringView id)
-{
-    return entry.size() == kind.size() + 1 + id.size() && entry.startsWith(kind) && entry.at(kind.size()) == u':'
-        && entry.endsWith(id);
 }
 
 QString idOf(const QJsonValue& value)
@@ -186,67 +178,62 @@ std::optional<TargetQuery> targetQuery(const Project& project, int index, qint64
 QList<Target> readTargets(const TargetQuery& query)
 {
     const QJsonObject record = visionRecord(query.folder, query.time);
-    const QString faces = QStringLiteral("faces");
-    const QString bodies = QStringLiteral("bodies");
-    const QJsonArray faceRecords = query.faces ? record.value(faces).toArray() : QJsonArray();
-    const QJsonArray bodyRecords = query.bodies ? record.value(bodies).toArray() : QJsonArray();
+    const QJsonArray faceRecords = query.faces ? record.value(QStringLiteral("faces")).toArray() : QJsonArray();
+    const QJsonArray bodyRecords = query.bodies ? record.value(QStringLiteral("bodies")).toArray() : QJsonArray();
     QList<Target> targets;
     targets.reserve(faceRecords.size() + bodyRecords.size());
     for (const QJsonValue& value : faceRecords)
-        targets.append(Target(value.toObject(), faces));
+        targets.append(Target(value.toObject(), false));
     for (const QJsonValue& value : bodyRecords)
-        targets.append(Target(value.toObject(), bodies));
+        targets.append(Target(value.toObject(), true));
     return targets;
+}
+
+// Whether `selection` holds the target; its id is read only for an entry of its kind.
+bool selectionHolds(const QStringList& selection, const Target& target)
+{
+    const QString kind = target.kind();
+    std::optional<QString> id;
+    for (const QString& entry : selection) {
+        if (entry.size() <= kind.size() || !entry.startsWith(kind) || entry.at(kind.size()) != u':')
+            continue;
+        if (!id)
+            id = target.id();
+        if (QStringView(entry).sliced(kind.size() + 1) == *id)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
-struct Target::Shared {
-    QString id;
-    QString kind;
-    QJsonArray bbox;
-    // Until the regions are built.
-    QJsonObject record;
-    std::once_flag built;
-    QVariantMap regions;
-};
-
-Target::Target(const QJsonObject& record, const QString& kind)
-    : m_shared(std::make_shared<Shared>())
+Target::Target(const QJsonObject& record, bool body)
+    : m_record(record)
+    , m_body(body)
 {
     // C++ code that reads an entry of the interface's list as a map converts it.
     static const bool converts = QMetaType::registerConverter<Target, QVariantMap>(&Target::toMap);
     Q_UNUSED(converts);
-    m_shared->id = idOf(record.value(QLatin1String("id")));
-    m_shared->kind = kind;
-    m_shared->bbox = record.value(QLatin1String("bbox")).toArray();
-    m_shared->record = record;
 }
 
 QString Target::id() const
 {
-    return m_shared ? m_shared->id : QString();
+    return idOf(m_record.value(QStringLiteral("id")));
 }
 
 QString Target::kind() const
 {
-    return m_shared ? m_shared->kind : QString();
+    return m_body ? QStringLiteral("bodies") : QStringLiteral("faces");
 }
 
 QJsonArray Target::bbox() const
 {
-    return m_shared ? m_shared->bbox : QJsonArray();
+    return m_record.value(QStringLiteral("bbox")).toArray();
 }
 
 QVariantMap Target::regions() const
 {
-    if (!m_shared)
-        return {};
-    std::call_once(m_shared->built, [shared = m_shared.get()] {
-        shared->regions = beautyRegions(shared->record, shared->kind == QLatin1String("bodies")).toVariantMap();
-        shared->record = {};
-    });
-    return m_shared->regions;
+    return beautyRegions(m_record, m_body).toVariantMap();
 }
 
 Target Target::selectedAs(bool selected) const
@@ -314,12 +301,8 @@ QVariantList targetEntries(const QList<Target>& targets, const QStringList& sele
 {
     QVariantList entries;
     entries.reserve(targets.size());
-    for (const Target& target : targets) {
-        const QString id = target.id();
-        const QString kind = target.kind();
-        entries.append(QVariant::fromValue(target.selectedAs(std::any_of(selection.cbegin(), selection.cend(),
-            [&](const QString& selected) { return isSelectionEntry(selected, kind, id); }))));
-    }
+    for (const Target& target : targets)
+        entries.append(QVariant::fromValue(target.selectedAs(selectionHolds(selection, target))));
     return entries;
 }
 

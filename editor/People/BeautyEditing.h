@@ -11,7 +11,6 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
-#include <memory>
 #include <optional>
 
 namespace tesk::beauty {
@@ -26,12 +25,11 @@ QJsonObject presetSubset(const QJsonObject& member, bool body);
 
 // One face or body the people analysis found at a time, which is also the interface's entry of
 // `beautyTargets`: QML reads its `id`, `kind`, `bbox`, `regions` and `selected` as the entry's
-// members, and C++ converts it to that map with `toMap()`. `regions` (`beautyRegions` of the
-// record: rings of [x, y] frame fractions under `outline`, and for faces `eyes`, `brows`, `nose`
-// and `mouth`) is built the first time it is read and then shared by every copy: the overlay
-// draws it, while the inspector reads the targets on every playhead move for their selection
-// alone. Copies share everything but `selected`, so a list of targets costs no allocation per
-// member.
+// members, and C++ converts it to that map with `toMap()`. It holds only the record, shared with
+// the vision reader, and reads each member from it when asked: the inspector reads the targets on
+// every playhead move for their selection alone, while the overlay that draws the regions
+// (`beautyRegions` of the record: rings of [x, y] frame fractions under `outline`, and for faces
+// `eyes`, `brows`, `nose` and `mouth`) reads them once per picture it paints.
 class Target {
     Q_GADGET
     Q_PROPERTY(QString id READ id CONSTANT)
@@ -42,11 +40,13 @@ class Target {
 
 public:
     Target() = default;
-    // The target of a face record (`kind` "faces") or a body record ("bodies").
-    Target(const QJsonObject& record, const QString& kind);
+    // The target of an element of the record's `faces` or, with `body`, of its `bodies`.
+    Target(const QJsonObject& record, bool body);
 
     QString id() const;
+    // "faces" or "bodies".
     QString kind() const;
+    bool body() const { return m_body; }
     // The record's `bbox` as the vision record gives it.
     QJsonArray bbox() const;
     QVariantMap regions() const;
@@ -57,8 +57,8 @@ public:
     QVariantMap toMap() const;
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> m_shared;
+    QJsonObject m_record;
+    bool m_body = false;
     bool m_selected = false;
 };
 
