@@ -339,10 +339,11 @@ bool ChromiumBrowser::beginFrame(bool picture)
         return false;
     if (!m_frameInFlight)
         return sendBeginFrame(picture);
-    // The browser is still at the last frame: the next one follows as soon as it is done,
-    // rather than a whole pacing period later.
-    if (!m_nextFrame || (picture && !*m_nextFrame)) {
-        m_nextFrame = picture;
+    // The browser is still at the last frame: a picture follows as soon as it is done, rather
+    // than a whole pacing period later. A frame without one is not needed: the frame in flight
+    // keeps the page going.
+    if (picture && !m_pictureNext) {
+        m_pictureNext = true;
         return true;
     }
     return false;
@@ -362,8 +363,7 @@ bool ChromiumBrowser::sendBeginFrame(bool picture)
         m_frameInFlight = false;
         if (picture)
             deliverScreenshot(reply);
-        if (const std::optional<bool> next = std::exchange(m_nextFrame, std::nullopt);
-            next && !sendBeginFrame(*next) && *next)
+        if (std::exchange(m_pictureNext, false) && !sendBeginFrame(true))
             m_events->picture(nullptr, 0, 0);
     };
     return true;

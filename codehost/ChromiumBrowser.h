@@ -86,8 +86,8 @@ private:
     // The last screenshot, its buffer kept for the next.
     BgraPicture m_picture;
     bool m_frameInFlight = false;
-    // The frame asked for while one was in flight, with or without its picture.
-    std::optional<bool> m_nextFrame;
+    // A frame with a picture was asked for while another was in flight.
+    bool m_pictureNext = false;
     bool m_pageCommitted = false;
     bool m_ended = false;
 };

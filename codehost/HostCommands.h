@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 namespace tesk::codehost {
@@ -36,7 +38,7 @@ CommandBatch coalesceCommands(const QList<QByteArray>& lines);
 QByteArray updateScript(const QJsonObject& merged);
 
 // The raw command lines read so far and not yet taken; guarded by its own mutex, held only to
-// append one line or to swap the whole queue out.
+// append one line, to swap the whole queue out or to wait for lines.
 class CommandQueue {
 public:
     void append(QByteArray line)
@@ -51,10 +53,33 @@ public:
         taken.swap(m_lines);
         return taken;
     }
+    // Lines were appended: a wait for lines ends. The reader calls it once per read, after all
+    // the lines of that read, so lines written together stay in one batch.
+    void announce()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_announced = true;
+        }
+        m_arrived.notify_all();
+    }
+    // Waits until `deadline`; with `forLines`, only until lines are announced (at once when
+    // they were since the last wait).
+    void waitUntil(std::chrono::steady_clock::time_point deadline, bool forLines)
+    {
+        std::unique_lock lock(m_mutex);
+        if (forLines)
+            m_arrived.wait_until(lock, deadline, [this] { return m_announced; });
+        else
+            m_arrived.wait_until(lock, deadline, [] { return false; });
+        m_announced = false;
+    }
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_arrived;
     QList<QByteArray> m_lines;
+    bool m_announced = false;
 };
 
 } // namespace tesk::codehost

@@ -94,6 +94,7 @@ void readCommands(int input, const std::shared_ptr<HostShared>& shared)
             break;
         const char* cursor = buffer;
         const char* end = buffer + count;
+        bool appended = false;
         while (cursor < end) {
             const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
             const char* stop = newline ? newline : end;
@@ -107,12 +108,16 @@ void readCommands(int input, const std::shared_ptr<HostShared>& shared)
             }
             cursor = stop;
             if (newline) {
-                if (!discarding)
+                if (!discarding) {
                     shared->commands.append(std::exchange(line, QByteArray()));
+                    appended = true;
+                }
                 discarding = false;
                 ++cursor;
             }
         }
+        if (appended)
+            shared->commands.announce();
     }
     // A last line without its line feed still counts.
     if (!discarding && !line.isEmpty())
@@ -144,6 +149,7 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
     const QJsonValue capture = message.value(QLatin1String("capture"));
     shared.paints.accept(requestNumber(message.value(QLatin1String("request"))), capture.isBool() && capture.toBool(),
         pageTime(message.value(QLatin1String("time"))), shared.frames.highestRequest());
+    shared.pictureDue = shared.paints.wantsPicture();
 }
 
 void beginFrame(HostBrowser& browser, HostShared& shared)
@@ -154,6 +160,7 @@ void beginFrame(HostBrowser& browser, HostShared& shared)
         shared.paints.frameStarted();
     if (!browser.beginFrame(picture) && picture)
         shared.paints.frameRefused();
+    shared.pictureDue = shared.paints.wantsPicture();
 }
 
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height)
@@ -171,14 +178,33 @@ void deliverPicture(HostShared& shared, const uchar* pixels, int width, int heig
             shared.paints.liveDropped(*delivery);
     } else if (delivery->capture && delivery->request >= shared.frames.highestRequest())
         shared.events.emitCaptureFailed();
+    shared.pictureDue = shared.paints.wantsPicture();
+    if (pixels)
+        holdIdleFrames(shared, pacingClock());
+}
+
+qint64 pacingClock()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void holdIdleFrames(HostShared& shared, qint64 now)
+{
+    constexpr qint64 idleHold = 24'000'000;
+    qint64 until = shared.idleHeldUntil.load();
+    while (until < now + idleHold && !shared.idleHeldUntil.compare_exchange_weak(until, now + idleHold)) { }
+}
+
+bool loopMayAskForFrame(const HostShared& shared, qint64 now)
+{
+    return shared.pictureDue || now >= shared.idleHeldUntil.load();
 }
 
 bool claimFrameSlot(HostShared& shared)
 {
     constexpr qint64 framePeriod = 8'000'000;
-    const qint64 now
-        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-              .count();
+    const qint64 now = pacingClock();
     qint64 last = shared.lastBeginFrame.load();
     while (now - last >= framePeriod) {
         if (shared.lastBeginFrame.compare_exchange_weak(last, now))
@@ -189,15 +215,19 @@ bool claimFrameSlot(HostShared& shared)
 
 void frameLoop(HostBrowser& browser, HostShared& shared)
 {
-    shared.lastBeginFrame
-        = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-              .count();
+    using Clock = std::chrono::steady_clock;
+    constexpr auto passPeriod = std::chrono::milliseconds(2);
+    shared.lastBeginFrame = pacingClock();
+    Clock::time_point lastBatch;
     while (!shared.quitRequested) {
-        if (shared.browserCreated && claimFrameSlot(shared))
+        const Clock::time_point passStart = Clock::now();
+        if (shared.browserCreated && loopMayAskForFrame(shared, pacingClock()) && claimFrameSlot(shared))
             browser.post([&browser, &shared] { beginFrame(browser, shared); });
         if (shared.pageReady) {
             const CommandBatch batch = coalesceCommands(shared.commands.takeAll());
             if (!batch.script.isEmpty()) {
+                lastBatch = passStart;
+                holdIdleFrames(shared, pacingClock());
                 browser.post([&browser, &shared, batch] {
                     shared.frames.raiseHighestRequest(batch.request);
                     browser.runScript(batch.script);
@@ -206,7 +236,13 @@ void frameLoop(HostBrowser& browser, HostShared& shared)
             if (batch.quit)
                 shared.quitRequested = true;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // The next pass comes 2 ms later, or as soon as lines arrive for a ready page, but
+        // never sooner than 2 ms after the last batch: the page takes at most one update per
+        // 2 ms, and the editor's lines need not wait for the rest of a pass.
+        const Clock::time_point nextBatch = lastBatch + passPeriod;
+        if (nextBatch > passStart)
+            std::this_thread::sleep_until(nextBatch);
+        shared.commands.waitUntil(passStart + passPeriod, shared.pageReady);
     }
 }
 

@@ -51,7 +51,25 @@ struct HostShared {
     PaintRequests paints;
     // When the last frame was asked for, in nanoseconds of the monotonic clock.
     std::atomic<qint64> lastBeginFrame{0};
+    // Until when the loop asks for no frame the page does not need (one without a picture),
+    // in the same clock; and whether the next frame must bring a picture (the paints' answer,
+    // mirrored for the loop's thread).
+    std::atomic<qint64> idleHeldUntil{0};
+    std::atomic<bool> pictureDue{false};
 };
+
+// Nanoseconds of the monotonic clock the frame pacing uses.
+qint64 pacingClock();
+
+// A picture is on its way: a batch was handed to the page, which answers with a paint event,
+// or a picture was delivered, which the editor may answer with its next request. For the next
+// 24 ms the loop asks for no frame without a picture, so that the frame bringing the picture
+// finds its 8 ms slot free rather than queueing behind a frame the page does not need.
+void holdIdleFrames(HostShared& shared, qint64 now);
+
+// Whether the loop's pass at `now` may take a frame's turn: always while a picture is due,
+// otherwise once the hold has passed.
+bool loopMayAskForFrame(const HostShared& shared, qint64 now);
 
 // Takes the next frame's turn when at least 8 ms have passed since the last frame was asked
 // for; the loop's passes and the page's paint events both ask this way, so frames stay 8 ms
@@ -76,7 +94,8 @@ void beginFrame(HostBrowser& browser, HostShared& shared);
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height);
 
 // Paces the browser and hands it the queued commands until a quit: a frame asked for at most
-// every 8 ms once the browser exists, batches only once the page is ready, 2 ms between passes.
+// every 8 ms once the browser exists (idle frames held as holdIdleFrames says), batches only
+// once the page is ready, 2 ms between passes.
 void frameLoop(HostBrowser& browser, HostShared& shared);
 
 // The whole run of the host over the arguments of main, reading commands from `input` and

@@ -1,9 +1,11 @@
 #include "codehost/PngPicture.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <zlib.h>
+#include <libdeflate.h>
+#include <memory>
 
 namespace tesk::codehost {
 
@@ -24,7 +26,7 @@ int paeth(int left, int up, int upLeft)
 }
 
 // Undoes one row's filter in place; `previous` is the row above, already undone (zeros for
-// the first row).
+// the first row). The loops are plain so that the compiler works on many bytes at a time.
 bool unfilter(int filter, uchar* __restrict row, const uchar* __restrict previous, qsizetype length, int step)
 {
     switch (filter) {
@@ -39,59 +41,67 @@ bool unfilter(int filter, uchar* __restrict row, const uchar* __restrict previou
             row[i] = uchar(row[i] + previous[i]);
         return true;
     case 3:
-        for (qsizetype i = 0; i < length; ++i)
-            row[i] = uchar(row[i] + ((i >= step ? row[i - step] : 0) + previous[i]) / 2);
+        for (qsizetype i = 0; i < step; ++i)
+            row[i] = uchar(row[i] + previous[i] / 2);
+        for (qsizetype i = step; i < length; ++i)
+            row[i] = uchar(row[i] + (row[i - step] + previous[i]) / 2);
         return true;
     case 4:
-        for (qsizetype i = 0; i < length; ++i)
-            row[i]
-                = uchar(row[i] + paeth(i >= step ? row[i - step] : 0, previous[i], i >= step ? previous[i - step] : 0));
+        for (qsizetype i = 0; i < step; ++i)
+            row[i] = uchar(row[i] + previous[i]);
+        for (qsizetype i = step; i < length; ++i)
+            row[i] = uchar(row[i] + paeth(row[i - step], previous[i], previous[i - step]));
         return true;
     default:
         return false;
     }
 }
 
-// c × a / 255, rounded, for the three colour bytes of a BGRA word.
-quint32 premultiplied(quint32 bgra, quint32 alpha)
-{
-    quint32 result = alpha << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const quint32 product = ((bgra >> shift) & 0xffu) * alpha + 128;
-        result |= ((product + (product >> 8)) >> 8) << shift;
-    }
-    return result;
-}
-
-// Writes one undone row as premultiplied BGRA, a word at a time; opaque pixels only swap red
-// and blue.
+// Writes one undone row as premultiplied BGRA, a word at a time: red and blue swap places and
+// each colour becomes c × a / 255, rounded (exact for a of 255), two colours per multiply.
+// Rows wholly transparent or wholly opaque, most rows of a screenshot, take a shorter way.
 void convertRow(const uchar* __restrict row, uchar* __restrict out, quint32 width, int step)
 {
     if (step == 3) {
-        for (quint32 x = 0; x < width; ++x, row += 3, out += 4) {
-            out[0] = row[2];
-            out[1] = row[1];
-            out[2] = row[0];
-            out[3] = 255;
+        for (quint32 x = 0; x < width; ++x) {
+            out[4 * x] = row[3 * x + 2];
+            out[4 * x + 1] = row[3 * x + 1];
+            out[4 * x + 2] = row[3 * x];
+            out[4 * x + 3] = 255;
         }
         return;
     }
-    // Most rows of a page are opaque: those only swap, which the compiler does many at a time.
-    quint32 alphas = 0xff000000u;
+    uchar allAlpha = 255;
+    uchar anyAlpha = 0;
     for (quint32 x = 0; x < width; ++x) {
-        quint32 rgba;
-        std::memcpy(&rgba, row + qsizetype(x) * 4, 4);
-        alphas &= qFromLittleEndian(rgba);
+        allAlpha &= row[4 * x + 3];
+        anyAlpha |= row[4 * x + 3];
     }
-    const bool opaque = (alphas & 0xff000000u) == 0xff000000u;
+    if (anyAlpha == 0) {
+        std::memset(out, 0, size_t(width) * 4);
+        return;
+    }
+    if (allAlpha == 255) {
+        for (quint32 x = 0; x < width; ++x) {
+            quint32 rgba;
+            std::memcpy(&rgba, row + qsizetype(x) * 4, 4);
+            rgba = qFromLittleEndian(rgba);
+            const quint32 bgra
+                = qToLittleEndian((rgba & 0xff00ff00u) | ((rgba & 0xffu) << 16) | ((rgba >> 16) & 0xffu));
+            std::memcpy(out + qsizetype(x) * 4, &bgra, 4);
+        }
+        return;
+    }
     for (quint32 x = 0; x < width; ++x) {
         quint32 rgba;
         std::memcpy(&rgba, row + qsizetype(x) * 4, 4);
         rgba = qFromLittleEndian(rgba);
-        quint32 bgra = (rgba & 0xff00ff00u) | ((rgba & 0xffu) << 16) | ((rgba >> 16) & 0xffu);
-        if (!opaque && (rgba >> 24) != 255)
-            bgra = premultiplied(bgra, rgba >> 24);
-        bgra = qToLittleEndian(bgra);
+        const quint32 alpha = rgba >> 24;
+        quint32 redBlue = (rgba & 0x00ff00ffu) * alpha + 0x00800080u;
+        redBlue = ((redBlue + ((redBlue >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        quint32 green = ((rgba >> 8) & 0xffu) * alpha + 0x80u;
+        green = ((green + (green >> 8)) >> 8) & 0xffu;
+        const quint32 bgra = qToLittleEndian((alpha << 24) | (redBlue << 16) | (green << 8) | (redBlue >> 16));
         std::memcpy(out + qsizetype(x) * 4, &bgra, 4);
     }
 }
@@ -108,28 +118,17 @@ std::optional<BgraPicture> decodePng(const QByteArray& png, int maxSide)
 
 bool decodePngInto(const QByteArray& png, int maxSide, BgraPicture& picture)
 {
-    if (png.size() < signatureSize || std::memcmp(png.constData(), signature, signatureSize) != 0)
+    if (!png.startsWith(QByteArrayView(signature, signatureSize)))
         return false;
     const auto* bytes = reinterpret_cast<const uchar*>(png.constData());
     qsizetype at = signatureSize;
     quint32 width = 0;
     quint32 height = 0;
     int step = 0;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return false;
-    struct End {
-        z_stream& stream;
-        ~End() { inflateEnd(&stream); }
-    } end{stream};
-
-    QByteArray lines;
-    uchar* line = nullptr;
-    uchar* previous = nullptr;
-    qsizetype rowLength = 0;
-    qsizetype filled = 0;
-    quint32 y = 0;
-    bool streamEnded = false;
+    // The compressed stream: one IDAT chunk is taken where it lies, several are joined.
+    const uchar* stream = nullptr;
+    qsizetype streamSize = 0;
+    int streamChunks = 0;
     for (;;) {
         if (png.size() - at < 12)
             return false;
@@ -150,46 +149,52 @@ bool decodePngInto(const QByteArray& png, int maxSide, BgraPicture& picture)
                 || (colour != 2 && colour != 6) || data[10] != 0 || data[11] != 0 || data[12] != 0)
                 return false;
             step = colour == 6 ? 4 : 3;
-            rowLength = qsizetype(width) * step;
-            // Two rows with their filter bytes: the one being inflated and the one above it.
-            lines = QByteArray(2 * (rowLength + 1), '\0');
-            line = reinterpret_cast<uchar*>(lines.data());
-            previous = line + rowLength + 1;
-            picture.width = int(width);
-            picture.height = int(height);
-            picture.pixels.resize(qsizetype(width) * height * 4);
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            if (width == 0 || streamEnded)
+            if (width == 0)
                 return false;
-            stream.next_in = const_cast<Bytef*>(data);
-            stream.avail_in = length;
-            while (stream.avail_in > 0) {
-                stream.next_out = line + filled;
-                stream.avail_out = uInt(rowLength + 1 - filled);
-                const int result = inflate(&stream, Z_NO_FLUSH);
-                if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
-                    return false;
-                filled = rowLength + 1 - stream.avail_out;
-                if (filled == rowLength + 1) {
-                    if (y == height || !unfilter(line[0], line + 1, previous + 1, rowLength, step))
-                        return false;
-                    convertRow(line + 1, reinterpret_cast<uchar*>(picture.pixels.data()) + qsizetype(y) * width * 4,
-                        width, step);
-                    std::swap(line, previous);
-                    filled = 0;
-                    ++y;
-                }
-                if (result == Z_STREAM_END) {
-                    streamEnded = true;
-                    break;
-                }
-                if (result == Z_BUF_ERROR && stream.avail_in > 0 && stream.avail_out > 0)
-                    return false;
-            }
+            if (streamChunks == 1)
+                picture.compressed = QByteArray(reinterpret_cast<const char*>(stream), streamSize);
+            if (streamChunks >= 1)
+                picture.compressed.append(reinterpret_cast<const char*>(data), length);
+            stream = data;
+            streamSize += length;
+            ++streamChunks;
         } else if (std::memcmp(type, "IEND", 4) == 0) {
-            return streamEnded && y == height && filled == 0;
+            break;
         }
     }
+    if (streamChunks == 0)
+        return false;
+    if (streamChunks > 1)
+        stream = reinterpret_cast<const uchar*>(picture.compressed.constData());
+
+    // The rows with their filter bytes, after one row of zeros that stands above the first.
+    const qsizetype rowLength = qsizetype(width) * step;
+    const qsizetype rowsSize = qsizetype(height) * (rowLength + 1);
+    picture.rows.resize(rowLength + 1 + rowsSize);
+    auto* rows = reinterpret_cast<uchar*>(picture.rows.data());
+    std::memset(rows, 0, size_t(rowLength + 1));
+    std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    size_t inflated = 0;
+    if (!inflater
+        || libdeflate_zlib_decompress(
+               inflater.get(), stream, size_t(streamSize), rows + rowLength + 1, size_t(rowsSize), &inflated)
+            != LIBDEFLATE_SUCCESS
+        || inflated != size_t(rowsSize))
+        return false;
+
+    picture.width = int(width);
+    picture.height = int(height);
+    picture.pixels.resize(qsizetype(width) * height * 4);
+    auto* pixels = reinterpret_cast<uchar*>(picture.pixels.data());
+    for (quint32 y = 0; y < height; ++y) {
+        uchar* row = rows + (qsizetype(y) + 1) * (rowLength + 1);
+        if (!unfilter(row[0], row + 1, row - rowLength, rowLength, step))
+            return false;
+        convertRow(row + 1, pixels + qsizetype(y) * width * 4, width, step);
+    }
+    return true;
 }
 
 } // namespace tesk::codehost

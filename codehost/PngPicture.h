@@ -10,12 +10,16 @@ struct BgraPicture {
     QByteArray pixels;
     int width = 0;
     int height = 0;
+    // Working space of the decoder, kept for the next picture: the inflated rows and, when the
+    // stream comes in several chunks, the stream joined.
+    QByteArray rows;
+    QByteArray compressed;
 };
 
 // Decodes the browser's screenshots: a PNG of 8-bit RGB or RGBA without interlacing, at most
 // `maxSide` pixels on either side. Nothing when the bytes are not such a picture, are cut off
-// or do not inflate to exactly its rows. Rows are inflated one at a time, so nothing but the
-// picture itself is as large as the picture.
+// or do not inflate to exactly its rows. The stream is inflated whole, in one call, which is
+// several times quicker than feeding the rows one by one.
 std::optional<BgraPicture> decodePng(const QByteArray& png, int maxSide);
 
 // The same into `picture`, whose pixel buffer is reused from one frame to the next; false

@@ -85,11 +85,15 @@ void end(QProcess& process, int waitMs)
     }
 }
 
-bool started(QProcess& process, const QStringList& arguments)
+// `fedFrames` for a writer, which takes whole frames on its standard input.
+bool started(QProcess& process, const QStringList& arguments, bool fedFrames = false)
 {
     process.setProgram(ExportJob::executable());
     process.setArguments(arguments);
-    platform::endWithEditor(process);
+    if (fedFrames)
+        platform::endWithEditorFedFrames(process);
+    else
+        platform::endWithEditor(process);
     process.start(QIODevice::ReadWrite);
     return process.waitForStarted(startWaitMs);
 }
@@ -198,7 +202,7 @@ private:
     void feed(const QStringList& arguments)
     {
         QProcess process;
-        const bool running = started(process, arguments);
+        const bool running = started(process, arguments, true);
         {
             const std::lock_guard lock(m_mutex);
             if (running)

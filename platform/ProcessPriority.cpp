@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -27,6 +28,11 @@ void endWithEditor(QProcess& process)
         [](QProcess::CreateProcessArguments* args) { args->flags |= CREATE_NO_WINDOW; });
 }
 
+void endWithEditorFedFrames(QProcess& process)
+{
+    endWithEditor(process);
+}
+
 #else
 
 namespace {
@@ -34,6 +40,8 @@ namespace {
 // Niceness matching the Windows below-normal class; idle also drops to the idle scheduler.
 constexpr int belowNormalNiceness = 10;
 constexpr int idleNiceness = 19;
+// The input pipe of a child fed raw frames; what an unprivileged process may ask by default.
+constexpr int framePipeBytes = 1 << 20;
 
 // Runs in the child between fork and exec: only async-signal-safe calls. The editor may have
 // died before the death signal was armed; the parent's id tells.
@@ -65,6 +73,15 @@ void applyProcessPriority(QProcess& process, ProcessPriority priority)
 void endWithEditor(QProcess& process)
 {
     process.setChildProcessModifier([parent = getpid()] { killWhenParentEnds(parent); });
+}
+
+void endWithEditorFedFrames(QProcess& process)
+{
+    // A pipe that stays at its default size still carries every byte, only in more reads.
+    process.setChildProcessModifier([parent = getpid()] {
+        killWhenParentEnds(parent);
+        fcntl(STDIN_FILENO, F_SETPIPE_SZ, framePipeBytes);
+    });
 }
 
 #endif

@@ -19,4 +19,10 @@ void applyProcessPriority(QProcess& process, ProcessPriority priority);
 // child-process modifier set earlier.
 void endWithEditor(QProcess& process);
 
+// endWithEditor for a child fed whole raw frames on its standard input (a layer writer): on
+// Linux its input pipe also holds 1 MiB rather than 64 KiB, so the child takes a frame in a few
+// large reads instead of many small ones that each wait for the editor's next write. Elsewhere
+// the same as endWithEditor.
+void endWithEditorFedFrames(QProcess& process);
+
 } // namespace tesk::platform

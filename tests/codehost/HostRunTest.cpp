@@ -431,6 +431,42 @@ TEST(HostConsole, BridgeMessagesBecomePaintRequestsOrEventsAndErrorsBecomeErrorE
     EXPECT_EQ(paints[1], (PaintDelivery{true, 5, 0}));
 }
 
+TEST(HostPacing, IdleFramesWaitWhileAPictureIsOnItsWayButADuePictureNeverDoes)
+{
+    HostShared shared(-1);
+    constexpr qint64 ms = 1'000'000;
+    const qint64 start = 1000 * ms;
+    EXPECT_TRUE(loopMayAskForFrame(shared, start)) << "nothing held at first";
+    holdIdleFrames(shared, start);
+    holdIdleFrames(shared, start - 10 * ms);
+    const struct {
+        const char* why;
+        qint64 at;
+        bool pictureDue;
+        bool mayAsk;
+    } rows[] = {
+        {"an idle frame waits right after the hold", start + 1 * ms, false, false},
+        {"an idle frame waits until the hold's end", start + 23 * ms, false, false},
+        {"an earlier hold does not shorten a later one", start + 20 * ms, false, false},
+        {"a due picture is asked for during the hold", start + 1 * ms, true, true},
+        {"idle frames flow again after 24 ms", start + 24 * ms, false, true},
+    };
+    for (const auto& row : rows) {
+        shared.pictureDue = row.pictureDue;
+        EXPECT_EQ(loopMayAskForFrame(shared, row.at), row.mayAsk) << row.why;
+    }
+}
+
+TEST(HostPacing, APaintEventMakesAPictureDueForTheLoopUntilItsFrameStarts)
+{
+    HostShared shared(-1);
+    handleConsoleMessage(shared, R"(TESK:{"event":"paint","request":2,"time":40})", false);
+    EXPECT_TRUE(shared.pictureDue);
+    FakeBrowser browser(std::chrono::hours(1));
+    beginFrame(browser, shared);
+    EXPECT_FALSE(shared.pictureDue) << "the frame that brings it is asked for";
+}
+
 TEST(HostCacheFolder, OnlyAFolderOfItsOwnNameDirectlyInsideTheTemporaryFolderIsRemoved)
 {
     QTemporaryDir root;

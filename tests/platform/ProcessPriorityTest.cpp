@@ -64,6 +64,21 @@ TEST(ProcessPriority, ChildStartsWithTheAskedNicenessAndPolicy)
     }
 }
 
+TEST(ProcessPriority, AChildFedFramesGetsA1MiBInputPipeAndOthersASmallerOne)
+{
+    // F_GETPIPE_SZ on the child's standard input.
+    const QString probe = QStringLiteral("import fcntl; print(fcntl.fcntl(0, 1032))");
+    const auto inputPipeBytes = [&probe](void (*tie)(QProcess&)) {
+        QProcess process;
+        tie(process);
+        process.start("python3", {"-c", probe});
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return process.readAllStandardOutput().trimmed().toInt();
+    };
+    EXPECT_EQ(inputPipeBytes(endWithEditorFedFrames), 1 << 20);
+    EXPECT_LT(inputPipeBytes(endWithEditor), 1 << 20);
+}
+
 TEST(ProcessPriority, LeavesTheEditorsOwnPriorityAlone)
 {
     errno = 0;
