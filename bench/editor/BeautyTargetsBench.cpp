@@ -1,8 +1,9 @@
 // The inspector reads the beauty targets of the selected clip again on every playhead move: the
 // targets of a clip with a ten-minute tracked people analysis (two faces and a body per frame)
 // at 100 playhead positions, against the vision reader's bare look-up of the same records at
-// those times, in alternating rounds. The cold run reads the targets with nothing kept from an
-// earlier move.
+// those times, in alternating rounds. The first reads start each round with nothing kept from an
+// earlier move; the rereads find every position read before. A target's regions are built when
+// something reads them (the overlay drawing it), not by the listing measured here.
 #include "../../tests/render/BeautyFixtures.h"
 #include "Interleaved.h"
 #include "editor/People/BeautyEditing.h"
@@ -88,9 +89,11 @@ void BM_BeautyTargetsAgainstBareLookups(benchmark::State& state)
 {
     beauty::TargetCache cache;
     for (int k = 0; k < kPositions; ++k) {
-        if (beauty::targetEntries(cache.at(clip().project, 0, k * kStepMs, 0), selection()).size() != 3
+        const QVariantList entries = cache.entries(clip().project, 0, k * kStepMs, 0, selection());
+        if (entries.size() != 3 || !entries.at(0).toMap().value(QStringLiteral("selected")).toBool()
+            || entries.at(2).toMap().value(QStringLiteral("regions")).toMap().isEmpty()
             || visionRecord(clip().folder, k * kStepMs).value(QStringLiteral("faces")).toArray().size() != 2) {
-            state.SkipWithError("every position should list two faces and a body");
+            state.SkipWithError("every position should list two faces, the first selected, and a body");
             return;
         }
     }
@@ -99,7 +102,7 @@ void BM_BeautyTargetsAgainstBareLookups(benchmark::State& state)
         state, kPositions,
         [&] {
             const qint64 time = (next++ % kPositions) * kStepMs;
-            return beauty::targetEntries(cache.at(clip().project, 0, time, 0), selection()).size() == 3;
+            return cache.entries(clip().project, 0, time, 0, selection()).size() == 3;
         },
         BareLookups());
 }
@@ -116,7 +119,7 @@ void BM_BeautyTargetsColdAgainstBareLookups(benchmark::State& state)
             if (next % kPositions == 0)
                 cache = std::make_unique<beauty::TargetCache>();
             const qint64 time = (next++ % kPositions) * kStepMs;
-            return beauty::targetEntries(cache->at(clip().project, 0, time, 0), selection()).size() == 3;
+            return cache->entries(clip().project, 0, time, 0, selection()).size() == 3;
         },
         BareLookups());
 }

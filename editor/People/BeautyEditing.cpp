@@ -4,8 +4,10 @@
 #include "model/settings/Speed.h"
 #include "render/BeautyEffects.h"
 
+#include <QMetaType>
 #include <QSet>
 #include <QUrl>
+#include <optional>
 
 namespace tesk::beauty {
 
@@ -176,30 +178,81 @@ std::optional<TargetQuery> targetQuery(const Project& project, int index, qint64
 QList<Target> readTargets(const TargetQuery& query)
 {
     const QJsonObject record = visionRecord(query.folder, query.time);
+    const QJsonArray faceRecords = query.faces ? record.value(QStringLiteral("faces")).toArray() : QJsonArray();
+    const QJsonArray bodyRecords = query.bodies ? record.value(QStringLiteral("bodies")).toArray() : QJsonArray();
     QList<Target> targets;
-    const auto add = [&](const QString& kind, bool body) {
-        for (const QJsonValue& value : record.value(kind).toArray()) {
-            const QJsonObject found = value.toObject();
-            Target target;
-            target.id = idOf(found.value(QStringLiteral("id")));
-            target.kind = kind;
-            target.entry = QVariantMap{
-                {QStringLiteral("id"), target.id},
-                {QStringLiteral("kind"), kind},
-                {QStringLiteral("bbox"), found.value(QStringLiteral("bbox")).toArray().toVariantList()},
-                {QStringLiteral("regions"), beautyRegions(found, body).toVariantMap()},
-            };
-            targets.append(std::move(target));
-        }
-    };
-    if (query.faces)
-        add(QStringLiteral("faces"), false);
-    if (query.bodies)
-        add(QStringLiteral("bodies"), true);
+    targets.reserve(faceRecords.size() + bodyRecords.size());
+    for (const QJsonValue& value : faceRecords)
+        targets.append(Target(value.toObject(), false));
+    for (const QJsonValue& value : bodyRecords)
+        targets.append(Target(value.toObject(), true));
     return targets;
 }
 
+// Whether `selection` holds the target; its id is read only for an entry of its kind.
+bool selectionHolds(const QStringList& selection, const Target& target)
+{
+    const QString kind = target.kind();
+    std::optional<QString> id;
+    for (const QString& entry : selection) {
+        if (entry.size() <= kind.size() || !entry.startsWith(kind) || entry.at(kind.size()) != u':')
+            continue;
+        if (!id)
+            id = target.id();
+        if (QStringView(entry).sliced(kind.size() + 1) == *id)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+Target::Target(const QJsonObject& record, bool body)
+    : m_record(record)
+    , m_body(body)
+{
+    // C++ code that reads an entry of the interface's list as a map converts it.
+    static const bool converts = QMetaType::registerConverter<Target, QVariantMap>(&Target::toMap);
+    Q_UNUSED(converts);
+}
+
+QString Target::id() const
+{
+    return idOf(m_record.value(QStringLiteral("id")));
+}
+
+QString Target::kind() const
+{
+    return m_body ? QStringLiteral("bodies") : QStringLiteral("faces");
+}
+
+QJsonArray Target::bbox() const
+{
+    return m_record.value(QStringLiteral("bbox")).toArray();
+}
+
+QVariantMap Target::regions() const
+{
+    return beautyRegions(m_record, m_body).toVariantMap();
+}
+
+Target Target::selectedAs(bool selected) const
+{
+    Target copy = *this;
+    copy.m_selected = selected;
+    return copy;
+}
+
+QVariantMap Target::toMap() const
+{
+    return {
+        {QStringLiteral("id"), id()},
+        {QStringLiteral("kind"), kind()},
+        {QStringLiteral("bbox"), bbox()},
+        {QStringLiteral("regions"), regions()},
+        {QStringLiteral("selected"), m_selected},
+    };
+}
 
 QList<Target> targetsAt(const Project& project, int index, qint64 playhead)
 {
@@ -207,30 +260,49 @@ QList<Target> targetsAt(const Project& project, int index, qint64 playhead)
     return query ? readTargets(*query) : QList<Target>();
 }
 
-QList<Target> TargetCache::at(const Project& project, int index, qint64 playhead, int trackingRevision)
+size_t qHash(const TargetCache::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.folder, key.time, key.faces, key.bodies, key.trackingRevision);
+}
+
+TargetCache::Found* TargetCache::found(const Project& project, int index, qint64 playhead, int trackingRevision)
 {
     const std::optional<TargetQuery> query = targetQuery(project, index, playhead);
     if (!query)
+        return nullptr;
+    Key key{query->folder, query->time, query->faces, query->bodies, trackingRevision};
+    if (Found* hit = m_found.object(key))
+        return hit;
+    auto* fresh = new Found{readTargets(*query), std::nullopt, {}};
+    m_found.insert(std::move(key), fresh, 1);
+    return fresh;
+}
+
+QList<Target> TargetCache::at(const Project& project, int index, qint64 playhead, int trackingRevision)
+{
+    const Found* hit = found(project, index, playhead, trackingRevision);
+    return hit ? hit->targets : QList<Target>();
+}
+
+QVariantList TargetCache::entries(
+    const Project& project, int index, qint64 playhead, int trackingRevision, const QStringList& selection)
+{
+    Found* hit = found(project, index, playhead, trackingRevision);
+    if (!hit)
         return {};
-    const QString key = query->folder + QLatin1Char('\n') + QString::number(query->time) + QLatin1Char(':')
-        + QLatin1Char(query->faces ? 'f' : '-') + QLatin1Char(query->bodies ? 'b' : '-') + QLatin1Char(':')
-        + QString::number(trackingRevision);
-    if (const QList<Target>* hit = m_targets.object(key))
-        return *hit;
-    QList<Target> targets = readTargets(*query);
-    m_targets.insert(key, new QList<Target>(targets), 1);
-    return targets;
+    if (!hit->entries || hit->selection != selection) {
+        hit->entries = targetEntries(hit->targets, selection);
+        hit->selection = selection;
+    }
+    return *hit->entries;
 }
 
 QVariantList targetEntries(const QList<Target>& targets, const QStringList& selection)
 {
     QVariantList entries;
     entries.reserve(targets.size());
-    for (const Target& target : targets) {
-        QVariantMap entry = target.entry;
-        entry.insert(QStringLiteral("selected"), selection.contains(selectionEntry(target.kind, target.id)));
-        entries.append(entry);
-    }
+    for (const Target& target : targets)
+        entries.append(QVariant::fromValue(target.selectedAs(selectionHolds(selection, target))));
     return entries;
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -22,14 +23,43 @@ bool bodyKey(const QString& key);
 // and `strokes`, each holding only that kind's entries, in their order.
 QJsonObject presetSubset(const QJsonObject& member, bool body);
 
-// One face or body the people analysis found at a time.
-struct Target {
-    QString id;
+// One face or body the people analysis found at a time, which is also the interface's entry of
+// `beautyTargets`: QML reads its `id`, `kind`, `bbox`, `regions` and `selected` as the entry's
+// members, and C++ converts it to that map with `toMap()`. It holds only the record, shared with
+// the vision reader, and reads each member from it when asked: the inspector reads the targets on
+// every playhead move for their selection alone, while the overlay that draws the regions
+// (`beautyRegions` of the record: rings of [x, y] frame fractions under `outline`, and for faces
+// `eyes`, `brows`, `nose` and `mouth`) reads them once per picture it paints.
+class Target {
+    Q_GADGET
+    Q_PROPERTY(QString id READ id CONSTANT)
+    Q_PROPERTY(QString kind READ kind CONSTANT)
+    Q_PROPERTY(QJsonArray bbox READ bbox CONSTANT)
+    Q_PROPERTY(QVariantMap regions READ regions CONSTANT)
+    Q_PROPERTY(bool selected READ selected CONSTANT)
+
+public:
+    Target() = default;
+    // The target of an element of the record's `faces` or, with `body`, of its `bodies`.
+    Target(const QJsonObject& record, bool body);
+
+    QString id() const;
     // "faces" or "bodies".
-    QString kind;
-    // The interface's entry: `id`, `kind`, `bbox` and `regions` (the `selected` flag is the
-    // caller's to add).
-    QVariantMap entry;
+    QString kind() const;
+    bool body() const { return m_body; }
+    // The record's `bbox` as the vision record gives it.
+    QJsonArray bbox() const;
+    QVariantMap regions() const;
+    // The selection holds the target; set only in the interface's list (`targetEntries`).
+    bool selected() const { return m_selected; }
+    Target selectedAs(bool selected) const;
+
+    QVariantMap toMap() const;
+
+private:
+    QJsonObject m_record;
+    bool m_body = false;
+    bool m_selected = false;
 };
 
 // The source-media time the clip shows at `playhead`, when the clip starting at `start` covers
@@ -43,18 +73,40 @@ std::optional<qint64> targetTime(const Clip& clip, qint64 start, qint64 playhead
 QList<Target> targetsAt(const Project& project, int index, qint64 playhead);
 
 // The targets of clips at playheads, kept by the folder, the time the clip shows, the kinds
-// shown and the tracking revision: the inspector reads them again on every playhead move, and
-// turning a record into regions and list entries costs far more than finding the record.
+// shown and the tracking revision, with the interface's list made for the last selection asked:
+// the inspector and the overlay read them again on every playhead move.
 class TargetCache {
 public:
     // As `targetsAt`; `trackingRevision` counts the updates of results still growing.
     QList<Target> at(const Project& project, int index, qint64 playhead, int trackingRevision);
+    // The interface's list of the targets `at` gives, each `selected` when `selection` holds it.
+    QVariantList entries(
+        const Project& project, int index, qint64 playhead, int trackingRevision, const QStringList& selection);
+
+    struct Key {
+        QString folder;
+        qint64 time = 0;
+        bool faces = false;
+        bool bodies = false;
+        int trackingRevision = 0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
 
 private:
-    QCache<QString, QList<Target>> m_targets{256};
+    struct Found {
+        QList<Target> targets;
+        // The list for `selection`, once asked for.
+        std::optional<QVariantList> entries;
+        QStringList selection;
+    };
+    Found* found(const Project& project, int index, qint64 playhead, int trackingRevision);
+
+    QCache<Key, Found> m_found{256};
 };
 
-// The interface's list of `targets`, each entry `selected` when the selection holds it.
+size_t qHash(const TargetCache::Key& key, size_t seed = 0);
+
+// The interface's list of `targets`, each `selected` when the selection holds it.
 QVariantList targetEntries(const QList<Target>& targets, const QStringList& selection);
 
 // The selection entry of a target: its kind, ":" and its id.
@@ -78,3 +130,5 @@ QJsonObject withPart(const QJsonObject& member, const QJsonObject& part, bool bo
 QVariantList makeupStyles(const QString& category);
 
 } // namespace tesk::beauty
+
+Q_DECLARE_TYPEINFO(tesk::beauty::Target, Q_RELOCATABLE_TYPE);

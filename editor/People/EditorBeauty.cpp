@@ -53,7 +53,11 @@ QVariantList EditorController::beautyCatalog() const
 
 QVariantList EditorController::beautyTargets() const
 {
-    return beauty::targetEntries(beautyTargetList(), beautySelectionHere());
+    const int index = beautyClipIndex();
+    if (index < 0)
+        return {};
+    return m_people.targets.entries(
+        m_project, index, m_transport.playhead(), m_people.beautyTrackingRevision, beautySelectionHere());
 }
 
 QStringList EditorController::selectedBeautyIds(const QString& kind) const
@@ -61,8 +65,8 @@ QStringList EditorController::selectedBeautyIds(const QString& kind) const
     const QStringList selection = beautySelectionHere();
     QStringList ids;
     for (const beauty::Target& target : beautyTargetList()) {
-        if (target.kind == kind && selection.contains(beauty::selectionEntry(target.kind, target.id)))
-            ids.append(target.id);
+        if (target.kind() == kind && selection.contains(beauty::selectionEntry(kind, target.id())))
+            ids.append(target.id());
     }
     return ids;
 }
@@ -92,7 +96,7 @@ bool EditorController::selectBeautyObject(const QString& id, bool additive, cons
 {
     const QList<beauty::Target> targets = beautyTargetList();
     const bool found = std::any_of(targets.cbegin(), targets.cend(),
-        [&](const beauty::Target& target) { return target.id == id && target.kind == kind; });
+        [&](const beauty::Target& target) { return target.id() == id && target.kind() == kind; });
     if (!found)
         return false;
     const QString clipId = m_project.clips.at(beautyClipIndex()).id;

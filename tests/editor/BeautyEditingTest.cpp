@@ -108,6 +108,7 @@ TEST(BeautyTargets, TheTrackedFacesAndBodiesAtThePlayheadAreListed)
     BeautyEditor editor(vision.path());
     EXPECT_EQ(editor.targetIds(), (QStringList{"faces:f1", "faces:f2", "bodies:b"}));
     const QVariantMap first = editor->beautyTargets().at(0).toMap();
+    EXPECT_EQ(first.keys(), (QStringList{"bbox", "id", "kind", "regions", "selected"}));
     const QVariantList box = first.value("bbox").toList();
     ASSERT_EQ(box.size(), 4);
     EXPECT_DOUBLE_EQ(box.at(0).toDouble(), 0.1);
