@@ -72,8 +72,7 @@ CodeAnimationRenderer::~CodeAnimationRenderer()
     m_pollTimer.stop();
     m_process.disconnect(this);
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.write(kQuitLine);
-        m_process.closeWriteChannel();
+        sendQuit();
         if (!m_process.waitForFinished(kQuitWaitMs)) {
             m_process.kill();
             m_process.waitForFinished(kKillWaitMs);
@@ -194,6 +193,7 @@ bool CodeAnimationRenderer::startHost(QSize size)
         m_frameHandles->removeNames();
     m_mappingName = QStringLiteral("/TeskCode-") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128));
     m_canvas = size;
+    m_quitSent = false;
     m_document = QJsonObject();
     m_lastTime = -1;
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
@@ -209,8 +209,8 @@ bool CodeAnimationRenderer::startHost(QSize size)
 
 void CodeAnimationRenderer::send(const QJsonObject& command)
 {
-    // A host that is gone or never started reads nothing.
-    if (m_process.state() == QProcess::NotRunning)
+    // A host that is gone, never started or told to quit reads nothing.
+    if (m_process.state() == QProcess::NotRunning || m_quitSent)
         return;
     m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
 }
@@ -299,6 +299,21 @@ bool CodeAnimationRenderer::waitFor(
     return false;
 }
 
+void CodeAnimationRenderer::quitHost()
+{
+    sendQuit();
+    flush();
+}
+
+void CodeAnimationRenderer::sendQuit()
+{
+    if (m_process.state() == QProcess::NotRunning || m_quitSent)
+        return;
+    m_quitSent = true;
+    m_process.write(kQuitLine);
+    m_process.closeWriteChannel();
+}
+
 void CodeAnimationRenderer::action(const QJsonObject& command)
 {
     if (m_retired)
@@ -324,8 +339,7 @@ void CodeAnimationRenderer::retire()
         return;
     }
     connect(&m_process, &QProcess::finished, this, &QObject::deleteLater);
-    m_process.write(kQuitLine);
-    m_process.closeWriteChannel();
+    sendQuit();
     QTimer::singleShot(kRetireKillMs, Qt::CoarseTimer, this, [this] {
         if (m_process.state() != QProcess::NotRunning)
             m_process.kill();

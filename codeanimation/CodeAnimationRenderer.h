@@ -67,6 +67,9 @@ public:
     // Reads events and frames until the capture of `request` is there; false on time-out (the
     // error says so), on an error or on cancel.
     bool waitForCapture(qint64 request, int timeoutMs, const std::atomic_bool* cancel = nullptr);
+    // Tells a running host to quit without waiting for it; the destruction then waits for the
+    // rest of its end. No line reaches it afterwards.
+    void quitHost();
     // Forwards an editing command to the page.
     void action(const QJsonObject& command);
     // Ends the renderer: the host is told to quit (killed after 2 s) and the object deletes
@@ -95,6 +98,7 @@ private:
     bool waitFor(qint64 request, bool capture, bool exactly, int timeoutMs, const std::atomic_bool* cancel);
     // Lines written without an event loop leave now, as far as the pipe takes them.
     void flush();
+    void sendQuit();
     void send(const QJsonObject& command);
     void fail(const QString& message);
     bool startHost(QSize size);
@@ -125,6 +129,8 @@ private:
     bool m_retired = false;
     // Pictures were asked for in a queue: every capture taken is acknowledged to the host.
     bool m_inOrder = false;
+    // The running host was told to quit and its input closed.
+    bool m_quitSent = false;
 };
 
 } // namespace tesk

@@ -45,6 +45,8 @@ public:
             Prepared{document, canvas, time, duration, m_renderer.requestInOrder(document, canvas, time, duration)});
     }
 
+    void finish() override { m_renderer.quitHost(); }
+
     QString error() const override { return m_renderer.error(); }
 
 private:

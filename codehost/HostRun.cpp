@@ -215,7 +215,8 @@ void deliverScreenshot(HostShared& shared, QByteArray base64Png, int maxSide, Bg
     if (base64Png.isEmpty() || !png || !decodePngInto(*png, maxSide, picture))
         deliverPicture(shared, nullptr, 0, 0);
     else
-        deliverPicture(shared, reinterpret_cast<const uchar*>(picture.pixels.constData()), picture.width, picture.height);
+        deliverPicture(
+            shared, reinterpret_cast<const uchar*>(picture.pixels.constData()), picture.width, picture.height);
 }
 
 qint64 pacingClock()

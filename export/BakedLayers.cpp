@@ -456,6 +456,9 @@ private:
         }
         if (reader)
             end(reader->process, killWaitMs);
+        // The page's host ends while the writer finishes its file.
+        if (animation)
+            animation->finish();
         return writer.finish(m_stop);
     }
 

@@ -36,6 +36,9 @@ public:
         Q_UNUSED(time);
         Q_UNUSED(duration);
     }
+    // No further pictures are needed: a renderer may start letting go of what draws them while
+    // the caller finishes its own work.
+    virtual void finish() { }
     // Why the last picture did not come: a sentence for the user; empty after a cancel.
     virtual QString error() const = 0;
 };

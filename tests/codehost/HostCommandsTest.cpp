@@ -109,8 +109,8 @@ TEST(HostCommandBatches, AQueuedCaptureEndsItsBatchAndLeavesTheLinesBehindIt)
             true, 4},
         {"in order without a capture is an ordinary key", {R"({"request":6,"inOrder":true})", R"({"request":7})"}, 2,
             false, 7},
-        {"a quit before it still ends everything", {R"({"quit":true})", R"({"request":8,"capture":true,"inOrder":true})"},
-            2, false, 0},
+        {"a quit before it still ends everything",
+            {R"({"quit":true})", R"({"request":8,"capture":true,"inOrder":true})"}, 2, false, 0},
     };
     for (const auto& row : rows) {
         const CommandBatch batch = coalesceCommands(row.lines);

@@ -4,13 +4,13 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
-#include <QtEndian>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QtEndian>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -187,8 +187,8 @@ QString freshName()
 // One run of the host on a thread, fed through a pipe, its events read from another.
 class HostUnderTest {
 public:
-    HostUnderTest(FakeBrowser& browser, const QString& page, const QByteArray& width = "320",
-        const QByteArray& height = "99999")
+    HostUnderTest(
+        FakeBrowser& browser, const QString& page, const QByteArray& width = "320", const QByteArray& height = "99999")
     {
         EXPECT_EQ(::pipe(m_input), 0);
         EXPECT_EQ(::pipe(m_output), 0);
@@ -379,7 +379,8 @@ TEST_F(HostRun, QueuedCapturesReachThePageOneAfterTheOtherAndLeaveTheBlockOnlyWh
 
     auto block = platform::openSharedMemory(host.blockName());
     ASSERT_TRUE(block);
-    const auto request = [&] { return qFromLittleEndian<qint64>(block->constData() + platform::sharedframe::requestOffset); };
+    const auto request
+        = [&] { return qFromLittleEndian<qint64>(block->constData() + platform::sharedframe::requestOffset); };
     ASSERT_TRUE(waitFor([&] { return request() == 1; })) << "the first picture is written, never stale";
     EXPECT_EQ(qFromLittleEndian<quint32>(block->constData() + platform::sharedframe::captureOffset), 1u);
     EXPECT_EQ(qFromLittleEndian<quint32>(block->constData() + platform::sharedframe::headerSize), 0xFFFF0000u)

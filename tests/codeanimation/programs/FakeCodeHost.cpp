@@ -68,8 +68,8 @@ int main(int argc, char** argv)
             continue;
         }
         if (command.value(QStringLiteral("inOrder")).toBool() && !silent) {
-            queued.emplace_back(
-                command.value(QStringLiteral("request")).toInteger(), command.value(QStringLiteral("time")).toInteger());
+            queued.emplace_back(command.value(QStringLiteral("request")).toInteger(),
+                command.value(QStringLiteral("time")).toInteger());
             writeQueued();
             continue;
         }
