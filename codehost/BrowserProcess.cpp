@@ -87,6 +87,10 @@ bool BrowserProcess::start(
         return false;
     }
 
+    // Screenshots come as answers of several megabytes: a roomier pipe takes them in fewer
+    // turns of the two sides. Where the system allows less, the pipe stays as it is.
+    ::fcntl(replies[0], F_SETPIPE_SZ, 1 << 20);
+
     const pid_t guard = ::fork();
     if (guard == 0) {
         // Lift the child's ends above the places they go to, then put each in its place.

@@ -180,9 +180,13 @@ void ChromiumBrowser::run()
         if (m_stop)
             break;
         QJsonObject message;
-        switch (m_pipe.next(&message, -1, m_wake)) {
+        QByteArray raw;
+        switch (m_pipe.next(&message, -1, m_wake, &raw)) {
         case DevToolsPipe::Read::Message:
             handle(message);
+            break;
+        case DevToolsPipe::Read::Raw:
+            handleRaw(message.value(QLatin1String("id")).toInt(), raw);
             break;
         case DevToolsPipe::Read::Closed: {
             if (!m_ended && m_events)
@@ -205,9 +209,20 @@ void ChromiumBrowser::run()
 
 std::optional<QJsonObject> ChromiumBrowser::call(const char* method, const QJsonObject& params, const QString& session)
 {
-    const int id = m_pipe.send(method, params, session);
+    return answer(m_pipe.send(method, params, session));
+}
+
+std::optional<QJsonObject> ChromiumBrowser::answer(int id)
+{
     if (id == 0)
         return std::nullopt;
+    const auto waited = std::find_if(m_waiting.begin(), m_waiting.end(),
+        [id](const QJsonObject& message) { return message.value(QLatin1String("id")).toInt() == id; });
+    if (waited != m_waiting.end()) {
+        QJsonObject message = std::move(*waited);
+        m_waiting.erase(waited);
+        return message;
+    }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(answerWaitMs);
     for (;;) {
@@ -253,8 +268,13 @@ bool ChromiumBrowser::open(const QByteArray& page, HostBrowserEvents* events)
         {"Fetch.enable", {{QStringLiteral("patterns"), QJsonArray{everyRequest}}}},
         {"Emulation.setDefaultBackgroundColorOverride", {{QStringLiteral("color"), transparent}}},
     };
-    for (const auto& [method, params] : setup) {
-        const std::optional<QJsonObject> reply = call(method, params, m_session);
+    // Asked together: the session takes them in order, and the page is asked for only once
+    // all of them hold.
+    std::vector<int> asked;
+    for (const auto& [method, params] : setup)
+        asked.push_back(m_pipe.send(method, params, m_session));
+    for (int id : asked) {
+        const std::optional<QJsonObject> reply = answer(id);
         if (!reply || reply->contains(QLatin1String("error")))
             return false;
     }
@@ -274,10 +294,27 @@ bool ChromiumBrowser::open(const QByteArray& page, HostBrowserEvents* events)
     return navigation != 0;
 }
 
+void ChromiumBrowser::handleRaw(int id, const QByteArray& raw)
+{
+    const auto reply = m_rawReplies.find(id);
+    if (reply == m_rawReplies.end())
+        return;
+    const RawReply handler = std::move(reply->second);
+    m_rawReplies.erase(reply);
+    handler(raw);
+}
+
 void ChromiumBrowser::handle(const QJsonObject& message)
 {
     if (message.contains(QLatin1String("id"))) {
-        const auto reply = m_replies.find(message.value(QLatin1String("id")).toInt());
+        // An answer kept raw that came parsed after all (its id not first, or it waited for a
+        // call) is written back as it was.
+        const int id = message.value(QLatin1String("id")).toInt();
+        if (m_rawReplies.count(id)) {
+            handleRaw(id, QJsonDocument(message).toJson(QJsonDocument::Compact));
+            return;
+        }
+        const auto reply = m_replies.find(id);
         if (reply != m_replies.end()) {
             const Reply handler = std::move(reply->second);
             m_replies.erase(reply);
@@ -363,19 +400,16 @@ bool ChromiumBrowser::sendBeginFrame(bool picture)
     if (id == 0)
         return false;
     m_frameInFlight = true;
-    m_replies[id] = [this, picture](const QJsonObject& reply) {
+    // The answer's bytes go to whoever takes the picture, which parses them off this thread.
+    m_pipe.keepRaw(id);
+    m_rawReplies[id] = [this, picture](const QByteArray& reply) {
         m_frameInFlight = false;
         if (picture)
-            deliverScreenshot(reply);
+            m_events->screenshot(reply);
         if (std::exchange(m_pictureNext, false) && !sendBeginFrame(true))
             m_events->screenshot({});
     };
     return true;
-}
-
-void ChromiumBrowser::deliverScreenshot(const QJsonObject& reply)
-{
-    m_events->screenshot(text(member(reply, "result"), "screenshotData").toLatin1());
 }
 
 void ChromiumBrowser::runScript(const QByteArray& script)

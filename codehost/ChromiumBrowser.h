@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace tesk::codehost {
 
@@ -57,16 +58,19 @@ public:
 
 private:
     using Reply = std::function<void(const QJsonObject& message)>;
+    using RawReply = std::function<void(const QByteArray& message)>;
 
     void run();
     void wake();
     // A command answered before this returns; on the browser's thread, other messages that
     // come meanwhile wait for their turn.
     std::optional<QJsonObject> call(const char* method, const QJsonObject& params, const QString& session);
+    // The answer to command `id`, waited for as `call` waits.
+    std::optional<QJsonObject> answer(int id);
     void handle(const QJsonObject& message);
+    void handleRaw(int id, const QByteArray& raw);
     void servePausedRequest(const QJsonObject& params);
     bool sendBeginFrame(bool picture);
-    void deliverScreenshot(const QJsonObject& reply);
     void mainFrameNavigated(const QJsonObject& frame);
 
     QSize m_view;
@@ -84,6 +88,7 @@ private:
     QString m_target;
     QString m_session;
     std::map<int, Reply> m_replies;
+    std::map<int, RawReply> m_rawReplies;
     std::deque<QJsonObject> m_waiting;
     bool m_frameInFlight = false;
     // A frame with a picture was asked for while another was in flight.

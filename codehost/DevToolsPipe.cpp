@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 #include <utility>
@@ -53,6 +54,7 @@ void DevToolsPipe::close()
     m_toBrowser = m_fromBrowser = -1;
     m_buffer.clear();
     m_scanned = 0;
+    m_rawIds.clear();
 }
 
 int DevToolsPipe::send(const char* method, const QByteArray& params, const QString& session)
@@ -76,13 +78,42 @@ int DevToolsPipe::send(const char* method, const QJsonObject& params, const QStr
     return send(method, QJsonDocument(params).toJson(QJsonDocument::Compact), session);
 }
 
-bool DevToolsPipe::takeBuffered(QJsonObject* message)
+void DevToolsPipe::keepRaw(int id)
+{
+    m_rawIds.insert(id);
+}
+
+int DevToolsPipe::keptId(const char* bytes, qsizetype size) const
+{
+    // The browser writes an answer's id first; an answer written otherwise is parsed as usual.
+    static constexpr char lead[] = "{\"id\":";
+    constexpr qsizetype leadSize = sizeof lead - 1;
+    if (m_rawIds.empty() || size <= leadSize || std::memcmp(bytes, lead, leadSize) != 0)
+        return 0;
+    qint64 id = 0;
+    qsizetype at = leadSize;
+    for (; at < size && at < leadSize + 10 && bytes[at] >= '0' && bytes[at] <= '9'; ++at)
+        id = id * 10 + (bytes[at] - '0');
+    if (at == leadSize || at >= size || bytes[at] != ',' || !m_rawIds.count(int(id)))
+        return 0;
+    return int(id);
+}
+
+DevToolsPipe::Read DevToolsPipe::takeBuffered(QJsonObject* message, QByteArray* raw)
 {
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\0', m_scanned);
         if (end < 0) {
             m_scanned = m_buffer.size();
-            return false;
+            return Read::Timeout;
+        }
+        if (const int id = raw ? keptId(m_buffer.constData(), end) : 0) {
+            m_rawIds.erase(id);
+            *raw = m_buffer.left(end);
+            m_buffer.remove(0, end + 1);
+            m_scanned = 0;
+            *message = QJsonObject{{QStringLiteral("id"), id}};
+            return Read::Raw;
         }
         QJsonParseError error{};
         const QJsonDocument document
@@ -91,18 +122,18 @@ bool DevToolsPipe::takeBuffered(QJsonObject* message)
         m_scanned = 0;
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             *message = document.object();
-            return true;
+            return Read::Message;
         }
     }
 }
 
-DevToolsPipe::Read DevToolsPipe::next(QJsonObject* message, int timeoutMs, int wake)
+DevToolsPipe::Read DevToolsPipe::next(QJsonObject* message, int timeoutMs, int wake, QByteArray* raw)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
-        if (takeBuffered(message))
-            return Read::Message;
+        if (const Read taken = takeBuffered(message, raw); taken != Read::Timeout)
+            return taken;
         if (m_fromBrowser < 0)
             return Read::Closed;
         int wait = -1;

@@ -20,10 +20,11 @@ public:
     virtual void loadError(const QString& text) = 0;
     // A console message of the page; `error` for the error level and above.
     virtual void consoleMessage(const QByteArray& text, bool error) = 0;
-    // The picture of the frame that `beginFrame(true)` asked for, as the browser sent it: the
-    // Base64 text of a PNG, empty when that frame brought none. Exactly one call per such
-    // frame, in the order the frames were asked for.
-    virtual void screenshot(QByteArray base64Png) = 0;
+    // The answer to the frame that `beginFrame(true)` asked for, as the browser sent it: a
+    // DevTools answer whose result holds the picture as "screenshotData" (screenshotPng reads
+    // it), empty when that frame brought none. Exactly one call per such frame, in the order
+    // the frames were asked for.
+    virtual void screenshot(QByteArray reply) = 0;
     // The browser went away on its own (it crashed or was killed): the host has nothing left
     // to drive.
     virtual void ended() = 0;

@@ -47,9 +47,9 @@ public:
         if (m_shared->paints.wantsPicture() && claimFrameSlot(*m_shared))
             beginFrame(m_browser, *m_shared);
     }
-    void screenshot(QByteArray base64Png) override
+    void screenshot(QByteArray reply) override
     {
-        deliverScreenshot(*m_shared, std::move(base64Png), m_maxSide, m_picture);
+        deliverScreenshot(m_browser, *m_shared, std::move(reply), m_maxSide, m_picture);
     }
     void ended() override { m_shared->quitRequested = true; }
 
@@ -194,29 +194,53 @@ void deliverPicture(HostShared& shared, const uchar* pixels, int width, int heig
         holdIdleFrames(shared, pacingClock());
 }
 
-void deliverScreenshot(HostShared& shared, QByteArray base64Png, int maxSide, BgraPicture& picture)
+void deliverScreenshot(HostBrowser& browser, HostShared& shared, QByteArray reply, int maxSide, BgraPicture& picture)
 {
     if (shared.paints.finishingInOrder()) {
-        const std::optional<PaintDelivery> delivery = shared.paints.frameFinished(!base64Png.isEmpty());
-        // The page's state of this request is in the picture: the next request may reach it now,
+        const std::optional<PaintDelivery> delivery = shared.paints.frameFinished(!reply.isEmpty());
+        // The page's state of this request is in the picture: the next request reaches it now,
         // while this picture is decoded and handed over.
         holdIdleFrames(shared, pacingClock());
-        shared.orderedCapture = 0;
-        shared.commands.announce();
-        if (base64Png.isEmpty())
+        const CommandBatch next = takeBatch(shared, true);
+        if (!next.script.isEmpty())
+            runBatch(browser, shared, next);
+        if (next.quit)
+            shared.quitRequested = true;
+        if (reply.isEmpty())
             shared.events.emitCaptureFailed();
         else
-            shared.ordered.deliver(std::move(base64Png), *delivery, maxSide);
+            shared.ordered.deliver(std::move(reply), *delivery, maxSide);
         shared.pictureDue = shared.paints.wantsPicture();
         return;
     }
-    const QByteArray::FromBase64Result png
-        = QByteArray::fromBase64Encoding(base64Png, QByteArray::AbortOnBase64DecodingErrors);
-    if (base64Png.isEmpty() || !png || !decodePngInto(*png, maxSide, picture))
+    const QByteArray png = screenshotPng(reply);
+    if (png.isEmpty() || !decodePngInto(png, maxSide, picture))
         deliverPicture(shared, nullptr, 0, 0);
     else
         deliverPicture(
             shared, reinterpret_cast<const uchar*>(picture.pixels.constData()), picture.width, picture.height);
+}
+
+CommandBatch takeBatch(HostShared& shared, bool released)
+{
+    std::lock_guard lock(shared.batchMutex);
+    if (released)
+        shared.orderedCapture = 0;
+    shared.waitingLines += shared.commands.takeAll();
+    if (shared.waitingLines.isEmpty() || shared.orderedCapture.load() != 0)
+        return {};
+    const CommandBatch batch = coalesceCommands(shared.waitingLines);
+    shared.waitingLines.remove(0, batch.lines);
+    // Set before the page can answer.
+    if (batch.inOrder && !batch.script.isEmpty())
+        shared.orderedCapture = batch.request;
+    return batch;
+}
+
+void runBatch(HostBrowser& browser, HostShared& shared, const CommandBatch& batch)
+{
+    shared.frames.raiseHighestRequest(batch.request);
+    browser.runScript(batch.script);
 }
 
 qint64 pacingClock()
@@ -255,8 +279,6 @@ void frameLoop(HostBrowser& browser, HostShared& shared)
     constexpr auto passPeriod = std::chrono::milliseconds(2);
     shared.lastBeginFrame = pacingClock();
     Clock::time_point lastBatch;
-    // Lines behind a queued capture whose picture is not taken yet.
-    QList<QByteArray> waiting;
     while (!shared.quitRequested) {
         const Clock::time_point passStart = Clock::now();
         if (shared.browserCreated && loopMayAskForFrame(shared, pacingClock()) && claimFrameSlot(shared)) {
@@ -268,22 +290,11 @@ void frameLoop(HostBrowser& browser, HostShared& shared)
             });
         }
         if (shared.pageReady) {
-            waiting += shared.commands.takeAll();
-            CommandBatch batch;
-            if (!waiting.isEmpty() && shared.orderedCapture.load() == 0) {
-                batch = coalesceCommands(waiting);
-                waiting.remove(0, batch.lines);
-                // Set before the page can answer, which it does on the browser's thread.
-                if (batch.inOrder && !batch.script.isEmpty())
-                    shared.orderedCapture = batch.request;
-            }
+            const CommandBatch batch = takeBatch(shared);
             if (!batch.script.isEmpty()) {
                 lastBatch = passStart;
                 holdIdleFrames(shared, pacingClock());
-                browser.post([&browser, &shared, batch] {
-                    shared.frames.raiseHighestRequest(batch.request);
-                    browser.runScript(batch.script);
-                });
+                browser.post([&browser, &shared, batch] { runBatch(browser, shared, batch); });
             }
             if (batch.quit)
                 shared.quitRequested = true;

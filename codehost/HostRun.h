@@ -52,6 +52,10 @@ struct HostShared {
     OrderedPictures ordered{frames, events};
     // The queued capture whose picture the browser has not taken yet: the lines behind it wait.
     std::atomic<qint64> orderedCapture{0};
+    // Lines behind such a capture. Batches are taken under this mutex, by the loop or by the
+    // browser's thread the moment the capture's picture is taken.
+    std::mutex batchMutex;
+    QList<QByteArray> waitingLines;
     // The page's paint events; touched only on the browser's thread.
     PaintRequests paints;
     // When the last frame was asked for, in nanoseconds of the monotonic clock.
@@ -98,11 +102,17 @@ void beginFrame(HostBrowser& browser, HostShared& shared);
 // has reached the page.
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height);
 
-// The browser's screenshot of a frame that asked for a picture (Base64 text of a PNG, empty
-// when none came), for a view of at most `maxSide` on a side. The capture of a queue of exact
-// pictures goes to the ordered pictures, and the lines behind it go to the page at once;
+// The browser's answer to a frame that asked for a picture (empty when none came), for a view
+// of at most `maxSide` on a side. The capture of a queue of exact pictures goes to the ordered
+// pictures, unparsed, and the next batch goes to the page at once, from the browser's thread;
 // anything else is decoded into `picture` and delivered here.
-void deliverScreenshot(HostShared& shared, QByteArray base64Png, int maxSide, BgraPicture& picture);
+void deliverScreenshot(HostBrowser& browser, HostShared& shared, QByteArray reply, int maxSide, BgraPicture& picture);
+
+// The next batch of the lines queued, unless a queued capture still waits for its picture;
+// `released` frees that capture in the same step.
+CommandBatch takeBatch(HostShared& shared, bool released = false);
+// Hands a batch to the page; on the browser's thread.
+void runBatch(HostBrowser& browser, HostShared& shared, const CommandBatch& batch);
 
 // Paces the browser and hands it the queued commands until a quit: a frame asked for at most
 // every 8 ms once the browser exists (idle frames held as holdIdleFrames says), batches only

@@ -13,13 +13,13 @@ OrderedPictures::~OrderedPictures()
     stop();
 }
 
-void OrderedPictures::deliver(QByteArray base64Png, const PaintDelivery& delivery, int maxSide)
+void OrderedPictures::deliver(QByteArray reply, const PaintDelivery& delivery, int maxSide)
 {
     {
         std::lock_guard lock(m_mutex);
         if (m_stopped)
             return;
-        m_jobs.push_back(Job{std::move(base64Png), delivery, maxSide});
+        m_jobs.push_back(Job{std::move(reply), delivery, maxSide});
         // The thread starts with the first picture: a host that is never asked for a queue has none.
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
@@ -65,9 +65,8 @@ void OrderedPictures::run()
 
 void OrderedPictures::write(const Job& job)
 {
-    const QByteArray::FromBase64Result png
-        = QByteArray::fromBase64Encoding(job.base64Png, QByteArray::AbortOnBase64DecodingErrors);
-    if (job.base64Png.isEmpty() || !png || !decodePngInto(*png, job.maxSide, m_picture)) {
+    const QByteArray png = screenshotPng(job.reply);
+    if (png.isEmpty() || !decodePngInto(png, job.maxSide, m_picture)) {
         m_events.emitCaptureFailed();
         return;
     }

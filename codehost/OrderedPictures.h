@@ -25,8 +25,8 @@ public:
     OrderedPictures(const OrderedPictures&) = delete;
     OrderedPictures& operator=(const OrderedPictures&) = delete;
 
-    // The browser's screenshot for `delivery`, Base64 text of a PNG at most `maxSide` on a side.
-    void deliver(QByteArray base64Png, const PaintDelivery& delivery, int maxSide);
+    // The browser's answer with the screenshot for `delivery`, a PNG at most `maxSide` on a side.
+    void deliver(QByteArray reply, const PaintDelivery& delivery, int maxSide);
     // The reader took the frame of `request`: the next picture may go into the block.
     void taken(qint64 request);
     // Ends the thread; pictures not written by then are dropped.
@@ -34,7 +34,7 @@ public:
 
 private:
     struct Job {
-        QByteArray base64Png;
+        QByteArray reply;
         PaintDelivery delivery;
         int maxSide = 0;
     };

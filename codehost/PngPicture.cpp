@@ -1,5 +1,8 @@
 #include "codehost/PngPicture.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstdlib>
@@ -213,6 +216,27 @@ bool decodePngInto(const QByteArray& png, int maxSide, BgraPicture& picture)
         above = row + 1;
     }
     return true;
+}
+
+QByteArray screenshotPng(const QByteArray& reply)
+{
+    // The picture is most of the answer: taken straight out of the text when it stands there
+    // plainly, the answer parsed whole only otherwise.
+    static const QByteArray key = QByteArrayLiteral("\"screenshotData\":\"");
+    QByteArray encoded;
+    const qsizetype start = reply.indexOf(key);
+    const qsizetype value = start + key.size();
+    const qsizetype end = start < 0 ? -1 : reply.indexOf('"', value);
+    const qsizetype escape = end < 0 ? -1 : reply.indexOf('\\', value);
+    if (end >= 0 && (escape < 0 || escape > end)) {
+        encoded = QByteArray::fromRawData(reply.constData() + value, end - value);
+    } else {
+        const QJsonObject result = QJsonDocument::fromJson(reply).object().value(QLatin1String("result")).toObject();
+        encoded = result.value(QLatin1String("screenshotData")).toString().toLatin1();
+    }
+    const QByteArray::FromBase64Result png
+        = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
+    return encoded.isEmpty() || !png ? QByteArray() : *png;
 }
 
 } // namespace tesk::codehost

@@ -26,4 +26,8 @@ std::optional<BgraPicture> decodePng(const QByteArray& png, int maxSide);
 // (the picture's content undefined) where decodePng gives nothing.
 bool decodePngInto(const QByteArray& png, int maxSide, BgraPicture& picture);
 
+// The PNG bytes of the browser's answer to a frame with a screenshot (its result's
+// "screenshotData", in Base64); empty when the answer holds none.
+QByteArray screenshotPng(const QByteArray& reply);
+
 } // namespace tesk::codehost

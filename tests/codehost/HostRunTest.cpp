@@ -136,7 +136,7 @@ public:
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_pictureFrames{0};
     std::atomic<bool> m_shutDown{false};
-    // What frames with a picture bring: Base64 text of a PNG, or nothing.
+    // What frames with a picture bring: the browser's answer holding a PNG, or nothing.
     QByteArray m_screenshot;
 
 private:
@@ -365,7 +365,7 @@ TEST_F(HostRun, QueuedCapturesReachThePageOneAfterTheOtherAndLeaveTheBlockOnlyWh
     QBuffer buffer(&png);
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
     ASSERT_TRUE(red.save(&buffer, "PNG"));
-    browser.m_screenshot = png.toBase64();
+    browser.m_screenshot = "{\"id\":7,\"result\":{\"screenshotData\":\"" + png.toBase64() + "\"}}";
     HostUnderTest host(browser, page("<html></html>"), "4", "2");
     host.send("{\"request\":1,\"time\":0,\"capture\":true,\"inOrder\":true}\n"
               "{\"request\":2,\"time\":33,\"capture\":true,\"inOrder\":true}\n");

@@ -212,5 +212,28 @@ TEST(PngPicture, RefusesWhatIsNoPlainPictureOfItsSize)
     EXPECT_TRUE(decodePng(png, 37)) << "exactly the largest side";
 }
 
+TEST(ScreenshotPng, TakesThePictureOutOfTheBrowsersAnswer)
+{
+    const QByteArray png = pngOf(sample(QImage::Format_ARGB32));
+    const QByteArray base64 = png.toBase64();
+    QByteArray escaped = base64;
+    escaped.replace("/", "\\/");
+    const struct {
+        const char* why;
+        QByteArray reply;
+        QByteArray png;
+    } rows[] = {
+        {"the picture as it stands", "{\"id\":2,\"result\":{\"hasDamage\":true,\"screenshotData\":\"" + base64 + "\"}}",
+            png},
+        {"a picture written with escapes", "{\"id\":2,\"result\":{\"screenshotData\":\"" + escaped + "\"}}", png},
+        {"an answer without a picture", R"({"id":2,"result":{"hasDamage":false}})", QByteArray()},
+        {"a picture that is no Base64", R"({"id":2,"result":{"screenshotData":"@@@@"}})", QByteArray()},
+        {"no answer at all", QByteArray(), QByteArray()},
+    };
+    ASSERT_TRUE(base64.contains('/')) << "the sample must have a character to escape";
+    for (const auto& row : rows)
+        EXPECT_EQ(screenshotPng(row.reply), row.png) << row.why;
+}
+
 } // namespace
 } // namespace tesk::codehost
