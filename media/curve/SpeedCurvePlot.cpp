@@ -152,6 +152,7 @@ void SpeedCurvePlot::geometryChange(const QRectF& newGeometry, const QRectF& old
         return;
     m_style.geometry.size = newGeometry.size();
     m_restyle = true;
+    polish();
     relayout();
     emit plotChanged();
     emit cursorChanged();
