@@ -85,10 +85,10 @@ public:
     QVariantList entries(
         const Project& project, int index, qint64 playhead, int trackingRevision, const QStringList& selection);
 
+private:
     // The most lists kept; the oldest goes first.
     static constexpr int kKept = 256;
 
-private:
     // What a clip's visual and speed documents say of its targets.
     struct Shown {
         // The documents it was taken from, compared first by identity.
