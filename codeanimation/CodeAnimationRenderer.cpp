@@ -72,8 +72,7 @@ CodeAnimationRenderer::~CodeAnimationRenderer()
     m_pollTimer.stop();
     m_process.disconnect(this);
     if (m_process.state() != QProcess::NotRunning) {
-        m_process.write(kQuitLine);
-        m_process.closeWriteChannel();
+        sendQuit();
         if (!m_process.waitForFinished(kQuitWaitMs)) {
             m_process.kill();
             m_process.waitForFinished(kKillWaitMs);
@@ -117,34 +116,59 @@ void CodeAnimationRenderer::request(const QJsonObject& document, QSize size, qin
 void CodeAnimationRenderer::requestFrame(
     const QJsonObject& document, QSize size, qint64 time, qint64 duration, QSize viewport)
 {
-    if (m_retired)
+    if (!acceptsRequest(document, size))
         return;
-    if (document.isEmpty() || (document != m_document && !validCodeAnimation(document))) {
-        fail(QStringLiteral("代码动画必须使用 TESK TSX 文档"));
+    if (document == m_document && time == m_lastTime && duration == m_lastDuration)
         return;
-    }
-    if (!canvasFits(size)) {
-        fail(QStringLiteral("代码动画实时画布最高支持 4096 像素"));
-        return;
-    }
-    if (m_process.state() == QProcess::NotRunning && !startHost(size))
-        return;
-    if (size != m_canvas) {
-        fail(QStringLiteral("画布大小已更改，请重新打开工程以重建动画画布"));
-        return;
-    }
-    const bool newDocument = document != m_document;
-    if (!newDocument && time == m_lastTime && duration == m_lastDuration)
-        return;
-    QJsonObject command{{QStringLiteral("time"), time}, {QStringLiteral("duration"), duration},
-        {QStringLiteral("request"), ++m_requestCounter}, {QStringLiteral("capture"), false}};
+    QJsonObject command = frameCommand(document, time, duration, false);
     if (viewport.width() >= 0 && viewport.height() >= 0) {
         command.insert(QStringLiteral("thumbnailViewport"),
             QJsonObject{{QStringLiteral("width"), viewport.width()}, {QStringLiteral("height"), viewport.height()},
                 {QStringLiteral("scaleX"), double(size.width()) / std::max(viewport.width(), 1)},
                 {QStringLiteral("scaleY"), double(size.height()) / std::max(viewport.height(), 1)}});
     }
-    if (newDocument) {
+    send(command);
+}
+
+qint64 CodeAnimationRenderer::requestInOrder(const QJsonObject& document, QSize size, qint64 time, qint64 duration)
+{
+    if (!acceptsRequest(document, size))
+        return 0;
+    // One line asks for the frame and its capture, so the host never takes them apart.
+    QJsonObject command = frameCommand(document, time, duration, true);
+    command.insert(QStringLiteral("inOrder"), true);
+    m_inOrder = true;
+    send(command);
+    flush();
+    return m_requestCounter;
+}
+
+bool CodeAnimationRenderer::acceptsRequest(const QJsonObject& document, QSize size)
+{
+    if (m_retired)
+        return false;
+    if (document.isEmpty() || (document != m_document && !validCodeAnimation(document))) {
+        fail(QStringLiteral("代码动画必须使用 TESK TSX 文档"));
+        return false;
+    }
+    if (!canvasFits(size)) {
+        fail(QStringLiteral("代码动画实时画布最高支持 4096 像素"));
+        return false;
+    }
+    if (m_process.state() == QProcess::NotRunning && !startHost(size))
+        return false;
+    if (size != m_canvas) {
+        fail(QStringLiteral("画布大小已更改，请重新打开工程以重建动画画布"));
+        return false;
+    }
+    return true;
+}
+
+QJsonObject CodeAnimationRenderer::frameCommand(const QJsonObject& document, qint64 time, qint64 duration, bool capture)
+{
+    QJsonObject command{{QStringLiteral("time"), time}, {QStringLiteral("duration"), duration},
+        {QStringLiteral("request"), ++m_requestCounter}, {QStringLiteral("capture"), capture}};
+    if (document != m_document) {
         m_error.clear();
         m_documentRequest = m_requestCounter;
         m_document = document;
@@ -153,7 +177,7 @@ void CodeAnimationRenderer::requestFrame(
     }
     m_lastTime = time;
     m_lastDuration = duration;
-    send(command);
+    return command;
 }
 
 bool CodeAnimationRenderer::startHost(QSize size)
@@ -169,6 +193,7 @@ bool CodeAnimationRenderer::startHost(QSize size)
         m_frameHandles->removeNames();
     m_mappingName = QStringLiteral("/TeskCode-") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128));
     m_canvas = size;
+    m_quitSent = false;
     m_document = QJsonObject();
     m_lastTime = -1;
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
@@ -184,8 +209,8 @@ bool CodeAnimationRenderer::startHost(QSize size)
 
 void CodeAnimationRenderer::send(const QJsonObject& command)
 {
-    // A host that is gone or never started reads nothing.
-    if (m_process.state() == QProcess::NotRunning)
+    // A host that is gone, never started or told to quit reads nothing.
+    if (m_process.state() == QProcess::NotRunning || m_quitSent)
         return;
     m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
 }
@@ -225,9 +250,15 @@ void CodeAnimationRenderer::requestCapture()
 {
     send(QJsonObject{{QStringLiteral("time"), m_lastTime}, {QStringLiteral("duration"), m_lastDuration},
         {QStringLiteral("request"), m_requestCounter}, {QStringLiteral("capture"), true}});
+    // Written together, the host takes a frame line and this one in one batch and draws the
+    // request once.
+    flush();
+}
+
+void CodeAnimationRenderer::flush()
+{
     // Without an event loop the lines would wait for the next blocking wait: they go now, as
-    // far as the pipe takes them without waiting. Written together, the host takes a frame line
-    // and this one in one batch and draws the request once.
+    // far as the pipe takes them without waiting.
     if (m_process.state() == QProcess::Starting)
         m_process.waitForStarted(kStartWaitMs);
     while (m_process.state() == QProcess::Running && m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(0)) {
@@ -236,14 +267,25 @@ void CodeAnimationRenderer::requestCapture()
 
 bool CodeAnimationRenderer::waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture)
 {
-    const qint64 wanted = m_requestCounter;
+    return waitFor(m_requestCounter, capture, false, timeoutMs, cancel);
+}
+
+bool CodeAnimationRenderer::waitForCapture(qint64 request, int timeoutMs, const std::atomic_bool* cancel)
+{
+    return waitFor(request, true, true, timeoutMs, cancel);
+}
+
+bool CodeAnimationRenderer::waitFor(
+    qint64 wanted, bool capture, bool exactly, int timeoutMs, const std::atomic_bool* cancel)
+{
     QElapsedTimer clock;
     clock.start();
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
     while (clock.elapsed() < timeoutMs && !cancelled()) {
         readMessages();
         poll();
-        if (m_frameRequest >= wanted && m_frameCapture == capture && !m_frame.isNull())
+        const bool answers = exactly ? m_frameRequest == wanted : m_frameRequest >= wanted;
+        if (answers && m_frameCapture == capture && !m_frame.isNull())
             return true;
         if (!m_error.isEmpty())
             return false;
@@ -255,6 +297,21 @@ bool CodeAnimationRenderer::waitForPixels(int timeoutMs, const std::atomic_bool*
         return false;
     m_error = QStringLiteral("代码动画等待画面超时");
     return false;
+}
+
+void CodeAnimationRenderer::quitHost()
+{
+    sendQuit();
+    flush();
+}
+
+void CodeAnimationRenderer::sendQuit()
+{
+    if (m_process.state() == QProcess::NotRunning || m_quitSent)
+        return;
+    m_quitSent = true;
+    m_process.write(kQuitLine);
+    m_process.closeWriteChannel();
 }
 
 void CodeAnimationRenderer::action(const QJsonObject& command)
@@ -282,8 +339,7 @@ void CodeAnimationRenderer::retire()
         return;
     }
     connect(&m_process, &QProcess::finished, this, &QObject::deleteLater);
-    m_process.write(kQuitLine);
-    m_process.closeWriteChannel();
+    sendQuit();
     QTimer::singleShot(kRetireKillMs, Qt::CoarseTimer, this, [this] {
         if (m_process.state() != QProcess::NotRunning)
             m_process.kill();
@@ -342,6 +398,11 @@ void CodeAnimationRenderer::poll()
     m_frameTime = copy->time;
     m_frameCapture = copy->capture;
     ++m_frames;
+    // The host keeps the next picture of a queue out of the block until this one is taken.
+    if (m_inOrder && m_frameCapture) {
+        send(QJsonObject{{QStringLiteral("taken"), m_frameRequest}});
+        flush();
+    }
     emit frameChanged();
 }
 

@@ -58,6 +58,18 @@ public:
     // Reads events and frames until one answering the last request (a capture, or a live
     // paint) is there; false on time-out (the error says so), on an error or on cancel.
     bool waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture);
+    // Asks for the exact picture of `document` at `time`, as one of a queue of such pictures:
+    // the host draws them one after another in the order asked, each captured exactly, and
+    // hands each over only once the one before has been taken, so the caller may ask for the
+    // next ones before it waits for this one. Answers the request to wait for with
+    // waitForCapture; 0 when nothing was asked (the error says why).
+    qint64 requestInOrder(const QJsonObject& document, QSize size, qint64 time, qint64 duration);
+    // Reads events and frames until the capture of `request` is there; false on time-out (the
+    // error says so), on an error or on cancel.
+    bool waitForCapture(qint64 request, int timeoutMs, const std::atomic_bool* cancel = nullptr);
+    // Tells a running host to quit without waiting for it; the destruction then waits for the
+    // rest of its end. No line reaches it afterwards.
+    void quitHost();
     // Forwards an editing command to the page.
     void action(const QJsonObject& command);
     // Ends the renderer: the host is told to quit (killed after 2 s) and the object deletes
@@ -79,6 +91,14 @@ signals:
     void remotionSourceChanged(const QString& source);
 
 private:
+    // Steps of every frame request: the document and size are ones a host can draw, and a host
+    // of that size runs (started if need be). Otherwise the error says why.
+    bool acceptsRequest(const QJsonObject& document, QSize size);
+    QJsonObject frameCommand(const QJsonObject& document, qint64 time, qint64 duration, bool capture);
+    bool waitFor(qint64 request, bool capture, bool exactly, int timeoutMs, const std::atomic_bool* cancel);
+    // Lines written without an event loop leave now, as far as the pipe takes them.
+    void flush();
+    void sendQuit();
     void send(const QJsonObject& command);
     void fail(const QString& message);
     bool startHost(QSize size);
@@ -107,6 +127,10 @@ private:
     quint64 m_frames = 0;
     bool m_frameCapture = false;
     bool m_retired = false;
+    // Pictures were asked for in a queue: every capture taken is acknowledged to the host.
+    bool m_inOrder = false;
+    // The running host was told to quit and its input closed.
+    bool m_quitSent = false;
 };
 
 } // namespace tesk

@@ -2,7 +2,7 @@
 
 #include "codeanimation/CodeAnimationRenderer.h"
 
-#include <optional>
+#include <deque>
 
 namespace tesk {
 
@@ -24,29 +24,39 @@ public:
     QImage frame(const QJsonObject& document, QSize canvas, qint64 time, qint64 duration, int timeoutMs,
         const std::atomic_bool* cancel) override
     {
-        if (!m_prepared || !m_prepared->same(document, canvas, time, duration))
+        // Pictures asked for ahead that are not this one are still drawn; the wait takes them
+        // in passing.
+        while (!m_prepared.empty() && !m_prepared.front().same(document, canvas, time, duration))
+            m_prepared.pop_front();
+        if (m_prepared.empty())
             prepare(document, canvas, time, duration);
-        m_prepared.reset();
-        return m_renderer.waitForPixels(timeoutMs, cancel, true) ? m_renderer.frame() : QImage();
+        const qint64 request = m_prepared.front().request;
+        m_prepared.pop_front();
+        if (request == 0)
+            return {};
+        return m_renderer.waitForCapture(request, timeoutMs, cancel) ? m_renderer.frame() : QImage();
     }
 
-    // The frame line and the capture line of that frame: the host draws it once, as its capture.
+    // The frame's exact capture, in the host's queue: it draws it once the pictures asked for
+    // before it are drawn, while the caller works on those.
     void prepare(const QJsonObject& document, QSize canvas, qint64 time, qint64 duration) override
     {
-        m_renderer.request(document, canvas, time, duration);
-        m_renderer.requestCapture();
-        m_prepared = Prepared{document, canvas, time, duration};
+        m_prepared.push_back(
+            Prepared{document, canvas, time, duration, m_renderer.requestInOrder(document, canvas, time, duration)});
     }
+
+    void finish() override { m_renderer.quitHost(); }
 
     QString error() const override { return m_renderer.error(); }
 
 private:
-    // The picture asked for ahead of its frame call.
+    // A picture asked for ahead of its frame call, and its request (0 when it was refused).
     struct Prepared {
         QJsonObject document;
         QSize canvas;
         qint64 time = 0;
         qint64 duration = 0;
+        qint64 request = 0;
 
         bool same(const QJsonObject& otherDocument, QSize otherCanvas, qint64 otherTime, qint64 otherDuration) const
         {
@@ -55,7 +65,8 @@ private:
     };
 
     CodeAnimationRenderer m_renderer;
-    std::optional<Prepared> m_prepared;
+    // Oldest first.
+    std::deque<Prepared> m_prepared;
 };
 
 } // namespace

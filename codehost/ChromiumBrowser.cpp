@@ -187,7 +187,11 @@ void ChromiumBrowser::run()
         case DevToolsPipe::Read::Closed: {
             if (!m_ended && m_events)
                 m_events->ended();
-            m_ended = true;
+            {
+                std::lock_guard lock(m_closedMutex);
+                m_ended = true;
+            }
+            m_closed.notify_all();
             pollfd wake{m_wake, POLLIN, 0};
             ::poll(&wake, 1, -1);
             break;
@@ -364,21 +368,14 @@ bool ChromiumBrowser::sendBeginFrame(bool picture)
         if (picture)
             deliverScreenshot(reply);
         if (std::exchange(m_pictureNext, false) && !sendBeginFrame(true))
-            m_events->picture(nullptr, 0, 0);
+            m_events->screenshot({});
     };
     return true;
 }
 
 void ChromiumBrowser::deliverScreenshot(const QJsonObject& reply)
 {
-    const QByteArray encoded = text(member(reply, "result"), "screenshotData").toLatin1();
-    const QByteArray::FromBase64Result png
-        = QByteArray::fromBase64Encoding(encoded, QByteArray::AbortOnBase64DecodingErrors);
-    if (encoded.isEmpty() || !png || !decodePngInto(*png, std::max(m_view.width(), m_view.height()), m_picture))
-        m_events->picture(nullptr, 0, 0);
-    else
-        m_events->picture(
-            reinterpret_cast<const uchar*>(m_picture.pixels.constData()), m_picture.width, m_picture.height);
+    m_events->screenshot(text(member(reply, "result"), "screenshotData").toLatin1());
 }
 
 void ChromiumBrowser::runScript(const QByteArray& script)
@@ -397,6 +394,12 @@ void ChromiumBrowser::runScript(const QByteArray& script)
 void ChromiumBrowser::close()
 {
     m_pipe.send("Browser.close");
+}
+
+void ChromiumBrowser::waitForClose(int ms)
+{
+    std::unique_lock lock(m_closedMutex);
+    m_closed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_ended; });
 }
 
 void ChromiumBrowser::shutdown()

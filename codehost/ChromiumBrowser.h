@@ -3,11 +3,11 @@
 #include "codehost/BrowserProcess.h"
 #include "codehost/DevToolsPipe.h"
 #include "codehost/HostBrowser.h"
-#include "codehost/PngPicture.h"
 
 #include <QJsonObject>
 #include <QStringList>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -51,6 +51,8 @@ public:
     bool beginFrame(bool picture) override;
     void runScript(const QByteArray& script) override;
     void close() override;
+    // Ends as soon as the browser has closed its end of the pipe.
+    void waitForClose(int ms) override;
     void shutdown() override;
 
 private:
@@ -83,13 +85,14 @@ private:
     QString m_session;
     std::map<int, Reply> m_replies;
     std::deque<QJsonObject> m_waiting;
-    // The last screenshot, its buffer kept for the next.
-    BgraPicture m_picture;
     bool m_frameInFlight = false;
     // A frame with a picture was asked for while another was in flight.
     bool m_pictureNext = false;
     bool m_pageCommitted = false;
+    // The browser closed its end of the pipe; guarded for the main thread's wait.
     bool m_ended = false;
+    std::mutex m_closedMutex;
+    std::condition_variable m_closed;
 };
 
 } // namespace tesk::codehost

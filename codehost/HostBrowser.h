@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace tesk::codehost {
 
@@ -18,10 +20,10 @@ public:
     virtual void loadError(const QString& text) = 0;
     // A console message of the page; `error` for the error level and above.
     virtual void consoleMessage(const QByteArray& text, bool error) = 0;
-    // The picture of the frame that `beginFrame(true)` asked for: premultiplied BGRA rows of
-    // width × 4 bytes, or null pixels when that frame brought none. Exactly one call per such
+    // The picture of the frame that `beginFrame(true)` asked for, as the browser sent it: the
+    // Base64 text of a PNG, empty when that frame brought none. Exactly one call per such
     // frame, in the order the frames were asked for.
-    virtual void picture(const uchar* pixels, int width, int height) = 0;
+    virtual void screenshot(QByteArray base64Png) = 0;
     // The browser went away on its own (it crashed or was killed): the host has nothing left
     // to drive.
     virtual void ended() = 0;
@@ -49,6 +51,8 @@ public:
     virtual bool beginFrame(bool picture) = 0;
     virtual void runScript(const QByteArray& script) = 0;
     virtual void close() = 0;
+    // Waits at most `ms` after `close` for the browser to be gone; from the host's main thread.
+    virtual void waitForClose(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // Ends the browser after `close`; called from the host's main thread.
     virtual void shutdown() = 0;

@@ -54,6 +54,11 @@ qint64 pageTime(const QJsonValue& value)
 
 namespace {
 
+bool isTrue(const QJsonValue& value)
+{
+    return value.isBool() && value.toBool();
+}
+
 // Compact JSON of one value. Qt's own writer escapes long strings a character at a time, which
 // made a batch carrying a large document cost several times its parse; this one copies the
 // runs between characters that need escaping whole.
@@ -168,6 +173,18 @@ void appendValue(QByteArray& out, const QJsonValue& value)
 
 } // namespace
 
+std::optional<qint64> takenRequest(const QByteArray& line)
+{
+    // Such a line is short; longer ones are not parsed twice.
+    if (line.size() > 64 || !line.contains("taken"))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    const QJsonObject object = document.object();
+    if (!document.isObject() || object.size() != 1 || !object.contains(QLatin1String("taken")))
+        return std::nullopt;
+    return requestNumber(object.value(QLatin1String("taken")));
+}
+
 QByteArray updateScript(const QJsonObject& merged)
 {
     QByteArray script = QByteArrayLiteral("window.teskHost.update(");
@@ -181,7 +198,9 @@ CommandBatch coalesceCommands(const QList<QByteArray>& lines)
     CommandBatch batch;
     QJsonObject merged;
     QJsonArray actions;
-    for (const QByteArray& line : lines) {
+    batch.lines = lines.size();
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QByteArray& line = lines.at(index);
         QJsonParseError error{};
         const QJsonDocument document = QJsonDocument::fromJson(line, &error);
         if (error.error != QJsonParseError::NoError || !document.isObject())
@@ -189,8 +208,7 @@ CommandBatch coalesceCommands(const QList<QByteArray>& lines)
         const QJsonObject object = document.object();
         if (object.contains(QLatin1String("document")))
             actions = QJsonArray();
-        const QJsonValue quit = object.value(QLatin1String("quit"));
-        if (quit.isBool() && quit.toBool()) {
+        if (isTrue(object.value(QLatin1String("quit")))) {
             batch.quit = true;
             break;
         }
@@ -199,6 +217,11 @@ CommandBatch coalesceCommands(const QList<QByteArray>& lines)
                 actions.append(it.value());
             else
                 merged.insert(it.key(), it.value());
+        }
+        if (isTrue(object.value(QLatin1String("inOrder"))) && isTrue(object.value(QLatin1String("capture")))) {
+            batch.inOrder = true;
+            batch.lines = index + 1;
+            break;
         }
     }
     if (!actions.isEmpty())

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace tesk::codehost {
 
@@ -28,11 +29,22 @@ struct CommandBatch {
     QByteArray script;
     qint64 request = 0;
     bool quit = false;
+    // How many of the lines the batch took; the rest wait for a later batch.
+    qsizetype lines = 0;
+    // The batch ends in a capture of a queue of exact pictures (its line says "inOrder" true):
+    // the lines behind it wait until its picture has been taken from the page.
+    bool inOrder = false;
 };
 
 // Folds the lines queued since the last pass into one update of the page: the latest value of
-// every key, the actions since the last document in order, a quit ending the batch.
+// every key, the actions since the last document in order, a quit ending the batch. A capture
+// line of a queue of exact pictures ends the batch too, leaving the lines after it.
 CommandBatch coalesceCommands(const QList<QByteArray>& lines);
+
+// A reader's word that it took the frame of a request from the block, a line whose only key
+// "taken" is that request: handled as it arrives, never handed to the page. Nothing for any
+// other line.
+std::optional<qint64> takenRequest(const QByteArray& line);
 
 // The script that hands the merged object to the page.
 QByteArray updateScript(const QJsonObject& merged);

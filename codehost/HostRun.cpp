@@ -26,9 +26,10 @@ constexpr qint64 maxPageBytes = 512LL * 1024 * 1024;
 
 class BrowserEvents final : public HostBrowserEvents {
 public:
-    BrowserEvents(HostBrowser& browser, std::shared_ptr<HostShared> shared)
+    BrowserEvents(HostBrowser& browser, std::shared_ptr<HostShared> shared, int maxSide)
         : m_browser(browser)
         , m_shared(std::move(shared))
+        , m_maxSide(maxSide)
     {
     }
 
@@ -46,15 +47,18 @@ public:
         if (m_shared->paints.wantsPicture() && claimFrameSlot(*m_shared))
             beginFrame(m_browser, *m_shared);
     }
-    void picture(const uchar* pixels, int width, int height) override
+    void screenshot(QByteArray base64Png) override
     {
-        deliverPicture(*m_shared, pixels, width, height);
+        deliverScreenshot(*m_shared, std::move(base64Png), m_maxSide, m_picture);
     }
     void ended() override { m_shared->quitRequested = true; }
 
 private:
     HostBrowser& m_browser;
     std::shared_ptr<HostShared> m_shared;
+    int m_maxSide;
+    // The last picture decoded here, its buffer kept for the next.
+    BgraPicture m_picture;
 };
 
 } // namespace
@@ -109,8 +113,13 @@ void readCommands(int input, const std::shared_ptr<HostShared>& shared)
             cursor = stop;
             if (newline) {
                 if (!discarding) {
-                    shared->commands.append(std::exchange(line, QByteArray()));
-                    appended = true;
+                    if (const std::optional<qint64> taken = takenRequest(line)) {
+                        shared->ordered.taken(*taken);
+                        line.clear();
+                    } else {
+                        shared->commands.append(std::exchange(line, QByteArray()));
+                        appended = true;
+                    }
                 }
                 discarding = false;
                 ++cursor;
@@ -147,8 +156,10 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
         return;
     }
     const QJsonValue capture = message.value(QLatin1String("capture"));
-    shared.paints.accept(requestNumber(message.value(QLatin1String("request"))), capture.isBool() && capture.toBool(),
-        pageTime(message.value(QLatin1String("time"))), shared.frames.highestRequest());
+    const qint64 request = requestNumber(message.value(QLatin1String("request")));
+    const bool isCapture = capture.isBool() && capture.toBool();
+    shared.paints.accept(request, isCapture, pageTime(message.value(QLatin1String("time"))),
+        shared.frames.highestRequest(), isCapture && request != 0 && request == shared.orderedCapture.load());
     shared.pictureDue = shared.paints.wantsPicture();
 }
 
@@ -181,6 +192,31 @@ void deliverPicture(HostShared& shared, const uchar* pixels, int width, int heig
     shared.pictureDue = shared.paints.wantsPicture();
     if (pixels)
         holdIdleFrames(shared, pacingClock());
+}
+
+void deliverScreenshot(HostShared& shared, QByteArray base64Png, int maxSide, BgraPicture& picture)
+{
+    if (shared.paints.finishingInOrder()) {
+        const std::optional<PaintDelivery> delivery = shared.paints.frameFinished(!base64Png.isEmpty());
+        // The page's state of this request is in the picture: the next request may reach it now,
+        // while this picture is decoded and handed over.
+        holdIdleFrames(shared, pacingClock());
+        shared.orderedCapture = 0;
+        shared.commands.announce();
+        if (base64Png.isEmpty())
+            shared.events.emitCaptureFailed();
+        else
+            shared.ordered.deliver(std::move(base64Png), *delivery, maxSide);
+        shared.pictureDue = shared.paints.wantsPicture();
+        return;
+    }
+    const QByteArray::FromBase64Result png
+        = QByteArray::fromBase64Encoding(base64Png, QByteArray::AbortOnBase64DecodingErrors);
+    if (base64Png.isEmpty() || !png || !decodePngInto(*png, maxSide, picture))
+        deliverPicture(shared, nullptr, 0, 0);
+    else
+        deliverPicture(
+            shared, reinterpret_cast<const uchar*>(picture.pixels.constData()), picture.width, picture.height);
 }
 
 qint64 pacingClock()
@@ -219,12 +255,28 @@ void frameLoop(HostBrowser& browser, HostShared& shared)
     constexpr auto passPeriod = std::chrono::milliseconds(2);
     shared.lastBeginFrame = pacingClock();
     Clock::time_point lastBatch;
+    // Lines behind a queued capture whose picture is not taken yet.
+    QList<QByteArray> waiting;
     while (!shared.quitRequested) {
         const Clock::time_point passStart = Clock::now();
-        if (shared.browserCreated && loopMayAskForFrame(shared, pacingClock()) && claimFrameSlot(shared))
-            browser.post([&browser, &shared] { beginFrame(browser, shared); });
+        if (shared.browserCreated && loopMayAskForFrame(shared, pacingClock()) && claimFrameSlot(shared)) {
+            // Asked again when it runs: a picture delivered meanwhile holds idle frames, and a
+            // frame the page does not need must not delay the one that brings the next picture.
+            browser.post([&browser, &shared] {
+                if (loopMayAskForFrame(shared, pacingClock()))
+                    beginFrame(browser, shared);
+            });
+        }
         if (shared.pageReady) {
-            const CommandBatch batch = coalesceCommands(shared.commands.takeAll());
+            waiting += shared.commands.takeAll();
+            CommandBatch batch;
+            if (!waiting.isEmpty() && shared.orderedCapture.load() == 0) {
+                batch = coalesceCommands(waiting);
+                waiting.remove(0, batch.lines);
+                // Set before the page can answer, which it does on the browser's thread.
+                if (batch.inOrder && !batch.script.isEmpty())
+                    shared.orderedCapture = batch.request;
+            }
             if (!batch.script.isEmpty()) {
                 lastBatch = passStart;
                 holdIdleFrames(shared, pacingClock());
@@ -272,7 +324,7 @@ int runHost(int argc, char** argv, HostBrowser& browser, int input, int output)
         return ExitPage;
     }
 
-    auto events = std::make_shared<BrowserEvents>(browser, shared);
+    auto events = std::make_shared<BrowserEvents>(browser, shared, std::max(view.width(), view.height()));
     browser.post([&browser, shared, events, document = page.bytes] {
         if (browser.open(document, events.get()))
             shared->browserCreated = true;
@@ -283,8 +335,9 @@ int runHost(int argc, char** argv, HostBrowser& browser, int input, int output)
     frameLoop(browser, *shared);
 
     browser.post([&browser] { browser.close(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    browser.waitForClose(500);
     browser.shutdown();
+    shared->ordered.stop();
     shared->frames.close();
     removeCacheFolder(temporary, cache);
     return ExitNormal;

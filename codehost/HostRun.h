@@ -3,6 +3,7 @@
 #include "codehost/HostBrowser.h"
 #include "codehost/HostCommands.h"
 #include "codehost/HostEvents.h"
+#include "codehost/OrderedPictures.h"
 #include "codehost/PaintRequests.h"
 #include "codehost/SharedFrameWriter.h"
 
@@ -47,6 +48,10 @@ struct HostShared {
     CommandQueue commands;
     EventWriter events;
     SharedFrameWriter frames;
+    // The pictures of a queue of exact captures, on their way to the block.
+    OrderedPictures ordered{frames, events};
+    // The queued capture whose picture the browser has not taken yet: the lines behind it wait.
+    std::atomic<qint64> orderedCapture{0};
     // The page's paint events; touched only on the browser's thread.
     PaintRequests paints;
     // When the last frame was asked for, in nanoseconds of the monotonic clock.
@@ -92,6 +97,12 @@ void beginFrame(HostBrowser& browser, HostShared& shared);
 // capture it was for; a capture that brought no picture is reported unless a newer request
 // has reached the page.
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height);
+
+// The browser's screenshot of a frame that asked for a picture (Base64 text of a PNG, empty
+// when none came), for a view of at most `maxSide` on a side. The capture of a queue of exact
+// pictures goes to the ordered pictures, and the lines behind it go to the page at once;
+// anything else is decoded into `picture` and delivered here.
+void deliverScreenshot(HostShared& shared, QByteArray base64Png, int maxSide, BgraPicture& picture);
 
 // Paces the browser and hands it the queued commands until a quit: a frame asked for at most
 // every 8 ms once the browser exists (idle frames held as holdIdleFrames says), batches only

@@ -4,7 +4,7 @@
 
 namespace tesk::codehost {
 
-bool PaintRequests::accept(qint64 request, bool capture, qint64 time, qint64 highestRequest)
+bool PaintRequests::accept(qint64 request, bool capture, qint64 time, qint64 highestRequest, bool inOrder)
 {
     if (request < m_paintRequest || (capture && request < highestRequest))
         return false;
@@ -17,7 +17,7 @@ bool PaintRequests::accept(qint64 request, bool capture, qint64 time, qint64 hig
     m_dueLive.reset();
     if (request != m_capturedRequest) {
         m_capturedRequest = request;
-        m_dueCapture = PaintDelivery{true, request, time};
+        m_dueCapture = PaintDelivery{true, request, time, inOrder};
     }
     return true;
 }

@@ -12,6 +12,8 @@ struct PaintDelivery {
     bool capture = false;
     qint64 request = 0;
     qint64 time = 0;
+    // A capture of a queue of exact pictures: never stale, handed over in the order asked.
+    bool inOrder = false;
 
     bool operator==(const PaintDelivery&) const = default;
 };
@@ -23,7 +25,8 @@ class PaintRequests {
 public:
     // A paint event of the page; false when it is stale (older than the last accepted one, or
     // a capture older than the newest request handed to the page) and changes nothing.
-    bool accept(qint64 request, bool capture, qint64 time, qint64 highestRequest);
+    // `inOrder` marks the capture of a queue of exact pictures.
+    bool accept(qint64 request, bool capture, qint64 time, qint64 highestRequest, bool inOrder = false);
 
     // Whether the next frame must bring a picture.
     bool wantsPicture() const { return m_dueCapture || m_dueLive; }
@@ -37,6 +40,8 @@ public:
     // answers whom it was for. A live paint without a picture is asked for again with the next
     // frame.
     std::optional<PaintDelivery> frameFinished(bool gotPicture);
+    // Whether the oldest frame in flight brings the picture of a capture in a queue.
+    bool finishingInOrder() const { return !m_inFlight.empty() && m_inFlight.front() && m_inFlight.front()->inOrder; }
     // A live picture that could not reach the frame block: the next frame brings it again,
     // unless a newer paint is due by then.
     void liveDropped(const PaintDelivery& delivery);

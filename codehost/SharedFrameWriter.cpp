@@ -70,6 +70,35 @@ bool SharedFrameWriter::writeFrame(
         return false;
     if (capture && request < m_highestRequest.load())
         return false;
+    if (m_untaken.load() != 0) {
+        if (lockBusy)
+            *lockBusy = true;
+        return false;
+    }
+    return write(pixels, width, height, capture, request, time, lockBusy);
+}
+
+bool SharedFrameWriter::writeInOrder(const uchar* pixels, int width, int height, qint64 request, qint64 time)
+{
+    // Held before it goes in, so that no other frame slips in behind it.
+    m_untaken = request;
+    if (write(pixels, width, height, true, request, time, nullptr))
+        return true;
+    m_untaken = 0;
+    return false;
+}
+
+void SharedFrameWriter::taken(qint64 request)
+{
+    qint64 untaken = m_untaken.load();
+    while (untaken != 0 && request >= untaken && !m_untaken.compare_exchange_weak(untaken, 0)) { }
+}
+
+bool SharedFrameWriter::write(
+    const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time, bool* lockBusy)
+{
+    if (!m_block || !pixels || width != m_width || height != m_height || request == 0)
+        return false;
     if (!(capture ? m_lock->lockFor(captureWaitMs) : m_lock->tryLock())) {
         if (lockBusy)
             *lockBusy = true;

@@ -34,16 +34,29 @@ public:
     // Writes one frame of premultiplied BGRA pixels (rows of exactly width × 4 bytes). A live
     // paint waits for the lock not at all, a capture at most a second. Answers whether the
     // frame was written; `lockBusy` tells whether only the reader's hold on the lock kept it out.
+    // While a capture of a queue of exact pictures waits to be taken, no other frame goes in: it
+    // is refused with `lockBusy` set, as if the reader held the lock.
     bool writeFrame(const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time,
         bool* lockBusy = nullptr);
+    // Writes the capture of a queue of exact pictures: never stale, as its reader asked for the
+    // requests after it too, and kept in the block until the reader says it took it. The caller
+    // waits for `awaitingTake` to clear before writing the next one.
+    bool writeInOrder(const uchar* pixels, int width, int height, qint64 request, qint64 time);
+    // The reader took the frame of `request` (or of a later one): the block is free again.
+    void taken(qint64 request);
+    bool awaitingTake() const { return m_untaken.load() != 0; }
 
 private:
+    bool write(const uchar* pixels, int width, int height, bool capture, qint64 request, qint64 time, bool* lockBusy);
+
     QString m_name;
     int m_width = 0;
     int m_height = 0;
     std::unique_ptr<platform::SharedMemory> m_block;
     std::unique_ptr<platform::NamedLock> m_lock;
     std::atomic<qint64> m_highestRequest{0};
+    // The request of the queued capture in the block that its reader has not taken yet.
+    std::atomic<qint64> m_untaken{0};
 };
 
 } // namespace tesk::codehost

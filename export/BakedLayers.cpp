@@ -39,6 +39,9 @@ constexpr int killWaitMs = 3000;
 constexpr int readerAfterWriterFailedMs = 30000;
 // The longest wait for one code-animation frame.
 constexpr int animationFrameWaitMs = 15000;
+// Code-animation frames asked for ahead of the one the bake waits for: one being drawn while the
+// bake paints and writes the last, and one more waiting behind it so the page never idles.
+constexpr qint64 animationFramesAhead = 2;
 
 // Thrown nowhere: a stage answers one of these to end the run.
 struct Outcome {
@@ -369,8 +372,10 @@ private:
             if (!m_animations)
                 return failedRun(QStringLiteral("未找到代码动画运行环境"));
             animation = m_animations->open(false);
-            // Its host starts while the writer does.
-            animation->prepare(clip.codeAnimation, canvasSize, animationTime(0), clip.outMs);
+            // Its host starts while the writer does; the page draws one frame ahead of the
+            // one being painted and written, and has the one after it waiting.
+            for (qint64 n = 0; n < std::min<qint64>(frames, animationFramesAhead); ++n)
+                animation->prepare(clip.codeAnimation, canvasSize, animationTime(n), clip.outMs);
         } else if (asset->stillImage) {
             QImageReader imageReader(platform::regularLocalFile(asset->path));
             imageReader.setAutoTransform(true);
@@ -415,9 +420,9 @@ private:
                     return stoppedRun();
                 if (picture.isNull())
                     return failedRun(animation->error());
-                // The page draws the next frame while this one is painted and written.
-                if (n + 1 < frames)
-                    animation->prepare(clip.codeAnimation, canvasSize, animationTime(n + 1), clip.outMs);
+                if (n + animationFramesAhead < frames)
+                    animation->prepare(
+                        clip.codeAnimation, canvasSize, animationTime(n + animationFramesAhead), clip.outMs);
             } else if (reader) {
                 QImage frame = reader->next(m_stop);
                 if (m_stop)
@@ -451,6 +456,9 @@ private:
         }
         if (reader)
             end(reader->process, killWaitMs);
+        // The page's host ends while the writer finishes its file.
+        if (animation)
+            animation->finish();
         return writer.finish(m_stop);
     }
 

@@ -25,9 +25,10 @@ public:
     virtual QImage frame(const QJsonObject& document, QSize canvas, qint64 time, qint64 duration, int timeoutMs,
         const std::atomic_bool* cancel)
         = 0;
-    // Starts drawing the picture that `frame` is asked for next with these arguments, so that
-    // it is drawn while the caller works on the last one. A renderer that cannot draw ahead
-    // draws it when `frame` asks.
+    // Starts drawing a picture that `frame` is asked for later with these arguments, so that it
+    // is drawn while the caller works on the ones before. The pictures prepared are asked for
+    // by `frame` in the order they were prepared. A renderer that cannot draw ahead draws each
+    // when `frame` asks.
     virtual void prepare(const QJsonObject& document, QSize canvas, qint64 time, qint64 duration)
     {
         Q_UNUSED(document);
@@ -35,6 +36,9 @@ public:
         Q_UNUSED(time);
         Q_UNUSED(duration);
     }
+    // No further pictures are needed: a renderer may start letting go of what draws them while
+    // the caller finishes its own work.
+    virtual void finish() { }
     // Why the last picture did not come: a sentence for the user; empty after a cancel.
     virtual QString error() const = 0;
 };

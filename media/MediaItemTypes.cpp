@@ -1,5 +1,6 @@
 #include "media/MediaItemTypes.h"
 
+#include "media/curve/SpeedCurvePlot.h"
 #include "media/monitor/MatteStrokeGuide.h"
 #include "media/monitor/PreviewCornerMask.h"
 #include "media/monitor/VisualMixer.h"
@@ -25,6 +26,7 @@ void registerMediaItemTypes()
     qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
     qmlRegisterType<MatteStrokeGuide>(module, 1, 0, "MatteStrokeGuide");
     qmlRegisterType<TimelineRowWindow>(module, 1, 0, "TimelineRowWindow");
+    qmlRegisterType<SpeedCurvePlot>(module, 1, 0, "SpeedCurvePlot");
 }
 
 } // namespace tesk

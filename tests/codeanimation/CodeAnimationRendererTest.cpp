@@ -362,8 +362,8 @@ TEST(RendererFrameSource, RendersOnAWorkerThreadWithoutAnEventLoop)
     EXPECT_TRUE(error.isEmpty());
 }
 
-// A bake asks for the next frame ahead: its two lines reach the host while the worker, which
-// has no event loop, does other work; the frame call then only waits for that capture.
+// A bake asks for the next frame ahead: its line reaches the host while the worker, which has
+// no event loop, does other work; the frame call then only waits for that capture.
 TEST(RendererFrameSource, APreparedFrameIsAskedForAtOnceAndTakenWithoutAskingAgain)
 {
     FakeRuntime runtime;
@@ -382,24 +382,60 @@ TEST(RendererFrameSource, APreparedFrameIsAskedForAtOnceAndTakenWithoutAskingAga
     }));
     worker->start();
     ASSERT_TRUE(prepared.tryAcquire(1, 30000));
-    const QList<QJsonObject> asked = runtime.waitForLines(2);
+    const QList<QJsonObject> asked = runtime.waitForLines(1);
     carryOn.release();
     ASSERT_TRUE(worker->wait(30000));
-    ASSERT_GE(asked.size(), 2);
-    EXPECT_EQ(asked.at(0).value(QStringLiteral("request")).toInt(), 1);
-    EXPECT_TRUE(asked.at(0).contains(QStringLiteral("document")));
-    EXPECT_EQ(asked.at(1),
+    ASSERT_GE(asked.size(), 1);
+    QJsonObject first = asked.at(0);
+    EXPECT_EQ(first.take(QStringLiteral("document")).toObject(), defaultCodeAnimation());
+    EXPECT_EQ(first,
         (QJsonObject{{QStringLiteral("time"), 40}, {QStringLiteral("duration"), 1000}, {QStringLiteral("request"), 1},
-            {QStringLiteral("capture"), true}}));
+            {QStringLiteral("capture"), true}, {QStringLiteral("inOrder"), true}, {QStringLiteral("revision"), 1}}))
+        << "one line asks for the frame and its capture";
     QList<QJsonObject> lines = runtime.lines();
     lines.removeIf([](const QJsonObject& line) { return line.contains(QStringLiteral("quit")); });
     ASSERT_EQ(lines.size(), 4) << "the prepared frame is not asked for again";
-    EXPECT_EQ(lines.at(3).value(QStringLiteral("request")).toInt(), 2);
-    EXPECT_TRUE(lines.at(3).value(QStringLiteral("capture")).toBool());
+    EXPECT_EQ(lines.at(1), (QJsonObject{{QStringLiteral("taken"), 1}}));
+    EXPECT_EQ(lines.at(2).value(QStringLiteral("request")).toInt(), 2);
+    EXPECT_TRUE(lines.at(2).value(QStringLiteral("capture")).toBool());
+    EXPECT_FALSE(lines.at(2).contains(QStringLiteral("document")));
+    EXPECT_EQ(lines.at(3), (QJsonObject{{QStringLiteral("taken"), 2}}));
     ASSERT_FALSE(ahead.isNull());
     ASSERT_FALSE(unprepared.isNull());
     EXPECT_EQ(qBlue(ahead.pixel(10, 10)), 1);
     EXPECT_EQ(qBlue(unprepared.pixel(10, 10)), 2);
+}
+
+// Several frames asked for ahead: the host hands each over once the one before is taken, and
+// each frame call gets exactly its own picture.
+TEST(RendererFrameSource, FramesAskedForAheadComeInTheirOrderEachWithItsOwnPicture)
+{
+    FakeRuntime runtime;
+    const RendererFrameSource source;
+    QList<int> pictures;
+    QList<qint64> times;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        const std::unique_ptr<CodeAnimationFrames> bake = source.open(false);
+        for (qint64 time : {0, 33, 67})
+            bake->prepare(defaultCodeAnimation(), kCanvas, time, 1000);
+        for (qint64 time : {0, 33, 67}) {
+            const QImage picture = bake->frame(defaultCodeAnimation(), kCanvas, time, 1000, 60000, nullptr);
+            pictures << (picture.isNull() ? -1 : qBlue(picture.pixel(1, 1)));
+        }
+    }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(120000));
+    EXPECT_EQ(pictures, (QList<int>{1, 2, 3}));
+    QList<QJsonObject> lines = runtime.lines();
+    lines.removeIf([](const QJsonObject& line) { return line.contains(QStringLiteral("quit")); });
+    ASSERT_EQ(lines.size(), 6);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(lines.at(n).value(QStringLiteral("request")).toInt(), n + 1) << "all three asked for at once";
+        EXPECT_EQ(lines.at(n).value(QStringLiteral("inOrder")), QJsonValue(true));
+        times << lines.at(n).value(QStringLiteral("time")).toInteger();
+        EXPECT_EQ(lines.at(3 + n), (QJsonObject{{QStringLiteral("taken"), n + 1}})) << "then taken one by one";
+    }
+    EXPECT_EQ(times, (QList<qint64>{0, 33, 67}));
 }
 
 } // namespace

@@ -90,6 +90,46 @@ TEST(HostCommandBatches, FoldLinesIntoOneUpdate)
     }
 }
 
+TEST(HostCommandBatches, AQueuedCaptureEndsItsBatchAndLeavesTheLinesBehindIt)
+{
+    const struct {
+        const char* why;
+        QList<QByteArray> lines;
+        qsizetype taken;
+        bool inOrder;
+        qint64 request;
+    } rows[] = {
+        {"lines without a queued capture are taken whole", {R"({"request":1})", R"({"request":2,"capture":true})"}, 2,
+            false, 2},
+        {"the queued capture is the batch's last line",
+            {R"({"request":1,"time":0})", R"({"request":2,"capture":true,"inOrder":true})", R"({"request":3})"}, 2,
+            true, 2},
+        {"two queued captures go one batch each",
+            {R"({"request":4,"capture":true,"inOrder":true})", R"({"request":5,"capture":true,"inOrder":true})"}, 1,
+            true, 4},
+        {"in order without a capture is an ordinary key", {R"({"request":6,"inOrder":true})", R"({"request":7})"}, 2,
+            false, 7},
+        {"a quit before it still ends everything",
+            {R"({"quit":true})", R"({"request":8,"capture":true,"inOrder":true})"}, 2, false, 0},
+    };
+    for (const auto& row : rows) {
+        const CommandBatch batch = coalesceCommands(row.lines);
+        EXPECT_EQ(batch.lines, row.taken) << row.why;
+        EXPECT_EQ(batch.inOrder, row.inOrder) << row.why;
+        EXPECT_EQ(batch.request, row.request) << row.why;
+    }
+}
+
+TEST(HostCommandBatches, ATakenLineIsAnAcknowledgementAndNothingElseIs)
+{
+    EXPECT_EQ(takenRequest(R"({"taken":12})"), std::optional<qint64>(12));
+    EXPECT_EQ(takenRequest("{\"taken\":12}\r"), std::optional<qint64>(12));
+    EXPECT_EQ(takenRequest(R"({"taken":12,"time":3})"), std::nullopt) << "a line with more is for the page";
+    EXPECT_EQ(takenRequest(R"({"request":12})"), std::nullopt);
+    EXPECT_EQ(takenRequest(R"(["taken"])"), std::nullopt);
+    EXPECT_EQ(takenRequest(R"({"taken":"12"})"), std::optional<qint64>(0)) << "read like a request number";
+}
+
 TEST(HostCommandBatches, CarryTheirRequestNumber)
 {
     EXPECT_EQ(coalesceCommands({R"({"request":7,"time":1})"}).request, 7);

@@ -1,11 +1,16 @@
 #include "codehost/HostRun.h"
+#include "platform/SharedFrameLayout.h"
+#include "platform/SharedMemory.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QtEndian>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -78,8 +83,12 @@ public:
             m_beginFrames.push_back(Clock::now());
         }
         if (picture && m_events) {
+            {
+                std::lock_guard lock(m_record);
+                m_trace.push_back("picture");
+            }
             ++m_pictureFrames;
-            m_events->picture(nullptr, 0, 0);
+            m_events->screenshot(m_screenshot);
         }
         return true;
     }
@@ -87,6 +96,7 @@ public:
     {
         std::lock_guard lock(m_record);
         m_scripts.push_back(script);
+        m_trace.push_back("script");
     }
     void close() override { m_closed = true; }
 
@@ -113,6 +123,12 @@ public:
         std::lock_guard lock(m_record);
         return m_scripts;
     }
+    // Scripts run and pictures delivered, in their order.
+    std::vector<std::string> trace()
+    {
+        std::lock_guard lock(m_record);
+        return m_trace;
+    }
 
     QSize m_view;
     QString m_cacheFolder;
@@ -120,6 +136,8 @@ public:
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_pictureFrames{0};
     std::atomic<bool> m_shutDown{false};
+    // What frames with a picture bring: Base64 text of a PNG, or nothing.
+    QByteArray m_screenshot;
 
 private:
     void run()
@@ -158,6 +176,7 @@ private:
     std::vector<Clock::time_point> m_beginFrames;
     std::vector<Clock::time_point> m_posted;
     std::vector<QByteArray> m_scripts;
+    std::vector<std::string> m_trace;
 };
 
 QString freshName()
@@ -168,11 +187,12 @@ QString freshName()
 // One run of the host on a thread, fed through a pipe, its events read from another.
 class HostUnderTest {
 public:
-    HostUnderTest(FakeBrowser& browser, const QString& page)
+    HostUnderTest(
+        FakeBrowser& browser, const QString& page, const QByteArray& width = "320", const QByteArray& height = "99999")
     {
         EXPECT_EQ(::pipe(m_input), 0);
         EXPECT_EQ(::pipe(m_output), 0);
-        m_arguments = {"tesk-code-host", freshName().toUtf8(), "320", "99999", page.toUtf8()};
+        m_arguments = {"tesk-code-host", freshName().toUtf8(), width, height, page.toUtf8()};
         m_exit = std::async(std::launch::async, [this, &browser] {
             std::vector<char*> argv;
             for (QByteArray& argument : m_arguments)
@@ -211,6 +231,7 @@ public:
         return all;
     }
     int exitCode() { return m_exit.get(); }
+    QString blockName() const { return QString::fromUtf8(m_arguments[1]); }
 
 private:
     int m_input[2] = {-1, -1};
@@ -321,6 +342,58 @@ TEST_F(HostRun, ACaptureWhoseFrameBringsNoPictureIsReportedUnlessANewerRequestRe
     EXPECT_EQ(host.events().toStdString(),
         "{\"event\":\"ready\"}\n{\"event\":\"error\",\"message\":\"Browser frame capture failed\"}\n")
         << "one failure, for the capture of the newest request only";
+}
+
+// Waits for `done`, a minute at most.
+template <typename Done> bool waitFor(Done done)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST_F(HostRun, QueuedCapturesReachThePageOneAfterTheOtherAndLeaveTheBlockOnlyWhenTaken)
+{
+    FakeBrowser browser(std::chrono::milliseconds(0));
+    QImage red(4, 2, QImage::Format_ARGB32);
+    red.fill(qRgba(255, 0, 0, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(red.save(&buffer, "PNG"));
+    browser.m_screenshot = png.toBase64();
+    HostUnderTest host(browser, page("<html></html>"), "4", "2");
+    host.send("{\"request\":1,\"time\":0,\"capture\":true,\"inOrder\":true}\n"
+              "{\"request\":2,\"time\":33,\"capture\":true,\"inOrder\":true}\n");
+    ASSERT_TRUE(waitFor([&] { return browser.scripts().size() == 1; }));
+    EXPECT_TRUE(browser.scripts()[0].contains("\"request\":1,")) << browser.scripts()[0].constData();
+    browser.console(R"(TESK:{"event":"paint","request":1,"capture":true,"time":0})");
+    ASSERT_TRUE(waitFor([&] { return browser.scripts().size() == 2; }));
+    EXPECT_EQ(browser.trace(), (std::vector<std::string>{"script", "picture", "script"}))
+        << "the second request reaches the page only once the first one's picture is taken";
+    EXPECT_TRUE(browser.scripts()[1].contains("\"time\":33")) << browser.scripts()[1].constData();
+
+    auto block = platform::openSharedMemory(host.blockName());
+    ASSERT_TRUE(block);
+    const auto request
+        = [&] { return qFromLittleEndian<qint64>(block->constData() + platform::sharedframe::requestOffset); };
+    ASSERT_TRUE(waitFor([&] { return request() == 1; })) << "the first picture is written, never stale";
+    EXPECT_EQ(qFromLittleEndian<quint32>(block->constData() + platform::sharedframe::captureOffset), 1u);
+    EXPECT_EQ(qFromLittleEndian<quint32>(block->constData() + platform::sharedframe::headerSize), 0xFFFF0000u)
+        << "premultiplied BGRA";
+    browser.console(R"(TESK:{"event":"paint","request":2,"capture":true,"time":33})");
+    ASSERT_TRUE(waitFor([&] { return browser.m_pictureFrames == 2; }));
+    host.send("{\"taken\":1}\n");
+    ASSERT_TRUE(waitFor([&] { return request() == 2; })) << "the second goes in once the first is taken";
+    host.closeInput();
+    EXPECT_EQ(host.exitCode(), 0);
+    EXPECT_EQ(host.events().toStdString(),
+        "{\"event\":\"ready\"}\n{\"event\":\"frame\",\"request\":1}\n{\"event\":\"frame\",\"request\":2}\n");
+    EXPECT_EQ(browser.scripts().size(), 2u) << "the taken line is not the page's";
 }
 
 TEST_F(HostRun, AMissingOrEmptyPageEndsWith7)

@@ -124,6 +124,32 @@ TEST(SharedFrameWriter, LivePaintsNeverWaitForTheLockAndCapturesWaitASecond)
     EXPECT_TRUE(writer.writeFrame(pixels.data(), 2, 2, false, 1, 0));
 }
 
+TEST(SharedFrameWriter, AQueuedCaptureStaysUntilTakenAndIsNeverStale)
+{
+    const QString name = freshName();
+    SharedFrameWriter writer;
+    ASSERT_TRUE(writer.open(name, 2, 2));
+    auto view = platform::openSharedMemory(name);
+    ASSERT_TRUE(view);
+    std::vector<uchar> pixels(2 * 2 * 4, 1);
+    writer.raiseHighestRequest(9);
+    ASSERT_TRUE(writer.writeInOrder(pixels.data(), 2, 2, 7, 230)) << "later requests were asked for with it";
+    EXPECT_TRUE(writer.awaitingTake());
+    EXPECT_EQ(headerOf(view->constData()).request, 7);
+    EXPECT_EQ(headerOf(view->constData()).capture, 1u);
+    bool lockBusy = false;
+    EXPECT_FALSE(writer.writeFrame(pixels.data(), 2, 2, false, 10, 0, &lockBusy)) << "the reader has not taken it";
+    EXPECT_TRUE(lockBusy);
+    writer.taken(6);
+    EXPECT_TRUE(writer.awaitingTake()) << "an older request frees nothing";
+    writer.taken(7);
+    EXPECT_FALSE(writer.awaitingTake());
+    EXPECT_TRUE(writer.writeFrame(pixels.data(), 2, 2, false, 10, 0, &lockBusy));
+    EXPECT_EQ(headerOf(view->constData()).sequence, 2u);
+    EXPECT_FALSE(writer.writeInOrder(pixels.data(), 3, 2, 11, 0)) << "a foreign size";
+    EXPECT_FALSE(writer.awaitingTake()) << "nothing written, nothing held";
+}
+
 TEST(SharedFrameWriter, TheSequenceWrapsPastItsLargestValue)
 {
     const QString name = freshName();

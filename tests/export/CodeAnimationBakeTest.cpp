@@ -134,10 +134,15 @@ TEST(CodeAnimationBake, DrawsEveryFrameOfTheClipFromItsRenderer)
     EXPECT_EQ(frames.times.size(), 30);
     EXPECT_EQ(frames.times.value(15), 500);
     EXPECT_EQ(frames.duration, 1000) << "the clip's out point";
-    QStringList drawnAhead;
-    for (qint64 time : frames.times)
-        drawnAhead << QStringLiteral("prepare %1").arg(time) << QStringLiteral("frame %1").arg(time);
-    EXPECT_EQ(frames.calls, drawnAhead) << "each frame is asked for before the one ahead of it is taken";
+    ASSERT_EQ(frames.times.size(), 30);
+    QStringList drawnAhead{
+        QStringLiteral("prepare %1").arg(frames.times.at(0)), QStringLiteral("prepare %1").arg(frames.times.at(1))};
+    for (qsizetype n = 0; n < frames.times.size(); ++n) {
+        drawnAhead << QStringLiteral("frame %1").arg(frames.times.at(n));
+        if (n + 2 < frames.times.size())
+            drawnAhead << QStringLiteral("prepare %1").arg(frames.times.at(n + 2));
+    }
+    EXPECT_EQ(frames.calls, drawnAhead) << "each frame is asked for two frames before it is taken";
 
     const QString layer = result.baked->clips.value(project.clips.at(0).id);
     const QJsonObject stream

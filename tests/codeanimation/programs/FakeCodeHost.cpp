@@ -6,6 +6,8 @@
 // It appends every line it reads to "lines.log" beside the page, answers each frame or capture
 // request with a frame of that request whose pixels are all the request's number (mod 256), and
 // writes the "lines" of an action of type "emit" to its standard output, one event per line.
+// Captures asked for in order ("inOrder" true) go into the block one at a time, each once the
+// one before has been taken ({"taken":N}), and are announced with a "frame" event.
 #include "codehost/SharedFrameWriter.h"
 
 #include <QByteArray>
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -40,12 +43,36 @@ int main(int argc, char** argv)
         return 3;
     std::ofstream record((QFileInfo(page).absolutePath() + QStringLiteral("/lines.log")).toStdString(),
         std::ios::app | std::ios::binary);
+    // Queued captures not yet in the block, and whether the one in it waits to be taken.
+    std::deque<std::pair<qint64, qint64>> queued;
+    bool awaitingTake = false;
+    const auto writeQueued = [&] {
+        if (awaitingTake || queued.empty())
+            return;
+        const auto [request, time] = queued.front();
+        queued.pop_front();
+        const std::vector<uchar> pixels(size_t(width) * size_t(height) * 4, uchar(request % 256));
+        awaitingTake = writer.writeInOrder(pixels.data(), width, height, request, time);
+        std::cout << "{\"event\":\"frame\",\"request\":" << request << '}' << std::endl;
+    };
     std::string line;
     while (std::getline(std::cin, line)) {
         record << line << '\n' << std::flush;
         const QJsonObject command = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
         if (command.value(QStringLiteral("quit")).toBool())
             break;
+        if (command.contains(QStringLiteral("taken"))) {
+            awaitingTake = false;
+            writer.taken(command.value(QStringLiteral("taken")).toInteger());
+            writeQueued();
+            continue;
+        }
+        if (command.value(QStringLiteral("inOrder")).toBool() && !silent) {
+            queued.emplace_back(command.value(QStringLiteral("request")).toInteger(),
+                command.value(QStringLiteral("time")).toInteger());
+            writeQueued();
+            continue;
+        }
         if (command.contains(QStringLiteral("action"))) {
             const QJsonObject action = command.value(QStringLiteral("action")).toObject();
             if (action.value(QStringLiteral("type")).toString() == QLatin1String("emit")) {
