@@ -1502,7 +1502,6 @@ private:
     void dispatchPortraitReply(const vision::WorkerReply& reply);
     // The selected clip's index when exactly one clip is selected, else -1.
     int beautyClipIndex() const;
-    QList<beauty::Target> beautyTargetList() const;
     // The beauty selection when it belongs to the selected clip.
     QStringList beautySelectionHere() const;
     QJsonObject selectedBeautyObjects() const;

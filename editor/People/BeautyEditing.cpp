@@ -135,63 +135,35 @@ QJsonObject presetSubset(const QJsonObject& member, bool body)
     return {{QStringLiteral("values"), values}, {QStringLiteral("strokes"), strokes}};
 }
 
-std::optional<qint64> targetTime(const Clip& clip, qint64 start, qint64 playhead)
+namespace {
+
+// The document that maps the clip's source times to its media's.
+QJsonObject timeMapOf(const Clip& clip)
+{
+    return liveSpeed(clip.timing) ? clip.timing
+                                  : clip.transform.visual.value(QStringLiteral("sourceTimeMap")).toObject();
+}
+
+std::optional<qint64> mediaTime(const Clip& clip, const QJsonObject& timeMap, qint64 start, qint64 playhead)
 {
     const qint64 local = playhead - start;
     if (local < 0 || local >= clip.outMs - clip.inMs)
         return std::nullopt;
     const qint64 source = clip.reversed ? clip.outMs - 1 - local : clip.inMs + local;
-    if (liveSpeed(clip.timing))
-        return speedMediaTime(clip.timing, source);
-    return speedMediaTime(clip.transform.visual.value(QStringLiteral("sourceTimeMap")).toObject(), source);
+    return timeMap.isEmpty() ? source : speedMediaTime(timeMap, source);
 }
 
-namespace {
-
-// Whether the clip shows targets at all, and at which time of its media.
-struct TargetQuery {
-    bool faces = false;
-    bool bodies = false;
-    QString folder;
-    qint64 time = 0;
-};
-
-std::optional<TargetQuery> targetQuery(const Project& project, int index, qint64 playhead)
+// Whether the clip shows targets at all: one of the kinds on, the clip enabled, its lane visible.
+bool showsTargets(const Project& project, const Clip& clip, bool faces, bool bodies)
 {
-    if (index < 0 || index >= project.clips.size())
-        return std::nullopt;
-    const Clip& clip = project.clips.at(index);
-    const QJsonObject& visual = clip.transform.visual;
-    TargetQuery query;
-    query.faces = visual.value(QStringLiteral("beautyEnabled")).toBool();
-    query.bodies = visual.value(QStringLiteral("bodyEnabled")).toBool();
-    if ((!query.faces && !query.bodies) || !clip.enabled || !project.track(false, clip.lane).visible)
-        return std::nullopt;
-    const std::optional<qint64> time = targetTime(clip, project.startOf(index), playhead);
-    if (!time)
-        return std::nullopt;
-    query.folder = visual.value(QStringLiteral("visionData")).toString();
-    query.time = *time;
-    return query;
-}
-
-QList<Target> readTargets(const TargetQuery& query)
-{
-    const QJsonObject record = visionRecord(query.folder, query.time);
-    const QJsonArray faceRecords = query.faces ? record.value(QStringLiteral("faces")).toArray() : QJsonArray();
-    const QJsonArray bodyRecords = query.bodies ? record.value(QStringLiteral("bodies")).toArray() : QJsonArray();
-    QList<Target> targets;
-    targets.reserve(faceRecords.size() + bodyRecords.size());
-    for (const QJsonValue& value : faceRecords)
-        targets.append(Target(value.toObject(), false));
-    for (const QJsonValue& value : bodyRecords)
-        targets.append(Target(value.toObject(), true));
-    return targets;
+    return (faces || bodies) && clip.enabled && project.track(false, clip.lane).visible;
 }
 
 // Whether `selection` holds the target; its id is read only for an entry of its kind.
 bool selectionHolds(const QStringList& selection, const Target& target)
 {
+    if (selection.isEmpty())
+        return false;
     const QString kind = target.kind();
     std::optional<QString> id;
     for (const QString& entry : selection) {
@@ -205,7 +177,27 @@ bool selectionHolds(const QStringList& selection, const Target& target)
     return false;
 }
 
+// Calls `add` with every target of the record at `time` in the folder: the faces, then the bodies.
+template <typename Add> void readTargets(const QString& folder, qint64 time, bool faces, bool bodies, Add&& add)
+{
+    const QJsonObject record = visionRecord(folder, time);
+    if (record.isEmpty())
+        return;
+    for (const bool body : {false, true}) {
+        if (!(body ? bodies : faces))
+            continue;
+        const QJsonArray records = record.value(body ? QLatin1String("bodies") : QLatin1String("faces")).toArray();
+        for (const QJsonValue& value : records)
+            add(Target(value.toObject(), body));
+    }
+}
+
 } // namespace
+
+std::optional<qint64> targetTime(const Clip& clip, qint64 start, qint64 playhead)
+{
+    return mediaTime(clip, timeMapOf(clip), start, playhead);
+}
 
 Target::Target(const QJsonObject& record, bool body)
     : m_record(record)
@@ -256,53 +248,87 @@ QVariantMap Target::toMap() const
 
 QList<Target> targetsAt(const Project& project, int index, qint64 playhead)
 {
-    const std::optional<TargetQuery> query = targetQuery(project, index, playhead);
-    return query ? readTargets(*query) : QList<Target>();
+    if (index < 0 || index >= project.clips.size())
+        return {};
+    const Clip& clip = project.clips.at(index);
+    const QJsonObject& visual = clip.transform.visual;
+    const bool faces = visual.value(QStringLiteral("beautyEnabled")).toBool();
+    const bool bodies = visual.value(QStringLiteral("bodyEnabled")).toBool();
+    if (!showsTargets(project, clip, faces, bodies))
+        return {};
+    const std::optional<qint64> time = targetTime(clip, project.startOf(index), playhead);
+    if (!time)
+        return {};
+    QList<Target> targets;
+    readTargets(visual.value(QStringLiteral("visionData")).toString(), *time, faces, bodies,
+        [&targets](Target&& target) { targets.append(std::move(target)); });
+    return targets;
 }
 
-size_t qHash(const TargetCache::Key& key, size_t seed)
+const TargetCache::Shown& TargetCache::shown(const Clip& clip)
 {
-    return qHashMulti(seed, key.folder, key.time, key.faces, key.bodies, key.trackingRevision);
+    // An identical document is the common case and compares at once; one with equal contents is
+    // taken over so that the next read compares at once again.
+    if (m_shown && m_shown->visual == clip.transform.visual && m_shown->timing == clip.timing) {
+        m_shown->visual = clip.transform.visual;
+        m_shown->timing = clip.timing;
+        return *m_shown;
+    }
+    const QJsonObject& visual = clip.transform.visual;
+    Shown fresh{visual, clip.timing, visual.value(QStringLiteral("beautyEnabled")).toBool(),
+        visual.value(QStringLiteral("bodyEnabled")).toBool(), visual.value(QStringLiteral("visionData")).toString(),
+        timeMapOf(clip)};
+    // The lists are kept by the time of the media, so a new time mapping keeps them.
+    if (!m_shown || m_shown->folder != fresh.folder || m_shown->faces != fresh.faces || m_shown->bodies != fresh.bodies)
+        forget();
+    m_shown = std::move(fresh);
+    return *m_shown;
 }
 
-TargetCache::Found* TargetCache::found(const Project& project, int index, qint64 playhead, int trackingRevision)
+void TargetCache::forget()
 {
-    const std::optional<TargetQuery> query = targetQuery(project, index, playhead);
-    if (!query)
-        return nullptr;
-    Key key{query->folder, query->time, query->faces, query->bodies, trackingRevision};
-    if (Found* hit = m_found.object(key))
-        return hit;
-    auto* fresh = new Found{readTargets(*query), std::nullopt, {}};
-    m_found.insert(std::move(key), fresh, 1);
-    return fresh;
-}
-
-QList<Target> TargetCache::at(const Project& project, int index, qint64 playhead, int trackingRevision)
-{
-    const Found* hit = found(project, index, playhead, trackingRevision);
-    return hit ? hit->targets : QList<Target>();
+    m_found.clear();
+    m_next = 0;
 }
 
 QVariantList TargetCache::entries(
     const Project& project, int index, qint64 playhead, int trackingRevision, const QStringList& selection)
 {
-    Found* hit = found(project, index, playhead, trackingRevision);
-    if (!hit)
+    if (index < 0 || index >= project.clips.size())
         return {};
-    if (!hit->entries || hit->selection != selection) {
-        hit->entries = targetEntries(hit->targets, selection);
-        hit->selection = selection;
+    const Clip& clip = project.clips.at(index);
+    const Shown& here = shown(clip);
+    if (trackingRevision != m_revision) {
+        forget();
+        m_revision = trackingRevision;
     }
-    return *hit->entries;
-}
-
-QVariantList targetEntries(const QList<Target>& targets, const QStringList& selection)
-{
+    if (!showsTargets(project, clip, here.faces, here.bodies))
+        return {};
+    const std::optional<qint64> time = mediaTime(clip, here.timeMap, project.startOf(index), playhead);
+    if (!time)
+        return {};
+    const auto kept = m_found.find(*time);
+    if (kept != m_found.end()) {
+        if (kept->selection != selection) {
+            for (QVariant& entry : kept->entries) {
+                const Target target = entry.value<Target>();
+                entry = QVariant::fromValue(target.selectedAs(selectionHolds(selection, target)));
+            }
+            kept->selection = selection;
+        }
+        return kept->entries;
+    }
     QVariantList entries;
-    entries.reserve(targets.size());
-    for (const Target& target : targets)
-        entries.append(QVariant::fromValue(target.selectedAs(selectionHolds(selection, target))));
+    entries.reserve(4);
+    readTargets(here.folder, *time, here.faces, here.bodies, [&](Target&& target) {
+        const bool selected = selectionHolds(selection, target);
+        entries.append(QVariant::fromValue(selected ? target.selectedAs(true) : std::move(target)));
+    });
+    if (m_found.size() >= kKept)
+        m_found.remove(m_order.at(m_next));
+    m_order.at(m_next) = *time;
+    m_next = (m_next + 1) % kKept;
+    m_found.insert(*time, Found{entries, selection});
     return entries;
 }
 

@@ -2,7 +2,7 @@
 
 #include "model/Project.h"
 
-#include <QCache>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <array>
 #include <optional>
 
 namespace tesk::beauty {
@@ -50,7 +51,7 @@ public:
     // The record's `bbox` as the vision record gives it.
     QJsonArray bbox() const;
     QVariantMap regions() const;
-    // The selection holds the target; set only in the interface's list (`targetEntries`).
+    // The selection holds the target; set only in the interface's list (`TargetCache::entries`).
     bool selected() const { return m_selected; }
     Target selectedAs(bool selected) const;
 
@@ -72,42 +73,47 @@ std::optional<qint64> targetTime(const Clip& clip, qint64 start, qint64 playhead
 // shows. None when the clip is off, on a hidden lane or not under the playhead.
 QList<Target> targetsAt(const Project& project, int index, qint64 playhead);
 
-// The targets of clips at playheads, kept by the folder, the time the clip shows, the kinds
-// shown and the tracking revision, with the interface's list made for the last selection asked:
-// the inspector and the overlay read them again on every playhead move.
+// The interface's list of the targets of a clip at playheads, for the inspector and the overlay
+// that read it again on every playhead move. What the clip's settings say of its targets (the
+// kinds shown, the result folder, the time mapping) is taken once per change of its visual and
+// speed documents, and the lists found are kept by the time the clip shows for that folder,
+// those kinds and the tracking revision, each with the selection it was flagged for.
 class TargetCache {
 public:
-    // As `targetsAt`; `trackingRevision` counts the updates of results still growing.
-    QList<Target> at(const Project& project, int index, qint64 playhead, int trackingRevision);
-    // The interface's list of the targets `at` gives, each `selected` when `selection` holds it.
+    // The targets `targetsAt` gives, each `selected` when `selection` holds it;
+    // `trackingRevision` counts the updates of results still growing.
     QVariantList entries(
         const Project& project, int index, qint64 playhead, int trackingRevision, const QStringList& selection);
 
-    struct Key {
-        QString folder;
-        qint64 time = 0;
+private:
+    // The most lists kept; the oldest goes first.
+    static constexpr int kKept = 256;
+
+    // What a clip's visual and speed documents say of its targets.
+    struct Shown {
+        // The documents it was taken from, compared first by identity.
+        QJsonObject visual;
+        QJsonObject timing;
         bool faces = false;
         bool bodies = false;
-        int trackingRevision = 0;
-        friend bool operator==(const Key&, const Key&) = default;
+        QString folder;
+        // The speed curve when it is live, else the visual `sourceTimeMap`.
+        QJsonObject timeMap;
     };
-
-private:
     struct Found {
-        QList<Target> targets;
-        // The list for `selection`, once asked for.
-        std::optional<QVariantList> entries;
+        QVariantList entries;
         QStringList selection;
     };
-    Found* found(const Project& project, int index, qint64 playhead, int trackingRevision);
+    const Shown& shown(const Clip& clip);
+    void forget();
 
-    QCache<Key, Found> m_found{256};
+    std::optional<Shown> m_shown;
+    int m_revision = 0;
+    QHash<qint64, Found> m_found;
+    // The times of `m_found` in the order they were read, as a ring.
+    std::array<qint64, kKept> m_order{};
+    int m_next = 0;
 };
-
-size_t qHash(const TargetCache::Key& key, size_t seed = 0);
-
-// The interface's list of `targets`, each `selected` when the selection holds it.
-QVariantList targetEntries(const QList<Target>& targets, const QStringList& selection);
 
 // The selection entry of a target: its kind, ":" and its id.
 QString selectionEntry(const QString& kind, const QString& id);

@@ -30,14 +30,6 @@ int EditorController::beautyClipIndex() const
     return index;
 }
 
-QList<beauty::Target> EditorController::beautyTargetList() const
-{
-    const int index = beautyClipIndex();
-    if (index < 0)
-        return {};
-    return m_people.targets.at(m_project, index, m_transport.playhead(), m_people.beautyTrackingRevision);
-}
-
 QStringList EditorController::beautySelectionHere() const
 {
     const int index = beautyClipIndex();
@@ -62,10 +54,10 @@ QVariantList EditorController::beautyTargets() const
 
 QStringList EditorController::selectedBeautyIds(const QString& kind) const
 {
-    const QStringList selection = beautySelectionHere();
     QStringList ids;
-    for (const beauty::Target& target : beautyTargetList()) {
-        if (target.kind() == kind && selection.contains(beauty::selectionEntry(kind, target.id())))
+    for (const QVariant& entry : beautyTargets()) {
+        const beauty::Target target = entry.value<beauty::Target>();
+        if (target.selected() && target.kind() == kind)
             ids.append(target.id());
     }
     return ids;
@@ -94,9 +86,11 @@ QVariantMap EditorController::beautyValues() const
 
 bool EditorController::selectBeautyObject(const QString& id, bool additive, const QString& kind)
 {
-    const QList<beauty::Target> targets = beautyTargetList();
-    const bool found = std::any_of(targets.cbegin(), targets.cend(),
-        [&](const beauty::Target& target) { return target.id() == id && target.kind() == kind; });
+    const QVariantList targets = beautyTargets();
+    const bool found = std::any_of(targets.cbegin(), targets.cend(), [&](const QVariant& entry) {
+        const beauty::Target target = entry.value<beauty::Target>();
+        return target.id() == id && target.kind() == kind;
+    });
     if (!found)
         return false;
     const QString clipId = m_project.clips.at(beautyClipIndex()).id;

@@ -4,13 +4,16 @@
 #include "FakeVisionRoot.h"
 #include "SilentOutput.h"
 #include "editor/People/BeautyPresets.h"
+#include "model/settings/Speed.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -125,11 +128,138 @@ TEST(BeautyTargets, TheTrackedFacesAndBodiesAtThePlayheadAreListed)
     editor->seekTimeline(1500);
     EXPECT_TRUE(editor->beautyTargets().isEmpty());
 
+    // An edit of the clip and its undo change the list at once.
+    editor->seekTimeline(200);
+    ASSERT_TRUE(editor->enableBeauty(QStringLiteral("body"), false));
+    EXPECT_EQ(editor.targetIds(), (QStringList{"faces:f1", "faces:f2"}));
+    editor->undo();
+    EXPECT_EQ(editor.targetIds(), (QStringList{"faces:f1", "faces:f2", "bodies:b"}));
+
     // Bodies are targets only while body retouching is on.
     TrackedVision faceOnly;
     BeautyEditor faces(faceOnly.path(), false);
     EXPECT_EQ(faces.targetIds(), (QStringList{"faces:f1", "faces:f2"}));
     EXPECT_FALSE(faces->selectBeautyObject(QStringLiteral("b"), false, QStringLiteral("bodies")));
+}
+
+// The ids of a cache's list for clip `index` at 200 ms, as kind ":" id, a "*" after a selected one.
+QStringList listed(beauty::TargetCache& cache, const Project& project, int index = 0, int revision = 0,
+    const QStringList& selection = {})
+{
+    QStringList ids;
+    for (const QVariant& entry : cache.entries(project, index, 200, revision, selection)) {
+        const QVariantMap map = entry.toMap();
+        ids.append(map.value("kind").toString() + ":" + map.value("id").toString()
+            + (map.value("selected").toBool() ? "*" : ""));
+    }
+    return ids;
+}
+
+TEST(BeautyTargets, TheKeptListsFollowEveryChangeOfTheClipAndItsResult)
+{
+    TrackedVision vision;
+    const QSizeF frame = kFrame;
+    const QJsonObject others{
+        {"faces", QJsonArray{beautytest::faceIn(QRectF(64, 36, 128, 144), frame, "g")}}, {"bodies", QJsonArray()}};
+    beautytest::TrackedVision other(10, 500, {{0, others}, {2, others}});
+    const Project original = beautyProject(vision.path(), true);
+    const QStringList all{"faces:f1", "faces:f2", "bodies:b"};
+    const auto visual = [](const char* key, const QJsonValue& value) {
+        return [key, value](Project& project) { project.clips[0].transform.visual.insert(QLatin1String(key), value); };
+    };
+    QJsonObject fast = speedDefaults();
+    fast.insert("rate", 4);
+    fast.insert("sourceIn", 0);
+    fast.insert("sourceOut", 1000);
+    QJsonObject live = fast;
+    live.insert("live", true);
+    struct Case {
+        const char* why;
+        std::function<void(Project&)> edit;
+        QStringList expected;
+        int index = 0;
+    };
+    const Case cases[] = {
+        {"body retouching switched off", visual("bodyEnabled", false), {"faces:f1", "faces:f2"}},
+        {"face retouching switched off", visual("beautyEnabled", false), {"bodies:b"}},
+        {"both switched off",
+            [&](Project& project) {
+                visual("beautyEnabled", false)(project);
+                visual("bodyEnabled", false)(project);
+            },
+            {}},
+        {"another result folder", visual("visionData", other.path()), {"faces:g"}},
+        {"the clip switched off", [](Project& project) { project.clips[0].enabled = false; }, {}},
+        {"its lane hidden", [](Project& project) { project.videoTrack.visible = false; }, {}},
+        {"trimmed to show media past the tracked range", [](Project& project) { project.clips[0].inMs = 400; }, {}},
+        {"reversed to show media past the tracked range", [](Project& project) { project.clips[0].reversed = true; },
+            {}},
+        {"sped up by its live speed curve", [&](Project& project) { project.clips[0].timing = live; }, {}},
+        {"sped up by its source time map", visual("sourceTimeMap", fast), {}},
+        {"a settled speed curve that is not live", [&](Project& project) { project.clips[0].timing = fast; }, all},
+        {"a clip before it that takes the playhead",
+            [](Project& project) {
+                Clip before = test::mainClip(QStringLiteral("cam"), 0, 400, -1);
+                project.clips.prepend(before);
+            },
+            {}, 1},
+        {"only its retouching values changed", visual("beautyObjects", QJsonObject{{"f1", QJsonObject()}}), all},
+    };
+    beauty::TargetCache cache;
+    for (const Case& row : cases) {
+        ASSERT_EQ(listed(cache, original), all) << row.why;
+        Project edited = original;
+        row.edit(edited);
+        EXPECT_EQ(listed(cache, edited, row.index), row.expected) << row.why;
+        EXPECT_EQ(listed(cache, original), all) << row.why << ", and back";
+    }
+
+    // Equal settings in a document of their own read like the first.
+    Project copied = original;
+    copied.clips[0].transform.visual
+        = QJsonDocument::fromJson(QJsonDocument(original.clips[0].transform.visual).toJson()).object();
+    EXPECT_EQ(listed(cache, copied), all);
+    EXPECT_TRUE(cache.entries(original, 3, 200, 0, {}).isEmpty()) << "no such clip";
+}
+
+TEST(BeautyTargets, TheFlagsFollowTheSelectionAtAKeptPlayhead)
+{
+    TrackedVision vision;
+    const Project project = beautyProject(vision.path(), true);
+    beauty::TargetCache cache;
+    const auto flagged = [&](const QStringList& selection) { return listed(cache, project, 0, 0, selection); };
+    EXPECT_EQ(flagged({"faces:f1"}), (QStringList{"faces:f1*", "faces:f2", "bodies:b"}));
+    EXPECT_EQ(flagged({"faces:f1"}), (QStringList{"faces:f1*", "faces:f2", "bodies:b"}));
+    EXPECT_EQ(flagged({"faces:f2", "bodies:b"}), (QStringList{"faces:f1", "faces:f2*", "bodies:b*"}));
+    EXPECT_EQ(
+        flagged({"bodies:f1", "faces:", "faces:f", "faces:f10"}), (QStringList{"faces:f1", "faces:f2", "bodies:b"}))
+        << "an id of the other kind, or a near one, selects nothing";
+    EXPECT_EQ(flagged({}), (QStringList{"faces:f1", "faces:f2", "bodies:b"}));
+}
+
+// A result still growing: the tracking frame at 200 ms is written after the first read, and
+// the list is read again once the tracking revision says so.
+TEST(BeautyTargets, AGrowingResultIsReadAgainAtTheNextTrackingRevision)
+{
+    QTemporaryDir root;
+    const QString folder = root.filePath("live");
+    ASSERT_TRUE(QDir().mkpath(folder + "/track"));
+    const QJsonObject tracking{{"fps", 10}, {"start", 0}, {"end", 500}, {"focusIndex", 0}};
+    beautytest::writeFile(folder + "/manifest.live.json",
+        QJsonDocument(QJsonObject{{"count", 1}, {"start", 0}, {"fps", 10}, {"tracking", tracking}}).toJson());
+    const auto record = [](const char* id) {
+        return qCompress(
+            QJsonDocument(QJsonObject{{"faces", QJsonArray{beautytest::faceIn(QRectF(64, 36, 128, 144), kFrame, id)}}})
+                .toJson(QJsonDocument::Compact));
+    };
+    beautytest::writeFile(folder + "/0000000.dat", record("early"));
+    const Project project = beautyProject(folder, true);
+    beauty::TargetCache cache;
+    EXPECT_TRUE(listed(cache, project, 0, 1).isEmpty()) << "the tracking frame is not there yet";
+
+    beautytest::writeFile(folder + "/track/0000002.dat", record("late"));
+    EXPECT_TRUE(listed(cache, project, 0, 1).isEmpty()) << "kept until the revision moves";
+    EXPECT_EQ(listed(cache, project, 0, 2), QStringList{"faces:late"});
 }
 
 TEST(BeautyTargets, ClicksSelectAndCtrlAddsOrRemoves)
