@@ -8,10 +8,6 @@
 
 namespace tesk {
 
-namespace {
-
-} // namespace
-
 int SpeedCurvePlaces::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(m_places.size());
