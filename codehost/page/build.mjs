@@ -15,8 +15,7 @@ if (!options.modules || !options.out) {
 const modules = resolve(options.modules);
 const esbuild = createRequire(join(modules, "noop.js"))("esbuild");
 
-const result = await esbuild.build({
-  entryPoints: [join(here, "src", "host.tsx")],
+const common = {
   bundle: true,
   write: false,
   format: "iife",
@@ -28,14 +27,30 @@ const result = await esbuild.build({
   nodePaths: [modules],
   define: {"process.env.NODE_ENV": '"production"'},
   logLevel: "warning",
+  metafile: true,
+};
+// The page's own script, and its three.js part: the part is stored as text that the page
+// compiles only when a document first needs three (src/lazyThree.ts).
+const main = await esbuild.build({...common, entryPoints: [join(here, "src", "host.tsx")]});
+const three = await esbuild.build({
+  ...common,
+  entryPoints: [join(here, "src", "threeWorld.ts")],
+  globalName: "teskThreePart",
 });
-let script = result.outputFiles[0].text;
-// Inline in the document, the script must not close its own element.
-script = script.replaceAll("</script", "<\\/script");
+const threeInMain = Object.keys(Object.values(main.metafile.outputs)[0].inputs).filter((input) =>
+  /node_modules\/three\//.test(input),
+);
+if (threeInMain.length > 0) throw new Error(`three.js must load only through src/lazyThree.ts: ${threeInMain[0]}`);
+// Inline in the document, a script must not close its own element.
+const inline = (result) => result.outputFiles[0].text.replaceAll("</script", "<\\/script");
 const template = readFileSync(join(here, "page.html"), "utf8");
 const marker = "<script>/*page-script*/</script>";
-if (!template.includes(marker)) throw new Error("page.html has no place for the script");
-const page = template.replace(marker, () => `<script>${script}</script>`);
+const partMarker = "/*three-part*/";
+if (!template.includes(marker) || !template.includes(partMarker))
+  throw new Error("page.html has no place for the script or its three.js part");
+const page = template
+  .replace(partMarker, () => inline(three))
+  .replace(marker, () => `<script>${inline(main)}</script>`);
 if (!page.slice(0, 512).includes("tesk-thumbnail-viewport-v1"))
   throw new Error("the thumbnail viewport marker must stand in the first 512 bytes");
 

@@ -7,7 +7,7 @@ import {createRoot} from "react-dom/client";
 import {errorText, finite, isObject, send} from "./bridge";
 import {CompileError, compileAnimation, parseSource, syntaxMessage, type CompiledAnimation} from "./compile";
 import {ModelContext, PixelScaleContext, TimelineContext, type LoadedModel} from "./context";
-import {loadModel} from "./model";
+import {threePart} from "./lazyThree";
 import {nodeEditor} from "./nodes";
 import type {SourceTree} from "./tree";
 
@@ -179,7 +179,7 @@ async function load(document: Record<string, unknown>) {
   try {
     const {tree, animation} = current && current.source === source ? current : compile(source);
     let loaded: LoadedModel | null = null;
-    if (model) loaded = current && current.modelData === modelData ? current.model : await loadModel(model);
+    if (model) loaded = current && current.modelData === modelData ? current.model : await threePart().loadModel(model);
     adopt({document, source, tree, animation, modelData, model: loaded});
     compileFailed = false;
     validDue = true;

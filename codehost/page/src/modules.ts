@@ -2,8 +2,8 @@
 // source's require() answers. Nothing else resolves: the page loads no code from anywhere.
 import * as React from "react";
 import * as ReactDOM from "react-dom";
-import * as THREE from "three";
 import * as animation from "./animation";
+import {threePart} from "./lazyThree";
 import * as scene3d from "./scene3d";
 
 type Namespace = Readonly<Record<string, unknown>>;
@@ -17,24 +17,36 @@ function commonJs(module: {default?: unknown}): Namespace {
   return namespace(exports, exports);
 }
 
-const modules: ReadonlyMap<string, Namespace> = new Map([
-  ["react", commonJs(React)],
-  ["react-dom", commonJs(ReactDOM)],
-  ["three", namespace(THREE, THREE)],
-  ["@tesk/animation", namespace(animation, undefined)],
-  ["@tesk/animation/3d", namespace(scene3d, undefined)],
+// Each made when a source first imports it: three's is the page's lazily compiled part.
+const makers: ReadonlyMap<string, () => Namespace> = new Map([
+  ["react", () => commonJs(React)],
+  ["react-dom", () => commonJs(ReactDOM)],
+  [
+    "three",
+    () => {
+      const {THREE} = threePart();
+      return namespace(THREE, THREE);
+    },
+  ],
+  ["@tesk/animation", () => namespace(animation, undefined)],
+  ["@tesk/animation/3d", () => namespace(scene3d, undefined)],
 ]);
+const made = new Map<string, Namespace>();
 
 export function knownModule(name: string): boolean {
-  return modules.has(name);
+  return makers.has(name);
 }
 
 export function unknownModuleMessage(name: string): string {
-  return `Cannot find module "${name}": an animation may import only ${[...modules.keys()].join(", ")}`;
+  return `Cannot find module "${name}": an animation may import only ${[...makers.keys()].join(", ")}`;
 }
 
 export function requireModule(name: string): Namespace {
-  const found = modules.get(name);
-  if (!found) throw new Error(unknownModuleMessage(name));
+  const known = made.get(name);
+  if (known) return known;
+  const maker = makers.get(name);
+  if (!maker) throw new Error(unknownModuleMessage(name));
+  const found = maker();
+  made.set(name, found);
   return found;
 }
