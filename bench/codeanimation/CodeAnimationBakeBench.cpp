@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <optional>
@@ -102,6 +103,9 @@ void BakeAgainstBareShell(benchmark::State& state)
     qputenv("TESK_CODE_ANIMATION_RUNTIME", QFileInfo(pagePath).absolutePath().toUtf8());
     double bare = 0;
     double baked = 0;
+    // The best of the runs beside the means: the machine's own pauses fall on one side at a time.
+    double bareBest = 0;
+    double bakeBest = 0;
     double thumbs = 0;
     double startup = 0;
     for (auto _ : state) {
@@ -117,6 +121,8 @@ void BakeAgainstBareShell(benchmark::State& state)
         }
         bare += *bareSeconds;
         baked += *bakeSeconds;
+        bareBest = bareBest > 0 ? std::min(bareBest, *bareSeconds) : *bareSeconds;
+        bakeBest = bakeBest > 0 ? std::min(bakeBest, *bakeSeconds) : *bakeSeconds;
         thumbs += *thumbSeconds;
         startup += startupSeconds;
         state.SetIterationTime(*bakeSeconds);
@@ -125,13 +131,14 @@ void BakeAgainstBareShell(benchmark::State& state)
     state.counters["bare_s"] = bare / runs;
     state.counters["bake_s"] = baked / runs;
     state.counters["ratio"] = baked / bare;
+    state.counters["best_ratio"] = bakeBest / bareBest;
     // The first frame carries the host's start and its page's load, which the bare shell does
     // before its clock starts: the time per frame after it against the bare shell's.
     state.counters["startup_s"] = startup / runs;
     state.counters["after_startup_ratio"] = (baked - startup) / (frames - 1) / (bare / frames);
     state.counters["thumbs20_s"] = thumbs / runs;
 }
-BENCHMARK(BakeAgainstBareShell)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BakeAgainstBareShell)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

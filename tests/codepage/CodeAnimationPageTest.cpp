@@ -149,6 +149,35 @@ TEST(CodeAnimationPage, ANewDocumentReplacesTheOldPictureAndUncoveredAreasStayTr
     EXPECT_EQ(page.host().quit(), 0);
 }
 
+// Red once the page has compiled its three.js part, green before.
+const QString threeProbe = QStringLiteral(R"tsx(import React from "react";
+import {AbsoluteFill} from "@tesk/animation";
+export default function Probe() {
+  const compiled = "teskThreePart" in globalThis;
+  return <AbsoluteFill style={{background: compiled ? "#ff0000" : "#00ff00"}} />;
+}
+)tsx");
+
+TEST(CodeAnimationPage, ThreeIsCompiledOnlyOnceADocumentUsesIt)
+{
+    PageSession page;
+    ASSERT_TRUE(page.ready());
+    const std::optional<Frame> text = page.frame(defaultCodeAnimation(), 500);
+    ASSERT_TRUE(text);
+    const std::optional<Frame> before = page.frame(tsxDocument(threeProbe), 0);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(countPixels(*before, greenish), before->width * before->height) << "a 2D document loaded three";
+    const std::optional<Frame> scene = page.frame(defaultScene3DAnimation(), 500);
+    ASSERT_TRUE(scene);
+    EXPECT_GT(countPixels(*scene, greenish), 50);
+    const std::optional<Frame> after = page.frame(tsxDocument(threeProbe), 0);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(countPixels(*after, reddish), after->width * after->height);
+    for (const QByteArray& line : page.host().lines())
+        EXPECT_FALSE(line.contains("\"error\"")) << line.constData();
+    EXPECT_EQ(page.host().quit(), 0);
+}
+
 TEST(CodeAnimationPage, AThumbnailViewportDrawsTheWholeCanvasIntoTheSmallOne)
 {
     // Four coloured quarters of a 480 × 270 canvas, drawn into a host of a fifth of its size.
