@@ -50,6 +50,13 @@ struct Outcome {
     bool ok() const { return !stopped && failure.isNull(); }
 };
 
+QImage transparentCanvas(QSize size)
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
 Outcome stoppedRun()
 {
     return {true, {}};
@@ -433,22 +440,32 @@ private:
                     return failedRun(QString::fromUtf8(reader->process.readAllStandardError()));
                 picture = previous;
             }
-            QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-            canvas.fill(Qt::transparent);
+            QImage canvas;
             if (!picture.isNull()) {
-                QPainter painter(&canvas);
                 ClipTransform transform
                     = evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height());
                 transform.visual.insert(
                     QStringLiteral("cutoutFrameTime"), double(clip.reversed ? clip.outMs - t - 1 : clip.inMs + t));
+                double opacity = 1.0;
                 const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
                 if (!effects.isEmpty()) {
                     ClipTransform neutral;
                     neutral.visual.insert(QStringLiteral("clipEffects"), effects);
                     const ClipTransform evaluated = evaluatedTransform(neutral, clip.inMs + t, 1920, 1080);
-                    painter.setOpacity(evaluated.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0);
+                    opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0;
                 }
-                paintVisualLayer(&painter, picture, transform, canvasSize, QSize(), &cache, false);
+                const VisualLook look = visualLook(transform);
+                // A page's picture of the whole canvas is mostly written as it came.
+                if (opacity == 1.0 && drawsUnchanged(look, picture, canvasSize)) {
+                    canvas = picture;
+                } else {
+                    canvas = transparentCanvas(canvasSize);
+                    QPainter painter(&canvas);
+                    painter.setOpacity(opacity);
+                    paintVisualLayer(&painter, picture, transform, look, canvasSize, QSize(), &cache, false);
+                }
+            } else {
+                canvas = transparentCanvas(canvasSize);
             }
             if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
                 return outcome;
@@ -568,8 +585,7 @@ private:
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
                 return stoppedRun();
-            QImage canvas(canvasSize, QImage::Format_ARGB32_Premultiplied);
-            canvas.fill(Qt::transparent);
+            QImage canvas = transparentCanvas(canvasSize);
             {
                 QPainter painter(&canvas);
                 paintTextLayer(painter, text, frameTime(n, m_project.canvasFrameRate), canvasSize, &textCache);

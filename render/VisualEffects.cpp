@@ -189,6 +189,14 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     painter->restore();
 }
 
+bool drawsUnchanged(const VisualLook& look, const QImage& image, QSize canvasSize)
+{
+    return image.size() == canvasSize && image.format() == QImage::Format_ARGB32_Premultiplied && !look.adjustment
+        && !look.matte && !look.deformation.enabled && !(look.shadow.enabled && look.shadow.opacity > 0)
+        && !look.stroke.drawn() && !look.rounded() && look.x == 0 && look.y == 0 && look.scaleX == 1 && look.scaleY == 1
+        && look.rotation == 0 && !look.mirror;
+}
+
 bool needsVisualBake(const ClipTransform& transform)
 {
     const VisualLook look = visualLook(transform);

@@ -31,6 +31,12 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
     QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied);
 
+// True when painting `image` by `look` over a transparent canvas of `canvasSize` (without
+// mattes applied and at full opacity) gives back `image` itself: a premultiplied picture of the
+// canvas's size, neither moved, scaled, turned, mirrored nor deformed, with no matte, shadow,
+// stroke or rounded corner.
+bool drawsUnchanged(const VisualLook& look, const QImage& image, QSize canvasSize);
+
 // True when the exporter must pre-render the clip here: matte effects, or deform, stroke or
 // shadow switched on in the clip's own visual object (defaults do not count).
 bool needsVisualBake(const ClipTransform& transform);

@@ -1,6 +1,7 @@
 #include "render/VisualEffects.h"
 
 #include "RenderTestImages.h"
+#include "model/VisualLook.h"
 
 #include <QJsonObject>
 #include <QPainter>
@@ -64,6 +65,83 @@ INSTANTIATE_TEST_SUITE_P(Layer, Placement,
         PlacementCase{"offset_moves_right", [](ClipTransform& t) { t.x = 20; }, {}, {10, 5}, Qt::transparent},
         PlacementCase{"offset_carries_picture", [](ClipTransform& t) { t.x = 20; }, {}, {25, 5}, Qt::red}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A premultiplied picture with every kind of pixel: transparent, opaque and partly covered.
+QImage mixedPicture(QSize size)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const int alpha = (x * 37 + y * 11) % 256;
+            const int value = alpha == 0 ? 0 : (x * 13 + y * 7) % (alpha + 1);
+            picture.setPixel(x, y, qRgba(value, alpha - value / 2, value / 3, alpha));
+        }
+    }
+    return picture;
+}
+
+struct UnchangedCase {
+    const char* name;
+    std::function<void(ClipTransform&)> change;
+    bool unchanged;
+};
+
+class UnchangedLayer : public ::testing::TestWithParam<UnchangedCase> { };
+
+TEST_P(UnchangedLayer, OnlyALayerThatPaintsAsItIsIsTakenAsItIs)
+{
+    const UnchangedCase& row = GetParam();
+    const QSize canvas(64, 36);
+    const QImage picture = mixedPicture(canvas);
+    ClipTransform transform;
+    row.change(transform);
+    const VisualLook look = visualLook(transform);
+    EXPECT_EQ(drawsUnchanged(look, picture, canvas), row.unchanged) << row.name;
+    const QImage drawn = painted(picture, transform, canvas);
+    if (row.unchanged)
+        EXPECT_EQ(drawn, picture) << row.name;
+    else
+        EXPECT_NE(drawn, picture) << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layer, UnchangedLayer,
+    ::testing::Values(UnchangedCase{"untouched", [](ClipTransform&) {}, true},
+        UnchangedCase{"moved", [](ClipTransform& t) { t.x = 1; }, false},
+        UnchangedCase{"scaled", [](ClipTransform& t) { t.scaleX = 0.5; }, false},
+        UnchangedCase{"turned", [](ClipTransform& t) { t.rotation = 90; }, false},
+        UnchangedCase{"mirrored", [](ClipTransform& t) { t.mirror = true; }, false},
+        UnchangedCase{"rounded", [](ClipTransform& t) { t.radius = 8; }, false},
+        UnchangedCase{"stroked",
+            [](ClipTransform& t) {
+                t.visual.insert(QStringLiteral("strokeEnabled"), true);
+                t.visual.insert(QStringLiteral("strokeType"), 1);
+            },
+            false},
+        UnchangedCase{"deformed",
+            [](ClipTransform& t) {
+                t.visual.insert(QStringLiteral("deformEnabled"), true);
+                t.visual.insert(QStringLiteral("deformTLX"), 6);
+            },
+            false}),
+    [](const ::testing::TestParamInfo<UnchangedCase>& info) { return std::string(info.param.name); });
+
+TEST(LayerPainting, APictureOfAnotherSizeOrWithStraightAlphaIsNotTakenAsItIs)
+{
+    const QSize canvas(64, 36);
+    const VisualLook look;
+    EXPECT_TRUE(drawsUnchanged(look, mixedPicture(canvas), canvas));
+    EXPECT_FALSE(drawsUnchanged(look, mixedPicture(QSize(32, 18)), canvas));
+    EXPECT_FALSE(drawsUnchanged(look, mixedPicture(canvas).convertToFormat(QImage::Format_ARGB32), canvas));
+    VisualLook shadowed;
+    shadowed.shadow.enabled = true;
+    EXPECT_FALSE(drawsUnchanged(shadowed, mixedPicture(canvas), canvas));
+    VisualLook matted;
+    matted.matte = true;
+    EXPECT_FALSE(drawsUnchanged(matted, mixedPicture(canvas), canvas));
+    VisualLook adjustment;
+    adjustment.adjustment = true;
+    EXPECT_FALSE(drawsUnchanged(adjustment, mixedPicture(canvas), canvas));
+}
 
 TEST(LayerPainting, WideSourceOnTallCanvasIsCentredVertically)
 {
