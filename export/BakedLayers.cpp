@@ -1,6 +1,7 @@
 #include "export/BakedLayers.h"
 
 #include "export/ExportJob.h"
+#include "export/StraightPixels.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/VisualSettings.h"
@@ -235,6 +236,9 @@ private:
 
     Outcome writeFrames(QProcess& process)
     {
+        // One frame's bytes, refilled for each: the process takes the array itself rather than a
+        // copy, and lets it go once it is written.
+        QByteArray straight;
         for (;;) {
             QImage canvas;
             {
@@ -246,9 +250,9 @@ private:
                     break;
                 canvas = m_frames.front();
             }
-            const QImage straight = canvas.convertToFormat(QImage::Format_ARGB32);
+            straightPixels(canvas, &straight);
             canvas = QImage();
-            process.write(reinterpret_cast<const char*>(straight.constBits()), straight.sizeInBytes());
+            process.write(straight);
             while (process.bytesToWrite() > 0) {
                 if (*m_stop || abandoned())
                     return stoppedRun();
