@@ -44,7 +44,7 @@ public:
         handleConsoleMessage(*m_shared, text, error);
         // A picture the page asked for goes with the next frame; when the pacing allows one now,
         // that frame need not wait for the next pass of the loop.
-        if (m_shared->paints.wantsPicture() && claimFrameSlot(*m_shared))
+        if (m_shared->paints.wantsPicture() && claimPictureSlot(*m_shared))
             beginFrame(m_browser, *m_shared);
     }
     void screenshot(QByteArray reply) override
@@ -163,15 +163,21 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
     shared.pictureDue = shared.paints.wantsPicture();
 }
 
-void beginFrame(HostBrowser& browser, HostShared& shared)
+bool beginFrame(HostBrowser& browser, HostShared& shared)
 {
     // The delivery is in flight before the browser is asked, which may answer at once.
     const bool picture = shared.paints.wantsPicture();
     if (picture)
         shared.paints.frameStarted();
-    if (!browser.beginFrame(picture) && picture)
+    // Noted before the browser is asked, which may answer at once.
+    const qint64 asked = pacingClock();
+    const bool taken = browser.beginFrame(picture);
+    if (taken)
+        shared.lastFrameTaken = asked;
+    else if (picture)
         shared.paints.frameRefused();
     shared.pictureDue = shared.paints.wantsPicture();
+    return taken;
 }
 
 void deliverPicture(HostShared& shared, const uchar* pixels, int width, int height)
@@ -261,9 +267,14 @@ bool loopMayAskForFrame(const HostShared& shared, qint64 now)
     return shared.pictureDue || now >= shared.idleHeldUntil.load();
 }
 
+namespace {
+
+constexpr qint64 framePeriod = 8'000'000;
+
+} // namespace
+
 bool claimFrameSlot(HostShared& shared)
 {
-    constexpr qint64 framePeriod = 8'000'000;
     const qint64 now = pacingClock();
     qint64 last = shared.lastBeginFrame.load();
     while (now - last >= framePeriod) {
@@ -271,6 +282,17 @@ bool claimFrameSlot(HostShared& shared)
             return true;
     }
     return false;
+}
+
+bool claimPictureSlot(HostShared& shared)
+{
+    const qint64 now = pacingClock();
+    if (now - shared.lastFrameTaken.load() < framePeriod)
+        return false;
+    // The loop's next frame without a picture waits its 8 ms from this one.
+    qint64 last = shared.lastBeginFrame.load();
+    while (last < now && !shared.lastBeginFrame.compare_exchange_weak(last, now)) { }
+    return true;
 }
 
 void frameLoop(HostBrowser& browser, HostShared& shared)
@@ -281,7 +303,8 @@ void frameLoop(HostBrowser& browser, HostShared& shared)
     Clock::time_point lastBatch;
     while (!shared.quitRequested) {
         const Clock::time_point passStart = Clock::now();
-        if (shared.browserCreated && loopMayAskForFrame(shared, pacingClock()) && claimFrameSlot(shared)) {
+        if (shared.browserCreated && loopMayAskForFrame(shared, pacingClock())
+            && (shared.pictureDue ? claimPictureSlot(shared) : claimFrameSlot(shared))) {
             // Asked again when it runs: a picture delivered meanwhile holds idle frames, and a
             // frame the page does not need must not delay the one that brings the next picture.
             browser.post([&browser, &shared] {

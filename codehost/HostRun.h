@@ -58,8 +58,11 @@ struct HostShared {
     QList<QByteArray> waitingLines;
     // The page's paint events; touched only on the browser's thread.
     PaintRequests paints;
-    // When the last frame was asked for, in nanoseconds of the monotonic clock.
+    // When the last frame's turn was taken, in nanoseconds of the monotonic clock; and when the
+    // browser last took a frame asked of it (a frame without a picture asked while the last one
+    // is still drawn is not taken).
     std::atomic<qint64> lastBeginFrame{0};
+    std::atomic<qint64> lastFrameTaken{0};
     // Until when the loop asks for no frame the page does not need (one without a picture),
     // in the same clock; and whether the next frame must bring a picture (the paints' answer,
     // mirrored for the loop's thread).
@@ -80,10 +83,16 @@ void holdIdleFrames(HostShared& shared, qint64 now);
 // otherwise once the hold has passed.
 bool loopMayAskForFrame(const HostShared& shared, qint64 now);
 
-// Takes the next frame's turn when at least 8 ms have passed since the last frame was asked
-// for; the loop's passes and the page's paint events both ask this way, so frames stay 8 ms
-// apart whoever asks.
+// Takes the next frame's turn when at least 8 ms have passed since the last turn was taken;
+// the loop's passes ask this way for frames without a picture.
 bool claimFrameSlot(HostShared& shared);
+
+// Takes the turn of a frame that brings a picture when at least 8 ms have passed since the
+// browser last took a frame: a turn taken for a frame the browser did not take (it was still
+// drawing the last) does not hold the picture back. The page's paint events and the loop's
+// passes while a picture is due ask this way; either way the frames the browser takes stay
+// 8 ms apart.
+bool claimPictureSlot(HostShared& shared);
 
 // Reads command lines from `input` until it ends or fails, queueing each line of at most
 // maxCommandLine bytes and discarding longer ones; then sets quitRequested.
@@ -95,7 +104,8 @@ void readCommands(int input, const std::shared_ptr<HostShared>& shared);
 void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error);
 
 // One frame on the browser's thread: with a picture when a paint event of the page is due.
-void beginFrame(HostBrowser& browser, HostShared& shared);
+// Answers whether the browser took it.
+bool beginFrame(HostBrowser& browser, HostShared& shared);
 
 // The picture of a frame that asked for one, delivered to the frame block as the paint or
 // capture it was for; a capture that brought no picture is reported unless a newer request

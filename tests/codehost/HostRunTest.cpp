@@ -78,6 +78,10 @@ public:
     // Frames bring no picture here: the real browser's tests look at pictures.
     bool beginFrame(bool picture) override
     {
+        // Like the real browser, one still drawing its last frame takes no frame without a
+        // picture.
+        if (m_drawing && !picture)
+            return false;
         {
             std::lock_guard lock(m_record);
             m_beginFrames.push_back(Clock::now());
@@ -135,6 +139,7 @@ public:
     QByteArray m_page;
     std::atomic<bool> m_closed{false};
     std::atomic<int> m_pictureFrames{0};
+    std::atomic<bool> m_drawing{false};
     std::atomic<bool> m_shutDown{false};
     // What frames with a picture bring: the browser's answer holding a PNG, or nothing.
     QByteArray m_screenshot;
@@ -545,6 +550,37 @@ TEST(HostPacing, APaintEventMakesAPictureDueForTheLoopUntilItsFrameStarts)
     FakeBrowser browser(std::chrono::hours(1));
     beginFrame(browser, shared);
     EXPECT_FALSE(shared.pictureDue) << "the frame that brings it is asked for";
+}
+
+TEST(HostPacing, APictureWaitsForTheLastFrameTakenNotForAFrameTheBrowserRefused)
+{
+    HostShared shared(-1);
+    FakeBrowser browser(std::chrono::hours(1));
+    constexpr qint64 second = 1'000'000'000;
+    // The clock values are set a second away from now, so that no stall of the test outruns them.
+    const qint64 now = pacingClock();
+    shared.lastFrameTaken = now - second;
+    shared.lastBeginFrame = now + second;
+    EXPECT_FALSE(claimFrameSlot(shared)) << "a turn was just taken";
+    EXPECT_TRUE(claimPictureSlot(shared)) << "but the browser took no frame for it";
+
+    // A frame the browser refuses leaves the last frame taken as it was; one it takes moves it.
+    browser.m_drawing = true;
+    EXPECT_FALSE(beginFrame(browser, shared));
+    EXPECT_EQ(shared.lastFrameTaken.load(), now - second);
+    browser.m_drawing = false;
+    const qint64 before = pacingClock();
+    EXPECT_TRUE(beginFrame(browser, shared));
+    EXPECT_GE(shared.lastFrameTaken.load(), before);
+    shared.lastFrameTaken = now + second;
+    EXPECT_FALSE(claimPictureSlot(shared)) << "a frame was just taken";
+
+    // A picture's turn holds the next frame without a picture back as any turn does.
+    shared.lastFrameTaken = now - second;
+    shared.lastBeginFrame = now - second;
+    const qint64 claimed = pacingClock();
+    EXPECT_TRUE(claimPictureSlot(shared));
+    EXPECT_GE(shared.lastBeginFrame.load(), claimed);
 }
 
 TEST(HostCacheFolder, OnlyAFolderOfItsOwnNameDirectlyInsideTheTemporaryFolderIsRemoved)
