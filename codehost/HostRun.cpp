@@ -165,11 +165,11 @@ void handleConsoleMessage(HostShared& shared, const QByteArray& text, bool error
 
 bool beginFrame(HostBrowser& browser, HostShared& shared)
 {
-    // The delivery is in flight before the browser is asked, which may answer at once.
+    // The delivery is in flight, and the time noted, before the browser is asked, which may
+    // answer at once.
     const bool picture = shared.paints.wantsPicture();
     if (picture)
         shared.paints.frameStarted();
-    // Noted before the browser is asked, which may answer at once.
     const qint64 asked = pacingClock();
     const bool taken = browser.beginFrame(picture);
     if (taken)

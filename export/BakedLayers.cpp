@@ -419,6 +419,11 @@ private:
         }
         LayerPaintCache cache;
         QImage previous;
+        // The clip's effects fade it by their own keyframes: evaluated at each frame from these.
+        ClipTransform effectsOnly;
+        const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
+        if (!effects.isEmpty())
+            effectsOnly.visual.insert(QStringLiteral("clipEffects"), effects);
         for (qint64 n = 0; n < frames; ++n) {
             if (m_stop)
                 return stoppedRun();
@@ -451,11 +456,8 @@ private:
                 transform.visual.insert(
                     QStringLiteral("cutoutFrameTime"), double(clip.reversed ? clip.outMs - t - 1 : clip.inMs + t));
                 double opacity = 1.0;
-                const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
                 if (!effects.isEmpty()) {
-                    ClipTransform neutral;
-                    neutral.visual.insert(QStringLiteral("clipEffects"), effects);
-                    const ClipTransform evaluated = evaluatedTransform(neutral, clip.inMs + t, 1920, 1080);
+                    const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
                     opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0;
                 }
                 const VisualLook look = visualLook(transform);

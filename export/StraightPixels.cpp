@@ -35,9 +35,8 @@ void straightPixels(const QImage& premultiplied, QByteArray* out)
             std::memcpy(target + rowBytes * y, straight.constScanLine(y), size_t(rowBytes));
         return;
     }
-    const QImage& source = premultiplied;
     for (int y = 0; y < height; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        const QRgb* row = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
         char* into = target + rowBytes * y;
         switch (rowAlpha(row, width)) {
         case RowAlpha::Transparent:
