@@ -153,6 +153,8 @@ QtObject {
     property var textTracking: ({ available: false, enabled: false, busy: false, progress: 0, notice: "" })
     property var beautyTargets: []
     property var beautyValues: ({})
+    property var beautyPresets: []
+    property var bodyPresets: []
     readonly property QtObject player: QtObject {
         property QtObject videoOutput: null
     }
@@ -495,6 +497,29 @@ QtObject {
     function editClipEffect(clipId, effectId, start, end) { return record("editClipEffect", arguments) === true }
     function setClipLabelColor(id, color) { return record("setClipLabelColor", arguments) === true }
     function pickScreenColor() { return record("pickScreenColor", arguments) }
+    // The cut-out, mask and beauty pages.
+    function applyCustomCutout() { return record("applyCustomCutout", arguments) === true }
+    function startMaskTracking(id, direction) { return record("startMaskTracking", arguments) === true }
+    function analyzePeople(fine, portrait) { return record("analyzePeople", arguments) === true }
+    function enableBeauty(kind, on) { return record("enableBeauty", arguments) === true }
+    function resetBeauty(kind) { return record("resetBeauty", arguments) === true }
+    function setBeautyValue(key, value) { return record("setBeautyValue", arguments) === true }
+    function manageBeautyPreset(name, action, kind) { return record("manageBeautyPreset", arguments) === true }
+    // A small catalogue in the real one's shape: groups of fields with their ranges.
+    function beautyCatalog() {
+        return [
+            { id: "skin", label: "皮肤", fields: [{ id: "smooth", label: "磨皮", min: 0, max: 100 },
+                                                 { id: "white", label: "美白", min: 0, max: 100 }] },
+            { id: "face", label: "脸型", fields: [{ id: "slimFace", label: "瘦脸", min: -100, max: 100 }] },
+            { id: "eyes", label: "眼睛", fields: [{ id: "eyeSize", label: "大眼", min: 0, max: 100 }] },
+            { id: "nose", label: "鼻子", fields: [{ id: "noseSlim", label: "瘦鼻", min: -100, max: 100 }] },
+            { id: "body", label: "智能美体", fields: [{ id: "waist", label: "细腰", min: -100, max: 100 }] }
+        ]
+    }
+    function makeupStyles(category) {
+        var names = ["自然", "珊瑚", "豆沙", "暖棕", "蜜桃", "冷调", "复古", "玫瑰"]
+        return names.map(function(name, i) { return { id: i + 1, name: name, image: "", category: category } })
+    }
     function saveCustomColor(color, remove) { return record("saveCustomColor", arguments) }
     function setColorReference(reference) { return record("setColorReference", arguments) === true }
     function importGradeLut(url) { return record("importGradeLut", arguments) === true }
@@ -676,7 +701,9 @@ QtObject {
         inspectedClip: -1,
         textTracking: { available: false, enabled: false, busy: false, progress: 0, notice: "" },
         beautyTargets: [],
-        beautyValues: {}
+        beautyValues: {},
+        beautyPresets: [],
+        bodyPresets: []
     })
 
     function reset() {

@@ -608,6 +608,12 @@ Item {
                         objectName: "cutoutPageLoader"
                         active: !panel.multiMode && panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
                                 && panel.pictureTabIndex === 1
+                        sourceComponent: Component {
+                            CutoutInspector {
+                                objectName: "cutoutInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -659,6 +665,12 @@ Item {
                     PageLoader {
                         objectName: "beautyPageLoader"
                         active: panel.beautyPage && !panel.adjustmentMode
+                        sourceComponent: Component {
+                            BeautyInspector {
+                                objectName: "beautyInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     FoldSection {
@@ -748,6 +760,12 @@ Item {
                         active: panel.gradingMaskPage
                                 || ((!panel.multiMode || panel.sharedMask) && panel.clipMode && !panel.adjustmentMode
                                     && panel.tabIndex === 0 && panel.pictureTabIndex === panel.pictureMaskIndex)
+                        sourceComponent: Component {
+                            MaskInspector {
+                                objectName: "maskInspector"
+                                host: panel
+                            }
+                        }
                     }
 
                     Item {
