@@ -338,6 +338,7 @@ QtObject {
     // Read inside bindings, so it answers without recording: a test's list, else none.
     function adjustmentPresets() { return answers.adjustmentPresets || [] }
     function saveAdjustmentPreset(name) { return record("saveAdjustmentPreset", arguments) }
+    function deleteAdjustmentPreset(id) { return record("deleteAdjustmentPreset", arguments) === true }
     function applyAdjustmentPreset(id) { return record("applyAdjustmentPreset", arguments) === true }
     function selectTextClip(id, additive) {
         selectedTextIds = additive === true ? toggledText(selectedTextIds, id) : [id]
@@ -554,8 +555,41 @@ QtObject {
         function finishEdit() { return fake.record("codeAnimations.finishEdit", arguments) }
     }
 
+    // What the resource client below lists and answers: catalogue rows (each with `kind`), import
+    // rows, and per-id state maps for `state` and `media`.
+    property var resourceCatalogue: []
+    property var resourceImports: []
+    property var resourceStates: ({})
+    property var resourceMedia: ({})
+    // The resource client: a test sets the lists above and emits its signals.
     readonly property QtObject resources: QtObject {
-        function media(id, local) { return fake.answerOr("resources.media", arguments, {}) }
+        property bool syncing: false
+        signal catalogChanged
+        signal resourceStateChanged(string id)
+        function media(id, local) {
+            var known = fake.resourceMedia[id]
+            return known !== undefined ? known : fake.answerOr("resources.media", arguments, {})
+        }
+        function entries(kind, subtype, category, search, favorites) {
+            fake.record("resources.entries", arguments)
+            return fake.resourceCatalogue.filter(function(row) {
+                return row.kind === kind && (!subtype || row.subtype === subtype)
+                    && (!search || String(row.title).indexOf(search) >= 0) && (!favorites || row.favorite === true)
+            })
+        }
+        function imports(kind, search) {
+            fake.record("resources.imports", arguments)
+            return fake.resourceImports.filter(function(row) { return row.kind === kind })
+        }
+        function state(id) { return fake.resourceStates[id] || {} }
+        function ensurePageSynced(page) { return fake.record("resources.ensurePageSynced", arguments) }
+        function thumbnail(id) { return fake.record("resources.thumbnail", arguments) }
+        function prepareMedia(id, local) { return fake.record("resources.prepareMedia", arguments) }
+        function download(id, version) { return fake.record("resources.download", arguments) }
+        function favorite(id) { return fake.record("resources.favorite", arguments) }
+        function previewVoice(id, active) { return fake.record("resources.previewVoice", arguments) }
+        function removeImport(id) { return fake.record("resources.removeImport", arguments) }
+        function studioMotion(type, frame) { return { x: 0, y: 0, sx: 1, sy: 1, angle: 0, opacity: 1 } }
     }
 
     // Read inside bindings, so it answers without recording.
@@ -715,6 +749,11 @@ QtObject {
         sourcePlayer.position = 0
         sourcePlayer.seekable = false
         codeAnimations.state = {}
+        resources.syncing = false
+        resourceCatalogue = []
+        resourceImports = []
+        resourceStates = {}
+        resourceMedia = {}
         codeAnimations.selectionRect = {}
         timelineMedia.interacting = false
         account.feedbackNotice = ""

@@ -5,6 +5,7 @@
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
+#include "app/program/ImageProviders.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "export/ExportRequest.h"
@@ -82,6 +83,10 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
+        // The gallery's pictures come from the program's own providers; the engine owns them.
+        engine->addImageProvider(QStringLiteral("transitions"), new tesk::TransitionProvider);
+        engine->addImageProvider(QStringLiteral("effectsamples"), new tesk::EffectSampleProvider);
+        engine->addImageProvider(QStringLiteral("captions"), new tesk::CaptionImageProvider);
     }
 
     void cleanupTestCase()

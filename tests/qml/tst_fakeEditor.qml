@@ -11,7 +11,8 @@ TestCase {
     readonly property var machinery: [
         "calls", "answers", "resting", "reset", "record", "callsOf", "answer", "answerOr",
         "toggled", "toggledText", "clipHits", "markerDescriptions", "pointerSnapStep", "textFrames",
-        "liftedMain", "recordingWindowAppearance"
+        "liftedMain", "recordingWindowAppearance", "resourceCatalogue", "resourceImports", "resourceStates",
+        "resourceMedia"
     ]
 
     QtObject {

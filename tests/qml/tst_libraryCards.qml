@@ -1,0 +1,388 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tesk
+import "Find.js" as Find
+
+// The library's cards, tool row, adjustment page and resource gallery over the fake editor:
+// the requests a card sends, clicks against drags, the gallery's rows, cards and drag payloads.
+Item {
+    id: root
+    width: 600
+    height: 700
+
+    Component {
+        id: cardComponent
+
+        LibraryCard {
+            x: 20
+            y: 20
+        }
+    }
+
+    Component {
+        id: galleryComponent
+
+        ResourceGallery {
+            width: 300
+        }
+    }
+
+    Component {
+        id: adjustmentComponent
+
+        AdjustmentLibraryPanel {
+            width: 320
+            height: 600
+        }
+    }
+
+    TestCase {
+        name: "LibraryCards"
+        when: windowShown
+
+        function init() {
+            editor.reset()
+            // No card starts hovered by where the last case left the pointer.
+            mouseMove(root, root.width - 2, root.height - 2)
+        }
+
+        function item(parent, name) {
+            var found = Find.child(parent, name)
+            verify(found !== null, name)
+            return found
+        }
+
+        function libraryRequests() {
+            return editor.callsOf("libraryAction").map(function(call) { return call.args[0] })
+        }
+
+        function makeCard(properties) {
+            var card = createTemporaryObject(cardComponent, root, properties)
+            verify(card !== null)
+            waitForRendering(card)
+            return card
+        }
+
+        function press(area, from, by) {
+            mousePress(area, from, from)
+            mouseMove(area, from + by, from, -1, Qt.LeftButton)
+            mouseRelease(area, from + by, from, Qt.LeftButton)
+        }
+
+        // ---- Cards ----
+
+        function test_aClickPreviewsAtThePlayheadAndAddCommitsAtTheEnd() {
+            editor.timelinePosition = 1500
+            editor.timelineDuration = 9000
+            var card = makeCard({ kind: "local-text", entryId: "p1", title: "标题" })
+            mouseClick(card)
+            mouseMove(card, 45, 45)
+            tryVerify(function() { return item(card, "libraryCardAdd-local-text-p1").visible })
+            mouseClick(item(card, "libraryCardAdd-local-text-p1"))
+            compare(libraryRequests(), [
+                { action: "preview", kind: "local-text", id: "p1", name: "标题", path: "", time: 1500, row: 0, insertion: true },
+                { action: "commit", kind: "local-text", id: "p1", name: "标题", path: "", time: 9000, row: 0, insertion: true }
+            ])
+        }
+
+        function test_codeAnimationAndShapeCardsCommitOrAddAtOnce() {
+            editor.timelineDuration = 4000
+            mouseClick(makeCard({ kind: "code-animation", entryId: "t2", title: "代码" }))
+            compare(libraryRequests()[0].action, "commit")
+            compare(libraryRequests()[0].time, 4000)
+            mouseClick(makeCard({ kind: "graphic", entryId: "custom", title: "自由" }))
+            compare(editor.callsOf("addGraphicClip").map(function(call) { return call.args[0] }), ["custom"])
+            compare(libraryRequests().length, 1)
+        }
+
+        function test_fivePixelsAreAClickSixADrag() {
+            var card = makeCard({ kind: "local-sticker", entryId: "s1", title: "贴纸", filePath: "/tmp/s.png" })
+            var area = item(card, "libraryCardDrag-local-sticker-s1")
+            press(area, 30, 5)
+            compare(libraryRequests().length, 1, "5 px is still a click")
+            var ghost = card.ghost
+            mousePress(area, 30, 30)
+            mouseMove(area, 36, 30, -1, Qt.LeftButton)
+            verify(ghost.dragging)
+            verify(ghost.visible)
+            verify(ghost.libraryItem)
+            compare(ghost.kind, "local-sticker")
+            compare(ghost.label, "贴纸")
+            compare(ghost.resourceId, "s1")
+            compare(ghost.effectType, -1)
+            compare(ghost.libraryRequest.action, "commit")
+            compare(ghost.libraryRequest.path, "/tmp/s.png")
+            compare(ghost.Drag.keys, ["tesk-library-item"])
+            ghost.timelinePreview = { valid: true }
+            compare(ghost.opacity, 0, "the timeline draws its own placement")
+            mouseRelease(area, 36, 30, Qt.LeftButton)
+            verify(!ghost.dragging)
+            compare(libraryRequests().length, 1, "a drop is no click")
+        }
+
+        function test_saveCardsNeverDrag() {
+            var card = makeCard({ saveCard: true, title: "保存预设" })
+            var saved = 0
+            card.saveRequested.connect(function() { saved += 1 })
+            press(item(card, "libraryCardDrag--"), 30, 20)
+            verify(!card.ghost.dragging)
+            compare(saved, 1)
+            mouseMove(card, 45, 45)
+            verify(!item(card, "libraryCardAdd--").visible, "no add button on a save card")
+        }
+
+        function test_removableCardsDeleteThroughButtonAndMenu() {
+            var card = makeCard({ kind: "local-lut", entryId: "l1", title: "LUT", removable: true })
+            var deleted = 0
+            card.deleteRequested.connect(function() { deleted += 1 })
+            mouseMove(card, 45, 45)
+            tryVerify(function() { return item(card, "libraryCardDelete-l1").visible })
+            mouseClick(item(card, "libraryCardDelete-l1"))
+            var area = item(card, "libraryCardDrag-local-lut-l1")
+            mousePress(area, 30, 30, Qt.RightButton)
+            mouseMove(area, 50, 30, -1, Qt.RightButton)
+            verify(!card.ghost.dragging, "the right button never drags")
+            mouseRelease(area, 50, 30, Qt.RightButton)
+            tryVerify(function() { return card.menu.opened })
+            item(card, "libraryCardRemove-l1").triggered()
+            compare(deleted, 2)
+            compare(libraryRequests().length, 0)
+        }
+
+        function test_libraryToolsOpenAndCloseEverything() {
+            var panel = createTemporaryObject(adjustmentComponent, root)
+            waitForRendering(panel)
+            compare(panel.opened, {})
+            mouseClick(item(panel, "expandLibrary"))
+            compare(panel.opened, { "new": true, presets: true, lut: true })
+            mouseClick(item(panel, "collapseLibrary"))
+            compare(panel.opened, { "new": false, presets: false, lut: false })
+        }
+
+        // ---- Adjustment library ----
+
+        function test_saveCardFollowsTheSelection_data() {
+            return [
+                { tag: "one video clip", clips: [0], info: { count: 1, videoCount: 1, audioCount: 0, textCount: 0 }, enabled: true },
+                { tag: "two clips", clips: [0, 1], info: { count: 2, videoCount: 2, audioCount: 0, textCount: 0 }, enabled: false },
+                { tag: "a text clip too", clips: [0], info: { count: 2, videoCount: 1, audioCount: 0, textCount: 1 }, enabled: false },
+                { tag: "an audio clip too", clips: [0], info: { count: 2, videoCount: 1, audioCount: 1, textCount: 0 }, enabled: false }
+            ]
+        }
+
+        function test_saveCardFollowsTheSelection(data) {
+            editor.selectedClipIndices = data.clips
+            editor.selectionInfo = data.info
+            var panel = createTemporaryObject(adjustmentComponent, root)
+            compare(item(panel, "saveAdjustmentPreset").enabled, data.enabled)
+        }
+
+        function test_presetAndLutCardsCallTheirMembers() {
+            editor.answer("adjustmentPresets", [{ id: "a1", name: "暖色" }, { id: "a2", name: "冷调" }])
+            editor.importedLuts = [{ id: "l1", name: "Film", path: "/tmp/f.cube" }]
+            editor.selectedClipIndices = [0]
+            editor.selectionInfo = { count: 1, videoCount: 1, audioCount: 0, textCount: 0 }
+            var panel = createTemporaryObject(adjustmentComponent, root)
+            mouseClick(item(panel, "expandLibrary"))
+            waitForRendering(panel)
+            mouseClick(item(panel, "saveAdjustmentPreset"))
+            compare(editor.callsOf("saveAdjustmentPreset").length, 1)
+            item(panel, "libraryCard-local-adjustment-a2").deleteRequested()
+            item(panel, "libraryCard-local-lut-l1").deleteRequested()
+            compare(editor.callsOf("deleteAdjustmentPreset")[0].args, ["a2"])
+            compare(editor.callsOf("deleteLibraryLut")[0].args, ["l1"])
+
+            panel.children[0].query = "暖"
+            verify(Find.child(panel, "libraryCard-local-adjustment-a1") !== null)
+            verify(Find.child(panel, "libraryCard-local-adjustment-a2") === null, "the search hides other presets")
+            verify(Find.child(panel, "libraryCard-local-lut-l1") !== null, "but never a LUT")
+            verify(Find.child(panel, "addAdjustment") !== null)
+
+            editor.answer("adjustmentPresets", [{ id: "a1", name: "暖色" }, { id: "a3", name: "暖阳" }])
+            editor.textCatalogFavoritesChanged()
+            verify(Find.child(panel, "libraryCard-local-adjustment-a3") !== null, "the list is read again on the signal")
+        }
+
+        function test_theLutSectionShowsItsModifiedMarker() {
+            editor.selectionInfo = { count: 1, videoCount: 1, audioCount: 0, textCount: 0 }
+            editor.clipTransform = { gradeLutEnabled: true, gradeLutPath: "/tmp/a.cube", gradeLutStrength: 100 }
+            var panel = createTemporaryObject(adjustmentComponent, root)
+            compare(panel.lutModified, editor.preferences.sectionModified("grade:Lut", editor.clipTransform))
+            editor.selectionInfo = { count: 1, videoCount: 0, audioCount: 1, textCount: 0 }
+            verify(!panel.lutModified, "no marker without a video clip")
+        }
+
+        // ---- Gallery ----
+
+        function rows(kind, count, extra) {
+            var list = []
+            for (var i = 0; i < count; ++i)
+                list.push(Object.assign({ id: kind + "-" + i, kind: kind, title: kind + " " + i }, extra || {}))
+            return list
+        }
+
+        function makeGallery(properties) {
+            var gallery = createTemporaryObject(galleryComponent, root, properties)
+            verify(gallery !== null)
+            tryVerify(function() { return !gallery.dirty })
+            waitForRendering(gallery)
+            return gallery
+        }
+
+        function card(gallery, id) {
+            return item(gallery, "resourceCard-" + id)
+        }
+
+        function test_columnsAndHeights() {
+            editor.resourceCatalogue = rows("sticker", 7)
+            var gallery = makeGallery({ kind: "sticker" })
+            compare(gallery.columns, 3)
+            compare(gallery.implicitHeight, 309)
+            compare(makeGallery({ kind: "video" }).implicitHeight, 52, "an empty media gallery")
+            compare(makeGallery({ kind: "voice" }).implicitHeight, 100)
+            var narrow = makeGallery({ kind: "sticker", width: 60 })
+            compare(narrow.columns, 1)
+            compare(narrow.grid.cellWidth, 60)
+            compare(item(makeGallery({ kind: "voice" }), "resourceGalleryEmpty").text, "暂无匹配资源")
+        }
+
+        function test_rowsAreReplacedOnlyWhenTheirTextChanges() {
+            editor.resourceCatalogue = rows("sticker", 3)
+            var gallery = makeGallery({ kind: "sticker" })
+            var first = gallery.rows
+            verify(editor.callsOf("resources.ensurePageSynced").length >= 1)
+            gallery.query = "sticker"
+            tryVerify(function() { return !gallery.dirty })
+            verify(gallery.rows === first, "the same rows keep the cards")
+            editor.resourceCatalogue = rows("sticker", 4)
+            editor.resources.catalogChanged()
+            tryVerify(function() { return gallery.rows.length === 4 })
+        }
+
+        function test_metadataFilters() {
+            editor.resourceCatalogue = [
+                { id: "v1", kind: "voice", title: "A", metadata: { gender: "female", style: ["calm", "news"] } },
+                { id: "v2", kind: "voice", title: "B", metadata: { gender: "male", style: "calm" } }
+            ]
+            var gallery = makeGallery({ kind: "voice", metadataFilters: { gender: "all", age: "" } })
+            compare(gallery.rows.length, 2, "all and empty filter nothing")
+            gallery.metadataFilters = { style: "news" }
+            tryVerify(function() { return gallery.rows.length === 1 })
+            compare(gallery.rows[0].id, "v1", "a list holding the value passes")
+        }
+
+        function test_aCardReadsItsStateOnItsOwnSignal() {
+            editor.resourceCatalogue = rows("sticker", 2)
+            var gallery = makeGallery({ kind: "sticker" })
+            var dotA = item(gallery, "downloadedIndicator-sticker-0")
+            var dotB = item(gallery, "downloadedIndicator-sticker-1")
+            verify(!dotA.visible)
+            editor.resourceStates = { "sticker-0": { ready: true }, "sticker-1": { ready: true } }
+            editor.resources.resourceStateChanged("sticker-0")
+            tryVerify(function() { return dotA.visible })
+            wait(20)
+            verify(!dotB.visible, "another card's signal does not re-read this one")
+        }
+
+        function test_dragKeysByKind_data() {
+            return [
+                { tag: "library item", properties: { kind: "sticker", libraryActions: true }, metadata: { effectType: 3 },
+                  key: "tesk-library-item", effect: -1 },
+                { tag: "media", properties: { kind: "video" }, metadata: { effectType: 3 }, key: "tesk-library-media",
+                  effect: 3 },
+                { tag: "effect", properties: { kind: "effect" }, metadata: { effectType: 3 }, key: "tesk-effect", effect: 3 },
+                { tag: "other", properties: { kind: "transition" }, metadata: {}, key: "tesk-resource", effect: -1 }
+            ]
+        }
+
+        function test_dragKeysByKind(data) {
+            var kind = data.properties.kind
+            editor.resourceCatalogue = rows(kind, 1, { metadata: data.metadata })
+            editor.resourceMedia = { };
+            editor.resourceMedia[kind + "-0"] = { ready: true }
+            var gallery = makeGallery(data.properties)
+            var area = item(gallery, "resourceCardArea-" + kind + "-0")
+            mousePress(area, 20, 20)
+            mouseMove(area, 30, 20, -1, Qt.LeftButton)
+            var ghost = gallery.ghost
+            verify(ghost.dragging)
+            compare(ghost.Drag.keys, [data.key])
+            compare(ghost.effectType, data.effect)
+            compare(ghost.kind, kind)
+            compare(ghost.libraryRequest, { kind: kind, id: kind + "-0", name: kind + " 0" })
+            mouseRelease(area, 30, 20, Qt.LeftButton)
+            verify(!ghost.dragging)
+        }
+
+        function test_aMediaCardThatIsNotReadyDoesNotDrag() {
+            editor.resourceCatalogue = rows("audio", 1)
+            var gallery = makeGallery({ kind: "audio" })
+            var activated = []
+            gallery.activated.connect(function(id) { activated.push(id) })
+            var area = item(gallery, "resourceCardArea-audio-0")
+            mousePress(area, 20, 20)
+            compare(editor.callsOf("resources.prepareMedia").slice(-1)[0].args, ["audio-0", false])
+            mouseMove(area, 40, 20, -1, Qt.LeftButton)
+            verify(!gallery.ghost.dragging)
+            mouseRelease(area, 40, 20, Qt.LeftButton)
+            compare(activated, ["audio-0"], "a release before the media is ready is a click")
+        }
+
+        function test_transitionSamples_data() {
+            return [{ tag: "fx 249", id: "transition-fx-249", index: 249 }, { tag: "wipe", id: "transition-wipe", index: 1 },
+                    { tag: "fx 250", id: "transition-fx-250", index: -1 }, { tag: "two digits", id: "transition-fx-12", index: -1 },
+                    { tag: "crossfade", id: "crossfade", index: 0 }]
+        }
+
+        function test_transitionSamples(data) {
+            editor.resourceCatalogue = [{ id: data.id, kind: "transition", title: "T" }]
+            var gallery = makeGallery({ kind: "transition" })
+            compare(gallery.motionIndexOf(data.id), data.index)
+            var artwork = item(gallery, "resourceThumbnail-" + data.id)
+            compare(String(artwork.source), data.index >= 0 ? "image://transitions/" + data.index + "/14" : "")
+        }
+
+        function test_aBusyTransitionIgnoresClicks() {
+            editor.resourceCatalogue = [{ id: "transition-wipe", kind: "transition", title: "W" },
+                                        { id: "transition-zoom", kind: "transition", title: "Z" }]
+            editor.resourceStates = { "transition-wipe": { busy: true, progress: 0.4 } }
+            var gallery = makeGallery({ kind: "transition" })
+            var activated = []
+            gallery.activated.connect(function(id) { activated.push(id) })
+            mouseClick(item(gallery, "resourceCardArea-transition-wipe"))
+            mouseClick(item(gallery, "resourceCardArea-transition-zoom"))
+            compare(activated, ["transition-zoom"])
+            mouseMove(card(gallery, "transition-wipe"), 30, 30)
+            tryVerify(function() { return item(gallery, "resourceAdd-transition-wipe").visible })
+            compare(item(gallery, "resourceAdd-transition-wipe").text, "40%")
+            verify(!item(gallery, "resourceAdd-transition-wipe").enabled)
+        }
+
+        function test_hoverStartsAndEndsAnAudition() {
+            editor.resourceCatalogue = rows("voice", 1)
+            var gallery = makeGallery({ kind: "voice" })
+            var voiceCard = card(gallery, "voice-0")
+            mouseMove(voiceCard, 30, 30)
+            tryVerify(function() { return editor.callsOf("resources.previewVoice").length === 1 }, 1000)
+            compare(editor.callsOf("resources.previewVoice")[0].args, ["voice-0", true])
+            mouseMove(root, 590, 690)
+            tryVerify(function() { return editor.callsOf("resources.previewVoice").length === 2 })
+            compare(editor.callsOf("resources.previewVoice")[1].args, ["voice-0", false])
+        }
+
+        function test_addOnAMediaCardDownloadsUntilReady() {
+            editor.resourceCatalogue = rows("video", 1)
+            var gallery = makeGallery({ kind: "video" })
+            var added = []
+            gallery.addRequested.connect(function(id) { added.push(id) })
+            mouseMove(card(gallery, "video-0"), 30, 30)
+            var add = item(gallery, "resourceAdd-video-0")
+            tryVerify(function() { return add.visible })
+            compare(add.text, "↓")
+            mouseClick(add)
+            compare(editor.callsOf("resources.download")[0].args[0], "video-0")
+            compare(added, [], "a download raises no signal")
+        }
+    }
+}
