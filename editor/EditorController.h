@@ -1441,6 +1441,8 @@ private:
     // After an edit of `previous` that changed only styles, placements and keyframes: the text
     // lists and the shown set hold for the new list; announces the text signals, not `changed`.
     void announceTextStyleEdit(const QList<TextClip>& previous);
+    // Closes a running text or vertex edit, so the next edit records its own undo point.
+    void endLiveTextEdit();
 
     // ---- Speech and music services ----
     void cancelSeparation();

@@ -107,18 +107,24 @@ void EditorController::cancelGraphicDraft()
 
 bool EditorController::setGraphicPoint(int index, double x, double y, bool finish)
 {
-    if (m_busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
+    // As with text edits, a refused end of a vertex drag still closes the drag's undo point.
+    const auto refuse = [this, finish] {
+        if (finish)
+            endLiveTextEdit();
         return false;
+    };
+    if (m_busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
+        return refuse();
     const QString id = m_selected.lists.texts.constFirst();
     Project candidate = m_project;
     const auto found = std::find_if(
         candidate.texts.begin(), candidate.texts.end(), [&id](const TextClip& clip) { return clip.id == id; });
     if (found == candidate.texts.end() || candidate.textLaneLocked(found->lane) || clipBusy(id)
         || !moveGraphicVertex(*found, index, x, y) || !candidate.valid())
-        return false;
+        return refuse();
     if (candidate == m_project) {
         if (finish)
-            m_text.liveTextEdit = false;
+            endLiveTextEdit();
         return true;
     }
     if (isPlaying())
@@ -127,7 +133,7 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
     if (m_text.liveTextEdit)
         how.unrecorded();
     if (!commit(std::move(candidate), {}, how))
-        return false;
+        return refuse();
     m_text.liveTextEdit = !finish;
     emit textPreviewChanged();
     emit selectionChanged();

@@ -16,29 +16,35 @@ bool EditorController::commitTextProject(Project candidate)
     return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
 
+void EditorController::endLiveTextEdit()
+{
+    if (!m_text.liveTextEdit)
+        return;
+    m_text.liveTextEdit = false;
+    emit textPreviewChanged();
+}
+
 bool EditorController::updateTextClip(const QString& id, const QVariantMap& values, bool finish)
 {
     const QVariantMap measured = frameMeasuredValues(m_project, id, values, playhead());
     if (isPlaying())
         stopPlayback();
-    if (m_busy || !m_editing || clipBusy(id))
-        return false;
-    Project candidate = m_project;
-    const TextClipEditResult result = editTextClip(candidate, id, measured, playhead());
-    if (result == TextClipEditResult::Refused)
-        return false;
+    // A refused finishing call still ends the live edit: otherwise the next edit would join this
+    // one's undo point and the timed autosave would wait for an edit that never closes.
     const auto refuse = [this, finish] {
         if (finish)
-            m_text.liveTextEdit = false;
+            endLiveTextEdit();
         return false;
     };
-    if (result == TextClipEditResult::NoClip)
+    if (m_busy || !m_editing || clipBusy(id))
+        return refuse();
+    Project candidate = m_project;
+    const TextClipEditResult result = editTextClip(candidate, id, measured, playhead());
+    if (result == TextClipEditResult::Refused || result == TextClipEditResult::NoClip)
         return refuse();
     if (candidate == m_project) {
-        if (finish && m_text.liveTextEdit) {
-            m_text.liveTextEdit = false;
-            emit textPreviewChanged();
-        }
+        if (finish)
+            endLiveTextEdit();
         return true;
     }
     const bool wasLive = m_text.liveTextEdit;

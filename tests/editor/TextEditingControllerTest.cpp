@@ -3,7 +3,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointF>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tesk {
 namespace {
@@ -93,12 +96,43 @@ TEST(TextEditingController, RefusalsChangeNothing)
     EXPECT_TRUE(editor.current() == before);
     EXPECT_EQ(editor.undoDepth(), 0);
 
-    // Refusals before the commit leave a live edit open; a missing clip on finishing closes it.
+    // A refused preview call leaves a live edit open; every refused finishing call closes it.
     ASSERT_TRUE(editor->updateTextClip(QStringLiteral("t"), {{"text", "开"}}, false));
-    EXPECT_FALSE(editor->updateTextClip(QStringLiteral("t"), {{"x", "left"}}, true));
+    EXPECT_FALSE(editor->updateTextClip(QStringLiteral("t"), {{"x", "left"}}, false));
     EXPECT_TRUE(editor->liveTextEdit());
+    EXPECT_FALSE(editor->updateTextClip(QStringLiteral("t"), {{"x", "left"}}, true));
+    EXPECT_FALSE(editor->liveTextEdit());
+    ASSERT_TRUE(editor->updateTextClip(QStringLiteral("t"), {{"text", "再"}}, false));
     EXPECT_FALSE(editor->updateTextClip(QStringLiteral("nope"), {}, true));
     EXPECT_FALSE(editor->liveTextEdit());
+}
+
+TEST(TextEditingController, ARefusedFinishingCallLeavesTheNextEditItsOwnUndoPointAndLetsAutosaveRun)
+{
+    TextEditor editor;
+    ASSERT_TRUE(editor->updateTextClip(QStringLiteral("t"), {{"text", "甲"}}, false));
+    EXPECT_FALSE(editor->autoSaveWhenChanged()) << "no save in the middle of typing";
+    EXPECT_FALSE(editor->updateTextClip(QStringLiteral("t"), {{"fontSize", "big"}}, true));
+    EXPECT_FALSE(editor->liveTextEdit());
+    EXPECT_EQ(editor.undoDepth(), 1);
+    EXPECT_TRUE(editor->autoSaveWhenChanged()) << "the refused end closed the edit";
+    ASSERT_TRUE(editor->updateTextClip(QStringLiteral("t"), {{"text", "乙"}}));
+    EXPECT_EQ(editor.undoDepth(), 2) << "the next edit has its own step";
+    editor->undo();
+    EXPECT_EQ(editor.text(0).text, QStringLiteral("甲"));
+
+    // The same for a vertex drag whose last point is refused.
+    ASSERT_TRUE(editor->addGraphicClip("custom"));
+    for (const QPointF& point : {QPointF(0.0, 0.0), QPointF(1.0, 0.0), QPointF(1.0, 1.0)})
+        ASSERT_TRUE(editor->addGraphicDraftPoint(point.x(), point.y()));
+    ASSERT_TRUE(editor->addGraphicDraftPoint(0, 0, true));
+    const int before = editor.undoDepth();
+    ASSERT_TRUE(editor->setGraphicPoint(0, 0.3, 0.1, false));
+    EXPECT_TRUE(editor->liveTextEdit());
+    EXPECT_FALSE(editor->setGraphicPoint(0, std::numeric_limits<double>::infinity(), 0.1, true));
+    EXPECT_FALSE(editor->liveTextEdit());
+    ASSERT_TRUE(editor->setGraphicPoint(1, 0.8, 0.2, true));
+    EXPECT_EQ(editor.undoDepth(), before + 2) << "the drag after the refused end is a step of its own";
 }
 
 TEST(TextEditingController, LaneCommandsAndTheirRefusals)

@@ -598,6 +598,8 @@ QtObject {
 
     // Set by the test setup to a real TimelineMedia, the type the clip visuals take.
     property QtObject timelineMedia: null
+    // Set by the test setup to a real subtitle list model, which `testSubtitles` fills.
+    property QtObject subtitleListModel: null
 
     readonly property QtObject exportJob: QtObject {
         property bool running: false

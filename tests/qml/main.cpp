@@ -1,6 +1,7 @@
 #include "ControllerMembers.h"
 #include "FakeClipRows.h"
 #include "TestCursor.h"
+#include "TestSubtitles.h"
 #include "agent/EditorAgent.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
@@ -52,6 +53,7 @@ public slots:
         m_preferences = std::make_unique<tesk::Preferences>();
         m_windowAppearance = std::make_unique<tesk::WindowAppearance>();
         m_cursor = std::make_unique<TestCursor>();
+        m_subtitles = std::make_unique<TestSubtitles>();
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
         m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
             QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject},
@@ -77,9 +79,11 @@ public slots:
         fake->setParent(engine);
         fake->setProperty("preferences", QVariant::fromValue<QObject*>(m_preferences.get()));
         fake->setProperty("timelineMedia", QVariant::fromValue<QObject*>(m_timelineMedia.get()));
+        fake->setProperty("subtitleListModel", QVariant::fromValue<QObject*>(m_subtitles->model()));
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testSubtitles"), m_subtitles.get());
         engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
@@ -93,6 +97,7 @@ public slots:
     {
         m_controllerMembers.reset();
         m_cursor.reset();
+        m_subtitles.reset();
         m_timelineMedia.reset();
         m_windowAppearance.reset();
         m_preferences.reset();
@@ -102,6 +107,7 @@ private:
     std::unique_ptr<tesk::Preferences> m_preferences;
     std::unique_ptr<tesk::WindowAppearance> m_windowAppearance;
     std::unique_ptr<TestCursor> m_cursor;
+    std::unique_ptr<TestSubtitles> m_subtitles;
     std::unique_ptr<tesk::TimelineMedia> m_timelineMedia;
     std::unique_ptr<ControllerMembers> m_controllerMembers;
 };

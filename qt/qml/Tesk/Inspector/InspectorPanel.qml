@@ -521,12 +521,23 @@ Item {
                         objectName: "textInspector"
                         visible: panel.textOnlyMode && !panel.graphicMode && panel.tabIndex === panel.textPageIndex
                                  && (panel.multiMode || panel.textTabIndex === 0)
+                        implicitHeight: textEditorPage.implicitHeight
+
+                        TextEditorPage {
+                            id: textEditorPage
+                            objectName: "textEditorPage"
+                            width: parent.width
+                            host: panel
+                        }
                     }
 
                     PageLoader {
                         objectName: "subtitleEditorLoader"
                         active: panel.subtitleMode && panel.tabIndex === 0
                         Layout.preferredHeight: Math.max(240, panel.height - 90)
+                        sourceComponent: Component {
+                            SubtitleEditorPanel { }
+                        }
                     }
 
                     PageLoader {
@@ -545,6 +556,11 @@ Item {
                         objectName: "textTemplatesLoader"
                         active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
                                 && panel.tabIndex === panel.textPageIndex && panel.textTabIndex === 1
+                        sourceComponent: Component {
+                            TextTemplatePanel {
+                                host: panel
+                            }
+                        }
                     }
 
                     PageSlot {
@@ -557,6 +573,14 @@ Item {
                     PageSlot {
                         objectName: "graphicInspector"
                         visible: panel.graphicMode && panel.tabIndex === 0
+                        implicitHeight: graphicEditorPage.implicitHeight
+
+                        GraphicEditorPage {
+                            id: graphicEditorPage
+                            objectName: "graphicEditorPage"
+                            width: parent.width
+                            host: panel
+                        }
                     }
 
                     KeptLoader {
@@ -815,6 +839,18 @@ Item {
                 progressText: editor.textTracking.busy === true
                               ? qsTr("跟踪画面") + " " + Math.round(Number(editor.textTracking.progress) * 100) + "%" : ""
                 onToggled: value => editor.setTextTracking({ enabled: value })
+
+                TextTrackingControls {
+                    host: panel
+                }
+            }
+
+            InspectorButton {
+                objectName: "cancelTextTracking"
+                visible: editor.textTracking.busy === true
+                Layout.fillWidth: true
+                text: qsTr("取消跟踪")
+                onClicked: editor.cancelTextTracking()
             }
 
             Text {

@@ -1,0 +1,695 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+
+// The text page of selected text clips: the content as one live edit per focus, the font, size,
+// style, colour, spacing and alignment, six preset looks and the style sections. Every value is a
+// key of the text style, written to every selected text clip.
+ColumnLayout {
+    id: page
+
+    required property Item host
+    readonly property var style: editor.textStyle
+    readonly property var info: editor.selectionInfo
+    // Installed families, read once when the page is built.
+    readonly property var installedFonts: editor.systemFonts
+    property string editingId: ""
+    readonly property bool usable: Number(info.textCount || 0) > 0 && !editor.busy && info.locked !== true
+                                   && editor.textTracking.busy !== true && !host.operationBusy
+    readonly property var baseLook: ({
+        textFontSize: 56, textColor: 0xFFFFFF, textBold: true, textItalic: false, textUnderline: false,
+        textStrokeEnabled: true, textStrokeSize: 2, textStrokeColor: 0, textStrokeOpacity: 100,
+        textBackgroundEnabled: false, textGlowEnabled: false, textShadowEnabled: false, textBendEnabled: false
+    })
+    readonly property var presetLooks: [
+        { name: qsTr("经典字幕"), values: {} },
+        { name: qsTr("黑底白字"), values: { textBackgroundEnabled: true, textBackgroundOpacity: 80, textBackgroundWidth: 110,
+                                            textBackgroundHeight: 125 } },
+        { name: qsTr("标题"), values: { textFontSize: 96, textShadowEnabled: true } },
+        { name: qsTr("描边标题"), values: { textFontSize: 80, textStrokeEnabled: true, textStrokeSize: 6 } },
+        { name: qsTr("霓虹"), values: { textGlowEnabled: true, textGlowColor: 0x66FFCC, textGlowRange: 30, textGlowStrength: 90 } },
+        { name: qsTr("便签"), values: { textColor: 0x24211A, textStrokeEnabled: false, textBackgroundEnabled: true,
+                                        textBackgroundColor: 0xFFEDA8, textBackgroundOpacity: 100, textBackgroundWidth: 115,
+                                        textBackgroundHeight: 140 } }
+    ]
+    readonly property int bubbleType: Math.round(Number(style.textBubbleType || 0))
+
+    spacing: 12
+    enabled: usable
+
+    function flag(key) {
+        return style[key] === true
+    }
+
+    function send(key, value) {
+        var values = {}
+        values[key] = value
+        return editor.setTextProperties(values)
+    }
+
+    // One call for the whole look, then the sections it switched on are opened.
+    function applyLook(values) {
+        var sent = Object.assign({}, values)
+        var ok = editor.setTextProperties(sent)
+        openSwitchedSections(sent)
+        return ok
+    }
+
+    function openSwitchedSections(values) {
+        var groups = ["stroke", "background", "glow", "shadow"]
+        for (var i = 0; i < groups.length; ++i) {
+            var key = "text" + groups[i].charAt(0).toUpperCase() + groups[i].substring(1) + "Enabled"
+            if (values[key] === true)
+                host.setSectionOpen("text:" + groups[i], true)
+        }
+    }
+
+    function applyPreset(index) {
+        return applyLook(Object.assign({}, baseLook, presetLooks[index].values))
+    }
+
+    Rectangle {
+        objectName: "inspectorTextContentFrame"
+        visible: !page.host.multiMode
+        Layout.fillWidth: true
+        Layout.preferredHeight: 100
+        radius: 6
+        color: Tone.color("#151b22")
+        border.color: content.activeFocus ? Tone.color("#87edc4") : Tone.color("#414e5b")
+
+        ScrollView {
+            anchors.fill: parent
+            anchors.margins: 4
+
+            TextArea {
+                id: content
+                objectName: "inspectorTextContent"
+                enabled: Number(page.info.textCount || 0) === 1 && (editor.selectedTextIds || []).length <= 1
+                text: editor.selectedText.text !== undefined ? String(editor.selectedText.text) : ""
+                textFormat: TextEdit.PlainText
+                wrapMode: TextEdit.Wrap
+                selectByMouse: true
+                color: Tone.color("#e6edf3")
+                selectionColor: Tone.color("#3f6f5c")
+                selectedTextColor: Tone.color("#ffffff")
+                font.pixelSize: Tone.px(12)
+                background: null
+                onActiveFocusChanged: {
+                    if (activeFocus) {
+                        page.editingId = editor.selectedText.id !== undefined ? String(editor.selectedText.id) : ""
+                        text = editor.selectedText.text !== undefined ? String(editor.selectedText.text) : ""
+                        return
+                    }
+                    if (page.editingId === "")
+                        return
+                    var id = page.editingId
+                    page.editingId = ""
+                    editor.updateTextClip(id, { text: text })
+                    text = Qt.binding(function() {
+                        return editor.selectedText.text !== undefined ? String(editor.selectedText.text) : ""
+                    })
+                }
+                onTextChanged: {
+                    if (activeFocus && page.editingId !== "")
+                        editor.updateTextClip(page.editingId, { text: text }, false)
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        RowLabel {
+            text: qsTr("字体")
+        }
+
+        InspectorButton {
+            id: fontButton
+            objectName: "textFontButton"
+            Layout.fillWidth: true
+            text: String(page.style.textFont || "") + " ▾"
+            onClicked: fontPopup.visible ? fontPopup.close() : fontPopup.open()
+        }
+
+        HelpHint {
+            helpKey: "textFont"
+            label: qsTr("字体")
+        }
+    }
+
+    Popup {
+        id: fontPopup
+        objectName: "textFontPopup"
+
+        property int source: 1
+        property string search: ""
+        readonly property var families: {
+            var list = source === 2 ? (editor.fontFavorites || []) : (page.installedFonts || [])
+            var query = search.toLowerCase()
+            return list.filter(function(family) { return query === "" || String(family).toLowerCase().indexOf(query) >= 0 })
+        }
+
+        parent: fontButton
+        y: fontButton.height
+        width: Math.max(220, fontButton.width)
+        height: Math.max(80, Math.min(360, page.host.height - 30))
+        padding: 10
+        modal: false
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+        enter: Transition {}
+        exit: Transition {}
+        onOpened: source = 1
+
+        background: Rectangle {
+            radius: 9
+            color: Tone.color("#252e38")
+            border.color: Tone.color("#536575")
+        }
+
+        PopupHoverGuard {
+            popup: fontPopup
+            anchor: fontButton
+        }
+
+        contentItem: ColumnLayout {
+            spacing: 6
+
+            Row {
+                objectName: "fontSourceTabs"
+                Layout.fillWidth: true
+
+                Repeater {
+                    model: [qsTr("全部"), qsTr("系统"), qsTr("收藏")]
+
+                    delegate: InspectorTab {
+                        required property int index
+                        required property string modelData
+
+                        objectName: "fontSourceTab-" + index
+                        width: parent.width / 3
+                        text: modelData
+                        firstTab: index === 0
+                        lastTab: index === 2
+                        checked: fontPopup.source === index
+                        onClicked: fontPopup.source = index
+                    }
+                }
+            }
+
+            TextField {
+                objectName: "textFontSearch"
+                Layout.fillWidth: true
+                implicitHeight: 28
+                placeholderText: qsTr("搜索字体")
+                selectByMouse: true
+                color: Tone.color("#d7e2eb")
+                font.pixelSize: Tone.px(11)
+                onTextEdited: fontPopup.search = text
+                background: Rectangle {
+                    radius: 6
+                    color: Tone.color("#17212b")
+                    border.color: Tone.color("#465a69")
+                }
+            }
+
+            ListView {
+                id: fontList
+                objectName: "systemFontList"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                clip: true
+                spacing: 2
+                model: fontPopup.families
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                delegate: Rectangle {
+                    id: fontRow
+
+                    required property string modelData
+                    required property int index
+                    readonly property bool favourite: (editor.fontFavorites || []).indexOf(modelData) >= 0
+
+                    objectName: "fontRow-" + index
+                    width: fontList.width
+                    height: 34
+                    radius: 5
+                    color: modelData === page.style.textFont ? Tone.color("#3b5c4c")
+                           : rowArea.containsMouse ? Tone.color("#35434f") : "transparent"
+
+                    MouseArea {
+                        id: rowArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            page.send("textFont", fontRow.modelData)
+                            fontPopup.close()
+                        }
+                    }
+
+                    Text {
+                        x: 8
+                        width: parent.width - 44
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: fontRow.modelData
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.family: fontRow.modelData
+                        font.pixelSize: Tone.px(12)
+                        color: Tone.color("#e6edf3")
+                    }
+
+                    ToolButton {
+                        objectName: "fontStar-" + fontRow.index
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 30
+                        height: 30
+                        focusPolicy: Qt.NoFocus
+                        text: fontRow.favourite ? "★" : "☆"
+                        onClicked: editor.toggleFontFavorite(fontRow.modelData)
+                    }
+                }
+            }
+        }
+    }
+
+    TextNumber {
+        host: page.host
+        label: qsTr("字号")
+        propertyKey: "textFontSize"
+        minimum: 8
+        maximum: 400
+        animation: false
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 6
+
+        RowLabel {
+            text: qsTr("样式")
+        }
+
+        Repeater {
+            model: [["textBold", "B", qsTr("加粗")], ["textUnderline", "U", qsTr("下划线")], ["textItalic", "I", qsTr("斜体")]]
+
+            delegate: ChoiceToggle {
+                required property var modelData
+
+                objectName: "textStyle-" + modelData[0]
+                Layout.fillWidth: true
+                text: modelData[1]
+                chosen: page.flag(modelData[0])
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: modelData[2]
+                onClicked: page.send(modelData[0], !chosen)
+            }
+        }
+    }
+
+    EffectColor {
+        host: page.host
+        label: qsTr("字体颜色")
+        propertyKey: "textColor"
+    }
+
+    TextNumber {
+        host: page.host
+        label: qsTr("字间距")
+        propertyKey: "textSpacing"
+        minimum: -30
+        maximum: 100
+        animation: false
+    }
+
+    TextNumber {
+        host: page.host
+        label: qsTr("行间距")
+        propertyKey: "textLineSpacing"
+        minimum: -50
+        maximum: 200
+        animation: false
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 4
+
+        RowLabel {
+            text: qsTr("对齐方式")
+        }
+
+        Repeater {
+            model: [["≡", qsTr("左对齐")], ["☰", qsTr("居中")], ["≡", qsTr("右对齐")], ["☷", qsTr("两端对齐")]]
+
+            delegate: ChoiceToggle {
+                required property var modelData
+                required property int index
+
+                objectName: "textAlign-" + index
+                Layout.fillWidth: true
+                implicitHeight: 30
+                text: modelData[0]
+                chosen: Math.round(Number(page.style.textAlign || 0)) === index
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: modelData[1]
+                onClicked: page.send("textAlign", index)
+            }
+        }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 1
+        color: Tone.color("#394550")
+    }
+
+    Text {
+        text: qsTr("预设样式")
+        color: page.host.muted
+        font.pixelSize: Tone.px(11)
+    }
+
+    Flow {
+        Layout.fillWidth: true
+        spacing: 6
+
+        Repeater {
+            model: page.presetLooks
+
+            delegate: Button {
+                id: presetButton
+
+                required property var modelData
+                required property int index
+
+                objectName: "textPreset-" + index
+                width: 76
+                height: 60
+                focusPolicy: Qt.NoFocus
+                hoverEnabled: true
+                onClicked: page.applyPreset(index)
+
+                contentItem: Column {
+                    spacing: 2
+
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "Aa"
+                        font.pixelSize: 20
+                        font.bold: true
+                        color: presetButton.index === 5 ? Tone.color("#fff1a8") : Tone.color("#eef4f2")
+                    }
+
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: presetButton.modelData.name
+                        elide: Text.ElideRight
+                        font.pixelSize: Tone.px(10)
+                        color: Tone.color("#c7d1dc")
+                    }
+                }
+
+                background: Rectangle {
+                    radius: 6
+                    color: presetButton.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
+                    border.color: Tone.color("#424c58")
+                }
+            }
+        }
+    }
+
+    FoldSection {
+        host: page.host
+        title: qsTr("位置大小")
+        group: "text:transform"
+        showSwitch: false
+
+        TextNumber {
+            host: page.host
+            label: qsTr("缩放")
+            propertyKey: "scaleX"
+            minimum: 1
+            maximum: 1000
+            factor: 100
+        }
+
+        OptionCheck {
+            objectName: "textUniformScale"
+            text: qsTr("等比缩放")
+            checked: page.style.uniform === true
+            onClicked: {
+                page.send("uniform", checked)
+                checked = Qt.binding(function() { return page.style.uniform === true })
+            }
+        }
+
+        TextNumber {
+            host: page.host
+            label: "X"
+            propertyKey: "x"
+            minimum: -8192
+            maximum: 8192
+        }
+
+        TextNumber {
+            host: page.host
+            label: "Y"
+            propertyKey: "y"
+            minimum: -8192
+            maximum: 8192
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("平面旋转")
+            propertyKey: "rotation"
+            minimum: -360
+            maximum: 360
+        }
+    }
+
+    StyleSection {
+        title: qsTr("混合")
+        name: "blend"
+
+        TextNumber {
+            host: page.host
+            label: qsTr("不透明度")
+            propertyKey: "textOpacity"
+        }
+    }
+
+    StyleSection {
+        title: qsTr("描边")
+        name: "stroke"
+
+        EffectColor {
+            host: page.host
+            propertyKey: "textStrokeColor"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("不透明度")
+            propertyKey: "textStrokeOpacity"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("粗细")
+            propertyKey: "textStrokeSize"
+        }
+    }
+
+    StyleSection {
+        title: qsTr("背景")
+        name: "background"
+
+        EffectColor {
+            host: page.host
+            propertyKey: "textBackgroundColor"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("不透明度")
+            propertyKey: "textBackgroundOpacity"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("圆角")
+            propertyKey: "textBackgroundRadius"
+            maximum: 400
+        }
+
+        EffectColor {
+            objectName: "textBubbleAccentColorRow"
+            visible: page.bubbleType >= 10
+            host: page.host
+            label: qsTr("描边颜色")
+            propertyKey: "textBubbleAccentColor"
+        }
+
+        TextNumber {
+            objectName: "textBubbleOutlineRow"
+            visible: page.bubbleType >= 10
+            host: page.host
+            label: qsTr("描边粗细")
+            propertyKey: "textBubbleOutline"
+            maximum: 400
+        }
+
+        TextNumber {
+            objectName: "textBubbleTailRow"
+            visible: [1, 3, 4, 9].indexOf(Math.floor(page.bubbleType / 10)) >= 0
+            host: page.host
+            label: qsTr("尖角位置")
+            propertyKey: "textBubbleTail"
+            minimum: -100
+            maximum: 100
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("高度")
+            propertyKey: "textBackgroundHeight"
+            minimum: 1
+            maximum: 400
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("宽度")
+            propertyKey: "textBackgroundWidth"
+            minimum: 1
+            maximum: 400
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("上下偏移")
+            propertyKey: "textBackgroundY"
+            minimum: -2000
+            maximum: 2000
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("左右偏移")
+            propertyKey: "textBackgroundX"
+            minimum: -2000
+            maximum: 2000
+        }
+    }
+
+    StyleSection {
+        title: qsTr("发光")
+        name: "glow"
+
+        TextChoice {
+            host: page.host
+            label: qsTr("发光模式")
+            propertyKey: "textGlowMode"
+            choices: [qsTr("自发光"), qsTr("轮廓光")]
+        }
+
+        EffectColor {
+            host: page.host
+            propertyKey: "textGlowColor"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("强度")
+            propertyKey: "textGlowStrength"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("范围")
+            propertyKey: "textGlowRange"
+            maximum: 200
+        }
+    }
+
+    StyleSection {
+        title: qsTr("阴影")
+        name: "shadow"
+
+        EffectColor {
+            host: page.host
+            propertyKey: "textShadowColor"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("不透明度")
+            propertyKey: "textShadowOpacity"
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("模糊度")
+            propertyKey: "textShadowBlur"
+            maximum: 200
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("距离")
+            propertyKey: "textShadowDistance"
+            maximum: 2000
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("角度")
+            propertyKey: "textShadowAngle"
+            minimum: -360
+            maximum: 360
+        }
+    }
+
+    StyleSection {
+        title: qsTr("弯曲")
+        name: "bend"
+
+        TextChoice {
+            host: page.host
+            label: qsTr("弯曲方式")
+            propertyKey: "textBendMode"
+            choices: [qsTr("拱形"), qsTr("波浪"), qsTr("倾斜")]
+        }
+
+        TextNumber {
+            host: page.host
+            label: qsTr("弯曲程度")
+            propertyKey: "textBendAmount"
+            minimum: -100
+            maximum: 100
+        }
+    }
+
+    // A style section whose switch is the text key of its group ("textStrokeEnabled" for
+    // "stroke").
+    component StyleSection: FoldSection {
+        property string name: ""
+        readonly property string switchKey: "text" + name.charAt(0).toUpperCase() + name.substring(1) + "Enabled"
+
+        objectName: "textSection-" + name
+        group: "text:" + name
+        host: page.host
+        sectionEnabled: page.style[switchKey] === true
+        onToggled: value => page.send(switchKey, value)
+    }
+}
