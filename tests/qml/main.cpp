@@ -80,6 +80,9 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
         engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
+        // scripts/screenshot names a folder here for the pictures of pages shown without a window.
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("screenshotFolder"), qEnvironmentVariable("TESK_QML_SCREENSHOTS"));
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
     }
