@@ -48,6 +48,7 @@
 #include "editor/Selection/SelectionState.h"
 #include "editor/Speech/SpeechState.h"
 #include "editor/Speed/SpeedSettings.h"
+#include "editor/Text/SubtitleTasks.h"
 #include "editor/Text/TextState.h"
 #include "editor/Timeline/TimelineToolsState.h"
 #include "editor/Transport/Transport.h"
@@ -277,6 +278,7 @@ class EditorController : public QObject,
 public:
     using HistoryEntry = tesk::HistoryEntry;
     using ClipOperation = tesk::ClipOperation;
+    using SubtitleTask = tesk::SubtitleTask;
 
     // How far the playhead may go past the end of the timeline.
     static constexpr qint64 kTimelineSlackMs = 600000;
@@ -463,25 +465,27 @@ public:
     Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
     // The running export serves one of the two above.
     bool clipExportActive() const { return m_exportState.clipExportActive; }
-    // Subtitle recognition: nothing can be recognised.
-    Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY selectionChanged)
-    bool canRecognizeSubtitles() const { return false; }
-    Q_INVOKABLE bool canRecognizeClipSubtitles(const QString& id, bool audio) const
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(audio);
-        return false;
-    }
-    Q_INVOKABLE bool recognizeSubtitles(bool wholeTimeline, const QString& sourceId, bool audioSource)
-    {
-        Q_UNUSED(wholeTimeline);
-        Q_UNUSED(sourceId);
-        Q_UNUSED(audioSource);
-        return false;
-    }
-    // Subtitle recognition: none runs, so there is nothing to cancel.
-    void cancelAllSubtitles() { }
-    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op) { Q_UNUSED(op); }
+    // Subtitle recognition: one task per source clip, two running at a time, each keeping its
+    // clip busy until its cues are written or it ends. The properties are re-read after every
+    // edit, selection change and operation change.
+    Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY subtitleTasksChanged)
+    Q_PROPERTY(bool canRecognizeTimelineSubtitles READ canRecognizeTimelineSubtitles NOTIFY subtitleTasksChanged)
+    Q_PROPERTY(QVariantList subtitleTasks READ subtitleTasks NOTIFY subtitleTasksChanged)
+    // The selected clips, or the whole timeline when nothing is selected, hold a clip to recognise.
+    bool canRecognizeSubtitles() const;
+    // A clip that sounds on the timeline can be recognised.
+    bool canRecognizeTimelineSubtitles() const;
+    // The open project's tasks, newest first.
+    QVariantList subtitleTasks() const;
+    Q_INVOKABLE bool canRecognizeClipSubtitles(const QString& id, bool audio) const;
+    // After the sign-in check and a save: one clip, the sounding clips of the whole timeline, or
+    // the selected clips; true when a task was queued.
+    Q_INVOKABLE bool recognizeSubtitles(
+        bool wholeTimeline = false, const QString& sourceId = {}, bool audioSource = false);
+    Q_INVOKABLE void cancelSubtitle(const QString& token);
+    void cancelAllSubtitles();
+    // Cancelling a clip operation of kind "subtitle" cancels its task.
+    void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
     // Shows the export job's progress on the clips a selection export holds, and lets them go
     // when it ends.
     void setupClipExports();
@@ -1444,6 +1448,17 @@ private:
     // Closes a running text or vertex edit, so the next edit records its own undo point.
     void endLiveTextEdit();
 
+    // Subtitle recognition tasks: queueing one source, starting waiting tasks, running one
+    // (directly from its media, or from an ffmpeg mix of the clip as it sounds), reporting and
+    // ending; and the transcript written into the project as one undo step.
+    bool enqueueSubtitle(const SubtitleSource& source, bool wholeTimeline, const QJsonObject& options);
+    void pumpSubtitles();
+    void startSubtitle(const std::shared_ptr<SubtitleTask>& task);
+    void startSubtitleMix(const std::shared_ptr<SubtitleTask>& task, const ClipOperation& op);
+    void updateSubtitle(const std::shared_ptr<SubtitleTask>& task, const QString& stage, double progress);
+    void finishSubtitle(const std::shared_ptr<SubtitleTask>& task, const QString& error, bool cancelled);
+    void applySubtitle(const std::shared_ptr<SubtitleTask>& task, const QJsonObject& transcript);
+
     // ---- Speech and music services ----
     void cancelSeparation();
     void setupSeparation();
@@ -1541,6 +1556,8 @@ private:
     Selection m_selected;
     SubtitleListModel m_subtitleListModel;
     TimelineTextModel m_timelineTextModel;
+    // Subtitle recognition tasks of every project opened since start.
+    SubtitleTaskList m_subtitles;
     bool m_editing = false;
     mutable PreviewCache m_preview;
     QString m_projectPath;

@@ -83,6 +83,10 @@ QtObject {
     property bool canPasteProperties: false
     property var appliedClipEffects: []
     property bool canRecognizeSubtitles: false
+    // Subtitle recognition and music generation: no task, nothing to recognise, no job.
+    property bool canRecognizeTimelineSubtitles: false
+    property var subtitleTasks: []
+    property var musicGeneration: ({})
     property bool canSeparateSelection: false
     // The rows of `clips` with their marks, as the controller's clip model holds them.
     property QtObject clipRows: FakeClipRows {
@@ -413,6 +417,10 @@ QtObject {
     function newManualSubtitle() { return record("newManualSubtitle", arguments) === true }
     function toggleTextTrack(lane, control) { return record("toggleTextTrack", arguments) === true }
     function importSubtitles(path) { return record("importSubtitles", arguments) === true }
+    function exportSubtitles(url) { return record("exportSubtitles", arguments) === true }
+    function cancelSubtitle(token) { return record("cancelSubtitle", arguments) }
+    function generateMusic(options, source, reference) { return record("generateMusic", arguments) === true }
+    function cancelMusicGeneration() { return record("cancelMusicGeneration", arguments) }
     function setSubtitleOption(key, value) { return record("setSubtitleOption", arguments) === true }
     function deleteSubtitle(id) { return record("deleteSubtitle", arguments) === true }
     function insertSubtitleAfter(id) { return record("insertSubtitleAfter", arguments) === true }
@@ -702,6 +710,9 @@ QtObject {
         canPasteProperties: false,
         appliedClipEffects: [],
         canRecognizeSubtitles: false,
+        canRecognizeTimelineSubtitles: false,
+        subtitleTasks: [],
+        musicGeneration: {},
         canSeparateSelection: false,
         toolMode: "select",
         selectedTextIds: [],

@@ -85,6 +85,9 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testSubtitles"), m_subtitles.get());
         engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
+        // scripts/screenshot names a folder here for the pictures of pages shown without a window.
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("screenshotFolder"), qEnvironmentVariable("TESK_QML_SCREENSHOTS"));
         if (tesk::UiLanguage* language = tesk::UiLanguage::instance())
             language->attach(engine);
         // The gallery's pictures come from the program's own providers; the engine owns them.
