@@ -1,11 +1,14 @@
 #include "agent/EditorAgent.h"
 
+#include "agent/AgentReferences.h"
 #include "agent/AgentSessions.h"
 #include "agent/AgentUsage.h"
 #include "agent/CodexExecutable.h"
 #include "agent/ProviderModels.h"
+#include "agent/SessionFiles.h"
 #include "app/UiLanguage.h"
 #include "model/Project.h"
+#include "platform/PathIdentity.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -535,6 +538,7 @@ void EditorAgent::reset()
     activeSession.clear();
     uiItems.listed.clear();
     references.clear();
+    confirmedReferences.clear();
     pendingRequest.clear();
     threadId.clear();
     turnId.clear();
@@ -555,6 +559,79 @@ void EditorAgent::reset()
     statusText = QStringLiteral("未连接");
     emit messagesChanged();
     emit changed();
+}
+
+// ---- References and the file tool ----
+
+bool EditorAgent::addReference(const QUrl& path)
+{
+    if (running || references.size() >= agentreferences::fileLimit || !path.isLocalFile())
+        return false;
+    const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
+    if (entry.isEmpty())
+        return false;
+    const QString absolute = entry.value(QStringLiteral("path")).toString();
+    const qsizetype listed = agentreferences::indexOfPath(references, absolute);
+    confirmedReferences.insert(platform::pathKey(
+        listed < 0 ? absolute : references.at(listed).toMap().value(QStringLiteral("path")).toString()));
+    if (listed >= 0)
+        return true;
+    references.append(entry);
+    saveSession();
+    emit changed();
+    return true;
+}
+
+void EditorAgent::removeReference(int index)
+{
+    if (running || index < 0 || index >= references.size())
+        return;
+    references.removeAt(index);
+    saveSession();
+    emit changed();
+}
+
+void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
+{
+    if (running || id.isEmpty() || label.isEmpty() || references.size() >= agentreferences::mentionLimit
+        || !agentreferences::mentionKind(kind))
+        return;
+    const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, controller.agentTimelineId());
+    const QString token = entry.value(QStringLiteral("token")).toString();
+    if (agentreferences::indexOfToken(references, token) < 0) {
+        references.append(entry);
+        saveSession();
+        emit changed();
+    }
+    emit mentionRequested(token);
+}
+
+QVariantList EditorAgent::mentionCandidates(const QString& query) const
+{
+    return agentreferences::mentionCandidates(controller, query);
+}
+
+QStringList EditorAgent::readableReferences() const
+{
+    const QString project = sessionfiles::canonicalPath(controller.agentProjectFolder());
+    QStringList readable;
+    for (const QString& path : agentreferences::filePaths(references)) {
+        if (confirmedReferences.contains(platform::pathKey(path))
+            || sessionfiles::insideFolder(sessionfiles::canonicalPath(path), project))
+            readable.append(path);
+    }
+    return readable;
+}
+
+QJsonObject EditorAgent::sessionFile(const QJsonObject& arguments, bool write)
+{
+    const QString folder = sessionDirectory();
+    if (!write)
+        return sessionfiles::read(arguments, folder, readableReferences()).result;
+    const sessionfiles::Outcome outcome = sessionfiles::write(arguments, folder);
+    if (!outcome.written.isEmpty())
+        append(QStringLiteral("file"), outcome.written, QString());
+    return outcome.result;
 }
 
 // ---- The editor's announcements ----

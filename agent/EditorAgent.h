@@ -10,10 +10,12 @@
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
@@ -99,14 +101,24 @@ public:
     Q_INVOKABLE bool deleteSession(const QString& id);
     // Searches for the current provider's program afresh and adopts it.
     Q_INVOKABLE void detectExecutable();
-    // Mentions of project items in the prompt: not built yet, so the editor offers none
-    // (its entries ask `clipActionAvailable("mention")` of the controller).
-    Q_INVOKABLE void mention(const QString& kind, const QString& id, const QString& label)
-    {
-        Q_UNUSED(kind);
-        Q_UNUSED(id);
-        Q_UNUSED(label);
-    }
+    // Attaches a local file to the conversation; true when it is (or already was) listed.
+    // Attaching a listed file again also lets the agent read it once more after the list came
+    // back from disk.
+    Q_INVOKABLE bool addReference(const QUrl& path);
+    Q_INVOKABLE void removeReference(int index);
+    // Adds a mention of a thing in the editor and asks the panel to insert its token.
+    Q_INVOKABLE void mention(const QString& kind, const QString& id, const QString& label);
+    // What an @-query may mention: {kind, id, name} maps, at most 32.
+    Q_INVOKABLE QVariantList mentionCandidates(const QString& query) const;
+
+    // The file tool: reads (`write` false) or writes a file of the session folder, or reads an
+    // attached file, for the agent's {path, content}.
+    QJsonObject sessionFile(const QJsonObject& arguments, bool write);
+    // The attached files the agent may read: those the user attached while this session was
+    // open, and those restored with the session that lie in the project folder. A restored
+    // file elsewhere came with a project others may have made, so it waits until the user
+    // attaches it again.
+    QStringList readableReferences() const;
 
     // New usage information from the provider, merged into what is known or in its place.
     void updateUsage(const QJsonObject& update, bool merge);
@@ -184,6 +196,8 @@ private:
     QVariantList sessions;
     QVariantList models;
     QVariantList references;
+    // Paths of file entries the user attached since the session was opened.
+    QSet<QString> confirmedReferences;
     QString sessionsRoot;
     QString activeSession;
     QString pendingSessionsRoot;
