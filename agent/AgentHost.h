@@ -32,6 +32,10 @@ public:
     // One batch of edits, applied whole as one undo step or not at all; the
     // answer names the revision after it or the code of the first failure.
     virtual QJsonObject automationApply(const QJsonObject& request) = 0;
+    // The catalogue of the editor's scriptable methods with the state of its objects, and one
+    // property write or method call of it.
+    virtual QJsonObject automationCommands() const = 0;
+    virtual QJsonObject automationCommand(const QJsonObject& request) = 0;
 
     // The things an @-mention may name, as the editor lists them to the interface, in the
     // order they are offered: the timeline's video clips, its music clips, the open project's

@@ -493,6 +493,9 @@ public:
     // The agent's reading of the open project and its atomic batch edit.
     QJsonObject automationSnapshot() const override;
     QJsonObject automationApply(const QJsonObject& request) override;
+    // The agent's catalogue of scriptable commands and one command of it, on the allowed methods.
+    QJsonObject automationCommands() const override;
+    QJsonObject automationCommand(const QJsonObject& request) override;
     // Stops playback, then records the present state.
     void remember();
     Q_INVOKABLE void undo();

@@ -1,7 +1,7 @@
 #include "agent/AgentReferences.h"
 #include "agent/EditorAgent.h"
 
-#include "StandInHost.h"
+#include "SessionAgent.h"
 #include "TestFiles.h"
 #include "app/Preferences.h"
 #include "services/resources/UserImports.h"

@@ -1,7 +1,7 @@
 #include "agent/EditorAgent.h"
 
 #include "HostileFiles.h"
-#include "StandInHost.h"
+#include "SessionAgent.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace tesk;
+using test::errorOf;
 using test::readFile;
 using test::writeFile;
 
@@ -27,12 +28,6 @@ QJsonObject readArgs(const QString& path)
 QJsonObject writeArgs(const QString& path, const QString& content)
 {
     return {{QStringLiteral("path"), path}, {QStringLiteral("content"), content}};
-}
-
-QString errorOf(const QJsonObject& result)
-{
-    return result.value(QStringLiteral("ok")).toBool() ? QStringLiteral("ok")
-                                                       : result.value(QStringLiteral("error")).toString();
 }
 
 QString canonical(const QString& path)

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "TestFiles.h"
 #include "agent/AgentHost.h"
-#include "agent/EditorAgent.h"
 #include "model/Project.h"
 #include "services/ResourceClient.h"
 
-#include <QDir>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace tesk::test {
@@ -29,11 +25,33 @@ struct StandInHost : AgentHost {
     QVariantList adjustmentPresets;
     QString timelineId = QStringLiteral("timeline-1");
     std::unique_ptr<ResourceClient> resources;
+    QJsonObject snapshot;
+    std::function<void()> onSnapshot;
+    QJsonObject applied;
+    QList<QJsonObject> applyRequests;
+    QJsonObject commands;
+    QJsonObject commandAnswer;
+    QList<QJsonObject> commandRequests;
 
     bool agentEditing() const override { return editing; }
     QString agentProjectFolder() const override { return folder; }
-    QJsonObject automationSnapshot() const override { return {}; }
-    QJsonObject automationApply(const QJsonObject&) override { return {}; }
+    QJsonObject automationSnapshot() const override
+    {
+        if (onSnapshot)
+            onSnapshot();
+        return snapshot;
+    }
+    QJsonObject automationApply(const QJsonObject& request) override
+    {
+        applyRequests.append(request);
+        return applied;
+    }
+    QJsonObject automationCommands() const override { return commands; }
+    QJsonObject automationCommand(const QJsonObject& request) override
+    {
+        commandRequests.append(request);
+        return commandAnswer;
+    }
     QVariantList agentClips() const override { return clips; }
     QVariantList agentMusicClips() const override { return musicClips; }
     const QList<TextClip>& agentTextClips() const override { return texts; }
@@ -50,35 +68,17 @@ struct StandInHost : AgentHost {
     }
 };
 
+// "ok" for a successful result, else its error code.
+inline QString errorOf(const QJsonObject& result)
+{
+    return result.value(QStringLiteral("ok")).toBool() ? QStringLiteral("ok")
+                                                       : result.value(QStringLiteral("error")).toString();
+}
+
 // A row of an editor list.
 inline QVariantMap row(const QString& id, const QString& name)
 {
     return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}};
 }
-
-// An agent with an active session in a project folder of its own.
-struct SessionAgent {
-    QTemporaryDir dir;
-    StandInHost host;
-    std::unique_ptr<EditorAgent> agent;
-
-    SessionAgent()
-    {
-        host.folder = dir.filePath(QStringLiteral("project"));
-        QDir().mkpath(host.folder);
-        agent = std::make_unique<EditorAgent>(host);
-        agent->projectEntered();
-    }
-
-    // A file written outside the project folder, as a URL to attach.
-    QUrl file(const QString& name, const QByteArray& bytes = "x")
-    {
-        const QString path = dir.filePath(name);
-        writeFile(path, bytes);
-        return QUrl::fromLocalFile(path);
-    }
-    QVariantMap entry(qsizetype index) const { return agent->referenceList().at(index).toMap(); }
-    QString session() const { return agent->sessionDirectory(); }
-};
 
 } // namespace tesk::test
