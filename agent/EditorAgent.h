@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantList>
@@ -30,6 +32,8 @@ struct AgentTimings {
     int stopWatchdogMs = 10000;
     // At most one re-publication of the conversation per this interval while it streams.
     int messagesMs = 32;
+    // The life of one connection to the MCP server, from its acceptance.
+    int mcpConnectionMs = 15000;
 };
 
 // The editing agent: the one object through which the editor works with an
@@ -133,6 +137,17 @@ public:
     // The WorkBuddy-compatible CLI for a configured path, or empty.
     QString locateWorkBuddy(const QString& configured) const;
 
+    // The eleven tools the outside agent is offered, in their fixed order.
+    QJsonArray tools() const;
+    // Runs one tool call against the editor and answers its neutral result {ok, ...}.
+    QJsonObject invokeTool(const QString& name, const QJsonObject& arguments);
+    // True while a tool call runs: project changes meanwhile are the agent's own.
+    bool applyingEdit() const { return applyingAgentEdit; }
+    // (Re)starts the loopback MCP server under a new path token; true when it listens.
+    bool startMcpServer();
+    // The server's endpoint, which holds its token: for the provider's start, never for a log.
+    QUrl mcpEndpoint() const;
+
     // The visible interface for the agent: windows, items with element ids and a picture of
     // the first window; replaces the element ids of the last listing.
     QJsonObject uiSnapshot();
@@ -169,9 +184,16 @@ private:
     void saveSession();
     void loadSessions();
     void clearConversation();
+    void acceptMcpConnections();
+    // Answers the request of one connection once its bytes are all in; nothing after that.
+    void readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered);
+    QJsonObject answerMcp(const QJsonObject& message);
+    QJsonObject callMcpTool(const QJsonObject& params);
 
     QTcpServer mcpServer;
     QString mcpPathToken;
+    // The server's open connections; more than 16 at once are closed on arrival.
+    QList<QPointer<QTcpSocket>> mcpSockets;
     QString provider = QStringLiteral("Codex");
     std::function<bool(bool)> withdrawAction;
     std::function<bool()> projectUnchanged;
