@@ -28,18 +28,22 @@ public:
     {
     }
 
-    void offer(const QString& kind, const QString& id, const QString& name)
+    // The name is looked at in place; only a candidate taken is copied.
+    void offer(const QString& kind, const QString& id, QStringView name)
     {
         if (m_result.size() >= candidateLimit || id.isEmpty() || name.isEmpty())
             return;
         if (!name.contains(m_query, Qt::CaseInsensitive) && !id.contains(m_query, Qt::CaseInsensitive))
             return;
-        m_result.append(QVariantMap{{kindKey, kind}, {idKey, id}, {nameKey, name}});
+        m_result.append(QVariantMap{{kindKey, kind}, {idKey, id}, {nameKey, name.toString()}});
     }
 
     void offerRows(const QString& kind, const QVariantList& rows, const QString& nameField)
     {
         for (const QVariant& row : rows) {
+            // Once full, the editor's lists are still walked, but nothing more is read of them.
+            if (m_result.size() >= candidateLimit)
+                continue;
             const QVariantMap map = row.toMap();
             offer(kind, map.value(idKey).toString(), map.value(nameField).toString());
         }
@@ -129,7 +133,7 @@ QVariantList mentionCandidates(AgentHost& host, const QString& query)
     candidates.offerRows(clip, host.agentClips(), nameKey);
     candidates.offerRows(clip, host.agentMusicClips(), nameKey);
     for (const TextClip& text : host.agentTextClips())
-        candidates.offer(clip, text.id, text.text.left(textNameLength));
+        candidates.offer(clip, text.id, QStringView(text.text).left(textNameLength));
     candidates.offerRows(QStringLiteral("asset"), host.agentAssets(), nameKey);
     candidates.offerRows(import, host.agentImportedLuts(), nameKey);
     candidates.offerRows(import, host.agentTextPresets(), nameKey);
