@@ -29,6 +29,19 @@ QByteArray post(const QByteArray& body, const QByteArray& path = endpoint, const
 
 const QByteArray ping = QByteArrayLiteral(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
 
+// Everything a connection receives until the other side closes it; false when it stays open.
+bool readUntilClosed(QTcpSocket& socket, QByteArray& answer, int waitMs = 10000)
+{
+    const bool closed = QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        waitMs);
+    answer += socket.readAll();
+    return closed;
+}
+
 struct ReaderCase {
     const char* name;
     QByteArray received;
@@ -157,13 +170,7 @@ struct ServerFixture {
         EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
         socket.write(request);
         QByteArray answer;
-        const bool closed = QTest::qWaitFor(
-            [&] {
-                answer += socket.readAll();
-                return socket.state() == QAbstractSocket::UnconnectedState;
-            },
-            waitMs);
-        answer += socket.readAll();
+        const bool closed = readUntilClosed(socket, answer, waitMs);
         // The caller sees a connection left open as no answer at all.
         return closed ? answer : QByteArray("(still open) ") + answer;
     }
@@ -209,12 +216,7 @@ TEST(McpServer, ListensOnLoopbackUnderAFreshLongToken)
     EXPECT_TRUE(server.url().isEmpty());
     early.write(post(ping, "//mcp"));
     QByteArray answer;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            answer += early.readAll();
-            return early.state() == QAbstractSocket::UnconnectedState;
-        },
-        10000));
+    ASSERT_TRUE(readUntilClosed(early, answer));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 404 Response\r\n")) << answer.toStdString();
 }
 
@@ -244,12 +246,7 @@ TEST(McpServer, EveryAnswerClosesItsConnection)
     EXPECT_EQ(socket.bytesAvailable(), 0);
     socket.write(whole.mid(50));
     QByteArray answer;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            answer += socket.readAll();
-            return socket.state() == QAbstractSocket::UnconnectedState;
-        },
-        10000));
+    ASSERT_TRUE(readUntilClosed(socket, answer));
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 Response\r\n"));
 }
 
