@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
+#include <QVariantList>
 
 namespace tesk {
+
+class ResourceClient;
+struct TextClip;
 
 // What the editing agent needs of the open editor, implemented by editor/ (the
 // controller), which creates the agent and passes itself in.
@@ -27,6 +32,26 @@ public:
     // One batch of edits, applied whole as one undo step or not at all; the
     // answer names the revision after it or the code of the first failure.
     virtual QJsonObject automationApply(const QJsonObject& request) = 0;
+    // The catalogue of the editor's scriptable methods with the state of its objects, and one
+    // property write or method call of it.
+    virtual QJsonObject automationCommands() const = 0;
+    virtual QJsonObject automationCommand(const QJsonObject& request) = 0;
+
+    // The things an @-mention may name, as the editor lists them to the interface, in the
+    // order they are offered: the timeline's video clips, its music clips, the open project's
+    // text clips, the assets, the imported LUTs, the local text presets and the adjustment
+    // presets. Each row is a map with at least "id" and "name".
+    virtual QVariantList agentClips() const = 0;
+    virtual QVariantList agentMusicClips() const = 0;
+    virtual const QList<TextClip>& agentTextClips() const = 0;
+    virtual QVariantList agentAssets() const = 0;
+    virtual QVariantList agentImportedLuts() const = 0;
+    virtual QVariantList agentTextPresets() const = 0;
+    virtual QVariantList agentAdjustmentPresets() const = 0;
+    // The id of the timeline being edited.
+    virtual QString agentTimelineId() const = 0;
+    // The editor's catalogue of online resources and the user's imports.
+    virtual ResourceClient& agentResources() = 0;
 };
 
 } // namespace tesk

@@ -1,17 +1,25 @@
 #include "agent/EditorAgent.h"
 
+#include "agent/AgentReferences.h"
 #include "agent/AgentSessions.h"
+#include "agent/AgentTools.h"
 #include "agent/AgentUsage.h"
 #include "agent/CodexExecutable.h"
+#include "agent/McpRequest.h"
 #include "agent/ProviderModels.h"
+#include "agent/SessionFiles.h"
 #include "app/UiLanguage.h"
 #include "model/Project.h"
+#include "platform/PathIdentity.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSettings>
+#include <functional>
 
 namespace tesk {
 namespace {
@@ -20,6 +28,7 @@ Q_LOGGING_CATEGORY(agentTrace, "tesk.agent")
 
 constexpr qsizetype requestLimit = 16000;
 constexpr qsizetype outputLimit = 8 * 1024 * 1024;
+constexpr qsizetype mcpConnectionLimit = 16;
 
 qint64 nowMs()
 {
@@ -535,6 +544,7 @@ void EditorAgent::reset()
     activeSession.clear();
     uiItems.listed.clear();
     references.clear();
+    confirmedReferences.clear();
     pendingRequest.clear();
     threadId.clear();
     turnId.clear();
@@ -555,6 +565,276 @@ void EditorAgent::reset()
     statusText = QStringLiteral("未连接");
     emit messagesChanged();
     emit changed();
+}
+
+// ---- References and the file tool ----
+
+bool EditorAgent::addReference(const QUrl& path)
+{
+    if (running || references.size() >= agentreferences::fileLimit || !path.isLocalFile())
+        return false;
+    const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
+    if (entry.isEmpty())
+        return false;
+    const QString absolute = entry.value(QStringLiteral("path")).toString();
+    const qsizetype listed = agentreferences::indexOfPath(references, absolute);
+    confirmedReferences.insert(platform::pathKey(
+        listed < 0 ? absolute : references.at(listed).toMap().value(QStringLiteral("path")).toString()));
+    if (listed >= 0)
+        return true;
+    references.append(entry);
+    saveSession();
+    emit changed();
+    return true;
+}
+
+void EditorAgent::removeReference(int index)
+{
+    if (running || index < 0 || index >= references.size())
+        return;
+    references.removeAt(index);
+    saveSession();
+    emit changed();
+}
+
+void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
+{
+    if (running || id.isEmpty() || label.isEmpty() || references.size() >= agentreferences::mentionLimit
+        || !agentreferences::mentionKind(kind))
+        return;
+    const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, controller.agentTimelineId());
+    const QString token = entry.value(QStringLiteral("token")).toString();
+    if (agentreferences::indexOfToken(references, token) < 0) {
+        references.append(entry);
+        saveSession();
+        emit changed();
+    }
+    emit mentionRequested(token);
+}
+
+QVariantList EditorAgent::mentionCandidates(const QString& query) const
+{
+    return agentreferences::mentionCandidates(controller, query);
+}
+
+QStringList EditorAgent::readableReferences() const
+{
+    const QString project = sessionfiles::canonicalPath(controller.agentProjectFolder());
+    QStringList readable;
+    for (const QString& path : agentreferences::filePaths(references)) {
+        if (confirmedReferences.contains(platform::pathKey(path))
+            || sessionfiles::insideFolder(sessionfiles::canonicalPath(path), project))
+            readable.append(path);
+    }
+    return readable;
+}
+
+QJsonObject EditorAgent::sessionFile(const QJsonObject& arguments, bool write)
+{
+    const QString folder = sessionDirectory();
+    if (!write)
+        return sessionfiles::read(arguments, folder, readableReferences()).result;
+    const sessionfiles::Outcome outcome = sessionfiles::write(arguments, folder);
+    if (!outcome.written.isEmpty())
+        append(QStringLiteral("file"), outcome.written, QString());
+    return outcome.result;
+}
+
+// ---- Tools and the MCP server ----
+
+QJsonArray EditorAgent::tools() const
+{
+    return agenttools::catalog();
+}
+
+QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& arguments)
+{
+    // The flag is put back on every way out, also when a tool throws.
+    const bool before = applyingAgentEdit;
+    applyingAgentEdit = true;
+    const auto restore = qScopeGuard([this, before] { applyingAgentEdit = before; });
+
+    using Tool = std::function<QJsonObject(EditorAgent&, const QJsonObject&)>;
+    static const QHash<QString, Tool> tools = {
+        {QStringLiteral("tesk_get_project"),
+            [](EditorAgent& agent, const QJsonObject&) { return agent.controller.automationSnapshot(); }},
+        {QStringLiteral("tesk_apply_edits"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.controller.automationApply(args); }},
+        {QStringLiteral("tesk_list_commands"),
+            [](EditorAgent& agent, const QJsonObject&) { return agent.controller.automationCommands(); }},
+        {QStringLiteral("tesk_capabilities"),
+            [](EditorAgent& agent, const QJsonObject&) {
+                QJsonObject result = agent.controller.automationCommands();
+                result.insert(QStringLiteral("provider"), agent.provider);
+                result.insert(QStringLiteral("usageAvailable"), !agent.remainingUsage.isEmpty());
+                result.insert(QStringLiteral("authentication"),
+                    QStringLiteral("User completes sign-in manually. Model jobs require the TESK account and its "
+                                   "quota. Discover resource/preset/drop/export commands from this live catalog."));
+                return result;
+            }},
+        {QStringLiteral("tesk_command"),
+            [](EditorAgent& agent, const QJsonObject& args) {
+                const agenttools::Redirected redirected = agenttools::redirectExport(args, agent.sessionDirectory());
+                return redirected.refusal ? *redirected.refusal
+                                          : agent.controller.automationCommand(redirected.request);
+            }},
+        {QStringLiteral("tesk_ui_snapshot"), [](EditorAgent& agent, const QJsonObject&) { return agent.uiSnapshot(); }},
+        {QStringLiteral("tesk_ui_action"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.uiAction(args); }},
+        {QStringLiteral("tesk_download_resource"),
+            [](EditorAgent& agent, const QJsonObject& args) {
+                if (args.value(QStringLiteral("id")).toString().isEmpty() || !agent.controller.agentEditing())
+                    return agenttools::failure(QStringLiteral("missing_resource_or_project"));
+                return agenttools::downloadResource(agent.controller.agentResources(), args);
+            }},
+        {QStringLiteral("tesk_find_resources"),
+            [](EditorAgent& agent, const QJsonObject& args) {
+                return agenttools::findResources(agent.controller.agentResources(), args);
+            }},
+        {QStringLiteral("tesk_read_file"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, false); }},
+        {QStringLiteral("tesk_write_file"),
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, true); }},
+    };
+    const auto tool = tools.constFind(name);
+    if (tool == tools.cend())
+        return agenttools::failure(QStringLiteral("unknown_tool"));
+    return (*tool)(*this, arguments);
+}
+
+bool EditorAgent::startMcpServer()
+{
+    mcpServer.close();
+    mcpServer.disconnect(this);
+    mcpPathToken = newId() + newId();
+    if (!mcpServer.listen(QHostAddress::LocalHost, 0))
+        return false;
+    connect(&mcpServer, &QTcpServer::newConnection, this, &EditorAgent::acceptMcpConnections);
+    return true;
+}
+
+QUrl EditorAgent::mcpEndpoint() const
+{
+    if (!mcpServer.isListening())
+        return {};
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(mcpServer.serverPort());
+    url.setPath(QLatin1Char('/') + mcpPathToken + QLatin1String("/mcp"));
+    return url;
+}
+
+void EditorAgent::acceptMcpConnections()
+{
+    while (QTcpSocket* socket = mcpServer.nextPendingConnection()) {
+        mcpSockets.removeIf([](const QPointer<QTcpSocket>& open) { return open.isNull(); });
+        // Any local process may connect: beyond the limit a connection is dropped unread.
+        if (mcpSockets.size() >= mcpConnectionLimit) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        mcpSockets.append(socket);
+        socket->setReadBufferSize(mcp::receiveLimit + 1);
+        auto received = std::make_shared<QByteArray>();
+        auto answered = std::make_shared<bool>(false);
+        QTimer::singleShot(
+            m_timings.mcpConnectionMs, Qt::CoarseTimer, socket, [socket] { socket->disconnectFromHost(); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this,
+            [this, socket, received, answered] { readMcpConnection(socket, *received, *answered); });
+    }
+}
+
+void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered)
+{
+    if (answered) {
+        socket->readAll();
+        return;
+    }
+    received.append(socket->readAll());
+    // A connection still open when the server was closed reaches no endpoint.
+    if (mcpPathToken.isEmpty() || !mcpServer.isListening()) {
+        answered = true;
+        socket->write(mcp::response(404));
+        socket->disconnectFromHost();
+        return;
+    }
+    const mcp::Request request
+        = mcp::readRequest(received, (QLatin1Char('/') + mcpPathToken + QLatin1String("/mcp")).toUtf8());
+    if (request.state == mcp::Request::State::Incomplete)
+        return;
+    answered = true;
+    received.clear();
+    int status = request.status;
+    QByteArray body;
+    if (request.state == mcp::Request::State::Complete) {
+        if (request.message.contains(QStringLiteral("id")))
+            body = QJsonDocument(answerMcp(request.message)).toJson(QJsonDocument::Compact);
+        else
+            status = 202;
+    }
+    socket->write(mcp::response(status, body));
+    socket->disconnectFromHost();
+}
+
+QJsonObject EditorAgent::answerMcp(const QJsonObject& message)
+{
+    const QString method = message.value(QStringLiteral("method")).toString();
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    QJsonObject envelope{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        {QStringLiteral("id"), message.value(QStringLiteral("id"))}};
+    QJsonObject result;
+    if (method == QLatin1String("initialize")) {
+        const QJsonValue version = params.value(QStringLiteral("protocolVersion"));
+        result = {
+            {QStringLiteral("protocolVersion"), version.isString() ? version.toString() : QStringLiteral("2024-11-05")},
+            {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("tools"), QJsonObject()}}},
+            {QStringLiteral("serverInfo"),
+                QJsonObject{{QStringLiteral("name"), QStringLiteral("TESK")},
+                    {QStringLiteral("version"), QCoreApplication::applicationVersion()}}},
+        };
+    } else if (method == QLatin1String("ping")) {
+    } else if (method == QLatin1String("tools/list")) {
+        QJsonArray listed;
+        for (const QJsonValue& tool : tools()) {
+            QJsonObject record = tool.toObject();
+            record.remove(QStringLiteral("type"));
+            listed.append(record);
+        }
+        result = {{QStringLiteral("tools"), listed}};
+    } else if (method == QLatin1String("tools/call")) {
+        result = callMcpTool(params);
+    } else {
+        envelope.insert(QStringLiteral("error"),
+            QJsonObject{{QStringLiteral("code"), -32601},
+                {QStringLiteral("message"), QStringLiteral("Unsupported MCP method")}});
+        return envelope;
+    }
+    envelope.insert(QStringLiteral("result"), result);
+    return envelope;
+}
+
+QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
+{
+    const QString name = params.value(QStringLiteral("name")).toString();
+    const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
+    const QJsonObject result = running && !stopRequested && controller.agentEditing()
+        ? invokeTool(name, arguments)
+        : agenttools::failure(QStringLiteral("inactive_session"));
+    const QJsonObject answer = agenttools::mcpToolResult(result);
+    QString role = QStringLiteral("tool");
+    QString label = name;
+    if (name == QLatin1String("tesk_command")) {
+        const QJsonValue method = arguments.value(QStringLiteral("method"));
+        role = QStringLiteral("command");
+        label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
+    }
+    const bool failed = answer.value(QStringLiteral("isError")).toBool();
+    append(role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行")),
+        QString());
+    return answer;
 }
 
 // ---- The editor's announcements ----

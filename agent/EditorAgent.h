@@ -5,15 +5,19 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
 #include <QQuickItem>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
@@ -28,6 +32,8 @@ struct AgentTimings {
     int stopWatchdogMs = 10000;
     // At most one re-publication of the conversation per this interval while it streams.
     int messagesMs = 32;
+    // The life of one connection to the MCP server, from its acceptance.
+    int mcpConnectionMs = 15000;
 };
 
 // The editing agent: the one object through which the editor works with an
@@ -99,14 +105,24 @@ public:
     Q_INVOKABLE bool deleteSession(const QString& id);
     // Searches for the current provider's program afresh and adopts it.
     Q_INVOKABLE void detectExecutable();
-    // Mentions of project items in the prompt: not built yet, so the editor offers none
-    // (its entries ask `clipActionAvailable("mention")` of the controller).
-    Q_INVOKABLE void mention(const QString& kind, const QString& id, const QString& label)
-    {
-        Q_UNUSED(kind);
-        Q_UNUSED(id);
-        Q_UNUSED(label);
-    }
+    // Attaches a local file to the conversation; true when it is (or already was) listed.
+    // Attaching a listed file again also lets the agent read it once more after the list came
+    // back from disk.
+    Q_INVOKABLE bool addReference(const QUrl& path);
+    Q_INVOKABLE void removeReference(int index);
+    // Adds a mention of a thing in the editor and asks the panel to insert its token.
+    Q_INVOKABLE void mention(const QString& kind, const QString& id, const QString& label);
+    // What an @-query may mention: {kind, id, name} maps, at most 32.
+    Q_INVOKABLE QVariantList mentionCandidates(const QString& query) const;
+
+    // The file tool: reads (`write` false) or writes a file of the session folder, or reads an
+    // attached file, for the agent's {path, content}.
+    QJsonObject sessionFile(const QJsonObject& arguments, bool write);
+    // The attached files the agent may read: those the user attached while this session was
+    // open, and those restored with the session that lie in the project folder. A restored
+    // file elsewhere came with a project others may have made, so it waits until the user
+    // attaches it again.
+    QStringList readableReferences() const;
 
     // New usage information from the provider, merged into what is known or in its place.
     void updateUsage(const QJsonObject& update, bool merge);
@@ -120,6 +136,17 @@ public:
     bool relocateSessions(const QString& projectFolder);
     // The WorkBuddy-compatible CLI for a configured path, or empty.
     QString locateWorkBuddy(const QString& configured) const;
+
+    // The eleven tools the outside agent is offered, in their fixed order.
+    QJsonArray tools() const;
+    // Runs one tool call against the editor and answers its neutral result {ok, ...}.
+    QJsonObject invokeTool(const QString& name, const QJsonObject& arguments);
+    // True while a tool call runs: project changes meanwhile are the agent's own.
+    bool applyingEdit() const { return applyingAgentEdit; }
+    // (Re)starts the loopback MCP server under a new path token; true when it listens.
+    bool startMcpServer();
+    // The server's endpoint, which holds its token: for the provider's start, never for a log.
+    QUrl mcpEndpoint() const;
 
     // The visible interface for the agent: windows, items with element ids and a picture of
     // the first window; replaces the element ids of the last listing.
@@ -157,9 +184,16 @@ private:
     void saveSession();
     void loadSessions();
     void clearConversation();
+    void acceptMcpConnections();
+    // Answers the request of one connection once its bytes are all in; nothing after that.
+    void readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered);
+    QJsonObject answerMcp(const QJsonObject& message);
+    QJsonObject callMcpTool(const QJsonObject& params);
 
     QTcpServer mcpServer;
     QString mcpPathToken;
+    // The server's open connections; more than 16 at once are closed on arrival.
+    QList<QPointer<QTcpSocket>> mcpSockets;
     QString provider = QStringLiteral("Codex");
     std::function<bool(bool)> withdrawAction;
     std::function<bool()> projectUnchanged;
@@ -184,6 +218,8 @@ private:
     QVariantList sessions;
     QVariantList models;
     QVariantList references;
+    // Paths of file entries the user attached since the session was opened.
+    QSet<QString> confirmedReferences;
     QString sessionsRoot;
     QString activeSession;
     QString pendingSessionsRoot;

@@ -447,13 +447,13 @@ public:
         Q_UNUSED(time);
     }
     // The clip menu's entries for the members below: an entry whose member is not built stays
-    // disabled. The change that builds a member answers true for its name here; still to come:
-    // "mention".
+    // disabled. The change that builds a member answers true for its name here.
     Q_INVOKABLE bool clipActionAvailable(const QString& action) const
     {
-        return action == QLatin1String("setClipLabelColor") || action == QLatin1String("createCompound")
-            || action == QLatin1String("dissolveCompound") || action == QLatin1String("exportSelection")
-            || action == QLatin1String("exportSelectedAudio") || action == QLatin1String("applyLut");
+        return action == QLatin1String("mention") || action == QLatin1String("setClipLabelColor")
+            || action == QLatin1String("createCompound") || action == QLatin1String("dissolveCompound")
+            || action == QLatin1String("exportSelection") || action == QLatin1String("exportSelectedAudio")
+            || action == QLatin1String("applyLut");
     }
     // Compound clips: the selection packed into one clip of a timeline of its own, and such a
     // clip replaced by what it shows.
@@ -497,6 +497,9 @@ public:
     // The agent's reading of the open project and its atomic batch edit.
     QJsonObject automationSnapshot() const override;
     QJsonObject automationApply(const QJsonObject& request) override;
+    // The agent's catalogue of scriptable commands and one command of it, on the allowed methods.
+    QJsonObject automationCommands() const override;
+    QJsonObject automationCommand(const QJsonObject& request) override;
     // Stops playback, then records the present state.
     void remember();
     Q_INVOKABLE void undo();
@@ -1272,6 +1275,15 @@ private:
     // ---- Editing agent ----
     bool agentEditing() const override { return isEditing(); }
     QString agentProjectFolder() const override;
+    QVariantList agentClips() const override { return clips(); }
+    QVariantList agentMusicClips() const override { return musicClips(); }
+    const QList<TextClip>& agentTextClips() const override { return m_project.texts; }
+    QVariantList agentAssets() const override { return assets(); }
+    QVariantList agentImportedLuts() const override { return importedLuts(); }
+    QVariantList agentTextPresets() const override { return localTextPresets(); }
+    QVariantList agentAdjustmentPresets() const override { return adjustmentPresets(); }
+    QString agentTimelineId() const override { return activeTimelineId(); }
+    ResourceClient& agentResources() override { return m_resources; }
     void setupAutomation();
 
     // ---- Playback transport ----

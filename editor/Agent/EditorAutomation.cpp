@@ -1,6 +1,10 @@
+#include "agent/EditorAgent.h"
+#include "app/UiLanguage.h"
 #include "editor/Agent/AutomationBatch.h"
 #include "editor/Agent/AutomationSnapshot.h"
+#include "editor/Agent/CommandRunner.h"
 #include "editor/EditorController.h"
+#include "services/Account.h"
 
 namespace tesk {
 
@@ -8,6 +12,25 @@ namespace {
 
 constexpr qsizetype requestIdLimit = 128;
 constexpr qsizetype operationLimit = 128;
+
+// The objects the agent's commands reach, in the order the catalogue lists them. The catalogue
+// reads their properties through the meta-object, which takes them as changeable objects.
+automation::CommandTargets commandTargets(EditorController& editor)
+{
+    const auto target = [](const char* name, QObject* object) {
+        const QString key = QLatin1String(name);
+        return automation::CommandTarget{key, object, automation::allowedNames(key)};
+    };
+    return {
+        target("editor", &editor),
+        target("export", editor.exportJobObject()),
+        target("language", UiLanguage::instance()),
+        target("preferences", editor.preferencesObject()),
+        target("resources", editor.resourcesObject()),
+        target("account", Account::instance()),
+        target("codeAnimation", editor.codeAnimationsObject()),
+    };
+}
 
 } // namespace
 
@@ -70,6 +93,28 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
     };
     m_automationRequests.store(requestId, fingerprint, result);
     return result;
+}
+
+} // namespace tesk
+
+namespace tesk {
+
+QJsonObject EditorController::automationCommands() const
+{
+    return automation::commandCatalog(commandTargets(const_cast<EditorController&>(*this)));
+}
+
+QJsonObject EditorController::automationCommand(const QJsonObject& request)
+{
+    automation::CommandContext context;
+    context.editing = m_editing;
+    if (m_agent) {
+        context.sessionFolder = m_agent->sessionDirectory();
+        context.attachedFiles = m_agent->readableReferences();
+    }
+    context.exportVerifying = [this] { return isExportVerifying(); };
+    context.signedIn = [] { return Account::instance()->loggedIn(); };
+    return automation::runCommand(commandTargets(*this), request, context);
 }
 
 } // namespace tesk

@@ -1,6 +1,7 @@
 #include "agent/EditorAgent.h"
 
 #include "ScopedEnvironment.h"
+#include "StandInHost.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -21,14 +22,7 @@ using tesk::test::writeFile;
 
 namespace {
 
-struct FakeHost : AgentHost {
-    bool editing = true;
-    QString folder;
-    bool agentEditing() const override { return editing; }
-    QString agentProjectFolder() const override { return folder; }
-    QJsonObject automationSnapshot() const override { return {}; }
-    QJsonObject automationApply(const QJsonObject&) override { return {}; }
-};
+struct FakeHost : test::StandInHost { };
 
 // An agent over a project folder of its own, with the scripted CLI as its program.
 struct AgentFixture {
