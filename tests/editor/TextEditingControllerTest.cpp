@@ -111,11 +111,11 @@ TEST(TextEditingController, ARefusedFinishingCallLeavesTheNextEditItsOwnUndoPoin
 {
     TextEditor editor;
     ASSERT_TRUE(editor->updateTextClip(QStringLiteral("t"), {{"text", "甲"}}, false));
-    EXPECT_FALSE(editor->autoSaveWhenChanged()) << "no save in the middle of typing";
+    EXPECT_FALSE(editor->autoSaveIfChanged()) << "no save in the middle of typing";
     EXPECT_FALSE(editor->updateTextClip(QStringLiteral("t"), {{"fontSize", "big"}}, true));
     EXPECT_FALSE(editor->liveTextEdit());
     EXPECT_EQ(editor.undoDepth(), 1);
-    EXPECT_TRUE(editor->autoSaveWhenChanged()) << "the refused end closed the edit";
+    EXPECT_TRUE(editor->autoSaveIfChanged()) << "the refused end closed the edit";
     ASSERT_TRUE(editor->updateTextClip(QStringLiteral("t"), {{"text", "乙"}}));
     EXPECT_EQ(editor.undoDepth(), 2) << "the next edit has its own step";
     editor->undo();
