@@ -7,8 +7,9 @@
 namespace tesk {
 
 // Hooks the resource client into the controller: the seam transitions re-read after every change
-// and, for their localised names, after a change of language; the three handlers that resume an
-// opening batch waiting for the catalogue or for a download of a missing resource.
+// and, for their localised names, after a change of language; the media cache list after every
+// change; the media-library answers; the three handlers that resume an opening batch waiting for
+// the catalogue or for a download of a missing resource.
 void EditorController::setupResources()
 {
     connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
@@ -17,6 +18,9 @@ void EditorController::setupResources()
         connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);
     }
     m_resources.setMediaProber(ResourceMediaProber::maker());
+    connect(this, &EditorController::changed, this, &EditorController::protectLibraryCache);
+    connect(&m_resources, &ResourceClient::mediaReady, this, &EditorController::libraryMediaReady);
+    connect(&m_resources, &ResourceClient::mediaFailed, this, &EditorController::libraryMediaFailed);
     connect(&m_resources, &ResourceClient::changed, this, [this] {
         if (!m_importBatch.openingProject || !m_importBatch.restoreCatalogWait || m_resources.syncing())
             return;
