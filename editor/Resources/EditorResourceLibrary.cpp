@@ -6,10 +6,12 @@
 
 namespace tesk {
 
-// Hooks the resource client into the controller: the seam transitions re-read after every change
-// and, for their localised names, after a change of language; the media cache list after every
-// change; the media-library answers; the three handlers that resume an opening batch waiting for
-// the catalogue or for a download of a missing resource.
+// Hooks the resource client into the controller, in an order that is part of the behaviour
+// (slots of one signal run in connection order): the seam transitions re-read after every change
+// and, for their localised names, after a change of language; the end of a library preview on any
+// change, selection, playhead move or playback; the library requests queued behind a download;
+// the media cache list after every change; the media-library answers; the three handlers that resume an opening batch
+// waiting for the catalogue or for a download of a missing resource.
 void EditorController::setupResources()
 {
     connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
@@ -18,6 +20,23 @@ void EditorController::setupResources()
         connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);
     }
     m_resources.setMediaProber(ResourceMediaProber::maker());
+    connect(this, &EditorController::changed, this, &EditorController::endLibraryPreview);
+    connect(this, &EditorController::selectionChanged, this, &EditorController::endLibraryPreview);
+    connect(this, &EditorController::playheadChanged, this, &EditorController::endLibraryPreview);
+    connect(this, &EditorController::transportChanged, this, [this] {
+        if (isPlaying())
+            endLibraryPreview();
+    });
+    connect(&m_resources, &ResourceClient::ready, this, [this](const QString& id) {
+        for (const QVariantMap& request : m_resourceState.pendingLibraryActions.take(id))
+            libraryAction(request);
+    });
+    connect(&m_resources, &ResourceClient::failed, this,
+        [this](const QString& id) { m_resourceState.pendingLibraryActions.remove(id); });
+    connect(this, &EditorController::projectEntered, this, [this] {
+        m_resourceState.pendingLibraryActions.clear();
+        cancelGraphicDraft();
+    });
     connect(this, &EditorController::changed, this, &EditorController::protectLibraryCache);
     connect(&m_resources, &ResourceClient::mediaReady, this, &EditorController::libraryMediaReady);
     connect(&m_resources, &ResourceClient::mediaFailed, this, &EditorController::libraryMediaFailed);
