@@ -252,6 +252,8 @@ EditorController::~EditorController()
 
     disconnect(&m_audioPreview, nullptr, this, nullptr);
     disconnect(&m_scrubPreview, nullptr, this, nullptr);
+    // The proxies end after the project: the cache list they ask for as they stop reads it.
+    disconnect(&m_proxies, nullptr, this, nullptr);
     m_transport.detach();
 
     m_transport.sourcePlayer().stop();

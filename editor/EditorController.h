@@ -411,41 +411,41 @@ public:
     // Ends the library item shown in the monitor; every call outdates earlier preview requests.
     Q_INVOKABLE void endLibraryPreview();
     quint64 libraryPreviewGeneration() const { return m_resourceState.libraryPreviewGeneration; }
+    // Media-library items (catalogue video and audio, or the user's imports when `local`): placed
+    // on the timeline once the resource client has them ready (a negative time or lane -1 picks
+    // the place), played in the source monitor, or planned under a drag with snapping at
+    // `pixelsPerSecond`.
+    Q_INVOKABLE void addLibraryMedia(const QString& id, bool local = false, qlonglong time = -1, int lane = -1);
+    Q_INVOKABLE void previewLibraryMedia(const QString& id, bool local = false);
+    Q_INVOKABLE QVariantMap libraryMediaPlacement(
+        const QString& id, bool local, qlonglong time, int lane, double pixelsPerSecond) const;
+    // A file from the user's disk: video and audio through the user imports, anything else copied
+    // into the project folder (a sticker then placed at the playhead).
+    Q_INVOKABLE void useLocalResource(const QString& path, const QString& kind);
+    // One library item previewed in the monitor (`action` "preview", history untouched) or
+    // committed as one undo step: a new clip, or a look laid over `target` or every clip of
+    // `targets`. Catalogue items still to download are queued and replayed once ready. False
+    // when refused; nothing is told.
+    Q_INVOKABLE bool libraryAction(const QVariantMap& request);
+    // The project as the request would leave it, and the clip (a text clip when `text`) to select
+    // after a commit; writes only the canvas pictures of layers. False when refused.
+    bool buildLibraryCandidate(const QVariantMap& request, Project& candidate, QString& selectId, bool& text) const;
+    // A personal text preset on the selected text clips, or as a new text at the playhead.
+    Q_INVOKABLE void applyTextPreset(const QString& id);
+    Q_INVOKABLE void deleteAdjustmentPreset(const QString& id);
+    // A catalogue resource applied by the kind its manifest names (a negative time means the
+    // playhead): downloaded first when needed, then put on `target`, the selection or the
+    // timeline.
+    Q_INVOKABLE void applyResource(const QString& id, const QString& target = {}, qlonglong time = -1);
+    // A resource the client reported ready, with every file of its manifest in the cache.
+    void applyDownloadedResource(const QString& id, const QString& target, qint64 time);
+    void applyPreparedResource(
+        const QJsonObject& manifest, const QString& target, qint64 time, const QMap<QString, QString>& paths);
 
     // ---- Resting members: features still to come ----
     // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
     // empty list), never a plausible answer that changes what a press does. The change that
     // builds a feature replaces its members here.
-    // Library media, library items and catalogue resources: nothing is known, so nothing is
-    // planned and nothing applies.
-    Q_INVOKABLE QVariantMap libraryMediaPlacement(
-        const QString& id, bool local, qlonglong time, int lane, double pixelsPerSecond) const
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(local);
-        Q_UNUSED(time);
-        Q_UNUSED(lane);
-        Q_UNUSED(pixelsPerSecond);
-        return {};
-    }
-    Q_INVOKABLE void addLibraryMedia(const QString& id, bool local, qlonglong time, int lane)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(local);
-        Q_UNUSED(time);
-        Q_UNUSED(lane);
-    }
-    Q_INVOKABLE bool libraryAction(const QVariantMap& request)
-    {
-        Q_UNUSED(request);
-        return false;
-    }
-    Q_INVOKABLE void applyResource(const QString& id, const QString& target, qlonglong time)
-    {
-        Q_UNUSED(id);
-        Q_UNUSED(target);
-        Q_UNUSED(time);
-    }
     // The clip menu's entries for the members below: an entry whose member is not built stays
     // disabled. The change that builds a member answers true for its name here.
     Q_INVOKABLE bool clipActionAvailable(const QString& action) const
@@ -1486,6 +1486,26 @@ private:
     void cancelProxy();
     // Recomputes the media-cache files that cache sweeps keep.
     void protectLibraryCache();
+
+    // ---- Resource library: media-library requests ----
+    // (bodies in editor/Resources/EditorLibraryMedia.cpp)
+    // A project without a file, or loose in the projects home, is saved to its own folder first;
+    // false when that save fails.
+    bool saveBeforeLibraryUse();
+    // The display name of a media-library item.
+    QString libraryItemName(const QString& id, bool local) const;
+    void libraryMediaReady(const QString& id, bool local);
+    void libraryMediaFailed(const QString& id, bool local, const QString& message);
+    void finishLibraryMedia(const LibraryUse& use);
+    // (bodies in editor/Resources/EditorLibraryRequests.cpp)
+    bool applyLibraryTargets(const QString& kind, const QString& id, const QStringList& targets);
+    bool commitLibraryTransition(const QVariantMap& request);
+    // (bodies in editor/Resources/EditorResourceApplication.cpp)
+    void resourceReady(const QString& id);
+    void resourceFailed(const QString& id, const QString& message);
+    bool applySoundPreset(const QJsonObject& manifest, const QString& target);
+    void applyCatalogueVoice(const QJsonObject& manifest, const QString& target, const QString& mode);
+    void recordResource(const QJsonObject& manifest, const QMap<QString, QString>& paths);
     void setupProxy();
     // Plans proxies again when anything they depend on changed; runs after every change.
     void syncProxies();

@@ -112,6 +112,8 @@ public:
     void refreshDownloadedVoices();
     // The version of a resource selected on this machine; empty when none.
     QString deliveredVersion(const QString& resourceId) const;
+    // The manifest of a resource's selected version; empty when none is selected.
+    QJsonObject selectedManifest(const QString& resourceId) const { return m_selectedManifests.value(resourceId); }
     // The local file of a downloaded resource's file entry; empty when there is none.
     QString localFile(const QString& resourceId, const QString& path) const;
     // The manifest file of a resource's selected version; empty when none is selected.

@@ -22,16 +22,30 @@ bool isLink(const QString& path)
 
 QString adjustmentCanvasPath(const QString& projectFolder)
 {
-    return QDir(projectFolder).filePath(QStringLiteral("Media/Adjustments/canvas.png"));
+    return layerCanvasPath(projectFolder, QStringLiteral("Media/Adjustments"));
+}
+
+QString layerCanvasPath(const QString& base, const QString& folder)
+{
+    return QDir(base).filePath(folder + QStringLiteral("/canvas.png"));
 }
 
 bool ensureAdjustmentCanvas(const QString& projectFolder)
 {
-    const QDir project(projectFolder);
-    const QString media = project.filePath(QStringLiteral("Media"));
-    const QString folder = project.filePath(QStringLiteral("Media/Adjustments"));
-    const QString path = adjustmentCanvasPath(projectFolder);
-    if (isLink(media) || isLink(folder) || isLink(path) || !QDir().mkpath(folder))
+    return ensureLayerCanvas(projectFolder, QStringLiteral("Media/Adjustments"));
+}
+
+bool ensureLayerCanvas(const QString& base, const QString& folder)
+{
+    const QDir root(base);
+    const QString path = layerCanvasPath(base, folder);
+    QString part;
+    for (const QString& name : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        part = part.isEmpty() ? name : part + QLatin1Char('/') + name;
+        if (isLink(root.filePath(part)))
+            return false;
+    }
+    if (isLink(path) || !QDir().mkpath(root.filePath(folder)))
         return false;
     const QFileInfo canvas(path);
     if (canvas.exists())

@@ -29,6 +29,11 @@ QString adjustmentCanvasPath(const QString& projectFolder);
 // folders it lies in inside the project folder is a link.
 bool ensureAdjustmentCanvas(const QString& projectFolder);
 
+// The same picture in `folder` (relative, "/"-separated) of `base`, for the layers of other uses:
+// filters and code animations of a project, previews under the media cache. The same refusals.
+QString layerCanvasPath(const QString& base, const QString& folder);
+bool ensureLayerCanvas(const QString& base, const QString& folder);
+
 // Adds an adjustment layer of `kAdjustmentClipMs` at `start` on a new lane above all others of
 // `project` (a copy, made positioned), showing the canvas asset (added when the project has none
 // with that path) whose library entry gets `name`. False, with the copy meaningless, when the

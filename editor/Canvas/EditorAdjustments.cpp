@@ -75,6 +75,18 @@ void EditorController::saveAdjustmentPreset(const QString& name)
     emit textCatalogFavoritesChanged();
 }
 
+void EditorController::deleteAdjustmentPreset(const QString& id)
+{
+    QJsonArray presets = storedPresets();
+    for (qsizetype i = presets.size() - 1; i >= 0; --i) {
+        if (presets.at(i).toObject().value(QLatin1String("id")).toString() == id)
+            presets.removeAt(i);
+    }
+    // Written even when nothing matched: the stored text is then the list as read.
+    QSettings().setValue(presetsKey(), QJsonDocument(presets).toJson(QJsonDocument::Compact));
+    emit textCatalogFavoritesChanged();
+}
+
 bool EditorController::applyAdjustmentPreset(const QString& id)
 {
     QVariantList targets;

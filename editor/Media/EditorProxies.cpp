@@ -1,5 +1,6 @@
 #include "app/UiLanguage.h"
 #include "editor/EditorController.h"
+#include "editor/Resources/LibraryMedia.h"
 
 namespace tesk {
 
@@ -106,10 +107,11 @@ void EditorController::syncProxies()
 
 void EditorController::protectLibraryCache()
 {
-    // The proxy part of the list; downloaded resources and graphics add theirs when built.
+    // The ready proxies and the one being made (an empty entry when none is), then what the
+    // project draws from the cache: its media, the manifests of its resources, sticker pictures.
     QStringList inUse = m_proxies.files().values();
-    if (!m_proxies.partialFile().isEmpty())
-        inUse.append(m_proxies.partialFile());
+    inUse.append(m_proxies.partialFile());
+    inUse.append(libraryCachePaths(m_project, [this](const QString& id) { return m_resources.cacheManifest(id); }));
     m_preferences.protectedCachePaths = inUse;
 }
 

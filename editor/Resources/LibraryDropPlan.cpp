@@ -187,6 +187,28 @@ bool asLayer(const Project& project, const QString& kind, qint64 time, bool inse
 
 } // namespace
 
+bool libraryTextLanding(
+    const Project& project, const QString& kind, qint64 time, bool insertion, LibraryLanding& landing)
+{
+    Landing rule;
+    rule.row = landing.row;
+    const bool allowed = asText(project, kind, time, insertion, rule);
+    landing.row = rule.row;
+    landing.inserting = rule.inserting;
+    return allowed;
+}
+
+bool libraryLayerLanding(const Project& project, const QString& kind, qint64 time, bool insertion,
+    const QList<TrackRef>& tracks, LibraryLanding& landing)
+{
+    Landing rule;
+    rule.row = landing.row;
+    const bool allowed = asLayer(project, kind, time, insertion, tracks, clipStarts(project), rule);
+    landing.row = rule.row;
+    landing.inserting = rule.inserting;
+    return allowed;
+}
+
 const QStringList& libraryKinds()
 {
     static const QStringList kinds{QStringLiteral("code-animation"), QStringLiteral("adjustment"),

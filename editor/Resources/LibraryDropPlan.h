@@ -20,6 +20,20 @@ bool textKind(const QString& kind);
 // lands on: "code-animation" is video, "filter" a filter layer, the rest adjustment layers.
 QString libraryTrackKind(const QString& kind);
 
+// Where a new text or layer item lands from a display row: the row (for a layer, clamped to the
+// rows of the tracks and the place below them) and whether a new track is inserted there.
+struct LibraryLanding {
+    int row = 0;
+    bool inserting = false;
+};
+
+// The lane rules a drop plan and the commit it leads to share. False when the plan refuses the
+// row: a locked text lane, or a locked video lane for any layer kind but "filter".
+bool libraryTextLanding(
+    const Project& project, const QString& kind, qint64 time, bool insertion, LibraryLanding& landing);
+bool libraryLayerLanding(const Project& project, const QString& kind, qint64 time, bool insertion,
+    const QList<TrackRef>& tracks, LibraryLanding& landing);
+
 // What the drop plan reads of the editor besides the project.
 struct LibraryDropContext {
     bool editing = false;

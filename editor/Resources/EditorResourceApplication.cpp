@@ -1,0 +1,396 @@
+#include "app/UiLanguage.h"
+#include "editor/EditorController.h"
+#include "editor/Resources/ResourceApplication.h"
+#include "editor/Resources/TextDecoration.h"
+#include "model/settings/GraphicStyle.h"
+#include "services/Account.h"
+
+#include <QJsonArray>
+#include <QTimer>
+
+namespace tesk {
+
+namespace {
+
+// A blocking media job holds the editor busy for a moment: an application waits this long and
+// asks again.
+constexpr int kBusyRetryMs = 60;
+
+const QString kAudioResources = QStringLiteral("audioResources");
+const QString kDisablePreset = QStringLiteral("_disableAudioPreset");
+
+} // namespace
+
+void EditorController::applyResource(const QString& id, const QString& target, qlonglong time)
+{
+    // Stock video and audio are media-library items, whatever the caller aimed them at.
+    for (const QString& kind : {QStringLiteral("video"), QStringLiteral("audio")}) {
+        for (const QVariant& row : m_resources.entries(kind)) {
+            if (row.toMap().value(QStringLiteral("id")).toString() == id) {
+                addLibraryMedia(id, false, time, -1);
+                return;
+            }
+        }
+    }
+    if (!m_editing || m_busy || !saveBeforeLibraryUse())
+        return;
+    const SelectionLists& selected = m_selected.lists;
+    if (!target.isEmpty() || selected.clips.size() + selected.audio.size() + selected.texts.size() <= 1) {
+        QString aim = target;
+        if (aim.isEmpty() && !selected.texts.isEmpty())
+            aim = selected.texts.constFirst();
+        else if (aim.isEmpty() && !selected.audio.isEmpty() && selected.audio.constFirst() < m_project.music.size())
+            aim = m_project.music.at(selected.audio.constFirst()).id;
+        else if (aim.isEmpty() && m_selected.focus.inspectedClip >= 0
+            && m_selected.focus.inspectedClip < m_project.clips.size())
+            aim = m_project.clips.at(m_selected.focus.inspectedClip).id;
+        ResourceUse use;
+        use.projectPath = m_projectPath;
+        use.timelineId = m_project.timelineId;
+        use.target = aim;
+        use.askedTime = time;
+        QList<ResourceUse>& pending = m_resourceState.pendingResourceUses[id];
+        if (repeatedResourceUse(pending, use))
+            return;
+        if (m_resourceState.batchResourceDisable)
+            m_resourceState.resourceIntents.insert(resourceIntentKey(id, aim), *m_resourceState.batchResourceDisable);
+        use.time = time < 0 ? playhead() : time;
+        // The client answers a resource that is complete in the cache during the call.
+        pending.append(use);
+        m_resources.download(id);
+        return;
+    }
+
+    const std::optional<bool> outer = m_resourceState.batchResourceDisable;
+    QString slot;
+    for (const QVariant& row : m_resources.entries(QStringLiteral("audiopreset"))) {
+        const QVariantMap map = row.toMap();
+        if (map.value(QStringLiteral("id")).toString() == id) {
+            slot = map.value(QStringLiteral("subtype")).toString();
+            break;
+        }
+    }
+    QStringList clipIds;
+    QStringList musicIds;
+    for (const int index : selected.clips) {
+        if (index >= 0 && index < m_project.clips.size())
+            clipIds.append(m_project.clips.at(index).id);
+    }
+    for (const int index : selected.audio) {
+        if (index >= 0 && index < m_project.music.size())
+            musicIds.append(m_project.music.at(index).id);
+    }
+    const QStringList texts = selected.texts;
+    m_resourceState.batchResourceDisable = batchRemovesPreset(m_project, clipIds + musicIds, slot, id);
+    for (const QString& clipId : clipIds + musicIds + texts)
+        applyResource(id, clipId, time);
+    m_resourceState.batchResourceDisable = outer;
+}
+
+void EditorController::applyDownloadedResource(const QString& id, const QString& target, qint64 time)
+{
+    QJsonObject manifest = m_resources.selectedManifest(id);
+    const QString key = resourceIntentKey(id, target);
+    if (m_resourceState.resourceIntents.contains(key))
+        manifest.insert(kDisablePreset, m_resourceState.resourceIntents.take(key));
+    if (manifest.isEmpty() || !m_editing)
+        return;
+    QMap<QString, QString> paths;
+    if (!resourcePaths(
+            manifest, [this, &id](const QString& path) { return m_resources.localFile(id, path); }, paths)) {
+        emit error(QStringLiteral("资源缓存不完整，请重新下载"));
+        return;
+    }
+    applyPreparedResource(manifest, target, time, paths);
+}
+
+void EditorController::applyPreparedResource(
+    const QJsonObject& manifest, const QString& target, qint64 time, const QMap<QString, QString>& paths)
+{
+    if (m_busy) {
+        const QString projectPath = m_projectPath;
+        const QString timelineId = m_project.timelineId;
+        QTimer::singleShot(kBusyRetryMs, this, [=, this] {
+            if (m_editing && m_projectPath == projectPath && m_project.timelineId == timelineId)
+                applyPreparedResource(manifest, target, time, paths);
+        });
+        return;
+    }
+    const QString id = manifest.value(QStringLiteral("id")).toString();
+    const QString kind = manifest.value(QStringLiteral("kind")).toString();
+    const QJsonObject definition = manifest.value(QStringLiteral("definition")).toObject();
+    const QString name = m_resources.name(manifest);
+    switch (resourceDispatch(kind)) {
+    case ResourceDispatch::SoundPreset:
+        if (!applySoundPreset(manifest, target))
+            return;
+        break;
+    case ResourceDispatch::Adjustment:
+        libraryAction(QVariantMap{{QStringLiteral("action"), QStringLiteral("commit")},
+            {QStringLiteral("kind"), QStringLiteral("filter")}, {QStringLiteral("id"), id},
+            {QStringLiteral("time"), time}});
+        return;
+    case ResourceDispatch::Media:
+        addLibraryMedia(id, false, time, -1);
+        return;
+    case ResourceDispatch::Sticker: {
+        const QString file = paths.value(definition.value(QStringLiteral("file")).toString());
+        if (!addGraphicClip(QStringLiteral("sticker"), file.isEmpty() ? QUrl() : QUrl::fromLocalFile(file), time))
+            return;
+        // Part of the step that added the sticker.
+        for (TextClip& clip : m_project.texts) {
+            if (!m_selected.lists.texts.contains(clip.id))
+                continue;
+            applyStudioMotion(clip, manifest, name);
+            clip.text = name;
+        }
+        emit changed();
+        emit clipEffectsChanged();
+        emit visualPropertiesChanged();
+        break;
+    }
+    case ResourceDispatch::ClipEffect: {
+        if (!addClipEffect(definition.value(QStringLiteral("type")).toInt(-1), target, time))
+            return;
+        const auto label = [&](QJsonObject& visual) {
+            QJsonArray effects = visual.value(QStringLiteral("clipEffects")).toArray();
+            for (qsizetype i = 0; i < effects.size(); ++i) {
+                QJsonObject entry = effects.at(i).toObject();
+                if (entry.value(QStringLiteral("id")).toString() != m_selectedEffect)
+                    continue;
+                entry.insert(QStringLiteral("name"), name);
+                entry.insert(QStringLiteral("resourceId"), id);
+                entry.insert(QStringLiteral("resourceVersion"), manifest.value(QStringLiteral("version")).toString());
+                entry.insert(QStringLiteral("resourceKind"), kind);
+                effects.replace(i, entry);
+            }
+            visual.insert(QStringLiteral("clipEffects"), effects);
+        };
+        for (Clip& clip : m_project.clips) {
+            if (clip.id == target)
+                label(clip.transform.visual);
+        }
+        for (TextClip& clip : m_project.texts) {
+            if (clip.id == target)
+                label(clip.transform.visual);
+        }
+        emit changed();
+        emit clipEffectsChanged();
+        break;
+    }
+    case ResourceDispatch::TextLook:
+    case ResourceDispatch::TextDecoration: {
+        if (!target.isEmpty()) {
+            const auto clip = std::find_if(m_project.texts.cbegin(), m_project.texts.cend(),
+                [&](const TextClip& text) { return text.id == target; });
+            if (clip == m_project.texts.cend() || isGraphic(*clip))
+                return;
+            selectTextClip(target, false);
+        } else if (!addTextClip(translated(QStringLiteral("新建文本")), time, -1)) {
+            return;
+        }
+        if (resourceDispatch(kind) == ResourceDispatch::TextLook) {
+            if (!setTextProperties(definition.value(QStringLiteral("properties")).toObject().toVariantMap()))
+                return;
+            break;
+        }
+        Project copy = m_project;
+        for (TextClip& clip : copy.texts) {
+            if (!m_selected.lists.texts.contains(clip.id))
+                continue;
+            if (copy.textLaneLocked(clip.lane) || clipBusy(clip.id) || isGraphic(clip))
+                return;
+            toggleTextDecoration(clip, manifest, name);
+        }
+        stopPlayback();
+        if (!commitTextProject(copy))
+            return;
+        emit textPreviewChanged();
+        emit clipEffectsChanged();
+        emit visualPropertiesChanged();
+        break;
+    }
+    case ResourceDispatch::Transition:
+        if (!applyTransitionResource(manifest, target))
+            return;
+        break;
+    case ResourceDispatch::RecordOnly:
+        break;
+    }
+    recordResource(manifest, paths);
+}
+
+bool EditorController::applySoundPreset(const QJsonObject& manifest, const QString& target)
+{
+    const SoundPreset preset = soundPreset(manifest);
+    if (preset.slot == QLatin1String("voice") && preset.value.startsWith(QLatin1String("vc-"))) {
+        applyCatalogueVoice(manifest, target, preset.value);
+        return false;
+    }
+    std::optional<bool> disable;
+    if (manifest.contains(kDisablePreset))
+        disable = manifest.value(kDisablePreset).toBool();
+    Project copy = m_project;
+    if (!toggleSoundPreset(copy, manifest, target, disable, [this](const QString& id) { return clipBusy(id); })) {
+        emit error(QStringLiteral("请选择未锁定且未在处理的音频或视频片段"));
+        return false;
+    }
+    if (!copy.valid()) {
+        emit error(QStringLiteral("工程校验失败，无法应用声音效果"));
+        return false;
+    }
+    // The clip under the playhead is looked up again: its sound changed.
+    if (!commit(std::move(copy), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; })))
+        return false;
+    emit audioSettingsChanged();
+    emit selectionChanged();
+    return true;
+}
+
+void EditorController::applyCatalogueVoice(const QJsonObject& manifest, const QString& target, const QString& mode)
+{
+    if (clipBusy(target))
+        return;
+    const QString id = manifest.value(QStringLiteral("id")).toString();
+    bool music = false;
+    QString assetId;
+    int lane = 0;
+    QJsonObject audioSettings;
+    for (const MusicClip& clip : m_project.music) {
+        if (clip.id == target) {
+            music = true;
+            assetId = clip.assetId;
+            lane = clip.lane;
+            audioSettings = clip.audioSettings;
+            break;
+        }
+    }
+    if (!music) {
+        const auto clip = std::find_if(m_project.clips.cbegin(), m_project.clips.cend(),
+            [&](const Clip& candidate) { return candidate.id == target; });
+        if (clip == m_project.clips.cend())
+            return;
+        assetId = clip->assetId;
+        lane = clip->lane;
+        audioSettings = clip->audioSettings;
+    }
+    const Asset* asset = m_project.asset(assetId);
+    if (!asset || !asset->hasAudio || asset->stillImage || audioSettings.value(QStringLiteral("detached")).toBool()
+        || m_project.virtualAsset(assetId) || m_project.track(music, lane).locked)
+        return;
+    QJsonObject resources = m_project.library.value(kAudioResources).toObject();
+    QJsonObject entry = resources.value(target).toObject();
+    const bool converted = entry.value(QStringLiteral("voiceResult")).toString() == assetId;
+    const QString baseId = converted ? entry.value(QStringLiteral("voiceBase")).toString() : QString();
+    const bool hasBase = !baseId.isEmpty() && m_project.asset(baseId) != nullptr;
+    const bool disable = manifest.contains(kDisablePreset)
+        ? manifest.value(kDisablePreset).toBool()
+        : hasBase && entry.value(QStringLiteral("voice")).toString() == id;
+    if (disable) {
+        if (!hasBase)
+            return;
+        Project copy = m_project;
+        const auto pointBack = [&](QString& clipAsset, QJsonObject& timing) {
+            clipAsset = baseId;
+            if (timing.contains(QStringLiteral("sourceAsset")))
+                timing.insert(QStringLiteral("sourceAsset"), baseId);
+        };
+        for (MusicClip& clip : copy.music) {
+            if (music && clip.id == target)
+                pointBack(clip.assetId, clip.timing);
+        }
+        for (Clip& clip : copy.clips) {
+            if (!music && clip.id == target)
+                pointBack(clip.assetId, clip.timing);
+        }
+        entry.remove(QStringLiteral("voiceResult"));
+        entry.remove(QStringLiteral("voiceBase"));
+        entry.remove(QStringLiteral("voice"));
+        resources.insert(target, entry);
+        copy.library.insert(kAudioResources, resources);
+        if (commit(std::move(copy)))
+            emit audioSettingsChanged();
+        return;
+    }
+    QString source = assetId;
+    if (hasBase) {
+        if (entry.value(QStringLiteral("voice")).toString() == id)
+            return;
+        source = baseId;
+    }
+    Account* account = Account::instance();
+    if (!account || !account->requireLogin())
+        return;
+    if (const std::shared_ptr<ClipOperation> op
+        = beginClipOperation(target, music, QStringLiteral("clone"), translated(QStringLiteral("转换音色")))) {
+        op->voiceId = id;
+        op->voiceBase = source;
+        startCloneSpeech(op, mode, {});
+    }
+}
+
+void EditorController::recordResource(const QJsonObject& manifest, const QMap<QString, QString>& paths)
+{
+    QJsonObject resources = m_project.library.value(QStringLiteral("resources")).toObject();
+    resources.insert(manifest.value(QStringLiteral("id")).toString(), resourceRecord(manifest, paths));
+    m_project.library.insert(QStringLiteral("resources"), resources);
+    emit historyChanged();
+}
+
+void EditorController::resourceReady(const QString& resourceId)
+{
+    if (m_importBatch.openingProject && !m_importBatch.restoringAssetId.isEmpty()
+        && m_importBatch.batchIndex < m_importBatch.batchAssets.size()) {
+        Asset& entry = m_importBatch.batchAssets[m_importBatch.batchIndex];
+        const QJsonObject library = m_batchProject.library.value(entry.id).toObject();
+        if (library.value(QStringLiteral("resourceId")).toString() == resourceId) {
+            const QString wanted = library.value(QStringLiteral("resourceVersion")).toString();
+            // A project that names no version takes the one delivered; asking again would answer
+            // ready again, for ever. The pending uses wait for the pinned version.
+            if (!wanted.isEmpty() && m_resources.deliveredVersion(resourceId) != wanted) {
+                QTimer::singleShot(0, this, [this, resourceId, wanted] { m_resources.download(resourceId, wanted); });
+                return;
+            }
+            const QString local
+                = m_resources.localFile(resourceId, library.value(QStringLiteral("resourceFile")).toString());
+            m_importBatch.restoringAssetId.clear();
+            if (local.isEmpty()) {
+                ++m_importBatch.batchIndex;
+            } else {
+                entry.path = local;
+                for (Asset& asset : m_batchProject.assets)
+                    if (asset.id == entry.id)
+                        asset.path = local;
+            }
+            scheduleNextProbe();
+        }
+    }
+    const QList<ResourceUse> uses = m_resourceState.pendingResourceUses.take(resourceId);
+    for (const ResourceUse& use : uses) {
+        if (!m_editing)
+            break;
+        if (use.projectPath == m_projectPath && use.timelineId == m_project.timelineId)
+            applyDownloadedResource(resourceId, use.target, use.time);
+    }
+}
+
+void EditorController::resourceFailed(const QString& resourceId, const QString& message)
+{
+    if (m_importBatch.openingProject && !m_importBatch.restoringAssetId.isEmpty()
+        && m_batchProject.library.value(m_importBatch.restoringAssetId)
+                .toObject()
+                .value(QStringLiteral("resourceId"))
+                .toString()
+            == resourceId) {
+        m_importBatch.restoringAssetId.clear();
+        ++m_importBatch.batchIndex;
+        scheduleNextProbe();
+        emit error(message);
+    }
+    // A fan-out's decision made for this download must not steer a later, unrelated press.
+    dropResourceIntents(m_resourceState.resourceIntents, resourceId);
+    if (!m_resourceState.pendingResourceUses.take(resourceId).isEmpty())
+        emit error(message);
+}
+
+} // namespace tesk
