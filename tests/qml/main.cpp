@@ -6,6 +6,7 @@
 #include "app/UiLanguage.h"
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimations.h"
+#include "codeanimation/CodeHighlight.h"
 #include "editor/EditorController.h"
 #include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
@@ -57,6 +58,7 @@ public slots:
                 {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject},
                 {QStringLiteral("codeAnimations"), &tesk::CodeAnimations::staticMetaObject}});
         tesk::registerMediaItemTypes();
+        qmlRegisterType<tesk::CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }
 
