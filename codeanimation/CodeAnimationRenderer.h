@@ -83,6 +83,8 @@ public:
     qint64 frameTime() const { return m_frameTime; }
     qint64 frameRequest() const { return m_frameRequest; }
     bool hostRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // The canvas its host draws at; -1 x -1 until a host started.
+    QSize canvas() const { return m_canvas; }
 
 signals:
     void frameChanged();

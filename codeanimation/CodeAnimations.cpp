@@ -1,24 +1,524 @@
 #include "codeanimation/CodeAnimations.h"
 
+#include "app/UiLanguage.h"
+#include "codeanimation/CodeAnimationRenderer.h"
+#include "codeanimation/Model3DCheck.h"
+#include "model/Project.h"
+#include "model/settings/CodeAnimation.h"
+#include "platform/LocalFiles.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSet>
+#include <algorithm>
+
 namespace tesk {
+
+namespace {
+
+// Typing is written this long after the last keystroke.
+constexpr int kDraftDelayMs = 160;
+// Commits of one clip this close together share one undo point.
+constexpr qint64 kUndoRunMs = 900;
+// A clip starting this soon after the preview time gets its host started ahead of time.
+constexpr qint64 kLookAheadMs = 1500;
+// Idle hosts kept alive for clips that become active again.
+constexpr qsizetype kIdleRenderers = 4;
+// An embedded model's file, read whole into the document.
+constexpr qint64 kModel3DCap = 8 * 1024 * 1024;
+
+const QString kClipId = QStringLiteral("clipId");
+const QString kModel3D = QStringLiteral("model3D");
+const QString kVersion = QStringLiteral("version");
+
+const QSet<QString>& nodeCommands()
+{
+    static const QSet<QString> types{QStringLiteral("select"), QStringLiteral("pick"), QStringLiteral("add"),
+        QStringLiteral("patch"), QStringLiteral("remove"), QStringLiteral("preview")};
+    return types;
+}
+
+// The page's node tree as the inspector lists it: depth-first, each node with its depth.
+void flattenNodes(const QJsonArray& nodes, int depth, QVariantList& into)
+{
+    for (const QJsonValue& value : nodes) {
+        QJsonObject node = value.toObject();
+        const QJsonArray children = node.take(QStringLiteral("children")).toArray();
+        if (!node.contains(QStringLiteral("depth")))
+            node.insert(QStringLiteral("depth"), depth);
+        into.append(node.toVariantMap());
+        flattenNodes(children, depth + 1, into);
+    }
+}
+
+bool versionTwo(const QJsonObject& document)
+{
+    return document.value(kVersion).toDouble() == 2.0;
+}
+
+QString model3DMessage(Model3DProblem problem)
+{
+    switch (problem) {
+    case Model3DProblem::None:
+        break;
+    case Model3DProblem::Invalid:
+        return translated(QStringLiteral("3D 模型文件无效，仅支持 glTF 2.0"));
+    case Model3DProblem::ExternalFile:
+        return translated(QStringLiteral("模型引用了外部文件，请先导出为内嵌资源的 GLB 或 glTF"));
+    case Model3DProblem::NeedsDecoder:
+        return translated(QStringLiteral("该模型需要额外的压缩解码器，请导出为未压缩的 GLB 或 glTF"));
+    }
+    return {};
+}
+
+} // namespace
 
 CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
     : QObject(parent)
     , m_host(host)
 {
+    m_draftTimer.setSingleShot(true);
+    m_draftTimer.setInterval(kDraftDelayMs);
+    connect(&m_draftTimer, &QTimer::timeout, this, &CodeAnimations::flushDraft);
+    CodeAnimationSignals& editor = host.animationSignals();
+    connect(&editor, &CodeAnimationSignals::changed, this, [this] {
+        sync();
+        emit changed();
+    });
+    connect(&editor, &CodeAnimationSignals::selectionChanged, this, [this] {
+        flushDraft();
+        sync();
+        emit changed();
+    });
+    connect(&editor, &CodeAnimationSignals::previewPositionChanged, this, &CodeAnimations::sync);
+    connect(&editor, &CodeAnimationSignals::visualPropertiesChanged, this, &CodeAnimations::sync);
 }
 
-CodeAnimations::~CodeAnimations() = default;
-
-void CodeAnimations::flushDraft()
+CodeAnimations::~CodeAnimations()
 {
+    m_draftTimer.stop();
+    disconnect(&m_host.animationSignals(), nullptr, this, nullptr);
+    // Retired renderers still waiting for their host are children too; each waits for its host.
+    const QList<CodeAnimationRenderer*> owned = findChildren<CodeAnimationRenderer*>(Qt::FindDirectChildrenOnly);
+    m_renderers.clear();
+    for (CodeAnimationRenderer* renderer : owned) {
+        disconnect(renderer, nullptr, this, nullptr);
+        delete renderer;
+    }
+}
+
+const Clip* CodeAnimations::openClip(const QString& clipId) const
+{
+    if (clipId.isEmpty())
+        return nullptr;
+    for (const Clip& clip : m_host.animationProject().clips) {
+        if (clip.id == clipId)
+            return &clip;
+    }
+    return nullptr;
+}
+
+bool CodeAnimations::locked(const Clip& clip) const
+{
+    return m_host.animationBusy() || m_host.animationProject().track(false, clip.lane).locked;
+}
+
+QString CodeAnimations::selected() const
+{
+    if (!m_host.animationEditing())
+        return {};
+    const Clip* clip = openClip(m_host.animationSoleSelectedClip());
+    return clip && !clip->codeAnimation.isEmpty() ? clip->id : QString();
+}
+
+QVariantMap CodeAnimations::state() const
+{
+    const QString id = selected();
+    QVariantMap map{{QStringLiteral("available"), !id.isEmpty()}, {QStringLiteral("id"), id},
+        {QStringLiteral("visualEditing"), m_visualEditing}};
+    const Clip* clip = openClip(id);
+    if (!clip)
+        return map;
+    QJsonObject document = clip->codeAnimation;
+    map.insert(
+        QStringLiteral("modelName"), document.value(kModel3D).toObject().value(QStringLiteral("name")).toString());
+    document.remove(kModel3D);
+    map.insert(QStringLiteral("document"), document.toVariantMap());
+    map.insert(QStringLiteral("locked"), locked(*clip));
+    map.insert(QStringLiteral("duration"), clip->length());
+    map.insert(QStringLiteral("start"), clip->startMs);
+    map.insert(QStringLiteral("in"), clip->inMs);
+    map.insert(QStringLiteral("sourceDuration"), clip->outMs);
+    const CodeAnimationRenderer* renderer = m_renderers.value(id);
+    if (!renderer)
+        return map;
+    const QJsonObject& page = renderer->pageState();
+    map.insert(QStringLiteral("error"), renderer->error());
+    map.insert(QStringLiteral("selected"), page.value(QStringLiteral("selected")).toString());
+    map.insert(QStringLiteral("props"), page.value(QStringLiteral("props")).toVariant());
+    map.insert(QStringLiteral("component"), page.value(QStringLiteral("component")).toString());
+    map.insert(QStringLiteral("rect"), page.value(QStringLiteral("rect")).toVariant());
+    QVariantList nodes;
+    flattenNodes(page.value(QStringLiteral("nodes")).toArray(), 0, nodes);
+    map.insert(QStringLiteral("nodes"), nodes);
+    map.insert(QStringLiteral("frames"), renderer->frames());
+    map.insert(QStringLiteral("frameTime"), renderer->frameTime());
+    return map;
+}
+
+QVariantMap CodeAnimations::selectionRect() const
+{
+    const CodeAnimationRenderer* renderer = m_renderers.value(selected());
+    if (!renderer)
+        return {};
+    return renderer->pageState().value(QStringLiteral("rect")).toObject().toVariantMap();
 }
 
 QImage CodeAnimations::frame(const QString& clipId) const
 {
-    // No clip has a renderer yet.
-    Q_UNUSED(clipId);
-    return {};
+    const CodeAnimationRenderer* renderer = m_renderers.value(clipId);
+    return renderer ? renderer->frame() : QImage();
+}
+
+void CodeAnimations::setVisualEditing(bool visual)
+{
+    if (visual == m_visualEditing)
+        return;
+    m_visualEditing = visual;
+    emit changed();
+}
+
+void CodeAnimations::finishEdit()
+{
+    m_lastCommitClip.clear();
+}
+
+void CodeAnimations::stageSource(const QVariantMap& source)
+{
+    if (!m_host.animationEditing())
+        return;
+    const QString id = source.value(kClipId).toString();
+    if (id.isEmpty() || id != selected())
+        return;
+    m_draft = source;
+    m_draftProjectPath = m_host.animationProjectPath();
+    m_draftTimelineId = m_host.animationProject().timelineId;
+    if (m_host.animationPlaying())
+        m_host.animationStopPlayback();
+    m_draftTimer.start();
+}
+
+void CodeAnimations::dropDraft()
+{
+    m_draftTimer.stop();
+    m_draft.clear();
+}
+
+void CodeAnimations::flushDraft()
+{
+    m_draftTimer.stop();
+    QVariantMap draft;
+    draft.swap(m_draft);
+    // A draft never lands in another project or timeline than the one it was typed in.
+    if (draft.isEmpty() || m_draftProjectPath != m_host.animationProjectPath()
+        || m_draftTimelineId != m_host.animationProject().timelineId)
+        return;
+    const QString clipId = draft.take(kClipId).toString();
+    QJsonObject document = QJsonObject::fromVariantMap(draft);
+    complete(document, clipId);
+    commit(document, clipId);
+}
+
+void CodeAnimations::complete(QJsonObject& document, const QString& clipId) const
+{
+    if (!document.contains(kVersion))
+        document.insert(kVersion, 2);
+    if (!document.contains(QStringLiteral("engine")))
+        document.insert(QStringLiteral("engine"), QStringLiteral("tesk"));
+    // A source edit never loses the embedded model.
+    if (const Clip* clip = openClip(clipId); clip && clip->codeAnimation.contains(kModel3D))
+        document.insert(kModel3D, clip->codeAnimation.value(kModel3D));
+}
+
+bool CodeAnimations::setSource(const QVariantMap& map)
+{
+    dropDraft();
+    QJsonObject document = QJsonObject::fromVariantMap(map);
+    const QString id = selected();
+    if (document.contains(kClipId) && document.take(kClipId).toString() != id)
+        return false;
+    complete(document, id);
+    return commit(document, id);
+}
+
+QJsonObject CodeAnimations::currentDocument() const
+{
+    const Clip* clip = openClip(selected());
+    if (!clip || !versionTwo(clip->codeAnimation))
+        return {};
+    return clip->codeAnimation;
+}
+
+bool CodeAnimations::setProps(const QVariantMap& values)
+{
+    flushDraft();
+    QJsonObject document = currentDocument();
+    if (document.isEmpty())
+        return false;
+    QJsonObject props = document.value(QStringLiteral("props")).toObject();
+    for (auto it = values.begin(); it != values.end(); ++it)
+        props.insert(it.key(), QJsonValue::fromVariant(it.value()));
+    document.insert(QStringLiteral("props"), props);
+    return commit(document, {});
+}
+
+bool CodeAnimations::setFps(double fps)
+{
+    flushDraft();
+    QJsonObject document = currentDocument();
+    if (document.isEmpty())
+        return false;
+    // The document's validation keeps the rate within its range.
+    document.insert(QStringLiteral("fps"), fps);
+    return commit(document, {});
+}
+
+bool CodeAnimations::clearModel3D()
+{
+    flushDraft();
+    const QString id = selected();
+    const Clip* clip = openClip(id);
+    if (!clip || !clip->codeAnimation.contains(kModel3D))
+        return false;
+    QJsonObject document = clip->codeAnimation;
+    document.remove(kModel3D);
+    return commit(document, id);
+}
+
+QString CodeAnimations::importModel3D(const QUrl& file)
+{
+    flushDraft();
+    const QString id = selected();
+    const Clip* clip = openClip(id);
+    if (!clip || locked(*clip))
+        return translated(QStringLiteral("请先选中未锁定的代码动画片段"));
+    const QString path = file.toLocalFile();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix != QLatin1String("glb") && suffix != QLatin1String("gltf"))
+        return translated(QStringLiteral("请选择 GLB 或 glTF 文件"));
+    // Only a regular file is opened, and never more of it than the cap.
+    const platform::FileRead read = platform::readRegularFile(path, kModel3DCap);
+    if (read.error == platform::FileReadError::TooLarge)
+        return translated(QStringLiteral("3D 模型不能超过 8 MiB"));
+    if (!read.ok())
+        return translated(QStringLiteral("无法读取 3D 模型"));
+    if (const Model3DProblem problem = checkModel3D(read.bytes, suffix == QLatin1String("glb"));
+        problem != Model3DProblem::None)
+        return model3DMessage(problem);
+    clip = openClip(id);
+    if (!clip)
+        return translated(QStringLiteral("请先选中代码动画片段"));
+    QJsonObject document = clip->codeAnimation;
+    document.insert(kModel3D,
+        QJsonObject{{QStringLiteral("name"), QFileInfo(path).fileName()},
+            {QStringLiteral("data"), QString::fromLatin1(read.bytes.toBase64())}});
+    // The import is an undo step of its own.
+    m_lastCommitClip.clear();
+    const bool stored = commit(document, id);
+    m_lastCommitClip.clear();
+    return stored ? QString() : translated(QStringLiteral("无法将 3D 模型保存到当前片段"));
+}
+
+bool CodeAnimations::command(const QVariantMap& command)
+{
+    const QString id = selected();
+    const Clip* clip = openClip(id);
+    if (!clip || locked(*clip))
+        return false;
+    if (!nodeCommands().contains(command.value(QStringLiteral("type")).toString()))
+        return false;
+    if (m_host.animationPlaying())
+        m_host.animationStopPlayback();
+    ensure(id)->action(QJsonObject::fromVariantMap(command));
+    return true;
+}
+
+bool CodeAnimations::add(qint64 time)
+{
+    const Project& project = m_host.animationProject();
+    return m_host.animationLibraryAction(QVariantMap{{QStringLiteral("action"), QStringLiteral("commit")},
+        {QStringLiteral("kind"), QStringLiteral("code-animation")},
+        {QStringLiteral("name"), translated(QStringLiteral("代码动画"))},
+        {QStringLiteral("time"), time >= 0 ? time : m_host.animationPlayhead()},
+        {QStringLiteral("row"), project.textTracks.size()}, {QStringLiteral("insertion"), true}});
+}
+
+bool CodeAnimations::commit(const QJsonObject& document, const QString& clipId)
+{
+    const QString id = clipId.isEmpty() ? selected() : clipId;
+    if (id.isEmpty() || m_host.animationBusy())
+        return false;
+    if (document.isEmpty() || !validCodeAnimation(document))
+        return false;
+    Project candidate = m_host.animationProject();
+    bool replaced = false;
+    for (Clip& clip : candidate.clips) {
+        if (clip.id != id || clip.codeAnimation.isEmpty())
+            continue;
+        if (candidate.track(false, clip.lane).locked)
+            return false;
+        // An unchanged document is no edit: no undo point, no announcement.
+        if (clip.codeAnimation == document)
+            return true;
+        clip.codeAnimation = document;
+        replaced = true;
+    }
+    if (!replaced || !m_host.animationEditing())
+        return false;
+    const bool newUndoPoint
+        = m_lastCommitClip != id || !m_commitTimer.isValid() || m_commitTimer.elapsed() > kUndoRunMs;
+    if (!m_host.animationCommit(candidate, newUndoPoint))
+        return false;
+    m_lastCommitClip = id;
+    m_commitTimer.restart();
+    emit changed();
+    return true;
+}
+
+CodeAnimationRenderer* CodeAnimations::ensure(const QString& clipId)
+{
+    if (CodeAnimationRenderer* existing = m_renderers.value(clipId))
+        return existing;
+    auto* renderer = new CodeAnimationRenderer(this, false);
+    m_renderers.insert(clipId, renderer);
+    connect(renderer, &CodeAnimationRenderer::frameChanged, this, [this, clipId] { emit frameChanged(clipId); });
+    connect(renderer, &CodeAnimationRenderer::rectChanged, this, [this, clipId] {
+        if (clipId == selected())
+            emit rectChanged();
+    });
+    connect(renderer, &CodeAnimationRenderer::stateChanged, this, [this, clipId] {
+        if (clipId == selected())
+            emit changed();
+    });
+    connect(renderer, &CodeAnimationRenderer::remotionSourceChanged, this,
+        [this, clipId](const QString& source) { onSourceChanged(clipId, source); });
+    return renderer;
+}
+
+void CodeAnimations::onSourceChanged(const QString& clipId, const QString& source)
+{
+    // The page rewrote the source after a node command: the clip keeps what the page shows.
+    const QString id = selected();
+    const Clip* clip = openClip(id);
+    if (clipId != id || !clip)
+        return;
+    QJsonObject document = clip->codeAnimation;
+    document.insert(QStringLiteral("source"), source);
+    commit(document, id);
+}
+
+void CodeAnimations::retire(const QString& clipId)
+{
+    if (CodeAnimationRenderer* renderer = m_renderers.take(clipId))
+        renderer->retire();
+}
+
+void CodeAnimations::retireAll()
+{
+    const QList<QString> ids = m_renderers.keys();
+    for (const QString& id : ids)
+        retire(id);
+    m_lastUse.clear();
+}
+
+void CodeAnimations::sync()
+{
+    // A signal raised during a pass asks for one more pass instead of a nested one.
+    if (m_syncRunning) {
+        m_syncAgain = true;
+        return;
+    }
+    m_syncRunning = true;
+    do {
+        m_syncAgain = false;
+        const bool editing = m_host.animationEditing();
+        const QString path = m_host.animationProjectPath();
+        const QString timeline = m_host.animationProject().timelineId;
+        if (!editing || path != m_syncProjectPath || timeline != m_syncTimelineId) {
+            retireAll();
+            m_syncProjectPath = path;
+            m_syncTimelineId = timeline;
+            m_lastCommitClip.clear();
+        }
+        if (!editing)
+            break;
+        syncPass();
+    } while (m_syncAgain);
+    m_syncRunning = false;
+}
+
+void CodeAnimations::syncPass()
+{
+    const Project shown = m_host.animationVisualProject();
+    const qint64 t = m_host.animationPreviewPosition();
+    const QString sel = selected();
+    const QSize canvas(shown.canvasWidth, shown.canvasHeight);
+    QSet<QString> codeClips;
+    QSet<QString> active;
+    for (const Clip& clip : shown.clips) {
+        if (clip.codeAnimation.isEmpty())
+            continue;
+        codeClips.insert(clip.id);
+        const bool shownClip = clip.enabled && shown.track(false, clip.lane).visible;
+        const qint64 length = clip.length();
+        const bool under = shownClip && clip.startMs <= t && t < clip.startMs + length;
+        const bool ahead = shownClip && clip.startMs - t > 0 && clip.startMs - t <= kLookAheadMs;
+        if (!under && !ahead && clip.id != sel)
+            continue;
+        active.insert(clip.id);
+        m_lastUse.insert(clip.id, ++m_useCounter);
+        CodeAnimationRenderer* renderer = ensure(clip.id);
+        // A host draws at one canvas size for its whole life.
+        const QSize hosted = renderer->canvas();
+        if (hosted.width() >= 0 && hosted.height() >= 0 && hosted != canvas) {
+            retire(clip.id);
+            renderer = ensure(clip.id);
+        }
+        const qint64 span = std::max<qint64>(0, length - 1);
+        const qint64 offset = std::clamp<qint64>(t - clip.startMs, 0, span);
+        const qint64 time = clip.reversed ? clip.outMs - 1 - offset : clip.inMs + offset;
+        renderer->request(clip.codeAnimation, canvas, time, clip.outMs);
+    }
+    // A draft of a clip deleted or undone away has nowhere to go.
+    if (!m_draft.isEmpty() && !codeClips.contains(m_draft.value(kClipId).toString()))
+        dropDraft();
+    const QList<QString> ids = m_renderers.keys();
+    for (const QString& id : ids) {
+        if (!codeClips.contains(id)) {
+            m_lastUse.remove(id);
+            retire(id);
+        }
+    }
+    const qsizetype bound = std::max(active.size(), kIdleRenderers);
+    while (m_renderers.size() > bound) {
+        QString oldest;
+        quint64 oldestUse = 0;
+        bool found = false;
+        for (auto it = m_renderers.cbegin(); it != m_renderers.cend(); ++it) {
+            if (active.contains(it.key()))
+                continue;
+            const quint64 use = m_lastUse.value(it.key(), 0);
+            if (!found || use < oldestUse) {
+                oldest = it.key();
+                oldestUse = use;
+                found = true;
+            }
+        }
+        if (!found)
+            break;
+        retire(oldest);
+        m_lastUse.remove(oldest);
+    }
 }
 
 } // namespace tesk

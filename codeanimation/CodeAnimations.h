@@ -2,46 +2,110 @@
 
 #include "codeanimation/CodeAnimationHost.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 
 namespace tesk {
 
-// The editor side of code-animation clips. Until it is built it holds no
-// draft.
+class CodeAnimationRenderer;
+struct Clip;
+
+// The editor side of code-animation clips: the inspector's state of the selected clip, its
+// source drafts and edits (each one candidate project, validated, with undo runs of 900 ms per
+// clip), node commands for the page, new clips and embedded 3D models, and one renderer per
+// clip near the playhead whose frames the monitor shows. GUI thread only.
 class CodeAnimations : public QObject {
     Q_OBJECT
-    // Resting members until the clip's visual editing is built: no clip is edited, so the state
-    // and the selected element's rectangle are empty and every command is refused.
     Q_PROPERTY(QVariantMap state READ state NOTIFY changed)
     Q_PROPERTY(QVariantMap selectionRect READ selectionRect NOTIFY rectChanged)
 
 public:
-    CodeAnimations(CodeAnimationHost& host, QObject* parent = nullptr);
+    explicit CodeAnimations(CodeAnimationHost& host, QObject* parent = nullptr);
+    // Every renderer still here ends with its host before this returns.
     ~CodeAnimations() override;
 
-    // Commits a pending source edit of the current clip; nothing without one.
-    void flushDraft();
-    // The last frame the clip's renderer produced; null while it has no renderer or no frame.
+    // The inspector's view of the selected clip: `available`, `id` and `visualEditing` always;
+    // the document, its timing and lock with a selected clip; the page's state with its renderer.
+    QVariantMap state() const;
+    // The rectangle of the node selected in the page; empty without a selected clip or renderer.
+    QVariantMap selectionRect() const;
+    // A copy of the clip's last rendered frame; null while it has no renderer.
     QImage frame(const QString& clipId) const;
+    // The selected code-animation clip: the one main clip selected, alone, carrying a document.
+    Q_INVOKABLE QString selected() const;
 
-    QVariantMap state() const { return {}; }
-    QVariantMap selectionRect() const { return {}; }
-    Q_INVOKABLE bool command(const QVariantMap& command)
-    {
-        Q_UNUSED(command);
-        return false;
-    }
-    Q_INVOKABLE void finishEdit() { }
+    Q_INVOKABLE void setVisualEditing(bool visual);
+    // Ends the undo run: the next commit records its own undo point.
+    Q_INVOKABLE void finishEdit();
+    // Keeps a source edit of the selected clip (the map holds `clipId`) and writes it 160 ms
+    // after the last one.
+    Q_INVOKABLE void stageSource(const QVariantMap& source);
+    // Writes a pending draft now, unless it belongs to another project or timeline.
+    Q_INVOKABLE void flushDraft();
+    // The whole document of the selected clip at once; its `version`, `engine` and embedded model
+    // are completed from the clip.
+    Q_INVOKABLE bool setSource(const QVariantMap& document);
+    Q_INVOKABLE bool setProps(const QVariantMap& values);
+    Q_INVOKABLE bool setFps(double fps);
+    Q_INVOKABLE bool clearModel3D();
+    // Embeds a GLB or glTF file as the selected clip's model; empty on success, else the message.
+    Q_INVOKABLE QString importModel3D(const QUrl& file);
+    // Forwards a node command ("select", "pick", "add", "patch", "remove", "preview") to the page.
+    Q_INVOKABLE bool command(const QVariantMap& command);
+    // A new code-animation clip at `time`, or at the playhead when it is negative.
+    Q_INVOKABLE bool add(qint64 time = -1);
+    // Writes `document` into the clip (the selected one when `clipId` is empty) as one candidate
+    // project; false, with the project unchanged, when anything refuses it.
+    bool commit(const QJsonObject& document, const QString& clipId);
+
+    // Gives every clip at, just ahead of or selected at the preview time a renderer with the
+    // frame of that time, and lets the others go.
+    void sync();
+    // The clip's renderer in the pool, or null.
+    CodeAnimationRenderer* renderer(const QString& clipId) const { return m_renderers.value(clipId); }
+    qsizetype rendererCount() const { return m_renderers.size(); }
 
 signals:
     void changed();
     void rectChanged();
+    void frameChanged(const QString& clipId);
 
 private:
+    CodeAnimationRenderer* ensure(const QString& clipId);
+    void retire(const QString& clipId);
+    void retireAll();
+    void syncPass();
+    const Clip* openClip(const QString& clipId) const;
+    bool locked(const Clip& clip) const;
+    // Version and engine when missing, and the clip's stored model, which a source edit keeps.
+    void complete(QJsonObject& document, const QString& clipId) const;
+    // The selected clip's document when it is version 2 (the only one props and fps apply to).
+    QJsonObject currentDocument() const;
+    void dropDraft();
+    void onSourceChanged(const QString& clipId, const QString& source);
+
     CodeAnimationHost& m_host;
+    QHash<QString, CodeAnimationRenderer*> m_renderers;
+    QString m_syncProjectPath;
+    QString m_syncTimelineId;
+    QString m_lastCommitClip;
+    QElapsedTimer m_commitTimer;
+    QHash<QString, quint64> m_lastUse;
+    quint64 m_useCounter = 0;
+    bool m_visualEditing = true;
+    bool m_syncRunning = false;
+    bool m_syncAgain = false;
+    QTimer m_draftTimer;
+    QVariantMap m_draft;
+    QString m_draftProjectPath;
+    QString m_draftTimelineId;
 };
 
 } // namespace tesk

@@ -57,6 +57,7 @@ EditorController::EditorController(
 
     // The children that reach back into the controller; connectCore wires them.
     m_codeAnimations = new CodeAnimations(*this, this);
+    setupCodeAnimations();
     m_agent.reset(new EditorAgent(*this, this));
 
     connectCore();

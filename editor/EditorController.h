@@ -1256,6 +1256,7 @@ private:
     bool monitorPlaying() const override { return isPlaying(); }
     bool monitorScrubbing() const override { return isScrubPreviewActive(); }
     QSize monitorCanvas() const override { return {canvasWidth(), canvasHeight()}; }
+    QImage monitorCodeAnimationFrame(const QString& clipId) const override;
     void keepLayerEffect(const QString& key, const QImage& image) override;
     MonitorSignals& monitorSignals() override { return m_monitorFeed; }
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
@@ -1271,6 +1272,24 @@ private:
     // The end of a frame analysis for the colour reference.
     void finishColorReference(
         const std::shared_ptr<ClipOperation>& op, QProcess* process, int exitCode, QProcess::ExitStatus status);
+
+    // ---- Code animations ----
+    // Forwards the editor's announcements and the renderers' frames; bodies in
+    // editor/CodeAnimation/EditorCodeAnimations.cpp.
+    void setupCodeAnimations();
+    bool animationEditing() const override;
+    bool animationBusy() const override;
+    const Project& animationProject() const override;
+    QString animationProjectPath() const override;
+    QString animationSoleSelectedClip() const override;
+    bool animationPlaying() const override;
+    void animationStopPlayback() override;
+    qint64 animationPlayhead() const override;
+    qint64 animationPreviewPosition() const override;
+    const Project& animationVisualProject() const override;
+    bool animationCommit(const Project& candidate, bool newUndoPoint) override;
+    bool animationLibraryAction(const QVariantMap& request) override;
+    CodeAnimationSignals& animationSignals() override;
 
     // ---- Editing agent ----
     bool agentEditing() const override { return isEditing(); }
@@ -1666,6 +1685,8 @@ private:
     // The matte editor's preview and cut-out box, recomputed when their inputs change.
     mutable MatteOverlay m_matteOverlay;
     MatteJobs m_matteJobs;
+    // The editor's announcements the code-animation controller follows.
+    CodeAnimationSignals m_codeAnimationFeed;
     // Destroyed first of all members, so the monitor lets go before anything else goes.
     MonitorSignals m_monitorFeed;
 };

@@ -15,21 +15,6 @@ namespace {
 
 constexpr int kSteps = 100;
 
-// The QML tests' fake `editor`, whose calls are only counted: the tests' recorder keeps every
-// call in a list it copies on each call, which is the tests' cost and not the drag's.
-std::unique_ptr<QObject> countingFakeEditor(
-    QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media)
-{
-    return tesk::bench::fakeEditor(engine, preferences, media,
-        QStringLiteral("Testing.FakeEditor {\n"
-                       "    property int recorded: 0\n"
-                       "    function record(name, args) {\n"
-                       "        ++recorded\n"
-                       "        return answers[name]\n"
-                       "    }\n"
-                       "}\n"));
-}
-
 // One drag: where it presses on its item, how far each of the `kSteps` moves goes, what the
 // controller answers after each move, and what puts the item back for the next drag.
 struct Drag {
@@ -48,7 +33,7 @@ class InspectorScene {
 public:
     InspectorScene()
     {
-        m_editor = countingFakeEditor(m_engine, m_preferences, m_media);
+        m_editor = tesk::bench::countingFakeEditor(m_engine, m_preferences, m_media);
         m_editor->setProperty("speedSettings", speedSettings(0.5));
 
         QQmlComponent windowComponent(&m_engine);
@@ -199,12 +184,6 @@ private:
     qint64 m_frameNs = 0;
 };
 
-double median(std::vector<double> values)
-{
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return values.at(values.size() / 2);
-}
-
 // Each iteration is one round: a drag of the control and the same drag of its bare rectangle,
 // the one going first changing every round, so both see the same machine. Reports the medians
 // of the rounds' ms per step and their ratio; a control drag that did not send `sends` calls and
@@ -247,16 +226,16 @@ void interleaved(benchmark::State& state, InspectorScene& scene, const Drag& con
         controlFirst = !controlFirst;
         state.SetIterationTime((controlMs.step.back() + bareMs.step.back()) * kSteps / 1e3);
     }
-    const double step = median(controlMs.step);
-    const double bareStep = median(bareMs.step);
+    const double step = tesk::bench::median(controlMs.step);
+    const double bareStep = tesk::bench::median(bareMs.step);
     state.counters["step_ms"] = step;
     state.counters["bare_step_ms"] = bareStep;
     state.counters["ratio"] = step / bareStep;
     // Where a step's time goes: the move with its answer, and the frame.
-    state.counters["event_ms"] = median(controlMs.event);
-    state.counters["frame_ms"] = median(controlMs.frame);
-    state.counters["bare_event_ms"] = median(bareMs.event);
-    state.counters["bare_frame_ms"] = median(bareMs.frame);
+    state.counters["event_ms"] = tesk::bench::median(controlMs.event);
+    state.counters["frame_ms"] = tesk::bench::median(controlMs.frame);
+    state.counters["bare_event_ms"] = tesk::bench::median(bareMs.event);
+    state.counters["bare_frame_ms"] = tesk::bench::median(bareMs.frame);
 }
 
 void rounds(benchmark::internal::Benchmark* runs)

@@ -37,6 +37,7 @@ public:
     bool monitorPlaying() const override { return false; }
     bool monitorScrubbing() const override { return false; }
     QSize monitorCanvas() const override { return kCanvas; }
+    QImage monitorCodeAnimationFrame(const QString&) const override { return {}; }
     void keepLayerEffect(const QString&, const QImage&) override { }
     MonitorSignals& monitorSignals() override { return feed; }
 };

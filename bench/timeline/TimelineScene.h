@@ -19,9 +19,11 @@
 #include <QQuickWindow>
 #include <QVariantList>
 #include <QtQml/qqml.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The editor window over the QML tests' fake `editor` with a timeline of 1,000 clips, for the
 // benchmarks that work on that window.
@@ -345,6 +347,29 @@ private:
     tesk::TimelineTextModel* m_texts = nullptr;
     QQuickItem* m_view = nullptr;
 };
+
+// The QML tests' fake `editor`, whose calls are only counted: the tests' recorder keeps every
+// call in a list it copies on each call, which is the tests' cost and not the
+// measured work's.
+inline std::unique_ptr<QObject> countingFakeEditor(
+    QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media)
+{
+    return fakeEditor(engine, preferences, media,
+        QStringLiteral("Testing.FakeEditor {\n"
+                       "    property int recorded: 0\n"
+                       "    function record(name, args) {\n"
+                       "        ++recorded\n"
+                       "        return answers[name]\n"
+                       "    }\n"
+                       "}\n"));
+}
+
+// The middle value of a run's measurements.
+inline double median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values.at(values.size() / 2);
+}
 
 // The main of the benchmarks over the editor window: the application lives on main's stack, so it
 // goes before the statics of Qt Quick Controls. `run` runs the benchmarks, with whatever it keeps

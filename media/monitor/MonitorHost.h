@@ -30,6 +30,8 @@ signals:
     void previewChanged();
     // The editor shows another media player.
     void videoPlayerChanged();
+    // A code-animation clip's renderer has a new frame.
+    void codeAnimationFrameChanged(const QString& clipId);
 };
 
 // What the monitor needs of the open editor, implemented by editor/ (the controller). The
@@ -48,6 +50,8 @@ public:
     virtual bool monitorPlaying() const = 0;
     virtual bool monitorScrubbing() const = 0;
     virtual QSize monitorCanvas() const = 0;
+    // The last frame a code-animation clip's renderer drew; null while it has none.
+    virtual QImage monitorCodeAnimationFrame(const QString& clipId) const = 0;
     // Keeps a processed layer picture for hit tests on the canvas, under "id|path".
     virtual void keepLayerEffect(const QString& key, const QImage& image) = 0;
     virtual MonitorSignals& monitorSignals() = 0;

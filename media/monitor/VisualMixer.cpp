@@ -135,6 +135,7 @@ void VisualMixer::setEditor(QObject* editor)
         connect(&signals_, &MonitorSignals::previewPositionChanged, this, &VisualMixer::queueSync);
         connect(&signals_, &MonitorSignals::previewChanged, this, &VisualMixer::queueSync);
         connect(&signals_, &MonitorSignals::videoPlayerChanged, this, &VisualMixer::bindLiveSink);
+        connect(&signals_, &MonitorSignals::codeAnimationFrameChanged, this, &VisualMixer::onCodeAnimationFrame);
         // The signals die with the editor, before the editor's own members are gone.
         connect(&signals_, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
         connect(editorObject, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
@@ -271,8 +272,8 @@ void VisualMixer::sync()
         }
         const qint64 position = description.position;
         if (description.codeAnimated()) {
-            // Code-animation frames come with their renderer; until then the layer shows nothing.
-            layer.image = QImage();
+            // The clip's renderer draws the frame; until it has one the layer shows nothing.
+            layer.image = host ? host->monitorCodeAnimationFrame(id) : QImage();
             layer.framePosition = position;
         } else if (description.primary && isScrubbing) {
             if (editorScrubPreview && editorScrubPreview->frameSource() == path) {
@@ -314,6 +315,16 @@ void VisualMixer::sync()
         it = layers.erase(it);
     }
     decoders.trimDecoders();
+    update();
+}
+
+void VisualMixer::onCodeAnimationFrame(const QString& clipId)
+{
+    const auto found = layers.find(clipId);
+    if (!host || found == layers.end() || !found->second->description.codeAnimated())
+        return;
+    found->second->image = host->monitorCodeAnimationFrame(clipId);
+    prepareEffects(clipId);
     update();
 }
 

@@ -96,6 +96,7 @@ private:
     void onLiveFrame();
     void refreshPrimaryFrame();
     void onDecoderFrame(const QString& key);
+    void onCodeAnimationFrame(const QString& clipId);
     void onEditorDestroyed();
     void disconnectEditor();
     void dropLayers();

@@ -45,6 +45,8 @@ public:
     bool scrubbingNow = false;
     QSize canvas{320, 180};
     QMap<QString, QImage> kept;
+    // The code-animation frames the editor's renderers hold, by clip id.
+    QMap<QString, QImage> codeFrames;
     QMediaPlayer player;
     QVideoSink sink;
     ScrubPreview scrub;
@@ -60,6 +62,7 @@ public:
     bool monitorPlaying() const override { return playingNow; }
     bool monitorScrubbing() const override { return scrubbingNow; }
     QSize monitorCanvas() const override { return canvas; }
+    QImage monitorCodeAnimationFrame(const QString& clipId) const override { return codeFrames.value(clipId); }
     void keepLayerEffect(const QString& key, const QImage& image) override { kept.insert(key, image); }
     MonitorSignals& monitorSignals() override { return feed; }
 };
@@ -598,6 +601,44 @@ TEST(VisualMixerPainter, AClipShowsItsOwnGrade)
     // The picture shows once its matte work, the grade among it, is done: red turns cyan.
     EXPECT_TRUE(QTest::qWaitFor([&] { return centre() == QColor(0, 255, 255); }, 60000))
         << centre().name().toStdString();
+}
+
+TEST(VisualMixerPainter, ACodeAnimationShowsItsRenderersLatestFrame)
+{
+    MonitorTestHost host;
+    MonitorLayer code = layer("code", "", {}, {{"codeAnimation", QVariant::fromValue(QJsonObject{{"source", "x"}})}});
+    code.width = 320;
+    code.height = 180;
+    host.layers = {code};
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 180));
+    const auto centre = [&] {
+        QImage painted(320, 180, QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::darkBlue);
+        QPainter painter(&painted);
+        mixer.paint(&painter);
+        painter.end();
+        return painted.pixelColor(160, 90);
+    };
+    mixer.setEditor(&host);
+    EXPECT_EQ(centre(), QColor(Qt::black)) << "no frame yet, nothing drawn";
+    EXPECT_TRUE(mixer.decoderPool().inUse().isEmpty()) << "no decoder opens the clip";
+
+    const auto frameOf = [](QColor colour) {
+        QImage frame(320, 180, QImage::Format_ARGB32_Premultiplied);
+        frame.fill(colour);
+        return frame;
+    };
+    host.codeFrames.insert("code", frameOf(Qt::red));
+    emit host.feed.codeAnimationFrameChanged("code");
+    EXPECT_EQ(centre(), QColor(Qt::red));
+    host.codeFrames.insert("code", frameOf(Qt::green));
+    emit host.feed.codeAnimationFrameChanged("other");
+    EXPECT_EQ(centre(), QColor(Qt::red)) << "another clip's frame changes nothing here";
+    emit host.feed.codeAnimationFrameChanged("code");
+    EXPECT_EQ(centre(), QColor(Qt::green));
+    emit host.feed.changed();
+    EXPECT_EQ(centre(), QColor(Qt::green)) << "a sync keeps the latest frame";
 }
 
 TEST(VisualMixerPainter, AMaskedClipShowsOnlyInsideItsShape)

@@ -561,6 +561,14 @@ QtObject {
         signal rectChanged
         function command(values) { return fake.record("codeAnimations.command", arguments) === true }
         function finishEdit() { return fake.record("codeAnimations.finishEdit", arguments) }
+        function stageSource(document) { return fake.record("codeAnimations.stageSource", arguments) }
+        function flushDraft() { return fake.record("codeAnimations.flushDraft", arguments) }
+        function setSource(document) { return fake.record("codeAnimations.setSource", arguments) === true }
+        function setProps(values) { return fake.record("codeAnimations.setProps", arguments) === true }
+        function setFps(fps) { return fake.record("codeAnimations.setFps", arguments) === true }
+        function importModel3D(file) { return fake.answerOr("codeAnimations.importModel3D", arguments, "") }
+        function clearModel3D() { return fake.record("codeAnimations.clearModel3D", arguments) === true }
+        function setVisualEditing(visual) { return fake.record("codeAnimations.setVisualEditing", arguments) }
     }
 
     // What the resource client below lists and answers: catalogue rows (each with `kind`), import

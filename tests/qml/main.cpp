@@ -8,6 +8,7 @@
 #include "app/WindowAppearance.h"
 #include "app/program/ImageProviders.h"
 #include "codeanimation/CodeAnimations.h"
+#include "codeanimation/CodeHighlight.h"
 #include "editor/EditorController.h"
 #include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
@@ -60,6 +61,7 @@ public slots:
                 {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject},
                 {QStringLiteral("codeAnimations"), &tesk::CodeAnimations::staticMetaObject}});
         tesk::registerMediaItemTypes();
+        qmlRegisterType<tesk::CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }
 

@@ -486,7 +486,9 @@ Item {
                 Layout.fillHeight: true
                 active: panel.codeMode && (panel.codePage || kept)
                 visible: panel.codePage
-                sourceComponent: emptyPage
+                sourceComponent: Component {
+                    CodeAnimationInspector { }
+                }
                 onLoaded: kept = true
             }
 

@@ -1,0 +1,94 @@
+// The renderers of the clips near the playhead kept up to date on every step of a played
+// timeline of 50 code-animation clips, against the bare walk over the same clips comparing their
+// times. The renderers run on the tests' stand-in code host.
+#include "../BenchApplication.h"
+#include "ScriptedCodeEditor.h"
+#include "codeanimation/CodeAnimations.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kClips = 50;
+constexpr qint64 kClipMs = 2000;
+constexpr qint64 kLengthMs = kClips * kClipMs;
+// One step of a timeline played at 60 frames per second.
+constexpr qint64 kStepMs = 16;
+// Queued lines reach the hosts once per second of play, outside the measured time.
+constexpr int kStepsPerFlush = 60;
+
+tesk::Project fiftyClips()
+{
+    QList<tesk::Clip> clips;
+    for (int i = 0; i < kClips; ++i)
+        clips << tesk::test::animationClip(QStringLiteral("c%1").arg(i), 0, kClipMs, i * kClipMs);
+    return tesk::test::animationProject(clips);
+}
+
+void BareWalkOverTheClips(benchmark::State& state)
+{
+    const tesk::Project project = fiftyClips();
+    qint64 t = 0;
+    for (auto _ : state) {
+        t = (t + kStepMs) % kLengthMs;
+        int near = 0;
+        for (const tesk::Clip& clip : project.clips) {
+            const bool under = clip.startMs <= t && t < clip.startMs + clip.length();
+            const bool ahead = clip.startMs - t > 0 && clip.startMs - t <= 1500;
+            near += under || ahead ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(near);
+    }
+}
+BENCHMARK(BareWalkOverTheClips);
+
+void SyncOnEveryStep(benchmark::State& state)
+{
+    tesk::bench::application();
+    QTemporaryDir runtime;
+#ifdef TESK_FAKE_CODE_HOST
+    const QString host = QStringLiteral(TESK_FAKE_CODE_HOST);
+#else
+    // Built without the tests, which bring the stand-in host.
+    const QString host;
+#endif
+    if (host.isEmpty() || !QFile::link(host, runtime.filePath(QStringLiteral("tesk-code-host")))) {
+        state.SkipWithError("no stand-in host");
+        return;
+    }
+    QFile page(runtime.filePath(QStringLiteral("host.html")));
+    if (!page.open(QIODevice::WriteOnly) || page.write("{}") != 2) {
+        state.SkipWithError("no page");
+        return;
+    }
+    page.close();
+    qputenv("TESK_CODE_ANIMATION_RUNTIME", runtime.path().toUtf8());
+    tesk::test::ScriptedCodeEditor editor;
+    editor.project = fiftyClips();
+    tesk::CodeAnimations animations(editor);
+    // One lap first, so every host that the lap needs is running.
+    for (qint64 t = 0; t < kLengthMs; t += kStepMs) {
+        editor.preview = t;
+        animations.sync();
+        QCoreApplication::processEvents();
+    }
+    qint64 t = 0;
+    int steps = 0;
+    for (auto _ : state) {
+        t = (t + kStepMs) % kLengthMs;
+        editor.preview = t;
+        animations.sync();
+        if (++steps % kStepsPerFlush == 0) {
+            state.PauseTiming();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["renderers"] = double(animations.rendererCount());
+}
+BENCHMARK(SyncOnEveryStep)->Unit(benchmark::kMicrosecond);
+
+} // namespace

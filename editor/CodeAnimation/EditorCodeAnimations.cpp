@@ -1,0 +1,93 @@
+#include "codeanimation/CodeAnimations.h"
+#include "editor/EditorController.h"
+
+namespace tesk {
+
+void EditorController::setupCodeAnimations()
+{
+    connect(this, &EditorController::changed, &m_codeAnimationFeed, &CodeAnimationSignals::changed);
+    connect(this, &EditorController::selectionChanged, &m_codeAnimationFeed, &CodeAnimationSignals::selectionChanged);
+    connect(this, &EditorController::previewPositionChanged, &m_codeAnimationFeed,
+        &CodeAnimationSignals::previewPositionChanged);
+    connect(this, &EditorController::visualPropertiesChanged, &m_codeAnimationFeed,
+        &CodeAnimationSignals::visualPropertiesChanged);
+    connect(
+        m_codeAnimations, &CodeAnimations::frameChanged, &m_monitorFeed, &MonitorSignals::codeAnimationFrameChanged);
+}
+
+QImage EditorController::monitorCodeAnimationFrame(const QString& clipId) const
+{
+    return m_codeAnimations ? m_codeAnimations->frame(clipId) : QImage();
+}
+
+bool EditorController::animationEditing() const
+{
+    return isEditing();
+}
+
+bool EditorController::animationBusy() const
+{
+    return isBusy();
+}
+
+const Project& EditorController::animationProject() const
+{
+    return m_project;
+}
+
+QString EditorController::animationProjectPath() const
+{
+    return m_projectPath;
+}
+
+QString EditorController::animationSoleSelectedClip() const
+{
+    const SelectionLists& lists = m_selected.lists;
+    if (lists.clips.size() != 1 || !lists.audio.isEmpty() || !lists.texts.isEmpty())
+        return {};
+    const int index = lists.clips.constFirst();
+    return index >= 0 && index < m_project.clips.size() ? m_project.clips.at(index).id : QString();
+}
+
+bool EditorController::animationPlaying() const
+{
+    return isPlaying();
+}
+
+void EditorController::animationStopPlayback()
+{
+    stopPlayback();
+}
+
+qint64 EditorController::animationPlayhead() const
+{
+    return playhead();
+}
+
+qint64 EditorController::animationPreviewPosition() const
+{
+    return previewPosition();
+}
+
+const Project& EditorController::animationVisualProject() const
+{
+    return visualProject();
+}
+
+bool EditorController::animationCommit(const Project& candidate, bool newUndoPoint)
+{
+    // Edits of one clip in quick succession join the undo point of the first.
+    return commit(candidate, {}, newUndoPoint ? EditCommit() : EditCommit().unrecorded());
+}
+
+bool EditorController::animationLibraryAction(const QVariantMap& request)
+{
+    return libraryAction(request);
+}
+
+CodeAnimationSignals& EditorController::animationSignals()
+{
+    return m_codeAnimationFeed;
+}
+
+} // namespace tesk
