@@ -70,7 +70,9 @@ const QHash<QString, QSet<QByteArray>>& table()
                 "favorite", "importFiles", "imports", "prepareMedia", "media", "preview", "stopPreview",
                 "previewVoice"}},
         {QStringLiteral("account"), {"refresh"}},
-        {QStringLiteral("codeAnimation"), {"command", "finishEdit"}},
+        {QStringLiteral("codeAnimation"),
+            {"selected", "setVisualEditing", "finishEdit", "stageSource", "flushDraft", "setSource", "setProps",
+                "setFps", "clearModel3D", "importModel3D", "command", "add"}},
     };
     return names;
 }
