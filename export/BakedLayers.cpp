@@ -452,10 +452,9 @@ private:
             }
             QImage canvas;
             if (!picture.isNull()) {
-                ClipTransform transform
+                const ClipTransform transform
                     = evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height());
-                transform.visual.insert(
-                    QStringLiteral("cutoutFrameTime"), double(clip.reversed ? clip.outMs - t - 1 : clip.inMs + t));
+                const qint64 mediaTime = clip.reversed ? clip.outMs - t - 1 : clip.inMs + t;
                 double opacity = 1.0;
                 if (!effects.isEmpty()) {
                     const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
@@ -470,7 +469,7 @@ private:
                     canvas = transparentCanvas(canvasSize);
                     QPainter painter(&canvas);
                     painter.setOpacity(opacity);
-                    paintVisualLayer(&painter, picture, transform, look, canvasSize, QSize(), &cache, false);
+                    paintVisualLayer(&painter, picture, transform, look, canvasSize, QSize(), &cache, false, mediaTime);
                 }
             } else {
                 canvas = transparentCanvas(canvasSize);
