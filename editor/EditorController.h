@@ -699,6 +699,9 @@ public:
     Q_INVOKABLE bool moveClipKeyframe(int index, qlonglong from, qlonglong to);
     // The reset button of an inspector section, on every selected clip.
     Q_INVOKABLE bool resetClipProperties(const QString& group);
+    // Every settings key the picture, matte and grade pages show, with its type, default,
+    // bounds, whether it keyframes and its section: the pages take their ranges from it.
+    Q_INVOKABLE QVariantMap settingSchema() const;
     // Adjustment layers and the colour presets of the adjustment library.
     Q_INVOKABLE bool addAdjustmentClip(qlonglong start = -1);
     Q_INVOKABLE QVariantList adjustmentPresets() const;

@@ -4,6 +4,7 @@
 #include "export/StraightPixels.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
+#include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
@@ -451,14 +452,14 @@ private:
             }
             QImage canvas;
             if (!picture.isNull()) {
-                ClipTransform transform
+                const ClipTransform transform
                     = evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height());
-                transform.visual.insert(
-                    QStringLiteral("cutoutFrameTime"), double(clip.reversed ? clip.outMs - t - 1 : clip.inMs + t));
+                const qint64 mediaTime = clip.reversed ? clip.outMs - t - 1 : clip.inMs + t;
                 double opacity = 1.0;
                 if (!effects.isEmpty()) {
                     const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
-                    opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(100) / 100.0;
+                    opacity
+                        = evaluated.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
                 }
                 const VisualLook look = visualLook(transform);
                 // A page's picture of the whole canvas is mostly written as it came.
@@ -468,7 +469,7 @@ private:
                     canvas = transparentCanvas(canvasSize);
                     QPainter painter(&canvas);
                     painter.setOpacity(opacity);
-                    paintVisualLayer(&painter, picture, transform, look, canvasSize, QSize(), &cache, false);
+                    paintVisualLayer(&painter, picture, transform, look, canvasSize, QSize(), &cache, false, mediaTime);
                 }
             } else {
                 canvas = transparentCanvas(canvasSize);
@@ -525,7 +526,8 @@ private:
                 const QJsonObject settings
                     = transformJson(evaluatedTransform(clip.transform, t - s + clip.inMs, width, height));
                 const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
-                const double opacity = settings.value(QLatin1String("opacity")).toDouble(100) / 100.0;
+                const double opacity
+                    = settings.value(QLatin1String("opacity")).toDouble(tesk::settings::kOpacityDefault) / 100.0;
                 if (clip.adjustmentLayer()) {
                     double a = 1;
                     if (!isTransitionAdjustment(settings) && blending) {

@@ -6,6 +6,7 @@
 #include "export/KeyframeExpression.h"
 #include "model/Project.h"
 #include "model/settings/MediaRange.h"
+#include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
 #include "render/VisualBlend.h"
@@ -270,7 +271,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
             chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(QStringLiteral("opacity"))),
                 QStringLiteral("po%1").arg(k));
         } else if (blending) {
-            const double opacity = document.value(QLatin1String("opacity")).toDouble(100);
+            const double opacity = document.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault);
             if (opacity < 100)
                 chain += QStringLiteral(",lut=a='val*") + generalNumber(std::max(0.0, opacity) / 100.0)
                     + QLatin1Char('\'');

@@ -1,6 +1,7 @@
 #include "model/VisualLook.h"
 
 #include "model/settings/Matte.h"
+#include "model/settings/Schema.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -14,9 +15,20 @@ double numberOf(const QJsonObject& visual, QLatin1String key, double fallback)
     return visual.value(key).toDouble(fallback);
 }
 
+// A key of the picture's own family, its default taken from the family's schema.
+double numberOf(const QJsonObject& visual, QLatin1String key)
+{
+    return numberOf(visual, key, settings::effectSchema().find(key)->fallback.toDouble());
+}
+
 bool flagOf(const QJsonObject& visual, QLatin1String key, bool fallback)
 {
     return visual.value(key).toBool(fallback);
+}
+
+bool flagOf(const QJsonObject& visual, QLatin1String key)
+{
+    return flagOf(visual, key, settings::effectSchema().find(key)->fallback.toBool());
 }
 
 } // namespace
@@ -58,31 +70,31 @@ VisualLook visualLook(const ClipTransform& transform)
         = {QLatin1String("radiusTL"), QLatin1String("radiusTR"), QLatin1String("radiusBR"), QLatin1String("radiusBL")};
     for (int i = 0; i < 4; ++i)
         look.corners[i] = numberOf(visual, corners[i], transform.radius);
-    look.opacity = numberOf(visual, QLatin1String("opacity"), 100.0);
-    look.blendEnabled = flagOf(visual, QLatin1String("blendEnabled"), true);
+    look.opacity = numberOf(visual, QLatin1String("opacity"));
+    look.blendEnabled = flagOf(visual, QLatin1String("blendEnabled"));
     const QJsonValue mode = visual.value(QLatin1String("blendMode"));
     if (mode.isString())
         look.blendMode = mode.toString();
 
-    look.stroke.enabled = flagOf(visual, QLatin1String("strokeEnabled"), false);
-    look.stroke.type = int(numberOf(visual, QLatin1String("strokeType"), 0));
-    look.stroke.colour = int(qint64(numberOf(visual, QLatin1String("strokeColor"), 0xffffff)) & 0xffffff);
-    look.stroke.size = numberOf(visual, QLatin1String("strokeSize"), 4);
-    look.stroke.opacity = numberOf(visual, QLatin1String("strokeOpacity"), 100);
+    look.stroke.enabled = flagOf(visual, QLatin1String("strokeEnabled"));
+    look.stroke.type = int(numberOf(visual, QLatin1String("strokeType")));
+    look.stroke.colour = int(qint64(numberOf(visual, QLatin1String("strokeColor"))) & 0xffffff);
+    look.stroke.size = numberOf(visual, QLatin1String("strokeSize"));
+    look.stroke.opacity = numberOf(visual, QLatin1String("strokeOpacity"));
 
-    look.shadow.enabled = flagOf(visual, QLatin1String("shadowEnabled"), false);
-    look.shadow.colour = int(qint64(numberOf(visual, QLatin1String("shadowColor"), 0)) & 0xffffff);
-    look.shadow.opacity = numberOf(visual, QLatin1String("shadowOpacity"), 50);
-    look.shadow.blur = numberOf(visual, QLatin1String("shadowBlur"), 12);
-    look.shadow.distance = numberOf(visual, QLatin1String("shadowDistance"), 10);
-    look.shadow.angle = numberOf(visual, QLatin1String("shadowAngle"), 45);
+    look.shadow.enabled = flagOf(visual, QLatin1String("shadowEnabled"));
+    look.shadow.colour = int(qint64(numberOf(visual, QLatin1String("shadowColor"))) & 0xffffff);
+    look.shadow.opacity = numberOf(visual, QLatin1String("shadowOpacity"));
+    look.shadow.blur = numberOf(visual, QLatin1String("shadowBlur"));
+    look.shadow.distance = numberOf(visual, QLatin1String("shadowDistance"));
+    look.shadow.angle = numberOf(visual, QLatin1String("shadowAngle"));
 
-    look.deformation.enabled = flagOf(visual, QLatin1String("deformEnabled"), false);
+    look.deformation.enabled = flagOf(visual, QLatin1String("deformEnabled"));
     const QLatin1String offsets[] = {QLatin1String("deformTLX"), QLatin1String("deformTLY"), QLatin1String("deformTRX"),
         QLatin1String("deformTRY"), QLatin1String("deformBRX"), QLatin1String("deformBRY"), QLatin1String("deformBLX"),
         QLatin1String("deformBLY")};
     for (int i = 0; i < 8; ++i)
-        look.deformation.offsets[i] = numberOf(visual, offsets[i], 0);
+        look.deformation.offsets[i] = numberOf(visual, offsets[i]);
 
     look.adjustment = flagOf(visual, QLatin1String("gradeAdjustmentLayer"), false);
     look.filter = flagOf(visual, QLatin1String("gradeFilterLayer"), false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "model/settings/Schema.h"
 
 #include <QString>
 #include <array>
@@ -59,7 +60,7 @@ struct VisualLook {
     double radius = 0.0;
     std::array<double, 4> corners{};
     // 0 to 100; opacity and mode count only while blending is on.
-    double opacity = 100.0;
+    double opacity = settings::kOpacityDefault;
     bool blendEnabled = true;
     QString blendMode = QStringLiteral("normal");
     LookStroke stroke;

@@ -23,17 +23,6 @@ namespace tesk {
 
 namespace {
 
-const QString kFrameTime = QStringLiteral("cutoutFrameTime");
-
-// A millisecond value of the settings as a whole number; what is not a finite number reads as 0.
-qint64 milliseconds(const QJsonValue& value)
-{
-    const double number = value.toDouble(0);
-    if (!std::isfinite(number))
-        return 0;
-    return qint64(std::clamp(number, -9007199254740991.0, 9007199254740991.0));
-}
-
 bool effectFamily(const QString& key)
 {
     static const char* const prefixes[] = {"fx", "grade", "mask", "chroma", "cutout", "portrait", "beauty"};
@@ -53,10 +42,9 @@ bool framesMatter(const QJsonObject& settings)
 // The settings a whole result depends on.
 QJsonObject settingsSubset(const QJsonObject& settings)
 {
-    const bool withTime = framesMatter(settings);
     QJsonObject subset;
     for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-        if (it.key() == kFrameTime ? withTime : effectFamily(it.key()))
+        if (effectFamily(it.key()))
             subset.insert(it.key(), it.value());
     }
     return subset;
@@ -211,47 +199,47 @@ QImage shapeAlpha(const QImage& image, const MaskShape& shape, const Lengths& le
 
 } // namespace
 
-QImage renderMattedImage(
-    const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache)
+QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
+    MatteRenderCache* cache, MatteFrameTime frameTime)
 {
-    QJsonObject copy = settings;
-    const QJsonObject timeMap = copy.value(QStringLiteral("sourceTimeMap")).toObject();
+    const QJsonObject timeMap = settings.value(QStringLiteral("sourceTimeMap")).toObject();
     if (!timeMap.isEmpty())
-        copy.insert(kFrameTime, qint64(speedMediaTime(timeMap, milliseconds(copy.value(kFrameTime)))));
-    if (picture.isNull() || !hasMatteEffects(copy))
+        frameTime = qint64(speedMediaTime(timeMap, frameTime.value_or(0)));
+    if (picture.isNull() || !hasMatteEffects(settings))
         return picture;
 
-    const QJsonObject subset = settingsSubset(copy);
+    const QJsonObject subset = settingsSubset(settings);
+    const MatteFrameTime resultTime = framesMatter(settings) ? frameTime : std::nullopt;
     std::shared_ptr<const MatteSettings> prepared;
     if (cache) {
-        const bool sameSettings = cache->settingsKey == subset;
+        const bool sameSettings = cache->settingsKey == subset && cache->settingsFrameTime == resultTime;
         const bool sameSize = QSizeF(cache->renderWidth, cache->renderHeight) == layerSize;
         if (sameSettings && sameSize && cache->sourceKey == picture.cacheKey())
             return cache->result;
         if (!sameSize)
             cache->maskAlpha = QImage();
         if (!sameSettings || !cache->prepared)
-            cache->prepared = std::make_shared<const MatteSettings>(readMatteSettings(copy, cache->prepared.get()));
+            cache->prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, cache->prepared.get()));
         prepared = cache->prepared;
         cache->sourceKey = picture.cacheKey();
         cache->renderWidth = layerSize.width();
         cache->renderHeight = layerSize.height();
         cache->settingsKey = subset;
+        cache->settingsFrameTime = resultTime;
     } else {
-        prepared = std::make_shared<const MatteSettings>(readMatteSettings(copy, nullptr));
+        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr));
     }
     const MatteSettings& s = *prepared;
     const Lengths lengths(picture.size(), layerSize);
     const QSize size = picture.size();
-    const QJsonValue frameTime = copy.value(kFrameTime);
-    const qint64 time = milliseconds(frameTime);
+    const qint64 time = frameTime.value_or(0);
 
-    QImage working
-        = gradeImage(renderBeauty(picture, copy, time), copy).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage working = gradeImage(renderBeauty(picture, settings, time), settings)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
-        applyClipEffectPixels(working, copy, cache->effects);
+        applyClipEffectPixels(working, settings, cache->effects);
     else
-        working = renderClipEffectPixels(std::move(working), copy);
+        working = renderClipEffectPixels(std::move(working), settings);
     if (working.format() != QImage::Format_ARGB32_Premultiplied)
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
@@ -277,20 +265,20 @@ QImage renderMattedImage(
     if (s.cutoutUsed) {
         QJsonObject cutoutKey;
         for (const char* key : {"cutoutStrokes", "cutoutFeather", "cutoutExpand", "cutoutInverted", "cutoutTracking"})
-            cutoutKey.insert(QLatin1String(key), copy.value(QLatin1String(key)));
-        if (s.cutoutTracked)
-            cutoutKey.insert(kFrameTime, frameTime);
+            cutoutKey.insert(QLatin1String(key), settings.value(QLatin1String(key)));
+        const MatteFrameTime cutoutTime = s.cutoutTracked ? frameTime : std::nullopt;
         // Expand and feather are lengths of the displayed size: a stored alpha serves another
         // size only while they come to the same source pixels.
         cutoutKey.insert(QStringLiteral("expandRadius"), lengths.radius(s.cutoutExpand));
         cutoutKey.insert(QStringLiteral("featherRadius"), lengths.radius(s.cutoutFeather));
         const bool keep = s.cutoutSettled && cache;
         QRectF bounds;
-        if (keep && cache->cutoutAlpha.size() == size && cache->cutoutKey == cutoutKey) {
+        if (keep && cache->cutoutAlpha.size() == size && cache->cutoutKey == cutoutKey
+            && cache->cutoutFrameTime == cutoutTime) {
             cutoutAlpha = cache->cutoutAlpha;
             bounds = cache->cutoutBounds;
         } else {
-            const qint64 strokeTime = frameTime.isUndefined() ? -1 : time;
+            const qint64 strokeTime = frameTime.value_or(-1);
             cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime);
             lengths.shape(cutoutAlpha, s.cutoutExpand, s.cutoutFeather, s.cutoutInverted);
             bounds = visibleBounds(cutoutAlpha);
@@ -298,6 +286,7 @@ QImage renderMattedImage(
         if (keep) {
             cache->cutoutAlpha = cutoutAlpha;
             cache->cutoutKey = cutoutKey;
+            cache->cutoutFrameTime = cutoutTime;
             cache->cutoutBounds = bounds;
         }
         multiplyAlpha(working, cutoutAlpha);
@@ -318,7 +307,7 @@ QImage renderMattedImage(
     QImage maskAlpha;
     if (s.maskUsed) {
         QJsonObject maskKey{{QStringLiteral("maskShapes"), s.shapeRecords}};
-        for (auto it = copy.constBegin(); it != copy.constEnd(); ++it) {
+        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
             if (it.key().startsWith(QLatin1String("mask:")))
                 maskKey.insert(it.key(), it.value());
         }

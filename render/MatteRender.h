@@ -9,10 +9,15 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
 namespace tesk {
 
 struct MatteSettings;
+
+// The moment (ms on the layer's media clock) at which tracked cut-outs and vision data are read;
+// none where the picture belongs to no frame of a tracked or analysed clip.
+using MatteFrameTime = std::optional<qint64>;
 
 // Per-layer memory of the matte pipeline, owned by whoever paints the layer (the monitor keeps
 // one per layer, the bake its own) and used by one render at a time. It starts empty; the
@@ -24,8 +29,10 @@ public:
     MatteRenderCache(const MatteRenderCache&) = delete;
     MatteRenderCache& operator=(const MatteRenderCache&) = delete;
 
-    // The matte settings the result was rendered from (the keys of the effect families).
+    // The matte settings the result was rendered from (the keys of the effect families), and the
+    // frame time it was read at where tracking or vision data make the time matter.
     QJsonObject settingsKey;
+    MatteFrameTime settingsFrameTime;
     // The mask inputs `maskAlpha` belongs to: the shape list and every "mask:" parameter.
     QJsonObject maskKey;
     // The displayed size of the cached render.
@@ -40,8 +47,9 @@ public:
     QImage cutoutAlpha;
     // The box of the `cutoutAlpha` pixels above 32, in source pixels; empty for none.
     QRectF cutoutBounds;
-    // The cut-out inputs `cutoutAlpha` and `cutoutBounds` belong to.
+    // The cut-out inputs `cutoutAlpha` and `cutoutBounds` belong to, and the frame time of a tracked cut-out.
     QJsonObject cutoutKey;
+    MatteFrameTime cutoutFrameTime;
 
     // The pictures the clip-effect passes write into, reused from frame to frame.
     EffectScratch effects;
@@ -54,11 +62,12 @@ public:
 // behind the picture the mask shadow and the three outlines. The clip's geometric transform is
 // the layer painter's. `settings` is the clip's visual settings at the frame; `layerSize` the
 // size at which the picture is shown before the clip's own scale (lengths in the settings are
-// pixels of that size); `cache` may be null. A null picture or settings without matte effects
+// pixels of that size); `cache` may be null; `frameTime` the frame's media time (mapped through
+// the settings' speed map where they hold one). A null picture or settings without matte effects
 // give the picture back unchanged (a shallow copy), else a new premultiplied ARGB32 picture of
 // the picture's size. Never fails: unusable inputs leave their stage out. Any thread may call it,
 // several at once with different caches.
-QImage renderMattedImage(
-    const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize, MatteRenderCache* cache);
+QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
+    MatteRenderCache* cache, MatteFrameTime frameTime = std::nullopt);
 
 } // namespace tesk

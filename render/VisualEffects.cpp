@@ -95,15 +95,16 @@ void paintStroke(QPainter* painter, const QPainterPath& outline, const LookStrok
 } // namespace
 
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
-    QSize sourceSize, LayerPaintCache* cache, bool mattesApplied)
+    QSize sourceSize, LayerPaintCache* cache, bool mattesApplied, MatteFrameTime frameTime)
 {
     if (!painter || image.isNull())
         return;
-    paintVisualLayer(painter, image, transform, visualLook(transform), canvasSize, sourceSize, cache, mattesApplied);
+    paintVisualLayer(
+        painter, image, transform, visualLook(transform), canvasSize, sourceSize, cache, mattesApplied, frameTime);
 }
 
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
-    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied)
+    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied, MatteFrameTime frameTime)
 {
     if (!painter || image.isNull())
         return;
@@ -152,7 +153,7 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     // Without matte work the pipeline gives the picture back as it is.
     const QImage matted = mattesApplied || !look.matte
         ? image
-        : renderMattedImage(image, transformJson(transform), layerSize, cache ? &cache->matte : nullptr);
+        : renderMattedImage(image, transformJson(transform), layerSize, cache ? &cache->matte : nullptr, frameTime);
 
     const LookShadow& shadowLook = look.shadow;
     if (shadowLook.enabled && shadowLook.opacity > 0 && !matted.isNull()) {

@@ -4,6 +4,7 @@
 #include "editor/Canvas/ClipKeyframeEdit.h"
 #include "editor/Canvas/KeyframeSections.h"
 #include "editor/Canvas/PropertyReset.h"
+#include "model/settings/Schema.h"
 
 namespace tesk {
 
@@ -114,6 +115,11 @@ bool EditorController::moveClipKeyframe(int index, qlonglong from, qlonglong to)
         break;
     }
     return false;
+}
+
+QVariantMap EditorController::settingSchema() const
+{
+    return settings::settingSchemaMap();
 }
 
 bool EditorController::resetClipProperties(const QString& group)

@@ -23,6 +23,14 @@ namespace {
 // each side); every other format decodes the whole picture before scaling it.
 constexpr qint64 kStillDecodeLimitBytes = qint64(64) << 20;
 
+// The media time of the frame clip `index` shows at timeline `time`, at which its tracked cut-out is read.
+qint64 pickedMediaTime(const Project& project, int index, qint64 time)
+{
+    const Clip& clip = project.clips.at(index);
+    const qint64 offset = subTime(time, project.startOf(index));
+    return clip.reversed ? subTime(subTime(clip.outMs, 1), offset) : addTime(clip.inMs, offset);
+}
+
 double number(const QJsonObject& settings, const char* key)
 {
     return settings.value(QLatin1String(key)).toDouble(0.0);
@@ -248,7 +256,7 @@ void PlayerPicker::prepare(const Project& project, qint64 time)
         const std::optional<LayerPlacement> placement = layerPlacement(project, index, time);
         if (!placement)
             continue;
-        QJsonObject settings = transformJson(placement->evaluated);
+        const QJsonObject settings = transformJson(placement->evaluated);
         if (settings.value(QLatin1String("blendEnabled")).toBool(true)
             && settings.value(QLatin1String("opacity")).toDouble(100) <= 0)
             continue;
@@ -256,9 +264,6 @@ void PlayerPicker::prepare(const Project& project, qint64 time)
         const QTransform fromCanvas = placement->toCanvas.inverted(&invertible);
         if (!invertible)
             continue;
-        const qint64 offset = subTime(time, project.startOf(index));
-        settings.insert(QLatin1String("cutoutFrameTime"),
-            double(clip.reversed ? subTime(subTime(clip.outMs, 1), offset) : addTime(clip.inMs, offset)));
         Row row;
         row.clip = index;
         row.clipId = clip.id;
@@ -322,7 +327,8 @@ bool PlayerPicker::opaqueAt(const Row& row, QPointF boxPoint, const PickPictures
         if (picture.isNull())
             return true;
         if (row.matte)
-            picture = renderMattedImage(picture, row.settings, row.box, nullptr);
+            picture = renderMattedImage(
+                picture, row.settings, row.box, nullptr, pickedMediaTime(m_source, row.clip, m_time));
     }
     if (picture.isNull())
         return true;

@@ -159,18 +159,21 @@ QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& ra
                 settings.insert(it.key(), it.value());
         }
     }
+    if (live)
+        settings.remove(QStringLiteral("sourceTimeMap"));
+    return settings;
+}
+
+MatteFrameTime layerEffectFrameTime(const MonitorLayer& layer, const QJsonObject& settings, qint64 framePosition)
+{
     const bool framesMatter = nonEmptyObject(settings, "cutoutTracking")
         || !settings.value(QStringLiteral("visionData")).toString().isEmpty()
         || !settings.value(QStringLiteral("portraitData")).toString().isEmpty();
     if (!framesMatter)
-        settings.remove(QStringLiteral("cutoutFrameTime"));
-    else if (still)
-        settings.insert(QStringLiteral("cutoutFrameTime"), 0);
-    else if (framePosition >= 0)
-        settings.insert(QStringLiteral("cutoutFrameTime"), framePosition);
-    if (live)
-        settings.remove(QStringLiteral("sourceTimeMap"));
-    return settings;
+        return std::nullopt;
+    if (layer.still)
+        return 0;
+    return framePosition >= 0 ? framePosition : layer.cutoutFrameTime;
 }
 
 QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas)
@@ -181,13 +184,13 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas)
     return {width * fit, height * fit};
 }
 
-bool postLayerEffect(
-    LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size, qint64 structureVersion)
+bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, MatteFrameTime frameTime,
+    QSizeF size, qint64 structureVersion)
 {
     QMutexLocker lock(&work.mutex);
     const bool same = work.sourceImageKey == source.cacheKey() && work.settings == settings
-        && nearlyEqual(work.size.width(), size.width()) && nearlyEqual(work.size.height(), size.height())
-        && work.structureVersion == structureVersion;
+        && work.frameTime == frameTime && nearlyEqual(work.size.width(), size.width())
+        && nearlyEqual(work.size.height(), size.height()) && work.structureVersion == structureVersion;
     if (same) {
         if (work.running || work.appliedGeneration == work.generation)
             return false;
@@ -195,6 +198,7 @@ bool postLayerEffect(
         work.source = source;
         work.sourceImageKey = source.cacheKey();
         work.settings = settings;
+        work.frameTime = frameTime;
         ++work.generation;
         work.size = size;
         work.structureVersion = structureVersion;
@@ -208,7 +212,7 @@ bool postLayerEffect(
 LayerEffectJob takeLayerEffect(LayerEffectWork& work)
 {
     QMutexLocker lock(&work.mutex);
-    return {work.source, work.settings, work.size, work.generation, work.structureVersion};
+    return {work.source, work.settings, work.frameTime, work.size, work.generation, work.structureVersion};
 }
 
 LayerEffectOutcome installLayerEffect(

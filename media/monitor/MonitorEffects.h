@@ -22,6 +22,7 @@ struct LayerEffectWork {
     QImage source;
     QImage result;
     QJsonObject settings;
+    MatteFrameTime frameTime;
     QSizeF size{-1, -1};
     quint64 generation = 0;
     quint64 appliedGeneration = 0;
@@ -46,9 +47,13 @@ bool effectKey(const QString& key);
 
 // The effect settings of a layer for the frame at `framePosition` (source ms, -1 for none):
 // its evaluated settings with the effect keys of `visual` (its own settings as the monitor counts
-// them) evaluated at the frame's time written over them, the cut-out frame time set or dropped,
-// and without the speed map of live speed.
+// them) evaluated at the frame's time written over them, and without the speed map of live speed.
 QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& visual, qint64 framePosition);
+
+// The frame time the matte pipeline reads `settings` (the layer's effect settings) at: none when
+// nothing in them is read at a time (no cut-out tracking, vision or portrait data), 0 for a
+// still, else the frame's position, or the layer's own cut-out time without one.
+MatteFrameTime layerEffectFrameTime(const MonitorLayer& layer, const QJsonObject& settings, qint64 framePosition);
 
 // The size at which a layer of its natural size is drawn on `canvas`.
 QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);
@@ -57,6 +62,7 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);
 struct LayerEffectJob {
     QImage source;
     QJsonObject settings;
+    MatteFrameTime frameTime;
     QSizeF size;
     quint64 generation = 0;
     qint64 structureVersion = 0;
@@ -65,8 +71,8 @@ struct LayerEffectJob {
 // Posts a request (settings already cut to effect keys). True when the caller must start a
 // task now: `running` is then set. A request equal to the newest one posts nothing; it only
 // restarts a task when that request has not been installed yet.
-bool postLayerEffect(
-    LayerEffectWork& work, const QImage& source, const QJsonObject& settings, QSizeF size, qint64 structureVersion);
+bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, MatteFrameTime frameTime,
+    QSizeF size, qint64 structureVersion);
 
 // The newest request, as a task copies it.
 LayerEffectJob takeLayerEffect(LayerEffectWork& work);

@@ -8,7 +8,6 @@ QJsonObject monitorLayerSettings(const MonitorLayer& layer)
 {
     QJsonObject settings = transformJson(layer.transform);
     settings.remove(QStringLiteral("keys"));
-    settings.insert(QStringLiteral("cutoutFrameTime"), layer.cutoutFrameTime);
     return settings;
 }
 

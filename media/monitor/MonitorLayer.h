@@ -52,7 +52,8 @@ struct MonitorLayer {
 using MonitorLayers = QList<MonitorLayer>;
 
 // The flat settings of a layer's evaluated transform that effect and grading passes read: the
-// transform's document over the effect defaults, without keyframes, with the cut-out frame time.
+// transform's document over the effect defaults, without keyframes. The cut-out frame time travels
+// beside them (`cutoutFrameTime`, `layerEffectFrameTime`).
 QJsonObject monitorLayerSettings(const MonitorLayer& layer);
 
 } // namespace tesk

@@ -430,8 +430,9 @@ void VisualMixer::prepareEffects(const QString& id)
         if (effectKey(setting.key()))
             filtered.insert(setting.key(), setting.value());
     }
-    if (postLayerEffect(
-            *layer.work, layer.image, filtered, layerRenderSize(layer.description, canvas), layer.structureVersion))
+    const MatteFrameTime frameTime = layerEffectFrameTime(layer.description, settings, layer.framePosition);
+    if (postLayerEffect(*layer.work, layer.image, filtered, frameTime, layerRenderSize(layer.description, canvas),
+            layer.structureVersion))
         startEffectTask(id, layer.work);
 }
 
@@ -441,7 +442,7 @@ void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<Layer
         if (!work->alive)
             return;
         const LayerEffectJob job = takeLayerEffect(*work);
-        const QImage image = renderMattedImage(job.source, job.settings, job.size, &work->cache);
+        const QImage image = renderMattedImage(job.source, job.settings, job.size, &work->cache, job.frameTime);
         if (!work->alive)
             return;
         QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 #include "model/settings/ColorGrade.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Matte.h"
+#include "model/settings/Schema.h"
 #include "model/settings/Speed.h"
 #include "model/settings/TextStyle.h"
 #include "model/settings/VisualSettings.h"
@@ -217,17 +218,6 @@ bool speedModified(const QString& group, const QVariantMap& values)
     return false;
 }
 
-QStringList gradeKeys(const QString& section)
-{
-    QStringList keys;
-    const QJsonObject& defaults = mergedDefaults();
-    for (auto it = defaults.constBegin(); it != defaults.constEnd(); ++it) {
-        if (colorProperty(it.key()) && colorSection(it.key()) == section)
-            keys.append(it.key());
-    }
-    return keys;
-}
-
 QStringList textKeys(const QString& group, const QString& section)
 {
     QStringList keys = textStyleGroup(group) + graphicStyleGroup(group);
@@ -257,7 +247,7 @@ bool sectionModified(const QString& group, const QVariantMap& values)
     if (isBeautyGroup(group))
         return beautyModified(group, values);
     if (group.startsWith("grade:"))
-        return keyListModified(values, gradeKeys(group.mid(6)));
+        return keyListModified(values, settings::sectionKeys(settings::gradeSchema(), group.mid(6)));
     if (group.startsWith("text:"))
         return keyListModified(values, textKeys(group, group.mid(5)));
     if (group.startsWith("audio:"))
@@ -266,8 +256,8 @@ bool sectionModified(const QString& group, const QVariantMap& values)
         return keyListModified(values,
             {"scaleX", "scaleY", "x", "y", "rotation", "radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR",
                 "uniform"});
-    if (group == "blend")
-        return keyListModified(values, {"opacity", "blendMode"});
+    if (const QStringList keys = settings::sectionKeys(settings::effectSchema(), group); !keys.isEmpty())
+        return keyListModified(values, keys);
     if (group == "filter")
         return keyListModified(values, {"opacity"});
     if (group == "regularSpeed" || group == "curveSpeed" || group == "beatSpeed")

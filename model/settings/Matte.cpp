@@ -1,6 +1,7 @@
 #include "model/settings/Matte.h"
 
 #include "model/settings/Beauty.h"
+#include "model/settings/Schema.h"
 
 #include <QJsonArray>
 #include <QList>
@@ -12,7 +13,6 @@ namespace tesk {
 
 namespace {
 
-constexpr double maxSafeInteger = 9007199254740991.0; // 2^53 - 1
 constexpr int maxTrackingSamples = 100000;
 constexpr int trackedCacheSize = 8;
 
@@ -31,49 +31,7 @@ const QStringList& shapes()
 
 const QJsonObject& defaults()
 {
-    static const QJsonObject d = [] {
-        QJsonObject o;
-        o.insert(QStringLiteral("maskTracking"), QJsonObject());
-        o.insert(QStringLiteral("cutoutTracking"), QJsonObject());
-        o.insert(QStringLiteral("cutoutTrackingSignature"), QString());
-        o.insert(QStringLiteral("cutoutEnabled"), false);
-        o.insert(QStringLiteral("cutoutApplied"), false);
-        o.insert(QStringLiteral("cutoutInverted"), false);
-        o.insert(QStringLiteral("cutoutStrokes"), QJsonArray());
-        o.insert(QStringLiteral("cutoutScaleX"), 1);
-        o.insert(QStringLiteral("cutoutScaleY"), 1);
-        o.insert(QStringLiteral("cutoutX"), 0);
-        o.insert(QStringLiteral("cutoutY"), 0);
-        o.insert(QStringLiteral("cutoutUniform"), true);
-        o.insert(QStringLiteral("cutoutFeather"), 0);
-        o.insert(QStringLiteral("cutoutExpand"), 0);
-        o.insert(QStringLiteral("cutoutBrushSize"), 12);
-        o.insert(QStringLiteral("cutoutOutlineEnabled"), false);
-        o.insert(QStringLiteral("cutoutOutlineType"), 0);
-        o.insert(QStringLiteral("cutoutOutlineColor"), 16777215);
-        o.insert(QStringLiteral("cutoutOutlineSize"), 4);
-        o.insert(QStringLiteral("cutoutOutlineOpacity"), 100);
-        o.insert(QStringLiteral("chromaEnabled"), false);
-        o.insert(QStringLiteral("chromaColor"), 65280);
-        o.insert(QStringLiteral("chromaStrength"), 50);
-        o.insert(QStringLiteral("chromaShadow"), 0);
-        o.insert(QStringLiteral("chromaFeather"), 0);
-        o.insert(QStringLiteral("chromaCleanup"), 0);
-        o.insert(QStringLiteral("maskEnabled"), false);
-        o.insert(QStringLiteral("maskShapes"), QJsonArray());
-        o.insert(QStringLiteral("maskOutlineEnabled"), false);
-        o.insert(QStringLiteral("maskOutlineType"), 0);
-        o.insert(QStringLiteral("maskOutlineColor"), 16777215);
-        o.insert(QStringLiteral("maskOutlineSize"), 4);
-        o.insert(QStringLiteral("maskOutlineOpacity"), 100);
-        o.insert(QStringLiteral("maskShadowEnabled"), false);
-        o.insert(QStringLiteral("maskShadowColor"), 0);
-        o.insert(QStringLiteral("maskShadowOpacity"), 50);
-        o.insert(QStringLiteral("maskShadowBlur"), 12);
-        o.insert(QStringLiteral("maskShadowDistance"), 10);
-        o.insert(QStringLiteral("maskShadowAngle"), 45);
-        return o;
-    }();
+    static const QJsonObject d = settings::schemaDefaults(settings::matteSchema());
     return d;
 }
 
@@ -191,7 +149,7 @@ bool validPointGrid(const QJsonValue& value)
 // A sample time on the keyframe clock: a whole number in [0, 2^53 - 1] after the previous one.
 bool nextTime(const QJsonValue& value, qint64& previous)
 {
-    if (!number(value, 0, maxSafeInteger, true)) {
+    if (!number(value, 0, settings::kMaxSafeInteger, true)) {
         return false;
     }
     const auto time = static_cast<qint64>(value.toDouble());
@@ -375,32 +333,6 @@ bool validMaskParameter(const QString& key, const QJsonValue& value)
     return number(value, 0, 100);
 }
 
-bool validPlainMatteNumber(const QString& key, const QJsonValue& value)
-{
-    if (key.endsWith(QLatin1String("Color"))) {
-        return number(value, 0, 16777215, true);
-    }
-    if (key.endsWith(QLatin1String("Type"))) {
-        return number(value, 0, key.startsWith(QLatin1String("cutout")) ? 8 : 7, true);
-    }
-    if (key.endsWith(QLatin1String("Size"))) {
-        return key == QLatin1String("cutoutBrushSize") ? number(value, 1, 100) : number(value, 0, 400);
-    }
-    if (key.endsWith(QLatin1String("Angle"))) {
-        return number(value, -360, 360);
-    }
-    if (key.endsWith(QLatin1String("Distance"))) {
-        return number(value, 0, 2000);
-    }
-    if (key.endsWith(QLatin1String("Blur"))) {
-        return number(value, 0, 200);
-    }
-    if (key.endsWith(QLatin1String("Expand"))) {
-        return number(value, -200, 200);
-    }
-    return number(value, 0, 100);
-}
-
 } // namespace
 
 QJsonObject matteDefaults()
@@ -480,21 +412,15 @@ bool validMatteValue(const QString& key, const QJsonValue& value)
     if (!matteProperty(key)) {
         return false;
     }
-    if (key == QLatin1String("cutoutApplied") || key == QLatin1String("cutoutInverted")
-        || key == QLatin1String("cutoutUniform") || key.endsWith(QLatin1String("Enabled"))) {
-        return value.isBool();
+    if (key.startsWith(QLatin1String("mask:"))) {
+        return validMaskParameter(key, value);
     }
-    if (key == QLatin1String("cutoutScaleX") || key == QLatin1String("cutoutScaleY")) {
-        return number(value, 0.01, 10);
-    }
-    if (key == QLatin1String("cutoutX") || key == QLatin1String("cutoutY")) {
-        return number(value, -200, 200);
+    const settings::SettingRow* row = settings::matteSchema().find(key);
+    if (row && row->type != settings::SettingType::Structure) {
+        return settings::validSettingValue(*row, value);
     }
     if (key == QLatin1String("maskTracking")) {
         return validMaskTracking(value);
-    }
-    if (key == QLatin1String("cutoutTrackingSignature")) {
-        return value.isString() && value.toString().size() <= 128;
     }
     if (key == QLatin1String("cutoutTracking")) {
         return validCutoutTracking(value);
@@ -502,13 +428,7 @@ bool validMatteValue(const QString& key, const QJsonValue& value)
     if (key == QLatin1String("cutoutStrokes")) {
         return validStrokes(value);
     }
-    if (key == QLatin1String("maskShapes")) {
-        return validMaskShapes(value);
-    }
-    if (key.startsWith(QLatin1String("mask:"))) {
-        return validMaskParameter(key, value);
-    }
-    return validPlainMatteNumber(key, value);
+    return key == QLatin1String("maskShapes") && validMaskShapes(value);
 }
 
 bool maskShapeReady(const QJsonObject& shape)
@@ -571,8 +491,10 @@ bool matteChoiceKey(const QString& key)
         const QString name = parameterName(key);
         return (name == QLatin1String("style") || name == QLatin1String("align")) && matteProperty(key);
     }
-    return key == QLatin1String("cutoutOutlineType") || key == QLatin1String("maskOutlineType")
-        || key == QLatin1String("portraitOutlineType") || key == QLatin1String("portraitMode");
+    if (const settings::SettingRow* row = settings::matteSchema().find(key)) {
+        return row->type == settings::SettingType::Choice;
+    }
+    return key == QLatin1String("portraitOutlineType") || key == QLatin1String("portraitMode");
 }
 
 TrackedMotionCacheStats trackedMotionCacheStats()

@@ -10,6 +10,7 @@
 #include "model/settings/ColorGrade.h"
 #include "model/settings/JsonChecks.h"
 #include "model/settings/Matte.h"
+#include "model/settings/Schema.h"
 #include "model/settings/TextMotion.h"
 #include "model/settings/TextStyle.h"
 
@@ -17,7 +18,6 @@ namespace tesk {
 
 namespace {
 
-constexpr double kMaxTime = 9007199254740991.0; // 2^53 - 1
 constexpr int kMaxKeysPerProperty = 512;
 constexpr qsizetype kMaxSeamBytes = 4096;
 
@@ -36,40 +36,29 @@ struct PlainRule {
     bool samples = false;
 };
 
+// Keys of the picture's own family take their row's bounds; names the family does not list are judged by
+// the family's name patterns, whose bounds are the same constants the rows use.
 PlainRule plainRule(const QString& key)
 {
+    using namespace settings;
     auto range = [](double low, double high, bool whole = false) { return PlainRule{true, low, high, whole, false}; };
-    if (key == QLatin1String("opacity"))
-        return range(0, 100);
+    const SettingRow* row = effectSchema().find(key);
+    if (row
+        && (row->type == SettingType::Number || row->type == SettingType::Choice || row->type == SettingType::Color)) {
+        PlainRule rule = range(row->low, row->high, row->type != SettingType::Number);
+        rule.samples = key == QLatin1String("motionSamples");
+        return rule;
+    }
     if (key.startsWith(QLatin1String("deform")))
-        return range(-8192, 8192);
+        return range(-kDeformLimit, kDeformLimit);
     if (key.endsWith(QLatin1String("Color")))
-        return range(0, 16777215, true);
-    if (key.endsWith(QLatin1String("Opacity")) || key == QLatin1String("motionAmount")
-        || key == QLatin1String("motionFusion"))
-        return range(0, 100);
-    if (key == QLatin1String("strokeType"))
-        return range(0, 4, true);
-    if (key == QLatin1String("stabilizeMode") || key == QLatin1String("motionDirection"))
-        return range(0, 2, true);
-    if (key == QLatin1String("motionSamples"))
-        return PlainRule{true, 1, 6, true, true};
-    if (key == QLatin1String("strokeSize"))
-        return range(0, 400);
-    if (key == QLatin1String("shadowBlur"))
-        return range(0, 200);
-    if (key == QLatin1String("shadowDistance"))
-        return range(0, 2000);
-    if (key == QLatin1String("shadowAngle"))
-        return range(-360, 360);
+        return range(0, kColorHigh, true);
+    if (key.endsWith(QLatin1String("Opacity")))
+        return range(kPercentLow, kPercentHigh);
     if (key.startsWith(QLatin1String("radius")))
-        return range(0, 4096);
+        return range(0, kRadiusHigh);
     if (key.startsWith(QLatin1String("scale")))
-        return range(0.01, 10);
-    if (key == QLatin1String("rotation"))
-        return range(-360, 360);
-    if (key == QLatin1String("x") || key == QLatin1String("y"))
-        return range(-32768, 32768);
+        return range(kScaleLow, kScaleHigh);
     return {};
 }
 
@@ -161,7 +150,7 @@ bool validKeyframeMap(const QJsonValue& value)
                 return false;
             const QJsonObject entry = item.toObject();
             const double time = entry.value(timeKey).toDouble(-1.0);
-            if (!std::isfinite(time) || time < 0.0 || time > kMaxTime || !settings::wholeNumber(time)
+            if (!std::isfinite(time) || time < 0.0 || time > settings::kMaxSafeInteger || !settings::wholeNumber(time)
                 || time <= previous)
                 return false;
             previous = time;
@@ -211,35 +200,23 @@ bool validVisualKey(const QString& key, const QJsonValue& value)
     return validPlainNumber(key, value);
 }
 
+const QStringList& blendKeys()
+{
+    static const QStringList keys = settings::sectionKeys(settings::effectSchema(), QStringLiteral("blend"));
+    return keys;
+}
+
 } // namespace
 
 QJsonObject visualEffectDefaults()
 {
     static const QJsonObject defaults = [] {
         QJsonObject d = matteDefaults();
-        d.insert(QLatin1String("deformEnabled"), false);
-        for (const char* corner :
-            {"deformTLX", "deformTLY", "deformTRX", "deformTRY", "deformBLX", "deformBLY", "deformBRX", "deformBRY"}) {
-            d.insert(QLatin1String(corner), 0);
+        // Opacity, blending and the transform's numbers are the transform's own: transformJson supplies them.
+        for (const settings::SettingRow& row : settings::effectSchema()) {
+            if (row.section != QLatin1String("blend") && row.section != QLatin1String("transform"))
+                d.insert(row.key, row.fallback);
         }
-        d.insert(QLatin1String("strokeEnabled"), false);
-        d.insert(QLatin1String("strokeType"), 0);
-        d.insert(QLatin1String("strokeColor"), 16777215);
-        d.insert(QLatin1String("strokeSize"), 4);
-        d.insert(QLatin1String("strokeOpacity"), 100);
-        d.insert(QLatin1String("shadowEnabled"), false);
-        d.insert(QLatin1String("shadowColor"), 0);
-        d.insert(QLatin1String("shadowOpacity"), 50);
-        d.insert(QLatin1String("shadowBlur"), 12);
-        d.insert(QLatin1String("shadowDistance"), 10);
-        d.insert(QLatin1String("shadowAngle"), 45);
-        d.insert(QLatin1String("stabilizeEnabled"), false);
-        d.insert(QLatin1String("stabilizeMode"), 0);
-        d.insert(QLatin1String("motionEnabled"), false);
-        d.insert(QLatin1String("motionAmount"), 50);
-        d.insert(QLatin1String("motionFusion"), 50);
-        d.insert(QLatin1String("motionDirection"), 0);
-        d.insert(QLatin1String("motionSamples"), 4);
         return d;
     }();
     return defaults;
@@ -259,12 +236,10 @@ QJsonObject transformJson(const ClipTransform& transform)
     json.insert(QLatin1String("radius"), transform.radius);
     json.insert(QLatin1String("uniform"), transform.uniform);
     json.insert(QLatin1String("mirror"), transform.mirror);
-    if (!json.contains(QLatin1String("opacity")))
-        json.insert(QLatin1String("opacity"), 100);
-    if (!json.contains(QLatin1String("blendEnabled")))
-        json.insert(QLatin1String("blendEnabled"), true);
-    if (!json.contains(QLatin1String("blendMode")))
-        json.insert(QLatin1String("blendMode"), QStringLiteral("normal"));
+    for (const QString& key : blendKeys()) {
+        if (!json.contains(key))
+            json.insert(key, settings::effectSchema().find(key)->fallback);
+    }
     return json;
 }
 
@@ -279,8 +254,8 @@ bool validVisual(const QJsonObject& visual)
 
 bool visualEffectChoiceKey(const QString& key)
 {
-    return key == QLatin1String("strokeType") || key == QLatin1String("stabilizeMode")
-        || key == QLatin1String("motionDirection") || key == QLatin1String("motionSamples");
+    const settings::SettingRow* row = settings::effectSchema().find(key);
+    return row && row->type == settings::SettingType::Choice;
 }
 
 } // namespace tesk

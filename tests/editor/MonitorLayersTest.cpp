@@ -146,7 +146,8 @@ TEST(MonitorLayers, ReversedTransformIsEvaluatedAtTheInPointWhileTheCutoutFollow
             {"x", QJsonArray{QJsonObject{{"time", 2000}, {"value", 0}}, QJsonObject{{"time", 6000}, {"value", 100}}}}});
     const QVariantMap transform = onlyLayer(project, 1000).value("transform").toMap();
     EXPECT_DOUBLE_EQ(transform.value("x").toDouble(), 0.0);
-    EXPECT_EQ(transform.value("cutoutFrameTime").toLongLong(), 5999);
+    EXPECT_EQ(monitorLayers(project, 1000).value(0).cutoutFrameTime, 5999);
+    EXPECT_FALSE(transform.contains("cutoutFrameTime"));
     EXPECT_FALSE(transform.contains("keys"));
 }
 

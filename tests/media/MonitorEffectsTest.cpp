@@ -102,16 +102,30 @@ TEST(LayerEffectSettings, EvaluatesAtTheFramesTimeAndKeepsOnlyWhatTheFrameNeeds)
     EXPECT_NEAR(settings.value("gradeLutAmount").toDouble(), 100.0 * 3799 / 4000, 0.01);
     EXPECT_EQ(settings.value("x").toInt(), 4);
     // No cut-out tracking, vision or portrait data: the frame time is not needed.
+    EXPECT_EQ(layerEffectFrameTime(reversed, settings, 1200), std::nullopt);
     EXPECT_FALSE(settings.contains("cutoutFrameTime"));
     EXPECT_TRUE(settings.contains("sourceTimeMap"));
 
     MonitorLayer still;
     still.still = true;
     still.position = 3000;
-    still.transform.visual = QJsonObject{{"visionData", "/v"}};
-    const QJsonObject stillSettings = layerEffectSettings(still, visual, 7);
-    EXPECT_EQ(stillSettings.value("cutoutFrameTime").toInt(), 0);
+    QJsonObject analysed = visual;
+    analysed.insert("visionData", "/v");
+    still.transform.visual = analysed;
+    const QJsonObject stillSettings = layerEffectSettings(still, analysed, 7);
+    EXPECT_EQ(layerEffectFrameTime(still, stillSettings, 7), MatteFrameTime(0));
+    EXPECT_FALSE(stillSettings.contains("cutoutFrameTime"));
     EXPECT_NEAR(stillSettings.value("gradeLutAmount").toDouble(), 50.0, 0.01);
+
+    // Tracked cut-outs are read at the frame shown, or at the layer's own time without a frame.
+    MonitorLayer tracked = reversed;
+    tracked.cutoutFrameTime = 777;
+    QJsonObject trackedVisual = visual;
+    trackedVisual.insert("cutoutTracking", QJsonObject{{"s", QJsonObject{{"frames", QJsonArray{}}}}});
+    tracked.transform.visual = trackedVisual;
+    const QJsonObject trackedSettings = layerEffectSettings(tracked, trackedVisual, 1200);
+    EXPECT_EQ(layerEffectFrameTime(tracked, trackedSettings, 1200), MatteFrameTime(1200));
+    EXPECT_EQ(layerEffectFrameTime(tracked, trackedSettings, -1), MatteFrameTime(777));
 
     MonitorLayer live = reversed;
     live.reversed = false;
@@ -133,36 +147,36 @@ TEST(LayerEffectSettings, EvaluatesAtTheFramesTimeAndKeepsOnlyWhatTheFrameNeeds)
 TEST(LayerEffectWork, FiveFramesDuringARenderGiveTwoRenders)
 {
     LayerEffectWork work;
-    ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, {8, 8}, 1));
+    ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, std::nullopt, {8, 8}, 1));
     const LayerEffectJob first = takeLayerEffect(work);
     for (int shade = 2; shade <= 6; ++shade)
-        EXPECT_FALSE(postLayerEffect(work, frame(shade), kGrade, {8, 8}, 1));
+        EXPECT_FALSE(postLayerEffect(work, frame(shade), kGrade, std::nullopt, {8, 8}, 1));
     LayerEffectOutcome outcome = installLayerEffect(work, first.source, first.generation, first.structureVersion, 1);
     EXPECT_TRUE(outcome.newerWaiting);
     EXPECT_EQ(work.result.pixelColor(0, 0).red(), 1);
     // Asked again with the unchanged newest request: exactly one more task, for frame 6.
-    ASSERT_TRUE(postLayerEffect(work, work.source, kGrade, {8, 8}, 1));
+    ASSERT_TRUE(postLayerEffect(work, work.source, kGrade, std::nullopt, {8, 8}, 1));
     const LayerEffectJob second = takeLayerEffect(work);
     EXPECT_EQ(second.source.pixelColor(0, 0).red(), 6);
     outcome = installLayerEffect(work, second.source, second.generation, second.structureVersion, 1);
     EXPECT_FALSE(outcome.newerWaiting);
     EXPECT_EQ(work.result.pixelColor(0, 0).red(), 6);
-    EXPECT_FALSE(postLayerEffect(work, work.source, kGrade, {8, 8}, 1));
+    EXPECT_FALSE(postLayerEffect(work, work.source, kGrade, std::nullopt, {8, 8}, 1));
 }
 
 TEST(LayerEffectWork, AStructureChangeNeverShowsAnOlderResult)
 {
     LayerEffectWork work;
-    ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, {8, 8}, 1));
+    ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, std::nullopt, {8, 8}, 1));
     const LayerEffectJob old = takeLayerEffect(work);
     // The settings change structure while the old task renders.
     const QJsonObject shadowed{{"gradeLutEnabled", true}, {"maskShadowEnabled", true}};
-    EXPECT_FALSE(postLayerEffect(work, frame(1), shadowed, {8, 8}, 2));
+    EXPECT_FALSE(postLayerEffect(work, frame(1), shadowed, std::nullopt, {8, 8}, 2));
     LayerEffectOutcome outcome = installLayerEffect(work, old.source, old.generation, old.structureVersion, 2);
     EXPECT_TRUE(outcome.discarded);
     EXPECT_TRUE(work.result.isNull());
     EXPECT_TRUE(outcome.newerWaiting);
-    ASSERT_TRUE(postLayerEffect(work, frame(1), shadowed, {8, 8}, 2));
+    ASSERT_TRUE(postLayerEffect(work, frame(1), shadowed, std::nullopt, {8, 8}, 2));
     const LayerEffectJob fresh = takeLayerEffect(work);
     EXPECT_EQ(fresh.settings, shadowed);
     outcome = installLayerEffect(work, frame(9), fresh.generation, fresh.structureVersion, 2);
@@ -174,11 +188,25 @@ TEST(LayerEffectWork, SizesWithinRoundingAreTheSameRequest)
 {
     LayerEffectWork work;
     const QImage image = frame(3);
-    ASSERT_TRUE(postLayerEffect(work, image, kGrade, {1080, 607.5}, 1));
+    ASSERT_TRUE(postLayerEffect(work, image, kGrade, std::nullopt, {1080, 607.5}, 1));
     const LayerEffectJob job = takeLayerEffect(work);
     installLayerEffect(work, image, job.generation, job.structureVersion, 1);
-    EXPECT_FALSE(postLayerEffect(work, image, kGrade, {1080 * (1 + 1e-13), 607.5}, 1));
-    EXPECT_TRUE(postLayerEffect(work, image, kGrade, {1080.5, 607.5}, 1));
+    EXPECT_FALSE(postLayerEffect(work, image, kGrade, std::nullopt, {1080 * (1 + 1e-13), 607.5}, 1));
+    EXPECT_TRUE(postLayerEffect(work, image, kGrade, std::nullopt, {1080.5, 607.5}, 1));
+}
+
+// The frame time travels beside the settings: another time alone is another request.
+TEST(LayerEffectWork, AnotherFrameTimeIsAnotherRequest)
+{
+    LayerEffectWork work;
+    const QImage image = frame(3);
+    ASSERT_TRUE(postLayerEffect(work, image, kGrade, 500, {8, 8}, 1));
+    const LayerEffectJob job = takeLayerEffect(work);
+    EXPECT_EQ(job.frameTime, MatteFrameTime(500));
+    installLayerEffect(work, image, job.generation, job.structureVersion, 1);
+    EXPECT_FALSE(postLayerEffect(work, image, kGrade, 500, {8, 8}, 1));
+    EXPECT_TRUE(postLayerEffect(work, image, kGrade, 540, {8, 8}, 1));
+    EXPECT_EQ(takeLayerEffect(work).frameTime, MatteFrameTime(540));
 }
 
 } // namespace tesk

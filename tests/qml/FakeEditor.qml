@@ -278,6 +278,9 @@ QtObject {
     // The export's real option tables, which the test setup hands over as `testExportOptionTables`;
     // read inside bindings, so it answers without recording.
     function exportOptionTables() { return testExportOptionTables }
+    // The real settings schema, handed over by the test setup as `testSettingSchema`; read inside
+    // bindings, so it answers without recording.
+    function settingSchema() { return testSettingSchema }
     function exportTimeline(folder, name, options) {
         var accepted = record("exportTimeline", arguments) === true
         if (accepted) {

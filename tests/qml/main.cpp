@@ -13,6 +13,7 @@
 #include "export/ExportRequest.h"
 #include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
+#include "model/settings/Schema.h"
 #include "platform/LoggingRules.h"
 #include "services/Account.h"
 
@@ -74,6 +75,8 @@ public slots:
         // As in the program: Qt 6.4 does not look for compiled-in modules here by itself.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("testSettingSchema"), tesk::settings::settingSchemaMap());
         QQmlComponent component(engine, QUrl::fromLocalFile(QStringLiteral(QUICK_TEST_SOURCE_DIR "/FakeEditor.qml")));
         QObject* fake = component.create();
         if (!fake)

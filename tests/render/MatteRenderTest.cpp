@@ -338,3 +338,40 @@ TEST(MatteRenderCache, APendingSmartStrokeStoresNothing)
 }
 
 } // namespace
+
+// A tracked cut-out is read at the frame time handed to the pipeline: its stroke follows the
+// motion to where the object is at that time, and without a time it stays where it was drawn.
+TEST(MatteRender, ATrackedCutoutIsReadAtTheFrameTimeGiven)
+{
+    QJsonArray base;
+    QJsonArray moved;
+    for (const double y : {0.0, 0.5, 1.0}) {
+        for (const double x : {0.0, 0.5, 1.0}) {
+            base.append(QJsonArray{x, y});
+            moved.append(QJsonArray{x + 0.5, y});
+        }
+    }
+    const QJsonObject motion{{"base", base},
+        {"frames",
+            QJsonArray{QJsonObject{{"time", 0}, {"points", base}}, QJsonObject{{"time", 1000}, {"points", moved}}}}};
+    QJsonObject stroke = dot(0.25, 0.5, 30);
+    stroke.insert("motionId", "m");
+    const QJsonObject settings = cutout({stroke}, {{"cutoutTracking", QJsonObject{{"m", motion}}}});
+    const QImage picture = frame();
+    const QSizeF shown(kWidth, kHeight);
+
+    const QImage drawn = renderMattedImage(picture, settings, shown, nullptr, 0);
+    EXPECT_EQ(alphaOf(drawn, 50, 50), 255);
+    EXPECT_EQ(alphaOf(drawn, 150, 50), 0);
+    const QImage later = renderMattedImage(picture, settings, shown, nullptr, 1000);
+    EXPECT_EQ(alphaOf(later, 50, 50), 0);
+    EXPECT_EQ(alphaOf(later, 150, 50), 255);
+    const QImage untimed = renderMattedImage(picture, settings, shown, nullptr);
+    EXPECT_EQ(alphaOf(untimed, 50, 50), 255);
+
+    // A cache serves the same time again and renders anew for another.
+    MatteRenderCache cache;
+    EXPECT_EQ(alphaOf(renderMattedImage(picture, settings, shown, &cache, 1000), 150, 50), 255);
+    EXPECT_EQ(alphaOf(renderMattedImage(picture, settings, shown, &cache, 1000), 150, 50), 255);
+    EXPECT_EQ(alphaOf(renderMattedImage(picture, settings, shown, &cache, 0), 150, 50), 0);
+}

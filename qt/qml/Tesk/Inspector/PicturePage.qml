@@ -32,12 +32,23 @@ ColumnLayout {
         return 0
     }
 
+    // Defaults and bounds of the keys this page shows, from the settings schema.
+    readonly property var schema: editor.settingSchema()
+
     spacing: 10
     enabled: !editor.busy && (info.locked !== true || info.visualProcessingOnly === true)
 
     function number(key, fallback) {
         var stored = Number(values[key])
         return values[key] === undefined || values[key] === null || !isFinite(stored) ? fallback : stored
+    }
+
+    function low(key, factor) {
+        return Math.round(schema[key].low * (factor === undefined ? 1 : factor))
+    }
+
+    function high(key, factor) {
+        return Math.round(schema[key].high * (factor === undefined ? 1 : factor))
     }
 
     function isMixed(key) {
@@ -85,9 +96,9 @@ ColumnLayout {
                 objectName: "clipScaleX"
                 key: "scaleX"
                 factor: 100
-                fallback: 1
-                from: 1
-                to: 1000
+                fallback: page.schema.scaleX.default
+                from: page.low(key, factor)
+                to: page.high(key, factor)
             }
 
             Unit {
@@ -123,9 +134,9 @@ ColumnLayout {
                 objectName: "clipScaleY"
                 key: "scaleY"
                 factor: 100
-                fallback: 1
-                from: 1
-                to: 1000
+                fallback: page.schema.scaleY.default
+                from: page.low(key, factor)
+                to: page.high(key, factor)
             }
 
             Unit {
@@ -206,8 +217,8 @@ ColumnLayout {
             ClipNumber {
                 objectName: "clipRadius"
                 key: "radius"
-                from: 0
-                to: 4096
+                from: page.low(key)
+                to: page.high(key)
             }
 
             ToolButton {
@@ -261,8 +272,8 @@ ColumnLayout {
                         objectName: "clip-" + parent.modelData[0]
                         x: 32
                         width: parent.width - 32
-                        from: 0
-                        to: 4096
+                        from: page.low(parent.modelData[0])
+                        to: page.high(parent.modelData[0])
                         inputValue: Math.round(page.number(parent.modelData[0], page.number("radius", 0)))
                         mixed: page.isMixed(parent.modelData[0])
                         onValueModified: page.host.setValue(parent.modelData[0], value)
@@ -347,9 +358,9 @@ ColumnLayout {
             ClipNumber {
                 objectName: "clipOpacity"
                 key: "opacity"
-                fallback: 100
-                from: 0
-                to: 100
+                fallback: page.schema.opacity.default
+                from: page.low(key)
+                to: page.high(key)
             }
 
             Unit {
@@ -383,8 +394,8 @@ ColumnLayout {
                 host: page.host
                 propertyKey: modelData[0]
                 label: modelData[1]
-                minimum: -8192
-                maximum: 8192
+                minimum: page.low(propertyKey)
+                maximum: page.high(propertyKey)
             }
         }
 
@@ -443,13 +454,16 @@ ColumnLayout {
         EffectNumber {
             host: page.host
             label: qsTr("大小")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "strokeSize"
-            maximum: 400
         }
 
         EffectNumber {
             host: page.host
             label: qsTr("不透明度")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "strokeOpacity"
         }
     }
@@ -470,29 +484,33 @@ ColumnLayout {
         EffectNumber {
             host: page.host
             label: qsTr("不透明度")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "shadowOpacity"
         }
 
         EffectNumber {
             host: page.host
             label: qsTr("模糊度")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "shadowBlur"
-            maximum: 200
         }
 
         EffectNumber {
             host: page.host
             label: qsTr("距离")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "shadowDistance"
-            maximum: 2000
         }
 
         EffectNumber {
             host: page.host
             label: qsTr("角度")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "shadowAngle"
-            minimum: -360
-            maximum: 360
         }
     }
 
@@ -528,12 +546,16 @@ ColumnLayout {
         EffectNumber {
             host: page.host
             label: qsTr("模糊程度")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "motionAmount"
         }
 
         EffectNumber {
             host: page.host
             label: qsTr("融合程度")
+            minimum: page.low(propertyKey)
+            maximum: page.high(propertyKey)
             propertyKey: "motionFusion"
         }
 

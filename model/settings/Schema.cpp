@@ -1,0 +1,345 @@
+#include "model/settings/Schema.h"
+
+#include "model/settings/JsonChecks.h"
+
+#include <QJsonArray>
+#include <QVariantList>
+
+#include <utility>
+
+namespace tesk::settings {
+
+namespace {
+
+// Rows are written through these so that each line reads as key, default, bounds, section.
+struct TableWriter {
+    QList<SettingRow>& rows;
+    QString section;
+
+    void number(const QString& key, double fallback, double low, double high)
+    {
+        rows.append({key, SettingType::Number, fallback, low, high, true, section});
+    }
+    void percent(const QString& key, double fallback) { number(key, fallback, kPercentLow, kPercentHigh); }
+    void choice(const QString& key, int fallback, int low, int high)
+    {
+        rows.append({key, SettingType::Choice, fallback, double(low), double(high), true, section});
+    }
+    void color(const QString& key, int fallback)
+    {
+        rows.append({key, SettingType::Color, fallback, 0, kColorHigh, true, section});
+    }
+    void flag(const QString& key, bool fallback)
+    {
+        rows.append({key, SettingType::Bool, fallback, 0, 0, false, section});
+    }
+    void text(const QString& key, const QString& fallback, int longest)
+    {
+        rows.append({key, SettingType::Text, fallback, 0, double(longest), false, section});
+    }
+    void structure(const QString& key, const QJsonValue& fallback)
+    {
+        rows.append({key, SettingType::Structure, fallback, 0, 0, false, section});
+    }
+    // An outline's switch, style, colour, width and opacity, as the stroke and both matte outlines hold them.
+    void outline(const QString& prefix, int lastType)
+    {
+        flag(prefix + QStringLiteral("Enabled"), false);
+        choice(prefix + QStringLiteral("Type"), 0, 0, lastType);
+        color(prefix + QStringLiteral("Color"), 16777215);
+        number(prefix + QStringLiteral("Size"), 4, 0, 400);
+        percent(prefix + QStringLiteral("Opacity"), 100);
+    }
+    // A drop shadow's switch, colour, opacity, blur, distance and angle.
+    void dropShadow(const QString& prefix)
+    {
+        flag(prefix + QStringLiteral("Enabled"), false);
+        color(prefix + QStringLiteral("Color"), 0);
+        percent(prefix + QStringLiteral("Opacity"), 50);
+        number(prefix + QStringLiteral("Blur"), 12, 0, 200);
+        number(prefix + QStringLiteral("Distance"), 10, 0, 2000);
+        number(prefix + QStringLiteral("Angle"), 45, -kAngleLimit, kAngleLimit);
+    }
+};
+
+SettingTable buildEffects()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("blend")};
+    w.percent(QStringLiteral("opacity"), kOpacityDefault);
+    w.flag(QStringLiteral("blendEnabled"), true);
+    w.text(QStringLiteral("blendMode"), QStringLiteral("normal"), 16);
+
+    w.section = QStringLiteral("transform");
+    w.number(QStringLiteral("scaleX"), 1, kScaleLow, kScaleHigh);
+    w.number(QStringLiteral("scaleY"), 1, kScaleLow, kScaleHigh);
+    w.number(QStringLiteral("x"), 0, -kPositionLimit, kPositionLimit);
+    w.number(QStringLiteral("y"), 0, -kPositionLimit, kPositionLimit);
+    w.number(QStringLiteral("rotation"), 0, -kAngleLimit, kAngleLimit);
+    for (const char* radius : {"radius", "radiusTL", "radiusTR", "radiusBL", "radiusBR"})
+        w.number(QLatin1String(radius), 0, 0, kRadiusHigh);
+
+    w.section = QStringLiteral("deform");
+    w.flag(QStringLiteral("deformEnabled"), false);
+    for (const char* corner :
+        {"deformTLX", "deformTLY", "deformTRX", "deformTRY", "deformBLX", "deformBLY", "deformBRX", "deformBRY"})
+        w.number(QLatin1String(corner), 0, -kDeformLimit, kDeformLimit);
+
+    w.section = QStringLiteral("stroke");
+    w.outline(QStringLiteral("stroke"), 4);
+
+    w.section = QStringLiteral("shadow");
+    w.dropShadow(QStringLiteral("shadow"));
+
+    w.section = QStringLiteral("stabilize");
+    w.flag(QStringLiteral("stabilizeEnabled"), false);
+    w.choice(QStringLiteral("stabilizeMode"), 0, 0, 2);
+
+    w.section = QStringLiteral("motion");
+    w.flag(QStringLiteral("motionEnabled"), false);
+    w.percent(QStringLiteral("motionAmount"), 50);
+    w.percent(QStringLiteral("motionFusion"), 50);
+    w.choice(QStringLiteral("motionDirection"), 0, 0, 2);
+    // Only 1, 2, 4 or 6 samples are drawn; the visual validator narrows the range to those.
+    w.choice(QStringLiteral("motionSamples"), 4, 1, 6);
+    return SettingTable(std::move(rows));
+}
+
+SettingTable buildMatte()
+{
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("maskTracking")};
+    w.structure(QStringLiteral("maskTracking"), QJsonObject());
+
+    w.section = QStringLiteral("cutout");
+    w.structure(QStringLiteral("cutoutTracking"), QJsonObject());
+    w.text(QStringLiteral("cutoutTrackingSignature"), QString(), 128);
+    w.flag(QStringLiteral("cutoutEnabled"), false);
+    w.flag(QStringLiteral("cutoutApplied"), false);
+    w.flag(QStringLiteral("cutoutInverted"), false);
+    w.structure(QStringLiteral("cutoutStrokes"), QJsonArray());
+    w.number(QStringLiteral("cutoutScaleX"), 1, kScaleLow, kScaleHigh);
+    w.number(QStringLiteral("cutoutScaleY"), 1, kScaleLow, kScaleHigh);
+    w.number(QStringLiteral("cutoutX"), 0, -200, 200);
+    w.number(QStringLiteral("cutoutY"), 0, -200, 200);
+    w.flag(QStringLiteral("cutoutUniform"), true);
+    w.percent(QStringLiteral("cutoutFeather"), 0);
+    w.number(QStringLiteral("cutoutExpand"), 0, -200, 200);
+    w.number(QStringLiteral("cutoutBrushSize"), 12, 1, 100);
+
+    w.section = QStringLiteral("cutoutOutline");
+    w.outline(QStringLiteral("cutoutOutline"), 8);
+
+    w.section = QStringLiteral("chroma");
+    w.flag(QStringLiteral("chromaEnabled"), false);
+    w.color(QStringLiteral("chromaColor"), 65280);
+    w.percent(QStringLiteral("chromaStrength"), 50);
+    w.percent(QStringLiteral("chromaShadow"), 0);
+    w.percent(QStringLiteral("chromaFeather"), 0);
+    w.percent(QStringLiteral("chromaCleanup"), 0);
+
+    w.section = QStringLiteral("mask");
+    w.flag(QStringLiteral("maskEnabled"), false);
+    w.structure(QStringLiteral("maskShapes"), QJsonArray());
+
+    w.section = QStringLiteral("maskOutline");
+    w.outline(QStringLiteral("maskOutline"), 7);
+
+    w.section = QStringLiteral("maskShadow");
+    w.dropShadow(QStringLiteral("maskShadow"));
+    return SettingTable(std::move(rows));
+}
+
+QJsonArray curve(double y0, double y1)
+{
+    return QJsonArray{QJsonArray{0, y0}, QJsonArray{1, y1}};
+}
+
+SettingTable buildGrade()
+{
+    constexpr double kGradeLimit = 100;
+    QList<SettingRow> rows;
+    TableWriter w{rows, QStringLiteral("Identity")};
+    auto amount = [&w](const QString& key, double fallback) { w.number(key, fallback, -kGradeLimit, kGradeLimit); };
+    w.flag(QStringLiteral("gradeAdjustmentLayer"), false);
+    w.flag(QStringLiteral("gradeFilterLayer"), false);
+
+    // The grade's own mask mirrors the clip mask's keys, bounds and defaults.
+    for (const SettingRow& row : matteSchema()) {
+        if (!row.key.startsWith(QLatin1String("mask")))
+            continue;
+        SettingRow mirrored = row;
+        mirrored.key = QStringLiteral("grade") + row.key.at(0).toUpper() + row.key.mid(1);
+        mirrored.section = QStringLiteral("Mask");
+        rows.append(mirrored);
+    }
+
+    for (const char* section : {"Smart", "Clone", "Correct", "Lut", "Hsl", "Rgb", "HueCurves", "Wheels"}) {
+        w.section = QLatin1String(section);
+        w.flag(QStringLiteral("grade") + QLatin1String(section) + QStringLiteral("Enabled"), false);
+    }
+    w.section = QStringLiteral("Adjust");
+    w.flag(QStringLiteral("gradeAdjustEnabled"), false);
+
+    w.section = QStringLiteral("Beat");
+    w.flag(QStringLiteral("gradeBeatEnabled"), false);
+    w.choice(QStringLiteral("gradeBeatStyle"), 0, 0, 5);
+    amount(QStringLiteral("gradeBeatStrength"), 50);
+    w.structure(QStringLiteral("gradeBeatHits"), QJsonArray());
+    amount(QStringLiteral("gradeBeatPulse"), 0);
+    w.number(QStringLiteral("gradeBeatClock"), 0, 0, kMaxSafeInteger);
+
+    w.section = QStringLiteral("Smart");
+    w.choice(QStringLiteral("gradeSmartScene"), 0, 0, 1);
+    amount(QStringLiteral("gradeSmartAmount"), 50);
+
+    w.section = QStringLiteral("Clone");
+    w.choice(QStringLiteral("gradeClonePreset"), 0, 0, 4);
+    amount(QStringLiteral("gradeCloneAmount"), 100);
+    w.structure(QStringLiteral("gradeCloneMean"), QJsonArray{0.5, 0.5, 0.5});
+    w.structure(QStringLiteral("gradeCloneStd"), QJsonArray{0.2, 0.2, 0.2});
+    w.flag(QStringLiteral("gradeCloneReady"), false);
+
+    w.section = QStringLiteral("Correct");
+    amount(QStringLiteral("gradeCorrectAmount"), 100);
+
+    w.section = QStringLiteral("Lut");
+    w.text(QStringLiteral("gradeLutPath"), QString(), 4095);
+    amount(QStringLiteral("gradeLutAmount"), 100);
+    amount(QStringLiteral("gradeLutSkin"), 0);
+
+    w.section = QStringLiteral("Adjust");
+    w.choice(QStringLiteral("gradeLookMode"), 0, 0, 6);
+    for (const char* name : {"Temperature", "Tint", "Saturation", "Vibrance", "Brightness", "Contrast", "Highlights",
+             "Shadows", "Whites", "Blacks", "Brilliance", "Sharpen", "Clarity", "Grain", "Fade", "Vignette"})
+        amount(QStringLiteral("grade") + QLatin1String(name), 0);
+
+    w.section = QStringLiteral("Hsl");
+    w.structure(QStringLiteral("gradeHslColors"), QJsonArray{0, 30, 60, 120, 180, 240, 275, 320});
+    for (int slot = 0; slot < 24; ++slot) {
+        for (const char* channel : {"Hue", "Sat", "Light"})
+            amount(QStringLiteral("gradeHsl") + QString::number(slot) + QLatin1String(channel), 0);
+    }
+
+    w.section = QStringLiteral("Rgb");
+    for (const char* channel : {"Master", "Red", "Green", "Blue"})
+        w.structure(QStringLiteral("gradeCurve") + QLatin1String(channel), curve(0, 1));
+    w.section = QStringLiteral("HueCurves");
+    for (int index = 0; index < 6; ++index)
+        w.structure(QStringLiteral("gradeHueCurve") + QString::number(index), curve(0.5, 0.5));
+
+    w.section = QStringLiteral("Wheels");
+    w.choice(QStringLiteral("gradeWheelMode"), 0, 0, 1);
+    amount(QStringLiteral("gradeWheelAmount"), 100);
+    for (const char* wheel : {"Lift", "Gamma", "Gain", "Offset"}) {
+        for (const char* channel : {"R", "G", "B"})
+            amount(QStringLiteral("grade") + QLatin1String(wheel) + QLatin1String(channel), 0);
+    }
+    return SettingTable(std::move(rows));
+}
+
+QString typeName(SettingType type)
+{
+    switch (type) {
+    case SettingType::Bool:
+        return QStringLiteral("bool");
+    case SettingType::Number:
+        return QStringLiteral("number");
+    case SettingType::Choice:
+        return QStringLiteral("choice");
+    case SettingType::Color:
+        return QStringLiteral("color");
+    case SettingType::Text:
+        return QStringLiteral("text");
+    case SettingType::Structure:
+        break;
+    }
+    return QStringLiteral("structure");
+}
+
+} // namespace
+
+const SettingTable& effectSchema()
+{
+    static const SettingTable table = buildEffects();
+    return table;
+}
+
+const SettingTable& matteSchema()
+{
+    static const SettingTable table = buildMatte();
+    return table;
+}
+
+const SettingTable& gradeSchema()
+{
+    static const SettingTable table = buildGrade();
+    return table;
+}
+
+SettingTable::SettingTable(QList<SettingRow> rows)
+    : m_rows(std::move(rows))
+{
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_index.insert(m_rows.at(i).key, i);
+}
+
+const SettingRow* SettingTable::find(const QString& key) const
+{
+    const auto found = m_index.constFind(key);
+    return found == m_index.constEnd() ? nullptr : &m_rows.at(*found);
+}
+
+QJsonObject schemaDefaults(const SettingTable& table)
+{
+    QJsonObject defaults;
+    for (const SettingRow& row : table)
+        defaults.insert(row.key, row.fallback);
+    return defaults;
+}
+
+QStringList sectionKeys(const SettingTable& table, const QString& section)
+{
+    QStringList keys;
+    for (const SettingRow& row : table) {
+        if (row.section == section)
+            keys.append(row.key);
+    }
+    return keys;
+}
+
+bool validSettingValue(const SettingRow& row, const QJsonValue& value)
+{
+    switch (row.type) {
+    case SettingType::Bool:
+        return value.isBool();
+    case SettingType::Text:
+        return value.isString() && value.toString().size() <= row.high;
+    case SettingType::Number:
+        return finiteNumber(value) && value.toDouble() >= row.low && value.toDouble() <= row.high;
+    case SettingType::Choice:
+    case SettingType::Color:
+        return finiteNumber(value) && integerIn(value.toDouble(), row.low, row.high);
+    case SettingType::Structure:
+        break;
+    }
+    // Arrays and objects are judged by their family's own check.
+    return false;
+}
+
+QVariantMap settingSchemaMap()
+{
+    QVariantMap map;
+    for (const SettingTable* table : {&effectSchema(), &matteSchema(), &gradeSchema()}) {
+        for (const SettingRow& row : *table) {
+            map.insert(row.key,
+                QVariantMap{{QStringLiteral("type"), typeName(row.type)},
+                    {QStringLiteral("default"), row.fallback.toVariant()}, {QStringLiteral("low"), row.low},
+                    {QStringLiteral("high"), row.high}, {QStringLiteral("keyframable"), row.keyframable},
+                    {QStringLiteral("section"), row.section}});
+        }
+    }
+    return map;
+}
+
+} // namespace tesk::settings
