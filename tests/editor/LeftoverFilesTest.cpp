@@ -61,7 +61,7 @@ TEST(LeftoverFiles, StartUpRemovesWhatAKilledEditorLeftAndNothingElse)
     int expected = 0;
     for (const Row& row : rows)
         expected += row.removed ? 1 : 0;
-    EXPECT_EQ(removeLeftoverFiles({{exports, scratch.filePath(QStringLiteral("missing"))}, cache}, now), expected);
+    EXPECT_EQ(removeLeftoverFiles({{exports, scratch.filePath(QStringLiteral("missing"))}, cache, {}}, now), expected);
     for (const Row& row : rows)
         EXPECT_EQ(QFileInfo::exists(row.path), !row.removed) << row.reason;
     EXPECT_TRUE(QFileInfo(link).isSymLink());

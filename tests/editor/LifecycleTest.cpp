@@ -571,7 +571,10 @@ TEST(LifecycleRename, TheAgentSessionsFollowTheProject)
     LifecycleFixture editor;
     editor->newProject();
     const QString first = QFileInfo(editor->openProjectPath()).absolutePath();
-    ASSERT_TRUE(QFileInfo(QDir(first).filePath(QStringLiteral("sessions"))).isDir()) << "kept beside the project";
+    EXPECT_FALSE(QFileInfo::exists(QDir(first).filePath(QStringLiteral("sessions"))))
+        << "made on the agent's first use";
+    // Sessions kept beside the project, as the agent leaves them once used.
+    writeFile(QDir(first).filePath(QStringLiteral("sessions/active.json")), "{}");
 
     ASSERT_TRUE(editor->renameProject(QStringLiteral("Holiday")));
     const QString second = QDir(editor.home.path()).filePath(QStringLiteral("Holiday"));
