@@ -4,9 +4,11 @@
 #include "platform/LocalFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace tesk::agentsessions {
 namespace {
@@ -14,6 +16,12 @@ namespace {
 const QString sessionFile = QStringLiteral("session.json");
 const QString activeFile = QStringLiteral("active.json");
 constexpr qint64 activeFileCap = 64 * 1024;
+// How much of a session file's start and end is read for its listing: the id line comes first,
+// the title line (one message, at most the longest request) near the end.
+constexpr qint64 headBytes = 4 * 1024;
+constexpr qint64 tailBytes = 256 * 1024;
+// A project folder holding more sessions lists the first ones by name only.
+constexpr int listedSessionCap = 500;
 
 bool isLink(const QString& path)
 {
@@ -33,6 +41,64 @@ QJsonObject readObject(const QString& path, qint64 cap)
 QJsonArray arrayOf(const QVariantList& list)
 {
     return QJsonArray::fromVariantList(list);
+}
+
+// One member of the top level of a session file as our writer lays it out: indented by four
+// spaces, one member per line. A raw line break never occurs inside a JSON string and nested
+// members are indented deeper, so a line opening with exactly four spaces and the key's quote
+// is the top-level member. Undefined when no such line is found whole in `text`.
+QJsonValue topLevelMember(const QByteArray& text, const QByteArray& key, bool last)
+{
+    const QByteArray marker = "\n    \"" + key + "\": ";
+    const qsizetype at = last ? text.lastIndexOf(marker) : text.indexOf(marker);
+    if (at < 0)
+        return QJsonValue(QJsonValue::Undefined);
+    const qsizetype start = at + marker.size();
+    const qsizetype end = text.indexOf('\n', start);
+    if (end < 0)
+        return QJsonValue(QJsonValue::Undefined);
+    QByteArray value = text.mid(start, end - start).trimmed();
+    if (value.endsWith(','))
+        value.chop(1);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + value + "]", &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return QJsonValue(QJsonValue::Undefined);
+    return document.array().first();
+}
+
+// What a session file's head and tail tell of it.
+struct Listing {
+    enum class Kind { Unlisted, Titled, ReadWhole } kind = Kind::Unlisted;
+    QString title;
+};
+
+// The listing of the session file of folder `id` from the file's head and tail only: its title,
+// or that the file is laid out another way and must be read whole, or that it is no session of
+// this folder (a link, not a regular file, too large, another id).
+Listing listedTitle(const QString& folder, const QString& id)
+{
+    const QString path = QDir(folder).filePath(sessionFile);
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() > sessionFileCap)
+        return {};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return {};
+    const QByteArray head = file.read(headBytes);
+    QByteArray tail = head;
+    if (file.size() > headBytes) {
+        if (!file.seek(std::max<qint64>(0, file.size() - tailBytes)))
+            return {};
+        tail = file.read(tailBytes);
+    }
+    const QJsonValue storedId = topLevelMember(head, "id", false);
+    const QJsonValue title = topLevelMember(tail, "title", true);
+    if (!storedId.isString() || !title.isString())
+        return {Listing::Kind::ReadWhole, {}};
+    if (storedId.toString() != id)
+        return {};
+    return {Listing::Kind::Titled, title.toString()};
 }
 
 bool writeObject(const QString& path, const QJsonObject& object)
@@ -75,9 +141,20 @@ QVariantList listSessions(const QString& root)
         return list;
     const QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
-        const StoredSession session = readSession(root, name);
-        if (session.valid)
-            list.append(QVariantMap{{QStringLiteral("id"), name}, {QStringLiteral("title"), session.title}});
+        if (list.size() >= listedSessionCap)
+            break;
+        const QString folder = QDir(root).filePath(name);
+        if (isLink(folder))
+            continue;
+        // Large conversations are listed from a few kilobytes of their file; only a file
+        // written another way is read whole.
+        Listing listing = listedTitle(folder, name);
+        if (listing.kind == Listing::Kind::ReadWhole) {
+            const StoredSession session = readSession(root, name);
+            listing = session.valid ? Listing{Listing::Kind::Titled, session.title} : Listing{};
+        }
+        if (listing.kind == Listing::Kind::Titled)
+            list.append(QVariantMap{{QStringLiteral("id"), name}, {QStringLiteral("title"), listing.title}});
     }
     return list;
 }

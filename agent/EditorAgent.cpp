@@ -11,6 +11,7 @@
 #include "app/UiLanguage.h"
 #include "model/Project.h"
 #include "platform/PathIdentity.h"
+#include "platform/ProcessPriority.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -19,7 +20,10 @@
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QThread>
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace tesk {
 namespace {
@@ -75,11 +79,17 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
         if (error == QProcess::FailedToStart)
             fail(QStringLiteral("无法启动 Codex，请检查可执行文件路径"));
     });
-    connect(&process, &QProcess::finished, this, &EditorAgent::processFinished);
+    connect(&process, &QProcess::started, this, [this] { cliGroup = process.processId(); });
+    connect(&process, &QProcess::finished, this, [this] {
+        // What the CLI started goes with it, however it ended.
+        platform::endProcessGroup(std::exchange(cliGroup, 0));
+        processFinished();
+    });
 }
 
 EditorAgent::~EditorAgent()
 {
+    ensureSessionLoaded();
     saveSession();
     process.disconnect(this);
     killProcess(1000);
@@ -118,6 +128,7 @@ void EditorAgent::killProcess(int waitMs)
 {
     if (process.state() == QProcess::NotRunning)
         return;
+    platform::endProcessGroup(process.processId());
     process.kill();
     if (waitMs > 0)
         process.waitForFinished(waitMs);
@@ -127,6 +138,7 @@ void EditorAgent::killProcess(int waitMs)
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
 {
+    ensureSessionLoaded();
     messages.append(QVariantMap{
         {QStringLiteral("role"), role},
         {QStringLiteral("text"), text},
@@ -313,6 +325,7 @@ void EditorAgent::send(const QString& text)
         return;
     if (text.trimmed().isEmpty() || !controller.agentEditing())
         return;
+    ensureSessionLoaded();
     if (activeSession.isEmpty())
         loadSessions();
     // A project never saved has no folder to keep the conversation in.
@@ -388,6 +401,7 @@ void EditorAgent::startCodex()
     const QString folder = sessionDirectory();
     QDir().mkpath(folder);
     process.setWorkingDirectory(folder);
+    platform::endWithEditorAsGroup(process);
     QStringList arguments = command.arguments;
     arguments << QStringLiteral("--disable") << QStringLiteral("apps") << QStringLiteral("--disable")
               << QStringLiteral("plugins") << QStringLiteral("--disable") << QStringLiteral("hooks")
@@ -864,13 +878,20 @@ QString EditorAgent::sessionDirectory() const
 
 void EditorAgent::saveSession()
 {
+    ensureSessionLoaded();
     if (sessionsRoot.isEmpty() || activeSession.isEmpty())
+        return;
+    // A conversation is written only when it changed: one stored unchanged is not rewritten, and
+    // a new empty one makes no folder until it is used.
+    if (messages == savedMessages && references == savedReferences
+        && (sessionStored || (messages.isEmpty() && references.isEmpty())))
         return;
     const QString title = agentsessions::sessionTitle(messages);
     if (!agentsessions::writeSession(sessionsRoot, activeSession, title, messages, references)) {
         statusText = QStringLiteral("会话保存失败，请检查工程目录权限");
         return;
     }
+    markSessionSaved(true);
     bool listed = false;
     for (QVariant& entry : sessions) {
         QVariantMap map = entry.toMap();
@@ -900,37 +921,85 @@ void EditorAgent::loadSessions()
         return;
     }
     sessionsRoot = QDir(folder).filePath(QStringLiteral("sessions"));
-    QDir().mkpath(sessionsRoot);
     sessions = agentsessions::listSessions(sessionsRoot);
     if (sessions.isEmpty()) {
         newSession();
     } else {
-        QString active = agentsessions::readActiveSession(sessionsRoot);
+        const QString active = agentsessions::readActiveSession(sessionsRoot);
         const QString first = sessions.constFirst().toMap().value(QStringLiteral("id")).toString();
-        switchSession(active.isEmpty() ? first : active);
-        if (activeSession.isEmpty())
-            switchSession(first);
+        const bool activeListed = std::any_of(sessions.cbegin(), sessions.cend(),
+            [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == active; });
+        loadSessionInBackground(activeListed ? active : first);
     }
     emit changed();
+}
+
+void EditorAgent::loadSessionInBackground(const QString& id)
+{
+    activeSession = id;
+    markSessionSaved(true);
+    auto result = std::make_shared<agentsessions::StoredSession>();
+    sessionLoad = result;
+    const QString root = sessionsRoot;
+    QThread* loader = QThread::create([root, id, result] { *result = agentsessions::readSession(root, id); });
+    sessionLoader = loader;
+    connect(loader, &QThread::finished, loader, &QObject::deleteLater);
+    connect(loader, &QThread::finished, this, [this, loader] {
+        if (sessionLoader == loader)
+            ensureSessionLoaded();
+    });
+    loader->start(QThread::LowPriority);
+}
+
+void EditorAgent::ensureSessionLoaded()
+{
+    QThread* loader = std::exchange(sessionLoader, nullptr);
+    if (loader == nullptr)
+        return;
+    loader->wait();
+    const std::shared_ptr<agentsessions::StoredSession> stored = std::move(sessionLoad);
+    // A file damaged since the list was read leaves the agent without an active session.
+    if (!stored->valid) {
+        activeSession.clear();
+        emit changed();
+        return;
+    }
+    messages = stored->messages;
+    references = stored->references;
+    restartContext = !messages.isEmpty();
+    markSessionSaved(true);
+    emit messagesChanged();
+    emit changed();
+}
+
+void EditorAgent::markSessionSaved(bool stored)
+{
+    savedMessages = messages;
+    savedReferences = references;
+    sessionStored = stored;
 }
 
 void EditorAgent::newSession()
 {
     if (running || connecting || sessionsRoot.isEmpty())
         return;
+    ensureSessionLoaded();
     saveSession();
     reset();
     activeSession = newId();
     clearConversation();
     references.clear();
     restartContext = false;
-    saveSession();
+    markSessionSaved(false);
+    sessions.prepend(QVariantMap{
+        {QStringLiteral("id"), activeSession}, {QStringLiteral("title"), agentsessions::sessionTitle(messages)}});
     emit messagesChanged();
     emit changed();
 }
 
 void EditorAgent::switchSession(const QString& id)
 {
+    ensureSessionLoaded();
     if (running || connecting || id == activeSession)
         return;
     const bool listed = std::any_of(sessions.cbegin(), sessions.cend(),
@@ -939,6 +1008,16 @@ void EditorAgent::switchSession(const QString& id)
         return;
     saveSession();
     reset();
+    const QFileInfo folder(QDir(sessionsRoot).filePath(id));
+    // A new session not used yet is listed without a folder: it opens empty.
+    if (!folder.exists() && !folder.isSymLink()) {
+        activeSession = id;
+        restartContext = false;
+        markSessionSaved(false);
+        emit messagesChanged();
+        emit changed();
+        return;
+    }
     const agentsessions::StoredSession stored = agentsessions::readSession(sessionsRoot, id);
     // A file damaged since the list was read leaves the agent without an active session.
     if (!stored.valid)
@@ -947,7 +1026,8 @@ void EditorAgent::switchSession(const QString& id)
     messages = stored.messages;
     references = stored.references;
     restartContext = !messages.isEmpty();
-    saveSession();
+    markSessionSaved(true);
+    agentsessions::writeActiveSession(sessionsRoot, activeSession);
     emit messagesChanged();
     emit changed();
 }
@@ -956,9 +1036,13 @@ bool EditorAgent::deleteSession(const QString& id)
 {
     if (running || connecting || id.isEmpty())
         return false;
+    ensureSessionLoaded();
     const bool listed = std::any_of(sessions.cbegin(), sessions.cend(),
         [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
-    if (!listed || !agentsessions::removableSession(sessionsRoot, id))
+    // A new session never used has nothing on disk to remove.
+    const QFileInfo folder(QDir(sessionsRoot).filePath(id));
+    const bool unstored = listed && !folder.exists() && !folder.isSymLink();
+    if (!listed || (!unstored && !agentsessions::removableSession(sessionsRoot, id)))
         return false;
     const bool active = id == activeSession;
     if (active) {
@@ -969,7 +1053,7 @@ bool EditorAgent::deleteSession(const QString& id)
         clearConversation();
         references.clear();
     }
-    if (agentsessions::removeSession(sessionsRoot, id)) {
+    if (unstored || agentsessions::removeSession(sessionsRoot, id)) {
         sessions.removeIf(
             [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
         if (active) {
@@ -998,6 +1082,13 @@ bool EditorAgent::relocateSessions(const QString& projectFolder)
     const bool wasConnected = isConnected();
     if (running) {
         pendingSessionsRoot = projectFolder;
+        return true;
+    }
+    // Sessions never used have no folder yet: the new place is simply where it will be made.
+    if (!QFileInfo::exists(sessionsRoot) && !QFileInfo(sessionsRoot).isSymLink()) {
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            return false;
+        sessionsRoot = target;
         return true;
     }
     if (process.state() != QProcess::NotRunning) {

@@ -21,6 +21,13 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+
+class QThread;
+
+namespace tesk::agentsessions {
+struct StoredSession;
+}
 
 namespace tesk {
 
@@ -183,6 +190,12 @@ private:
     void killProcess(int waitMs = 0);
     void saveSession();
     void loadSessions();
+    // The active session of a project just opened is read on a thread of its own, so a long
+    // conversation does not hold the window; anything that needs it waits for the read.
+    void loadSessionInBackground(const QString& id);
+    void ensureSessionLoaded();
+    // Remembers the conversation as it is on disk (or, for a new session, as not stored yet).
+    void markSessionSaved(bool stored);
     void clearConversation();
     void acceptMcpConnections();
     // Answers the request of one connection once its bytes are all in; nothing after that.
@@ -200,6 +213,8 @@ private:
     bool applyingAgentEdit = false;
     AgentHost& controller;
     QProcess process;
+    // The process group the CLI leads, ended with it.
+    qint64 cliGroup = 0;
     QTimer connectTimer;
     QTimer messagesTimer;
     QTimer rateLimitTimer;
@@ -222,6 +237,11 @@ private:
     QSet<QString> confirmedReferences;
     QString sessionsRoot;
     QString activeSession;
+    QThread* sessionLoader = nullptr;
+    std::shared_ptr<agentsessions::StoredSession> sessionLoad;
+    QVariantList savedMessages;
+    QVariantList savedReferences;
+    bool sessionStored = false;
     QString pendingSessionsRoot;
     bool fastMode = false;
     bool restartContext = false;

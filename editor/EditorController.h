@@ -954,6 +954,9 @@ public:
 
     // ---- Project lifecycle and autosave ----
     Q_INVOKABLE bool closeEditor();
+    // Closes after the user agreed to, when a close could not save (a read-only or full disk,
+    // announced by closeSaveFailed): the changes since the last save are dropped, nothing else.
+    Q_INVOKABLE bool closeWithoutSaving();
     Q_INVOKABLE bool autoSaveIfChanged();
 
     // ---- Lists and summaries for the interface ----
@@ -1216,6 +1219,8 @@ signals:
     void playerSelectionChanged();
     void error(const QString& message);
     void taskCompleted(const QString& message);
+    // A close stopped because the project could not be saved; `reason` says why.
+    void closeSaveFailed(const QString& reason);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -1405,6 +1410,8 @@ private:
     bool closeAndLeave();
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
+    // Set only while closeWithoutSaving runs: the close writes nothing.
+    bool m_closingWithoutSaving = false;
 
     // ---- Import, drop and context actions ----
     // Places the files of the last drop into `target`; false with the reason.

@@ -179,7 +179,15 @@ ProjectLibrary::ProjectLibrary(const QString& root)
 QString ProjectLibrary::newPath(const QString& given) const
 {
     const QDir home(m_root);
-    const QString name = cleanProjectName(given);
+    QString name = cleanProjectName(given);
+    // The file name "<name> (n).tesk" must fit the file system in bytes, not only in characters:
+    // a long Chinese name would otherwise be refused by the system half way, leaving its folder.
+    const auto fits = [](const QString& candidate) {
+        return platform::fileNameFits(candidate + QStringLiteral(" (9999)") + projectSuffix);
+    };
+    while (name.size() > 1 && !fits(name))
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    name = name.trimmed();
     const QString base = name.size() > maxNameBase ? name.left(maxNameBase) : name;
     QString candidate = name;
     for (int n = 2; nameTaken(home, candidate); ++n)

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -191,6 +192,17 @@ FileStatus fileStatus(const QString& path)
 
 bool roomFor(const QString& folder, double bytes)
 {
+#ifndef Q_OS_WIN
+    // Asked of the folder itself: the mount table that QStorageInfo reads is missing or lists
+    // other mounts in a chroot and in some containers, where it would answer "room" for a full
+    // disk. A folder not made yet is asked through its nearest existing parent.
+    QString existing = QFileInfo(folder).absoluteFilePath();
+    while (!QFileInfo(existing).isDir() && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    struct statvfs facts { };
+    if (statvfs(QFile::encodeName(existing).constData(), &facts) == 0)
+        return bytes <= double(facts.f_bavail) * double(facts.f_frsize);
+#endif
     const QStorageInfo storage(folder);
     if (!storage.isValid() || !storage.isReady())
         return true;

@@ -35,8 +35,9 @@ struct FileRead {
 // named pipe or a device. Resource paths (":/…") are compiled in and read under the same cap.
 FileRead readRegularFile(const QString& path, qint64 cap);
 
-// True when the file system holding `folder` has room for `bytes` more; also true when the
-// system cannot tell. Asked before a long write that a full disk would only stop at its end.
+// True when the file system holding `folder` (or its nearest existing parent) has room for
+// `bytes` more; also true when the system cannot tell. Asked before a long write that a full disk would only stop at
+// its end.
 bool roomFor(const QString& folder, double bytes);
 
 // What one status query tells of a local file, following links.

@@ -3,6 +3,7 @@
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sched.h>
@@ -31,6 +32,29 @@ void endWithEditor(QProcess& process)
 void endWithEditorFedFrames(QProcess& process)
 {
     endWithEditor(process);
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0)
+        return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (process == nullptr)
+        return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+}
+
+void endWithEditorAsGroup(QProcess& process)
+{
+    // A child on Windows ends with its console-less process; its own children are its own.
+    endWithEditor(process);
+}
+
+void endProcessGroup(qint64)
+{
 }
 
 #else
@@ -82,6 +106,29 @@ void endWithEditorFedFrames(QProcess& process)
         killWhenParentEnds(parent);
         fcntl(STDIN_FILENO, F_SETPIPE_SZ, framePipeBytes);
     });
+}
+
+bool processRunning(qint64 pid)
+{
+    // A process of another user answers EPERM: it runs.
+    return pid > 0 && (kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+void endWithEditorAsGroup(QProcess& process)
+{
+    process.setChildProcessModifier([parent = getpid()] {
+        killWhenParentEnds(parent);
+        setpgid(0, 0);
+    });
+}
+
+void endProcessGroup(qint64 leader)
+{
+    // Never a group of the editor's own: a child that failed to lead one shares ours.
+    if (leader <= 0 || pid_t(leader) == getpgrp())
+        return;
+    if (getpgid(pid_t(leader)) == pid_t(leader) || getpgid(pid_t(leader)) < 0)
+        kill(-pid_t(leader), SIGKILL);
 }
 
 #endif

@@ -25,4 +25,16 @@ void endWithEditor(QProcess& process);
 // the same as endWithEditor.
 void endWithEditorFedFrames(QProcess& process);
 
+// Whether a process of this id runs on this machine (any user's); false once it has ended.
+bool processRunning(qint64 pid);
+
+// endWithEditor for a child that starts children of its own (an agent CLI and the tools it
+// runs): the child also leads a process group of its own, which endProcessGroup ends whole.
+void endWithEditorAsGroup(QProcess& process);
+
+// Kills every process of the group that the child `leader` (a process id answered while it ran)
+// led when started by endWithEditorAsGroup, the leader too if it still runs. Call it when the
+// child is stopped or has finished, so nothing it started outlives it.
+void endProcessGroup(qint64 leader);
+
 } // namespace tesk::platform

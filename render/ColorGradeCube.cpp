@@ -19,9 +19,16 @@ constexpr qsizetype maxCubeRows = qsizetype(maxCubeSize) * maxCubeSize * maxCube
 const char* const unreadableText = "无法读取 LUT 文件";
 const char* const invalidText = "仅支持有效的 2–65 阶 3D .cube LUT";
 
-bool blank(char c)
+// The length of the white space at `at` (0 for none): ASCII blanks, and the no-break space that
+// text editors and spreadsheets leave after a value, which in UTF-8 takes two bytes.
+qsizetype blankAt(const char* at, const char* end)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    const char c = *at;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v')
+        return 1;
+    if (c == '\xC2' && end - at >= 2 && at[1] == '\xA0')
+        return 2;
+    return 0;
 }
 
 bool finite(QVector3D v)
@@ -83,6 +90,9 @@ bool cubeFile(const QString& path, Cube& cube, QString* error)
     // One line at a time from the capped bytes: a file of empty lines costs nothing per line.
     const char* cursor = read.bytes.constData();
     const char* const end = cursor + read.bytes.size();
+    // The file is UTF-8 text, which may open with a byte-order mark.
+    if (read.bytes.startsWith("\xEF\xBB\xBF"))
+        cursor += 3;
     bool stopped = false;
     while (cursor < end && !stopped) {
         const char* newline = static_cast<const char*>(std::memchr(cursor, '\n', size_t(end - cursor)));
@@ -93,10 +103,10 @@ bool cubeFile(const QString& path, Cube& cube, QString* error)
         QByteArrayView tokens[4];
         int count = 0;
         for (const char* at = cursor; at < contentEnd;) {
-            while (at < contentEnd && blank(*at))
-                ++at;
+            for (qsizetype skip = 0; at < contentEnd && (skip = blankAt(at, contentEnd)) > 0;)
+                at += skip;
             const char* start = at;
-            while (at < contentEnd && !blank(*at))
+            while (at < contentEnd && blankAt(at, contentEnd) == 0)
                 ++at;
             if (at > start) {
                 if (count < 4)

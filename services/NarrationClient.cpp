@@ -206,6 +206,7 @@ void NarrationClient::fetch()
     m_output = std::move(output);
     QNetworkReply* reply = m_network.get(request(QStringLiteral("/v1/jobs/") + m_jobId + QStringLiteral("/audio")));
     m_reply = reply;
+    auto* guard = new TransferGuard(reply, m_timing.audioDownload.into(QFileInfo(m_outputPath).absolutePath()));
     const quint64 generation = m_generation;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
         if (generation != m_generation || !m_output)
@@ -218,9 +219,13 @@ void NarrationClient::fetch()
         if (generation == m_generation)
             emit progress(text("下载音乐", "下载语音"), total > 0 ? double(received) / double(total) : -1.0);
     });
-    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply, guard] {
         const qint64 duration = durationHeader(reply);
         bool stored = false;
+        if (guard->stop() == TransferGuard::Stop::NoRoom) {
+            fail(text("磁盘空间不足，无法保存生成的音乐", "磁盘空间不足，无法保存朗读音频"));
+            return;
+        }
         // Only a plain 200 carries the result: a redirect or an empty answer is no result.
         if (m_output && reply->error() == QNetworkReply::NoError && speech::replyStatus(reply) == 200) {
             stored = m_output->write(reply->readAll()) && duration > 0 && m_output->device().size() >= minResultBytes

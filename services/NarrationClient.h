@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AtomicFile.h"
+#include "services/TransferGuard.h"
 #include "services/speech/SpeechProtocol.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ public:
     struct Timing {
         int pollMs = 700;
         int transferTimeoutMs = 30000;
+        // The download of the finished audio; its folder is the output's.
+        TransferLimits audioDownload = TransferLimits::upTo(speech::maxAudioResultBytes);
     };
 
     explicit NarrationClient(QObject* parent = nullptr);

@@ -6,6 +6,7 @@
 #include "platform/LocalFiles.h"
 #include "services/Account.h"
 #include "services/AccountSupport.h"
+#include "services/TransferGuard.h"
 #include "services/resources/CatalogPages.h"
 #include "services/resources/ResourceCache.h"
 #include "services/resources/UserImports.h"
@@ -176,10 +177,9 @@ void ResourceClient::syncPage(int offset, qint64 revision)
     if (offset == 0 && !m_catalogEtag.isEmpty())
         pageRequest.setRawHeader(QByteArrayLiteral("If-None-Match"), m_catalogEtag.toUtf8());
     QNetworkReply* reply = m_network.get(pageRequest);
-    connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64) {
-        if (received > resources::maxPageBytes)
-            reply->abort();
-    });
+    TransferLimits limits = m_transferLimits;
+    limits.maxBytes = resources::maxPageBytes;
+    new TransferGuard(reply, limits.readWhole());
     connect(reply, &QNetworkReply::finished, this, [this, reply, offset] { pageFinished(reply, offset); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 #include "services/MediaProber.h"
+#include "services/TransferGuard.h"
 #include "services/resources/CatalogIndex.h"
 
 #include <QElapsedTimer>
@@ -130,6 +131,8 @@ public:
     // Gives media preparation its probes; the editor supplies them, since probing lies above
     // this library. Without a maker every preparation that needs a probe fails.
     void setMediaProber(MediaProberMaker maker) { m_makeProber = std::move(maker); }
+    // The rate and deadline every download is held to; tests shorten the window.
+    void setTransferLimits(const TransferLimits& limits) { m_transferLimits = limits; }
 
     // ---- User imports ----
     // Copies local files of a kind ("audio", "video", "sticker") into the user media folder on a
@@ -240,6 +243,7 @@ private:
     QString m_notice;
     int m_revision = 0;
     int m_runningTransfers = 0;
+    TransferLimits m_transferLimits;
     bool m_syncing = false;
     quint64 m_favoriteGeneration = 0;
     QSet<QThread*> m_workerThreads;

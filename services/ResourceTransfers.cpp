@@ -25,6 +25,7 @@ struct RunningTransfer {
     bool started = false;
     bool overrun = false; // more bytes arrived than the entry holds
     bool accepted = false; // the answer's status carries the file (200, or 206 to a range)
+    bool full = false; // the cache's disk took fewer bytes than arrived
 };
 
 int statusOf(const QNetworkReply* reply)
@@ -94,6 +95,12 @@ void ResourceClient::startTransfer(const Transfer& t)
         fileRequest.setRawHeader(
             QByteArrayLiteral("Range"), QByteArrayLiteral("bytes=") + QByteArray::number(running->offset) + '-');
     QNetworkReply* reply = m_network.get(fileRequest);
+    // At most the whole file comes (a service that ignores the range sends all of it), onto the
+    // disk of the cache.
+    TransferLimits limits = m_transferLimits;
+    limits.maxBytes = t.size;
+    limits.folder = Preferences::cacheRoot();
+    auto* guard = new TransferGuard(reply, limits);
 
     const auto take = [t, running](QNetworkReply* reply) {
         if (!running->started) {
@@ -112,7 +119,11 @@ void ResourceClient::startTransfer(const Transfer& t)
             reply->abort();
             return;
         }
-        running->part.write(bytes);
+        // A write the disk refuses ends the transfer: its bytes would be missing from the part.
+        if (running->part.write(bytes) != bytes.size()) {
+            running->full = true;
+            reply->abort();
+        }
     };
     connect(reply, &QNetworkReply::readyRead, this, [reply, take] { take(reply); });
     connect(reply, &QNetworkReply::downloadProgress, this, [this, t, running](qint64, qint64) {
@@ -124,12 +135,19 @@ void ResourceClient::startTransfer(const Transfer& t)
             emit changed();
         }
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, t, part, running, take] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, t, part, running, take, guard] {
         take(reply);
         running->part.close();
         reply->deleteLater();
         const int status = statusOf(reply);
-        if (running->overrun) {
+        if (guard->stop() == TransferGuard::Stop::NoRoom || running->full) {
+            --m_runningTransfers;
+            m_queuedBlobs.remove(t.sha256);
+            reportTransfer(t, translated(QStringLiteral("媒体缓存所在磁盘空间不足，请清理后重试")));
+            pump();
+            return;
+        }
+        if (running->overrun || guard->stop() == TransferGuard::Stop::TooLarge) {
             QFile::remove(part);
             --m_runningTransfers;
             m_queuedBlobs.remove(t.sha256);

@@ -321,6 +321,9 @@ void SeparationClient::fetchTranscript()
 {
     QNetworkReply* reply = m_network.get(request(separation::resultPath(m_jobId, m_mode, true)));
     m_reply = reply;
+    TransferLimits limits = m_timing.resultDownload;
+    limits.maxBytes = maxTranscriptBytes;
+    new TransferGuard(reply, limits.readWhole());
     emit message(QStringLiteral("下载字幕"));
     const quint64 generation = m_generation;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
@@ -363,6 +366,7 @@ void SeparationClient::fetchAudio()
     m_output = std::move(output);
     QNetworkReply* reply = m_network.get(request(separation::resultPath(m_jobId, m_mode, false)));
     m_reply = reply;
+    auto* guard = new TransferGuard(reply, m_timing.resultDownload.into(QFileInfo(m_outputPath).absolutePath()));
     emit message(QStringLiteral("正在下载分离结果…"));
     const quint64 generation = m_generation;
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
@@ -380,9 +384,13 @@ void SeparationClient::fetchAudio()
         if (generation == m_generation && total > 0)
             setProgress(double(received) / double(total));
     });
-    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply] {
+    speech::whenFinished(this, reply, &m_generation, &m_reply, [this, reply, guard] {
         const int status = speech::replyStatus(reply);
         bool stored = false;
+        if (guard->stop() == TransferGuard::Stop::NoRoom) {
+            fail(QStringLiteral("磁盘空间不足，无法保存分离结果。"));
+            return;
+        }
         // Only a plain 200 carries the result: a redirect or an empty answer is no result.
         if (m_output && reply->error() == QNetworkReply::NoError && status == 200) {
             const QByteArray rest = reply->readAll();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AtomicFile.h"
+#include "services/TransferGuard.h"
 #include "services/speech/SpeechProtocol.h"
 
 #include <QByteArray>
@@ -50,6 +51,8 @@ public:
     struct Timing {
         int pollMs = 1000;
         int transferTimeoutMs = 60000;
+        // The download of a result; an audio result's folder is the output's.
+        TransferLimits resultDownload = TransferLimits::upTo(speech::maxAudioResultBytes);
     };
 
     explicit SeparationClient(QObject* parent = nullptr);

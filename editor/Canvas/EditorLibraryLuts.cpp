@@ -26,9 +26,14 @@ QJsonArray storedLuts()
     return looks::readLibraryLuts(QSettings().value(libraryKey()).toByteArray());
 }
 
-void storeLuts(const QJsonArray& entries)
+// Answers whether the list reached the settings file: with its disk full the store only
+// says so on its status.
+bool storeLuts(const QJsonArray& entries)
 {
-    QSettings().setValue(libraryKey(), QJsonDocument(entries).toJson(QJsonDocument::Indented));
+    QSettings settings;
+    settings.setValue(libraryKey(), QJsonDocument(entries).toJson(QJsonDocument::Indented));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 } // namespace
@@ -62,7 +67,10 @@ bool EditorController::importLibraryLut(const QUrl& url)
     if (looks::holdsLibraryLut(entries, id))
         return true;
     entries.append(looks::libraryLutEntry(id, QFileInfo(path).completeBaseName(), target));
-    storeLuts(entries);
+    if (!storeLuts(entries)) {
+        emit error(translated(QStringLiteral("无法保存 LUT 库，请检查磁盘空间")));
+        return false;
+    }
     emit textCatalogFavoritesChanged();
     return true;
 }

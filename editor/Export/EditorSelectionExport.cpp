@@ -4,6 +4,8 @@
 #include "editor/Export/ExportDetails.h"
 #include "editor/Export/SelectionExport.h"
 
+#include <QFileInfo>
+
 namespace tesk {
 
 namespace {
@@ -44,8 +46,10 @@ bool EditorController::exportSelection(const QUrl& url)
             hold(clip.id, true);
         // Text clips hold nothing: an export of text alone is reported as a whole export.
         m_exportState.clipExportActive = !held.isEmpty();
-        if (m_exportJob.start(work, path, selectionExportRequest()))
+        if (m_exportJob.start(work, path, selectionExportRequest())) {
+            rememberSelectionExportFolder(QFileInfo(path).absolutePath());
             return;
+        }
         m_exportState.clipExportActive = false;
         for (const std::shared_ptr<ClipOperation>& op : std::as_const(held))
             finishClipOperation(op, QString::fromUtf8(kSelectionExportNotStarted), false);
@@ -67,8 +71,10 @@ bool EditorController::exportSelectedAudio(const QUrl& url)
             return;
         }
         m_exportState.clipExportActive = true;
-        if (m_exportJob.startAudio(work, path, selectionExportRequest()))
+        if (m_exportJob.startAudio(work, path, selectionExportRequest())) {
+            rememberSelectionExportFolder(QFileInfo(path).absolutePath());
             return;
+        }
         m_exportState.clipExportActive = false;
         finishClipOperation(op, QString::fromUtf8(kSelectionExportNotStarted), false);
     });

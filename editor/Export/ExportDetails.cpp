@@ -45,6 +45,12 @@ void rememberExportFolder(const QString& projectPath, const QString& folder)
     QSettings().setValue(exportFolderKey(projectPath), folder);
 }
 
+void rememberSelectionExportFolder(const QString& folder)
+{
+    // Kept beside the projects' folders under a key no project path can have.
+    QSettings().setValue(exportFolderKey(QStringLiteral("selection:") + QDir::cleanPath(folder)), folder);
+}
+
 EncoderChoice exportEncoderChoice()
 {
     const QSettings settings;

@@ -24,7 +24,10 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
 
 // Remembers `folder` as the export folder of the project at `projectPath`.
 void rememberExportFolder(const QString& projectPath, const QString& folder);
-// Every export folder remembered for a project, without repeats.
+// Remembers `folder` as one an export of a selection writes into, so the start-up sweep also
+// looks there for the hidden temporaries a killed export leaves; no project's folder changes.
+void rememberSelectionExportFolder(const QString& folder);
+// Every export folder remembered for a project or a selection export, without repeats.
 QStringList rememberedExportFolders();
 
 // The encoder the preferences chose, read from the settings store when an export starts.

@@ -68,6 +68,15 @@ QString exportSpaceRefusal(const Project& project, const QVariantMap& settings, 
     const double bytes = exportEstimate(project, exportRequestOf(settings)).value(QStringLiteral("bytes")).toDouble();
     if (platform::roomFor(folder, bytes))
         return {};
+    return exportSpaceText(bytes);
+}
+
+QString exportSpaceText(double bytes)
+{
+    // Below a gigabyte in megabytes, at least one: a small output on a full disk never "needs 0.0 GB".
+    if (bytes < 1e9)
+        return QStringLiteral("磁盘空间不足：导出约需 %1 MB，请清理目标磁盘或缩短时间线。")
+            .arg(std::max(1.0, std::ceil(bytes / 1e6)), 0, 'f', 0);
     return QStringLiteral("磁盘空间不足：导出约需 %1 GB，请清理目标磁盘或缩短时间线。")
         .arg(bytes / 1e9, 0, 'f', bytes < 1e11 ? 1 : 0);
 }

@@ -16,6 +16,8 @@ QVariantMap exportEstimate(const Project& project, const ExportRequest& request)
 // The refusal of an export whose estimated size does not fit the free space left where
 // `folder` lies; empty when it fits or the system cannot tell.
 QString exportSpaceRefusal(const Project& project, const QVariantMap& settings, const QString& folder);
+// That refusal's sentence for an export of about `bytes`.
+QString exportSpaceText(double bytes);
 
 // The settings-store key of a project's last export folder: the digest of its exact path.
 QString exportFolderKey(const QString& projectPath);

@@ -1,4 +1,5 @@
 #include "editor/EditorController.h"
+#include "editor/Lifecycle/SaveFailure.h"
 
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
@@ -364,6 +365,10 @@ void EditorController::finishBatch()
     }
     if (opening)
         emit projectEntered();
+    // Said at once rather than at the first failed save: edits here cannot be kept in place.
+    if (const QString unsavable = unsavableFolderText(QFileInfo(m_projectPath).absolutePath());
+        opening && !unsavable.isEmpty())
+        emit error(unsavable);
     if (!dropFailure.isEmpty())
         emit error(dropFailure);
     else if (m_importBatch.batchFailures.isEmpty())

@@ -14,6 +14,8 @@ bool EditorController::addLibraryFolder(const QString& name, const QString& pare
 {
     Project candidate = m_project;
     const std::optional<QString> id = addFolder(&candidate, name, parent);
+    if (!id && libraryFolderList(m_project).size() >= kMaxLibraryFolders)
+        emit error(QStringLiteral("素材库最多可以建立 %1 个文件夹。").arg(kMaxLibraryFolders));
     if (!id || (assets && assets->isEmpty()))
         return false;
     if (assets)

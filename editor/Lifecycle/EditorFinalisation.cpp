@@ -2,10 +2,13 @@
 
 #include "app/UiLanguage.h"
 #include "editor/Lifecycle/ClosingTidy.h"
+#include "editor/Lifecycle/LeftoverFiles.h"
 #include "editor/Lifecycle/MediaCleanup.h"
 #include "editor/Lifecycle/MediaCopy.h"
+#include "editor/Lifecycle/SaveFailure.h"
 #include "model/ProjectFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/LocalFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +18,8 @@
 #include <QJsonObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 namespace tesk {
 
@@ -26,8 +31,17 @@ constexpr qint64 kProgressIntervalMs = 40;
 struct CopyJob {
     MediaCopyPlan plan;
     QString error;
+    // Finished copies, still under their temporary names until the whole set is done.
     QStringList completed;
 };
+
+// A copy is made under this name beside its target and takes the target's name only once every
+// copy of the set is done, so a close killed part way leaves no copy that looks finished; the
+// next open sweeps what it left.
+QString copyInProgress(const QString& target)
+{
+    return target + QLatin1String(kUnfinishedCopySuffix);
+}
 
 void runCopy(CopyJob& job, const std::function<void(double)>& report)
 {
@@ -40,7 +54,7 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
         const QString& source = copy.source;
         const QString& target = copy.target;
         QFile in(source);
-        platform::AtomicFile out(target);
+        platform::AtomicFile out(copyInProgress(target));
         if (!in.open(QIODevice::ReadOnly) || !out.open()) {
             job.error = QStringLiteral("无法读取或创建素材文件：") + source;
             return;
@@ -61,7 +75,16 @@ void runCopy(CopyJob& job, const std::function<void(double)>& report)
             job.error = QStringLiteral("保存素材副本失败：") + target;
             return;
         }
-        job.completed.append(target);
+        job.completed.append(copyInProgress(target));
+    }
+    for (qsizetype i = 0; i < job.plan.copies.size(); ++i) {
+        if (!QFile::rename(job.completed.at(i), job.plan.copies.at(i).target)) {
+            job.error = QStringLiteral("保存素材副本失败：") + job.plan.copies.at(i).target;
+            // The copies already renamed go with the rest.
+            for (qsizetype k = 0; k < i; ++k)
+                job.completed[k] = job.plan.copies.at(k).target;
+            return;
+        }
     }
 }
 
@@ -92,6 +115,12 @@ bool EditorController::copyProjectMedia(Project* target)
     }
     if (job.plan.copies.isEmpty())
         return true;
+    // Asked before the first byte: a full disk would otherwise stop the copy only at its end.
+    if (!platform::roomFor(mediaDir, double(job.plan.totalBytes))) {
+        emit error(QStringLiteral("磁盘空间不足，无法把素材复制到工程目录（约需 %1 MB）。请清理磁盘后再关闭。")
+                       .arg(std::max(1.0, std::ceil(double(job.plan.totalBytes) / 1e6)), 0, 'f', 0));
+        return false;
+    }
 
     stopPlayback();
     const bool wasBusy = m_busy;
@@ -143,6 +172,8 @@ bool EditorController::finalizeProject()
     if (!m_editing)
         return true;
     cancelClipOperations();
+    if (m_closingWithoutSaving)
+        return true;
     const Project before = m_project;
     Project working = tidiedForClose(before);
 
@@ -169,8 +200,13 @@ bool EditorController::finalizeProject()
     cleanup.kept.append(working);
 
     m_project = working;
-    if (!autoSave()) {
+    // A project that has not changed since its last save is not written again, so one on a
+    // read-only or full disk can still be closed.
+    const bool unchanged
+        = m_hasSavedState && !m_projectPath.isEmpty() && working == m_savedProject && QFileInfo(m_projectPath).isFile();
+    if (!unchanged && !autoSave()) {
         m_project = before;
+        emit closeSaveFailed(unsavableFolderText(QFileInfo(m_projectPath).absolutePath()));
         return false;
     }
 

@@ -1,10 +1,13 @@
 #include "agent/EditorAgent.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
+#include "editor/Lifecycle/LeftoverFiles.h"
+#include "editor/Lifecycle/SaveFailure.h"
 
 #include "model/ProjectFile.h"
 #include "platform/PathIdentity.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,7 +46,12 @@ bool EditorController::saveTo(const QString& path, bool announce)
     if (ok)
         ok = m_projectLibrary.remember(path, message);
     if (!ok) {
-        emit error(message.isEmpty() ? QStringLiteral("无法创建工程保存目录。") : message);
+        // The system's own text ("Read-only file system") tells a user little: the folder's
+        // state says it plainly when it is the cause.
+        const QString unsavable = unsavableFolderText(QFileInfo(path).absolutePath());
+        emit error(!unsavable.isEmpty() ? unsavable
+                : message.isEmpty()     ? QStringLiteral("无法创建工程保存目录。")
+                                        : message);
         return false;
     }
     m_recentProjects = m_projectLibrary.entries();
@@ -136,6 +144,7 @@ void EditorController::openProject(const QUrl& url)
     QString message;
     Project loaded;
     if (url.isLocalFile() && tesk::loadProject(url.toLocalFile(), loaded, &message)) {
+        removeProjectLeftovers(QFileInfo(url.toLocalFile()).absolutePath(), QDateTime::currentDateTimeUtc());
         cancelClipOperations();
         dropPendingSpeedSettings();
         stopPlayback();
@@ -307,6 +316,16 @@ void EditorController::leaveEditor()
 bool EditorController::closeEditor()
 {
     return closeAndLeave();
+}
+
+bool EditorController::closeWithoutSaving()
+{
+    if (!m_editing)
+        return true;
+    m_closingWithoutSaving = true;
+    const bool closed = closeAndLeave();
+    m_closingWithoutSaving = false;
+    return closed;
 }
 
 } // namespace tesk

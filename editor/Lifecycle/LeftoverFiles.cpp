@@ -2,6 +2,8 @@
 
 #include "app/Preferences.h"
 #include "editor/Export/ExportDetails.h"
+#include "media/audio/AudioPreview.h"
+#include "platform/ProcessPriority.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,29 @@ int removeMatching(const QString& folder, const QStringList& patterns, const QDa
     return removed;
 }
 
+// The mix folders ("tesk-mix-<pid>-XXXXXX") whose editor has ended, with their mixes.
+int removeOrphanMixFolders(const QString& tempRoot, const QDateTime& quietSince)
+{
+    const QFileInfo root(tempRoot);
+    if (tempRoot.isEmpty() || root.isSymLink() || !root.isDir())
+        return 0;
+    const QString prefix = QLatin1String(kMixFolderPrefix);
+    int removed = 0;
+    const QFileInfoList folders
+        = QDir(tempRoot).entryInfoList({prefix + QStringLiteral("*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo& folder : folders) {
+        const QString name = folder.fileName();
+        const qsizetype dash = name.indexOf(u'-', prefix.size());
+        bool numbered = false;
+        const qint64 owner = name.mid(prefix.size(), dash - prefix.size()).toLongLong(&numbered);
+        if (dash < 0 || !numbered || folder.isSymLink() || folder.lastModified() > quietSince
+            || platform::processRunning(owner))
+            continue;
+        removed += QDir(folder.absoluteFilePath()).removeRecursively() ? 1 : 0;
+    }
+    return removed;
+}
+
 } // namespace
 
 int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now)
@@ -43,12 +68,24 @@ int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now)
         for (const QString& name : subfolders)
             removed += removeMatching(QDir(folders.cacheRoot).filePath(name), partial, quietSince);
     }
+    removed += removeOrphanMixFolders(folders.tempRoot, quietSince);
+    return removed;
+}
+
+int removeProjectLeftovers(const QString& projectFolder, const QDateTime& now)
+{
+    const QDateTime quietSince = now.addSecs(-kLeftoverQuietSeconds);
+    const QStringList temporaries{QStringLiteral(".tesk-*.tmp")};
+    int removed = removeMatching(projectFolder, temporaries, quietSince);
+    const QString media = QDir(projectFolder).filePath(QStringLiteral("Media"));
+    removed += removeMatching(
+        media, temporaries + QStringList{QLatin1String("*") + QLatin1String(kUnfinishedCopySuffix)}, quietSince);
     return removed;
 }
 
 void removeLeftoverFilesInBackground()
 {
-    LeftoverFolders folders{rememberedExportFolders(), Preferences::cacheRoot()};
+    LeftoverFolders folders{rememberedExportFolders(), Preferences::cacheRoot(), QDir::tempPath()};
     QThreadPool::globalInstance()->start(
         [folders = std::move(folders)] { removeLeftoverFiles(folders, QDateTime::currentDateTimeUtc()); });
 }

@@ -11,6 +11,8 @@ namespace tesk {
 struct LeftoverFolders {
     QStringList exportFolders;
     QString cacheRoot;
+    // The system's temporary folder, where each editor keeps its mixes in a folder of its own.
+    QString tempRoot;
 };
 
 // A file another running editor still writes is touched all the time; one left alone this
@@ -18,9 +20,18 @@ struct LeftoverFolders {
 constexpr qint64 kLeftoverQuietSeconds = 5 * 60;
 
 // Removes the leftovers not written to since `now` − kLeftoverQuietSeconds: regular files only,
-// never through a link, never outside the named folders (the cache also one level down).
-// Answers how many were removed.
+// never through a link, never outside the named folders (the cache also one level down); and
+// in the temporary folder the mix folders of editors no longer running, whole. Answers how
+// many files and folders were removed.
 int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now);
+
+// The suffix of a media copy that closing in copy mode has not finished yet.
+inline constexpr char kUnfinishedCopySuffix[] = ".tesk-copy";
+
+// Removes from a project folder what a killed editor left there, quiet for
+// kLeftoverQuietSeconds before `now`: temporaries of the atomic writer (".tesk-*.tmp") in the
+// folder and its "Media" folder, and unfinished media copies there. Answers how many went.
+int removeProjectLeftovers(const QString& projectFolder, const QDateTime& now);
 
 // The export folders remembered for projects and the media cache, read on the calling thread;
 // the removal runs on a worker. Called once at start-up.

@@ -4,6 +4,7 @@
 #include "editor/Selection/ItemIds.h"
 #include "editor/Timeline/Timelines.h"
 #include "model/ProjectTime.h"
+#include "platform/PathIdentity.h"
 
 #include <QSet>
 
@@ -67,25 +68,48 @@ QJsonObject withoutOwnSoundKeys(QJsonObject settings)
     return settings;
 }
 
-// Appends the assets (with their library entries, the folder left out) and the other timelines of
-// `clipboard` that `target` lacks.
-void mergeMedia(Project* target, const Project& clipboard)
+// The library entry an asset travels with: the target's folders differ, so the folder stays behind.
+QJsonObject travellingEntry(const Project& project, const QString& assetId)
 {
-    QSet<QString> assetIds;
+    QJsonObject entry = project.library.value(assetId).toObject();
+    entry.remove(QStringLiteral("folder"));
+    return entry;
+}
+
+// Whether an asset of the clipboard is the target's asset of the same id: the same file, or for
+// an asset without a file (a compound clip) the same content.
+bool sameMedia(const Project& target, const Asset& ours, const Project& clipboard, const Asset& theirs)
+{
+    if (!ours.path.isEmpty() || !theirs.path.isEmpty())
+        return !ours.path.isEmpty() && !theirs.path.isEmpty() && platform::samePath(ours.path, theirs.path);
+    return travellingEntry(target, ours.id) == travellingEntry(clipboard, theirs.id);
+}
+
+// Appends the assets (with their library entries, the folder left out) and the other timelines of
+// `clipboard` that `target` lacks. An asset whose id the target gives to other media (projects
+// made apart can hold the same id) comes under a new id, entered in `assetIds` for the pasted
+// clips to follow.
+void mergeMedia(Project* target, const Project& clipboard, IdMap* assetIds)
+{
+    QHash<QString, const Asset*> present;
     for (const Asset& asset : std::as_const(target->assets))
-        assetIds.insert(asset.id);
-    for (const Asset& asset : clipboard.assets) {
-        if (assetIds.contains(asset.id))
+        present.insert(asset.id, &asset);
+    QList<Asset> added;
+    for (Asset asset : clipboard.assets) {
+        const QString id = asset.id;
+        const auto same = present.constFind(id);
+        if (same != present.cend() && *same != nullptr && sameMedia(*target, **same, clipboard, asset))
             continue;
-        assetIds.insert(asset.id);
-        target->assets.append(asset);
-        // A compound clip's content lives only in its asset's entry; the target's folders differ.
-        QJsonObject entry = clipboard.library.value(asset.id).toObject();
-        if (!entry.isEmpty()) {
-            entry.remove(QStringLiteral("folder"));
+        if (same != present.cend())
+            asset.id = assetIds->remapped(id);
+        present.insert(asset.id, nullptr);
+        added.append(asset);
+        // A compound clip's content lives only in its asset's entry.
+        const QJsonObject entry = travellingEntry(clipboard, id);
+        if (!entry.isEmpty())
             target->library.insert(asset.id, entry);
-        }
     }
+    target->assets.append(added);
     QSet<QString> timelineIds{target->timelineId};
     for (const QJsonObject& timeline : std::as_const(target->otherTimelines))
         timelineIds.insert(timeline.value(QStringLiteral("timelineId")).toString());
@@ -166,7 +190,8 @@ PastedClips pastedClips(const Project& target, const Project& clipboard, qint64 
         return result;
     Project working = target;
     working.makeExplicit();
-    mergeMedia(&working, clipboard);
+    IdMap assetIds;
+    mergeMedia(&working, clipboard, &assetIds);
     if (working.assets.size() > kMaxProjectAssets || working.otherTimelines.size() > kMaxTimelines - 1) {
         result.outcome = PastedClips::Outcome::TooMany;
         return result;
@@ -178,6 +203,8 @@ PastedClips pastedClips(const Project& target, const Project& clipboard, qint64 
     IdMap groupIds;
     for (Clip clip : clipboard.clips) {
         clip.id = clipIds.value(clip.id);
+        if (assetIds.contains(clip.assetId))
+            clip.assetId = assetIds.value(clip.assetId);
         clip.groupId = groupIds.remapped(clip.groupId);
         clip.startMs = addTime(clip.startMs, playhead);
         remapSeam(&clip, clipIds);
@@ -190,6 +217,8 @@ PastedClips pastedClips(const Project& target, const Project& clipboard, qint64 
     }
     for (MusicClip clip : clipboard.music) {
         clip.id = newId();
+        if (assetIds.contains(clip.assetId))
+            clip.assetId = assetIds.value(clip.assetId);
         clip.groupId = groupIds.remapped(clip.groupId);
         clip.startMs = addTime(clip.startMs, playhead);
         clip.lane = firstFreeLane(working, true, clip.lane, clip.startMs, clip.length());

@@ -14,18 +14,31 @@ bool EditorController::importSubtitles(const QUrl& path)
         return false;
     // Outside input: only a regular file is opened, and a pipe or a device never blocks the read.
     const platform::FileRead read = platform::readRegularFile(path.toLocalFile(), kSubtitleFileCap);
-    if (!read.ok())
+    if (!read.ok()) {
+        emit error(read.error == platform::FileReadError::TooLarge
+                ? QStringLiteral("字幕文件超过 8 MB，无法导入")
+                : QStringLiteral("无法读取字幕文件，请选择一个 SRT、LRC 或 ASS 文件"));
         return false;
+    }
+    const std::optional<QString> text = decodeSubtitleText(read.bytes);
+    if (!text) {
+        emit error(QStringLiteral("字幕文件的文字编码无法识别，请另存为 UTF-8 后重试"));
+        return false;
+    }
     QString message;
-    const QList<TextClip> cues
-        = parseSubtitleDocument(decodeSubtitleText(read.bytes), QFileInfo(path.toLocalFile()).suffix(), &message);
+    const QList<TextClip> cues = parseSubtitleDocument(*text, QFileInfo(path.toLocalFile()).suffix(), &message);
     if (cues.isEmpty()) {
         emit error(message);
         return false;
     }
     Project candidate = m_project;
-    if (!placeSubtitleCues(candidate, cues) || !candidate.valid())
+    if (!placeSubtitleCues(candidate, cues))
         return false;
+    if (!candidate.valid()) {
+        if (candidate.texts.size() > kMaxSubtitleCues)
+            emit error(QStringLiteral("工程的文字片段将超过 4096 个，无法导入这些字幕"));
+        return false;
+    }
     return commitTextProject(std::move(candidate));
 }
 

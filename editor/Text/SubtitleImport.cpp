@@ -151,6 +151,7 @@ public:
         if (tooLong || start >= end || start < 0 || text.size() > kMaxSubtitleCueUnits
             || m_cues.size() >= kMaxSubtitleCues) {
             m_failed = true;
+            m_tooMany = m_cues.size() >= kMaxSubtitleCues;
             return;
         }
         TextClip cue;
@@ -165,12 +166,15 @@ public:
     }
     void fail() { m_failed = true; }
     bool failed() const { return m_failed; }
+    // Failed on a cue past the most a document may hold.
+    bool tooMany() const { return m_tooMany; }
     QList<TextClip> take() { return std::move(m_cues); }
 
 private:
     QJsonObject m_subtitle;
     QList<TextClip> m_cues;
     bool m_failed = false;
+    bool m_tooMany = false;
 };
 
 void readSrt(const QString& text, CueList& cues)
@@ -387,7 +391,10 @@ void readAss(const QString& text, CueList& cues)
         QString cueText = body.mid(from).toString().remove(overrideBlock);
         cueText.replace(QStringLiteral("\\N"), QStringLiteral("\n"))
             .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-            .replace(QStringLiteral("\\h"), QStringLiteral(" "));
+            .replace(QStringLiteral("\\h"), QStringLiteral(" "))
+            // Our own writer puts a word joiner after each literal backslash so that no escape
+            // is read into it; the text means the backslash alone.
+            .replace(QStringLiteral("\\") + QChar(0x2060), QStringLiteral("\\"));
         cues.add(assTime(time, values[start]), assTime(time, values[end]), markupFree(cueText));
     }
 }
@@ -423,7 +430,7 @@ QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format
     QList<TextClip> result = cues.take();
     if (cues.failed() || result.isEmpty()) {
         if (error)
-            *error = subtitleDocumentError();
+            *error = cues.tooMany() ? QStringLiteral("字幕条目超过 4096 条，无法导入") : subtitleDocumentError();
         return {};
     }
     std::stable_sort(
@@ -431,7 +438,7 @@ QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format
     return result;
 }
 
-QString decodeSubtitleText(const QByteArray& bytes)
+std::optional<QString> decodeSubtitleText(const QByteArray& bytes)
 {
     struct Mark {
         QByteArrayView bytes;
@@ -451,7 +458,21 @@ QString decodeSubtitleText(const QByteArray& bytes)
             return decoder.decode(QByteArrayView(bytes).sliced(mark.bytes.size()));
         }
     }
-    return QString::fromUtf8(bytes);
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Chinese subtitles often come in GB18030 (or its subset GBK). Taken only when the bytes go
+    // there and back unchanged; anything else (Windows-1252, damaged text) is refused rather than
+    // imported as replacement characters.
+    QStringDecoder gb(QByteArrayLiteral("GB18030"));
+    if (gb.isValid()) {
+        text = gb.decode(bytes);
+        QStringEncoder back(QByteArrayLiteral("GB18030"));
+        if (!gb.hasError() && back.isValid() && QByteArray(back.encode(text)) == bytes)
+            return text;
+    }
+    return std::nullopt;
 }
 
 bool placeSubtitleCues(Project& target, const QList<TextClip>& cues)

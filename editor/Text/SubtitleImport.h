@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace tesk {
 
@@ -28,8 +29,9 @@ QString srtCuePattern();
 QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format, QString* error = nullptr);
 
 // The text of a subtitle file: decoded as its byte-order mark says (UTF-8, UTF-16 or UTF-32, either
-// byte order), else as UTF-8; the mark itself is left out.
-QString decodeSubtitleText(const QByteArray& bytes);
+// byte order), else as UTF-8, else as GB18030 when the bytes are that cleanly; the mark itself is
+// left out. None when the bytes are no text of these.
+std::optional<QString> decodeSubtitleText(const QByteArray& bytes);
 
 // Puts each cue, in list order, on the first text lane from 0 that is not locked, holds no graphic
 // and has no clip overlapping it, adding lanes as needed. False, with `target` possibly half

@@ -8,6 +8,8 @@
 #include "media/audio/PcmFormat.h"
 #include "platform/FfmpegLocator.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -50,6 +52,12 @@ void removeFiles(const QStringList& paths)
 }
 
 } // namespace
+
+QString mixFolderTemplate()
+{
+    return QDir::temp().filePath(QLatin1String(kMixFolderPrefix) + QString::number(QCoreApplication::applicationPid())
+        + QStringLiteral("-XXXXXX"));
+}
 
 AudioPreview::AudioPreview(QObject* parent)
     : AudioPreview(systemAudioRoute(), parent)

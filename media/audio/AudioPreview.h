@@ -17,6 +17,11 @@ namespace tesk {
 
 class AudioGraphSource;
 class AudioOutputRoute;
+
+// The temporary folder of one editor's mixes is named "<prefix><process id>-XXXXXX" in the
+// system's temporary folder, so a start-up sweep can tell the folders of editors that are gone.
+inline constexpr char kMixFolderPrefix[] = "tesk-mix-";
+QString mixFolderTemplate();
 class MixCoverage;
 struct MixRenderResult;
 
@@ -100,7 +105,7 @@ private:
     // Runs `step` on the output thread after everything queued before it.
     template <typename Step> void toWorker(Step step);
 
-    QTemporaryDir m_tempDir;
+    QTemporaryDir m_tempDir{mixFolderTemplate()};
     QAudioFormat m_format;
     std::shared_ptr<AudioOutputRoute> m_route;
     std::shared_ptr<const AudioGraphSource> m_graphs;

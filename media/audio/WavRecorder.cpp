@@ -3,7 +3,10 @@
 #include "media/audio/PcmFile.h"
 #include "media/audio/PcmFormat.h"
 
+#include "platform/LocalFiles.h"
+
 #include <QAudioSource>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <algorithm>
 
@@ -14,6 +17,16 @@ namespace {
 constexpr qint64 kHeaderBytes = 44;
 // A RIFF file counts its size in 32 bits: a take ends before it would outgrow that.
 constexpr quint64 kMostDataBytes = 0xFFFFFFFFull - 36;
+// Less free space than this where the take goes counts as a full disk.
+constexpr double kRoomForMoreBytes = 1024.0 * 1024;
+
+// Why the take's file took no more: a full disk said as such, anything else with the system's text.
+QString writeFailureText(const QFile& file, const QString& path)
+{
+    if (!platform::roomFor(QFileInfo(path).absolutePath(), kRoomForMoreBytes))
+        return QStringLiteral("磁盘空间不足，录音已停止，已录下的部分已保存。");
+    return QStringLiteral("无法写入录音文件：") + file.errorString();
+}
 
 QString sourceErrorText(QAudio::Error error)
 {
@@ -54,10 +67,14 @@ bool WavRecorder::start(const QAudioDevice& device, const QString& path, const Q
     m_bytes = 0;
     m_partialFrame.clear();
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || m_file.write(wavHeader(m_format, 0)) != kHeaderBytes) {
-        m_error = m_file.errorString();
+    // Unbuffered: what a write answers is what reached the file, so after a failed write the
+    // header can still be put right and count exactly the samples there.
+    const bool opened = m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (!opened || m_file.write(wavHeader(m_format, 0)) != kHeaderBytes) {
+        m_error = writeFailureText(m_file, path);
         m_file.close();
+        if (opened)
+            QFile::remove(path);
         return false;
     }
     m_source = new QAudioSource(device, m_format, this);
@@ -66,6 +83,8 @@ bool WavRecorder::start(const QAudioDevice& device, const QString& path, const Q
     if (!m_input || m_source->error() != QAudio::NoError) {
         m_error = sourceErrorText(m_source->error());
         finish();
+        // A take that never began leaves no empty file behind.
+        QFile::remove(path);
         return false;
     }
     connect(m_input.data(), &QIODevice::readyRead, this, &WavRecorder::readAvailable);
@@ -96,9 +115,13 @@ void WavRecorder::readAvailable()
         return;
     const qint64 room = qint64((kMostDataBytes - m_bytes) / frame * frame);
     const qint64 size = std::min<qint64>(whole, room);
-    // Flushed as it comes, so that the file on disk shows how far the take has got.
-    if (m_file.write(data.constData(), size) != size || !m_file.flush()) {
-        m_error = m_file.errorString();
+    // Written through as it comes, so that the file on disk shows how far the take has got.
+    const qint64 written = m_file.write(data.constData(), size);
+    if (written != size) {
+        m_error = writeFailureText(m_file, m_file.fileName());
+        // The whole frames that reached the file stay the take; a cut frame goes.
+        m_bytes += quint64(std::max<qint64>(0, written) / frame * frame);
+        m_file.resize(kHeaderBytes + qint64(m_bytes));
         finish();
         QMetaObject::invokeMethod(
             this, [this, message = m_error] { emit failed(message); }, Qt::QueuedConnection);
@@ -118,6 +141,9 @@ void WavRecorder::onSourceStateChanged()
     // reached the file.
     m_input = nullptr;
     finish();
+    // A take that broke off before its first sample is no take.
+    if (m_bytes == 0)
+        QFile::remove(m_file.fileName());
     QMetaObject::invokeMethod(
         this, [this, message = m_error] { emit failed(message); }, Qt::QueuedConnection);
 }

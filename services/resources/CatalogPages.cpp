@@ -19,7 +19,8 @@ CatalogPage readCatalogPage(const QByteArray& body, int offset)
     const QJsonValue revision = object.value(QLatin1String("revision"));
     if (!next.isUndefined() && !next.isNull()) {
         page.nextOffset = next.toInt(0);
-        if (page.nextOffset <= offset)
+        // A page that brings no items and points further on could page for ever by ones.
+        if (page.nextOffset <= offset || page.items.isEmpty())
             return page;
         page.nextRevision = revision.toInteger(0);
         page.outcome = CatalogPage::Outcome::Next;

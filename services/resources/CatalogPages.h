@@ -18,7 +18,7 @@ inline constexpr qint64 maxPageBytes = 32 * 1024 * 1024;
 
 struct CatalogPage {
     enum class Outcome {
-        Failed, // not an object, no "items" array, or a next offset that does not move on
+        Failed, // not an object, no "items" array, or a next page that does not move on (its offset, or no items)
         Next, // more pages follow
         Last,
     };
@@ -29,8 +29,9 @@ struct CatalogPage {
     int revision = 0; // the catalogue revision when this is the last page
 };
 
-// Reads the body of the page fetched at offset. A "nextOffset" that is not past offset would
-// request pages for ever, so such a page counts as failed.
+// Reads the body of the page fetched at offset. A "nextOffset" that is not past offset, or a
+// page without items that points to another, would request pages for ever, so such a page
+// counts as failed.
 CatalogPage readCatalogPage(const QByteArray& body, int offset);
 
 // The catalogue after the last page: the service's items, plus the downloaded items it no longer

@@ -280,6 +280,37 @@ TEST(AgentProcess, ClosingTheProjectResetsAndAppliesAPostponedMove)
     EXPECT_TRUE(QFileInfo(QDir(moved).filePath(QStringLiteral("sessions"))).isDir());
 }
 
+TEST(AgentProcess, WhatTheCliStartedEndsWithIt)
+{
+    // Each way the CLI goes: the agent closing, and a stop before a turn.
+    for (const bool closing : {true, false}) {
+        SCOPED_TRACE(closing ? "closing" : "stopping");
+        AgentFixture fixture("@child\n");
+        fixture.agent->send(QStringLiteral("go"));
+        qint64 child = 0;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (const QByteArray& line : readFile(fixture.logPath).split('\n'))
+                    child = std::max<qint64>(child, QJsonDocument::fromJson(line).object().value("child").toInteger());
+                return child > 0;
+            },
+            60000));
+        const QString status = QStringLiteral("/proc/%1/stat").arg(child);
+        ASSERT_TRUE(QFileInfo::exists(status));
+        if (closing)
+            fixture.agent.reset();
+        else
+            fixture.agent->cancel();
+        // Gone, or only a zombie until whoever inherited it reaps it.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QByteArray stat = readFile(status);
+                return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+            },
+            10000));
+    }
+}
+
 TEST(AgentSettings, LoadedAtConstruction)
 {
     struct Case {
@@ -341,20 +372,25 @@ void writeSessionFile(const QString& root, const QString& folder, const QString&
 
 } // namespace
 
-TEST(AgentSessions, TheFirstLoadMakesOneNewSession)
+TEST(AgentSessions, TheFirstLoadMakesOneNewSessionStoredOnFirstUse)
 {
     AgentFixture fixture;
     const QString root = QDir(fixture.host.folder).filePath(QStringLiteral("sessions"));
-    const QStringList folders = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    ASSERT_EQ(folders.size(), 1);
-    const QString id = folders.constFirst();
+    EXPECT_FALSE(QFileInfo::exists(root)) << "an agent never used leaves the project folder as it was";
+    fixture.agent->projectEntered();
+    EXPECT_FALSE(QFileInfo::exists(root));
+    const QString id = fixture.agent->activeSessionId();
     EXPECT_EQ(id.size(), 36);
+    EXPECT_EQ(idsOf(fixture.agent->sessionList()), QStringList{id});
+
+    fixture.agent->send(QStringLiteral("first"));
+    fixture.agent->cancel();
     EXPECT_EQ(fixture.agent->activeSessionId(), id);
     const QJsonObject session = jsonAt(QDir(root).filePath(id + QStringLiteral("/session.json")));
     EXPECT_EQ(session.value(QStringLiteral("version")).toInt(), 1);
     EXPECT_EQ(session.value(QStringLiteral("id")).toString(), id);
-    EXPECT_EQ(session.value(QStringLiteral("title")).toString(), QStringLiteral("新会话"));
-    EXPECT_TRUE(session.value(QStringLiteral("messages")).toArray().isEmpty());
+    EXPECT_EQ(session.value(QStringLiteral("title")).toString(), QStringLiteral("first"));
+    EXPECT_EQ(session.value(QStringLiteral("messages")).toArray().size(), 1);
     EXPECT_TRUE(session.value(QStringLiteral("references")).isArray());
     EXPECT_EQ(
         jsonAt(QDir(root).filePath(QStringLiteral("active.json"))).value(QStringLiteral("active")).toString(), id);
@@ -429,7 +465,7 @@ TEST(AgentSessions, DeletingSessions)
     EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(only)));
     ASSERT_EQ(fixture.agent->sessionList().size(), 1) << "a new empty session takes its place";
     EXPECT_NE(fixture.agent->activeSessionId(), only);
-    EXPECT_TRUE(QFileInfo(QDir(root).filePath(fixture.agent->activeSessionId() + "/session.json")).isFile());
+    EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(fixture.agent->activeSessionId()))) << "stored once it is used";
 
     const QString active = fixture.agent->activeSessionId();
     fixture.agent->newSession();
@@ -447,6 +483,15 @@ TEST(AgentSessions, DeletingSessions)
 TEST(AgentSessions, RelocationRules)
 {
     AgentFixture fixture;
+    const QString unused = fixture.dir.filePath(QStringLiteral("unused"));
+    QDir().mkpath(unused);
+    ASSERT_TRUE(fixture.agent->relocateSessions(unused)) << "sessions never used move without a folder";
+    EXPECT_EQ(fixture.agent->sessionDirectory(), QDir(unused).filePath("sessions/" + fixture.agent->activeSessionId()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(unused).filePath(QStringLiteral("sessions"))));
+    ASSERT_TRUE(fixture.agent->relocateSessions(fixture.host.folder));
+
+    fixture.agent->send(QStringLiteral("used"));
+    fixture.agent->cancel();
     const QString id = fixture.agent->activeSessionId();
     const QString occupied = fixture.dir.filePath(QStringLiteral("occupied"));
     QDir().mkpath(QDir(occupied).filePath(QStringLiteral("sessions")));

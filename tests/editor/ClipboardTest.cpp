@@ -234,6 +234,49 @@ TEST(Clipboard, PastingIntoAnotherProjectMergesEveryAssetItLacksUpToTheLimit)
     }
 }
 
+TEST(Clipboard, AnAssetIdTheTargetGivesToOtherMediaComesUnderANewId)
+{
+    struct Row {
+        const char* name;
+        QString targetPath;
+        bool sameAsset;
+    };
+    const QList<Row> rows{
+        {"the same file", QStringLiteral("/media/asset.mp4"), true},
+        {"the same file spelt apart", QStringLiteral("/media/./asset.mp4"), true},
+        {"another file under the same id", QStringLiteral("/media/other.mp4"), false},
+    };
+    const Project source
+        = Timeline().clip(QStringLiteral("a"), 0, 0, 1000).audio(QStringLiteral("m"), 0, 0, 800).project;
+    ASSERT_EQ(source.assets.size(), 1);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project target;
+        Asset theirs = Timeline::asset(QStringLiteral("asset"), 60000);
+        theirs.path = row.targetPath;
+        target.assets = {theirs};
+        target.clips = {test::clipOf(QStringLiteral("o"), QStringLiteral("asset"))};
+        const PastedClips pasted = pastedClips(target, selectionProject(source, {{0}, {0}, {}}), 0);
+        ASSERT_EQ(pasted.outcome, PastedClips::Outcome::Pasted);
+        ASSERT_TRUE(pasted.project.valid());
+        const Clip& clip = pasted.project.clips.at(pasted.clips.constFirst());
+        const MusicClip& music = pasted.project.music.at(pasted.audio.constFirst());
+        EXPECT_EQ(music.assetId, clip.assetId) << "both pasted clips follow one asset";
+        EXPECT_EQ(pasted.project.clips.constFirst().assetId, QStringLiteral("asset")) << "the target's own clip stays";
+        if (row.sameAsset) {
+            EXPECT_EQ(pasted.project.assets.size(), 1);
+            EXPECT_EQ(clip.assetId, QStringLiteral("asset"));
+            continue;
+        }
+        ASSERT_EQ(pasted.project.assets.size(), 2);
+        EXPECT_NE(clip.assetId, QStringLiteral("asset"));
+        const Asset* pastedAsset = pasted.project.asset(clip.assetId);
+        ASSERT_NE(pastedAsset, nullptr);
+        EXPECT_EQ(pastedAsset->path, QStringLiteral("/media/asset.mp4")) << "the copied clip plays its own file";
+        EXPECT_EQ(pasted.project.asset(QStringLiteral("asset"))->path, row.targetPath);
+    }
+}
+
 TEST(Clipboard, ACompoundClipPastedIntoAnotherProjectKeepsItsContent)
 {
     test::Spread spread;

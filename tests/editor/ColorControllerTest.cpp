@@ -2,6 +2,8 @@
 #include "TimelineBuilder.h"
 #include "editor/Canvas/ColorLibrary.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,6 +209,27 @@ TEST(GradeLutCommand, TheProjectIsSavedBeforeTheCopy)
     EXPECT_TRUE(copy.startsWith(QFileInfo(editor->openProjectPath()).absolutePath() + "/Media/LUT/"))
         << qPrintable(copy);
     EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST(LutLibraryCommand, AnEntryTheSettingsFileCannotTakeIsNoSuccess)
+{
+    QTemporaryDir picks;
+    const QString grade = writeCube(picks.filePath("grade.cube"));
+    EditorFixture editor;
+    // A settings file that cannot be written, as on a full disk: a folder stands in its place.
+    const QString settingsFile = QSettings().fileName();
+    const QByteArray kept = QFile::exists(settingsFile) ? tesk::test::readFile(settingsFile) : QByteArray();
+    QFile::remove(settingsFile);
+    ASSERT_TRUE(QDir().mkpath(settingsFile));
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    QSignalSpy changed(editor.editor.get(), &EditorController::textCatalogFavoritesChanged);
+    EXPECT_FALSE(editor->importLibraryLut(QUrl::fromLocalFile(grade)));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("无法保存 LUT 库，请检查磁盘空间"));
+    EXPECT_EQ(changed.count(), 0);
+    ASSERT_TRUE(QDir(settingsFile).removeRecursively());
+    if (!kept.isEmpty())
+        tesk::test::writeFile(settingsFile, kept);
 }
 
 TEST(LutLibraryCommand, TheLibraryKeepsOneCopyPerContentAndKeepsFilesOnDelete)

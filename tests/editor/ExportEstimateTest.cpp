@@ -100,6 +100,25 @@ TEST(ExportEstimate, AnExportThatCannotFitTheDiskIsRefusedBeforeItStarts)
     }
 }
 
+TEST(ExportEstimate, TheRefusalNamesASizeAUserCanRead)
+{
+    const struct {
+        double bytes;
+        const char* size;
+    } rows[] = {
+        {183, "1 MB"},
+        {1.2e6, "2 MB"},
+        {999e6, "999 MB"},
+        {1.24e9, "1.2 GB"},
+        {2.5e11, "250 GB"},
+    };
+    for (const auto& row : rows) {
+        const QString text = exportSpaceText(row.bytes);
+        EXPECT_TRUE(text.contains(QStringLiteral("约需 ") + QString::fromUtf8(row.size) + QStringLiteral("，")))
+            << row.bytes << " " << text.toStdString();
+    }
+}
+
 TEST(ExportDetails, OutputNamesAreSafeFolderNames)
 {
     struct Row {

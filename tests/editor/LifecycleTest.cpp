@@ -2,6 +2,7 @@
 #include "EditorTestSupport.h"
 #include "FakeHttpServer.h"
 #include "ScopedEnvironment.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "TestProject.h"
 
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tesk {
 namespace {
@@ -408,12 +410,96 @@ TEST(LifecycleFinalise, CopyModeCopiesPrunesAndKeepsUserFiles)
         EXPECT_EQ(QFileInfo(asset->path).size(), QFileInfo(video).size());
         EXPECT_EQ(closed.library.value(id).toObject().value(QStringLiteral("name")).toString(), name);
     }
+    EXPECT_EQ(QDir(folder + QStringLiteral("/Media")).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "the copies under their own names, no temporary left";
     EXPECT_TRUE(QFileInfo(video).isFile()) << "the source stays";
     EXPECT_TRUE(QFileInfo(mine).isFile()) << "a user's file beside the project file stays, though the project named it";
     EXPECT_FALSE(QFileInfo::exists(generated)) << "unreferenced generated media go";
     EXPECT_TRUE(currentProject(*editor) == closed) << "the editor holds what it stored";
     ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() > 0; }, 10000));
     EXPECT_EQ(completed.last().at(0).toString(), QStringLiteral("工程素材复制完成"));
+}
+
+TEST(LifecycleFinalise, ClosingWritesTheProjectOnlyWhenItChanged)
+{
+    // An unchanged project is not written on close, so one on a read-only or full disk closes.
+    const struct {
+        const char* name;
+        bool edited;
+    } rows[] = {{"unchanged", false}, {"edited", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LifecycleFixture editor;
+        editor->newProject();
+        const QString path = editor->openProjectPath();
+        struct stat before { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        if (row.edited)
+            editor->toggleTrackControl(false, QStringLiteral("locked"));
+        ASSERT_TRUE(editor->returnToProjects());
+        struct stat after { };
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino != before.st_ino, row.edited) << "a save replaces the file";
+        Project stored;
+        ASSERT_TRUE(loadProject(path, stored));
+        EXPECT_EQ(stored.track(false, 0).locked, row.edited);
+    }
+}
+
+TEST(LifecycleFinalise, ACloseThatCannotSaveAsksAndCanCloseWithoutSaving)
+{
+    LifecycleFixture editor;
+    editor->newProject();
+    const QString folder = QFileInfo(editor->openProjectPath()).absolutePath();
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
+    // A file takes the folder's place: no save can go there, as on a read-only disk.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    writeFile(folder, "not a folder");
+    QSignalSpy failed(editor.editor.get(), &EditorController::closeSaveFailed);
+    EXPECT_FALSE(editor->closeEditor());
+    EXPECT_TRUE(editor->isEditing()) << "nothing is dropped without asking";
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_TRUE(editor->closeWithoutSaving());
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_EQ(tesk::test::readFile(folder), QByteArray("not a folder"));
+    EXPECT_TRUE(editor->closeWithoutSaving()) << "nothing left to close";
+}
+
+TEST(LifecycleFinalise, AProjectOnAReadOnlyDiskSaysSoAtOpenAndCanStillBeClosed)
+{
+    test::SmallDisk disk(64 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a disk of our own here";
+    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(saveProject(path, Project()));
+    const QByteArray stored = contents(path);
+    ASSERT_TRUE(disk.setReadOnly(true));
+    const QString readOnly = QStringLiteral(
+        "工程所在位置是只读的，修改无法保存到这里。请用“另存为”把工程保存到其他位置，或不保存直接关闭。");
+
+    LifecycleFixture editor;
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    QSignalSpy failed(editor.editor.get(), &EditorController::closeSaveFailed);
+    ASSERT_TRUE(openSaved(*editor, path));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), readOnly);
+    EXPECT_TRUE(editor->returnToProjects()) << "an unchanged project closes";
+
+    ASSERT_TRUE(openSaved(*editor, path));
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
+    errors.clear();
+    EXPECT_FALSE(editor->autoSaveIfChanged());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last().first().toString(), readOnly) << "not the system's own text";
+    EXPECT_FALSE(editor->closeEditor());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().toString(), readOnly);
+    EXPECT_TRUE(editor->isEditing());
+    EXPECT_TRUE(editor->closeWithoutSaving());
+    EXPECT_FALSE(editor->isEditing());
+    EXPECT_EQ(contents(path), stored);
+    EXPECT_TRUE(disk.setReadOnly(false));
 }
 
 TEST(LifecycleFinalise, MissingMediaStopsTheCopy)
@@ -485,7 +571,10 @@ TEST(LifecycleRename, TheAgentSessionsFollowTheProject)
     LifecycleFixture editor;
     editor->newProject();
     const QString first = QFileInfo(editor->openProjectPath()).absolutePath();
-    ASSERT_TRUE(QFileInfo(QDir(first).filePath(QStringLiteral("sessions"))).isDir()) << "kept beside the project";
+    EXPECT_FALSE(QFileInfo::exists(QDir(first).filePath(QStringLiteral("sessions"))))
+        << "made on the agent's first use";
+    // Sessions kept beside the project, as the agent leaves them once used.
+    writeFile(QDir(first).filePath(QStringLiteral("sessions/active.json")), "{}");
 
     ASSERT_TRUE(editor->renameProject(QStringLiteral("Holiday")));
     const QString second = QDir(editor.home.path()).filePath(QStringLiteral("Holiday"));

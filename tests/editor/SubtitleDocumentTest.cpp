@@ -170,6 +170,11 @@ TEST(SubtitleDocument, AssGrammar)
             {{1000, 1000, "y"}}},
         {"minutes of 60 are no time", events + "Dialogue: 0,0:60:01.00,1:00:02.00,Default,,0,0,0,,x\n", {}},
         {"long hours", events + "Dialogue: 0,1000:00:00.00,1000:00:00.10,D,,0,0,0,,x\n", {{3600000000, 100, "x"}}},
+        {"the word joiner our writer puts after a backslash goes, and no escape is read through it",
+            events + "Dialogue: 0,0:00:01.00,0:00:02.00,D,,0,0,0,,C:\\\u2060Nbc\\\u2060\n",
+            {{1000, 1000, "C:\\Nbc\\"}}},
+        {"a word joiner elsewhere stays", events + "Dialogue: 0,0:00:01.00,0:00:02.00,D,,0,0,0,,a\u2060b\n",
+            {{1000, 1000, "a\u2060b"}}},
     };
     for (const Row& row : rows)
         expectCues(QStringLiteral("ass"), row);
@@ -267,7 +272,7 @@ TEST(SubtitleDocument, EveryByteOrderMarkDecodesTheSameCues)
         QStringEncoder encoder(row.encoding);
         const QByteArray bytes = row.mark + QByteArray(encoder.encode(text));
         EXPECT_EQ(decodeSubtitleText(bytes), text) << row.name;
-        const QList<TextClip> cues = parseSubtitleDocument(decodeSubtitleText(bytes), "srt");
+        const QList<TextClip> cues = parseSubtitleDocument(decodeSubtitleText(bytes).value_or(QString()), "srt");
         ASSERT_EQ(cues.size(), 1) << row.name;
         EXPECT_EQ(cues.first().text, QStringLiteral("字幕 𝄞")) << row.name;
     }
@@ -275,6 +280,27 @@ TEST(SubtitleDocument, EveryByteOrderMarkDecodesTheSameCues)
                                             "a\x00",
                   4)),
         QStringLiteral("a"));
+}
+
+TEST(SubtitleDocument, TextWithoutAMarkIsUtf8ElseCleanGb18030ElseRefused)
+{
+    const QString chinese = QStringLiteral("1\n00:00:01,000 --> 00:00:02,000\n你好，字幕\n");
+    QStringEncoder gb(QByteArrayLiteral("GB18030"));
+    ASSERT_TRUE(gb.isValid());
+    const QByteArray gbBytes = gb.encode(chinese);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<QString> text;
+    } rows[] = {
+        {"UTF-8", chinese.toUtf8(), chinese},
+        {"GB18030", gbBytes, chinese},
+        {"GBK (the two-byte part of GB18030)", QByteArray("\xC4\xE3\xBA\xC3"), QStringLiteral("你好")},
+        {"Windows-1252", QByteArray("caf\xE9 cr\xE8me\n"), std::nullopt},
+        {"a lone byte past ASCII at the end", QByteArray("abc\x81"), std::nullopt},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(decodeSubtitleText(row.bytes), row.text) << row.name;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -96,7 +97,7 @@ TEST(SubtitleImport, GraphicsAndLockedLanesAreSkipped)
     }
 }
 
-TEST(SubtitleImport, RefusalsChangeNothingAndOnlyABadDocumentSaysWhy)
+TEST(SubtitleImport, RefusalsChangeNothingAndSayWhy)
 {
     SubtitleEditor editor;
     const QString huge = editor.write(QStringLiteral("huge.lrc"), "[offset:9000000000000000000]\n[00:01.00]late\n");
@@ -106,15 +107,39 @@ TEST(SubtitleImport, RefusalsChangeNothingAndOnlyABadDocumentSaysWhy)
     const Project before = editor.current();
     SignalRecorder recorder(editor.editor.get());
 
-    EXPECT_FALSE(editor.import(pipe)) << "a named pipe is refused without blocking";
-    EXPECT_FALSE(editor.import(editor.folder.filePath(QStringLiteral("missing.srt"))));
     EXPECT_FALSE(editor->importSubtitles(QUrl(QStringLiteral("https://example.invalid/a.srt"))));
     EXPECT_FALSE(editor.import(huge)) << "a cue beyond the project's time bound";
     EXPECT_EQ(recorder.count("error"), 0);
 
-    EXPECT_FALSE(editor.import(bad));
-    ASSERT_EQ(recorder.count("error"), 1);
-    EXPECT_TRUE(editor.current() == before);
+    const QString tooManyCues = editor.write(QStringLiteral("many.lrc"), [] {
+        QByteArray lines;
+        for (int i = 0; i <= kMaxSubtitleCues; ++i)
+            lines += "[" + QByteArray::number(i / 60).rightJustified(2, '0') + ":"
+                + QByteArray::number(i % 60).rightJustified(2, '0') + ".00]line\n";
+        return lines;
+    }());
+    const struct {
+        const char* name;
+        QString path;
+        QString message;
+    } rows[] = {
+        {"a named pipe, refused without blocking", pipe,
+            QStringLiteral("无法读取字幕文件，请选择一个 SRT、LRC 或 ASS 文件")},
+        {"a missing file", editor.folder.filePath(QStringLiteral("missing.srt")),
+            QStringLiteral("无法读取字幕文件，请选择一个 SRT、LRC 或 ASS 文件")},
+        {"Windows-1252 text", editor.write(QStringLiteral("latin.srt"), "1\n00:00:01,000 --> 00:00:02,000\ncaf\xE9 \n"),
+            QStringLiteral("字幕文件的文字编码无法识别，请另存为 UTF-8 后重试")},
+        {"more cues than a document may hold", tooManyCues, QStringLiteral("字幕条目超过 4096 条，无法导入")},
+        {"a bad time", bad, QStringLiteral("字幕格式或时间信息无效，请检查 SRT、LRC 或 ASS 文件")},
+    };
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    for (const auto& row : rows) {
+        errors.clear();
+        EXPECT_FALSE(editor.import(row.path)) << row.name;
+        ASSERT_EQ(errors.size(), 1) << row.name;
+        EXPECT_EQ(errors.first().first().toString(), row.message) << row.name;
+        EXPECT_TRUE(editor.current() == before) << row.name;
+    }
 
     editor->closeEditor();
     EXPECT_FALSE(editor.import(editor.write(QStringLiteral("talk.srt"), kTwoCues)));
@@ -127,9 +152,10 @@ TEST(SubtitleImport, TheFileMayHoldEightMebibytesAndNoMore)
     bytes.append(QByteArray(kSubtitleFileCap - bytes.size(), '\n'));
     ASSERT_EQ(bytes.size(), 8388608);
     EXPECT_TRUE(editor.import(editor.write(QStringLiteral("full.srt"), bytes)));
-    SignalRecorder recorder(editor.editor.get());
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
     EXPECT_FALSE(editor.import(editor.write(QStringLiteral("over.srt"), bytes + "\n")));
-    EXPECT_EQ(recorder.count("error"), 0);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().toString(), QStringLiteral("字幕文件超过 8 MB，无法导入"));
     EXPECT_EQ(editor.cues().size(), 2u);
 }
 

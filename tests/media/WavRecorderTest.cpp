@@ -1,9 +1,12 @@
 #include "media/audio/WavRecorder.h"
 #include "../support/PulseNullSink.h"
+#include "../support/SmallDisk.h"
 #include "media/audio/PcmFile.h"
 
 #include <QAudioDevice>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,6 +129,40 @@ TEST_F(WavRecorderTest, ARecorderThatGoesMidTakeLeavesAReadableFile)
     qint64 offset = 0;
     qint64 size = 0;
     EXPECT_TRUE(readPcm(takePath(), format, &offset, &size));
+}
+
+TEST_F(WavRecorderTest, ATakeThatFillsTheDiskSaysSoAndKeepsWhatItRecorded)
+{
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a disk of our own here";
+    const QString path = disk.filePath(QStringLiteral("take.wav"));
+    WavRecorder recorder;
+    QSignalSpy failed(&recorder, &WavRecorder::failed);
+    ASSERT_TRUE(recorder.start(microphone, path, mono16()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 60000)) << "the disk filled";
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("磁盘空间不足，录音已停止，已录下的部分已保存。"));
+    EXPECT_FALSE(recorder.recording());
+    qint64 offset = 0;
+    qint64 size = 0;
+    ASSERT_TRUE(readPcm(path, recorder.format(), &offset, &size));
+    EXPECT_EQ(QFileInfo(path).size(), 44 + size) << "the header counts what reached the disk";
+    EXPECT_GT(size, 100 * 1024);
+}
+
+TEST_F(WavRecorderTest, ATakeThatCannotStartLeavesNoFile)
+{
+    WavRecorder recorder;
+    const QString path = takePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QSignalSpy failed(&recorder, &WavRecorder::failed);
+    m_server.crash();
+    // The dead server is found at the start or just after it.
+    if (recorder.start(microphone, path, mono16())) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return failed.count() > 0; }, 60000));
+    }
+    EXPECT_FALSE(recorder.recording());
+    EXPECT_FALSE(QFileInfo::exists(path)) << "no empty take of 44 bytes";
 }
 
 TEST_F(WavRecorderTest, ATakeWhoseSoundServerDiesEndsWithTheReasonAndAReadableFile)

@@ -112,6 +112,22 @@ INSTANTIATE_TEST_SUITE_P(Table, ProjectLibraryNames,
             "a_b_c_"},
         NameCase{"旅行 vlog", "旅行 vlog"}));
 
+TEST_F(ProjectLibraryTest, ALongNameIsCutToWhatTheFileSystemTakesInBytes)
+{
+    const ProjectLibrary library(home);
+    const QString chinese = QString(120, QChar(0x65C5)); // 360 bytes of UTF-8
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(80); // 320 bytes, two units each
+    for (const QString& given : {chinese, emoji}) {
+        const QFileInfo path(library.newPath(given));
+        EXPECT_LE(path.fileName().toUtf8().size(), 255);
+        EXPECT_TRUE(given.startsWith(path.completeBaseName())) << "cut whole characters only";
+        EXPECT_FALSE(path.completeBaseName().back().isHighSurrogate());
+        EXPECT_GT(path.completeBaseName().toUtf8().size(), 200) << "not cut more than needed";
+        EXPECT_EQ(path.dir().dirName(), path.completeBaseName());
+    }
+    EXPECT_EQ(QDir(home).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 0) << "creates nothing";
+}
+
 TEST_F(ProjectLibraryTest, EmptyNameGetsADatedDefault)
 {
     const ProjectLibrary library(home);

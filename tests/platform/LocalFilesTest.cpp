@@ -1,5 +1,6 @@
 #include "platform/LocalFiles.h"
 #include "HostileFiles.h"
+#include "SmallDisk.h"
 #include "TestFiles.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/statvfs.h>
 
 using namespace tesk;
 using namespace tesk::platform;
@@ -116,4 +118,39 @@ TEST(FileStatus, AgreesWithWhatQtSaysOfTheSameFile)
         const QDateTime born = QFile(row.path).fileTime(QFileDevice::FileBirthTime);
         EXPECT_EQ(status.createdMs, status.exists && born.isValid() ? born.toMSecsSinceEpoch() : 0);
     }
+}
+
+TEST(RoomFor, AsksTheFileSystemOfTheFolderItself)
+{
+    QTemporaryDir dir;
+    const QString unmade = dir.filePath(QStringLiteral("not/made/yet"));
+    struct statvfs facts { };
+    ASSERT_EQ(statvfs(QFile::encodeName(dir.path()).constData(), &facts), 0);
+    const double free = double(facts.f_bavail) * double(facts.f_frsize);
+    const struct {
+        const char* name;
+        QString folder;
+        double bytes;
+        bool room;
+    } rows[] = {
+        {"nothing", dir.path(), 0, true},
+        {"a byte", dir.path(), 1, true},
+        {"more than any disk holds", dir.path(), 1e21, false},
+        {"twice the free space", dir.path(), 2 * free + 1e9, false},
+        {"a folder not made yet answers for its parent", unmade, 1e21, false},
+        {"a folder not made yet has room for a byte", unmade, 1, true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::roomFor(row.folder, row.bytes), row.room) << row.name;
+    EXPECT_FALSE(QFileInfo::exists(unmade)) << "asking makes no folder";
+}
+
+TEST(RoomFor, ASmallDiskHasRoomOnlyForWhatFits)
+{
+    test::SmallDisk disk(256 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a disk of our own here";
+    EXPECT_TRUE(platform::roomFor(disk.path(), 64 * 1024));
+    EXPECT_FALSE(platform::roomFor(disk.path(), 1024 * 1024));
+    EXPECT_FALSE(platform::roomFor(disk.filePath(QStringLiteral("Media/LUT")), 1024 * 1024)) << "through its parent";
 }

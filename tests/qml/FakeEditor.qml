@@ -176,6 +176,7 @@ QtObject {
     signal editorPointerPressed(real x, real y)
     signal error(string message)
     signal taskCompleted(string message)
+    signal closeSaveFailed(string reason)
     signal previewChanged
     signal playheadChanged
     signal timelineExportStarted
@@ -200,6 +201,12 @@ QtObject {
             changed()
         }
         return closed
+    }
+    function closeWithoutSaving() {
+        record("closeWithoutSaving", arguments)
+        editing = false
+        changed()
+        return true
     }
     function newProject() { return record("newProject", arguments) }
     function openProject(url) { return record("openProject", arguments) }

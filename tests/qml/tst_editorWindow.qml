@@ -237,6 +237,28 @@ Item {
             compare(editor.callsOf("closeEditor").length, 1)
         }
 
+        function test_aCloseThatCannotSaveAsksBeforeDroppingTheChanges() {
+            openWindow()
+            editor.answer("closeEditor", false)
+            window.close()
+            editor.closeSaveFailed("工程所在位置是只读的，修改无法保存到这里。")
+            var dialog = named("unsavedCloseDialog")
+            tryCompare(dialog, "opened", true)
+            var message = Find.child(dialog, "unsavedCloseMessage")
+            verify(message.text.indexOf("工程所在位置是只读的") === 0, message.text)
+            mouseClick(dialog.footer.standardButton(Dialog.Cancel))
+            tryCompare(dialog, "visible", false)
+            verify(window.visible)
+            compare(editor.callsOf("closeWithoutSaving").length, 0)
+
+            editor.closeSaveFailed("")
+            tryCompare(dialog, "opened", true)
+            verify(message.text.indexOf("工程保存失败。") === 0, message.text)
+            mouseClick(dialog.footer.standardButton(Dialog.Discard))
+            compare(editor.callsOf("closeWithoutSaving").length, 1)
+            tryCompare(window, "visible", false)
+        }
+
         function test_closeAsksTheControllerWhenIdle_data() {
             return [
                 { tag: "refused keeps the window", answer: false, visible: true },

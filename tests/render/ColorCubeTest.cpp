@@ -84,6 +84,18 @@ TEST_F(CubeFiles, AcceptOnlyValid2To65PointLattices)
         {"a domain maximum that is no number", "LUT_3D_SIZE 2\nDOMAIN_MAX nan 1 1\n" + two, invalid},
         {"CRLF line ends", QByteArray("LUT_3D_SIZE 2\n" + two).replace("\n", "\r\n"), QString()},
         {"a size past 32 bits", "LUT_3D_SIZE 4294967298\n" + two, invalid},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBFLUT_3D_SIZE 2\n" + two, QString()},
+        {"a byte-order mark later on is no blank", "LUT_3D_SIZE 2\n\xEF\xBB\xBF" + two, invalid},
+        {"a no-break space after a value",
+            "LUT_3D_SIZE\xC2\xA0"
+            "2\xC2\xA0\n"
+                + QByteArray(two).replace("\n", "\xC2\xA0\n"),
+            QString()},
+        {"a lone 0xC2 is no blank",
+            "LUT_3D_SIZE\xC2"
+            "2\n"
+                + two,
+            invalid},
     };
     for (const auto& row : rows)
         EXPECT_EQ(verdict(row.bytes), row.error) << row.why;

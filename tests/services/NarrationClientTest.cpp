@@ -384,8 +384,12 @@ TEST_F(NarrationClientTest, TheResultNeedsADurationAndMoreThanAHeader)
     Reply redirect = audioResult(100, "2000");
     redirect.status = 302;
     redirect.headers.append({QByteArrayLiteral("Location"), QByteArrayLiteral("http://127.0.0.1:9/elsewhere")});
+    // Refused on its declared length, before a byte of it is stored.
+    Reply huge = audioResult(0, "1500");
+    huge.streamBytes = qint64(3) << 30;
     const QList<Row> rows{
         {"44 bytes and a duration", audioResult(44, "1500"), 1500},
+        {"a declared 3 GiB", huge, 0},
         {"43 bytes", audioResult(43, "1500"), 0},
         {"a zero duration", audioResult(5000, "0"), 0},
         {"a malformed duration", audioResult(5000, "12ms"), 0},

@@ -305,7 +305,8 @@ TEST(CatalogPages, PageOutcomes)
     const Row rows[] = {
         {"lastWithoutNextOffset", R"({"items":[],"revision":3})", 0, Outcome::Last},
         {"lastWithNullNextOffset", R"({"items":[],"nextOffset":null})", 200, Outcome::Last},
-        {"next", R"({"items":[],"nextOffset":200,"revision":7})", 0, Outcome::Next},
+        {"next", R"({"items":[{"id":"a"}],"nextOffset":200,"revision":7})", 0, Outcome::Next},
+        {"anEmptyPagePointingOnByOne", R"({"items":[],"nextOffset":201})", 200, Outcome::Failed},
         {"noItems", R"({"nextOffset":200})", 0, Outcome::Failed},
         {"itemsNotAnArray", R"({"items":{}})", 0, Outcome::Failed},
         {"notAnObject", R"([1,2])", 0, Outcome::Failed},

@@ -316,6 +316,32 @@ TEST_F(ResourceDownloadTest, TwoTransfersRunAndTheThirdWaits)
         << "the first file still runs";
 }
 
+TEST_F(ResourceDownloadTest, TrickleSendersAreGivenUpAndFreeTheirSlots)
+{
+    const QByteArray first = content(700, 'a');
+    const QByteArray second = content(800, 'b');
+    const QByteArray third = content(900, 'c');
+    storeCatalog({item("s1", "sticker")});
+    serve(test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+              {test::fileEntry("1.png", first), test::fileEntry("2.png", second), test::fileEntry("3.png", third)}),
+        {{QStringLiteral("3.png"), third}});
+    // A byte now and then: never 30 s without data, so only a minimum rate ends them.
+    for (const auto& [name, bytes] : {std::pair{"1.png", first}, std::pair{"2.png", second}}) {
+        FakeHttpServer::Reply drip;
+        drip.streamBytes = bytes.size();
+        drip.dripMs = 50;
+        server.on("GET", filePath("s1", "1.0", QString::fromLatin1(name)), drip);
+    }
+    ResourceClient client;
+    client.setTransferLimits(TransferLimits::upTo(0).atLeast(64, 300));
+    QSignalSpy failed(&client, &ResourceClient::failed);
+    client.download(QStringLiteral("s1"));
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(blobOf(third)); })) << "the third got a slot";
+    ASSERT_FALSE(failed.isEmpty());
+    EXPECT_EQ(failed.constLast().at(1).toString(), interrupted);
+    EXPECT_FALSE(QFileInfo::exists(blobOf(first)));
+}
+
 TEST_F(ResourceDownloadTest, AChangeOfTheCacheFolderDuringPlacingSelectsNothing)
 {
     storeCatalog({item("s1", "sticker")});

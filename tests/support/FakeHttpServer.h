@@ -36,6 +36,11 @@ public:
         qint64 stallAfterBytes = -1; // send headers and this many body bytes, then stall
         qint64 closeAfterBytes = -1; // send headers and this many body bytes, then close the connection
         int delayMs = 0; // wait before answering
+        // A generated body of this many bytes instead of `body`, written only as the socket drains,
+        // so a reply of gigabytes is never held; with dripMs, one byte every dripMs instead.
+        qint64 streamBytes = -1;
+        int dripMs = 0;
+        bool declareLength = true; // send Content-Length (else the body ends when the connection closes)
 
         static Reply json(const QByteArray& body, int status = 200);
         static Reply bytes(const QByteArray& body, int status = 200);

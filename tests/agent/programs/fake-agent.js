@@ -3,7 +3,8 @@
 //   FAKE_AGENT_LOG     file that receives {"args":[...],"cwd":...} then every input chunk
 //   FAKE_AGENT_SCRIPT  file of lines to play; a line starting with "@" is a directive:
 //                      "@wait MS", "@exit CODE", "@bytes N" (N bytes without a line feed),
-//                      "@raw TEXT" (TEXT without a line feed); other lines are printed as they are.
+//                      "@raw TEXT" (TEXT without a line feed), "@child" (starts a long sleep, its
+//                      id logged as {"child":PID}); other lines are printed as they are.
 'use strict';
 const fs = require('fs');
 
@@ -29,6 +30,12 @@ const write = (text) => new Promise((done) => process.stdout.write(text, done));
             await write('x'.repeat(Number(line.slice(7))));
         else if (line.startsWith('@raw '))
             await write(line.slice(5));
+        else if (line === '@child') {
+            // A program of its own, as a CLI starts tools; its id goes to the log.
+            const child = require('child_process').spawn('sleep', ['600'], {stdio: 'ignore'});
+            if (log)
+                fs.appendFileSync(log, JSON.stringify({child: child.pid}) + '\n');
+        }
         else if (line.length > 0)
             await write(line + '\n');
     }

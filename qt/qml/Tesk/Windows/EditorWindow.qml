@@ -823,6 +823,10 @@ ApplicationWindow {
         window: window
     }
 
+    UnsavedCloseDialog {
+        window: window
+    }
+
     WindowOutline {
         targetWindow: window
     }
