@@ -38,7 +38,7 @@ public:
     explicit Preferences(QObject* parent = nullptr);
     ~Preferences() override;
 
-    double fontScale() const { return fontPercent / 100.0; }
+    double fontScale() const { return m_fontPercent / 100.0; }
     QVariantMap values() const;
     QString theme() const { return m_theme; }
     bool cacheBusy() const { return m_cacheBusy; }
@@ -111,7 +111,7 @@ private:
     void probeFailedToStart(QProcess::ProcessError error);
     void settleEncoder(const QString& encoder);
 
-    int fontPercent = 100;
+    int m_fontPercent = 100;
     QString m_theme = QStringLiteral("tesk");
     bool m_cacheBusy = false;
     qint64 m_cacheBytes = 0;

@@ -410,6 +410,21 @@ public:
     Q_INVOKABLE void endLibraryPreview();
     quint64 libraryPreviewGeneration() const { return m_resourceState.libraryPreviewGeneration; }
 
+    // ---- Compound clips and selection exports ----
+    // Compound clips: the selection packed into one clip of a timeline of its own, and such a
+    // clip replaced by what it shows.
+    Q_INVOKABLE bool createCompound(const QString& name = {});
+    Q_INVOKABLE bool dissolveCompound();
+    // Exports of the selected clips as a video, or of the one selected audio clip as a sound
+    // file, after the session check; the exported clips stay busy while the export runs.
+    Q_INVOKABLE bool exportSelection(const QUrl& url);
+    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
+    // The running export serves one of the two above.
+    bool clipExportActive() const { return m_exportState.clipExportActive; }
+    // Shows the export job's progress on the clips a selection export holds, and lets them go
+    // when it ends.
+    void setupClipExports();
+
     // ---- Resting members: features still to come ----
     // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
     // empty list), never a plausible answer that changes what a press does. The change that
@@ -453,16 +468,6 @@ public:
             || action == QLatin1String("dissolveCompound") || action == QLatin1String("exportSelection")
             || action == QLatin1String("exportSelectedAudio") || action == QLatin1String("applyLut");
     }
-    // Compound clips: the selection packed into one clip of a timeline of its own, and such a
-    // clip replaced by what it shows.
-    Q_INVOKABLE bool createCompound(const QString& name = {});
-    Q_INVOKABLE bool dissolveCompound();
-    // Exports of the selected clips as a video, or of the one selected audio clip as a sound
-    // file, after the session check; the exported clips stay busy while the export runs.
-    Q_INVOKABLE bool exportSelection(const QUrl& url);
-    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
-    // The running export serves one of the two above.
-    bool clipExportActive() const { return m_exportState.clipExportActive; }
     // Subtitle recognition: nothing can be recognised.
     Q_PROPERTY(bool canRecognizeSubtitles READ canRecognizeSubtitles NOTIFY selectionChanged)
     bool canRecognizeSubtitles() const { return false; }
@@ -482,9 +487,6 @@ public:
     // Subtitle recognition: none runs, so there is nothing to cancel.
     void cancelAllSubtitles() { }
     void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op) { Q_UNUSED(op); }
-    // Shows the export job's progress on the clips a selection export holds, and lets them go
-    // when it ends.
-    void setupClipExports();
 
     // ---- Undo and redo ----
     bool canUndo() const;
@@ -943,7 +945,10 @@ public:
         const QVariantList& assets, const QStringList& folders, const QString& parent);
 
     // ---- Project lifecycle and autosave ----
+    // The whole close: waits for a recording, stops media jobs, finalises; the editor stays
+    // open when that fails.
     Q_INVOKABLE bool closeEditor();
+    // The periodic save: writes only when the project changed since the last save.
     Q_INVOKABLE bool autoSaveIfChanged();
 
     // ---- Lists and summaries for the interface ----
@@ -1361,10 +1366,6 @@ private:
     void leaveEditor();
     bool copyProjectMedia(Project* target);
     void installNewProject(const QString& path);
-    // The periodic save: writes only when the project changed.
-    bool autoSaveWhenChanged();
-    // The whole close: waits for a recording, stops media jobs, finalises.
-    bool closeAndLeave();
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
 

@@ -226,7 +226,8 @@ void EditorController::deleteProject(const QString& path)
     emit changed();
 }
 
-bool EditorController::closeAndLeave()
+// Closing finalises the project first; the editor stays open when that fails.
+bool EditorController::closeEditor()
 {
     if (m_codeAnimations != nullptr)
         m_codeAnimations->flushDraft();
@@ -301,12 +302,6 @@ void EditorController::leaveEditor()
     m_selected.focus.inspectedClip = -1;
     m_statusSource = QStringLiteral("工程已保存 · 可以随时继续创作");
     emit changed();
-}
-
-// Closing finalises the project first; the editor stays open when that fails.
-bool EditorController::closeEditor()
-{
-    return closeAndLeave();
 }
 
 } // namespace tesk
