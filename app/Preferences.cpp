@@ -101,6 +101,13 @@ void Preferences::startUp()
         startHardwareEncoderProbe();
 }
 
+QVariant Preferences::storedValue(const QString& key, const QVariant& fallback)
+{
+    const PreferenceKey* known = findPreferenceKey(key);
+    const QVariant stored = QSettings().value(preferenceSettingsKey(key), known ? known->defaultValue : fallback);
+    return known ? storedPreferenceValue(*known, stored) : stored;
+}
+
 QVariantMap Preferences::values() const
 {
     QSettings settings;

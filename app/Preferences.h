@@ -48,6 +48,9 @@ public:
     QVariantList inputs() const;
 
     Q_INVOKABLE bool setValue(const QString& key, const QVariant& value);
+    // The value stored for `key` ("preferences/" group), read afresh: a key of the table in its
+    // type and range, any other (the probed encoder) as stored, else `fallback`.
+    static QVariant storedValue(const QString& key, const QVariant& fallback = {});
 
     // The media cache root (TeskMediaCache inside cacheDirectory), read anew
     // from the settings store on every call.

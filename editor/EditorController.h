@@ -2,6 +2,7 @@
 
 #include "agent/AgentHost.h"
 #include "app/Preferences.h"
+#include "app/UserLibraries.h"
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
 #include "editor/Agent/AutomationBatch.h"
@@ -1513,6 +1514,8 @@ private:
     Project m_libraryPreviewProject;
     bool m_libraryPreviewActive = false;
     Preferences m_preferences;
+    // Presets, LUTs, colours, favourites and export folders kept between sessions.
+    UserLibraries m_userLibraries;
     // Pointer snap times, sorted without repeats; built on the first pointer
     // snap, emptied by every `changed`.
     mutable QList<qint64> m_snapCandidates;

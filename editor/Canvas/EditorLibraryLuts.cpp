@@ -6,8 +6,6 @@
 #include "render/ColorGrade.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,27 +13,16 @@ namespace tesk {
 
 namespace {
 
-const QString& libraryKey()
+QJsonArray storedLuts(const UserLibraries& libraries)
 {
-    static const QString key = QStringLiteral("color/libraryLuts");
-    return key;
-}
-
-QJsonArray storedLuts()
-{
-    return looks::readLibraryLuts(QSettings().value(libraryKey()).toByteArray());
-}
-
-void storeLuts(const QJsonArray& entries)
-{
-    QSettings().setValue(libraryKey(), QJsonDocument(entries).toJson(QJsonDocument::Indented));
+    return looks::readLibraryLuts(libraries.libraryLutsDocument());
 }
 
 } // namespace
 
 QVariantList EditorController::importedLuts() const
 {
-    return storedLuts().toVariantList();
+    return storedLuts(m_userLibraries).toVariantList();
 }
 
 bool EditorController::importLibraryLut(const QUrl& url)
@@ -58,18 +45,18 @@ bool EditorController::importLibraryLut(const QUrl& url)
     const QString target = folder + QLatin1Char('/') + id + QStringLiteral(".cube");
     if (!looks::placeCopy(folder, target, read.bytes))
         return false;
-    QJsonArray entries = storedLuts();
+    QJsonArray entries = storedLuts(m_userLibraries);
     if (looks::holdsLibraryLut(entries, id))
         return true;
     entries.append(looks::libraryLutEntry(id, QFileInfo(path).completeBaseName(), target));
-    storeLuts(entries);
+    m_userLibraries.saveLibraryLuts(entries);
     emit textCatalogFavoritesChanged();
     return true;
 }
 
 void EditorController::deleteLibraryLut(const QString& id)
 {
-    storeLuts(looks::withoutLibraryLut(storedLuts(), id));
+    m_userLibraries.saveLibraryLuts(looks::withoutLibraryLut(storedLuts(m_userLibraries), id));
     emit textCatalogFavoritesChanged();
 }
 

@@ -17,15 +17,13 @@ QString defaultExportFolder(const QString& moviesFolder, const QString& projectN
 // The platform's movies folder, else the home folder's "Videos".
 QString moviesFolder();
 
-// What the export dialog opens with: timeline and output names, the folder (the one
-// remembered for `projectPath`, else the default; created if missing), duration, canvas and
-// whether there are subtitles.
-QVariantMap timelineExportDetails(const Project& project, const QString& projectName, const QString& projectPath);
+// What the export dialog opens with: timeline and output names, the folder (`rememberedFolder`,
+// the one remembered for the project, else the default; created if missing), duration, canvas
+// and whether there are subtitles.
+QVariantMap timelineExportDetails(const Project& project, const QString& projectName, const QString& rememberedFolder);
 
-// Remembers `folder` as the export folder of the project at `projectPath`.
-void rememberExportFolder(const QString& projectPath, const QString& folder);
-// Every export folder remembered for a project, without repeats.
-QStringList rememberedExportFolders();
+// The stored export folders (UserLibraries::exportFolders) without repeats or empty entries.
+QStringList rememberedExportFolders(const QStringList& stored);
 
 // The encoder the preferences chose, read from the settings store when an export starts.
 EncoderChoice exportEncoderChoice();

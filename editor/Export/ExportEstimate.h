@@ -17,11 +17,6 @@ QVariantMap exportEstimate(const Project& project, const ExportRequest& request)
 // `folder` lies; empty when it fits or the system cannot tell.
 QString exportSpaceRefusal(const Project& project, const QVariantMap& settings, const QString& folder);
 
-// The settings-store key of a project's last export folder: the digest of its exact path.
-QString exportFolderKey(const QString& projectPath);
-// The settings group holding every project's export folder key.
-QString exportFoldersGroup();
-
 // A project name made safe as a folder name on every platform ("TESK" when nothing is left).
 QString exportOutputName(const QString& projectName);
 

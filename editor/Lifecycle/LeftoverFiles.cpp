@@ -1,6 +1,7 @@
 #include "editor/Lifecycle/LeftoverFiles.h"
 
 #include "app/Preferences.h"
+#include "app/UserLibraries.h"
 #include "editor/Export/ExportDetails.h"
 
 #include <QDir>
@@ -48,7 +49,7 @@ int removeLeftoverFiles(const LeftoverFolders& folders, const QDateTime& now)
 
 void removeLeftoverFilesInBackground()
 {
-    LeftoverFolders folders{rememberedExportFolders(), Preferences::cacheRoot()};
+    LeftoverFolders folders{rememberedExportFolders(UserLibraries().exportFolders()), Preferences::cacheRoot()};
     QThreadPool::globalInstance()->start(
         [folders = std::move(folders)] { removeLeftoverFiles(folders, QDateTime::currentDateTimeUtc()); });
 }
