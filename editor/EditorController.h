@@ -95,6 +95,7 @@ class EditorAgent;
 struct LibraryLutBakeRun;
 struct PlacementContext;
 struct RelinkRequest;
+struct SelectionSummary;
 struct TaskState;
 
 // The one object through which the QML interface drives the editor: its calls
@@ -588,7 +589,9 @@ public:
     Q_INVOKABLE void updateTimelineMarquee(qlonglong first, qlonglong last, const QVariantList& rows);
     Q_INVOKABLE void endTimelineMarquee(bool commit);
     qint64 contentDuration() const;
+    // The interface's form of `selectionSummary()`.
     QVariantMap selectionInfo() const;
+    SelectionSummary selectionSummary() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
 
     // ---- Clip transform editing ----
