@@ -9,6 +9,7 @@
 #include "agent/ProviderModels.h"
 #include "agent/SessionFiles.h"
 #include "app/UiLanguage.h"
+#include "app/UserLibraries.h"
 #include "model/Project.h"
 #include "platform/PathIdentity.h"
 #include "platform/ProcessPriority.h"
@@ -19,7 +20,6 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -55,17 +55,16 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     }
     rateLimitTimer.setInterval(60000);
 
-    QSettings settings;
-    codexEfforts = settings.value(QStringLiteral("agent/codexEfforts")).toMap();
-    if (settings.value(QStringLiteral("agent/provider"), QStringLiteral("Codex")).toString()
-        == QLatin1String("WorkBuddy"))
+    const UserLibraries libraries;
+    codexEfforts = libraries.agentEfforts();
+    if (libraries.agentProvider() == QLatin1String("WorkBuddy"))
         provider = QStringLiteral("WorkBuddy");
-    executable = locateCodexExecutable(settings.value(QStringLiteral("agent/codexPath")).toString());
-    model = settings.value(QStringLiteral("agent/codexModel")).toString();
+    executable = locateCodexExecutable(libraries.agentPath(QStringLiteral("Codex")));
+    model = libraries.agentModel(QStringLiteral("Codex"));
     statusText = QStringLiteral("未连接");
     if (provider == QLatin1String("WorkBuddy")) {
-        executable = locateWorkBuddy(settings.value(QStringLiteral("agent/workbuddyPath")).toString());
-        model = settings.value(QStringLiteral("agent/workbuddyModel")).toString();
+        executable = locateWorkBuddy(libraries.agentPath(provider));
+        model = libraries.agentModel(provider);
     }
 
     connectTimer.setSingleShot(true);
@@ -224,15 +223,13 @@ void EditorAgent::setProvider(const QString& name)
     if (!messages.isEmpty())
         restartContext = true;
     provider = name;
-    QSettings settings;
-    settings.setValue(QStringLiteral("agent/provider"), provider);
-    if (provider == QLatin1String("WorkBuddy")) {
-        executable = locateWorkBuddy(settings.value(QStringLiteral("agent/workbuddyPath")).toString());
-        model = settings.value(QStringLiteral("agent/workbuddyModel")).toString();
-    } else {
-        executable = locateCodexExecutable(settings.value(QStringLiteral("agent/codexPath")).toString());
-        model = settings.value(QStringLiteral("agent/codexModel")).toString();
-    }
+    UserLibraries libraries;
+    libraries.saveAgentProvider(provider);
+    if (provider == QLatin1String("WorkBuddy"))
+        executable = locateWorkBuddy(libraries.agentPath(provider));
+    else
+        executable = locateCodexExecutable(libraries.agentPath(provider));
+    model = libraries.agentModel(provider);
     statusText = QStringLiteral("未连接");
     emit changed();
 }
@@ -242,9 +239,7 @@ void EditorAgent::setExecutable(const QString& value)
     if (running || connecting || process.state() != QProcess::NotRunning)
         return;
     executable = value.trimmed();
-    QSettings().setValue(provider == QLatin1String("WorkBuddy") ? QStringLiteral("agent/workbuddyPath")
-                                                                : QStringLiteral("agent/codexPath"),
-        executable);
+    UserLibraries().saveAgentPath(provider, executable);
     emit changed();
 }
 
@@ -253,9 +248,7 @@ void EditorAgent::setModel(const QString& value)
     if (running || connecting)
         return;
     model = value.trimmed();
-    QSettings().setValue(provider == QLatin1String("WorkBuddy") ? QStringLiteral("agent/workbuddyModel")
-                                                                : QStringLiteral("agent/codexModel"),
-        model);
+    UserLibraries().saveAgentModel(provider, model);
     // An open WorkBuddy session is told of the new model by its protocol; until that
     // exists no such session opens, and the model takes effect with the next session.
     emit changed();
@@ -286,7 +279,7 @@ void EditorAgent::setReasoningEffort(const QString& value)
     if (id.isEmpty())
         return;
     codexEfforts.insert(id, value);
-    QSettings().setValue(QStringLiteral("agent/codexEfforts"), codexEfforts);
+    UserLibraries().saveAgentEfforts(codexEfforts);
     emit changed();
 }
 
@@ -301,7 +294,7 @@ void EditorAgent::detectExecutable()
         return;
     }
     executable = found;
-    QSettings().setValue(workBuddy ? QStringLiteral("agent/workbuddyPath") : QStringLiteral("agent/codexPath"), found);
+    UserLibraries().saveAgentPath(provider, found);
     statusText = QStringLiteral("已检测到 ") + found;
     emit changed();
 }
@@ -387,7 +380,7 @@ void EditorAgent::startCodex()
         fail(QStringLiteral("Codex 的 Node.js 环境不可用，请使用 Codex 桌面版或原生可执行文件"));
         return;
     }
-    QSettings().setValue(QStringLiteral("agent/codexPath"), executable);
+    UserLibraries().saveAgentPath(QStringLiteral("Codex"), executable);
     clearUsage();
     statusText = QStringLiteral("正在连接 Codex…");
     outputBuffer.clear();

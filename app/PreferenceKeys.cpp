@@ -1,7 +1,9 @@
 #include "app/PreferenceKeys.h"
 
+#include <QCryptographicHash>
 #include <QStandardPaths>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tesk {
@@ -61,6 +63,49 @@ QVariant storedPreferenceValue(const PreferenceKey& key, const QVariant& stored)
     default:
         return stored.toString();
     }
+}
+
+namespace {
+
+struct UserLibraryEntry {
+    UserLibrary library;
+    // A `%1` stands for the part.
+    const char* key;
+};
+
+constexpr std::array kUserLibraries{
+    UserLibraryEntry{UserLibrary::AdjustmentPresets, "color/presets"},
+    UserLibraryEntry{UserLibrary::LibraryLuts, "color/libraryLuts"},
+    UserLibraryEntry{UserLibrary::CustomColors, "appearance/customColors"},
+    UserLibraryEntry{UserLibrary::ExportFolders, "export/projectFolders"},
+    UserLibraryEntry{UserLibrary::BeautyPresetCards, "beautyPresetCards/%1"},
+    UserLibraryEntry{UserLibrary::OlderBeautyPresets, "beautyPresets"},
+    UserLibraryEntry{UserLibrary::TextPresets, "text/personalPresets"},
+    UserLibraryEntry{UserLibrary::FontFavorites, "text/fontFavorites"},
+    UserLibraryEntry{UserLibrary::CatalogFavorites, "text/%1Favorites"},
+    UserLibraryEntry{UserLibrary::AgentProvider, "agent/provider"},
+    UserLibraryEntry{UserLibrary::AgentPath, "agent/%1Path"},
+    UserLibraryEntry{UserLibrary::AgentModel, "agent/%1Model"},
+    UserLibraryEntry{UserLibrary::AgentEfforts, "agent/codexEfforts"},
+};
+
+} // namespace
+
+QString userLibraryKey(UserLibrary library, const QString& part)
+{
+    for (const UserLibraryEntry& entry : kUserLibraries) {
+        if (entry.library != library)
+            continue;
+        const QString key = QLatin1String(entry.key);
+        return key.contains(QLatin1String("%1")) ? key.arg(part) : key;
+    }
+    return {};
+}
+
+QString exportFolderKey(const QString& projectPath)
+{
+    return userLibraryKey(UserLibrary::ExportFolders) + QLatin1Char('/')
+        + QString::fromLatin1(QCryptographicHash::hash(projectPath.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 } // namespace tesk

@@ -54,7 +54,7 @@ Preferences::Preferences(QObject* parent)
     : QObject(parent)
 {
     QSettings settings;
-    fontPercent
+    m_fontPercent
         = std::clamp(settings.value(preferenceSettingsKey(QStringLiteral("fontPercent")), 100).toInt(), 80, 130);
     const QString storedTheme = settings.value(preferenceSettingsKey(QStringLiteral("theme")), m_theme).toString();
     if (isThemeId(storedTheme))
@@ -101,6 +101,13 @@ void Preferences::startUp()
         startHardwareEncoderProbe();
 }
 
+QVariant Preferences::storedValue(const QString& key, const QVariant& fallback)
+{
+    const PreferenceKey* known = findPreferenceKey(key);
+    const QVariant stored = QSettings().value(preferenceSettingsKey(key), known ? known->defaultValue : fallback);
+    return known ? storedPreferenceValue(*known, stored) : stored;
+}
+
 QVariantMap Preferences::values() const
 {
     QSettings settings;
@@ -109,7 +116,7 @@ QVariantMap Preferences::values() const
         const QVariant stored = settings.value(preferenceSettingsKey(key.name), key.defaultValue);
         map.insert(key.name, storedPreferenceValue(key, stored));
     }
-    map.insert(QStringLiteral("fontPercent"), fontPercent);
+    map.insert(QStringLiteral("fontPercent"), m_fontPercent);
     map.insert(QStringLiteral("cachePath"), cacheRoot());
     map.insert(QStringLiteral("cacheBytes"), m_cacheBytes);
     map.insert(QStringLiteral("encoder"), m_encoder);
@@ -170,8 +177,8 @@ bool Preferences::setValue(const QString& key, const QVariant& value)
     QSettings().setValue(preferenceSettingsKey(key), stored);
 
     if (key == QLatin1String("fontPercent")) {
-        if (fontPercent != stored.toInt()) {
-            fontPercent = stored.toInt();
+        if (m_fontPercent != stored.toInt()) {
+            m_fontPercent = stored.toInt();
             emit fontScaleChanged();
         }
     } else if (key == QLatin1String("audioOutput")) {

@@ -38,7 +38,7 @@ public:
     explicit Preferences(QObject* parent = nullptr);
     ~Preferences() override;
 
-    double fontScale() const { return fontPercent / 100.0; }
+    double fontScale() const { return m_fontPercent / 100.0; }
     QVariantMap values() const;
     QString theme() const { return m_theme; }
     bool cacheBusy() const { return m_cacheBusy; }
@@ -48,6 +48,9 @@ public:
     QVariantList inputs() const;
 
     Q_INVOKABLE bool setValue(const QString& key, const QVariant& value);
+    // The value stored for `key` ("preferences/" group), read afresh: a key of the table in its
+    // type and range, any other (the probed encoder) as stored, else `fallback`.
+    static QVariant storedValue(const QString& key, const QVariant& fallback = {});
 
     // The media cache root (TeskMediaCache inside cacheDirectory), read anew
     // from the settings store on every call.
@@ -111,7 +114,7 @@ private:
     void probeFailedToStart(QProcess::ProcessError error);
     void settleEncoder(const QString& encoder);
 
-    int fontPercent = 100;
+    int m_fontPercent = 100;
     QString m_theme = QStringLiteral("tesk");
     bool m_cacheBusy = false;
     qint64 m_cacheBytes = 0;

@@ -2,6 +2,7 @@
 
 #include "agent/AgentHost.h"
 #include "app/Preferences.h"
+#include "app/UserLibraries.h"
 #include "app/WindowAppearance.h"
 #include "codeanimation/CodeAnimationHost.h"
 #include "editor/Agent/AutomationBatch.h"
@@ -95,6 +96,7 @@ class EditorAgent;
 struct LibraryLutBakeRun;
 struct PlacementContext;
 struct RelinkRequest;
+struct SelectionSummary;
 struct TaskState;
 
 // The one object through which the QML interface drives the editor: its calls
@@ -442,6 +444,21 @@ public:
     void applyPreparedResource(
         const QJsonObject& manifest, const QString& target, qint64 time, const QMap<QString, QString>& paths);
 
+    // ---- Compound clips and selection exports ----
+    // Compound clips: the selection packed into one clip of a timeline of its own, and such a
+    // clip replaced by what it shows.
+    Q_INVOKABLE bool createCompound(const QString& name = {});
+    Q_INVOKABLE bool dissolveCompound();
+    // Exports of the selected clips as a video, or of the one selected audio clip as a sound
+    // file, after the session check; the exported clips stay busy while the export runs.
+    Q_INVOKABLE bool exportSelection(const QUrl& url);
+    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
+    // The running export serves one of the two above.
+    bool clipExportActive() const { return m_exportState.clipExportActive; }
+    // Shows the export job's progress on the clips a selection export holds, and lets them go
+    // when it ends.
+    void setupClipExports();
+
     // ---- Resting members: features still to come ----
     // Each answers so that the interface shows its feature as unavailable (a disabled entry, an
     // empty list), never a plausible answer that changes what a press does. The change that
@@ -455,16 +472,6 @@ public:
             || action == QLatin1String("exportSelection") || action == QLatin1String("exportSelectedAudio")
             || action == QLatin1String("applyLut");
     }
-    // Compound clips: the selection packed into one clip of a timeline of its own, and such a
-    // clip replaced by what it shows.
-    Q_INVOKABLE bool createCompound(const QString& name = {});
-    Q_INVOKABLE bool dissolveCompound();
-    // Exports of the selected clips as a video, or of the one selected audio clip as a sound
-    // file, after the session check; the exported clips stay busy while the export runs.
-    Q_INVOKABLE bool exportSelection(const QUrl& url);
-    Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
-    // The running export serves one of the two above.
-    bool clipExportActive() const { return m_exportState.clipExportActive; }
     // Subtitle recognition: one task per source clip, two running at a time, each keeping its
     // clip busy until its cues are written or it ends. The properties are re-read after every
     // edit, selection change and operation change.
@@ -486,9 +493,6 @@ public:
     void cancelAllSubtitles();
     // Cancelling a clip operation of kind "subtitle" cancels its task.
     void cancelSubtitleForOperation(const std::shared_ptr<ClipOperation>& op);
-    // Shows the export job's progress on the clips a selection export holds, and lets them go
-    // when it ends.
-    void setupClipExports();
 
     // ---- Undo and redo ----
     bool canUndo() const;
@@ -592,7 +596,9 @@ public:
     Q_INVOKABLE void updateTimelineMarquee(qlonglong first, qlonglong last, const QVariantList& rows);
     Q_INVOKABLE void endTimelineMarquee(bool commit);
     qint64 contentDuration() const;
+    // The interface's form of `selectionSummary()`.
     QVariantMap selectionInfo() const;
+    SelectionSummary selectionSummary() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
 
     // ---- Clip transform editing ----
@@ -953,10 +959,13 @@ public:
         const QVariantList& assets, const QStringList& folders, const QString& parent);
 
     // ---- Project lifecycle and autosave ----
+    // The whole close: waits for a recording, stops media jobs, finalises; the editor stays
+    // open when that fails.
     Q_INVOKABLE bool closeEditor();
     // Closes after the user agreed to, when a close could not save (a read-only or full disk,
     // announced by closeSaveFailed): the changes since the last save are dropped, nothing else.
     Q_INVOKABLE bool closeWithoutSaving();
+    // The periodic save: writes only when the project changed since the last save.
     Q_INVOKABLE bool autoSaveIfChanged();
 
     // ---- Lists and summaries for the interface ----
@@ -1404,10 +1413,6 @@ private:
     void leaveEditor();
     bool copyProjectMedia(Project* target);
     void installNewProject(const QString& path);
-    // The periodic save: writes only when the project changed.
-    bool autoSaveWhenChanged();
-    // The whole close: waits for a recording, stops media jobs, finalises.
-    bool closeAndLeave();
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
     // Set only while closeWithoutSaving runs: the close writes nothing.
@@ -1590,6 +1595,8 @@ private:
     Project m_libraryPreviewProject;
     bool m_libraryPreviewActive = false;
     Preferences m_preferences;
+    // Presets, LUTs, colours, favourites and export folders kept between sessions.
+    UserLibraries m_userLibraries;
     // Pointer snap times, sorted without repeats; built on the first pointer
     // snap, emptied by every `changed`.
     mutable QList<qint64> m_snapCandidates;

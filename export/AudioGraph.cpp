@@ -5,6 +5,7 @@
 #include "model/Project.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Speed.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
 #include <algorithm>
@@ -23,12 +24,12 @@ QString envelopeFilters(const QList<AudioFadeEnvelope>& envelopes)
     QString gain = QStringLiteral("1");
     for (const AudioFadeEnvelope& envelope : envelopes) {
         if (envelope.in != 0) {
-            gain += QStringLiteral("*min(1,max(0,(t-(") + graphSeconds(envelope.offset) + QStringLiteral("))/")
-                + graphSeconds(envelope.in) + QStringLiteral("))");
+            gain += QStringLiteral("*min(1,max(0,(t-(") + platform::ffmpeg::seconds(envelope.offset)
+                + QStringLiteral("))/") + platform::ffmpeg::seconds(envelope.in) + QStringLiteral("))");
         }
         if (envelope.out != 0) {
-            gain += QStringLiteral("*min(1,max(0,(") + graphSeconds(envelope.offset + envelope.length)
-                + QStringLiteral("-t)/") + graphSeconds(envelope.out) + QStringLiteral("))");
+            gain += QStringLiteral("*min(1,max(0,(") + platform::ffmpeg::seconds(envelope.offset + envelope.length)
+                + QStringLiteral("-t)/") + platform::ffmpeg::seconds(envelope.out) + QStringLiteral("))");
         }
     }
     if (gain == QLatin1String("1"))
@@ -47,19 +48,17 @@ QString fades(qint64 fadeInMs, qint64 fadeOutMs, qint64 lengthMs, const QList<Au
 {
     QString text;
     if (fadeInMs != 0 && !keyed(settings, "fadeIn"))
-        text += QStringLiteral(",afade=t=in:st=0:d=") + graphSeconds(fadeInMs);
+        text += QStringLiteral(",afade=t=in:st=0:d=") + platform::ffmpeg::seconds(fadeInMs);
     if (fadeOutMs != 0 && !keyed(settings, "fadeOut")) {
-        text += QStringLiteral(",afade=t=out:st=") + graphSeconds(lengthMs - fadeOutMs) + QStringLiteral(":d=")
-            + graphSeconds(fadeOutMs);
+        text += QStringLiteral(",afade=t=out:st=") + platform::ffmpeg::seconds(lengthMs - fadeOutMs)
+            + QStringLiteral(":d=") + platform::ffmpeg::seconds(fadeOutMs);
     }
     return text + envelopeFilters(envelopes);
 }
 
 void addInput(QStringList& inputs, qint64 startMs, qint64 durationMs, const QString& path)
 {
-    inputs << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss") << graphSeconds(startMs)
-           << QStringLiteral("-t") << graphSeconds(durationMs) << QStringLiteral("-protocol_whitelist")
-           << QStringLiteral("file") << QStringLiteral("-i") << path;
+    inputs << QStringLiteral("-threads") << QStringLiteral("2") << platform::ffmpeg::input(path, {startMs, durationMs});
 }
 
 const QString limiterFilter = QStringLiteral("alimiter=limit=0.98:level=0:latency=1");
@@ -76,8 +75,8 @@ QString mixLine(const QString& labels, int count, qint64 lengthMs, const QList<A
 {
     const QString sum = labels + QStringLiteral("amix=inputs=") + QString::number(count)
         + QStringLiteral(":duration=first:dropout_transition=0:normalize=0");
-    const QString end
-        = QStringLiteral("atrim=duration=") + graphSeconds(lengthMs) + QStringLiteral(",asetpts=PTS-STARTPTS[aout]");
+    const QString end = QStringLiteral("atrim=duration=") + platform::ffmpeg::seconds(lengthMs)
+        + QStringLiteral(",asetpts=PTS-STARTPTS[aout]");
     if (limited.isEmpty())
         return sum + QLatin1Char(',') + end;
     if (limited.size() == 1 && limited.first() == AudioSpan{0, lengthMs})
@@ -94,7 +93,7 @@ QString mixLine(const QString& labels, int count, qint64 lengthMs, const QList<A
     QString joined;
     for (qsizetype i = 0; i < starts.size(); ++i) {
         if (i > 0)
-            cuts << graphSeconds(starts.at(i));
+            cuts << platform::ffmpeg::seconds(starts.at(i));
         const bool limit = std::any_of(limited.cbegin(), limited.cend(),
             [&](const AudioSpan& span) { return span.fromMs <= starts.at(i) && starts.at(i) < span.toMs; });
         const QString index = QString::number(i);
@@ -188,7 +187,7 @@ struct PositionedMix {
             line += QStringLiteral("areverse,");
         QString speed = range.audioFilter;
         line += speed.replace(QStringLiteral("@speed"), QStringLiteral("@speed") + QString::number(input));
-        line += resampleChain + QStringLiteral(",atrim=duration=") + graphSeconds(clip.lengthMs)
+        line += resampleChain + QStringLiteral(",atrim=duration=") + platform::ffmpeg::seconds(clip.lengthMs)
             + QStringLiteral(",asetpts=PTS-STARTPTS");
         const QString effects = audioEffectFilters(
             *clip.settings, clip.inMs, clip.inMs + clip.lengthMs, clip.effectVolume, clip.reversed);
@@ -200,7 +199,7 @@ struct PositionedMix {
         const QString label = QStringLiteral("[mix") + QString::number(mixCount) + QStringLiteral("]");
         if (clip.delayMs < fromMs) {
             // Cut by samples counted, as the whole mix places them, not by the chain's stamps.
-            line += QStringLiteral(",asetpts=N/SR/TB,atrim=start=") + graphSeconds(fromMs - clip.delayMs)
+            line += QStringLiteral(",asetpts=N/SR/TB,atrim=start=") + platform::ffmpeg::seconds(fromMs - clip.delayMs)
                 + QStringLiteral(",asetpts=PTS-STARTPTS") + label;
         } else {
             line += QStringLiteral(",adelay=") + QString::number(clip.delayMs - fromMs) + QStringLiteral(":all=1")
@@ -224,8 +223,8 @@ AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSp
     mix.toMs = span.toMs < 0 ? whole : std::clamp<qint64>(span.toMs, mix.fromMs, whole);
     mix.graph.windowed = true;
     const qint64 length = mix.toMs - mix.fromMs;
-    mix.graph.filters << QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=") + graphSeconds(length)
-            + QStringLiteral("[base]");
+    mix.graph.filters << QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=")
+            + platform::ffmpeg::seconds(length) + QStringLiteral("[base]");
 
     for (const Clip& clip : project.clips) {
         if (!clip.enabled || !project.audible(false, clip.lane) || !(project.originalVolume > 0)
@@ -278,7 +277,8 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
         } else {
             line = QStringLiteral("anullsrc=r=48000:cl=stereo");
         }
-        line += QStringLiteral(",atrim=duration=") + graphSeconds(length) + QStringLiteral(",asetpts=PTS-STARTPTS");
+        line += QStringLiteral(",atrim=duration=") + platform::ffmpeg::seconds(length)
+            + QStringLiteral(",asetpts=PTS-STARTPTS");
         if (clip.reversed)
             line += QStringLiteral(",areverse");
         const QString effects
@@ -315,7 +315,8 @@ AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
         const int input = nextInput++;
         addInput(graph.inputs, clip.inMs, length, path);
         QString line = QStringLiteral("[") + QString::number(input) + QStringLiteral(":a:0]") + resampleChain
-            + QStringLiteral(",atrim=duration=") + graphSeconds(length) + QStringLiteral(",asetpts=PTS-STARTPTS");
+            + QStringLiteral(",atrim=duration=") + platform::ffmpeg::seconds(length)
+            + QStringLiteral(",asetpts=PTS-STARTPTS");
         if (clip.reversed)
             line += QStringLiteral(",areverse");
         const QString effects

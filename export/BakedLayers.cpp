@@ -6,6 +6,7 @@
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/ColorGrade.h"
@@ -69,10 +70,7 @@ Outcome failedRun(const QString& message)
     return {false, message.isNull() ? QStringLiteral("") : message};
 }
 
-QString seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 3);
-}
+using platform::ffmpeg::seconds;
 
 QString rateText(double rate)
 {
@@ -401,13 +399,12 @@ private:
             reader = std::make_unique<FrameReader>(width, height);
             const QString filter = (range.reversed ? QStringLiteral("reverse,") : QString()) + range.videoFilter
                 + QStringLiteral("scale=%1:%2:flags=bicubic,fps=%3").arg(width).arg(height).arg(rateText(rate));
-            const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
-                QStringLiteral("2"), QStringLiteral("-ss"), seconds(range.startMs), QStringLiteral("-t"),
-                seconds(range.durationMs), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-                QStringLiteral("-i"), platform::regularLocalFile(asset->path), QStringLiteral("-t"),
-                seconds(clip.length()), QStringLiteral("-vf"), filter, QStringLiteral("-an"),
-                QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-                QStringLiteral("pipe:1")};
+            const QStringList arguments = QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                              QStringLiteral("-threads"), QStringLiteral("2")}
+                + platform::ffmpeg::input(platform::regularLocalFile(asset->path), {range.startMs, range.durationMs})
+                + QStringList{QStringLiteral("-t"), seconds(clip.length()), QStringLiteral("-vf"), filter,
+                    QStringLiteral("-an")}
+                + platform::ffmpeg::rawOutput(QStringLiteral("bgra"));
             if (!started(reader->process, arguments))
                 return failedRun(reader->process.errorString());
         }
@@ -544,11 +541,11 @@ private:
                 Stream& stream = streams[k];
                 if (!stream.reader) {
                     stream.reader = std::make_unique<FrameReader>(width, height);
-                    const QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"),
-                        QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-protocol_whitelist"),
-                        QStringLiteral("file"), QStringLiteral("-i"), platform::regularLocalFile(layers.value(clip.id)),
-                        QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"),
-                        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+                    const QStringList arguments = QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                      QStringLiteral("-threads"), QStringLiteral("1")}
+                        + platform::ffmpeg::input(platform::regularLocalFile(layers.value(clip.id)))
+                        + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"),
+                            QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
                     if (!started(stream.reader->process, arguments))
                         return failedRun(stream.reader->process.errorString());
                 }

@@ -9,10 +9,6 @@ namespace tesk {
 // point, exponent form below 1e-4 and from 1e12 on (30, 0.5, -2.25, 1e-05).
 QString generalNumber(double value);
 
-// Milliseconds as seconds with exactly three decimals (1500 gives 1.500): the times of the
-// audio mix graph.
-QString graphSeconds(qint64 ms);
-
 // A volume factor with exactly six decimals (1.000000): the volumes of the audio mix graph.
 QString graphVolume(double factor);
 

@@ -7,6 +7,7 @@
 #include "export/SubtitleWriters.h"
 #include "export/VisualGraph.h"
 #include "model/Project.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
 #include <QJsonObject>
@@ -17,10 +18,7 @@ namespace tesk {
 
 namespace {
 
-QString seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 3);
-}
+using platform::ffmpeg::seconds;
 
 struct Segment {
     Clip clip;
@@ -104,8 +102,7 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
                 arguments << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
                           << seconds(clip.inMs) << QStringLiteral("-t") << D;
             }
-            arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
-                      << path;
+            arguments << platform::ffmpeg::input(path);
             const QString head = QStringLiteral("[%1:v:0]setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=1,"
                                                 "fps=%2,trim=duration=%3,settb=AVTB,setpts=PTS-STARTPTS,")
                                      .arg(index, R, D)
@@ -193,7 +190,7 @@ VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGrap
             continue;
         }
         const QString input = QString::number(arguments.count(QStringLiteral("-i")));
-        arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i") << layer;
+        arguments << platform::ffmpeg::input(layer);
         const QString styled = QStringLiteral("[styledText%1]").arg(n);
         const QString composed = QStringLiteral("[textComposed%1]").arg(n + 1);
         script.filters << QStringLiteral("[%1:v]setpts=PTS-STARTPTS+%2/TB,format=rgba%3;%4%3overlay=x=0:y=0:eof_action="

@@ -8,6 +8,7 @@
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "render/VisualBlend.h"
 
@@ -158,8 +159,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
     VisualGraph graph;
     const QString& composite = baked.composite;
     if (!composite.isEmpty()) {
-        graph.args << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
-                   << platform::regularLocalFile(composite);
+        graph.args << platform::ffmpeg::input(platform::regularLocalFile(composite));
         graph.filters << QStringLiteral("[0:v]setpts=PTS-STARTPTS,format=yuv420p[vout]");
         graph.inputs = 1;
         return graph;
@@ -214,8 +214,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                        << (layer.baked ? QStringLiteral("0") : generalNumber(double(range.startMs) / 1000.0))
                        << QStringLiteral("-t") << generalNumber(double(range.durationMs) / 1000.0);
         }
-        graph.args << QStringLiteral("-protocol_whitelist") << QStringLiteral("file") << QStringLiteral("-i")
-                   << layer.path;
+        graph.args << platform::ffmpeg::input(layer.path);
         ++graph.inputs;
 
         const QJsonObject document = transformJson(clip.transform);

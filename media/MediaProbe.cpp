@@ -72,12 +72,12 @@ void stopProcess(QProcess* child, QObject* owner)
 MediaProbe::MediaProbe(QObject* parent)
     : QObject(parent)
 {
-    asset.frameRate = 30.0;
-    timer.setSingleShot(true);
-    connect(&timer, &QTimer::timeout, this, [this] {
-        if (settled)
+    m_asset.frameRate = 30.0;
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_settled)
             return;
-        fail(QStringLiteral("读取素材超时：") + asset.path, generation);
+        fail(QStringLiteral("读取素材超时：") + m_asset.path, m_generation);
     });
 }
 
@@ -102,33 +102,33 @@ QString MediaProbe::audioPreviewPath(const QString& mediaPath)
 
 void MediaProbe::abandon()
 {
-    ++generation;
-    settled = true;
-    timer.stop();
+    ++m_generation;
+    m_settled = true;
+    m_timer.stop();
     dropProcess();
     releasePlayer();
 }
 
 void MediaProbe::releasePlayer()
 {
-    if (QMediaPlayer* old = player.data()) {
+    if (QMediaPlayer* old = m_player.data()) {
         disconnect(old, nullptr, this, nullptr);
         if (QVideoSink* sink = old->videoSink())
             disconnect(sink, nullptr, this, nullptr);
         old->stop();
         old->deleteLater();
     }
-    player.clear();
+    m_player.clear();
 }
 
 void MediaProbe::dropProcess()
 {
-    if (QProcess* old = process.data()) {
+    if (QProcess* old = m_process.data()) {
         stopProcess(old, this);
         old->deleteLater();
     }
-    process.clear();
-    coverOutput.clear();
+    m_process.clear();
+    m_coverOutput.clear();
 }
 
 void MediaProbe::cancel()
@@ -139,12 +139,12 @@ void MediaProbe::cancel()
 void MediaProbe::start(const QString& path, const QString& assetId)
 {
     abandon();
-    settled = false;
-    loaded = false;
-    asset = Asset{};
-    asset.id = assetId;
-    asset.path = path;
-    asset.frameRate = 30.0;
+    m_settled = false;
+    m_loaded = false;
+    m_asset = Asset{};
+    m_asset.id = assetId;
+    m_asset.path = path;
+    m_asset.frameRate = 30.0;
 
     QImageReader reader(path);
     reader.setAutoDetectImageFormat(true);
@@ -163,16 +163,16 @@ void MediaProbe::probeImage(const QString& path)
     const QSize stored = reader.size();
     if (stored.width() < 0 || stored.width() > kImageSideLimit || stored.height() < 0
         || stored.height() > kImageSideLimit) {
-        settled = true;
+        m_settled = true;
         emit failed(QStringLiteral("图片尺寸不受支持。"));
         return;
     }
     const bool rotated = reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const QSize oriented = rotated ? stored.transposed() : stored;
-    asset.durationMs = 5000;
-    asset.stillImage = true;
-    asset.width = oriented.width();
-    asset.height = oriented.height();
+    m_asset.durationMs = 5000;
+    m_asset.stillImage = true;
+    m_asset.width = oriented.width();
+    m_asset.height = oriented.height();
     if (oriented.width() > kThumbnailWidth || oriented.height() > kThumbnailHeight) {
         // The reader scales before it orients.
         QSize reduced = oriented.scaled(kThumbnailWidth, kThumbnailHeight, Qt::KeepAspectRatio);
@@ -181,7 +181,7 @@ void MediaProbe::probeImage(const QString& path)
     }
     const QImage image = reader.read();
     if (image.isNull()) {
-        settled = true;
+        m_settled = true;
         emit failed(QStringLiteral("无法读取图片。"));
         return;
     }
@@ -191,17 +191,17 @@ void MediaProbe::probeImage(const QString& path)
         + cacheKeyName(info.absoluteFilePath(), info, QStringLiteral(":oriented-v2")) + QStringLiteral(".png");
     if (QDir().mkpath(folder))
         platform::saveImageAtomically(image, thumbnail, "PNG");
-    settled = true;
+    m_settled = true;
     queueCompleted(thumbnail);
 }
 
 void MediaProbe::probeMedia(const QString& path)
 {
-    const quint64 current = generation;
+    const quint64 current = m_generation;
     auto* mediaPlayer = new QMediaPlayer(this);
     auto* sink = new QVideoSink(mediaPlayer);
     mediaPlayer->setVideoSink(sink);
-    player = mediaPlayer;
+    m_player = mediaPlayer;
     connect(mediaPlayer, &QMediaPlayer::errorOccurred, this,
         [this, current, path, mediaPlayer](QMediaPlayer::Error, const QString& text) {
             const QString detail = text.isEmpty() ? mediaPlayer->errorString() : text;
@@ -213,7 +213,7 @@ void MediaProbe::probeMedia(const QString& path)
     });
     connect(sink, &QVideoSink::videoFrameChanged, this,
         [this, current](const QVideoFrame& frame) { onVideoFrame(current, frame); });
-    timer.start(kTimeoutMs);
+    m_timer.start(kTimeoutMs);
     const LocalMediaOpen opened = openLocalMedia(*mediaPlayer, path);
     if (!opened.opened)
         fail(QStringLiteral("无法读取素材：") + path + QStringLiteral("\n") + opened.error, current);
@@ -221,50 +221,50 @@ void MediaProbe::probeMedia(const QString& path)
 
 void MediaProbe::onMediaStatus(quint64 current)
 {
-    QMediaPlayer* mediaPlayer = player.data();
-    if (current != generation || settled || loaded || mediaPlayer == nullptr)
+    QMediaPlayer* mediaPlayer = m_player.data();
+    if (current != m_generation || m_settled || m_loaded || mediaPlayer == nullptr)
         return;
     const bool picture = mediaPlayer->hasVideo();
     const bool sound = mediaPlayer->hasAudio();
     if ((!picture && !sound) || !mediaPlayer->isSeekable() || mediaPlayer->duration() <= 0) {
-        fail(QStringLiteral("请选择可定位的本地音视频：") + asset.path, current);
+        fail(QStringLiteral("请选择可定位的本地音视频：") + m_asset.path, current);
         return;
     }
-    asset.durationMs = mediaPlayer->duration();
-    asset.hasAudio = sound;
-    const QString suffix = QFileInfo(asset.path).suffix().toLower();
+    m_asset.durationMs = mediaPlayer->duration();
+    m_asset.hasAudio = sound;
+    const QString suffix = QFileInfo(m_asset.path).suffix().toLower();
     // The picture of an audio file with both streams is its cover art.
     const bool audio = !picture || (sound && audioExtensions().contains(suffix, Qt::CaseInsensitive));
     if (audio) {
-        asset.audioOnly = true;
-        loaded = true;
-        asset.width = 0;
-        asset.height = 0;
+        m_asset.audioOnly = true;
+        m_loaded = true;
+        m_asset.width = 0;
+        m_asset.height = 0;
         readAudioCover(mediaPlayer, current);
         return;
     }
-    asset.audioOnly = false;
+    m_asset.audioOnly = false;
     bool ok = false;
     const double rate = mediaPlayer->metaData().value(QMediaMetaData::VideoFrameRate).toDouble(&ok);
     if (ok && std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
-        asset.frameRate = rate;
-    loaded = true;
+        m_asset.frameRate = rate;
+    m_loaded = true;
     // Pausing makes the player decode and present the first frame; nothing is played.
     mediaPlayer->pause();
 }
 
 void MediaProbe::onVideoFrame(quint64 current, const QVideoFrame& frame)
 {
-    if (current != generation || settled || !loaded || asset.audioOnly || !frame.isValid())
+    if (current != m_generation || m_settled || !m_loaded || m_asset.audioOnly || !frame.isValid())
         return;
     const QImage image = frame.toImage();
     if (image.isNull())
         return;
-    asset.width = image.width();
-    asset.height = image.height();
-    settled = true;
-    timer.stop();
-    const QFileInfo info(asset.path);
+    m_asset.width = image.width();
+    m_asset.height = image.height();
+    m_settled = true;
+    m_timer.stop();
+    const QFileInfo info(m_asset.path);
     const QString folder = thumbnailFolder();
     QString thumbnail;
     if (QDir().mkpath(folder)) {
@@ -280,10 +280,10 @@ void MediaProbe::onVideoFrame(quint64 current, const QVideoFrame& frame)
 
 void MediaProbe::fail(const QString& message, quint64 current)
 {
-    if (current != generation || settled)
+    if (current != m_generation || m_settled)
         return;
-    settled = true;
-    timer.stop();
+    m_settled = true;
+    m_timer.stop();
     // A settled probe needs no decoder: an open player holds its frames and threads.
     releasePlayer();
     emit failed(message);
@@ -292,10 +292,10 @@ void MediaProbe::fail(const QString& message, quint64 current)
 void MediaProbe::queueCompleted(const QString& thumbnail)
 {
     releasePlayer();
-    const quint64 current = generation;
-    const Asset result = asset;
+    const quint64 current = m_generation;
+    const Asset result = m_asset;
     QTimer::singleShot(0, this, [this, current, result, thumbnail] {
-        if (current == generation)
+        if (current == m_generation)
             emit completed(result, thumbnail);
     });
 }
@@ -318,26 +318,26 @@ void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
     dropProcess();
     auto* child = new QProcess(this);
     platform::endWithEditor(*child);
-    process = child;
+    m_process = child;
     connect(child, &QProcess::readyReadStandardOutput, this, [this, child] {
-        coverOutput += child->readAllStandardOutput();
-        if (coverOutput.size() > kCoverOutputLimit)
+        m_coverOutput += child->readAllStandardOutput();
+        if (m_coverOutput.size() > kCoverOutputLimit)
             child->kill();
     });
     connect(child, &QProcess::readyReadStandardError, this, [child] { child->readAllStandardError(); });
     connect(child, &QProcess::finished, this, [this, child, current](int code, QProcess::ExitStatus status) {
-        coverOutput += child->readAllStandardOutput();
+        m_coverOutput += child->readAllStandardOutput();
         QImage cover;
-        if (code == 0 && status == QProcess::NormalExit && coverOutput.size() <= kCoverOutputLimit)
-            cover = QImage::fromData(coverOutput);
-        coverOutput.clear();
+        if (code == 0 && status == QProcess::NormalExit && m_coverOutput.size() <= kCoverOutputLimit)
+            cover = QImage::fromData(m_coverOutput);
+        m_coverOutput.clear();
         finishAudio(current, cover, false);
     });
     connect(child, &QProcess::errorOccurred, this, [this, current](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             finishAudio(current, {}, false);
     });
-    const QString source = QFileInfo(asset.path).absoluteFilePath();
+    const QString source = QFileInfo(m_asset.path).absoluteFilePath();
     child->start(ffmpeg,
         {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
             QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
@@ -347,7 +347,7 @@ void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
             QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"),
             QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("pipe:1")});
     QTimer::singleShot(kAudioStepMs, child, [this, child, current] {
-        if (current != generation || settled)
+        if (current != m_generation || m_settled)
             return;
         disconnect(child, nullptr, this, nullptr);
         child->kill();
@@ -357,19 +357,19 @@ void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
 
 void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewDone)
 {
-    if (current != generation || settled)
+    if (current != m_generation || m_settled)
         return;
-    const QString preview = audioPreviewPath(asset.path);
+    const QString preview = audioPreviewPath(m_asset.path);
     const QString ffmpeg = platform::ffmpegExecutable();
     if (!previewDone && !cover.isNull() && !ffmpeg.isEmpty() && !QFileInfo::exists(preview)
         && QDir().mkpath(QFileInfo(preview).absolutePath())) {
-        if (QProcess* old = process.data()) {
+        if (QProcess* old = m_process.data()) {
             disconnect(old, nullptr, this, nullptr);
             old->deleteLater();
         }
         auto* child = new QProcess(this);
         platform::endWithEditor(*child);
-        process = child;
+        m_process = child;
         const QString part = preview + QStringLiteral(".part");
         connect(child, &QProcess::readyReadStandardError, this, [child] { child->readAllStandardError(); });
         connect(child, &QProcess::finished, this,
@@ -387,12 +387,12 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
         child->start(ffmpeg,
             {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
                 QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-                QStringLiteral("-y"), QStringLiteral("-i"), QFileInfo(asset.path).absoluteFilePath(),
+                QStringLiteral("-y"), QStringLiteral("-i"), QFileInfo(m_asset.path).absoluteFilePath(),
                 QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"),
                 QStringLiteral("-dn"), QStringLiteral("-c:a"), QStringLiteral("copy"), QStringLiteral("-map_metadata"),
                 QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("matroska"), part});
         QTimer::singleShot(kAudioStepMs, child, [this, child, current, cover] {
-            if (current != generation || settled)
+            if (current != m_generation || m_settled)
                 return;
             disconnect(child, nullptr, this, nullptr);
             child->kill();
@@ -404,18 +404,18 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
     if (!cover.isNull()) {
         const QString folder = thumbnailFolder();
         if (QDir().mkpath(folder)) {
-            const QFileInfo info(asset.path);
+            const QFileInfo info(m_asset.path);
             const QString target = folder + QLatin1Char('/')
                 + cacheKeyName(canonicalOrAbsolute(info), info, QStringLiteral(":cover-v1")) + QStringLiteral(".png");
             const QImage scaled = cover.scaled(kCoverSide, kCoverSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
             if (platform::saveImageAtomically(scaled, target, "PNG"))
                 thumbnail = target;
         }
-        asset.width = cover.width();
-        asset.height = cover.height();
+        m_asset.width = cover.width();
+        m_asset.height = cover.height();
     }
-    settled = true;
-    timer.stop();
+    m_settled = true;
+    m_timer.stop();
     queueCompleted(thumbnail);
 }
 

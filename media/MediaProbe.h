@@ -42,30 +42,30 @@ public:
     void cancel();
 
 signals:
-    void completed(const tesk::Asset& asset, const QString& thumbnail);
+    void completed(const tesk::Asset& m_asset, const QString& thumbnail);
     void failed(const QString& message);
 
 private:
     void abandon();
     void probeImage(const QString& path);
     void probeMedia(const QString& path);
-    void onMediaStatus(quint64 generation);
-    void onVideoFrame(quint64 generation, const QVideoFrame& frame);
-    void fail(const QString& message, quint64 generation);
+    void onMediaStatus(quint64 m_generation);
+    void onVideoFrame(quint64 m_generation, const QVideoFrame& frame);
+    void fail(const QString& message, quint64 m_generation);
     void queueCompleted(const QString& thumbnail);
-    void readAudioCover(QMediaPlayer* mediaPlayer, quint64 generation);
-    void finishAudio(quint64 generation, const QImage& cover, bool previewDone);
+    void readAudioCover(QMediaPlayer* mediaPlayer, quint64 m_generation);
+    void finishAudio(quint64 m_generation, const QImage& cover, bool previewDone);
     void dropProcess();
     void releasePlayer();
 
-    QPointer<QProcess> process;
-    QPointer<QMediaPlayer> player;
-    QTimer timer;
-    quint64 generation = 0;
-    bool settled = true;
-    bool loaded = false;
-    Asset asset;
-    QByteArray coverOutput;
+    QPointer<QProcess> m_process;
+    QPointer<QMediaPlayer> m_player;
+    QTimer m_timer;
+    quint64 m_generation = 0;
+    bool m_settled = true;
+    bool m_loaded = false;
+    Asset m_asset;
+    QByteArray m_coverOutput;
 };
 
 } // namespace tesk

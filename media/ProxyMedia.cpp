@@ -1,6 +1,7 @@
 #include "media/ProxyMedia.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
@@ -72,17 +73,16 @@ QStringList proxyArguments(const QString& input, const QString& partial, int hei
     const QString filter = QStringLiteral("scale=w='trunc(iw*min(1,%1/ih)/2)*2':h='trunc(ih*min(1,%1/ih)/2)*2'")
                                .arg(QString::number(height))
         + QStringLiteral(",sidedata=mode=delete:type=DISPLAYMATRIX");
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
-        QStringLiteral("-threads"), QStringLiteral("2"),
-        // Only local files: a crafted playlist must not make ffmpeg open the network.
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), input,
-        QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-sn"),
-        QStringLiteral("-dn"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=0"), QStringLiteral("-vf"),
-        filter, QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-threads"), QStringLiteral("2"),
-        QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("18"),
-        QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-fps_mode"),
-        QStringLiteral("passthrough"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
-        QStringLiteral("-progress"), QStringLiteral("pipe:1"), partial};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
+               QStringLiteral("-threads"), QStringLiteral("2")}
+    + platform::ffmpeg::input(input)
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-sn"),
+            QStringLiteral("-dn"), QStringLiteral("-metadata:s:v:0"), QStringLiteral("rotate=0"), QStringLiteral("-vf"),
+            filter, QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-threads"), QStringLiteral("2"),
+            QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"), QStringLiteral("18"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-fps_mode"),
+            QStringLiteral("passthrough"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
+            QStringLiteral("-progress"), QStringLiteral("pipe:1"), partial};
 }
 
 std::optional<double> proxyProgressLine(const QByteArray& line, qint64 durationMs)

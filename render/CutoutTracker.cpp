@@ -1,5 +1,6 @@
 #include "render/CutoutTracker.h"
 
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/CutoutStrokes.h"
@@ -27,10 +28,7 @@ constexpr double kHighestRate = 120;
 constexpr qint64 kLargestCache = qint64(2147483648LL);
 constexpr qint64 kMostFrames = 100000;
 
-QString seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 6);
-}
+using platform::ffmpeg::seconds;
 
 QStringList decoderArguments(const QString& source, const Clip& clip, double rate, QSize size)
 {
@@ -38,12 +36,12 @@ QStringList decoderArguments(const QString& source, const Clip& clip, double rat
                                .arg(QString::number(rate, 'f', 8))
                                .arg(size.width())
                                .arg(size.height());
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-threads"),
-        QStringLiteral("1"), QStringLiteral("-ss"), seconds(clip.inMs), QStringLiteral("-protocol_whitelist"),
-        QStringLiteral("file"), QStringLiteral("-i"), source, QStringLiteral("-t"), seconds(clip.outMs - clip.inMs),
-        QStringLiteral("-vf"), filter, QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
-        QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-        QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+               QStringLiteral("-threads"), QStringLiteral("1")}
+    + platform::ffmpeg::input(source, {clip.inMs})
+        + QStringList{QStringLiteral("-t"), seconds(clip.outMs - clip.inMs), QStringLiteral("-vf"), filter,
+            QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-threads"),
+            QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
 }
 
 // A stroke's reference time as an integer, or `fallback` when it has none.

@@ -1,5 +1,6 @@
 #include "services/SeparationClient.h"
 
+#include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
@@ -25,10 +26,7 @@ constexpr int errorTailChars = 300;
 // A killed ffmpeg gets this long to go.
 constexpr int processStopMs = 2000;
 
-QString seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 3);
-}
+using platform::ffmpeg::seconds;
 
 QHttpPart formPart(const QByteArray& disposition, const QByteArray& body = {})
 {
@@ -79,11 +77,11 @@ QString resultPath(const QString& jobId, const QString& mode, bool transcript)
 QStringList extractionArguments(const QString& source, qint64 startMs, qint64 durationMs, bool reversed,
     const QString& mode, bool transcript, const QString& inputPath)
 {
-    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
-        seconds(startMs), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), source,
-        QStringLiteral("-t"), seconds(durationMs), QStringLiteral("-vn"), QStringLiteral("-ac"),
-        QString::number(channelCount(mode, transcript)), QStringLiteral("-ar"),
-        QString::number(sampleRate(mode, transcript))};
+    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+    arguments << platform::ffmpeg::input(source, {startMs})
+              << QStringList{QStringLiteral("-t"), seconds(durationMs), QStringLiteral("-vn"), QStringLiteral("-ac"),
+                     QString::number(channelCount(mode, transcript)), QStringLiteral("-ar"),
+                     QString::number(sampleRate(mode, transcript))};
     if (reversed)
         arguments << QStringLiteral("-af") << QStringLiteral("areverse");
     arguments << QStringLiteral("-c:a") << QStringLiteral("pcm_s16le") << inputPath;

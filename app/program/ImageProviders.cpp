@@ -128,8 +128,8 @@ QImage CaptionImageProvider::requestImage(const QString& id, QSize* size, const 
     const int height = document.value(QStringLiteral("h")).toInt(1080);
     QImage picture;
     {
-        const QMutexLocker lock(&textMutex);
-        picture = renderText(clip, width, height, &textCache);
+        const QMutexLocker lock(&m_textMutex);
+        picture = renderText(clip, width, height, &m_textCache);
     }
     if (document.value(QStringLiteral("swatch")).toBool(false) && !picture.isNull())
         picture = picture.copy((picture.width() - 210) / 2, 0, 210, picture.height());

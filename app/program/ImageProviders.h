@@ -34,8 +34,8 @@ public:
 
 private:
     // Loads may come from more than one thread; the lock covers the cache and the drawing.
-    QMutex textMutex;
-    TextLayerCache textCache;
+    QMutex m_textMutex;
+    TextLayerCache m_textCache;
 };
 
 } // namespace tesk

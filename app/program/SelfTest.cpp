@@ -1,6 +1,6 @@
 #include "app/program/SelfTest.h"
 
-#include "app/program/SelfTestNotReady.h"
+#include "agent/EditorAgent.h"
 #include "app/program/StartupOptions.h"
 #include "editor/EditorController.h"
 #include "media/strip/TimelineClipVisual.h"
@@ -24,8 +24,6 @@
 namespace tesk {
 
 namespace {
-
-namespace not_ready = selftest_not_ready;
 
 // Exit codes of the self-test.
 enum SelfTestExit {
@@ -127,7 +125,8 @@ void report(const SelfTestContext& c)
         return fail(kWindowState);
 
     if (hasOption(args, QStringLiteral("--show-agent"))) {
-        const bool connected = not_ready::agentConnected(editor);
+        const auto* agent = qobject_cast<const EditorAgent*>(editor.agentObject());
+        const bool connected = agent != nullptr && agent->isConnected();
         std::fprintf(stderr, "Codex auto connection: %s\n", connected ? "ready" : "not ready");
         if (!connected)
             return fail(kAgentNotConnected);
@@ -140,8 +139,8 @@ void report(const SelfTestContext& c)
         countTimelineSamples(editorWindow->contentItem(), visuals, frames, waveforms);
         std::fprintf(stderr, "Timeline samples: %d frames, %d waveforms\n", frames, waveforms);
         std::fprintf(stderr, "Timeline clip visuals: %d for %d clips\n", visuals,
-            not_ready::clipCount(editor) + not_ready::musicCount(editor));
-        if (not_ready::clipCount(editor) > 0 && frames == 0)
+            int(editor.clips().size() + editor.musicClips().size()));
+        if (!editor.clips().isEmpty() && frames == 0)
             return fail(kNoTimelineFrames);
     }
 
@@ -244,7 +243,7 @@ void armSelfTest(const SelfTestContext& c)
         const bool all = hasOption(args, QStringLiteral("--select-all-clips"));
         const bool demo = hasOption(args, QStringLiteral("--demo-transform"));
         QTimer::singleShot(1800, editor, [editor, all, demo] {
-            const int count = not_ready::clipCount(*editor);
+            const int count = int(editor->clips().size());
             if (editor->isBusy() || count == 0)
                 return;
             if (all) {
@@ -321,7 +320,7 @@ void armSelfTest(const SelfTestContext& c)
 
     if (hasOption(args, QStringLiteral("--select-music"))) {
         QTimer::singleShot(1600, editor, [editor] {
-            if (!editor->isBusy() && not_ready::musicCount(*editor) > 0)
+            if (!editor->isBusy() && !editor->musicClips().isEmpty())
                 editor->selectMusic(0, false);
         });
     }

@@ -48,7 +48,7 @@ void SelectionPlacementPreview(benchmark::State& state)
     const auto preview = [&] {
         SelectionMoveContext context;
         context.selection = selection;
-        context.locked = selectionSummary(project, selection, {}).value(QStringLiteral("locked")).toBool();
+        context.locked = summarizeSelection(project, selection, {}).locked;
         context.current = &project;
         context.preservesBusyClips = placement.preservesBusyClips;
         context.placement = placement;

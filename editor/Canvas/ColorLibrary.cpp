@@ -2,6 +2,7 @@
 
 #include "model/settings/Speed.h"
 #include "platform/AtomicFile.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
 #include <QBuffer>
@@ -150,11 +151,10 @@ qint64 referenceFrameTime(const Clip& source, qint64 clipStart, qint64 playhead,
 
 QStringList referenceFrameArguments(const QString& input, qint64 timeMs)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
-        QString::number(double(timeMs) / 1000.0, 'f', 3), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-        QStringLiteral("-i"), input, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
-        QStringLiteral("scale=512:512:force_original_aspect_ratio=decrease"), QStringLiteral("-f"),
-        QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error")} + platform::ffmpeg::input(input, {timeMs})
+        + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+            QStringLiteral("scale=512:512:force_original_aspect_ratio=decrease"), QStringLiteral("-f"),
+            QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("pipe:1")};
 }
 
 QJsonObject labelColors(const Project& project)

@@ -6,22 +6,14 @@
 #include "model/settings/VisualSettings.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QSettings>
 
 namespace tesk {
 
 namespace {
 
-const QString& presetsKey()
+QJsonArray storedPresets(const UserLibraries& libraries)
 {
-    static const QString key = QStringLiteral("color/presets");
-    return key;
-}
-
-QJsonArray storedPresets()
-{
-    return readAdjustmentPresets(QSettings().value(presetsKey()).toByteArray());
+    return readAdjustmentPresets(libraries.adjustmentPresetsDocument());
 }
 
 } // namespace
@@ -46,7 +38,7 @@ bool EditorController::addAdjustmentClip(qlonglong start)
 QVariantList EditorController::adjustmentPresets() const
 {
     QVariantList presets;
-    for (const QJsonValue& value : storedPresets()) {
+    for (const QJsonValue& value : storedPresets(m_userLibraries)) {
         const QJsonObject preset = value.toObject();
         presets.append(QVariantMap{{QStringLiteral("id"), preset.value(QLatin1String("id")).toString()},
             {QStringLiteral("name"), preset.value(QLatin1String("name")).toString()},
@@ -66,24 +58,24 @@ void EditorController::saveAdjustmentPreset(const QString& name)
     const qint64 time = playhead() >= start ? addTime(clip.inMs, subTime(playhead(), start)) : clip.inMs;
     const QJsonObject settings
         = transformJson(evaluatedTransform(clip.transform, time, m_project.canvasWidth, m_project.canvasHeight));
-    QJsonArray presets = storedPresets();
+    QJsonArray presets = storedPresets(m_userLibraries);
     const QString numbered = translated(QStringLiteral("我的预设 %1"), {QString::number(presets.size() + 1)});
     presets.append(
         QJsonObject{{QStringLiteral("id"), newId()}, {QStringLiteral("name"), adjustmentPresetName(name, numbered)},
             {QStringLiteral("properties"), adjustmentPresetProperties(settings)}});
-    QSettings().setValue(presetsKey(), QJsonDocument(presets).toJson(QJsonDocument::Indented));
+    m_userLibraries.saveAdjustmentPresets(presets);
     emit textCatalogFavoritesChanged();
 }
 
 void EditorController::deleteAdjustmentPreset(const QString& id)
 {
-    QJsonArray presets = storedPresets();
+    QJsonArray presets = storedPresets(m_userLibraries);
     for (qsizetype i = presets.size() - 1; i >= 0; --i) {
         if (presets.at(i).toObject().value(QLatin1String("id")).toString() == id)
             presets.removeAt(i);
     }
-    // Written even when nothing matched: the stored text is then the list as read.
-    QSettings().setValue(presetsKey(), QJsonDocument(presets).toJson(QJsonDocument::Compact));
+    // Written even when nothing matched: the stored list is then the list as read.
+    m_userLibraries.saveAdjustmentPresets(presets);
     emit textCatalogFavoritesChanged();
 }
 

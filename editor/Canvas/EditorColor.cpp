@@ -2,6 +2,7 @@
 #include "editor/EditorController.h"
 
 #include "editor/Canvas/ColorLibrary.h"
+#include "editor/Selection/SelectionSummary.h"
 #include "platform/LocalFiles.h"
 #include "render/ColorGrade.h"
 
@@ -16,7 +17,7 @@ bool EditorController::setColorReference(const QUrl& reference)
     if (!m_editing || m_busy || m_selected.lists.clips.isEmpty() || selectionBusy())
         return false;
     if (!reference.isEmpty()) {
-        if (!selectionInfo().value(QStringLiteral("transformSupported")).toBool())
+        if (!selectionSummary().transformSupported)
             return false;
         const QImage picture = looks::readReferencePicture(reference.toLocalFile());
         if (picture.isNull()) {

@@ -4,6 +4,7 @@
 #include "editor/Canvas/ClipKeyframeEdit.h"
 #include "editor/Canvas/KeyframeSections.h"
 #include "editor/Canvas/PropertyReset.h"
+#include "editor/Selection/SelectionSummary.h"
 #include "model/settings/Schema.h"
 
 namespace tesk {
@@ -56,8 +57,8 @@ bool EditorController::toggleClipKeyframes(const QString& group)
         stopPlayback();
     if (m_busy)
         return false;
-    const QVariantMap info = selectionInfo();
-    if (!info.value(QStringLiteral("transformSupported")).toBool() || info.value(QStringLiteral("locked")).toBool())
+    const SelectionSummary info = selectionSummary();
+    if (!info.transformSupported || info.locked)
         return false;
     Project candidate = m_project;
     switch (toggleSectionKeyframes(candidate, m_selected.lists.clips, sectionKeys(group), playhead())) {
@@ -129,10 +130,10 @@ bool EditorController::resetClipProperties(const QString& group)
         stopPlayback();
     if (m_busy)
         return false;
-    const QVariantMap info = selectionInfo();
-    if (!gradeMask && !info.value(QStringLiteral("transformSupported")).toBool())
+    const SelectionSummary info = selectionSummary();
+    if (!gradeMask && !info.transformSupported)
         return false;
-    if (info.value(QStringLiteral("locked")).toBool())
+    if (info.locked)
         return false;
     Project candidate = m_project;
     for (const int index : m_selected.lists.clips) {

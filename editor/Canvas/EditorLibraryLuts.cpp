@@ -6,8 +6,6 @@
 #include "render/ColorGrade.h"
 
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,32 +13,16 @@ namespace tesk {
 
 namespace {
 
-const QString& libraryKey()
+QJsonArray storedLuts(const UserLibraries& libraries)
 {
-    static const QString key = QStringLiteral("color/libraryLuts");
-    return key;
-}
-
-QJsonArray storedLuts()
-{
-    return looks::readLibraryLuts(QSettings().value(libraryKey()).toByteArray());
-}
-
-// Answers whether the list reached the settings file: with its disk full the store only
-// says so on its status.
-bool storeLuts(const QJsonArray& entries)
-{
-    QSettings settings;
-    settings.setValue(libraryKey(), QJsonDocument(entries).toJson(QJsonDocument::Indented));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return looks::readLibraryLuts(libraries.libraryLutsDocument());
 }
 
 } // namespace
 
 QVariantList EditorController::importedLuts() const
 {
-    return storedLuts().toVariantList();
+    return storedLuts(m_userLibraries).toVariantList();
 }
 
 bool EditorController::importLibraryLut(const QUrl& url)
@@ -63,11 +45,11 @@ bool EditorController::importLibraryLut(const QUrl& url)
     const QString target = folder + QLatin1Char('/') + id + QStringLiteral(".cube");
     if (!looks::placeCopy(folder, target, read.bytes))
         return false;
-    QJsonArray entries = storedLuts();
+    QJsonArray entries = storedLuts(m_userLibraries);
     if (looks::holdsLibraryLut(entries, id))
         return true;
     entries.append(looks::libraryLutEntry(id, QFileInfo(path).completeBaseName(), target));
-    if (!storeLuts(entries)) {
+    if (!m_userLibraries.saveLibraryLuts(entries)) {
         emit error(translated(QStringLiteral("无法保存 LUT 库，请检查磁盘空间")));
         return false;
     }
@@ -77,7 +59,7 @@ bool EditorController::importLibraryLut(const QUrl& url)
 
 void EditorController::deleteLibraryLut(const QString& id)
 {
-    storeLuts(looks::withoutLibraryLut(storedLuts(), id));
+    m_userLibraries.saveLibraryLuts(looks::withoutLibraryLut(storedLuts(m_userLibraries), id));
     emit textCatalogFavoritesChanged();
 }
 

@@ -3,20 +3,9 @@
 #include "editor/Canvas/ColorLibrary.h"
 #include "editor/Canvas/ScreenColorPicker.h"
 
-#include <QSettings>
 #include <QTimer>
 
 namespace tesk {
-
-namespace {
-
-const QString& customColorsKey()
-{
-    static const QString key = QStringLiteral("appearance/customColors");
-    return key;
-}
-
-} // namespace
 
 void EditorController::pickScreenColor()
 {
@@ -27,7 +16,7 @@ void EditorController::pickScreenColor()
 
 QStringList EditorController::customColors() const
 {
-    return QSettings().value(customColorsKey()).toStringList();
+    return m_userLibraries.customColors();
 }
 
 void EditorController::saveCustomColor(const QString& color, bool remove)
@@ -35,7 +24,7 @@ void EditorController::saveCustomColor(const QString& color, bool remove)
     const QString name = looks::colorName(color);
     if (name.isEmpty())
         return;
-    QSettings().setValue(customColorsKey(), looks::savedCustomColors(customColors(), name, remove));
+    m_userLibraries.saveCustomColors(looks::savedCustomColors(customColors(), name, remove));
     emit customColorsChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "export/KeyframeExpression.h"
 #include "model/settings/VisualSettings.h"
+#include "platform/FfmpegArgs.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -126,22 +127,24 @@ LookJob lookJob(const std::shared_ptr<ClipOperation>& op, const Asset& source, c
 
 QStringList lookAnalysisArguments(const QString& input, const QString& analysisName)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
-        QStringLiteral("-threads"), QStringLiteral("2"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-        QStringLiteral("-i"), input, QStringLiteral("-vf"),
-        QStringLiteral("vidstabdetect=shakiness=5:accuracy=15:result=") + analysisName, QStringLiteral("-an"),
-        QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-progress"),
+               QStringLiteral("pipe:1"), QStringLiteral("-threads"), QStringLiteral("2")}
+    + platform::ffmpeg::input(input)
+        + QStringList{QStringLiteral("-vf"),
+            QStringLiteral("vidstabdetect=shakiness=5:accuracy=15:result=") + analysisName, QStringLiteral("-an"),
+            QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")};
 }
 
 QStringList lookRenderArguments(const QString& input, const QString& scriptName, const QString& output)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
-        QStringLiteral("-nostats"), QStringLiteral("-threads"), QStringLiteral("2"),
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), input,
-        QStringLiteral("-filter_complex_threads"), QStringLiteral("2"), QStringLiteral("-filter_complex_script"),
-        scriptName, QStringLiteral("-map"), QStringLiteral("[out]"), QStringLiteral("-map"), QStringLiteral("0:a?"),
-        QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-level"), QStringLiteral("3"),
-        QStringLiteral("-c:a"), QStringLiteral("copy"), QStringLiteral("-y"), output};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-progress"),
+               QStringLiteral("pipe:1"), QStringLiteral("-nostats"), QStringLiteral("-threads"), QStringLiteral("2")}
+    + platform::ffmpeg::input(input)
+        + QStringList{QStringLiteral("-filter_complex_threads"), QStringLiteral("2"),
+            QStringLiteral("-filter_complex_script"), scriptName, QStringLiteral("-map"), QStringLiteral("[out]"),
+            QStringLiteral("-map"), QStringLiteral("0:a?"), QStringLiteral("-c:v"), QStringLiteral("ffv1"),
+            QStringLiteral("-level"), QStringLiteral("3"), QStringLiteral("-c:a"), QStringLiteral("copy"),
+            QStringLiteral("-y"), output};
 }
 
 QString lookFilterScript(

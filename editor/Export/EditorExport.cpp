@@ -114,7 +114,7 @@ bool EditorController::exportTimeline(const QUrl& folder, const QString& baseNam
             request.encoder = exportEncoderChoice();
             if (!m_exportJob.startBatch(work, path, baseName, request))
                 return;
-            rememberExportFolder(m_projectPath, path);
+            m_userLibraries.saveExportFolder(m_projectPath, path);
             setStatus(QStringLiteral("正在导出时间线…"));
             emit timelineExportStarted();
         });
@@ -132,7 +132,7 @@ QVariantMap EditorController::exportOptionTables() const
 
 QVariantMap EditorController::exportDetails() const
 {
-    return timelineExportDetails(m_project, projectName(), m_projectPath);
+    return timelineExportDetails(m_project, projectName(), m_userLibraries.exportFolder(m_projectPath));
 }
 
 bool EditorController::exportSubtitles(const QUrl& url)

@@ -47,7 +47,7 @@ bool EditorController::exportSelection(const QUrl& url)
         // Text clips hold nothing: an export of text alone is reported as a whole export.
         m_exportState.clipExportActive = !held.isEmpty();
         if (m_exportJob.start(work, path, selectionExportRequest())) {
-            rememberSelectionExportFolder(QFileInfo(path).absolutePath());
+            rememberSelectionExportFolder(m_userLibraries, QFileInfo(path).absolutePath());
             return;
         }
         m_exportState.clipExportActive = false;
@@ -72,7 +72,7 @@ bool EditorController::exportSelectedAudio(const QUrl& url)
         }
         m_exportState.clipExportActive = true;
         if (m_exportJob.startAudio(work, path, selectionExportRequest())) {
-            rememberSelectionExportFolder(QFileInfo(path).absolutePath());
+            rememberSelectionExportFolder(m_userLibraries, QFileInfo(path).absolutePath());
             return;
         }
         m_exportState.clipExportActive = false;

@@ -1,13 +1,13 @@
 #include "editor/Export/ExportDetails.h"
 
-#include "app/PreferenceKeys.h"
+#include "app/Preferences.h"
 #include "app/UiLanguage.h"
+#include "app/UserLibraries.h"
 #include "editor/Export/ExportEstimate.h"
 #include "model/Project.h"
 #include "platform/PathIdentity.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
@@ -25,9 +25,9 @@ QString moviesFolder()
     return movies.isEmpty() ? QDir::homePath() + QStringLiteral("/Videos") : movies;
 }
 
-QVariantMap timelineExportDetails(const Project& project, const QString& projectName, const QString& projectPath)
+QVariantMap timelineExportDetails(const Project& project, const QString& projectName, const QString& rememberedFolder)
 {
-    QString folder = QSettings().value(exportFolderKey(projectPath)).toString();
+    QString folder = rememberedFolder;
     if (folder.isEmpty())
         folder = defaultExportFolder(moviesFolder(), projectName);
     QDir().mkpath(folder);
@@ -40,34 +40,25 @@ QVariantMap timelineExportDetails(const Project& project, const QString& project
         {QStringLiteral("fps"), project.canvasFrameRate}, {QStringLiteral("subtitles"), !project.texts.isEmpty()}};
 }
 
-void rememberExportFolder(const QString& projectPath, const QString& folder)
-{
-    QSettings().setValue(exportFolderKey(projectPath), folder);
-}
-
-void rememberSelectionExportFolder(const QString& folder)
+void rememberSelectionExportFolder(UserLibraries& libraries, const QString& folder)
 {
     // Kept beside the projects' folders under a key no project path can have.
-    QSettings().setValue(exportFolderKey(QStringLiteral("selection:") + QDir::cleanPath(folder)), folder);
+    libraries.saveExportFolder(QStringLiteral("selection:") + QDir::cleanPath(folder), folder);
 }
 
 EncoderChoice exportEncoderChoice()
 {
-    const QSettings settings;
     EncoderChoice choice;
-    choice.hardware = settings.value(preferenceSettingsKey(QStringLiteral("hardwareEncoding")), false).toBool();
-    choice.encoder
-        = settings.value(preferenceSettingsKey(QStringLiteral("availableEncoder")), choice.encoder).toString();
+    choice.hardware = Preferences::storedValue(QStringLiteral("hardwareEncoding")).toBool();
+    choice.encoder = Preferences::storedValue(QStringLiteral("availableEncoder"), choice.encoder).toString();
     return choice;
 }
 
-QStringList rememberedExportFolders()
+QStringList rememberedExportFolders(const QStringList& stored)
 {
-    QSettings settings;
-    settings.beginGroup(exportFoldersGroup());
     QStringList folders;
-    for (const QString& key : settings.childKeys()) {
-        const QString folder = QDir::cleanPath(settings.value(key).toString());
+    for (const QString& entry : stored) {
+        const QString folder = QDir::cleanPath(entry);
         const bool known = std::any_of(
             folders.cbegin(), folders.cend(), [&](const QString& other) { return platform::samePath(other, folder); });
         if (!folder.isEmpty() && !known)

@@ -3,7 +3,6 @@
 #include "model/Project.h"
 #include "platform/LocalFiles.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -79,17 +78,6 @@ QString exportSpaceText(double bytes)
             .arg(std::max(1.0, std::ceil(bytes / 1e6)), 0, 'f', 0);
     return QStringLiteral("磁盘空间不足：导出约需 %1 GB，请清理目标磁盘或缩短时间线。")
         .arg(bytes / 1e9, 0, 'f', bytes < 1e11 ? 1 : 0);
-}
-
-QString exportFoldersGroup()
-{
-    return QStringLiteral("export/projectFolders");
-}
-
-QString exportFolderKey(const QString& projectPath)
-{
-    return exportFoldersGroup() + QLatin1Char('/')
-        + QString::fromLatin1(QCryptographicHash::hash(projectPath.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QString exportOutputName(const QString& projectName)

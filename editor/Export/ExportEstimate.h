@@ -19,11 +19,6 @@ QString exportSpaceRefusal(const Project& project, const QVariantMap& settings, 
 // That refusal's sentence for an export of about `bytes`.
 QString exportSpaceText(double bytes);
 
-// The settings-store key of a project's last export folder: the digest of its exact path.
-QString exportFolderKey(const QString& projectPath);
-// The settings group holding every project's export folder key.
-QString exportFoldersGroup();
-
 // A project name made safe as a folder name on every platform ("TESK" when nothing is left).
 QString exportOutputName(const QString& projectName);
 

@@ -5,6 +5,7 @@
 #include "editor/Library/LibraryActions.h"
 #include "editor/Selection/Clipboard.h"
 #include "editor/Selection/SelectionActions.h"
+#include "editor/Selection/SelectionSummary.h"
 #include "platform/LocalFiles.h"
 
 namespace tesk {
@@ -117,8 +118,8 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     default:
         break;
     }
-    const QVariantMap info = selectionInfo();
-    if (info.value(QStringLiteral("locked")).toBool())
+    const SelectionSummary info = selectionSummary();
+    if (info.locked)
         return false;
     if (verb == SelectionVerb::Disable)
         return disableSelection();
@@ -126,7 +127,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
     working.makeExplicit();
     switch (verb) {
     case SelectionVerb::Ungroup:
-        if (!info.value(QStringLiteral("grouped")).toBool())
+        if (!info.grouped)
             return false;
         setGroup(&working, lists, {});
         break;
@@ -145,8 +146,7 @@ bool EditorController::selectionAction(const QString& action, const QString& val
         break;
     case SelectionVerb::PasteProperties:
         if (!m_importState.propertiesCopied
-            || !pasteProperties(
-                &working, lists, m_importState.copiedProperties, info.value(QStringLiteral("filterOnly")).toBool()))
+            || !pasteProperties(&working, lists, m_importState.copiedProperties, info.filterOnly))
             return false;
         break;
     default:

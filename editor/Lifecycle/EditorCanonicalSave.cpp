@@ -71,7 +71,8 @@ bool EditorController::autoSave()
     return saveCanonical(true, false);
 }
 
-bool EditorController::autoSaveWhenChanged()
+// The periodic save writes only when the project changed since the last save.
+bool EditorController::autoSaveIfChanged()
 {
     if (m_codeAnimations != nullptr)
         m_codeAnimations->flushDraft();
@@ -85,12 +86,6 @@ bool EditorController::autoSaveWhenChanged()
         emit changed();
     }
     return ok;
-}
-
-// The periodic save writes only when the project changed since the last save.
-bool EditorController::autoSaveIfChanged()
-{
-    return autoSaveWhenChanged();
 }
 
 } // namespace tesk

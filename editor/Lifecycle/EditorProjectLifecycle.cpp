@@ -235,7 +235,8 @@ void EditorController::deleteProject(const QString& path)
     emit changed();
 }
 
-bool EditorController::closeAndLeave()
+// Closing finalises the project first; the editor stays open when that fails.
+bool EditorController::closeEditor()
 {
     if (m_codeAnimations != nullptr)
         m_codeAnimations->flushDraft();
@@ -312,18 +313,12 @@ void EditorController::leaveEditor()
     emit changed();
 }
 
-// Closing finalises the project first; the editor stays open when that fails.
-bool EditorController::closeEditor()
-{
-    return closeAndLeave();
-}
-
 bool EditorController::closeWithoutSaving()
 {
     if (!m_editing)
         return true;
     m_closingWithoutSaving = true;
-    const bool closed = closeAndLeave();
+    const bool closed = closeEditor();
     m_closingWithoutSaving = false;
     return closed;
 }

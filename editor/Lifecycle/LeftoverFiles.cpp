@@ -1,6 +1,7 @@
 #include "editor/Lifecycle/LeftoverFiles.h"
 
 #include "app/Preferences.h"
+#include "app/UserLibraries.h"
 #include "editor/Export/ExportDetails.h"
 #include "media/audio/AudioPreview.h"
 #include "platform/ProcessPriority.h"
@@ -85,7 +86,8 @@ int removeProjectLeftovers(const QString& projectFolder, const QDateTime& now)
 
 void removeLeftoverFilesInBackground()
 {
-    LeftoverFolders folders{rememberedExportFolders(), Preferences::cacheRoot(), QDir::tempPath()};
+    LeftoverFolders folders{
+        rememberedExportFolders(UserLibraries().exportFolders()), Preferences::cacheRoot(), QDir::tempPath()};
     QThreadPool::globalInstance()->start(
         [folders = std::move(folders)] { removeLeftoverFiles(folders, QDateTime::currentDateTimeUtc()); });
 }

@@ -195,27 +195,27 @@ void MonitorLayerCache::placeInTime(
 
 bool MonitorLayerCache::sameSource(const Project& shown) const
 {
-    return prepared && source.clips == shown.clips && source.assets == shown.assets
-        && source.videoTrack == shown.videoTrack && source.videoLaneStates == shown.videoLaneStates
-        && source.positioned == shown.positioned && source.canvasWidth == shown.canvasWidth
-        && source.canvasHeight == shown.canvasHeight;
+    return m_prepared && m_source.clips == shown.clips && m_source.assets == shown.assets
+        && m_source.videoTrack == shown.videoTrack && m_source.videoLaneStates == shown.videoLaneStates
+        && m_source.positioned == shown.positioned && m_source.canvasWidth == shown.canvasWidth
+        && m_source.canvasHeight == shown.canvasHeight;
 }
 
 void MonitorLayerCache::prepare(const Project& shown)
 {
-    source = Project();
-    source.clips = shown.clips;
-    source.assets = shown.assets;
-    source.videoTrack = shown.videoTrack;
-    source.videoLaneStates = shown.videoLaneStates;
-    source.positioned = shown.positioned;
-    source.canvasWidth = shown.canvasWidth;
-    source.canvasHeight = shown.canvasHeight;
-    prepared = true;
-    lastTime = -1;
-    last.clear();
-    spans.clear();
-    rows.clear();
+    m_source = Project();
+    m_source.clips = shown.clips;
+    m_source.assets = shown.assets;
+    m_source.videoTrack = shown.videoTrack;
+    m_source.videoLaneStates = shown.videoLaneStates;
+    m_source.positioned = shown.positioned;
+    m_source.canvasWidth = shown.canvasWidth;
+    m_source.canvasHeight = shown.canvasHeight;
+    m_prepared = true;
+    m_lastTime = -1;
+    m_last.clear();
+    m_spans.clear();
+    m_rows.clear();
     for (int i = 0; i < shown.clips.size(); ++i) {
         const Clip& clip = shown.clips.at(i);
         if (!clip.enabled || !shown.track(false, clip.lane).visible)
@@ -227,7 +227,7 @@ void MonitorLayerCache::prepare(const Project& shown)
         span.clip = i;
         const VisualLook look = visualLook(clip.transform);
         span.candidate = clip.codeAnimation.isEmpty() && !look.filter;
-        spans.append(span);
+        m_spans.append(span);
         const Asset* asset = shown.asset(clip.assetId);
         if (!asset)
             continue;
@@ -251,14 +251,14 @@ void MonitorLayerCache::prepare(const Project& shown)
         }
         if (!row.timed || row.placementOnly)
             setLook(row.layer, evaluatedTransform(clip.transform, clip.inMs, shown.canvasWidth, shown.canvasHeight));
-        rows.append(std::move(row));
+        m_rows.append(std::move(row));
     }
-    std::stable_sort(rows.begin(), rows.end(),
+    std::stable_sort(m_rows.begin(), m_rows.end(),
         [&shown](const Row& a, const Row& b) { return shown.clips.at(a.clip).lane < shown.clips.at(b.clip).lane; });
     QHash<int, int> rowOfClip;
-    for (int r = 0; r < rows.size(); ++r)
-        rowOfClip.insert(rows.at(r).clip, r);
-    for (Span& span : spans)
+    for (int r = 0; r < m_rows.size(); ++r)
+        rowOfClip.insert(m_rows.at(r).clip, r);
+    for (Span& span : m_spans)
         span.row = rowOfClip.value(span.clip, -1);
 }
 
@@ -266,36 +266,36 @@ const MonitorLayers& MonitorLayerCache::layersAt(const Project& shown, qint64 ti
 {
     if (!sameSource(shown))
         prepare(shown);
-    else if (time == lastTime)
-        return last;
-    lastTime = time;
-    last.clear();
-    covering.clear();
+    else if (time == m_lastTime)
+        return m_last;
+    m_lastTime = time;
+    m_last.clear();
+    m_covering.clear();
     // The main clip of a positioned project: the top lane's first candidate covering the time.
     int primary = -1;
     int primaryLane = 0;
-    for (const Span& span : std::as_const(spans)) {
+    for (const Span& span : std::as_const(m_spans)) {
         if (span.start > time || time >= span.end)
             continue;
         if (span.row >= 0)
-            covering.append(span.row);
+            m_covering.append(span.row);
         if (span.candidate && (primary < 0 || span.lane > primaryLane)) {
             primary = span.clip;
             primaryLane = span.lane;
         }
     }
-    if (covering.isEmpty())
-        return last;
+    if (m_covering.isEmpty())
+        return m_last;
     if (!shown.positioned)
         primary = shown.clipAt(time);
-    std::sort(covering.begin(), covering.end());
-    for (const int r : std::as_const(covering)) {
-        const Row& row = rows.at(r);
-        MonitorLayer& layer = last.emplace_back(row.layer);
+    std::sort(m_covering.begin(), m_covering.end());
+    for (const int r : std::as_const(m_covering)) {
+        const Row& row = m_rows.at(r);
+        MonitorLayer& layer = m_last.emplace_back(row.layer);
         layer.primary = row.clip == primary;
         placeInTime(layer, row, shown.clips.at(row.clip), time - row.start, shown);
     }
-    return last;
+    return m_last;
 }
 
 MonitorLayers monitorLayers(const Project& shown, qint64 time)

@@ -74,14 +74,14 @@ private:
 
     // The project the rows were prepared from; its containers share data with the shown
     // project's until either changes, so the comparison is cheap while nothing did.
-    Project source;
-    bool prepared = false;
-    QList<Span> spans;
+    Project m_source;
+    bool m_prepared = false;
+    QList<Span> m_spans;
     // The layers in drawing order (by lane, then clip list order).
-    QList<Row> rows;
-    QList<int> covering;
-    qint64 lastTime = -1;
-    MonitorLayers last;
+    QList<Row> m_rows;
+    QList<int> m_covering;
+    qint64 m_lastTime = -1;
+    MonitorLayers m_last;
 };
 
 // The layers at `time` of `shown`, prepared afresh.

@@ -1,28 +1,18 @@
 #include "editor/People/BeautyPresets.h"
 
+#include "app/UserLibraries.h"
 #include "editor/People/BeautyEditing.h"
 
-#include <QSettings>
 #include <QVariantList>
 #include <QVariantMap>
 
 namespace tesk::beauty {
 
-namespace {
-
-QString cardsKey(const QString& kind)
+QList<PresetCard> presetCards(const UserLibraries& libraries, const QString& kind)
 {
-    return QStringLiteral("beautyPresetCards/") + kind;
-}
-
-} // namespace
-
-QList<PresetCard> presetCards(const QString& kind)
-{
-    QSettings settings;
     QList<PresetCard> cards;
-    if (settings.contains(cardsKey(kind))) {
-        for (const QVariant& entry : settings.value(cardsKey(kind)).toList()) {
+    if (const std::optional<QVariantList> stored = libraries.beautyPresetCards(kind)) {
+        for (const QVariant& entry : *stored) {
             const QVariantMap card = entry.toMap();
             cards.append({card.value(QStringLiteral("name")).toString(),
                 QJsonObject::fromVariantMap(card.value(QStringLiteral("data")).toMap())});
@@ -30,7 +20,7 @@ QList<PresetCard> presetCards(const QString& kind)
         return cards;
     }
     // QVariantMap walks its names in ascending order.
-    const QVariantMap older = settings.value(QStringLiteral("beautyPresets")).toMap();
+    const QVariantMap older = libraries.olderBeautyPresets();
     for (auto it = older.constBegin(); it != older.constEnd(); ++it) {
         const QJsonObject part
             = presetSubset(QJsonObject::fromVariantMap(it.value().toMap()), kind == QLatin1String("body"));
@@ -42,14 +32,13 @@ QList<PresetCard> presetCards(const QString& kind)
     return cards;
 }
 
-void storePresetCards(const QString& kind, const QList<PresetCard>& cards)
+void storePresetCards(UserLibraries& libraries, const QString& kind, const QList<PresetCard>& cards)
 {
     QVariantList list;
     for (const PresetCard& card : cards)
         list.append(
             QVariantMap{{QStringLiteral("name"), card.name}, {QStringLiteral("data"), card.data.toVariantMap()}});
-    QSettings settings;
-    settings.setValue(cardsKey(kind), list);
+    libraries.saveBeautyPresetCards(kind, list);
 }
 
 QStringList presetNames(const QList<PresetCard>& cards)

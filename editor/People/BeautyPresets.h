@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace tesk {
+class UserLibraries;
+}
+
 namespace tesk::beauty {
 
 // One saved face ("beauty") or body ("body") preset: a name unique in its kind and the kind's
@@ -17,11 +21,11 @@ struct PresetCard {
 constexpr int kMaxPresetCards = 64;
 constexpr int kMaxPresetName = 120;
 
-// The cards of `kind` from the user settings: "beautyPresetCards/" + kind, else derived from the
-// older "beautyPresets" map (by name, the kind's part of each, empty parts skipped), unwritten.
-QList<PresetCard> presetCards(const QString& kind);
+// The cards of `kind` from the user's libraries: the kind's own cards, else derived from the
+// older single map (by name, the kind's part of each, empty parts skipped), unwritten.
+QList<PresetCard> presetCards(const UserLibraries& libraries, const QString& kind);
 // Stores the whole list of `kind` under its own key.
-void storePresetCards(const QString& kind, const QList<PresetCard>& cards);
+void storePresetCards(UserLibraries& libraries, const QString& kind, const QList<PresetCard>& cards);
 QStringList presetNames(const QList<PresetCard>& cards);
 // The index of the first card named exactly `name`, or -1.
 int presetIndex(const QList<PresetCard>& cards, const QString& name);

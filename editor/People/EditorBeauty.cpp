@@ -210,12 +210,12 @@ bool EditorController::resetBeauty(const QString& kind)
 
 QStringList EditorController::beautyPresets() const
 {
-    return beauty::presetNames(beauty::presetCards(QStringLiteral("beauty")));
+    return beauty::presetNames(beauty::presetCards(m_userLibraries, QStringLiteral("beauty")));
 }
 
 QStringList EditorController::bodyPresets() const
 {
-    return beauty::presetNames(beauty::presetCards(QStringLiteral("body")));
+    return beauty::presetNames(beauty::presetCards(m_userLibraries, QStringLiteral("body")));
 }
 
 bool EditorController::manageBeautyPreset(const QString& name, const QString& action, const QString& kind)
@@ -223,13 +223,13 @@ bool EditorController::manageBeautyPreset(const QString& name, const QString& ac
     if (kind != QLatin1String("beauty") && kind != QLatin1String("body"))
         return false;
     const bool body = kind == QLatin1String("body");
-    QList<beauty::PresetCard> cards = beauty::presetCards(kind);
+    QList<beauty::PresetCard> cards = beauty::presetCards(m_userLibraries, kind);
     const int found = beauty::presetIndex(cards, name);
     if (action == QLatin1String("remove")) {
         if (found < 0)
             return false;
         cards.removeAt(found);
-        beauty::storePresetCards(kind, cards);
+        beauty::storePresetCards(m_userLibraries, kind, cards);
         emit beautyPresetsChanged();
         return true;
     }
@@ -244,7 +244,7 @@ bool EditorController::manageBeautyPreset(const QString& name, const QString& ac
         if (cards.size() >= beauty::kMaxPresetCards || beauty::presetIndex(cards, named) >= 0)
             return false;
         cards.append({named, beauty::presetSubset(objects.value(ids.first()).toObject(), body)});
-        beauty::storePresetCards(kind, cards);
+        beauty::storePresetCards(m_userLibraries, kind, cards);
         emit beautyPresetsChanged();
         return true;
     }

@@ -4,6 +4,7 @@
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/People/PeopleAnalysis.h"
 #include "editor/People/VisionWorkers.h"
+#include "editor/Selection/SelectionSummary.h"
 #include "export/ExportJob.h"
 #include "platform/LocalFiles.h"
 #include "platform/VisionInterpreter.h"
@@ -40,7 +41,7 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
     const int index = m_selected.focus.selectedClip;
     if (m_selected.lists.clips.size() != 1 || index < 0 || index >= m_project.clips.size() || m_busy)
         return false;
-    if (selectionInfo().value(QStringLiteral("locked")).toBool())
+    if (selectionSummary().locked)
         return false;
     const Clip clip = m_project.clips.at(index);
     const Asset* found = m_project.asset(clip.assetId);

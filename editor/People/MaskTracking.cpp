@@ -4,6 +4,7 @@
 #include "editor/Canvas/MaskScope.h"
 #include "editor/Operations/RawFrameReader.h"
 #include "model/settings/Keyframes.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
 #include <QJsonObject>
@@ -40,10 +41,7 @@ qint64 roundAway(double value)
     return static_cast<qint64>(std::llround(value));
 }
 
-QString secondsText(qint64 ms)
-{
-    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 3);
-}
+using platform::ffmpeg::seconds;
 
 // The shape's x and y at `time` with the settings of `transform`.
 QPointF shapePosition(const ClipTransform& transform, qint64 time, const QString& prefix)
@@ -218,13 +216,13 @@ QStringList decoderArguments(const QString& path, const Range& range, double fps
                                .arg(QString::number(fps, 'f', 8))
                                .arg(size.width())
                                .arg(size.height());
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-threads"),
-        QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-ss"),
-        secondsText(range.decodeStart), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-        QStringLiteral("-i"), path, QStringLiteral("-t"), secondsText(range.span), QStringLiteral("-map"),
-        QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-vf"), filter, QStringLiteral("-c:v"),
-        QStringLiteral("rawvideo"), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-f"),
-        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+               QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1")}
+    + platform::ffmpeg::input(path, {range.decodeStart})
+        + QStringList{QStringLiteral("-t"), seconds(range.span), QStringLiteral("-map"), QStringLiteral("0:v:0"),
+            QStringLiteral("-an"), QStringLiteral("-vf"), filter, QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
+            QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+            QStringLiteral("pipe:1")};
 }
 
 std::optional<QList<QPoint>> followPoint(const QByteArray& frames, QSize size, int count, int first, QPoint start,

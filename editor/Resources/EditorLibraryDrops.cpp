@@ -33,7 +33,7 @@ void EditorController::endLibraryPreview()
 
 QVariantList EditorController::localTextPresets() const
 {
-    return textPresetList();
+    return textPresetList(m_userLibraries);
 }
 
 void EditorController::saveTextPreset(const QString& name)
@@ -45,14 +45,15 @@ void EditorController::saveTextPreset(const QString& name)
         m_project.texts.cbegin(), m_project.texts.cend(), [&](const TextClip& text) { return text.id == id; });
     if (clip == m_project.texts.cend() || isGraphic(*clip))
         return;
-    if (!appendTextPreset(name, textPresetProperties(*clip, playhead(), m_project.canvasWidth, m_project.canvasHeight)))
+    if (!appendTextPreset(m_userLibraries, name,
+            textPresetProperties(*clip, playhead(), m_project.canvasWidth, m_project.canvasHeight)))
         return;
     emit textCatalogFavoritesChanged();
 }
 
 void EditorController::deleteTextPreset(const QString& id)
 {
-    removeTextPreset(id);
+    removeTextPreset(m_userLibraries, id);
     emit textCatalogFavoritesChanged();
 }
 

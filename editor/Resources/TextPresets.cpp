@@ -1,13 +1,12 @@
 #include "editor/Resources/TextPresets.h"
 
 #include "app/UiLanguage.h"
+#include "app/UserLibraries.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/TextStyle.h"
 #include "model/settings/VisualSettings.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QSettings>
 
 #include <algorithm>
 #include <array>
@@ -16,25 +15,14 @@ namespace tesk {
 
 namespace {
 
-const QString kPresetsKey = QStringLiteral("text/personalPresets");
 constexpr qsizetype kMaxPresetName = 80;
 const std::array<const char*, 6> kGeometryKeys{"scaleX", "scaleY", "x", "y", "rotation", "uniform"};
 
-QJsonArray storedPresets()
-{
-    return QJsonDocument::fromJson(QSettings().value(kPresetsKey).toByteArray()).array();
-}
-
-void storePresets(const QJsonArray& presets)
-{
-    QSettings().setValue(kPresetsKey, QJsonDocument(presets).toJson(QJsonDocument::Compact));
-}
-
 } // namespace
 
-QVariantList textPresetList()
+QVariantList textPresetList(const UserLibraries& libraries)
 {
-    return storedPresets().toVariantList();
+    return libraries.textPresets().toVariantList();
 }
 
 QJsonObject textPresetProperties(const TextClip& clip, qint64 playhead, int width, int height)
@@ -56,9 +44,9 @@ QJsonObject textPresetProperties(const TextClip& clip, qint64 playhead, int widt
     return properties;
 }
 
-bool appendTextPreset(const QString& name, const QJsonObject& properties)
+bool appendTextPreset(UserLibraries& libraries, const QString& name, const QJsonObject& properties)
 {
-    QJsonArray presets = storedPresets();
+    QJsonArray presets = libraries.textPresets();
     if (presets.size() >= kMaxTextPresets)
         return false;
     const QString stored = name.trimmed().isEmpty()
@@ -66,18 +54,18 @@ bool appendTextPreset(const QString& name, const QJsonObject& properties)
         : name.left(kMaxPresetName);
     presets.append(QJsonObject{
         {QStringLiteral("id"), newId()}, {QStringLiteral("name"), stored}, {QStringLiteral("properties"), properties}});
-    storePresets(presets);
+    libraries.saveTextPresets(presets);
     return true;
 }
 
-void removeTextPreset(const QString& id)
+void removeTextPreset(UserLibraries& libraries, const QString& id)
 {
-    QJsonArray presets = storedPresets();
+    QJsonArray presets = libraries.textPresets();
     for (qsizetype i = presets.size() - 1; i >= 0; --i) {
         if (presets.at(i).toObject().value(QStringLiteral("id")).toString() == id)
             presets.removeAt(i);
     }
-    storePresets(presets);
+    libraries.saveTextPresets(presets);
 }
 
 } // namespace tesk

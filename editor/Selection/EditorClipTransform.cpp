@@ -1,6 +1,7 @@
 #include "app/UiLanguage.h"
 #include "editor/EditorController.h"
 #include "editor/Selection/ClipTransformEdit.h"
+#include "editor/Selection/SelectionSummary.h"
 #include "model/settings/ColorGrade.h"
 #include "model/settings/VisualSettings.h"
 
@@ -98,7 +99,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     }
     request.targets
         = m_selected.lists.clips.isEmpty() ? QList<int>{m_selected.focus.selectedClip} : m_selected.lists.clips;
-    request.videoOnly = selectionInfo().value(QStringLiteral("videoOnly")).toBool();
+    request.videoOnly = selectionSummary().videoOnly;
 
     ClipTransformOutcome outcome = clipTransformRefusal(m_project, request);
     Project candidate = m_project;

@@ -100,6 +100,11 @@ qint64 EditorController::contentDuration() const
 
 QVariantMap EditorController::selectionInfo() const
 {
+    return selectionSummary().toMap();
+}
+
+SelectionSummary EditorController::selectionSummary() const
+{
     SelectionSummaryContext context;
     context.busy = selectionBusy();
     if (context.busy) {
@@ -109,7 +114,7 @@ QVariantMap EditorController::selectionInfo() const
         }
     }
     context.maskKey = scopedMaskKey(QStringLiteral("maskShapes"));
-    return selectionSummary(m_project, m_selected.lists, context);
+    return summarizeSelection(m_project, m_selected.lists, context);
 }
 
 bool EditorController::selectedItemsLocked() const
@@ -121,8 +126,8 @@ bool EditorController::setSelectionVolume(double volume)
 {
     if (m_busy || !acceptableVolume(volume))
         return false;
-    const QVariantMap info = selectionInfo();
-    if (!info.value(QStringLiteral("volumeSupported")).toBool() || info.value(QStringLiteral("locked")).toBool())
+    const SelectionSummary info = selectionSummary();
+    if (!info.volumeSupported || info.locked)
         return false;
     const Project candidate = withSelectionVolume(m_project, m_selected.lists, volume);
     if (candidate == m_project)

@@ -44,7 +44,37 @@ bool lockedText(const Project& project, const TextClip& clip)
 
 } // namespace
 
-QVariantMap selectionSummary(
+QVariantMap SelectionSummary::toMap() const
+{
+    return {
+        {QStringLiteral("videoCount"), videoCount},
+        {QStringLiteral("audioCount"), audioCount},
+        {QStringLiteral("textCount"), textCount},
+        {QStringLiteral("count"), count()},
+        {QStringLiteral("transformSupported"), transformSupported},
+        {QStringLiteral("videoOnly"), videoOnly},
+        {QStringLiteral("adjustmentOnly"), adjustmentOnly},
+        {QStringLiteral("filterOnly"), filterOnly},
+        {QStringLiteral("hasAdjustment"), hasAdjustment},
+        {QStringLiteral("hasFilter"), hasFilter},
+        {QStringLiteral("hasCompound"), hasCompound},
+        {QStringLiteral("codeAnimationOnly"), codeAnimationOnly},
+        {QStringLiteral("graphicOnly"), graphicOnly},
+        {QStringLiteral("hasGraphic"), hasGraphic},
+        {QStringLiteral("subtitleOnly"), subtitleOnly},
+        {QStringLiteral("maskCompatible"), maskCompatible},
+        {QStringLiteral("grouped"), grouped},
+        {QStringLiteral("volumeSupported"), volumeSupported},
+        {QStringLiteral("audioParameters"), audioParameters},
+        {QStringLiteral("locked"), locked},
+        {QStringLiteral("processing"), processing},
+        {QStringLiteral("visualProcessingOnly"), visualProcessingOnly},
+        {QStringLiteral("volume"), volume},
+        {QStringLiteral("mixedVolume"), mixedVolume},
+    };
+}
+
+SelectionSummary summarizeSelection(
     const Project& project, const SelectionLists& lists, const SelectionSummaryContext& context)
 {
     QList<const Clip*> clips;
@@ -154,34 +184,31 @@ QVariantMap selectionSummary(
     for (const MusicClip* clip : audio)
         mixedVolume = mixedVolume || std::abs(clip->volume - volume) > kVolumeTolerance;
 
-    return {
-        {QStringLiteral("videoCount"), videoCount},
-        {QStringLiteral("audioCount"), audioCount},
-        {QStringLiteral("textCount"), textCount},
-        {QStringLiteral("count"), videoCount + audioCount + textCount},
-        {QStringLiteral("transformSupported"), clipsOnly},
-        {QStringLiteral("videoOnly"), videoOnly},
-        {QStringLiteral("adjustmentOnly"), adjustmentOnly},
-        {QStringLiteral("filterOnly"), filterOnly},
-        {QStringLiteral("hasAdjustment"), hasAdjustment},
-        {QStringLiteral("hasFilter"), hasFilter},
-        {QStringLiteral("hasCompound"), hasCompound},
-        {QStringLiteral("codeAnimationOnly"),
-            clipsOnly && videoCount == 1 && !clips.constFirst()->codeAnimation.isEmpty()},
-        {QStringLiteral("graphicOnly"), graphicOnly},
-        {QStringLiteral("hasGraphic"), hasGraphic},
-        {QStringLiteral("subtitleOnly"), subtitleOnly},
-        {QStringLiteral("maskCompatible"), maskCompatible},
-        {QStringLiteral("grouped"), grouped},
-        {QStringLiteral("volumeSupported"), volumeSupported},
-        {QStringLiteral("audioParameters"), audioParameters},
-        {QStringLiteral("locked"), locked},
-        {QStringLiteral("processing"), context.busy},
-        {QStringLiteral("visualProcessingOnly"),
-            context.busy && audioCount == 0 && !clipOnLockedTrack && onlyVisualProcessing},
-        {QStringLiteral("volume"), volume},
-        {QStringLiteral("mixedVolume"), mixedVolume},
-    };
+    SelectionSummary summary;
+    summary.videoCount = videoCount;
+    summary.audioCount = audioCount;
+    summary.textCount = textCount;
+    summary.transformSupported = clipsOnly;
+    summary.videoOnly = videoOnly;
+    summary.adjustmentOnly = adjustmentOnly;
+    summary.filterOnly = filterOnly;
+    summary.hasAdjustment = hasAdjustment;
+    summary.hasFilter = hasFilter;
+    summary.hasCompound = hasCompound;
+    summary.codeAnimationOnly = clipsOnly && videoCount == 1 && !clips.constFirst()->codeAnimation.isEmpty();
+    summary.graphicOnly = graphicOnly;
+    summary.hasGraphic = hasGraphic;
+    summary.subtitleOnly = subtitleOnly;
+    summary.maskCompatible = maskCompatible;
+    summary.grouped = grouped;
+    summary.volumeSupported = volumeSupported;
+    summary.audioParameters = audioParameters;
+    summary.locked = locked;
+    summary.processing = context.busy;
+    summary.visualProcessingOnly = context.busy && audioCount == 0 && !clipOnLockedTrack && onlyVisualProcessing;
+    summary.volume = volume;
+    summary.mixedVolume = mixedVolume;
+    return summary;
 }
 
 bool selectionLocked(const Project& project, const SelectionLists& lists, bool busy)

@@ -3,6 +3,7 @@
 #include "app/UiLanguage.h"
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Selection/PlacementRules.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <cmath>
 
 namespace tesk::speech {
+
+using platform::ffmpeg::seconds;
 
 namespace {
 
@@ -150,10 +153,9 @@ QString mergeGraph(const MergeJob& job)
 QStringList mergeArguments(const MergeJob& job)
 {
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-progress"),
-        QStringLiteral("pipe:1"), QStringLiteral("-nostats"), QStringLiteral("-y"),
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), job.assetPath,
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), job.stemPath,
-        QStringLiteral("-filter_complex"), mergeGraph(job)};
+        QStringLiteral("pipe:1"), QStringLiteral("-nostats"), QStringLiteral("-y")};
+    arguments << platform::ffmpeg::input(job.assetPath) << platform::ffmpeg::input(job.stemPath)
+              << QStringLiteral("-filter_complex") << mergeGraph(job);
     if (job.video)
         arguments << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-c:v")
                   << QStringLiteral("copy");
@@ -188,11 +190,11 @@ std::optional<double> takeMergeProgress(QByteArray* buffer, qint64 assetMs)
 
 QStringList referenceArguments(const QString& file)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), file,
-        QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-t"), QStringLiteral("15"),
-        QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("24000"),
-        QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin")}
+    + platform::ffmpeg::input(file)
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-t"), QStringLiteral("15"),
+            QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"), QStringLiteral("24000"),
+            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")};
 }
 
 std::optional<int> narrationLane(const Project& project, qint64 startMs, qint64 durationMs)
@@ -372,12 +374,12 @@ QString stemSourceFilter(bool reversed, const QString& rangeFilter, qint64 spanM
 QStringList stemSourceArguments(
     qint64 startMs, qint64 durationMs, const QString& assetPath, const QString& filterScript, const QString& output)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y"),
-        QStringLiteral("-ss"), seconds(startMs), QStringLiteral("-t"), seconds(durationMs),
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), assetPath,
-        QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-filter_script:a"),
-        filterScript, QStringLiteral("-ac"), QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("48000"),
-        QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), output};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-y")}
+    + platform::ffmpeg::input(assetPath, {startMs, durationMs})
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"),
+            QStringLiteral("-filter_script:a"), filterScript, QStringLiteral("-ac"), QStringLiteral("2"),
+            QStringLiteral("-ar"), QStringLiteral("48000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+            output};
 }
 
 QString generatedMusicFolder(const QString& projectFile)
@@ -389,11 +391,6 @@ QString generatedMusicFolder(const QString& projectFile)
     if (QFileInfo(folder).isSymLink() || !QDir().mkpath(folder) || !QFileInfo(folder).isDir())
         return {};
     return folder;
-}
-
-QString seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 3);
 }
 
 } // namespace tesk::speech

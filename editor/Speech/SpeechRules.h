@@ -143,7 +143,4 @@ QStringList stemSourceArguments(
 // or a link stands in its place.
 QString generatedMusicFolder(const QString& projectFile);
 
-// Seconds with three decimals, as the jobs' ffmpeg arguments write them.
-QString seconds(qint64 ms);
-
 } // namespace tesk::speech

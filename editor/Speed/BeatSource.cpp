@@ -1,15 +1,13 @@
 #include "editor/Speed/BeatSource.h"
 
 #include "model/settings/MediaRange.h"
+#include "platform/FfmpegArgs.h"
 
 namespace tesk::speed {
 
 namespace {
 
-QString seconds(qint64 ms)
-{
-    return QString::number(static_cast<double>(ms) / 1000.0, 'g', 12);
-}
+using platform::ffmpeg::seconds;
 
 } // namespace
 
@@ -53,11 +51,10 @@ BeatDecode beatDecode(const MusicClip& music, qint64 overlapStartMs, qint64 over
 
 QStringList beatDecodeArguments(const BeatDecode& decode, const QString& path, const QString& filterScript)
 {
-    QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
-        QStringLiteral("2"), QStringLiteral("-ss"), seconds(decode.startMs), QStringLiteral("-t"),
-        seconds(decode.durationMs), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"),
-        path, QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-ar"),
-        QStringLiteral("8000")};
+    QStringList arguments{
+        QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("2")};
+    arguments << platform::ffmpeg::input(path, {decode.startMs, decode.durationMs}) << QStringLiteral("-vn")
+              << QStringLiteral("-ac") << QStringLiteral("1") << QStringLiteral("-ar") << QStringLiteral("8000");
     if (!decode.filter.isEmpty())
         arguments << QStringLiteral("-filter_script:a") << filterScript;
     arguments << QStringLiteral("-f") << QStringLiteral("f32le") << QStringLiteral("pipe:1");

@@ -72,12 +72,12 @@ QStringList EditorController::systemFonts() const
 
 QStringList EditorController::fontFavorites() const
 {
-    return fontFavoriteList();
+    return fontFavoriteList(m_userLibraries);
 }
 
 bool EditorController::toggleFontFavorite(const QString& family)
 {
-    if (!toggleFontFavoriteIn(family))
+    if (!toggleFontFavoriteIn(m_userLibraries, family))
         return false;
     emit fontCatalogChanged();
     return true;
@@ -85,12 +85,12 @@ bool EditorController::toggleFontFavorite(const QString& family)
 
 QVariantMap EditorController::textCatalogFavorites() const
 {
-    return catalogFavoriteLists();
+    return catalogFavoriteLists(m_userLibraries);
 }
 
 bool EditorController::toggleTextCatalogFavorite(const QString& kind, const QString& id)
 {
-    if (!toggleCatalogFavoriteIn(kind, id))
+    if (!toggleCatalogFavoriteIn(m_userLibraries, kind, id))
         return false;
     emit textCatalogFavoritesChanged();
     return true;

@@ -1,7 +1,8 @@
 #include "editor/Text/TextFavorites.h"
 
+#include "app/UserLibraries.h"
+
 #include <QFontDatabase>
-#include <QSettings>
 
 #include <array>
 
@@ -9,15 +10,9 @@ namespace tesk {
 
 namespace {
 
-const QString kFontKey = QStringLiteral("text/fontFavorites");
 constexpr qsizetype kMaxCatalogId = 128;
 constexpr qsizetype kMaxCatalogFavorites = 512;
 const std::array<const char*, 3> kKinds{"animation", "voice", "template"};
-
-QString catalogKey(const QString& kind)
-{
-    return QStringLiteral("text/") + kind + QStringLiteral("Favorites");
-}
 
 bool knownKind(const QString& kind)
 {
@@ -35,41 +30,37 @@ QStringList installedFontFamilies()
     return QFontDatabase::families();
 }
 
-QStringList fontFavoriteList()
+QStringList fontFavoriteList(const UserLibraries& libraries)
 {
-    return QSettings().value(kFontKey).toStringList();
+    return libraries.fontFavorites();
 }
 
-bool toggleFontFavoriteIn(const QString& family)
+bool toggleFontFavoriteIn(UserLibraries& libraries, const QString& family)
 {
     if (!installedFontFamilies().contains(family, Qt::CaseSensitive))
         return false;
-    QSettings settings;
-    QStringList list = settings.value(kFontKey).toStringList();
+    QStringList list = libraries.fontFavorites();
     if (list.contains(family))
         list.removeAll(family);
     else
         list.append(family);
-    settings.setValue(kFontKey, list);
+    libraries.saveFontFavorites(list);
     return true;
 }
 
-QVariantMap catalogFavoriteLists()
+QVariantMap catalogFavoriteLists(const UserLibraries& libraries)
 {
-    const QSettings settings;
     QVariantMap lists;
     for (const char* kind : kKinds)
-        lists.insert(QLatin1String(kind), settings.value(catalogKey(QLatin1String(kind))).toStringList());
+        lists.insert(QLatin1String(kind), libraries.catalogFavorites(QLatin1String(kind)));
     return lists;
 }
 
-bool toggleCatalogFavoriteIn(const QString& kind, const QString& id)
+bool toggleCatalogFavoriteIn(UserLibraries& libraries, const QString& kind, const QString& id)
 {
     if (!knownKind(kind) || id.isEmpty() || id.size() > kMaxCatalogId)
         return false;
-    QSettings settings;
-    const QString key = catalogKey(kind);
-    QStringList list = settings.value(key).toStringList();
+    QStringList list = libraries.catalogFavorites(kind);
     if (list.contains(id)) {
         list.removeAll(id);
     } else {
@@ -77,7 +68,7 @@ bool toggleCatalogFavoriteIn(const QString& kind, const QString& id)
             return false;
         list.append(id);
     }
-    settings.setValue(key, list);
+    libraries.saveCatalogFavorites(kind, list);
     return true;
 }
 

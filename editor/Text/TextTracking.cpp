@@ -5,6 +5,7 @@
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "render/RegionMotion.h"
 
@@ -35,10 +36,7 @@ constexpr double kReadShare = 0.4;
 constexpr double kTrackShare = 0.59;
 constexpr double kMaxShift = 32768.0;
 
-QString seconds(qint64 ms)
-{
-    return QString::number(static_cast<double>(ms) / 1000.0, 'f', 6);
-}
+using platform::ffmpeg::seconds;
 
 // The filter pieces joined by single commas: the retiming text of a clip ends in one already.
 QString joined(const QStringList& pieces)
@@ -135,13 +133,11 @@ Decoder decoder(
 
 QStringList decoderArguments(const Decoder& decoder, const QString& path, const QString& filterScript)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-threads"),
-        QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-ss"),
-        seconds(decoder.sourceStartMs), QStringLiteral("-t"), seconds(decoder.sourceLengthMs),
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), path,
-        QStringLiteral("-filter_script:v"), filterScript, QStringLiteral("-an"), QStringLiteral("-pix_fmt"),
-        QStringLiteral("gray"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-f"),
-        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+               QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1")}
+    + platform::ffmpeg::input(path, {decoder.sourceStartMs, decoder.sourceLengthMs})
+        + QStringList{QStringLiteral("-filter_script:v"), filterScript, QStringLiteral("-an")}
+    + platform::ffmpeg::rawOutput(QStringLiteral("gray"));
 }
 
 void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Clip& clip, qint64 clipStart,

@@ -2,6 +2,7 @@
 
 #include "editor/Timeline/ClipCuts.h"
 #include "model/settings/Speed.h"
+#include "platform/FfmpegArgs.h"
 
 #include <algorithm>
 
@@ -17,17 +18,12 @@ qint64 freezeSourceTime(const Clip& clip, qint64 start, qint64 playhead)
     return std::max<qint64>(0, time);
 }
 
-QString ffmpegSeconds(qint64 ms)
-{
-    const qint64 whole = std::max<qint64>(0, ms);
-    return QStringLiteral("%1.%2").arg(whole / 1000).arg(whole % 1000, 3, 10, QLatin1Char('0'));
-}
-
 QStringList freezeArguments(const QString& input, qint64 sourceMs, const QString& output)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-ss"),
-        ffmpegSeconds(sourceMs), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"),
-        input, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-an"), output};
+    // A time before the source's start reads its first frame.
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")}
+    + platform::ffmpeg::input(input, {std::max<qint64>(0, sourceMs)})
+        + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-an"), output};
 }
 
 QString insertFreeze(Project& project, const QString& sourceId, const Asset& still, qint64 playhead)

@@ -15,9 +15,6 @@ inline constexpr qint64 kFreezeLengthMs = 3000;
 // its media retimed (its in and out points count retimed time then).
 qint64 freezeSourceTime(const Clip& clip, qint64 start, qint64 playhead);
 
-// A time in ms as ffmpeg seconds with exactly three decimals: 12345 gives "12.345".
-QString ffmpegSeconds(qint64 ms);
-
 // The ffmpeg arguments that write the frame of `input` (absolute, a regular file) at
 // `sourceMs` as the PNG `output`. Only local files are read.
 QStringList freezeArguments(const QString& input, qint64 sourceMs, const QString& output);

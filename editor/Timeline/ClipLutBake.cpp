@@ -1,4 +1,5 @@
 #include "editor/Timeline/ClipLutBake.h"
+#include "platform/FfmpegArgs.h"
 
 #include <QJsonObject>
 #include <algorithm>
@@ -30,9 +31,9 @@ QStringList lutBakeArguments(
     const QString& input, const QString& cubeName, bool still, bool hasAudio, const QString& output)
 {
     QStringList arguments{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-progress"),
-        QStringLiteral("pipe:1"), QStringLiteral("-nostats"), QStringLiteral("-threads"), QStringLiteral("2"),
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), input,
-        QStringLiteral("-vf"), QStringLiteral("lut3d=file='") + cubeName + QLatin1Char('\'')};
+        QStringLiteral("pipe:1"), QStringLiteral("-nostats"), QStringLiteral("-threads"), QStringLiteral("2")};
+    arguments << platform::ffmpeg::input(input) << QStringLiteral("-vf")
+              << QStringLiteral("lut3d=file='") + cubeName + QLatin1Char('\'');
     if (still) {
         arguments << QStringLiteral("-frames:v") << QStringLiteral("1");
     } else {

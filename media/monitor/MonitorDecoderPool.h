@@ -32,16 +32,16 @@ public:
     // `protectedKeys`) taken over from another key once 3 exist, else a new one.
     ScrubPreview* acquireDecoder(const QString& key, const QSet<QString>& protectedKeys);
     // The keys the last sync needs; every other decoder is idle.
-    void setDecodersInUse(const QSet<QString>& keys) { decodersInUse = keys; }
-    const QSet<QString>& inUse() const { return decodersInUse; }
+    void setDecodersInUse(const QSet<QString>& keys) { m_decodersInUse = keys; }
+    const QSet<QString>& inUse() const { return m_decodersInUse; }
     // Shrinks the pool and gives idle decoders the shared idle budget.
     void trimDecoders();
 
-    ScrubPreview* decoder(const QString& key) const { return decoders.value(key); }
-    bool contains(const QString& key) const { return decoders.contains(key); }
-    QStringList keys() const { return decoders.keys(); }
-    qsizetype size() const { return decoders.size(); }
-    bool idleCancelledKey(const QString& key) const { return idleCancelled.contains(key); }
+    ScrubPreview* decoder(const QString& key) const { return m_decoders.value(key); }
+    bool contains(const QString& key) const { return m_decoders.contains(key); }
+    QStringList keys() const { return m_decoders.keys(); }
+    qsizetype size() const { return m_decoders.size(); }
+    bool idleCancelledKey(const QString& key) const { return m_idleCancelled.contains(key); }
     // Retired decoders that still exist.
     qint64 retiredDecoderCount() const;
     // Seeks of the pool's decoders (retired ones not counted).
@@ -55,12 +55,12 @@ private:
     QString victim(const QSet<QString>& protectedKeys) const;
     void connectDecoder(const QString& key, ScrubPreview* decoder);
 
-    QMap<QString, ScrubPreview*> decoders;
-    QHash<QString, quint64> useStamps;
-    QSet<QString> decodersInUse;
-    QSet<QString> idleCancelled;
-    QList<QPointer<ScrubPreview>> retiredDecoders;
-    quint64 useCounter = 0;
+    QMap<QString, ScrubPreview*> m_decoders;
+    QHash<QString, quint64> m_useStamps;
+    QSet<QString> m_decodersInUse;
+    QSet<QString> m_idleCancelled;
+    QList<QPointer<ScrubPreview>> m_retiredDecoders;
+    quint64 m_useCounter = 0;
 };
 
 } // namespace tesk

@@ -193,22 +193,22 @@ QVideoFrame newestInputFrame(InputFrames& queue)
 }
 
 GateVisit::GateVisit(CallbackGate& callbackGate)
-    : gate(callbackGate)
+    : m_gate(callbackGate)
 {
-    const QMutexLocker lock(&gate.mutex);
-    if (gate.closed)
+    const QMutexLocker lock(&m_gate.mutex);
+    if (m_gate.closed)
         return;
-    ++gate.inFlight;
-    entered = true;
+    ++m_gate.inFlight;
+    m_entered = true;
 }
 
 GateVisit::~GateVisit()
 {
-    if (!entered)
+    if (!m_entered)
         return;
-    const QMutexLocker lock(&gate.mutex);
-    if (--gate.inFlight == 0)
-        gate.drained.wakeAll();
+    const QMutexLocker lock(&m_gate.mutex);
+    if (--m_gate.inFlight == 0)
+        m_gate.drained.wakeAll();
 }
 
 void closeGate(CallbackGate& gate)

@@ -56,11 +56,11 @@ public:
     ~GateVisit();
     GateVisit(const GateVisit&) = delete;
     GateVisit& operator=(const GateVisit&) = delete;
-    bool admitted() const { return entered; }
+    bool admitted() const { return m_entered; }
 
 private:
-    CallbackGate& gate;
-    bool entered = false;
+    CallbackGate& m_gate;
+    bool m_entered = false;
 };
 
 void closeGate(CallbackGate& gate);

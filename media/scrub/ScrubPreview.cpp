@@ -89,39 +89,39 @@ struct ScrubPreview::State {
 
 ScrubPreview::ScrubPreview(QObject* parent)
     : QObject(parent)
-    , state(std::make_unique<State>())
+    , m_state(std::make_unique<State>())
 {
-    state->worker = new ScrubWorker(this, state->mailbox);
-    state->worker->moveToThread(&state->thread);
-    state->thread.setObjectName(QStringLiteral("timelineScrubDecoder"));
-    connect(&state->thread, &QThread::finished, state->worker, &QObject::deleteLater);
-    state->thread.start(QThread::NormalPriority);
+    m_state->worker = new ScrubWorker(this, m_state->mailbox);
+    m_state->worker->moveToThread(&m_state->thread);
+    m_state->thread.setObjectName(QStringLiteral("timelineScrubDecoder"));
+    connect(&m_state->thread, &QThread::finished, m_state->worker, &QObject::deleteLater);
+    m_state->thread.start(QThread::NormalPriority);
 }
 
 ScrubPreview::~ScrubPreview()
 {
     cancel();
-    state->thread.quit();
-    state->thread.wait();
+    m_state->thread.quit();
+    m_state->thread.wait();
 }
 
 void ScrubPreview::request(const QString& path, qint64 timeMs, double frameRate, bool stillImage, double rate)
 {
-    if (state->retired)
+    if (m_state->retired)
         return;
-    ++state->requests;
+    ++m_state->requests;
     const qint64 wanted = stillImage ? 0 : timeMs;
     if (path.isEmpty()) {
         cancel();
         return;
     }
     const double clamped = clampRate(rate);
-    Target& current = state->target;
+    Target& current = m_state->target;
     if (current.active && current.path == path && current.timeMs == std::max<qint64>(0, wanted)
-        && current.rate == clamped && current.playback == state->playbackActive)
+        && current.rate == clamped && current.playback == m_state->playbackActive)
         return;
-    if (state->playbackActive && current.path == path && wanted + kJumpBackMs < current.timeMs)
-        state->framePosition = -1;
+    if (m_state->playbackActive && current.path == path && wanted + kJumpBackMs < current.timeMs)
+        m_state->framePosition = -1;
     const QString previousPath = current.path;
     Target next;
     next.path = path;
@@ -130,65 +130,65 @@ void ScrubPreview::request(const QString& path, qint64 timeMs, double frameRate,
     next.generation = current.generation + 1;
     next.active = true;
     next.still = stillImage;
-    next.quality = state->quality;
-    next.playback = state->playbackActive;
+    next.quality = m_state->quality;
+    next.playback = m_state->playbackActive;
     next.rate = clamped;
-    next.epoch = state->epoch;
+    next.epoch = m_state->epoch;
     next.requestedAt = nowNs();
     current = next;
-    state->satisfied = false;
+    m_state->satisfied = false;
 
     bool hit = false;
-    const auto source = state->timeIndex.constFind(scrub::sourceKey(path, state->quality));
-    if (source != state->timeIndex.constEnd() && !source->isEmpty()) {
+    const auto source = m_state->timeIndex.constFind(scrub::sourceKey(path, m_state->quality));
+    if (source != m_state->timeIndex.constEnd() && !source->isEmpty()) {
         auto entry = source->upperBound(next.timeMs);
         if (entry != source->constBegin()) {
             --entry;
-            if (const CachedFrame* cached = state->cache.object(entry.value())) {
+            if (const CachedFrame* cached = m_state->cache.object(entry.value())) {
                 if (cached->startMs <= next.timeMs && next.timeMs < cached->endMs) {
                     hit = true;
-                    ++state->cacheHits;
-                    state->satisfied = true;
+                    ++m_state->cacheHits;
+                    m_state->satisfied = true;
                     show(path, cached->startMs, cached->image);
                     recordLatency();
                 }
             }
         }
     }
-    if (previousPath != path && !hit && !state->frameImage.isNull()) {
+    if (previousPath != path && !hit && !m_state->frameImage.isNull()) {
         clearShown();
         emit frameChanged();
     }
     {
-        const QMutexLocker lock(&state->mailbox->mutex);
-        state->mailbox->target = current;
-        state->mailbox->target.active = !state->satisfied;
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        m_state->mailbox->target = current;
+        m_state->mailbox->target.active = !m_state->satisfied;
     }
-    if (!state->satisfied)
+    if (!m_state->satisfied)
         postWake();
 }
 
 void ScrubPreview::postWake()
 {
-    if (state->mailbox->wakePosted.exchange(true))
+    if (m_state->mailbox->wakePosted.exchange(true))
         return;
-    ScrubWorker* worker = state->worker;
+    ScrubWorker* worker = m_state->worker;
     QMetaObject::invokeMethod(
         worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
 }
 
 void ScrubPreview::cancel()
 {
-    state->target.active = false;
-    state->target.path.clear();
-    state->satisfied = false;
-    ++state->target.generation;
+    m_state->target.active = false;
+    m_state->target.path.clear();
+    m_state->satisfied = false;
+    ++m_state->target.generation;
     {
-        const QMutexLocker lock(&state->mailbox->mutex);
-        state->mailbox->target = state->target;
-        state->mailbox->liveFrame = QVideoFrame();
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        m_state->mailbox->target = m_state->target;
+        m_state->mailbox->liveFrame = QVideoFrame();
     }
-    const bool shown = !state->frameImage.isNull();
+    const bool shown = !m_state->frameImage.isNull();
     clearShown();
     if (shown)
         emit frameChanged();
@@ -196,55 +196,55 @@ void ScrubPreview::cancel()
 
 void ScrubPreview::clearShown()
 {
-    state->frameImage = QImage();
-    state->frameSource.clear();
-    state->framePosition = -1;
-    if (state->sinkActive)
-        state->sink->setVideoFrame(QVideoFrame());
+    m_state->frameImage = QImage();
+    m_state->frameSource.clear();
+    m_state->framePosition = -1;
+    if (m_state->sinkActive)
+        m_state->sink->setVideoFrame(QVideoFrame());
 }
 
 void ScrubPreview::setQuality(int quality)
 {
     const int clamped = scrub::clampQuality(quality);
-    if (clamped == state->quality)
+    if (clamped == m_state->quality)
         return;
-    const Target kept = state->target;
+    const Target kept = m_state->target;
     cancel();
-    state->quality = clamped;
+    m_state->quality = clamped;
     if (kept.active)
         request(kept.path, kept.timeMs, kept.fps, kept.still, kept.rate);
 }
 
 int ScrubPreview::quality() const
 {
-    return state->quality;
+    return m_state->quality;
 }
 
 void ScrubPreview::setPlaybackActive(bool active)
 {
-    if (state->playbackActive == active)
+    if (m_state->playbackActive == active)
         return;
-    state->playbackActive = active;
-    state->target.playback = active;
-    const QMutexLocker lock(&state->mailbox->mutex);
-    state->mailbox->target.playback = active;
+    m_state->playbackActive = active;
+    m_state->target.playback = active;
+    const QMutexLocker lock(&m_state->mailbox->mutex);
+    m_state->mailbox->target.playback = active;
 }
 
 void ScrubPreview::setCacheBudgetKiB(int budgetKiB)
 {
     const int budget = std::max(scrub::kFrameCacheLeastKiB, budgetKiB);
-    state->cache.setMaxCost(budget);
-    state->mailbox->budgetKiB = budget;
+    m_state->cache.setMaxCost(budget);
+    m_state->mailbox->budgetKiB = budget;
 }
 
 void ScrubPreview::presentFrame(const QString& path, const QVideoFrame& frame)
 {
-    if (state->retired || path.isEmpty() || !frame.isValid())
+    if (m_state->retired || path.isEmpty() || !frame.isValid())
         return;
     const qint64 startUs = frame.startTime();
     const qint64 timeMs = startUs < 1000 ? 0 : startUs / 1000;
-    Target& current = state->target;
-    if (current.path == path && current.timeMs == timeMs && current.quality == state->quality)
+    Target& current = m_state->target;
+    if (current.path == path && current.timeMs == timeMs && current.quality == m_state->quality)
         return;
     Target next;
     next.path = path;
@@ -252,47 +252,47 @@ void ScrubPreview::presentFrame(const QString& path, const QVideoFrame& frame)
     next.fps = 30.0;
     next.generation = current.generation + 1;
     next.active = true;
-    next.quality = state->quality;
-    next.epoch = state->epoch;
+    next.quality = m_state->quality;
+    next.epoch = m_state->epoch;
     next.requestedAt = nowNs();
     current = next;
-    state->satisfied = false;
+    m_state->satisfied = false;
     {
-        const QMutexLocker lock(&state->mailbox->mutex);
-        state->mailbox->target = current;
-        state->mailbox->target.active = false;
-        state->mailbox->liveFrame = frame;
-        state->mailbox->liveTarget = current;
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        m_state->mailbox->target = current;
+        m_state->mailbox->target.active = false;
+        m_state->mailbox->liveFrame = frame;
+        m_state->mailbox->liveTarget = current;
     }
     postWake();
 }
 
 void ScrubPreview::retire()
 {
-    if (state->retired)
+    if (m_state->retired)
         return;
-    state->retired = true;
+    m_state->retired = true;
     cancel();
-    connect(&state->thread, &QThread::finished, this, &ScrubPreview::reapRetired, Qt::QueuedConnection);
-    state->thread.quit();
-    if (!state->thread.isRunning())
+    connect(&m_state->thread, &QThread::finished, this, &ScrubPreview::reapRetired, Qt::QueuedConnection);
+    m_state->thread.quit();
+    if (!m_state->thread.isRunning())
         reapRetired();
 }
 
 void ScrubPreview::reapRetired()
 {
-    if (!state->retired || state->reaped)
+    if (!m_state->retired || m_state->reaped)
         return;
-    if (state->thread.wait(QDeadlineTimer(0))) {
-        state->reaped = true;
+    if (m_state->thread.wait(QDeadlineTimer(0))) {
+        m_state->reaped = true;
         deleteLater();
         return;
     }
-    if (state->reapPending)
+    if (m_state->reapPending)
         return;
-    state->reapPending = true;
+    m_state->reapPending = true;
     QTimer::singleShot(kReapRetryMs, Qt::PreciseTimer, this, [this] {
-        state->reapPending = false;
+        m_state->reapPending = false;
         reapRetired();
     });
 }
@@ -300,34 +300,34 @@ void ScrubPreview::reapRetired()
 void ScrubPreview::clearCache()
 {
     cancel();
-    ++state->epoch;
-    state->target.epoch = state->epoch;
+    ++m_state->epoch;
+    m_state->target.epoch = m_state->epoch;
     {
-        const QMutexLocker lock(&state->mailbox->mutex);
-        state->mailbox->target.epoch = state->epoch;
-        state->mailbox->results.clear();
-        state->mailbox->queuedKiB = 0;
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        m_state->mailbox->target.epoch = m_state->epoch;
+        m_state->mailbox->results.clear();
+        m_state->mailbox->queuedKiB = 0;
     }
-    state->cache.clear();
-    state->timeIndex.clear();
+    m_state->cache.clear();
+    m_state->timeIndex.clear();
 }
 
 void ScrubPreview::drainFrames()
 {
     QList<FrameResult> results;
     {
-        const QMutexLocker lock(&state->mailbox->mutex);
-        results.swap(state->mailbox->results);
-        state->mailbox->queuedKiB = 0;
-        state->mailbox->drainPosted = false;
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        results.swap(m_state->mailbox->results);
+        m_state->mailbox->queuedKiB = 0;
+        m_state->mailbox->drainPosted = false;
     }
-    ++state->guiDeliveries;
-    const Target& target = state->target;
+    ++m_state->guiDeliveries;
+    const Target& target = m_state->target;
     qsizetype wanted = -1;
     qint64 best = -1;
     for (qsizetype index = 0; index < results.size(); ++index) {
         const FrameResult& result = results[index];
-        if (result.epoch != state->epoch || result.path != target.path || result.quality != state->quality)
+        if (result.epoch != m_state->epoch || result.path != target.path || result.quality != m_state->quality)
             continue;
         const qint64 distance = result.startMs <= target.timeMs && target.timeMs < result.endMs
             ? 0
@@ -339,7 +339,7 @@ void ScrubPreview::drainFrames()
     }
     for (qsizetype index = 0; index < results.size(); ++index) {
         const FrameResult& result = results[index];
-        if (index == wanted || result.epoch != state->epoch)
+        if (index == wanted || result.epoch != m_state->epoch)
             continue;
         receive(result.path, result.startMs, result.endMs, result.image, result.generation, result.quality, false);
     }
@@ -352,140 +352,140 @@ void ScrubPreview::drainFrames()
 void ScrubPreview::receive(const QString& path, qint64 startMs, qint64 endMs, const QImage& image, quint64 generation,
     int quality, bool wanted)
 {
-    ++state->decodedFrames;
+    ++m_state->decodedFrames;
     const QString source = scrub::sourceKey(path, quality);
     const QString key = cacheKey(source, startMs);
     // QCache refuses (and drops an older entry under the key) a frame costing more than the budget.
-    state->cache.insert(
+    m_state->cache.insert(
         key, new CachedFrame{image, startMs, endMs}, static_cast<qsizetype>(scrub::imageCostKiB(image)));
-    QMap<qint64, QString>& index = state->timeIndex[source];
+    QMap<qint64, QString>& index = m_state->timeIndex[source];
     index.insert(startMs, key);
     if (index.size() > kIndexedFramesPerSource) {
         for (auto entry = index.begin(); entry != index.end();) {
-            if (state->cache.contains(entry.value()))
+            if (m_state->cache.contains(entry.value()))
                 ++entry;
             else
                 entry = index.erase(entry);
         }
     }
-    if (state->timeIndex.size() > kIndexedSources) {
-        const QString keep = scrub::sourceKey(state->target.path, state->quality);
-        for (auto entry = state->timeIndex.begin(); entry != state->timeIndex.end();) {
+    if (m_state->timeIndex.size() > kIndexedSources) {
+        const QString keep = scrub::sourceKey(m_state->target.path, m_state->quality);
+        for (auto entry = m_state->timeIndex.begin(); entry != m_state->timeIndex.end();) {
             if (entry.key() == keep)
                 ++entry;
             else
-                entry = state->timeIndex.erase(entry);
+                entry = m_state->timeIndex.erase(entry);
         }
     }
     if (!wanted)
         return;
-    const Target& target = state->target;
-    if (state->playbackActive) {
-        if (path == target.path && quality == state->quality && target.timeMs >= startMs
+    const Target& target = m_state->target;
+    if (m_state->playbackActive) {
+        if (path == target.path && quality == m_state->quality && target.timeMs >= startMs
             && target.timeMs - startMs <= scrub::playbackTolerance(target)
-            && (target.rate < 0.0 || state->framePosition <= startMs || state->frameSource != path))
+            && (target.rate < 0.0 || m_state->framePosition <= startMs || m_state->frameSource != path))
             show(path, startMs, image);
         return;
     }
     const quint64 currentGeneration = target.generation;
-    if (quality != state->quality || !target.active || path != target.path || generation > currentGeneration)
+    if (quality != m_state->quality || !target.active || path != target.path || generation > currentGeneration)
         return;
     const bool covers = startMs <= target.timeMs && target.timeMs < endMs;
-    if (state->satisfied && !covers)
+    if (m_state->satisfied && !covers)
         return;
     const bool ownDuration = endMs != startMs + 1;
     if (covers && ownDuration) {
-        state->satisfied = true;
+        m_state->satisfied = true;
         show(path, startMs, image);
         recordLatency();
-        const QMutexLocker lock(&state->mailbox->mutex);
-        if (state->mailbox->target.generation == currentGeneration)
-            state->mailbox->target.active = false;
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        if (m_state->mailbox->target.generation == currentGeneration)
+            m_state->mailbox->target.active = false;
         return;
     }
     if (covers || (startMs <= target.timeMs && !ownDuration)) {
         show(path, startMs, image);
         return;
     }
-    if (state->frameSource == path
-        && std::abs(state->framePosition - target.timeMs) <= std::abs(startMs - target.timeMs))
+    if (m_state->frameSource == path
+        && std::abs(m_state->framePosition - target.timeMs) <= std::abs(startMs - target.timeMs))
         return;
     show(path, startMs, image);
 }
 
 void ScrubPreview::show(const QString& path, qint64 startMs, const QImage& image)
 {
-    if (state->frameSource == path && state->framePosition == startMs
-        && state->frameImage.cacheKey() == image.cacheKey())
+    if (m_state->frameSource == path && m_state->framePosition == startMs
+        && m_state->frameImage.cacheKey() == image.cacheKey())
         return;
-    state->frameSource = path;
-    state->framePosition = startMs;
-    state->frameImage = image;
-    if (state->sinkActive)
-        state->sink->setVideoFrame(videoFrameFromImage(image, startMs * 1000));
+    m_state->frameSource = path;
+    m_state->framePosition = startMs;
+    m_state->frameImage = image;
+    if (m_state->sinkActive)
+        m_state->sink->setVideoFrame(videoFrameFromImage(image, startMs * 1000));
     emit frameChanged();
 }
 
 void ScrubPreview::recordLatency()
 {
-    state->lastExactLatencyUs = (nowNs() - state->target.requestedAt) / 1000;
-    state->maxExactLatencyUs = std::max(state->maxExactLatencyUs, state->lastExactLatencyUs);
+    m_state->lastExactLatencyUs = (nowNs() - m_state->target.requestedAt) / 1000;
+    m_state->maxExactLatencyUs = std::max(m_state->maxExactLatencyUs, m_state->lastExactLatencyUs);
 }
 
 void ScrubPreview::reportFailure(const QString& path, const QString& message, quint64 generation)
 {
-    if (!state->target.active || generation != state->target.generation)
+    if (!m_state->target.active || generation != m_state->target.generation)
         return;
     emit failed(path, message);
 }
 
 QString ScrubPreview::frameSource() const
 {
-    return state->frameSource;
+    return m_state->frameSource;
 }
 
 qint64 ScrubPreview::framePosition() const
 {
-    return state->framePosition;
+    return m_state->framePosition;
 }
 
 QSize ScrubPreview::frameSize() const
 {
-    return state->frameImage.size();
+    return m_state->frameImage.size();
 }
 
 QImage ScrubPreview::frameImage() const
 {
-    return state->frameImage;
+    return m_state->frameImage;
 }
 
 QVideoSink* ScrubPreview::videoSink()
 {
-    if (!state->sink)
-        state->sink = std::make_unique<QVideoSink>();
-    if (!state->sinkActive) {
-        state->sinkActive = true;
-        if (!state->frameImage.isNull())
-            state->sink->setVideoFrame(videoFrameFromImage(state->frameImage, state->framePosition * 1000));
+    if (!m_state->sink)
+        m_state->sink = std::make_unique<QVideoSink>();
+    if (!m_state->sinkActive) {
+        m_state->sinkActive = true;
+        if (!m_state->frameImage.isNull())
+            m_state->sink->setVideoFrame(videoFrameFromImage(m_state->frameImage, m_state->framePosition * 1000));
     }
-    return state->sink.get();
+    return m_state->sink.get();
 }
 
 QVariantMap ScrubPreview::diagnostics() const
 {
-    const Mailbox& mailbox = *state->mailbox;
+    const Mailbox& mailbox = *m_state->mailbox;
     qint64 queuedFrames = 0;
     qint64 queuedKiB = 0;
     {
-        const QMutexLocker lock(&state->mailbox->mutex);
+        const QMutexLocker lock(&m_state->mailbox->mutex);
         queuedFrames = mailbox.results.size();
         queuedKiB = mailbox.queuedKiB;
     }
-    const bool sameFile
-        = !state->frameSource.isEmpty() && state->frameSource == state->target.path && state->framePosition >= 0;
+    const bool sameFile = !m_state->frameSource.isEmpty() && m_state->frameSource == m_state->target.path
+        && m_state->framePosition >= 0;
     return {
-        {QStringLiteral("requests"), state->requests},
-        {QStringLiteral("guiDeliveries"), state->guiDeliveries},
+        {QStringLiteral("requests"), m_state->requests},
+        {QStringLiteral("guiDeliveries"), m_state->guiDeliveries},
         {QStringLiteral("convertedFrames"), mailbox.convertedFrames.load()},
         {QStringLiteral("coalescedFrames"), mailbox.coalescedFrames.load()},
         {QStringLiteral("staleDrops"), mailbox.staleDrops.load()},
@@ -496,10 +496,11 @@ QVariantMap ScrubPreview::diagnostics() const
         {QStringLiteral("inputCoalescedFrames"), mailbox.inputCoalescedFrames.load()},
         {QStringLiteral("lastConversionUs"), mailbox.lastConversionUs.load()},
         {QStringLiteral("maxConversionUs"), mailbox.maxConversionUs.load()},
-        {QStringLiteral("lastExactLatencyUs"), state->lastExactLatencyUs},
-        {QStringLiteral("maxExactLatencyUs"), state->maxExactLatencyUs},
-        {QStringLiteral("frameErrorMs"), sameFile ? std::abs(state->framePosition - state->target.timeMs) : qint64(-1)},
-        {QStringLiteral("cacheKiB"), static_cast<qint64>(state->cache.totalCost())},
+        {QStringLiteral("lastExactLatencyUs"), m_state->lastExactLatencyUs},
+        {QStringLiteral("maxExactLatencyUs"), m_state->maxExactLatencyUs},
+        {QStringLiteral("frameErrorMs"),
+            sameFile ? std::abs(m_state->framePosition - m_state->target.timeMs) : qint64(-1)},
+        {QStringLiteral("cacheKiB"), static_cast<qint64>(m_state->cache.totalCost())},
         {QStringLiteral("decoderLoads"), mailbox.decoderLoads.load()},
         {QStringLiteral("seeks"), mailbox.seeks.load()},
     };
@@ -507,27 +508,27 @@ QVariantMap ScrubPreview::diagnostics() const
 
 int ScrubPreview::decodedFrames() const
 {
-    return state->decodedFrames;
+    return m_state->decodedFrames;
 }
 
 int ScrubPreview::cacheHits() const
 {
-    return state->cacheHits;
+    return m_state->cacheHits;
 }
 
 int ScrubPreview::seekRequests() const
 {
-    return state->mailbox->seeks.load();
+    return m_state->mailbox->seeks.load();
 }
 
 int ScrubPreview::decoderLoads() const
 {
-    return state->mailbox->decoderLoads.load();
+    return m_state->mailbox->decoderLoads.load();
 }
 
 int ScrubPreview::cacheKiB() const
 {
-    return static_cast<int>(state->cache.totalCost());
+    return static_cast<int>(m_state->cache.totalCost());
 }
 
 } // namespace tesk

@@ -75,7 +75,7 @@ private:
     void postWake();
     void reapRetired();
 
-    std::unique_ptr<State> state;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace tesk

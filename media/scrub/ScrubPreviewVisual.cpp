@@ -18,25 +18,25 @@ ScrubPreviewVisual::ScrubPreviewVisual(QQuickItem* parent)
 
 void ScrubPreviewVisual::setPreview(ScrubPreview* next)
 {
-    if (bound && bound == next)
+    if (m_bound && m_bound == next)
         return;
-    if (bound && next == nullptr) {
-        disconnect(connection);
-        bound.clear();
-        image = QImage();
+    if (m_bound && next == nullptr) {
+        disconnect(m_connection);
+        m_bound.clear();
+        m_image = QImage();
         update();
         emit previewChanged();
         return;
     }
-    if (!bound && next == nullptr)
+    if (!m_bound && next == nullptr)
         return;
-    disconnect(connection);
-    bound = next;
-    connection = connect(next, &ScrubPreview::frameChanged, this, [this] {
-        image = bound ? bound->frameImage() : QImage();
+    disconnect(m_connection);
+    m_bound = next;
+    m_connection = connect(next, &ScrubPreview::frameChanged, this, [this] {
+        m_image = m_bound ? m_bound->frameImage() : QImage();
         update();
     });
-    image = next->frameImage();
+    m_image = next->frameImage();
     update();
     emit previewChanged();
 }
@@ -54,16 +54,16 @@ QSGNode* ScrubPreviewVisual::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
     auto* node = static_cast<QSGImageNode*>(old);
     QQuickWindow* view = window();
-    if (image.isNull() || view == nullptr) {
+    if (m_image.isNull() || view == nullptr) {
         delete node;
-        textureKey = 0;
+        m_textureKey = 0;
         return nullptr;
     }
-    if (node == nullptr || textureKey != image.cacheKey()) {
-        QSGTexture* texture = view->createTextureFromImage(image);
+    if (node == nullptr || m_textureKey != m_image.cacheKey()) {
+        QSGTexture* texture = view->createTextureFromImage(m_image);
         if (texture == nullptr) {
             delete node;
-            textureKey = 0;
+            m_textureKey = 0;
             return nullptr;
         }
         if (node == nullptr) {
@@ -79,10 +79,10 @@ QSGNode* ScrubPreviewVisual::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         delete previous;
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
-        node->setSourceRect(QRectF(QPointF(0, 0), image.size()));
-        textureKey = image.cacheKey();
+        node->setSourceRect(QRectF(QPointF(0, 0), m_image.size()));
+        m_textureKey = m_image.cacheKey();
     }
-    node->setRect(fittedRect(image.size(), size()));
+    node->setRect(fittedRect(m_image.size(), size()));
     return node;
 }
 

@@ -19,10 +19,10 @@ class ScrubPreviewVisual : public QQuickItem {
 public:
     explicit ScrubPreviewVisual(QQuickItem* parent = nullptr);
 
-    ScrubPreview* preview() const { return bound.data(); }
+    ScrubPreview* preview() const { return m_bound.data(); }
     void setPreview(ScrubPreview* preview);
     // The rectangle the image is drawn in, in item coordinates; empty when nothing is drawn.
-    static QRectF fittedRect(const QSizeF& image, const QSizeF& item);
+    static QRectF fittedRect(const QSizeF& m_image, const QSizeF& item);
 
 signals:
     void previewChanged();
@@ -31,10 +31,10 @@ protected:
     QSGNode* updatePaintNode(QSGNode* old, UpdatePaintNodeData* data) override;
 
 private:
-    QPointer<ScrubPreview> bound;
-    QMetaObject::Connection connection;
-    QImage image;
-    qint64 textureKey = 0;
+    QPointer<ScrubPreview> m_bound;
+    QMetaObject::Connection m_connection;
+    QImage m_image;
+    qint64 m_textureKey = 0;
 };
 
 } // namespace tesk

@@ -122,32 +122,32 @@ void raiseMax(std::atomic<qint64>& slot, qint64 value)
 } // namespace
 
 ScrubWorker::ScrubWorker(ScrubPreview* preview, std::shared_ptr<scrub::Mailbox> shared)
-    : owner(preview)
-    , mailbox(std::move(shared))
+    : m_owner(preview)
+    , m_mailbox(std::move(shared))
 {
 }
 
 ScrubWorker::~ScrubWorker()
 {
-    const std::shared_ptr<scrub::CallbackGate> gate = mailbox->gate;
+    const std::shared_ptr<scrub::CallbackGate> gate = m_mailbox->gate;
     scrub::closeGate(*gate);
-    for (const auto& decoder : decoders) {
+    for (const auto& decoder : m_decoders) {
         disconnect(decoder->player.get(), nullptr, this, nullptr);
         disconnect(decoder->sink.get(), nullptr, this, nullptr);
     }
     scrub::waitGateDrained(*gate);
-    decoders.clear();
+    m_decoders.clear();
 }
 
 void ScrubWorker::wake()
 {
-    if (pollTimer == nullptr) {
-        pollTimer = new QTimer(this);
-        pollTimer->setInterval(kPollMs);
-        pollTimer->setTimerType(Qt::PreciseTimer);
-        connect(pollTimer, &QTimer::timeout, this, &ScrubWorker::poll);
+    if (m_pollTimer == nullptr) {
+        m_pollTimer = new QTimer(this);
+        m_pollTimer->setInterval(kPollMs);
+        m_pollTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_pollTimer, &QTimer::timeout, this, &ScrubWorker::poll);
     }
-    pollTimer->start();
+    m_pollTimer->start();
     poll();
 }
 
@@ -156,16 +156,16 @@ void ScrubWorker::serveLiveFrame()
     QVideoFrame live;
     Target liveTarget;
     {
-        const QMutexLocker lock(&mailbox->mutex);
-        live = mailbox->liveFrame;
-        mailbox->liveFrame = QVideoFrame();
-        liveTarget = mailbox->liveTarget;
+        const QMutexLocker lock(&m_mailbox->mutex);
+        live = m_mailbox->liveFrame;
+        m_mailbox->liveFrame = QVideoFrame();
+        liveTarget = m_mailbox->liveTarget;
     }
     if (!live.isValid())
         return;
-    const Target target = mailbox->currentTarget();
+    const Target target = m_mailbox->currentTarget();
     if (target.path != liveTarget.path || target.quality != liveTarget.quality || target.epoch != liveTarget.epoch) {
-        ++mailbox->staleDrops;
+        ++m_mailbox->staleDrops;
         return;
     }
     QImage image = convert(live, liveTarget.quality, 0);
@@ -178,9 +178,9 @@ void ScrubWorker::serveLiveFrame()
 void ScrubWorker::poll()
 {
     serveLiveFrame();
-    const Target target = mailbox->currentTarget();
-    for (std::size_t index = decoders.size(); index-- > 0;) {
-        if (decoders[index]->epoch != target.epoch)
+    const Target target = m_mailbox->currentTarget();
+    for (std::size_t index = m_decoders.size(); index-- > 0;) {
+        if (m_decoders[index]->epoch != target.epoch)
             removeDecoder(index);
     }
     if (target.active && target.still) {
@@ -193,7 +193,7 @@ void ScrubWorker::poll()
         return;
     }
     bool kept = false;
-    for (const auto& decoder : decoders) {
+    for (const auto& decoder : m_decoders) {
         if (!decoder->playing)
             continue;
         if (decoder->path == target.path && decoder->quality == target.quality) {
@@ -205,22 +205,22 @@ void ScrubWorker::poll()
     }
     if (kept)
         return;
-    pollTimer->stop();
-    mailbox->wakePosted = false;
+    m_pollTimer->stop();
+    m_mailbox->wakePosted = false;
     bool pending = false;
     {
-        const QMutexLocker lock(&mailbox->mutex);
-        pending = mailbox->target.active || mailbox->liveFrame.isValid();
+        const QMutexLocker lock(&m_mailbox->mutex);
+        pending = m_mailbox->target.active || m_mailbox->liveFrame.isValid();
     }
     // Work posted while going idle would otherwise wait for the next request.
-    if (pending && !mailbox->wakePosted.exchange(true))
+    if (pending && !m_mailbox->wakePosted.exchange(true))
         wake();
 }
 
 ScrubWorker::Decoder* ScrubWorker::chooseDecoder(const Target& target)
 {
     Decoder* decoder = nullptr;
-    for (const auto& candidate : decoders) {
+    for (const auto& candidate : m_decoders) {
         if (candidate->path == target.path) {
             decoder = candidate.get();
             break;
@@ -228,7 +228,7 @@ ScrubWorker::Decoder* ScrubWorker::chooseDecoder(const Target& target)
     }
     if (decoder == nullptr)
         decoder = createDecoder(target);
-    decoder->lastUse = ++useCounter;
+    decoder->lastUse = ++m_useCounter;
     decoder->fps = target.fps;
     if (!decoder->ready || decoder->failed || !decoder->player->hasVideo())
         return nullptr;
@@ -237,10 +237,10 @@ ScrubWorker::Decoder* ScrubWorker::chooseDecoder(const Target& target)
 
 ScrubWorker::Decoder* ScrubWorker::createDecoder(const Target& target)
 {
-    if (decoders.size() >= kMaxDecoders) {
+    if (m_decoders.size() >= kMaxDecoders) {
         std::size_t oldest = 0;
-        for (std::size_t index = 1; index < decoders.size(); ++index) {
-            if (decoders[index]->lastUse < decoders[oldest]->lastUse)
+        for (std::size_t index = 1; index < m_decoders.size(); ++index) {
+            if (m_decoders[index]->lastUse < m_decoders[oldest]->lastUse)
                 oldest = index;
         }
         removeDecoder(oldest);
@@ -249,15 +249,15 @@ ScrubWorker::Decoder* ScrubWorker::createDecoder(const Target& target)
     Decoder* decoder = owned.get();
     decoder->path = target.path;
     decoder->epoch = target.epoch;
-    decoder->input = std::make_shared<InputFrames>(mailbox, target.epoch);
+    decoder->input = std::make_shared<InputFrames>(m_mailbox, target.epoch);
     decoder->sink = std::make_unique<QVideoSink>();
     decoder->player = std::make_unique<QMediaPlayer>();
     decoder->player->setVideoSink(decoder->sink.get());
 
     const QPointer<Decoder> guarded(decoder);
     const std::shared_ptr<InputFrames> queue = decoder->input;
-    const std::shared_ptr<scrub::Mailbox> shared = mailbox;
-    const std::shared_ptr<scrub::CallbackGate> gate = mailbox->gate;
+    const std::shared_ptr<scrub::Mailbox> shared = m_mailbox;
+    const std::shared_ptr<scrub::CallbackGate> gate = m_mailbox->gate;
     // Runs on the media framework's thread: touches only the shared queue and mailbox.
     connect(
         decoder->sink.get(), &QVideoSink::videoFrameChanged, this,
@@ -275,8 +275,8 @@ ScrubWorker::Decoder* ScrubWorker::createDecoder(const Target& target)
         [this, guarded](QMediaPlayer::MediaStatus status) { onStatus(guarded, status); });
     connect(decoder->player.get(), &QMediaPlayer::errorOccurred, this,
         [this, guarded](QMediaPlayer::Error, const QString& text) { onError(guarded, text); });
-    decoders.push_back(std::move(owned));
-    ++mailbox->decoderLoads;
+    m_decoders.push_back(std::move(owned));
+    ++m_mailbox->decoderLoads;
     decoder->rotation = videoDisplayRotation(target.path);
     const LocalMediaOpen opened = openLocalMedia(*decoder->player, target.path);
     if (!opened.opened && !decoder->failed)
@@ -286,10 +286,10 @@ ScrubWorker::Decoder* ScrubWorker::createDecoder(const Target& target)
 
 void ScrubWorker::removeDecoder(std::size_t index)
 {
-    Decoder* decoder = decoders[index].get();
+    Decoder* decoder = m_decoders[index].get();
     disconnect(decoder->player.get(), nullptr, this, nullptr);
     disconnect(decoder->sink.get(), nullptr, this, nullptr);
-    decoders.erase(decoders.begin() + static_cast<std::ptrdiff_t>(index));
+    m_decoders.erase(m_decoders.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void ScrubWorker::pauseDecoder(Decoder& decoder)
@@ -320,7 +320,7 @@ void ScrubWorker::bringUp(Decoder& decoder, const Target& target)
         }
         if (static_cast<double>(elapsed) < window)
             return;
-        ++mailbox->supersededSeeks;
+        ++m_mailbox->supersededSeeks;
         decoder.seekCostMs
             = std::min(kAbandonedSeekCostCapMs, std::max(1.2 * static_cast<double>(elapsed), decoder.seekCostMs));
     }
@@ -381,10 +381,10 @@ void ScrubWorker::seek(Decoder& decoder, const Target& target, qint64 positionMs
         capture(decoder, current);
     if (!decoder.awaiting)
         return;
-    ++mailbox->seeks;
+    ++m_mailbox->seeks;
     decoder.seekIssued = true;
     // Frames decoded before the jump must not be taken for its answer.
-    mailbox->inputCoalescedFrames += scrub::clearInputFrames(*decoder.input);
+    m_mailbox->inputCoalescedFrames += scrub::clearInputFrames(*decoder.input);
     player.setPosition(seekPosition(decoder, positionMs));
     if (decoder.awaiting)
         player.play();
@@ -415,7 +415,7 @@ void ScrubWorker::capture(Decoder& decoder, const QVideoFrame& frame)
             decoder.extraLeadMs = std::min(kMaxExtraLeadMs, 2 * decoder.extraLeadMs + frameDurationMs(decoder.fps));
             const qint64 earlier = seekPosition(decoder, decoder.seekTargetMs);
             if (earlier < before) {
-                mailbox->inputCoalescedFrames += scrub::clearInputFrames(*decoder.input);
+                m_mailbox->inputCoalescedFrames += scrub::clearInputFrames(*decoder.input);
                 decoder.player->setPosition(earlier);
                 decoder.seekTimer.restart();
             }
@@ -426,11 +426,11 @@ void ScrubWorker::capture(Decoder& decoder, const QVideoFrame& frame)
     } else if (span.startMs == decoder.lastFrameMs) {
         return;
     }
-    const Target target = mailbox->currentTarget();
+    const Target target = m_mailbox->currentTarget();
     if (!wantedFor(target, decoder.path, decoder.quality, decoder.epoch, decoder.generation)) {
         decoder.awaiting = false;
         pauseDecoder(decoder);
-        ++mailbox->staleDrops;
+        ++m_mailbox->staleDrops;
         return;
     }
     const qint64 duration = frameDurationMs(decoder.fps);
@@ -479,17 +479,17 @@ QImage ScrubWorker::convert(const QVideoFrame& frame, int quality, int rotation)
         if (rotation != 0)
             image = image.transformed(QTransform().rotate(rotation));
     }
-    ++mailbox->convertedFrames;
+    ++m_mailbox->convertedFrames;
     const qint64 micros = timer.nsecsElapsed() / 1000;
-    mailbox->lastConversionUs = micros;
-    raiseMax(mailbox->maxConversionUs, micros);
+    m_mailbox->lastConversionUs = micros;
+    raiseMax(m_mailbox->maxConversionUs, micros);
     return image;
 }
 
 void ScrubWorker::publish(FrameResult result)
 {
-    if (scrub::publishResult(*mailbox, std::move(result))) {
-        ScrubPreview* preview = owner;
+    if (scrub::publishResult(*m_mailbox, std::move(result))) {
+        ScrubPreview* preview = m_owner;
         QMetaObject::invokeMethod(
             preview, [preview] { preview->drainFrames(); }, Qt::QueuedConnection);
     }
@@ -502,11 +502,11 @@ void ScrubWorker::drainInput(QPointer<Decoder> guarded, std::shared_ptr<InputFra
         scrub::clearInputFrames(*queue);
         return;
     }
-    const Target target = mailbox->currentTarget();
+    const Target target = m_mailbox->currentTarget();
     if (target.path != decoder->path || target.quality != decoder->quality || queue->epoch != target.epoch) {
         decoder->awaiting = false;
         pauseDecoder(*decoder);
-        mailbox->inputCoalescedFrames += scrub::clearInputFrames(*queue);
+        m_mailbox->inputCoalescedFrames += scrub::clearInputFrames(*queue);
         return;
     }
     const QVideoFrame frame = scrub::takeInputFrame(*queue, decoder->awaiting ? decoder->seekTargetMs : target.timeMs);
@@ -552,9 +552,9 @@ void ScrubWorker::readStill(const Target& target)
             image = image.scaledToHeight(limit, Qt::SmoothTransformation);
     }
     {
-        const QMutexLocker lock(&mailbox->mutex);
-        if (mailbox->target.generation == target.generation)
-            mailbox->target.active = false;
+        const QMutexLocker lock(&m_mailbox->mutex);
+        if (m_mailbox->target.generation == target.generation)
+            m_mailbox->target.active = false;
     }
     if (!image.isNull())
         publish(
@@ -580,10 +580,10 @@ void ScrubWorker::onError(QPointer<Decoder> guarded, const QString& text)
     if (decoder == nullptr)
         return;
     decoder->failed = true;
-    const Target target = mailbox->currentTarget();
+    const Target target = m_mailbox->currentTarget();
     if (!target.active || target.path != decoder->path)
         return;
-    ScrubPreview* preview = owner;
+    ScrubPreview* preview = m_owner;
     const QString path = decoder->path;
     const QString message = text.isEmpty() ? decoder->player->errorString() : text;
     const quint64 generation = target.generation;

@@ -33,7 +33,7 @@ class ScrubWorker : public QObject {
 public:
     static constexpr int kMaxDecoders = 3;
 
-    ScrubWorker(ScrubPreview* owner, std::shared_ptr<scrub::Mailbox> mailbox);
+    ScrubWorker(ScrubPreview* m_owner, std::shared_ptr<scrub::Mailbox> m_mailbox);
     ~ScrubWorker() override;
 
     // Called through a queued call posted by the preview.
@@ -59,11 +59,11 @@ private:
     void removeDecoder(std::size_t index);
     void pauseDecoder(Decoder& decoder);
 
-    ScrubPreview* owner;
-    std::shared_ptr<scrub::Mailbox> mailbox;
-    QTimer* pollTimer = nullptr;
-    std::vector<std::unique_ptr<Decoder>> decoders;
-    quint64 useCounter = 0;
+    ScrubPreview* m_owner;
+    std::shared_ptr<scrub::Mailbox> m_mailbox;
+    QTimer* m_pollTimer = nullptr;
+    std::vector<std::unique_ptr<Decoder>> m_decoders;
+    quint64 m_useCounter = 0;
 };
 
 } // namespace tesk

@@ -2,6 +2,7 @@
 
 #include "media/strip/TimelineSampleDiskCache.h"
 #include "media/strip/TimelineWaveStrip.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 
@@ -24,10 +25,7 @@ constexpr int runLimitMs = 30000;
 constexpr int killWaitMs = 2000;
 constexpr int pollMs = 20;
 
-QString seconds(qint64 ms)
-{
-    return QString::number(double(ms) / 1000.0, 'f', 3);
-}
+using platform::ffmpeg::seconds;
 
 // The frame-selecting expression: the k-th passed frame is the first at or after the k-th
 // wanted offset; once every wanted frame has passed, nothing more does.
@@ -104,17 +102,16 @@ QStringList timelineFrameArguments(
                                           "pad=%2:%3:(ow-iw)/2:(oh-ih)/2:color=black")
                                .arg(selectThresholds(misses), QString::number(timelineThumbnailWidth),
                                    QString::number(timelineThumbnailHeight));
-    return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-        QStringLiteral("error"), QStringLiteral("-threads"), playbackActive ? QStringLiteral("1") : QStringLiteral("2"),
-        QStringLiteral("-ss"), seconds(misses.first().time),
-        // Only local files: a crafted playlist must not make ffmpeg open the network.
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), input,
-        QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-filter_threads"),
-        QStringLiteral("1"), QStringLiteral("-vf"), filter, QStringLiteral("-fps_mode"), QStringLiteral("vfr"),
-        QStringLiteral("-flush_packets"), QStringLiteral("1"), QStringLiteral("-frames:v"),
-        QString::number(misses.size()), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-pix_fmt"),
-        QStringLiteral("bgra"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-f"),
-        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+               QStringLiteral("error"), QStringLiteral("-threads"),
+               playbackActive ? QStringLiteral("1") : QStringLiteral("2")}
+    + platform::ffmpeg::input(input, {misses.first().time})
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-an"),
+            QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-vf"), filter,
+            QStringLiteral("-fps_mode"), QStringLiteral("vfr"), QStringLiteral("-flush_packets"), QStringLiteral("1"),
+            QStringLiteral("-frames:v"), QString::number(misses.size()), QStringLiteral("-threads"),
+            QStringLiteral("1")}
+    + platform::ffmpeg::rawOutput(QStringLiteral("bgra"));
 }
 
 QStringList timelineWaveArguments(const QString& input, const QList<TimelineSampleRequest>& misses)
@@ -123,13 +120,13 @@ QStringList timelineWaveArguments(const QString& input, const QList<TimelineSamp
     qint64 end = seek;
     for (const TimelineSampleRequest& miss : misses)
         end = std::max(end, miss.time + miss.length);
-    return {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-        QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-ss"), seconds(seek),
-        QStringLiteral("-t"), seconds(std::max<qint64>(end - seek, 1)), QStringLiteral("-protocol_whitelist"),
-        QStringLiteral("file"), QStringLiteral("-i"), input, QStringLiteral("-map"), QStringLiteral("0:a:0"),
-        QStringLiteral("-filter_threads"), QStringLiteral("1"), QStringLiteral("-vn"), QStringLiteral("-ac"),
-        QStringLiteral("2"), QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"),
-        QStringLiteral("pcm_s16le"), QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")};
+    return QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+               QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1")}
+    + platform::ffmpeg::input(input, {seek, std::max<qint64>(end - seek, 1)})
+        + QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-filter_threads"),
+            QStringLiteral("1"), QStringLiteral("-vn"), QStringLiteral("-ac"), QStringLiteral("2"),
+            QStringLiteral("-ar"), QStringLiteral("16000"), QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"),
+            QStringLiteral("-f"), QStringLiteral("s16le"), QStringLiteral("pipe:1")};
 }
 
 TimelineSampleBatch loadTimelineSamples(const QList<TimelineSampleRequest>& requests, const QString& cacheDir,

@@ -11,7 +11,7 @@ constexpr qsizetype mostWaveImages = 8;
 } // namespace
 
 TimelineSampleMemory::TimelineSampleMemory()
-    : images(budget)
+    : m_images(budget)
 {
 }
 
@@ -22,43 +22,43 @@ qsizetype TimelineSampleMemory::cost(const QImage& image)
 
 void TimelineSampleMemory::store(const TimelineSampleRequest& request, const QImage& image)
 {
-    const QMutexLocker lock(&mutex);
+    const QMutexLocker lock(&m_mutex);
     // QCache drops an entry too large for the budget, and the key's older image with it.
-    images.insert(request.key, new QImage(image), cost(image));
+    m_images.insert(request.key, new QImage(image), cost(image));
     if (image.isNull())
         return;
     if (request.wave) {
-        QList<TimelineSampleRequest>& waves = waveIndex[request.sourceId];
+        QList<TimelineSampleRequest>& waves = m_waveIndex[request.sourceId];
         waves.removeIf([&](const TimelineSampleRequest& known) { return known.key == request.key; });
         waves.append(request);
         if (waves.size() > wavesPerSource)
             waves.removeFirst();
     } else {
-        QMap<qint64, QString>& frames = frameIndex[request.sourceId];
+        QMap<qint64, QString>& frames = m_frameIndex[request.sourceId];
         frames.insert(request.time, request.key);
         if (frames.size() > framesPerSource)
             frames.erase(frames.begin());
     }
-    if (frameIndex.size() > indexedSources)
-        frameIndex.erase(frameIndex.begin());
-    if (waveIndex.size() > indexedSources)
-        waveIndex.erase(waveIndex.begin());
+    if (m_frameIndex.size() > indexedSources)
+        m_frameIndex.erase(m_frameIndex.begin());
+    if (m_waveIndex.size() > indexedSources)
+        m_waveIndex.erase(m_waveIndex.begin());
 }
 
 bool TimelineSampleMemory::contains(const QString& key) const
 {
-    const QMutexLocker lock(&mutex);
-    return images.contains(key);
+    const QMutexLocker lock(&m_mutex);
+    return m_images.contains(key);
 }
 
 const QImage* TimelineSampleMemory::touch(const QString& key)
 {
-    return images.object(key);
+    return m_images.object(key);
 }
 
 QImage TimelineSampleMemory::image(const QString& key)
 {
-    const QMutexLocker lock(&mutex);
+    const QMutexLocker lock(&m_mutex);
     const QImage* found = touch(key);
     return found ? *found : QImage();
 }
@@ -67,9 +67,9 @@ QImage TimelineSampleMemory::nearestFrame(const QString& sourceId, qint64 time, 
 {
     if (tolerance < 0)
         return {};
-    const QMutexLocker lock(&mutex);
-    const auto source = frameIndex.constFind(sourceId);
-    if (source == frameIndex.cend())
+    const QMutexLocker lock(&m_mutex);
+    const auto source = m_frameIndex.constFind(sourceId);
+    if (source == m_frameIndex.cend())
         return {};
     const QMap<qint64, QString>& frames = *source;
     auto hi = frames.lowerBound(time);
@@ -101,9 +101,9 @@ QList<TimelineSampleMemory::WaveImage> TimelineSampleMemory::cachedWaves(
     const QString& sourceId, qint64 start, qint64 end)
 {
     QList<WaveImage> result;
-    const QMutexLocker lock(&mutex);
-    const auto source = waveIndex.constFind(sourceId);
-    if (source == waveIndex.cend() || start >= end)
+    const QMutexLocker lock(&m_mutex);
+    const auto source = m_waveIndex.constFind(sourceId);
+    if (source == m_waveIndex.cend() || start >= end)
         return result;
     qint64 cursor = start;
     do {

@@ -47,10 +47,10 @@ private:
     // Looks up under the held mutex, making the entry the most recent.
     const QImage* touch(const QString& key);
 
-    mutable QMutex mutex;
-    QCache<QString, QImage> images;
-    QHash<QString, QMap<qint64, QString>> frameIndex;
-    QHash<QString, QList<TimelineSampleRequest>> waveIndex;
+    mutable QMutex m_mutex;
+    QCache<QString, QImage> m_images;
+    QHash<QString, QMap<qint64, QString>> m_frameIndex;
+    QHash<QString, QList<TimelineSampleRequest>> m_waveIndex;
 };
 
 } // namespace tesk

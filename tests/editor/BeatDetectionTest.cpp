@@ -320,7 +320,7 @@ TEST(BeatDecodeArguments, ReadTheOverlapInTimelineOrderThroughAFilterScript)
     EXPECT_TRUE(plain.filter.isEmpty());
     const QStringList arguments = speed::beatDecodeArguments(plain, QStringLiteral("/m/a.wav"), QString());
     EXPECT_EQ(arguments,
-        (QStringList{"-v", "error", "-threads", "2", "-ss", "4", "-t", "1.234", "-protocol_whitelist", "file", "-i",
+        (QStringList{"-v", "error", "-threads", "2", "-ss", "4.000", "-t", "1.234", "-protocol_whitelist", "file", "-i",
             "/m/a.wav", "-vn", "-ac", "1", "-ar", "8000", "-f", "f32le", "pipe:1"}));
 
     music.reversed = true;

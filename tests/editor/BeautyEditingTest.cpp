@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "FakeVisionRoot.h"
 #include "SilentOutput.h"
+#include "app/UserLibraries.h"
 #include "editor/People/BeautyPresets.h"
 #include "model/settings/Speed.h"
 
@@ -574,7 +575,8 @@ TEST(BeautyPresets, AKindHoldsAtMost64Cards)
     for (int k = 0; k < 64; ++k)
         cards.append(
             {QStringLiteral("card %1").arg(k), QJsonObject{{"values", QJsonObject()}, {"strokes", QJsonArray()}}});
-    beauty::storePresetCards(QStringLiteral("body"), cards);
+    UserLibraries libraries;
+    beauty::storePresetCards(libraries, QStringLiteral("body"), cards);
     TrackedVision vision;
     BeautyEditor editor(vision.path());
     ASSERT_TRUE(editor->selectBeautyObject(QStringLiteral("b"), false, QStringLiteral("bodies")));

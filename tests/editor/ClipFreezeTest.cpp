@@ -195,13 +195,13 @@ TEST(ClipFreeze, SeamsFollowTheirNeighbours)
     }
 }
 
-TEST(ClipFreeze, SecondsHaveExactlyThreeDecimals)
+TEST(ClipFreeze, TheSeekHasExactlyThreeDecimalsAndNeverPrecedesTheSource)
 {
-    EXPECT_EQ(ffmpegSeconds(12345), QStringLiteral("12.345"));
-    EXPECT_EQ(ffmpegSeconds(0), QStringLiteral("0.000"));
-    EXPECT_EQ(ffmpegSeconds(7), QStringLiteral("0.007"));
-    EXPECT_EQ(ffmpegSeconds(60000), QStringLiteral("60.000"));
-    EXPECT_EQ(ffmpegSeconds(-5), QStringLiteral("0.000"));
+    const auto seek
+        = [](qint64 ms) { return freezeArguments(QStringLiteral("/a.mp4"), ms, QStringLiteral("/o.png")).mid(3, 2); };
+    EXPECT_EQ(seek(12345), (QStringList{QStringLiteral("-ss"), QStringLiteral("12.345")}));
+    EXPECT_EQ(seek(7), (QStringList{QStringLiteral("-ss"), QStringLiteral("0.007")}));
+    EXPECT_EQ(seek(-5), (QStringList{QStringLiteral("-ss"), QStringLiteral("0.000")}));
 }
 
 struct SeekRow {

@@ -1,5 +1,6 @@
 #include "editor/Export/ExportEstimate.h"
 #include "TimelineBuilder.h"
+#include "app/PreferenceKeys.h"
 #include "model/Project.h"
 
 #include <QCryptographicHash>

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "app/UserLibraries.h"
 #include "editor/Export/ExportDetails.h"
 #include "editor/Export/ExportEstimate.h"
 #include "editor/Export/ExportGuards.h"
@@ -132,9 +133,11 @@ TEST(ExportDetails, ARememberedFolderIsProposedPerProjectAndMadeAgain)
     project.canvasFrameRate = 25;
     project.clips << makeClip(QStringLiteral("a"), 0, 3000);
     const QString remembered = scratch.filePath(QStringLiteral("exports/mine"));
-    rememberExportFolder(QStringLiteral("/p/One.tesk"), remembered);
+    UserLibraries libraries;
+    libraries.saveExportFolder(QStringLiteral("/p/One.tesk"), remembered);
 
-    const QVariantMap details = timelineExportDetails(project, QStringLiteral("作品"), QStringLiteral("/p/One.tesk"));
+    const QVariantMap details
+        = timelineExportDetails(project, QStringLiteral("作品"), libraries.exportFolder(QStringLiteral("/p/One.tesk")));
     EXPECT_EQ(details.value(QStringLiteral("folder")).toUrl(), QUrl::fromLocalFile(remembered));
     EXPECT_TRUE(QFileInfo(remembered).isDir()) << "a remembered folder that is gone is made again";
     EXPECT_EQ(details.value(QStringLiteral("name")).toString(), QStringLiteral("作品"));
@@ -146,7 +149,8 @@ TEST(ExportDetails, ARememberedFolderIsProposedPerProjectAndMadeAgain)
     EXPECT_FALSE(details.value(QStringLiteral("subtitles")).toBool());
 
     // The digest is over the exact bytes: another letter case is another project.
-    const QVariantMap other = timelineExportDetails(project, QStringLiteral("作品"), QStringLiteral("/p/one.tesk"));
+    const QVariantMap other
+        = timelineExportDetails(project, QStringLiteral("作品"), libraries.exportFolder(QStringLiteral("/p/one.tesk")));
     const QString proposed = other.value(QStringLiteral("folder")).toUrl().toLocalFile();
     EXPECT_EQ(proposed, defaultExportFolder(moviesFolder(), QStringLiteral("作品")));
     EXPECT_TRUE(QFileInfo(proposed).isDir());

@@ -1,5 +1,6 @@
 #include "editor/Lifecycle/LeftoverFiles.h"
 #include "TestFiles.h"
+#include "app/UserLibraries.h"
 #include "editor/Export/ExportDetails.h"
 #include "media/audio/AudioPreview.h"
 
@@ -129,12 +130,13 @@ TEST(LeftoverFiles, OpeningAProjectRemovesWhatAKilledSaveOrCloseLeftThere)
 
 TEST(LeftoverFiles, TheRememberedExportFoldersAreListedOnce)
 {
-    rememberExportFolder(QStringLiteral("/p/a.tesk"), QStringLiteral("/out/a"));
-    rememberExportFolder(QStringLiteral("/p/b.tesk"), QStringLiteral("/out/a/"));
-    rememberExportFolder(QStringLiteral("/p/c.tesk"), QStringLiteral("/out/c"));
-    rememberSelectionExportFolder(QStringLiteral("/out/clips"));
-    rememberSelectionExportFolder(QStringLiteral("/out/c"));
-    QStringList folders = rememberedExportFolders();
+    UserLibraries libraries;
+    libraries.saveExportFolder(QStringLiteral("/p/a.tesk"), QStringLiteral("/out/a"));
+    libraries.saveExportFolder(QStringLiteral("/p/b.tesk"), QStringLiteral("/out/a/"));
+    libraries.saveExportFolder(QStringLiteral("/p/c.tesk"), QStringLiteral("/out/c"));
+    rememberSelectionExportFolder(libraries, QStringLiteral("/out/clips"));
+    rememberSelectionExportFolder(libraries, QStringLiteral("/out/c"));
+    QStringList folders = rememberedExportFolders(libraries.exportFolders());
     folders.sort();
     EXPECT_EQ(folders, (QStringList{QStringLiteral("/out/a"), QStringLiteral("/out/c"), QStringLiteral("/out/clips")}));
 }

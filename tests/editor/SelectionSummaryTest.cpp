@@ -156,7 +156,7 @@ TEST(SelectionSummary, SummarisesEachKindOfSelection)
         SelectionSummaryContext context;
         if (row.setup)
             row.setup(project, context);
-        const QVariantMap summary = selectionSummary(project, row.lists, context);
+        const QVariantMap summary = summarizeSelection(project, row.lists, context).toMap();
         EXPECT_EQ(summary.size(), 24) << row.name;
         for (auto it = row.expected.cbegin(); it != row.expected.cend(); ++it) {
             ASSERT_TRUE(summary.contains(it.key())) << row.name << " " << it.key().toStdString();
@@ -165,7 +165,7 @@ TEST(SelectionSummary, SummarisesEachKindOfSelection)
         }
     }
     // Every key of the summary is pinned by some row.
-    const QVariantMap keys = selectionSummary(summaryProject(), {}, {});
+    const QVariantMap keys = summarizeSelection(summaryProject(), {}, {}).toMap();
     for (auto it = keys.cbegin(); it != keys.cend(); ++it)
         EXPECT_TRUE(checked.contains(it.key())) << it.key().toStdString();
 }

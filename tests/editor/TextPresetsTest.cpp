@@ -1,5 +1,6 @@
 #include "editor/Resources/TextPresets.h"
 #include "TimelineBuilder.h"
+#include "app/UserLibraries.h"
 
 #include <QJsonDocument>
 #include <QSettings>
@@ -8,26 +9,32 @@ using namespace tesk;
 
 namespace {
 
+UserLibraries& libraries()
+{
+    static UserLibraries store;
+    return store;
+}
+
 QStringList presetNames()
 {
     QStringList names;
-    for (const QVariant& preset : textPresetList())
+    for (const QVariant& preset : textPresetList(libraries()))
         names.append(preset.toMap().value(QStringLiteral("name")).toString());
     return names;
 }
 
 TEST(TextPresets, AreListedInTheOrderTheyWereSavedAndNamedAfterTheirCount)
 {
-    ASSERT_TRUE(appendTextPreset(QStringLiteral("标题"), {}));
-    ASSERT_TRUE(appendTextPreset(QStringLiteral("  留白  "), {}));
-    ASSERT_TRUE(appendTextPreset(QString(100, QLatin1Char('n')), {}));
-    ASSERT_TRUE(appendTextPreset(QStringLiteral("   "), {}));
+    ASSERT_TRUE(appendTextPreset(libraries(), QStringLiteral("标题"), {}));
+    ASSERT_TRUE(appendTextPreset(libraries(), QStringLiteral("  留白  "), {}));
+    ASSERT_TRUE(appendTextPreset(libraries(), QString(100, QLatin1Char('n')), {}));
+    ASSERT_TRUE(appendTextPreset(libraries(), QStringLiteral("   "), {}));
     EXPECT_EQ(presetNames(),
         (QStringList{QStringLiteral("标题"), QStringLiteral("  留白  "), QString(80, QLatin1Char('n')),
             QStringLiteral("我的预设 4")}));
-    const QVariantMap first = textPresetList().at(0).toMap();
+    const QVariantMap first = textPresetList(libraries()).at(0).toMap();
     EXPECT_EQ(first.value(QStringLiteral("id")).toString().size(), 36);
-    EXPECT_NE(first.value(QStringLiteral("id")), textPresetList().at(1).toMap().value(QStringLiteral("id")));
+    EXPECT_NE(first.value(QStringLiteral("id")), textPresetList(libraries()).at(1).toMap().value(QStringLiteral("id")));
 }
 
 TEST(TextPresets, DeletingRemovesEveryCopyOfTheId)
@@ -35,9 +42,9 @@ TEST(TextPresets, DeletingRemovesEveryCopyOfTheId)
     const QByteArray stored = R"([{"id":"x","name":"一","properties":{}},{"id":"y","name":"二","properties":{}},)"
                               R"({"id":"x","name":"三","properties":{}}])";
     QSettings().setValue(QStringLiteral("text/personalPresets"), stored);
-    removeTextPreset(QStringLiteral("x"));
+    removeTextPreset(libraries(), QStringLiteral("x"));
     EXPECT_EQ(presetNames(), QStringList{QStringLiteral("二")});
-    removeTextPreset(QStringLiteral("nobody"));
+    removeTextPreset(libraries(), QStringLiteral("nobody"));
     EXPECT_EQ(presetNames(), QStringList{QStringLiteral("二")});
 }
 
@@ -45,9 +52,9 @@ TEST(TextPresets, ADamagedStoreReadsAsEmptyAndIsReplacedByTheNextSave)
 {
     for (const QByteArray& damaged : {QByteArray("not json"), QByteArray(R"({"id":"x"})")}) {
         QSettings().setValue(QStringLiteral("text/personalPresets"), damaged);
-        EXPECT_TRUE(textPresetList().isEmpty()) << damaged.constData();
+        EXPECT_TRUE(textPresetList(libraries()).isEmpty()) << damaged.constData();
     }
-    ASSERT_TRUE(appendTextPreset({}, {}));
+    ASSERT_TRUE(appendTextPreset(libraries(), {}, {}));
     EXPECT_EQ(presetNames(), QStringList{QStringLiteral("我的预设 1")});
 }
 
@@ -57,9 +64,9 @@ TEST(TextPresets, TheStoreHoldsAtMost256)
     for (int i = 0; i < kMaxTextPresets - 1; ++i)
         presets.append(QJsonObject{{QStringLiteral("id"), QString::number(i)}, {QStringLiteral("name"), QString()}});
     QSettings().setValue(QStringLiteral("text/personalPresets"), QJsonDocument(presets).toJson(QJsonDocument::Compact));
-    EXPECT_TRUE(appendTextPreset(QStringLiteral("最后"), {}));
-    EXPECT_FALSE(appendTextPreset(QStringLiteral("多余"), {}));
-    EXPECT_EQ(textPresetList().size(), kMaxTextPresets);
+    EXPECT_TRUE(appendTextPreset(libraries(), QStringLiteral("最后"), {}));
+    EXPECT_FALSE(appendTextPreset(libraries(), QStringLiteral("多余"), {}));
+    EXPECT_EQ(textPresetList(libraries()).size(), kMaxTextPresets);
 }
 
 TEST(TextPresetProperties, KeepTheStyleAndPlacementOfTheClipAtThePlayhead)

@@ -167,7 +167,7 @@ TEST(TextTrackingDecoder, JoinsTheRetimingFilterWithSingleCommasAndShrinksBefore
     EXPECT_EQ(plain.frame, QSize(224, 126));
     EXPECT_EQ(plain.fps, 25.0);
     EXPECT_EQ(plain.filter,
-        QStringLiteral("trim=start=0.000000:end=2.000000,setpts=PTS-STARTPTS,fps=25.00000000,"
+        QStringLiteral("trim=start=0.000:end=2.000,setpts=PTS-STARTPTS,fps=25.00000000,"
                        "scale=224:126:flags=area,format=gray"));
 
     clip.timing = speedDefaults();

@@ -1,5 +1,6 @@
 #include "export/KeyframeExpression.h"
 #include "export/FilterNumbers.h"
+#include "platform/FfmpegArgs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,9 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, GeneralNumberForm,
 
 TEST(GraphNumberForms, SecondsHaveThreeDecimalsAndVolumesSix)
 {
-    EXPECT_EQ(graphSeconds(1500), QStringLiteral("1.500"));
-    EXPECT_EQ(graphSeconds(0), QStringLiteral("0.000"));
-    EXPECT_EQ(graphSeconds(-250), QStringLiteral("-0.250"));
+    EXPECT_EQ(tesk::platform::ffmpeg::seconds(1500), QStringLiteral("1.500"));
+    EXPECT_EQ(tesk::platform::ffmpeg::seconds(0), QStringLiteral("0.000"));
+    EXPECT_EQ(tesk::platform::ffmpeg::seconds(-250), QStringLiteral("-0.250"));
     EXPECT_EQ(graphVolume(1), QStringLiteral("1.000000"));
     EXPECT_EQ(graphVolume(0.1234567), QStringLiteral("0.123457"));
 }

@@ -43,6 +43,28 @@ CASES = [
      {"platform/Paths.cpp": '#include <editor/x.h>\n#include "Paths.h"\n#include "qt/qml/x.h"\n'}, None),
     ("a commented-out include is no include",
      {"model/Project.cpp": '// #include "app/Preferences.h"\n'}, None),
+    ("a library links what its files include below it",
+     {"media/CMakeLists.txt": "tesk_library(media DEPENDS tesk_render tesk_platform Qt6::Core)\n",
+      "media/Probe.cpp": '#include "render/Paint.h"\n#include "platform/Files.h"\n'}, None),
+    ("a link up the layers fails, in the library call or a later link",
+     {"app/CMakeLists.txt": "tesk_library(app DEPENDS tesk_model)\ntarget_link_libraries(tesk_app PUBLIC tesk_render)\n",
+      "app/Themes.cpp": '#include "model/Project.h"\n'},
+     ["app/CMakeLists.txt"]),
+    ("a link to a library none of the files include fails",
+     {"media/CMakeLists.txt": "tesk_library(media DEPENDS tesk_services tesk_model)\n",
+      "media/Probe.cpp": '#include "model/Project.h"\n'},
+     ["media/CMakeLists.txt"]),
+    ("a commented link is no link",
+     {"media/CMakeLists.txt": "# tesk_library(media DEPENDS tesk_editor)\ntesk_library(media DEPENDS tesk_model)\n",
+      "media/Probe.cpp": '#include "model/Project.h"\n'}, None),
+    ("every top-level folder is in the README's layout list",
+     {"README.md": "# T\n\n## Layout\n\n- `model/` records\n\n## Other\n\n- `media/` is named too late\n",
+      "model/Project.cpp": "\n", "media/Probe.cpp": "\n"},
+     ["README.md"]),
+    ("a folder whose subfolders the list names must name each source subfolder",
+     {"README.md": "## Layout\n\n- `media/` probing; `media/audio/` the mix\n",
+      "media/audio/Mix.cpp": "\n", "media/curve/Plot.cpp": "\n", "media/data/notes.txt": "\n"},
+     ["README.md"]),
 ]
 
 
@@ -64,7 +86,8 @@ class CheckLayers(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stdout)
                 else:
                     self.assertNotEqual(result.returncode, 0, result.stdout)
-                    reported = [line for line in result.stdout.splitlines() if "may not include" in line]
+                    reported = [line for line in result.stdout.splitlines()
+                                if line.startswith("layers: ") and "depend one way" not in line]
                     self.assertEqual(len(reported), len(faults), result.stdout)
                     for fault in faults:
                         self.assertIn(fault + ":", result.stdout)

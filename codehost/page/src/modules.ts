@@ -12,8 +12,8 @@ function namespace(exports: object, defaultExport: unknown): Namespace {
   return Object.freeze({...exports, default: defaultExport, __esModule: true});
 }
 
-function commonJs(module: {default?: unknown}): Namespace {
-  const exports = (module.default ?? module) as object;
+function commonJs(module: object): Namespace {
+  const exports = ((module as {default?: unknown}).default ?? module) as object;
   return namespace(exports, exports);
 }
 
