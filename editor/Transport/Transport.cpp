@@ -23,6 +23,17 @@ bool pcmClock(const AudioPreview& preview)
     return preview.isReady() && preview.hasMix();
 }
 
+// What playback said (`shown`) ends when the user pauses or the end is reached, unless something
+// else spoke since; true when the status changed.
+bool endPlaybackStatus(TransportHost& host, QString& shown)
+{
+    const bool ends = !shown.isEmpty() && host.transportStatus() == shown;
+    if (ends)
+        host.setTransportStatus(kPaused);
+    shown.clear();
+    return ends;
+}
+
 class MonotonicClock : public TransportClock {
 public:
     void restart() override { m_timer.start(); }
@@ -196,6 +207,8 @@ void Transport::togglePlayback()
         return;
     if (isPlaying()) {
         stopPlayback();
+        if (endPlaybackStatus(*m_host, m_playbackStatus))
+            emit statusChanged();
         return;
     }
     if (isAxisPreviewActive()) {
@@ -329,8 +342,11 @@ void Transport::onPlaybackTick()
 
     m_mix->sync(m_playhead);
     emit playheadChanged();
-    if (m_playhead >= length)
+    if (m_playhead >= length) {
         stopPlayback();
+        if (endPlaybackStatus(*m_host, m_playbackStatus))
+            emit statusChanged();
+    }
 }
 
 // Ends everything transient in the monitor.
@@ -355,10 +371,7 @@ void Transport::stopPlayback()
     state.liveAudio = false;
     m_silentOutput = false;
     pauseActivePlayer();
-    // What playback said ends with it, unless something said more since.
-    if (!m_playbackStatus.isEmpty() && m_host->transportStatus() == m_playbackStatus)
-        m_host->setTransportStatus(kPaused);
-    m_playbackStatus.clear();
+
     if (active) {
         emit transportChanged();
         emit statusChanged();
