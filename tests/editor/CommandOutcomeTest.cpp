@@ -18,7 +18,6 @@ TEST(CommandOutcome, SaveShowsItsTimeAndPasteSaysWhatItDid)
     f->setStatus(QStringLiteral("之前"));
     ASSERT_TRUE(f->selectionAction(QStringLiteral("paste")));
     EXPECT_EQ(f->statusText(), QStringLiteral("已粘贴"));
-
 }
 
 } // namespace

@@ -553,6 +553,7 @@ QtObject {
         property bool loggedIn: false
         property bool busy: false
         property string notice: ""
+        property bool noticeSucceeded: false
         property int cooldown: 0
         property var user: ({})
         signal changed
@@ -695,6 +696,7 @@ QtObject {
         account.loggedIn = false
         account.busy = false
         account.notice = ""
+        account.noticeSucceeded = false
         account.cooldown = 0
         account.user = {}
         calls = []
