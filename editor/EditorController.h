@@ -1344,6 +1344,7 @@ private:
     void dropLibraryPreview() override { m_libraryPreviewActive = false; }
     void followPlayheadClip(int clip) override;
     void setTransportStatus(const QString& source) override { m_statusSource = source; }
+    QString transportStatus() const override { return m_statusSource; }
 
     // ---- Placement planners ----
     // What the placement planner reads of the selection; a move also checks the selection is free.

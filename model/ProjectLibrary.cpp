@@ -1,5 +1,8 @@
 #include "model/ProjectLibrary.h"
 
+#include "model/Project.h"
+#include "model/ProjectFile.h"
+
 #include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
@@ -134,6 +137,16 @@ qint64 clipsDuration(const QJsonArray& clips)
     return total;
 }
 
+// The film's length as the editor and the export see it: the timeline's end. A file the reader
+// refuses keeps the sum of its clips' lengths.
+qint64 timelineLength(const QFileInfo& info, const QJsonObject& json)
+{
+    Project project;
+    if (!json.isEmpty() && readProjectJson(json, info.absoluteDir(), project, nullptr))
+        return project.length();
+    return clipsDuration(json.value("clips").toArray());
+}
+
 QVariantMap projectCard(const QString& path, const QFileInfo& info, const QJsonObject& project)
 {
     const bool exists = info.isFile();
@@ -151,7 +164,7 @@ QVariantMap projectCard(const QString& path, const QFileInfo& info, const QJsonO
     card.insert("thumbnail", projectCoverUrl(path, modifiedMs));
     card.insert("exists", exists);
     card.insert("modified", exists ? info.lastModified().toString("yyyy/MM/dd HH:mm") : QString());
-    card.insert("duration", clipsDuration(clips.toArray()));
+    card.insert("duration", timelineLength(info, project));
     card.insert("width", wholeInt(canvas.value("width"), 1920));
     card.insert("height", wholeInt(canvas.value("height"), 1080));
     card.insert("clipCount", static_cast<qint64>(clips.toArray().size()));

@@ -34,6 +34,7 @@ class Account : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(QVariantMap user READ user NOTIFY changed)
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
+    Q_PROPERTY(bool noticeSucceeded READ noticeSucceeded NOTIFY changed)
     Q_PROPERTY(int cooldown READ cooldown NOTIFY changed)
 
 public:
@@ -71,6 +72,8 @@ public:
     bool feedbackBusy() const { return m_feedbackBusy; }
     // Plain text (service texts included); the interface must never show it as rich text.
     QString notice() const;
+    // The notice reports a request that went through (a code sent, a profile saved), not a refusal.
+    bool noticeSucceeded() const { return !m_notice.isEmpty() && m_notice == m_successNotice; }
     QString feedbackNotice() const;
     QVariantMap user() const { return m_user.toVariantMap(); }
     int cooldown() const;
@@ -145,6 +148,8 @@ private:
     QString m_serviceToken;
     QString m_serviceUrl;
     QString m_notice;
+    // The last notice of a request that went through; any other notice replaces it as `m_notice`.
+    QString m_successNotice;
     QString m_challengeEmail;
     QString m_challengeId;
     QJsonObject m_user;

@@ -126,6 +126,7 @@ void Account::requestCode(const QString& email)
                 setCooldown(integerMember(answer.body, QStringLiteral("retryAfter"), defaultRetryAfter));
                 m_notice = codeSentMessage(
                     qMax(1, integerMember(answer.body, QStringLiteral("expiresIn"), defaultExpiresIn)));
+                m_successNotice = m_notice;
             }
         }
         emit changed();
@@ -251,7 +252,10 @@ void Account::identityPost(const QString& path, const QJsonObject& body)
     m_accountReply = reply;
     whenFinished(reply, BusyFlag::Account, [this, path, body](const Answer& answer) {
         if (!answer.ok) {
-            m_notice = responseMessage(answer.body, QStringLiteral("账户操作失败，请稍后重试"));
+            // A service without this call names the missing path, which tells the user nothing.
+            const bool unserved = answer.status == 404 || answer.status == 405;
+            m_notice = unserved ? QStringLiteral("账户操作失败，请稍后重试")
+                                : responseMessage(answer.body, QStringLiteral("账户操作失败，请稍后重试"));
             cooldownAfterFailure(answer.body);
         } else if (path.endsWith(QLatin1String("request-code"))) {
             m_bindingChallengeEmail = body.value(QLatin1String("email")).toString();
@@ -261,12 +265,14 @@ void Account::identityPost(const QString& path, const QJsonObject& body)
             } else {
                 setCooldown(integerMember(answer.body, QStringLiteral("retryAfter"), defaultRetryAfter));
                 m_notice = codeSentMessage(integerMember(answer.body, QStringLiteral("expiresIn"), defaultExpiresIn));
+                m_successNotice = m_notice;
             }
         } else {
             updateUser(answer.body.value(QLatin1String("user")).toObject());
             m_bindingChallengeId.clear();
             m_notice = path == QLatin1String("/auth/profile") ? QStringLiteral("账户资料已更新")
                                                               : QStringLiteral("邮箱绑定成功");
+            m_successNotice = m_notice;
         }
         emit changed();
     });

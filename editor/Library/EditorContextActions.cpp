@@ -227,13 +227,14 @@ bool EditorController::pasteClips()
         return false;
     }
     const SelectionLists lists{pasted.clips, pasted.audio, pasted.texts};
-    const bool committed = commit(std::move(pasted.project), {}, EditCommit().selecting([this, &lists] {
-        m_transport.state.currentClipIndex = -1;
-        m_selected.lists = lists;
-        m_selected.focus.selectedClip = lists.clips.isEmpty() ? -1 : lists.clips.constFirst();
-        m_selected.focus.inspectedClip = m_selected.focus.selectedClip;
-        m_selected.focus.selectedMusic = lists.audio.isEmpty() ? -1 : lists.audio.constFirst();
-    }));
+    const bool committed
+        = commit(std::move(pasted.project), QStringLiteral("已粘贴"), EditCommit().selecting([this, &lists] {
+              m_transport.state.currentClipIndex = -1;
+              m_selected.lists = lists;
+              m_selected.focus.selectedClip = lists.clips.isEmpty() ? -1 : lists.clips.constFirst();
+              m_selected.focus.inspectedClip = m_selected.focus.selectedClip;
+              m_selected.focus.selectedMusic = lists.audio.isEmpty() ? -1 : lists.audio.constFirst();
+          }));
     if (committed)
         emit selectionChanged();
     return committed;

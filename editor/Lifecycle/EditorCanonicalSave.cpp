@@ -68,7 +68,13 @@ bool EditorController::autoSave()
 {
     if (m_codeAnimations != nullptr)
         m_codeAnimations->flushDraft();
-    return saveCanonical(true, false);
+    const bool ok = saveCanonical(true, false);
+    // The bar's save time is that of the file's last write, whichever save wrote it.
+    if (ok && m_editing) {
+        m_lastAutoSave = QDateTime::currentDateTime();
+        emit changed();
+    }
+    return ok;
 }
 
 // The periodic save writes only when the project changed since the last save.

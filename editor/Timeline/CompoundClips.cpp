@@ -131,11 +131,15 @@ CreatedCompound createdCompound(const Project& project, const SelectionLists& li
     QSet<QString> musicIds;
     const QSet<QString> textIds(lists.texts.cbegin(), lists.texts.cend());
     qint64 earliest = std::numeric_limits<qint64>::max();
+    // The lowest video lane the selection held: the compound goes back there when it fits.
+    int lowestLane = -1;
     for (int index : lists.clips) {
         if (index < 0 || index >= working.clips.size())
             continue;
         clipIds.insert(working.clips.at(index).id);
         earliest = std::min(earliest, working.clips.at(index).startMs);
+        const int lane = working.clips.at(index).lane;
+        lowestLane = lowestLane < 0 ? lane : std::min(lowestLane, lane);
     }
     for (int index : lists.audio) {
         if (index < 0 || index >= working.music.size())
@@ -157,7 +161,12 @@ CreatedCompound createdCompound(const Project& project, const SelectionLists& li
     working.clips.removeIf([&](const Clip& clip) { return clipIds.contains(clip.id); });
     working.music.removeIf([&](const MusicClip& clip) { return musicIds.contains(clip.id); });
     working.texts.removeIf([&](const TextClip& clip) { return textIds.contains(clip.id); });
-    if (!working.clips.isEmpty() && working.videoLaneCount >= kMaxLanes)
+    const qint64 end = addTime(earliest, length);
+    const bool laneFree
+        = lowestLane >= 0 && std::none_of(working.clips.cbegin(), working.clips.cend(), [&](const Clip& clip) {
+              return clip.lane == lowestLane && clip.startMs < end && addTime(clip.startMs, clip.length()) > earliest;
+          });
+    if (!working.clips.isEmpty() && !laneFree && working.videoLaneCount >= kMaxLanes)
         return result;
 
     Asset asset;
@@ -177,8 +186,12 @@ CreatedCompound createdCompound(const Project& project, const SelectionLists& li
 
     Clip compound = makeClip(asset.id, 0, length);
     compound.startMs = earliest;
-    compound.lane = working.clips.isEmpty() ? 0 : working.videoLaneCount++;
+    if (laneFree)
+        compound.lane = lowestLane;
+    else
+        compound.lane = working.clips.isEmpty() ? 0 : working.videoLaneCount++;
     working.clips.append(compound);
+    result.clipId = compound.id;
 
     working.library.insert(asset.id,
         QJsonObject{

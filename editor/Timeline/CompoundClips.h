@@ -49,12 +49,16 @@ struct CreatedCompound {
     Outcome outcome = Outcome::Refused;
     // With `Created`: the project with the compound clip in place of the selection.
     Project project;
+    // With `Created`: the compound clip's id.
+    QString clipId;
 };
 
 // Packs the selected clips, audio clips and text clips of `project` into one compound clip named
 // `name` (trimmed and cut, or the default name): a new timeline of their own, a virtual asset that
-// stands for it with its library entry, and one clip of that asset where the selection started,
-// on lane 0 when nothing else is left on the video lanes, else on a new lane on top.
+// stands for it with its library entry, and one clip of that asset where the selection started:
+// on the lowest video lane the selected clips held when its span is free there (a compound of
+// main-track clips stays on the main track), else on lane 0 when nothing else is left on the
+// video lanes, else on a new lane on top.
 CreatedCompound createdCompound(const Project& project, const SelectionLists& lists, const QString& name);
 
 // Whether the selection is exactly one clip whose asset stands for a compound timeline.

@@ -7,7 +7,7 @@ namespace tesk {
 
 namespace {
 
-// The compound edits leave nothing selected and the playhead frame sought again.
+// Dissolving leaves nothing selected and the playhead frame sought again.
 EditCommit compoundCommit(EditorController* editor, int* currentClip)
 {
     return EditCommit().selecting([editor, currentClip] {
@@ -32,8 +32,16 @@ bool EditorController::createCompound(const QString& name)
     case CreatedCompound::Outcome::Created:
         break;
     }
+    // The new compound is what the user works on next: it is selected.
     return commit(std::move(created.project), QStringLiteral("已创建临时复合片段"),
-        compoundCommit(this, &m_transport.state.currentClipIndex));
+        EditCommit().selecting([this, id = created.clipId] {
+            m_transport.state.currentClipIndex = -1;
+            clearClipSelection();
+            for (qsizetype index = 0; index < m_project.clips.size(); ++index) {
+                if (m_project.clips.at(index).id == id)
+                    selectClip(int(index), false);
+            }
+        }));
 }
 
 bool EditorController::dissolveCompound()

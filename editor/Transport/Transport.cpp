@@ -15,11 +15,23 @@ namespace {
 
 const QString kPreparingMix = QStringLiteral("正在准备混音预览…");
 const QString kPlayingMix = QStringLiteral("正在预览 · 原声与配乐已混音");
+const QString kPaused = QStringLiteral("已暂停");
 
 // A mix the output can play from its file: its played position is the clock.
 bool pcmClock(const AudioPreview& preview)
 {
     return preview.isReady() && preview.hasMix();
+}
+
+// What playback said (`shown`) ends when the user pauses or the end is reached, unless something
+// else spoke since; true when the status changed.
+bool endPlaybackStatus(TransportHost& host, QString& shown)
+{
+    const bool ends = !shown.isEmpty() && host.transportStatus() == shown;
+    if (ends)
+        host.setTransportStatus(kPaused);
+    shown.clear();
+    return ends;
 }
 
 class MonotonicClock : public TransportClock {
@@ -82,6 +94,7 @@ void Transport::attach(TransportHost& host, AudioPreview& mix, ScrubPreview& fra
 
     connect(m_mix, &AudioPreview::prepared, this, &Transport::onMixPrepared);
     connect(m_mix, &AudioPreview::outputStarted, this, &Transport::onOutputStarted);
+    connect(m_mix, &AudioPreview::outputFailed, this, &Transport::outputFailed);
     connect(m_mix, &AudioPreview::audioBufferReceived, this, [this](const QAudioBuffer& buffer) {
         const bool heard = isPlaying() || (isAxisPreviewActive() && project().previewAxisAudio);
         if (heard && !isAssetPreviewActive() && !isAudioPreparing())
@@ -194,6 +207,8 @@ void Transport::togglePlayback()
         return;
     if (isPlaying()) {
         stopPlayback();
+        if (endPlaybackStatus(*m_host, m_playbackStatus))
+            emit statusChanged();
         return;
     }
     if (isAxisPreviewActive()) {
@@ -206,12 +221,14 @@ void Transport::togglePlayback()
     state.currentClipIndex = project().clipAt(m_playhead);
 
     handle(Transport::Event::Play);
+    // Each play tries the sound device again: one may have appeared since.
+    m_silentOutput = false;
     if (m_mix->isReady() && m_mix->matches(project())) {
         if (state.currentClipIndex != -1)
             requestTimelinePreview(m_playhead, true);
-        m_host->setTransportStatus(kPlayingMix);
+        showPlaybackStatus(kPlayingMix);
     } else {
-        m_host->setTransportStatus(kPreparingMix);
+        showPlaybackStatus(kPreparingMix);
     }
     emit statusChanged();
     emit transportChanged();
@@ -237,21 +254,39 @@ void Transport::onMixPrepared()
     }
 }
 
+bool Transport::outputClock() const
+{
+    return !m_silentOutput && pcmClock(*m_mix);
+}
+
 void Transport::onOutputStarted(qint64 position)
 {
     if (!(handle(Transport::Event::OutputStarted).effects & transport::StartClock))
         return;
     state.liveAudio = true;
+    if (m_mix->hasMix())
+        m_outputFailureTold = false;
+    startPlaying(position, kPlayingMix);
+}
+
+void Transport::startPlaying(qint64 position, const QString& status)
+{
     m_playhead = position;
     startClock(position);
     tick().start();
     if (state.currentClipIndex >= 0 && state.currentClipIndex < project().clips.size())
         requestTimelinePreview(m_playhead, true);
     warmFollowingVideo();
-    m_host->setTransportStatus(kPlayingMix);
+    showPlaybackStatus(status);
     emit statusChanged();
     emit transportChanged();
     emit taskChanged();
+}
+
+void Transport::showPlaybackStatus(const QString& status)
+{
+    m_playbackStatus = status;
+    m_host->setTransportStatus(status);
 }
 
 void Transport::onPlaybackTick()
@@ -260,7 +295,7 @@ void Transport::onPlaybackTick()
         return;
     const qint64 length = project().length();
     qint64 time = 0;
-    if (pcmClock(*m_mix))
+    if (outputClock())
         time = m_mix->outputEnded() ? length : m_mix->position();
     else
         time = clockTime();
@@ -307,8 +342,11 @@ void Transport::onPlaybackTick()
 
     m_mix->sync(m_playhead);
     emit playheadChanged();
-    if (m_playhead >= length)
+    if (m_playhead >= length) {
         stopPlayback();
+        if (endPlaybackStatus(*m_host, m_playbackStatus))
+            emit statusChanged();
+    }
 }
 
 // Ends everything transient in the monitor.
@@ -321,7 +359,7 @@ void Transport::stopPlayback()
     m_frames->cancel();
     state.scrubFrameKey.clear();
     // Pausing keeps what was heard, not what the last tick showed.
-    if (heard && pcmClock(*m_mix))
+    if (heard && outputClock())
         m_playhead = std::min(m_mix->position(), project().length());
     m_mix->pause();
     seekSettle().stop();
@@ -331,7 +369,9 @@ void Transport::stopPlayback()
     m_meter->reset();
     tick().stop();
     state.liveAudio = false;
+    m_silentOutput = false;
     pauseActivePlayer();
+
     if (active) {
         emit transportChanged();
         emit statusChanged();
@@ -356,7 +396,8 @@ void Transport::seekTimeline(qint64 position)
     if (isPlaying() || isAxisPreviewActive() || isTrimPreviewActive() || isAudioPreparing())
         stopPlayback();
 
-    const qint64 time = qBound<qint64>(0, position, m_host->playheadLimit());
+    // An empty timeline has no time past its start to go to.
+    const qint64 time = project().length() > 0 ? qBound<qint64>(0, position, m_host->playheadLimit()) : 0;
     const qint64 shown = transport::pictureTime(time, project().length());
     const int clip = project().clips.isEmpty() || shown >= project().length() ? -1 : project().clipAt(shown);
     if (clip < 0) {
@@ -465,6 +506,41 @@ void Transport::mixFailed(const QString& message)
     m_host->setTransportStatus(QStringLiteral("音频预览失败"));
     emit changed();
     emit error(message);
+}
+
+void Transport::outputFailed(const QString& message)
+{
+    if (m_silentOutput)
+        return;
+    if (isPlaying()) {
+        // The picture must not wait for a sound device: the system clock runs from where the
+        // sound stopped, or from the play position when none came.
+        m_silentOutput = true;
+        m_mix->pause();
+        m_meter->reset();
+        state.liveAudio = false;
+        if (mode() == Mode::Playing) {
+            startClock(m_playhead);
+            showPlaybackStatus(message);
+            emit statusChanged();
+        } else {
+            handle(Event::OutputStarted);
+            startPlaying(m_playhead, message);
+        }
+    } else if (isAxisPreviewActive() && state.axisAuditionRequested) {
+        // The axis goes on showing frames; its auditions wait for the next axis.
+        m_silentOutput = true;
+        audition().stop();
+        m_mix->pause();
+        m_meter->reset();
+        state.liveAudio = false;
+    } else {
+        return;
+    }
+    if (!m_outputFailureTold) {
+        m_outputFailureTold = true;
+        emit error(message);
+    }
 }
 
 } // namespace tesk

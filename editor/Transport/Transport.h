@@ -56,6 +56,7 @@ public:
     virtual void followPlayheadClip(int clip) = 0;
     // The status line's source text; the transport announces the change itself.
     virtual void setTransportStatus(const QString& source) = 0;
+    virtual QString transportStatus() const = 0;
 };
 
 // The monitor's transport: the mode, the playhead, the two timeline players with the warm
@@ -157,6 +158,11 @@ public:
     void outputDeviceChanged();
     // The mix failed: playback or the axis's sound stops with the mix's message.
     void mixFailed(const QString& message);
+    // No sound device took the mix: playback goes on silently on the clock, the hover axis
+    // without its sound; the first such failure since a device last played says why.
+    void outputFailed(const QString& message);
+    // Playback runs without sound on the clock because the output failed.
+    bool isSilent() const { return m_silentOutput; }
     // The first picture of an entered project, decoded while the interface is laid out.
     void warmUpAfterEntry();
 
@@ -205,6 +211,12 @@ private:
 
     void onMixPrepared();
     void onOutputStarted(qint64 position);
+    // Says what playback is doing; such a text ends with playback.
+    void showPlaybackStatus(const QString& status);
+    // Playback starts moving from `position` (the clock, the tick and the picture) and says `status`.
+    void startPlaying(qint64 position, const QString& status);
+    // The played position of the sound output is the clock.
+    bool outputClock() const;
     void onPlaybackTick();
     void onMixRefresh();
 
@@ -243,6 +255,11 @@ private:
     Mode m_mode = Mode::Idle;
     bool m_axisAudioPending = false;
     qint64 m_clockBaseMs = 0;
+    bool m_silentOutput = false;
+    // The status text that says what playback does, while it is shown.
+    QString m_playbackStatus;
+    // The output's failure was told and no device has played since.
+    bool m_outputFailureTold = false;
     std::unique_ptr<TransportPlayer> m_firstTimelinePlayer;
     std::unique_ptr<TransportPlayer> m_secondTimelinePlayer;
     TransportPlayer* m_activePlayer = nullptr;

@@ -93,7 +93,7 @@ void Transport::startAxisAudio()
 // Auditions follow a moving axis at most once per timer interval, each at the axis time then.
 void Transport::onAudition()
 {
-    if (!isAxisPreviewActive() || !project().previewAxisAudio || isAudioPreparing()
+    if (!isAxisPreviewActive() || !project().previewAxisAudio || isAudioPreparing() || m_silentOutput
         || state.axisTime >= project().length())
         return;
     state.liveAudio = true;
@@ -106,6 +106,7 @@ void Transport::endAxisPreview()
         return;
     state.axisAuditionRequested = false;
     state.liveAudio = false;
+    m_silentOutput = false;
     m_frames->cancel();
     state.scrubFrameKey.clear();
     m_mix->pause();

@@ -260,7 +260,7 @@ void Transport::failPreview(const QString& message)
     // Playback and its sound go on; the next clip change asks for video again.
     pauseActivePlayer();
     publishPreview();
-    m_host->setTransportStatus(QStringLiteral("当前画面暂不可用，继续播放时间线"));
+    showPlaybackStatus(QStringLiteral("当前画面暂不可用，继续播放时间线"));
     emit changed();
 }
 

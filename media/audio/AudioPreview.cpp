@@ -455,7 +455,7 @@ void AudioPreview::onWorkerStarted(quint64 generation)
 void AudioPreview::onWorkerFailure(const QString& message, quint64 generation)
 {
     if (generation == m_outputGeneration && m_playing)
-        emit failed(message);
+        emit outputFailed(message);
 }
 
 void AudioPreview::onWorkerBuffer(const QAudioBuffer& buffer, quint64 generation)

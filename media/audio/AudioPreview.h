@@ -75,7 +75,10 @@ public:
 
 signals:
     void prepared();
+    // The mix could not be made.
     void failed(const QString& message);
+    // The sound device did not open, start or take the mix: the mix itself is fine.
+    void outputFailed(const QString& message);
     void outputStarted(qlonglong position);
     void audioBufferReceived(const QAudioBuffer& buffer);
 

@@ -1,6 +1,7 @@
 #include "media/strip/TimelineClipPainting.h"
 
 #include <QColor>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +28,16 @@ qreal fadeFactor(const TimelineStripLook& look, qreal t)
     return factor ? std::clamp(*factor, 0.0, 1.0) : 1.0;
 }
 
+// The share of the band a gain fills, by decibels as the gain line shows it: nothing at −60 dB
+// or less, the whole band at 0 dB, a little over it above. A clip at half volume keeps most of
+// its shape instead of half of it.
+qreal gainShare(qreal gain)
+{
+    if (!(gain > 0))
+        return 0;
+    return std::clamp(1.0 + 20.0 * std::log10(gain) / 60.0, 0.0, 1.2);
+}
+
 void paintWave(QPainter& painter, const TimelineStripLook& look, const TimelineWaveSlice& slice,
     const TimelineSampleMemory::WaveImage& wave, qreal scale, qreal frameH, qreal waveH)
 {
@@ -38,7 +49,7 @@ void paintWave(QPainter& painter, const TimelineStripLook& look, const TimelineW
     painter.save();
     painter.setClipRect(QRectF(0, frameH, W, waveH), Qt::ReplaceClip);
     painter.setOpacity(look.waveformOpacity);
-    const qreal amp = look.gain * waveH;
+    const qreal amp = gainShare(look.gain) * waveH;
     const qreal span = qreal(std::max<qint64>(1, slice.visibleEnd - slice.visibleStart));
     const qreal fs = qreal(o - slice.visibleStart) / span;
     const qreal fe = qreal(m - slice.visibleStart) / span;

@@ -68,15 +68,17 @@ QJsonObject seam(const QString& id, const QString& left)
 
 TEST(CompoundClips, APackedSelectionBecomesOneClipOfAVirtualAssetOnANewTopLane)
 {
+    // "after" holds lane 0 where the compound would end: it cannot stay there.
     const Project project = Timeline()
                                 .clip(QStringLiteral("keep"), 0, 0, 4000)
                                 .clip(QStringLiteral("a"), 0, 4000, 3000)
+                                .clip(QStringLiteral("after"), 0, 7000, 3000)
                                 .clip(QStringLiteral("b"), 1, 6000, 3000)
                                 .text(QStringLiteral("t"), 0, 5000, 1000)
                                 .project;
-    const Project result = packed(project, {{1, 2}, {}, {QStringLiteral("t")}}, QStringLiteral("  旅行  "));
+    const Project result = packed(project, {{1, 3}, {}, {QStringLiteral("t")}}, QStringLiteral("  旅行  "));
 
-    ASSERT_EQ(result.clips.size(), 2);
+    ASSERT_EQ(result.clips.size(), 3);
     EXPECT_TRUE(result.texts.isEmpty());
     const Asset& asset = result.assets.last();
     const Clip& compound = result.clips.at(compoundIndex(result));
@@ -113,6 +115,53 @@ TEST(CompoundClips, APackedSelectionBecomesOneClipOfAVirtualAssetOnANewTopLane)
     EXPECT_EQ(inner.clips.at(1).startMs, 2000);
     ASSERT_EQ(inner.texts.size(), 1);
     EXPECT_EQ(inner.texts.at(0).startMs, 1000);
+}
+
+TEST(CompoundClips, TheCompoundTakesTheLaneOfTheClipsItReplacesWhereItFits)
+{
+    const struct {
+        const char* reason;
+        Timeline timeline;
+        QList<int> selected;
+        int lane;
+        qint64 start;
+    } rows[] = {
+        {"main-track clips between others leave no hole",
+            Timeline()
+                .clip(QStringLiteral("before"), 0, 0, 1000)
+                .clip(QStringLiteral("a"), 0, 1000, 1000)
+                .clip(QStringLiteral("b"), 0, 2000, 1000)
+                .clip(QStringLiteral("after"), 0, 3000, 1000)
+                .clip(QStringLiteral("over"), 1, 0, 4000),
+            {1, 2}, 0, 1000},
+        {"clips of lanes 1 and 2 go back to lane 1",
+            Timeline()
+                .clip(QStringLiteral("main"), 0, 0, 4000)
+                .clip(QStringLiteral("a"), 1, 500, 1000)
+                .clip(QStringLiteral("b"), 2, 1000, 1000),
+            {1, 2}, 1, 500},
+        // Lane 1 is left empty and goes: the new top lane is 1.
+        {"a longer span than the lane's hole takes a new lane on top",
+            Timeline()
+                .clip(QStringLiteral("a"), 0, 0, 1000)
+                .clip(QStringLiteral("b"), 0, 1000, 1000)
+                .clip(QStringLiteral("c"), 1, 500, 1000),
+            {0, 2}, 1, 0},
+    };
+    for (const auto& row : rows) {
+        SelectionLists lists;
+        lists.clips = row.selected;
+        const CreatedCompound created = createdCompound(row.timeline.project, lists, {});
+        ASSERT_EQ(created.outcome, CreatedCompound::Outcome::Created) << row.reason;
+        const Project& result = created.project;
+        const int index = compoundIndex(result);
+        ASSERT_GE(index, 0) << row.reason;
+        EXPECT_EQ(result.clips.at(index).id, created.clipId) << row.reason;
+        EXPECT_EQ(result.clips.at(index).lane, row.lane) << row.reason;
+        EXPECT_EQ(result.clips.size(), row.timeline.project.clips.size() - row.selected.size() + 1) << row.reason;
+        EXPECT_EQ(result.clips.at(index).startMs, row.start) << row.reason;
+        EXPECT_TRUE(result.valid()) << row.reason;
+    }
 }
 
 TEST(CompoundClips, NamesOrdinalsAndLanes)
@@ -197,8 +246,15 @@ TEST(CompoundClips, PackingIsRefusedWithoutLengthOrWithoutALaneLeft)
     Timeline full;
     for (int lane = 0; lane < 32; ++lane)
         full.clip(QStringLiteral("c%1").arg(lane), lane, 0, 1000);
+    full.text(QStringLiteral("t"), 0, 0, 1000);
     ASSERT_TRUE(full.project.valid());
-    EXPECT_EQ(createdCompound(full.project, {{31}, {}, {}}, {}).outcome, CreatedCompound::Outcome::Refused);
+    // A text clip's compound needs a video lane of its own, and none is left.
+    EXPECT_EQ(
+        createdCompound(full.project, {{}, {}, {QStringLiteral("t")}}, {}).outcome, CreatedCompound::Outcome::Refused);
+    // A clip's compound takes the lane the clip leaves.
+    const CreatedCompound back = createdCompound(full.project, {{31}, {}, {}}, {});
+    ASSERT_EQ(back.outcome, CreatedCompound::Outcome::Created);
+    EXPECT_EQ(back.project.videoLaneCount, 32);
 }
 
 TEST(CompoundClips, DissolvingWhatWasPackedGivesTheItemsBackWhereTheyWere)

@@ -54,13 +54,12 @@ TEST(CompoundEdits, TheVerbsAndMenuEntriesAreAvailable)
     EXPECT_FALSE(f->clipActionAvailable(QStringLiteral("nonsense")));
 }
 
-TEST(CompoundEdits, CreatingIsOneUndoStepThatClearsTheSelection)
+TEST(CompoundEdits, CreatingIsOneUndoStepThatSelectsTheCompoundInThePlaceOfTheClips)
 {
     CompoundEditor f;
     f->selectIndices({0, 1}, {0}, {QStringLiteral("t")});
     ASSERT_TRUE(f->selectionAction(QStringLiteral("compound"), QStringLiteral("开场")));
     EXPECT_EQ(f->statusText(), QStringLiteral("已创建临时复合片段"));
-    EXPECT_FALSE(f->toolCapabilities().value(QStringLiteral("selected")).toBool());
     const Project made = f.current();
     ASSERT_EQ(made.clips.size(), 2);
     EXPECT_TRUE(made.music.isEmpty());
@@ -69,6 +68,9 @@ TEST(CompoundEdits, CreatingIsOneUndoStepThatClearsTheSelection)
     ASSERT_GE(index, 0);
     EXPECT_EQ(made.clips.at(index).startMs, 0);
     EXPECT_EQ(made.clips.at(index).length(), 800);
+    EXPECT_EQ(made.clips.at(index).lane, 0) << "the main-track clips' place is the compound's";
+    EXPECT_EQ(f->selectedClipIndex(), index) << "the new compound is selected";
+    EXPECT_TRUE(f->toolCapabilities().value(QStringLiteral("compound")).toBool());
     EXPECT_EQ(f.undoDepth(), 1);
 
     // The content survives the save and the load.
@@ -87,6 +89,7 @@ TEST(CompoundEdits, DissolvingPutsTheContentBackWithoutAStatus)
     CompoundEditor f;
     f->selectIndices({0, 1}, {}, {});
     ASSERT_TRUE(f->createCompound());
+    f->selectIndices({}, {}, {});
     EXPECT_FALSE(f->dissolveCompound()) << "nothing is selected";
     f->selectIndices({f.compoundIndex()}, {}, {});
     EXPECT_TRUE(f->toolCapabilities().value(QStringLiteral("compound")).toBool());

@@ -109,4 +109,19 @@ struct FakePlayers {
     }
 };
 
+// A clock the test moves by hand.
+class FakeClock : public TransportClock {
+public:
+    explicit FakeClock(qint64* now)
+        : m_now(now)
+    {
+    }
+    void restart() override { m_start = *m_now; }
+    qint64 elapsedMs() const override { return *m_now - m_start; }
+
+private:
+    qint64* m_now;
+    qint64 m_start = 0;
+};
+
 } // namespace tesk::test

@@ -1,3 +1,4 @@
+#include "../media/AudioPreviewTestSupport.h"
 #include "FakeTransportPlayer.h"
 #include "SilentOutput.h"
 #include "TimelineBuilder.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,7 @@ struct FakeHost : TransportHost {
     void dropLibraryPreview() override { libraryPreview = false; }
     void followPlayheadClip(int clip) override { followed.append(clip); }
     void setTransportStatus(const QString& source) override { status = source; }
+    QString transportStatus() const override { return status; }
 };
 
 // A transport with fake players over two main clips of one second each, cut from one asset
@@ -259,6 +262,93 @@ TEST(TransportCommands, AnAssetPreviewPlaysItsFileAndEndsOnTheSourcePlayersError
     ASSERT_EQ(errors.count(), 1);
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("素材预览失败：no decoder"));
     EXPECT_TRUE(rig.players.source->take().contains(QStringLiteral("close"))) << "the file is let go";
+}
+
+// A sound output that is there or not, as the test says; when there, it plays into nothing.
+class ComingAndGoingOutput : public AudioOutputRoute {
+public:
+    std::atomic_bool present{false};
+
+    QAudioFormat preferredFormat() const override { return present ? m_device->preferredFormat() : QAudioFormat(); }
+    QByteArray outputId() const override { return present ? m_device->outputId() : QByteArray(); }
+    bool supports(const QAudioFormat& format) const override { return present && m_device->supports(format); }
+    std::unique_ptr<platform::AudioRenderStream> open(const QAudioFormat& format) override
+    {
+        return m_device->open(format);
+    }
+
+private:
+    std::shared_ptr<AudioOutputRoute> m_device = test::silentOutput();
+};
+
+// A transport on a hand-moved clock over three seconds of sound that ffmpeg mixes.
+struct SilentRig {
+    FakeHost host;
+    std::shared_ptr<ComingAndGoingOutput> output = std::make_shared<ComingAndGoingOutput>();
+    AudioPreview mix{output};
+    ScrubPreview frames;
+    AudioLevelMeter meter;
+    test::FakePlayers players;
+    qint64 now = 0;
+    Transport transport{std::make_unique<test::FakeClock>(&now), players.hand()};
+    QStringList errors;
+
+    SilentRig()
+    {
+        host.project = Timeline().clip(QStringLiteral("a"), 0, 0, 3000).project;
+        host.limit = 3000;
+        mix.setGraphSource(std::make_shared<test::LevelGraph>());
+        transport.attach(host, mix, frames, meter);
+        QObject::connect(&transport, &Transport::error, [this](const QString& message) { errors << message; });
+    }
+    // Plays from `from` and waits until the playhead moves on its own or the sound has started.
+    bool playFrom(qint64 from)
+    {
+        transport.setPlayhead(from);
+        transport.togglePlayback();
+        return QTest::qWaitFor([this] { return transport.mode() == Mode::Playing; }, 60000);
+    }
+};
+
+TEST(TransportCommands, WithoutASoundDevicePlaybackRunsSilentlyOnTheClock)
+{
+    if (platform::ffmpegExecutable().isEmpty())
+        GTEST_SKIP() << "ffmpeg is needed for the mix";
+    SilentRig rig;
+    ASSERT_TRUE(rig.playFrom(1000));
+    EXPECT_TRUE(rig.transport.isSilent());
+    EXPECT_EQ(rig.host.status, QStringLiteral("当前音频输出设备不可用或格式已变化。"));
+    EXPECT_EQ(rig.errors, QStringList{QStringLiteral("当前音频输出设备不可用或格式已变化。")});
+    QTest::qWait(50);
+    EXPECT_EQ(rig.transport.playhead(), 1000) << "the clock has not moved yet";
+    rig.now += 1000;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() == 2000; }, 2000))
+        << "the playhead follows the clock: " << rig.transport.playhead();
+    EXPECT_TRUE(rig.transport.isPlaying());
+    EXPECT_EQ(rig.meter.left(), AudioLevelMeter::kSilenceDb) << "the meter shows silence";
+
+    rig.transport.togglePlayback();
+    EXPECT_EQ(rig.transport.playhead(), 2000) << "a pause keeps the clock's time";
+    ASSERT_TRUE(rig.playFrom(2000));
+    EXPECT_TRUE(rig.transport.isSilent());
+    EXPECT_EQ(rig.errors.size(), 1) << "the notice is given once while no device plays";
+    rig.transport.togglePlayback();
+
+    // A device that appears is used by the next play, and its clock counts again.
+    rig.output->present = true;
+    ASSERT_TRUE(rig.playFrom(0));
+    EXPECT_FALSE(rig.transport.isSilent());
+    EXPECT_TRUE(rig.transport.state.liveAudio);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() >= 200; }, 10000))
+        << "the sound's own position moves the playhead, not the still clock";
+    EXPECT_EQ(rig.errors.size(), 1);
+    rig.transport.togglePlayback();
+
+    // Gone again: said again, since a device played in between.
+    rig.output->present = false;
+    ASSERT_TRUE(rig.playFrom(0));
+    EXPECT_TRUE(rig.transport.isSilent());
+    EXPECT_EQ(rig.errors.size(), 2);
 }
 
 } // namespace

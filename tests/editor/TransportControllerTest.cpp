@@ -33,6 +33,7 @@ TEST(TransportController, PlaysFromThePlayheadAndPausesWhereTheSoundWas)
     const qint64 lastShown = editor->playhead();
     editor->togglePlayback();
     EXPECT_FALSE(editor->isPlaying());
+    EXPECT_EQ(editor->statusText(), QStringLiteral("已暂停")) << "what playback said ends with it";
     EXPECT_GT(editor->audioBytesWritten(), 0);
     // The heard position: at least what the last tick showed, at most what the output consumed
     // from where it started (16-bit stereo at 48 kHz).

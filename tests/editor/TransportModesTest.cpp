@@ -8,6 +8,7 @@ namespace tesk {
 
 namespace {
 
+using test::FakeClock;
 using transport::Effects;
 using transport::Event;
 using transport::Mode;
@@ -90,21 +91,6 @@ const ModeRow kModeRows[] = {
     {"the trim edge moving on", Mode::TrimPreview, Event::TrimShown, Mode::TrimPreview, NoEffect, true},
     {"the end of a trim preview shows the playhead", Mode::TrimPreview, Event::TrimEnded, Mode::Idle, RefreshPlayhead,
         true},
-};
-
-// A clock the test moves by hand.
-class FakeClock : public TransportClock {
-public:
-    explicit FakeClock(qint64* now)
-        : m_now(now)
-    {
-    }
-    void restart() override { m_start = *m_now; }
-    qint64 elapsedMs() const override { return *m_now - m_start; }
-
-private:
-    qint64* m_now;
-    qint64 m_start = 0;
 };
 
 } // namespace

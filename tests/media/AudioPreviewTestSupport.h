@@ -82,6 +82,8 @@ struct PreviewSpy {
     {
         QObject::connect(&preview, &AudioPreview::prepared, [this] { ++prepared; });
         QObject::connect(&preview, &AudioPreview::failed, [this](const QString& message) { failures << message; });
+        QObject::connect(
+            &preview, &AudioPreview::outputFailed, [this](const QString& message) { failures << message; });
         QObject::connect(&preview, &AudioPreview::outputStarted, [this](qlonglong at) { starts << at; });
         QObject::connect(&preview, &AudioPreview::audioBufferReceived, [this](const QAudioBuffer&) { ++buffers; });
     }

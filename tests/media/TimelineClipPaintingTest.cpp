@@ -121,17 +121,20 @@ TEST(TimelineStripPainting, CropsThumbnailsAroundTheirCentreToTheCell)
     EXPECT_EQ(flat.pixelColor(1, 15), QColor(Qt::red));
 }
 
-TEST(TimelineStripPainting, ScalesWaveformsByGainWithinTheBand)
+TEST(TimelineStripPainting, ScalesWaveformsByGainInDecibelsWithinTheBand)
 {
     struct Row {
         const char* name;
         qreal gain;
         int rows;
     };
-    // The band is 40 rows from y = 60.
+    // The band is 40 rows from y = 60; the gain counts by decibels, silent at −60 dB.
     const Row rows[] = {
         {"silent at gain 0", 0, 0},
-        {"half the band at gain 0.5", 0.5, 20},
+        {"silent at -60 dB", 0.001, 0},
+        {"half the band at -30 dB", 0.031622776601683794, 20},
+        {"nine tenths at gain 0.5 (-6 dB)", 0.5, 36},
+        {"the whole band at gain 1", 1, 40},
         {"cut at the band's edges at gain 2", 2, 40},
     };
     for (const Row& row : rows) {

@@ -341,6 +341,40 @@ TEST_F(ProjectLibraryTest, CardsNewestFirstWithTheirFields)
     EXPECT_EQ(last["clipCount"].toLongLong(), 0);
 }
 
+// The card's length is the film's: the timeline's end, not the sum of what the clips cut.
+TEST_F(ProjectLibraryTest, ACardShowsTheTimelinesEnd)
+{
+    Project film;
+    film.positioned = true;
+    Asset asset;
+    asset.id = QStringLiteral("a");
+    asset.path = QStringLiteral("/media/a.mp4");
+    asset.durationMs = 60000;
+    asset.frameRate = 25;
+    asset.width = 320;
+    asset.height = 240;
+    film.assets = {asset};
+    Clip first = makeClip(QStringLiteral("a"), 0, 4000);
+    first.startMs = 0;
+    // Above the main track and later: the film runs until it ends at 12 s.
+    Clip late = makeClip(QStringLiteral("a"), 0, 2000);
+    late.startMs = 10000;
+    late.lane = 1;
+    film.clips = {first, late};
+    film.videoLaneCount = 2;
+    ASSERT_TRUE(film.valid());
+    ASSERT_EQ(film.length(), 12000);
+    const QString path = at("film/film.tesk");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(saveProject(path, film));
+    QString error;
+    ProjectLibrary library(home);
+    ASSERT_TRUE(library.remember(path, error)) << error.toStdString();
+    const QVariantMap card = library.entries().value(0).toMap();
+    EXPECT_EQ(card["duration"].toLongLong(), 12000) << "the sum of the clips would be 6000";
+    EXPECT_EQ(card["duration"].typeId(), QMetaType::LongLong) << "the stored field keeps its type";
+}
+
 TEST_F(ProjectLibraryTest, ListedFolderSortsAfterEveryProjectFile)
 {
     const QString file = put("file/file.tesk");

@@ -640,6 +640,7 @@ QtObject {
         property bool loggedIn: false
         property bool busy: false
         property string notice: ""
+        property bool noticeSucceeded: false
         property int cooldown: 0
         property var user: ({})
         signal changed
@@ -792,6 +793,7 @@ QtObject {
         account.loggedIn = false
         account.busy = false
         account.notice = ""
+        account.noticeSucceeded = false
         account.cooldown = 0
         account.user = {}
         calls = []

@@ -201,6 +201,35 @@ Item {
             tryCompare(button.menu, "visible", false)
         }
 
+        function test_aClickAfterTheRestingPointerOpenedTheMenuKeepsItOpen() {
+            signIn({ name: "Ada" })
+            pointAt(button, 14, 14)
+            tryCompare(button.menu, "opened", true)
+            mouseClick(button, 14, 14)
+            wait(50)
+            verify(button.menu.visible, "the click that follows a hover does not close what the hover opened")
+            mouseClick(button, 14, 14)
+            tryCompare(button.menu, "visible", false)
+            mouseClick(button, 14, 14)
+            tryCompare(button.menu, "opened", true)
+            verify(!button.openTimer.running, "a click that opened the menu leaves no opening pending")
+        }
+
+        function test_aUserWithoutAnIdHasNoEmptyLineInTheMenu() {
+            signIn({ name: "Ada" })
+            button.showMenu()
+            tryCompare(button.menu, "opened", true)
+            var header = Find.child(button.menu, "accountMenuHeader")
+            verify(!Find.child(button.menu, "accountMenuTeskId").visible)
+            verify(header.height < 40, "the header holds only the name: " + header.height)
+            button.menu.close()
+            tryCompare(button.menu, "visible", false)
+            signIn({ name: "Ada", teskId: "ada_1815" })
+            button.showMenu()
+            tryCompare(button.menu, "opened", true)
+            compare(header.height, 88)
+        }
+
         function test_menuEntries() {
             signIn({ name: "Ada" })
             button.showMenu()
@@ -599,12 +628,40 @@ Item {
 
         function test_noticeIsPlainText() {
             openWith({ name: "Ada" })
+            dialog.bindingExpanded = { email: true }
             var notice = named("accountCenterNotice")
             verify(!notice.visible)
-            editor.account.notice = "账户资料已更新"
+            editor.account.notice = "<b>验证码已发送，600 秒内有效，请查看邮箱</b>"
             editor.account.changed()
+            verify(!notice.visible, "a notice of no request made here is not shown")
+            named("centerBindingEmail").text = "new@example.com"
+            mouseClick(reveal(named("centerBindingRequestCode")))
             verify(notice.visible)
             compare(notice.textFormat, Text.PlainText)
+        }
+
+        function test_aRequestsAnswerShowsNextToItsFieldInItsColour() {
+            openWith({ name: "Ada" })
+            var nickname = named("nicknameNotice")
+            var teskId = named("teskIdNotice")
+            named("accountNickname").text = "Ada L"
+            mouseClick(reveal(named("saveNickname")))
+            compare(editor.callsOf("account.updateProfile")[0].args, ["name", "Ada L"])
+            editor.account.notice = "账户操作失败，请稍后重试"
+            editor.account.noticeSucceeded = false
+            editor.account.changed()
+            verify(nickname.visible, "the answer shows under the nickname")
+            verify(!teskId.visible)
+            var refused = String(nickname.color)
+            editor.account.notice = "账户资料已更新"
+            editor.account.noticeSucceeded = true
+            editor.account.changed()
+            verify(nickname.visible)
+            verify(String(nickname.color) !== refused, "success and refusal differ in colour")
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            openWith({ name: "Ada L" })
+            verify(!nickname.visible, "a new opening starts without an old answer")
         }
     }
 }

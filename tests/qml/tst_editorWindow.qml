@@ -432,6 +432,33 @@ Item {
             tryCompare(helpMenu, "visible", false)
         }
 
+        function test_aClickOnAnotherMenuSwitchesStraightToIt() {
+            openWindow()
+            var bar = named("editorMenus")
+            var system = Find.child(bar, "editorMenuButton-0")
+            var edit = Find.child(bar, "editorMenuButton-1")
+            var systemMenu = bar.menus[0]
+            var editMenu = bar.menus[1]
+            mouseClick(system)
+            tryCompare(systemMenu, "opened", true)
+            // The window reports the pointer on its way to the press first, as it does.
+            var point = edit.mapToItem(window.contentItem, 5, 5)
+            editor.editorPointerMoved(point.x, point.y)
+            mouseClick(edit)
+            tryCompare(editMenu, "opened", true)
+            wait(50)
+            verify(editMenu.visible, "the click keeps what the pointer opened")
+            verify(!systemMenu.visible)
+            compare(bar.activeMenuIndex, 1)
+            // Without the pointer's report: the click alone switches.
+            mouseClick(system)
+            tryCompare(systemMenu, "opened", true)
+            verify(!editMenu.visible)
+            // A click on the button of the menu a click opened closes it.
+            mouseClick(system)
+            tryCompare(systemMenu, "visible", false)
+        }
+
         function test_compactMenuOnNarrowWindows() {
             openWindow(900, 700)
             var bar = named("editorMenus")

@@ -153,6 +153,20 @@ Item {
             verify(dialog.opened)
         }
 
+        function test_signingInEndsTheNoticeThatAskedForIt() {
+            editor.account.loggedIn = false
+            editor.account.changed()
+            openDialog()
+            editor.error("请先登录")
+            compare(named("exportNotice").text, "请先登录")
+            editor.account.loggedIn = true
+            editor.account.changed()
+            compare(dialog.notice, "")
+            verify(named("exportNotice").text !== "请先登录")
+            editor.account.loggedIn = false
+            editor.account.changed()
+        }
+
         function test_exportStartedClosesOnlyWhenSubmitted() {
             openDialog()
             editor.timelineExportStarted()

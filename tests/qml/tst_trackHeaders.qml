@@ -366,8 +366,9 @@ Item {
                   not: ["moveTo(3,18)"] },
                 { tag: "struck eye", kind: "visible", active: false, has: ["moveTo(3,18) lineTo(17,2)"] },
                 { tag: "sounding speaker", kind: "muted", active: true, has: ["arc(10,10,6,-0.8,0.8,false)", "arc(10,10,9,-0.7,0.7,false)"],
-                  not: ["moveTo(14,7)"] },
-                { tag: "crossed speaker", kind: "muted", active: false, has: ["moveTo(14,7) lineTo(19,13)", "moveTo(19,7) lineTo(14,13)"],
+                  not: ["moveTo(13,6)", "fill()"] },
+                { tag: "silenced speaker: solid under a large cross", kind: "muted", active: false,
+                  has: ["lineTo(2,13) closePath() fill()", "moveTo(13,6) lineTo(19,14)", "moveTo(19,6) lineTo(13,14)"],
                   not: ["arc(10,10,6"] },
                 { tag: "solo", kind: "solo", active: true, has: ["fillText:bold 16px sans-serif:center(S,10,16)"] }
             ]

@@ -159,17 +159,20 @@ TEST_F(RefreshTest, ProfileEditsAndEmailBinding)
     EXPECT_EQ(server.requests().first().header("authorization"), QByteArray("Bearer ") + testAccessToken);
     EXPECT_EQ(account->user().value(QStringLiteral("name")).toString(), QStringLiteral(" Ada <i>L</i> "));
     EXPECT_EQ(account->notice(), QStringLiteral("账户资料已更新"));
+    EXPECT_TRUE(account->noticeSucceeded());
 
     // Binding: code request (normalised address), then the verification with its challenge.
     server.clearRequests();
     account->verifyBindingEmail(QStringLiteral("new@example.com"), QStringLiteral("1"));
     EXPECT_EQ(account->notice(), QStringLiteral("请先获取该邮箱的验证码"));
+    EXPECT_FALSE(account->noticeSucceeded()) << "a refusal after a success is no success";
     server.on("POST", "/auth/bind/email/request-code",
         FakeHttpServer::Reply::json(R"({"challengeId":"b-1","retryAfter":0,"expiresIn":0})"));
     account->requestBindingEmail(QStringLiteral(" New@Example.com"));
     ASSERT_TRUE(waitUntil([&] { return !account->busy(); }));
     EXPECT_EQ(server.requests().first().body, QByteArray(R"({"email":"new@example.com"})"));
     EXPECT_EQ(account->notice(), QStringLiteral("验证码已发送，0 秒内有效，请查看邮箱"));
+    EXPECT_TRUE(account->noticeSucceeded());
 
     server.on("POST", "/auth/bind/email/verify",
         FakeHttpServer::Reply::json(R"({"user":{"id":"u-1","email":"new@example.com"}})"));
@@ -196,11 +199,22 @@ TEST_F(RefreshTest, FailedIdentityCallsShowTheirTextAndKeepTheSession)
     EXPECT_EQ(account->notice(), QStringLiteral("该 ID 已被占用"));
     EXPECT_EQ(account->cooldown(), 5);
     EXPECT_TRUE(account->loggedIn()) << "a 401 here does not end the session";
+    EXPECT_FALSE(account->noticeSucceeded());
 
     server.clearRequests();
     account->requestBindingEmail(QStringLiteral("a@b.c"));
     settle();
     EXPECT_TRUE(server.requests().isEmpty()) << "the cooldown holds binding codes too";
+}
+
+TEST_F(RefreshTest, AServiceWithoutTheCallGetsTheAccountsOwnSentence)
+{
+    server.on("POST", "/auth/profile", FakeHttpServer::Reply::json(R"({"detail":"no such path"})", 404));
+    account->updateProfile(QStringLiteral("name"), QStringLiteral("Ada"));
+    ASSERT_TRUE(waitUntil([&] { return !account->busy(); }));
+    EXPECT_EQ(account->notice(), QStringLiteral("账户操作失败，请稍后重试"));
+    EXPECT_FALSE(account->noticeSucceeded());
+    EXPECT_TRUE(account->loggedIn());
 }
 
 TEST_F(RefreshTest, FeedbackKeepsItsRequestIdUntilItIsAccepted)

@@ -37,6 +37,8 @@ QtObject {
                 projectWindow.close()
         } else {
             if (!projectWindow.visible) {
+                // Centred like the editor window: on the editor window's screen, else its own.
+                editor.windowAppearance.centreOnScreenOf(projectWindow, editorWindow.visible ? editorWindow : null)
                 projectWindow.show()
                 projectWindow.requestActivate()
             }

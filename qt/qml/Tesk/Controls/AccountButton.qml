@@ -22,6 +22,10 @@ Button {
     readonly property alias closeTimer: closeTimer
     readonly property bool menuHovered: menuHover.hovered
 
+    // A click opened the open menu: the next click closes it. A menu the resting pointer opened
+    // stays open on the click that usually follows, so hover and click never cancel each other.
+    property bool menuClicked: false
+
     function showMenu() {
         if (!accountMenu.visible)
             accountMenu.toggleFrom(button, button.width - accountMenu.width, button.height)
@@ -59,10 +63,14 @@ Button {
     onClicked: {
         openTimer.stop()
         closeTimer.stop()
-        if (signedIn)
-            accountMenu.toggleFrom(button, button.width - accountMenu.width, button.height)
-        else
+        if (!signedIn) {
             loginDialog.open()
+        } else if (accountMenu.visible && button.menuClicked) {
+            accountMenu.close()
+        } else {
+            showMenu()
+            button.menuClicked = true
+        }
     }
 
     onHoveredChanged: {
@@ -114,10 +122,13 @@ Button {
 
         objectName: "accountMenu"
         width: 270
+        onClosed: button.menuClicked = false
 
         Item {
+            objectName: "accountMenuHeader"
             implicitWidth: accountMenu.width - 12
-            implicitHeight: 88
+            // Without an ID the block holds the name alone, not an empty line under it.
+            implicitHeight: menuTeskId.visible ? 88 : headerColumn.implicitHeight + 18
             width: implicitWidth
             height: implicitHeight
 
@@ -134,6 +145,7 @@ Button {
             }
 
             Column {
+                id: headerColumn
                 anchors.fill: parent
                 anchors.margins: 9
                 spacing: 5
@@ -149,7 +161,9 @@ Button {
                 }
 
                 Text {
+                    id: menuTeskId
                     objectName: "accountMenuTeskId"
+                    visible: text.length > 0
                     width: parent.width
                     text: typeof button.account.user.teskId === "string" ? button.account.user.teskId : ""
                     textFormat: Text.PlainText

@@ -21,6 +21,9 @@ DarkDialog {
         { key: "weibo", title: qsTr("微博") },
         { key: "qq", title: qsTr("QQ") }
     ]
+    // The section whose request the account's notice answers: "name", "teskId" or "email".
+    // Its notice shows next to that section's fields, and only after a request made here.
+    property string noticeSection: ""
     property bool nicknameExpanded: true
     property bool teskIdExpanded: false
     property var bindingExpanded: ({})
@@ -54,6 +57,7 @@ DarkDialog {
 
     // Each opening starts from the record, which the refresh then brings up to date.
     onAboutToShow: {
+        noticeSection = ""
         nicknameField.reload()
         teskIdField.reload()
         account.refresh()
@@ -97,7 +101,15 @@ DarkDialog {
                     centreLook: true
                     text: qsTr("保存昵称")
                     enabled: AccountRules.canSaveNickname(nicknameField.text, dialog.account.busy)
-                    onClicked: dialog.account.updateProfile("name", nicknameField.text)
+                    onClicked: {
+                        dialog.noticeSection = "name"
+                        dialog.account.updateProfile("name", nicknameField.text)
+                    }
+                }
+
+                SectionNotice {
+                    objectName: "nicknameNotice"
+                    section: "name"
                 }
             }
 
@@ -152,7 +164,15 @@ DarkDialog {
                     centreLook: true
                     text: qsTr("保存 TESK ID")
                     enabled: AccountRules.canSaveTeskId(dialog.user, dialog.account.busy)
-                    onClicked: dialog.account.updateProfile("teskId", teskIdField.text)
+                    onClicked: {
+                        dialog.noticeSection = "teskId"
+                        dialog.account.updateProfile("teskId", teskIdField.text)
+                    }
+                }
+
+                SectionNotice {
+                    objectName: "teskIdNotice"
+                    section: "teskId"
                 }
             }
 
@@ -188,18 +208,21 @@ DarkDialog {
                 }
             }
 
-            // Service texts: shown as plain text, never as markup.
-            Text {
-                objectName: "accountCenterNotice"
-                Layout.fillWidth: true
-                visible: text.length > 0
-                text: dialog.account.notice
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: Tone.color("#e4bda4")
-                font.pixelSize: Tone.px(11)
-            }
         }
+    }
+
+    // Service texts: shown as plain text, never as markup; a success in green, a refusal in the
+    // warning colour.
+    component SectionNotice: Text {
+        required property string section
+
+        Layout.fillWidth: true
+        visible: dialog.noticeSection === section && text.length > 0
+        text: dialog.account.notice
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: dialog.account.noticeSucceeded ? Tone.color("#80bda4") : Tone.color("#e4bda4")
+        font.pixelSize: Tone.px(11)
     }
 
     Component {
@@ -234,7 +257,10 @@ DarkDialog {
                     account: dialog.account
                     centreLook: true
                     enabled: AccountRules.canRequestBindingCode(dialog.account.cooldown, dialog.account.busy)
-                    onClicked: dialog.account.requestBindingEmail(bindingEmail.text)
+                    onClicked: {
+                        dialog.noticeSection = "email"
+                        dialog.account.requestBindingEmail(bindingEmail.text)
+                    }
                 }
             }
 
@@ -243,7 +269,15 @@ DarkDialog {
                 centreLook: true
                 text: qsTr("确认绑定邮箱")
                 enabled: AccountRules.canConfirmBinding(bindingCode.text, dialog.account.busy)
-                onClicked: dialog.account.verifyBindingEmail(bindingEmail.text, bindingCode.text)
+                onClicked: {
+                    dialog.noticeSection = "email"
+                    dialog.account.verifyBindingEmail(bindingEmail.text, bindingCode.text)
+                }
+            }
+
+            SectionNotice {
+                objectName: "accountCenterNotice"
+                section: "email"
             }
         }
     }

@@ -3,7 +3,8 @@
 // Qt's own file and folder dialogs draw their path bar on a white rectangle of fixed colour,
 // whatever the palette, under texts in the palette's light window text. Once such a dialog
 // shows, its path bar takes `colour` like the rest of the dialog. The bar is the title label's
-// sibling in the dialog's header.
+// sibling in the dialog's header. The dialogs live in their window's overlay, not in its content:
+// `item` is the overlay (or the popup's parent).
 function darkenPathBar(item, colour) {
     if (!item)
         return false

@@ -12,6 +12,9 @@ Row {
     required property var host
     property var appliedPreferences: ({})
     property int activeMenuIndex: -1
+    // A click opened the open menu. One that a slide along the bar opened stays open on the
+    // click that usually ends the slide, so the click does not undo the switch.
+    property bool menuClicked: false
 
     readonly property bool wide: host.width >= 1000
     readonly property var menus: [systemMenu, editMenu, appearanceMenu, helpMenu]
@@ -27,15 +30,19 @@ Row {
         appliedPreferences = result.snapshot
     }
 
-    function openMenu(index, item) {
+    function openMenu(index, item, clicked) {
         var menu = menus[index]
         if (activeMenuIndex === index && menu.visible) {
-            menu.close()
+            if (clicked === true && !menuClicked)
+                menuClicked = true
+            else
+                menu.close()
             return
         }
         if (activeMenuIndex >= 0 && activeMenuIndex !== index)
             menus[activeMenuIndex].close()
         activeMenuIndex = index
+        menuClicked = clicked === true
         menu.toggleFrom(item)
     }
 
@@ -106,7 +113,7 @@ Row {
             radius: 5
             color: menuButton.hovered ? Tone.color("#333c46") : "transparent"
         }
-        onClicked: bar.openMenu(menuIndex, menuButton)
+        onClicked: bar.openMenu(menuIndex, menuButton, true)
     }
 
     MenuButton {

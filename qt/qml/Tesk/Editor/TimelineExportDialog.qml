@@ -112,6 +112,13 @@ DarkDialog {
         }
     }
 
+    // A refusal for want of a sign-in ends with the sign-in.
+    property bool signedIn: editor.account ? editor.account.loggedIn === true : false
+    onSignedInChanged: {
+        if (signedIn)
+            notice = ""
+    }
+
     Connections {
         target: editor
         function onPreviewChanged() {

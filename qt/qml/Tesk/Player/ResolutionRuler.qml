@@ -39,7 +39,8 @@ Canvas {
         var ticks = PlayerView.rulerTicks(origin, extent, resolution, vertical ? height : width)
         context.strokeStyle = String(Tone.color("#748190"))
         context.fillStyle = String(Tone.color("#bac7d5"))
-        context.font = Math.round(9 * Tone.fontScale) + "px sans-serif"
+        var fontSize = Math.round(9 * Tone.fontScale)
+        context.font = fontSize + "px sans-serif"
         context.lineWidth = 1
         context.beginPath()
         for (var i = 0; i < ticks.length; ++i) {
@@ -47,7 +48,9 @@ Canvas {
             if (vertical) {
                 context.moveTo(width - 5, p)
                 context.lineTo(width, p)
-                context.fillText(String(Math.round(ticks[i])), 1, p - 3, width - 2)
+                // A label that has no room above its tick (the "0" of a picture that fills the
+                // player) goes below it.
+                context.fillText(String(Math.round(ticks[i])), 1, p - 3 < fontSize ? p + fontSize + 1 : p - 3, width - 2)
             } else {
                 context.moveTo(p, height - 5)
                 context.lineTo(p, height)

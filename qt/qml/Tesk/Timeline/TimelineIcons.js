@@ -127,13 +127,15 @@ function paintTrackIcon(ctx, kind, active, tint) {
             line(ctx, 3, 18, 17, 2)
         break
     case "muted":
-        path(ctx, [2, 7, 6, 7, 11, 3, 11, 17, 6, 13, 2, 13], true)
         if (active) {
+            path(ctx, [2, 7, 6, 7, 11, 3, 11, 17, 6, 13, 2, 13], true)
             arc(ctx, 10, 10, 6, -0.8, 0.8)
             arc(ctx, 10, 10, 9, -0.7, 0.7)
         } else {
-            line(ctx, 14, 7, 19, 13)
-            line(ctx, 19, 7, 14, 13)
+            // Silenced: a solid speaker under a large cross, told apart at a glance.
+            path(ctx, [2, 7, 6, 7, 11, 3, 11, 17, 6, 13, 2, 13], false, true)
+            line(ctx, 13, 6, 19, 14)
+            line(ctx, 19, 6, 13, 14)
         }
         break
     default:

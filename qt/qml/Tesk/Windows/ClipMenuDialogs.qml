@@ -25,7 +25,7 @@ Item {
 
     function darken(dialog) {
         if (dialog.visible)
-            QtDialogLook.darkenPathBar(window.contentItem, window.palette.base)
+            QtDialogLook.darkenPathBar(window.overlay, window.palette.base)
     }
 
     FileDialog {

@@ -148,7 +148,7 @@ Item {
         onAccepted: editor.dropFiles(selectedFiles, false)
         onVisibleChanged: {
             if (visible)
-                QtDialogLook.darkenPathBar(keys.window.contentItem, keys.window.palette.base)
+                QtDialogLook.darkenPathBar(keys.window.overlay, keys.window.palette.base)
         }
     }
 
@@ -161,7 +161,7 @@ Item {
         onAccepted: editor.openProject(selectedFile)
         onVisibleChanged: {
             if (visible)
-                QtDialogLook.darkenPathBar(keys.window.contentItem, keys.window.palette.base)
+                QtDialogLook.darkenPathBar(keys.window.overlay, keys.window.palette.base)
         }
     }
 }

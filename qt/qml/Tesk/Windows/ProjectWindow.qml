@@ -111,7 +111,7 @@ ApplicationWindow {
         onAccepted: editor.openProject(selectedFile)
         onVisibleChanged: {
             if (visible)
-                QtDialogLook.darkenPathBar(window.contentItem, window.palette.base)
+                QtDialogLook.darkenPathBar(window.overlay, window.palette.base)
         }
     }
 
