@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -28,8 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char* const formats[] = {"srt", "lrc", "ass", "SSA"};
     const QString format = QString::fromLatin1(formats[data[0] % 4]);
     const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    // Bytes that decode as neither UTF-8 nor GB18030 are refused before any parsing.
+    const std::optional<QString> text = tesk::decodeSubtitleText(bytes);
+    if (!text)
+        return 0;
     QString error;
-    const QList<tesk::TextClip> cues = tesk::parseSubtitleDocument(tesk::decodeSubtitleText(bytes), format, &error);
+    const QList<tesk::TextClip> cues = tesk::parseSubtitleDocument(*text, format, &error);
     if (cues.isEmpty()) {
         check(error == tesk::subtitleDocumentError(), "a refused document gives the sentence");
         return 0;

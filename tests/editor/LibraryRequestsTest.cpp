@@ -1,6 +1,7 @@
 // Library requests through the controller: the refusals of the front, previews that leave the
 // project alone, requests queued behind a download, looks on several targets at once.
 #include "LibraryResourceFixtures.h"
+#include "app/UserLibraries.h"
 #include "editor/Resources/TextPresets.h"
 #include "model/settings/CodeAnimation.h"
 
@@ -153,8 +154,9 @@ TEST_F(LibraryRequestsTest, LooksOnSeveralTargetsAreOneStepAndOneBadTargetRefuse
     QSettings().setValue(QStringLiteral("color/presets"),
         QByteArray(R"([{"id":"p1","name":"Warm","properties":{"gradeTemperature":25}},)"
                    R"({"id":"p1","name":"Again","properties":{}},{"id":"p2","name":"Keep","properties":{}}])"));
-    ASSERT_TRUE(appendTextPreset(QStringLiteral("Big"), QJsonObject{{"textFontSize", 88}}));
-    const QString textPreset = textPresetList().at(0).toMap().value("id").toString();
+    UserLibraries libraries;
+    ASSERT_TRUE(appendTextPreset(libraries, QStringLiteral("Big"), QJsonObject{{"textFontSize", 88}}));
+    const QString textPreset = textPresetList(libraries).at(0).toMap().value("id").toString();
     open();
     ed().selectClip(0, false);
     ed().selectClip(1, true);
