@@ -638,7 +638,11 @@ QStringList EditorAgent::readableReferences() const
 
 QJsonObject EditorAgent::sessionFile(const QJsonObject& arguments, bool write)
 {
+    ensureSessionLoaded();
     const QString folder = sessionDirectory();
+    // The session's folder is made on its first use, and a file call is such a use.
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
     if (!write)
         return sessionfiles::read(arguments, folder, readableReferences()).result;
     const sessionfiles::Outcome outcome = sessionfiles::write(arguments, folder);

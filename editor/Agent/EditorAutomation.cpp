@@ -6,6 +6,8 @@
 #include "editor/EditorController.h"
 #include "services/Account.h"
 
+#include <QDir>
+
 namespace tesk {
 
 namespace {
@@ -110,6 +112,9 @@ QJsonObject EditorController::automationCommand(const QJsonObject& request)
     context.editing = m_editing;
     if (m_agent) {
         context.sessionFolder = m_agent->sessionDirectory();
+        // The session's folder is made on its first use, and a command is such a use.
+        if (!context.sessionFolder.isEmpty())
+            QDir().mkpath(context.sessionFolder);
         context.attachedFiles = m_agent->readableReferences();
     }
     context.exportVerifying = [this] { return isExportVerifying(); };

@@ -23,6 +23,8 @@ struct SessionAgent {
         QDir().mkpath(host.folder);
         agent = std::make_unique<EditorAgent>(host);
         agent->projectEntered();
+        // A session's folder is made on first use; these tests place files in it first.
+        QDir().mkpath(agent->sessionDirectory());
     }
 
     // A file written outside the project folder, as a URL to attach.

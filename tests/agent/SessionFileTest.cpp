@@ -173,8 +173,9 @@ TEST(SessionFileRead, ARestoredOutsideFileWaitsUntilItIsAttachedAgain)
     // The same project opened again: its session file lists both.
     f.agent = std::make_unique<EditorAgent>(f.host);
     f.agent->projectEntered();
-    ASSERT_EQ(f.agent->referenceList().size(), 2);
+    // The session loads in the background; a file call waits for it.
     EXPECT_EQ(errorOf(f.agent->sessionFile(readArgs(outside.toLocalFile()), false)), "file_not_attached");
+    ASSERT_EQ(f.agent->referenceList().size(), 2);
     EXPECT_EQ(errorOf(f.agent->sessionFile(readArgs(inProject), false)), "ok");
 
     EXPECT_TRUE(f.agent->addReference(outside));
@@ -239,7 +240,11 @@ TEST(SessionFileWrite, PathsCleanToWhereTheyLead)
             EXPECT_EQ(readFile(QDir(f.session()).filePath(row.landsAt)), QByteArray("body"));
         }
         EXPECT_EQ(f.agent->messageList().size(), row.landsAt ? 1 : 0);
-        EXPECT_EQ(readFile(QDir(f.session()).filePath("session.json")).isEmpty(), before.isEmpty());
+        // The session's own file is never what the agent wrote, wherever the path led.
+        EXPECT_NE(readFile(QDir(f.session()).filePath("session.json")), QByteArray("body"));
+        if (!row.landsAt) {
+            EXPECT_EQ(readFile(QDir(f.session()).filePath("session.json")), before);
+        }
         EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("project/sessions/escape.txt")));
         EXPECT_FALSE(QFileInfo::exists(f.dir.filePath("project/escape.txt")));
     }

@@ -111,7 +111,7 @@ TEST(EditorControllerSignals, AreDeclaredInTheirFixedOrder)
         "historyChanged", "playbackStateChanged", "clipFadesChanged", "statusChanged", "transportChanged",
         "projectInfoChanged", "clipColorsChanged", "changed", "clipsChanged", "assetsChanged", "playheadChanged",
         "previewPositionChanged", "clipTransformChanged", "beautyPresetsChanged", "playerSelectionChanged", "error",
-        "taskCompleted"};
+        "taskCompleted", "closeSaveFailed"};
     QStringList declared;
     const QMetaObject* meta = editor->metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
