@@ -285,6 +285,44 @@ Item {
             verify(!dotB.visible, "another card's signal does not re-read this one")
         }
 
+        function test_aCardScrolledToAnotherRowShowsThatRowsState() {
+            editor.resourceCatalogue = rows("sticker", 300)
+            editor.resourceStates = { "sticker-0": { ready: true } }
+            var gallery = makeGallery({ kind: "sticker", height: 220 })
+            verify(item(gallery, "downloadedIndicator-sticker-0").visible)
+            // Three columns: sticker-150 starts line 50, far below the first lines.
+            gallery.grid.contentY = 50 * gallery.rowHeight
+            waitForRendering(gallery)
+            verify(card(gallery, "sticker-150").visible)
+            verify(!item(gallery, "downloadedIndicator-sticker-150").visible, "the ready state stayed with sticker-0")
+            editor.resourceStates = { "sticker-0": { ready: true }, "sticker-151": { ready: true } }
+            editor.resources.resourceStateChanged("sticker-151")
+            tryVerify(function() { return item(gallery, "downloadedIndicator-sticker-151").visible })
+            verify(!item(gallery, "downloadedIndicator-sticker-150").visible)
+            gallery.grid.contentY = 0
+            waitForRendering(gallery)
+            tryVerify(function() { return item(gallery, "downloadedIndicator-sticker-0").visible },
+                      1000, "a card scrolled back reads its own state again")
+            verify(!item(gallery, "downloadedIndicator-sticker-1").visible)
+        }
+
+        function test_theCardMenuActsOnTheCardItWasOpenedFor() {
+            editor.answers = { clipActionAvailable: ["mention"] }
+            editor.resourceCatalogue = rows("sticker", 4)
+            var gallery = makeGallery({ kind: "sticker" })
+            mouseClick(item(gallery, "resourceCardArea-sticker-2"), 20, 20, Qt.RightButton)
+            var mention = item(gallery, "resourceMention-sticker-2")
+            tryVerify(function() { return mention.visible })
+            mouseClick(mention)
+            compare(editor.callsOf("agent.mention").map(function(call) { return call.args }),
+                    [["resource", "sticker-2", "sticker 2"]])
+            mouseClick(item(gallery, "resourceCardArea-sticker-3"), 20, 20, Qt.RightButton)
+            mention = item(gallery, "resourceMention-sticker-3")
+            tryVerify(function() { return mention.visible })
+            mouseClick(mention)
+            compare(editor.callsOf("agent.mention")[1].args[1], "sticker-3")
+        }
+
         function test_dragKeysByKind_data() {
             return [
                 { tag: "library item", properties: { kind: "sticker", libraryActions: true }, metadata: { effectType: 3 },

@@ -138,11 +138,42 @@ Item {
             Qt.callLater(refresh)
     }
 
+    // Every card made re-reads its state on these, each only on its own id's signal; the
+    // gallery takes the signals once instead of every card listening to every signal.
+    function invalidateCards(prepare) {
+        for (var i = 0; i < rows.length; ++i) {
+            var card = grid.cardAt(i)
+            if (card)
+                card.invalidateState(prepare)
+        }
+    }
+
     Connections {
         target: gallery.client
 
         function onCatalogChanged() {
             gallery.invalidate()
+            gallery.invalidateCards(false)
+        }
+        function onResourceStateChanged(id) {
+            for (var i = 0; i < gallery.rows.length; ++i) {
+                if (String(gallery.rows[i].id) !== id)
+                    continue
+                var card = grid.cardAt(i)
+                if (card)
+                    card.invalidateState(false)
+            }
+        }
+    }
+
+    Connections {
+        target: editor.preferences
+
+        function onCacheCleared() {
+            gallery.invalidateCards(true)
+        }
+        function onCacheDirectoryChanged() {
+            gallery.invalidateCards(true)
         }
     }
 
@@ -182,10 +213,20 @@ Item {
         font.pixelSize: Tone.px(11)
     }
 
-    GridView {
+    ListView {
         id: grid
 
+        // A card's cell and a line's height.
+        readonly property real cellWidth: gallery.width < gallery.cardWidth ? Math.max(1, gallery.width) : gallery.cardWidth
+        readonly property real cellHeight: gallery.rowHeight
+        readonly property int lines: Math.ceil(gallery.rows.length / gallery.columns)
         readonly property bool contained: gallery.outerView !== null && gallery.implicitHeight <= gallery.height + 1
+
+        // The card showing a position of `rows`, when it is made.
+        function cardAt(position) {
+            var line = itemAtIndex(Math.floor(position / gallery.columns))
+            return line ? line.cardAt(position % gallery.columns) : null
+        }
 
         objectName: "resourceGalleryGrid"
         x: 0
@@ -197,10 +238,10 @@ Item {
         interactive: !contained && contentHeight > height
         clip: true
         cacheBuffer: 120
-        cellWidth: gallery.width < gallery.cardWidth ? Math.max(1, gallery.width) : gallery.cardWidth
-        cellHeight: gallery.rowHeight
-        model: gallery.rows
+        model: lines
         boundsBehavior: Flickable.StopAtBounds
+        // Lines of cards scrolled out are kept and take the next line that scrolls in.
+        reuseItems: true
 
         Binding on contentY {
             when: grid.contained
@@ -208,402 +249,454 @@ Item {
         }
 
         delegate: Item {
-            id: cell
+            id: line
 
-            required property var modelData
             required property int index
-            readonly property var row: modelData
-            readonly property string resourceId: String(row.id)
-            readonly property bool importCard: gallery.localImports
-            property var resourceState: ({})
-            property bool needsState: true
-            property bool needsPreparation: true
-            readonly property bool shown: visible && gallery.visible
-            readonly property bool hovered: hover.hovered
-            readonly property var metadata: row.metadata || ({})
-            readonly property int motionIndex: gallery.kind === "transition" ? gallery.motionIndexOf(resourceId) : -1
-            readonly property int effectIndex: {
-                if (gallery.kind !== "animation" && gallery.kind !== "effect")
-                    return -1
-                var value = Number(metadata.effectType)
-                return metadata.effectType !== undefined && metadata.effectType !== null && isFinite(value) ? value : -1
-            }
-            readonly property var sampleStyle: metadata.sampleStyle !== undefined ? metadata.sampleStyle : null
-            readonly property int studioType: {
-                var value = Number(metadata.motion)
-                return metadata.motion !== undefined && isFinite(value) ? value : 0
-            }
-            readonly property bool playingMotion: shown && hovered && (motionIndex >= 0 || effectIndex >= 0 || studioType > 0)
-            property int motionFrame: 14
-            readonly property var pose: playingMotion && studioType > 0 ? gallery.client.studioMotion(studioType, motionFrame) : null
-            readonly property real previewSide: Math.max(0, Math.min(70, card.width - 10))
-            readonly property string thumbnail: resourceState.thumbnail ? String(resourceState.thumbnail) : ""
-            readonly property bool ready: resourceState.ready === true
-            readonly property bool busy: resourceState.busy === true
-            readonly property bool favourite: resourceState.favorite === true
-            readonly property bool music: row.subtype === "music"
-            readonly property string previewPath: row.previewFile && row.previewFile.path ? String(row.previewFile.path) : ""
-            readonly property string previewMime: row.previewFile && row.previewFile.mime ? String(row.previewFile.mime) : ""
-            property bool auditionDismissed: false
-            readonly property bool audition: !auditionDismissed && !importCard && shown && hovered
-                && (gallery.kind === "audio" ? (ready || previewPath !== "")
-                                             : (gallery.kind === "voice" || previewMime.indexOf("audio/") === 0))
-            property bool auditioning: false
-            readonly property string artworkSource: {
-                if (sampleStyle !== null)
-                    return gallery.captionSource(sampleStyle)
-                if (effectIndex >= 0)
-                    return "image://effectsamples/" + effectIndex + "/" + motionFrame
-                if (motionIndex >= 0)
-                    return "image://transitions/" + motionIndex + "/" + motionFrame
-                return thumbnail
+            readonly property int first: index * gallery.columns
+
+            function cardAt(column) {
+                return cards.itemAt(column)
             }
 
-            width: grid.cellWidth
+            width: grid.width
             height: grid.cellHeight
 
-            function invalidateState(prepare) {
-                needsState = true
-                if (prepare)
-                    needsPreparation = true
-                if (shown)
-                    Qt.callLater(prepareVisible)
-            }
-
-            function prepareVisible() {
-                // A call scheduled before the card went away finds no gallery any more.
-                if (typeof gallery === "undefined" || gallery === null || !shown || !needsState)
-                    return
-                needsState = false
-                var wasReady = ready
-                resourceState = importCard ? gallery.client.media(resourceId, true) : gallery.client.state(resourceId)
-                var nowReady = resourceState.ready === true
-                if (!needsPreparation && (wasReady || !nowReady))
-                    return
-                needsPreparation = false
-                if (!importCard && sampleStyle === null && motionIndex < 0 && effectIndex < 0 && !resourceState.thumbnail)
-                    gallery.client.thumbnail(resourceId)
-                if (gallery.mediaLibrary && (importCard || nowReady))
-                    gallery.client.prepareMedia(resourceId, gallery.localImports)
-            }
-
-            function stopAudition() {
-                if (!auditioning)
-                    return
-                auditioning = false
-                if (typeof editor !== "undefined" && editor && editor.resources)
-                    editor.resources.previewVoice(resourceId, false)
-            }
-
-            onShownChanged: {
-                if (shown && needsState)
-                    Qt.callLater(prepareVisible)
-            }
-            onAuditionChanged: {
-                if (!audition)
-                    stopAudition()
-            }
-            onHoveredChanged: {
-                if (hovered && !importCard && gallery.kind === "audio")
-                    resourceState = gallery.client.state(resourceId)
-                if (!hovered)
-                    auditionDismissed = false
-            }
-            Component.onCompleted: {
-                if (shown)
-                    Qt.callLater(prepareVisible)
-            }
-            Component.onDestruction: stopAudition()
-
-            Connections {
-                target: gallery.client
-
-                function onResourceStateChanged(id) {
-                    if (id === cell.resourceId)
-                        cell.invalidateState(false)
-                }
-                function onCatalogChanged() {
-                    cell.invalidateState(false)
+            ListView.onPooled: {
+                for (var i = 0; i < cards.count; ++i) {
+                    var card = cards.itemAt(i)
+                    if (card)
+                        card.stopAudition()
                 }
             }
 
-            Connections {
-                target: editor.preferences
+            Repeater {
+                id: cards
 
-                function onCacheCleared() {
-                    cell.invalidateState(true)
-                }
-                function onCacheDirectoryChanged() {
-                    cell.invalidateState(true)
-                }
-            }
+                model: gallery.columns
 
-            Timer {
-                interval: 33
-                repeat: true
-                running: cell.playingMotion
-                onRunningChanged: cell.motionFrame = running ? 0 : 14
-                onTriggered: cell.motionFrame = (cell.motionFrame + 1) % 42
-            }
+                delegate: Item {
+                    id: cell
 
-            Timer {
-                interval: gallery.kind === "audio" && cell.ready ? 35 : 160
-                running: cell.audition && !cell.auditioning
-                onTriggered: {
-                    if (!cell.audition)
-                        return
-                    cell.auditioning = true
-                    gallery.client.previewVoice(cell.resourceId, true)
-                }
-            }
+                    required property int index
+                    readonly property int position: line.first + index
+                    readonly property var row: position < gallery.rows.length ? gallery.rows[position] : ({})
+                    readonly property string resourceId: String(row.id)
+                    readonly property bool importCard: gallery.localImports
+                    property var resourceState: ({})
+                    property bool needsState: true
+                    property bool needsPreparation: true
+                    readonly property bool shown: visible && gallery.visible
+                    readonly property bool hovered: hover.hovered
+                    readonly property var metadata: row.metadata || ({})
+                    readonly property int motionIndex: gallery.kind === "transition" ? gallery.motionIndexOf(resourceId) : -1
+                    readonly property int effectIndex: {
+                        if (gallery.kind !== "animation" && gallery.kind !== "effect")
+                            return -1
+                        var value = Number(metadata.effectType)
+                        return metadata.effectType !== undefined && metadata.effectType !== null && isFinite(value) ? value : -1
+                    }
+                    readonly property var sampleStyle: metadata.sampleStyle !== undefined ? metadata.sampleStyle : null
+                    readonly property int studioType: {
+                        var value = Number(metadata.motion)
+                        return metadata.motion !== undefined && isFinite(value) ? value : 0
+                    }
+                    readonly property bool playingMotion: shown && hovered && (motionIndex >= 0 || effectIndex >= 0 || studioType > 0)
+                    property int motionFrame: 14
+                    readonly property var pose: playingMotion && studioType > 0 ? gallery.client.studioMotion(studioType, motionFrame) : null
+                    readonly property real previewSide: Math.max(0, Math.min(70, card.width - 10))
+                    readonly property string thumbnail: resourceState.thumbnail ? String(resourceState.thumbnail) : ""
+                    readonly property bool ready: resourceState.ready === true
+                    readonly property bool busy: resourceState.busy === true
+                    readonly property bool favourite: resourceState.favorite === true
+                    readonly property bool music: row.subtype === "music"
+                    readonly property string previewPath: row.previewFile && row.previewFile.path ? String(row.previewFile.path) : ""
+                    readonly property string previewMime: row.previewFile && row.previewFile.mime ? String(row.previewFile.mime) : ""
+                    property bool auditionDismissed: false
+                    readonly property bool audition: !auditionDismissed && !importCard && shown && hovered
+                        && (gallery.kind === "audio" ? (ready || previewPath !== "")
+                                                     : (gallery.kind === "voice" || previewMime.indexOf("audio/") === 0))
+                    property bool auditioning: false
+                    // The resource the running audition plays, which the card may no longer show.
+                    property string auditionId: ""
+                    readonly property string artworkSource: {
+                        if (sampleStyle !== null)
+                            return gallery.captionSource(sampleStyle)
+                        if (effectIndex >= 0)
+                            return "image://effectsamples/" + effectIndex + "/" + motionFrame
+                        if (motionIndex >= 0)
+                            return "image://transitions/" + motionIndex + "/" + motionFrame
+                        return thumbnail
+                    }
 
-            Rectangle {
-                id: card
-                objectName: "resourceCard-" + cell.resourceId
-                anchors.fill: parent
-                anchors.margins: 3
-                radius: 6
-                color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
-                border.color: gallery.selectedId === cell.resourceId ? Tone.color("#87edc4") : Tone.color("#465260")
+                    // The last line's cells past the end of the rows stay empty.
+                    visible: position < gallery.rows.length
+                    x: index * grid.cellWidth
+                    width: grid.cellWidth
+                    height: grid.cellHeight
 
-                ToolTip.visible: cell.hovered
-                ToolTip.delay: 650
-                ToolTip.text: cell.row.title + " · " + (cell.ready ? qsTr("已缓存") : qsTr("按需下载"))
-                              + (cell.resourceState.error ? "\n" + cell.resourceState.error : "")
+                    function invalidateState(prepare) {
+                        needsState = true
+                        if (prepare)
+                            needsPreparation = true
+                        if (shown)
+                            Qt.callLater(prepareVisible)
+                    }
 
-                HoverHandler {
-                    id: hover
-                }
+                    function prepareVisible() {
+                        // A call scheduled before the card went away finds no gallery any more.
+                        if (typeof gallery === "undefined" || gallery === null || !shown || !needsState)
+                            return
+                        needsState = false
+                        var wasReady = ready
+                        resourceState = importCard ? gallery.client.media(resourceId, true) : gallery.client.state(resourceId)
+                        var nowReady = resourceState.ready === true
+                        if (!needsPreparation && (wasReady || !nowReady))
+                            return
+                        needsPreparation = false
+                        if (!importCard && sampleStyle === null && motionIndex < 0 && effectIndex < 0 && !resourceState.thumbnail)
+                            gallery.client.thumbnail(resourceId)
+                        if (gallery.mediaLibrary && (importCard || nowReady))
+                            gallery.client.prepareMedia(resourceId, gallery.localImports)
+                    }
 
-                Item {
-                    id: previewViewport
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 5
-                    width: cell.previewSide
-                    height: cell.previewSide
-                    clip: true
+                    function stopAudition() {
+                        if (!auditioning)
+                            return
+                        auditioning = false
+                        if (typeof editor !== "undefined" && editor && editor.resources)
+                            editor.resources.previewVoice(auditionId, false)
+                    }
 
-                    Image {
-                        id: artwork
+                    onShownChanged: {
+                        if (shown && needsState)
+                            Qt.callLater(prepareVisible)
+                    }
+                    onAuditionChanged: {
+                        if (!audition)
+                            stopAudition()
+                    }
+                    onHoveredChanged: {
+                        if (hovered && !importCard && gallery.kind === "audio")
+                            resourceState = gallery.client.state(resourceId)
+                        if (!hovered)
+                            auditionDismissed = false
+                    }
+                    Component.onCompleted: {
+                        if (shown)
+                            Qt.callLater(prepareVisible)
+                    }
+                    Component.onDestruction: stopAudition()
+                    // A kept card showing another row keeps nothing of the last row's state.
+                    onResourceIdChanged: {
+                        stopAudition()
+                        resourceState = {}
+                        auditionDismissed = false
+                        motionFrame = 14
+                        area.dragged = false
+                        invalidateState(true)
+                    }
 
-                        readonly property real aspect: sourceSize.width > 0 && sourceSize.height > 0
-                                                       ? sourceSize.width / sourceSize.height : 1
-                        readonly property bool caption: cell.sampleStyle !== null
-
-                        objectName: "resourceThumbnail-" + cell.resourceId
-                        width: caption ? parent.width : cell.previewSide * Math.max(1, aspect)
-                        height: caption ? parent.height : cell.previewSide * Math.max(1, 1 / aspect)
-                        x: (parent.width - width) / 2 + (cell.pose ? Number(cell.pose.x || 0) : 0)
-                        y: (parent.height - height) / 2 + (cell.pose ? Number(cell.pose.y || 0) : 0)
-                        fillMode: Image.PreserveAspectFit
-                        asynchronous: true
-                        cache: true
-                        source: cell.artworkSource
-                        opacity: cell.pose ? Number(cell.pose.opacity === undefined ? 1 : cell.pose.opacity) : 1
-                        rotation: cell.pose ? Number(cell.pose.angle || 0) : 0
-                        transform: Scale {
-                            origin.x: artwork.width / 2
-                            origin.y: artwork.height / 2
-                            xScale: cell.pose ? Number(cell.pose.sx === undefined ? 1 : cell.pose.sx) : 1
-                            yScale: cell.pose ? Number(cell.pose.sy === undefined ? 1 : cell.pose.sy) : 1
+                    // The hover's timers exist while the pointer is on the card.
+                    onPlayingMotionChanged: motionFrame = playingMotion ? 0 : 14
+                    Loader {
+                        active: cell.playingMotion
+                        sourceComponent: Timer {
+                            interval: 33
+                            repeat: true
+                            running: true
+                            onTriggered: cell.motionFrame = (cell.motionFrame + 1) % 42
                         }
                     }
 
-                    AnimatedImage {
+                    Loader {
+                        active: cell.audition && !cell.auditioning
+                        sourceComponent: Timer {
+                            interval: gallery.kind === "audio" && cell.ready ? 35 : 160
+                            running: true
+                            onTriggered: {
+                                if (!cell.audition)
+                                    return
+                                cell.auditioning = true
+                                cell.auditionId = cell.resourceId
+                                gallery.client.previewVoice(cell.resourceId, true)
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        id: card
+                        objectName: "resourceCard-" + cell.resourceId
                         anchors.fill: parent
-                        visible: cell.hovered && cell.shown && cell.thumbnail !== ""
-                                 && cell.row.thumbnailFile !== undefined && cell.row.thumbnailFile !== null
-                                 && cell.row.thumbnailFile.mime === "image/gif"
-                        source: visible ? cell.thumbnail : ""
-                        fillMode: Image.PreserveAspectFit
-                        asynchronous: true
-                    }
-                }
+                        anchors.margins: 3
+                        radius: 6
+                        color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
+                        border.color: gallery.selectedId === cell.resourceId ? Tone.color("#87edc4") : Tone.color("#465260")
 
-                Rectangle {
-                    id: musicArtwork
-                    visible: cell.music && cell.thumbnail === ""
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    y: 5
-                    width: cell.previewSide
-                    height: cell.previewSide
-                    radius: 5
-                    readonly property real hue: visible ? gallery.musicHue(cell.row) : 0
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.hsla(musicArtwork.hue, 0.55, 0.54, 1) }
-                        GradientStop { position: 1; color: Qt.hsla((musicArtwork.hue + 0.13) % 1, 0.62, 0.20, 1) }
-                    }
+                        ToolTip.visible: cell.hovered
+                        ToolTip.delay: 650
+                        ToolTip.text: !cell.hovered ? ""
+                                      : cell.row.title + " · " + (cell.ready ? qsTr("已缓存") : qsTr("按需下载"))
+                                        + (cell.resourceState.error ? "\n" + cell.resourceState.error : "")
 
-                    Text {
-                        anchors.centerIn: parent
-                        text: {
-                            var title = String(cell.row.title || "")
-                            return title === "" ? "♫" : String.fromCodePoint(title.codePointAt(0))
+                        HoverHandler {
+                            id: hover
                         }
-                        color: "#ffffff"
-                        font.bold: true
-                        font.pixelSize: 24
-                    }
-                }
 
-                Text {
-                    visible: cell.motionIndex < 0 && cell.thumbnail === "" && !cell.music && cell.effectIndex < 0
-                             && cell.sampleStyle === null
-                    anchors.centerIn: previewViewport
-                    text: gallery.kind === "audio" ? "♫" : gallery.kind === "voice" ? "♬" : "◇"
-                    color: Tone.color("#91b5aa")
-                    font.pixelSize: 24
-                }
+                        Item {
+                            id: previewViewport
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 5
+                            width: cell.previewSide
+                            height: cell.previewSide
+                            clip: true
 
-                Text {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: 3
-                    anchors.rightMargin: 3
-                    anchors.bottomMargin: 7
-                    horizontalAlignment: Text.AlignHCenter
-                    elide: Text.ElideRight
-                    textFormat: Text.PlainText
-                    text: String(cell.row.title || "")
-                    color: Tone.color("#d8e1eb")
-                    font.pixelSize: Tone.px(10)
-                }
+                            Image {
+                                id: artwork
 
-                Rectangle {
-                    objectName: "downloadedIndicator-" + cell.resourceId
-                    visible: !cell.importCard && cell.ready
-                    x: 5
-                    y: 5
-                    z: 2
-                    width: 9
-                    height: 9
-                    radius: 4.5
-                    color: "#41e88d"
-                    border.width: 1
-                    border.color: "#16452f"
-                }
+                                readonly property real aspect: sourceSize.width > 0 && sourceSize.height > 0
+                                                               ? sourceSize.width / sourceSize.height : 1
+                                readonly property bool caption: cell.sampleStyle !== null
 
-                MouseArea {
-                    id: area
+                                objectName: "resourceThumbnail-" + cell.resourceId
+                                width: caption ? parent.width : cell.previewSide * Math.max(1, aspect)
+                                height: caption ? parent.height : cell.previewSide * Math.max(1, 1 / aspect)
+                                x: (parent.width - width) / 2 + (cell.pose ? Number(cell.pose.x || 0) : 0)
+                                y: (parent.height - height) / 2 + (cell.pose ? Number(cell.pose.y || 0) : 0)
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                                cache: true
+                                source: cell.artworkSource
+                                opacity: cell.pose ? Number(cell.pose.opacity === undefined ? 1 : cell.pose.opacity) : 1
+                                rotation: cell.pose ? Number(cell.pose.angle || 0) : 0
+                                transform: Scale {
+                                    origin.x: artwork.width / 2
+                                    origin.y: artwork.height / 2
+                                    xScale: cell.pose ? Number(cell.pose.sx === undefined ? 1 : cell.pose.sx) : 1
+                                    yScale: cell.pose ? Number(cell.pose.sy === undefined ? 1 : cell.pose.sy) : 1
+                                }
+                            }
 
-                    property point pressPoint: Qt.point(0, 0)
-                    property bool dragged: false
-
-                    objectName: "resourceCardArea-" + cell.resourceId
-                    anchors.fill: parent
-                    acceptedButtons: Qt.LeftButton | Qt.RightButton
-                    preventStealing: true
-
-                    function overlayPoint(mouse) {
-                        var layer = ghost.parent
-                        return layer ? area.mapToItem(layer, mouse.x, mouse.y) : Qt.point(mouse.x, mouse.y)
-                    }
-
-                    onPressed: mouse => {
-                        if (cell.audition || gallery.kind === "audio") {
-                            cell.auditionDismissed = true
-                            cell.stopAudition()
+                            // Made only while a GIF card is hovered, so a scrolled grid makes no players.
+                            Loader {
+                                anchors.fill: parent
+                                active: cell.hovered && cell.shown && cell.thumbnail !== ""
+                                        && cell.row.thumbnailFile !== undefined && cell.row.thumbnailFile !== null
+                                        && cell.row.thumbnailFile.mime === "image/gif"
+                                sourceComponent: AnimatedImage {
+                                    source: cell.thumbnail
+                                    fillMode: Image.PreserveAspectFit
+                                    asynchronous: true
+                                }
+                            }
                         }
-                        if (mouse.button !== Qt.LeftButton)
-                            return
-                        pressPoint = overlayPoint(mouse)
-                        dragged = false
-                        ghost.load(cell)
-                        if (gallery.mediaLibrary)
-                            gallery.client.prepareMedia(cell.resourceId, gallery.localImports)
-                    }
-                    onPositionChanged: mouse => {
-                        if (!(mouse.buttons & Qt.LeftButton) || !gallery.allowDrag)
-                            return
-                        var point = overlayPoint(mouse)
-                        if (!dragged) {
-                            if (Math.abs(point.x - pressPoint.x) + Math.abs(point.y - pressPoint.y) < 6)
-                                return
-                            if (gallery.mediaLibrary && gallery.client.media(cell.resourceId, gallery.localImports).ready !== true)
-                                return
+
+                        Loader {
+                            active: cell.music && cell.thumbnail === ""
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 5
+                            width: cell.previewSide
+                            height: cell.previewSide
+                            sourceComponent: musicArtworkComponent
                         }
-                        dragged = true
-                        ghost.x = point.x - 40
-                        ghost.y = point.y - 15
-                        ghost.dragging = true
-                    }
-                    onReleased: mouse => {
-                        if (mouse.button === Qt.RightButton) {
-                            resourceMenu.popup()
-                            return
+
+                        Component {
+                            id: musicArtworkComponent
+
+                            Rectangle {
+                                id: musicArtwork
+                                radius: 5
+                                readonly property real hue: gallery.musicHue(cell.row)
+                                gradient: Gradient {
+                                    GradientStop { position: 0; color: Qt.hsla(musicArtwork.hue, 0.55, 0.54, 1) }
+                                    GradientStop { position: 1; color: Qt.hsla((musicArtwork.hue + 0.13) % 1, 0.62, 0.20, 1) }
+                                }
+
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: {
+                                        var title = String(cell.row.title || "")
+                                        return title === "" ? "♫" : String.fromCodePoint(title.codePointAt(0))
+                                    }
+                                    color: "#ffffff"
+                                    font.bold: true
+                                    font.pixelSize: 24
+                                }
+                            }
                         }
-                        if (dragged)
-                            ghost.Drag.drop()
-                        else if (!(gallery.kind === "transition" && cell.busy))
-                            gallery.activated(cell.resourceId)
-                        dragged = false
-                        ghost.dragging = false
-                    }
-                    onCanceled: {
-                        dragged = false
-                        ghost.dragging = false
-                    }
-                }
 
-                InspectorActionButton {
-                    objectName: "resourceFavorite-" + cell.resourceId
-                    visible: !cell.importCard && (cell.hovered || cell.favourite)
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    width: 22
-                    height: 22
-                    padding: 0
-                    text: cell.favourite ? "★" : "☆"
-                    onClicked: gallery.client.favorite(cell.resourceId)
-                }
-
-                InspectorActionButton {
-                    objectName: "resourceAdd-" + cell.resourceId
-                    visible: cell.hovered && gallery.addButton
-                    enabled: !cell.busy
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.rightMargin: 3
-                    anchors.bottomMargin: 23
-                    width: 22
-                    height: 22
-                    padding: 0
-                    text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                    : cell.importCard || cell.ready ? "+" : "↓"
-                    onClicked: {
-                        if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                            gallery.client.download(cell.resourceId)
-                            return
+                        Text {
+                            visible: cell.motionIndex < 0 && cell.thumbnail === "" && !cell.music && cell.effectIndex < 0
+                                     && cell.sampleStyle === null
+                            anchors.centerIn: previewViewport
+                            text: gallery.kind === "audio" ? "♫" : gallery.kind === "voice" ? "♬" : "◇"
+                            color: Tone.color("#91b5aa")
+                            font.pixelSize: 24
                         }
-                        gallery.addRequested(cell.resourceId)
-                        if (!gallery.separateAddAction)
-                            gallery.activated(cell.resourceId)
-                    }
-                }
 
-                DarkMenu {
-                    id: resourceMenu
-                    objectName: "resourceMenu-" + cell.resourceId
+                        Text {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.leftMargin: 3
+                            anchors.rightMargin: 3
+                            anchors.bottomMargin: 7
+                            horizontalAlignment: Text.AlignHCenter
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            text: String(cell.row.title || "")
+                            color: Tone.color("#d8e1eb")
+                            font.pixelSize: Tone.px(10)
+                        }
 
-                    DarkMenuItem {
-                        objectName: "resourceMention-" + cell.resourceId
-                        text: qsTr("在剪辑助手中提及")
-                        enabled: editor.clipActionAvailable("mention")
-                        onTriggered: editor.agent.mention(cell.importCard ? "import" : "resource", cell.resourceId,
-                                                          String(cell.row.title || ""))
-                    }
+                        Rectangle {
+                            objectName: "downloadedIndicator-" + cell.resourceId
+                            visible: !cell.importCard && cell.ready
+                            x: 5
+                            y: 5
+                            z: 2
+                            width: 9
+                            height: 9
+                            radius: 4.5
+                            color: "#41e88d"
+                            border.width: 1
+                            border.color: "#16452f"
+                        }
 
-                    DarkMenuItem {
-                        objectName: "resourceRemove-" + cell.resourceId
-                        visible: cell.importCard
-                        height: visible ? implicitHeight : 0
-                        layoutVisible: cell.importCard
-                        text: qsTr("从面板删除")
-                        onTriggered: gallery.client.removeImport(cell.resourceId)
+                        MouseArea {
+                            id: area
+
+                            property point pressPoint: Qt.point(0, 0)
+                            property bool dragged: false
+
+                            objectName: "resourceCardArea-" + cell.resourceId
+                            anchors.fill: parent
+                            acceptedButtons: Qt.LeftButton | Qt.RightButton
+                            preventStealing: true
+
+                            function overlayPoint(mouse) {
+                                var layer = ghost.parent
+                                return layer ? area.mapToItem(layer, mouse.x, mouse.y) : Qt.point(mouse.x, mouse.y)
+                            }
+
+                            onPressed: mouse => {
+                                if (cell.audition || gallery.kind === "audio") {
+                                    cell.auditionDismissed = true
+                                    cell.stopAudition()
+                                }
+                                if (mouse.button !== Qt.LeftButton)
+                                    return
+                                pressPoint = overlayPoint(mouse)
+                                dragged = false
+                                ghost.load(cell)
+                                if (gallery.mediaLibrary)
+                                    gallery.client.prepareMedia(cell.resourceId, gallery.localImports)
+                            }
+                            onPositionChanged: mouse => {
+                                if (!(mouse.buttons & Qt.LeftButton) || !gallery.allowDrag)
+                                    return
+                                var point = overlayPoint(mouse)
+                                if (!dragged) {
+                                    if (Math.abs(point.x - pressPoint.x) + Math.abs(point.y - pressPoint.y) < 6)
+                                        return
+                                    if (gallery.mediaLibrary && gallery.client.media(cell.resourceId, gallery.localImports).ready !== true)
+                                        return
+                                }
+                                dragged = true
+                                ghost.x = point.x - 40
+                                ghost.y = point.y - 15
+                                ghost.dragging = true
+                            }
+                            onReleased: mouse => {
+                                if (mouse.button === Qt.RightButton) {
+                                    resourceMenu.card = cell
+                                    resourceMenu.popup()
+                                    return
+                                }
+                                if (dragged)
+                                    ghost.Drag.drop()
+                                else if (!(gallery.kind === "transition" && cell.busy))
+                                    gallery.activated(cell.resourceId)
+                                dragged = false
+                                ghost.dragging = false
+                            }
+                            onCanceled: {
+                                dragged = false
+                                ghost.dragging = false
+                            }
+                        }
+
+                        // The card's buttons are made while they show, so cards scrolled past make none.
+                        Loader {
+                            active: !cell.importCard && (cell.hovered || cell.favourite)
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            width: 22
+                            height: 22
+                            sourceComponent: InspectorActionButton {
+                                objectName: "resourceFavorite-" + cell.resourceId
+                                padding: 0
+                                text: cell.favourite ? "★" : "☆"
+                                onClicked: gallery.client.favorite(cell.resourceId)
+                            }
+                        }
+
+                        Loader {
+                            active: cell.hovered && gallery.addButton
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            anchors.rightMargin: 3
+                            anchors.bottomMargin: 23
+                            width: 22
+                            height: 22
+                            sourceComponent: InspectorActionButton {
+                                objectName: "resourceAdd-" + cell.resourceId
+                                enabled: !cell.busy
+                                padding: 0
+                                text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
+                                                : cell.importCard || cell.ready ? "+" : "↓"
+                                onClicked: {
+                                    if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
+                                        gallery.client.download(cell.resourceId)
+                                        return
+                                    }
+                                    gallery.addRequested(cell.resourceId)
+                                    if (!gallery.separateAddAction)
+                                        gallery.activated(cell.resourceId)
+                                }
+                            }
+                        }
                     }
                 }
             }
+        }
+    }
+
+    // One context menu for every card, on the card it was opened for.
+    DarkMenu {
+        id: resourceMenu
+
+        property Item card: null
+        readonly property string resourceId: card ? card.resourceId : ""
+        readonly property bool importCard: card !== null && card.importCard
+
+        objectName: "resourceMenu-" + resourceId
+        onClosed: card = null
+
+        DarkMenuItem {
+            objectName: "resourceMention-" + resourceMenu.resourceId
+            text: qsTr("在剪辑助手中提及")
+            enabled: editor.clipActionAvailable("mention")
+            onTriggered: editor.agent.mention(resourceMenu.importCard ? "import" : "resource", resourceMenu.resourceId,
+                                              String(resourceMenu.card ? resourceMenu.card.row.title || "" : ""))
+        }
+
+        DarkMenuItem {
+            objectName: "resourceRemove-" + resourceMenu.resourceId
+            visible: resourceMenu.importCard
+            height: visible ? implicitHeight : 0
+            layoutVisible: resourceMenu.importCard
+            text: qsTr("从面板删除")
+            onTriggered: gallery.client.removeImport(resourceMenu.resourceId)
         }
     }
 

@@ -1,0 +1,155 @@
+// A resource gallery of 2,000 sticker cards over the QML tests' fake editor, scrolled in 100
+// steps with a frame after each, against a grid view of bare rectangles in the same cells taking
+// the same steps, in one run.
+#include "TimelineScene.h"
+
+#include <QElapsedTimer>
+#include <QtQml/qqmlextensionplugin.h>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(TeskPlugin)
+
+namespace {
+
+constexpr int kCards = 2000;
+constexpr int kSteps = 100;
+// Two card rows a step: 100 steps cross 200 of the 500 rows.
+constexpr qreal kStep = 206;
+
+QVariantList catalogue()
+{
+    QVariantList rows;
+    for (int i = 0; i < kCards; ++i) {
+        rows.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("sticker-%1").arg(i)},
+            {QStringLiteral("kind"), QStringLiteral("sticker")},
+            {QStringLiteral("title"), QStringLiteral("贴纸 %1").arg(i)},
+            {QStringLiteral("metadata"),
+                QVariantMap{{QStringLiteral("category"), QStringLiteral("c%1").arg(i % 40)}}}});
+    }
+    return rows;
+}
+
+class GalleryScene {
+public:
+    GalleryScene()
+    {
+        m_editor = tesk::bench::countingFakeEditor(m_engine, m_preferences, m_media);
+        m_editor->setProperty("resourceCatalogue", catalogue());
+
+        QQmlComponent component(&m_engine);
+        component.setData(R"(import QtQuick
+import QtQuick.Window
+import Tesk
+Window {
+    width: 760
+    height: 640
+    visible: true
+    color: "#1b1f25"
+    ResourceGallery { objectName: "gallery"; kind: "sticker"; width: 360; height: 640 }
+    GridView {
+        objectName: "bare"
+        x: 380
+        width: 360
+        height: 640
+        clip: true
+        cacheBuffer: 120
+        cellWidth: 90
+        cellHeight: 103
+        model: 2000
+        delegate: Item {
+            width: 90
+            height: 103
+            Rectangle { x: 5; y: 5; width: 80; height: 93; radius: 6; color: "#222a33" }
+        }
+    }
+}
+)",
+            QUrl());
+        m_window.reset(qobject_cast<QQuickWindow*>(component.create()));
+        if (!m_window)
+            qFatal("%s", qPrintable(component.errorString()));
+        QQuickItem* gallery = tesk::bench::findItem(m_window->contentItem(), QStringLiteral("gallery"));
+        m_bare = tesk::bench::findItem(m_window->contentItem(), QStringLiteral("bare"));
+        if (!gallery || !m_bare)
+            qFatal("no gallery");
+        m_grid = gallery->property("grid").value<QQuickItem*>();
+        // The gallery reads the catalogue on the event loop after it is shown.
+        const auto cards = [gallery] { return gallery->property("rows").toList().size(); };
+        for (int i = 0; i < 10 && cards() < kCards; ++i)
+            frame();
+        if (cards() != kCards || m_bare->property("count").toInt() != kCards)
+            qFatal("the gallery holds %d cards", int(cards()));
+    }
+    ~GalleryScene()
+    {
+        m_window.reset();
+        m_editor.reset();
+    }
+
+    QQuickItem* gallery() const { return m_grid; }
+    QQuickItem* bare() const { return m_bare; }
+
+    // ms per step of `kSteps` scroll steps down the grid, each shown in a frame, starting from the top.
+    double scrollMs(QQuickItem* grid)
+    {
+        grid->setProperty("contentY", 0);
+        frame();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 1; i <= kSteps; ++i) {
+            grid->setProperty("contentY", i * kStep);
+            frame();
+        }
+        return double(clock.nsecsElapsed()) / 1e6 / kSteps;
+    }
+
+private:
+    // What one turn of the event loop does: its events, the objects it let go, and the frame.
+    void frame()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        (void)m_window->grabWindow();
+    }
+
+    tesk::Preferences m_preferences;
+    tesk::TimelineMedia m_media;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_editor;
+    std::unique_ptr<QQuickWindow> m_window;
+    QQuickItem* m_grid = nullptr;
+    QQuickItem* m_bare = nullptr;
+};
+
+// Each iteration scrolls both grids, the one going first changing every round.
+void galleryScroll(benchmark::State& state)
+{
+    GalleryScene scene;
+    std::vector<double> galleryMs;
+    std::vector<double> bareMs;
+    bool galleryFirst = true;
+    for (auto _ : state) {
+        if (galleryFirst) {
+            galleryMs.push_back(scene.scrollMs(scene.gallery()));
+            bareMs.push_back(scene.scrollMs(scene.bare()));
+        } else {
+            bareMs.push_back(scene.scrollMs(scene.bare()));
+            galleryMs.push_back(scene.scrollMs(scene.gallery()));
+        }
+        galleryFirst = !galleryFirst;
+        state.SetIterationTime((galleryMs.back() + bareMs.back()) * kSteps / 1e3);
+    }
+    state.counters["step_ms"] = tesk::bench::median(galleryMs);
+    state.counters["bare_step_ms"] = tesk::bench::median(bareMs);
+    state.counters["ratio"] = tesk::bench::median(galleryMs) / tesk::bench::median(bareMs);
+}
+BENCHMARK(galleryScroll)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return tesk::bench::windowBenchMain(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
+}
