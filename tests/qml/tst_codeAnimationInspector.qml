@@ -116,6 +116,35 @@ Item {
         readonly property int flushes: editor.calls.filter(function(call) {
             return call.name === "codeAnimations.flushDraft" }).length
 
+        function test_theEditorFollowsTheCursorAndWidensInSteps() {
+            var lines = []
+            for (var i = 0; i < 200; ++i)
+                lines.push("const line" + i + " = " + i)
+            var page = makePage(clipState({ document: { version: 2, engine: "tesk", fps: 30, props: {},
+                                                        source: lines.join("\n") } }))
+            showPage(page, 2)
+            page.visible = true
+            var source = sourceEditor(page)
+            var scroll = item(page, "codeAnimationSourceScroll")
+            tryVerify(function() { return scroll.height > 0 })
+            source.forceActiveFocus()
+            source.cursorPosition = source.length
+            var cursor = source.cursorRectangle
+            verify(scroll.contentY > 0, "scrolled down to the last line")
+            verify(cursor.y >= scroll.contentY && cursor.y + cursor.height <= scroll.contentY + scroll.height + 0.5,
+                   "the cursor's line shows")
+            var longest = ""
+            for (var k = 0; k < 60; ++k)
+                longest += "abcdefghij"
+            source.insert(source.length, longest)
+            verify(source.width > scroll.width && source.width % 256 === 0, "a step wider than the view")
+            verify(source.width >= source.contentWidth, "as wide as its longest line")
+            var width = source.width
+            keyClick("w")
+            compare(source.width, width, "one more letter keeps the width")
+            verify(scroll.contentX > 0, "scrolled right to the cursor")
+        }
+
         function test_ctrlSCommitsAtOnceAndCancelsThePendingCommit() {
             var page = makePage()
             showPage(page, 2)

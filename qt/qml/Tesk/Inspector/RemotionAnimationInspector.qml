@@ -695,15 +695,39 @@ Item {
     }
 
     // The one source editor: inline on the source page, in the full-screen window while it shows.
-    ScrollView {
+    // A plain flickable rather than a scroll view: the editor's width changes only in steps
+    // and its implicit width is never read, since either makes every keystroke lay the whole
+    // document out again.
+    Flickable {
         id: sourceScroll
         objectName: "codeAnimationSourceScroll"
         parent: sourceWindow.visible ? windowHolder : inlineHolder
         anchors.fill: parent
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        contentWidth: sourceEditor.width
+        contentHeight: sourceEditor.height
+        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.horizontal: ScrollBar {}
+
+        // Keeps the text cursor in view as it moves.
+        function follow(rect) {
+            if (rect.x < contentX)
+                contentX = rect.x
+            else if (rect.x + rect.width > contentX + width)
+                contentX = rect.x + rect.width - width
+            if (rect.y < contentY)
+                contentY = rect.y
+            else if (rect.y + rect.height > contentY + height)
+                contentY = rect.y + rect.height - height
+        }
 
         TextArea {
             id: sourceEditor
             objectName: "remotionSourceEditor"
+            width: Math.max(sourceScroll.width, Math.ceil((contentWidth + leftPadding + rightPadding + 1) / 256) * 256)
+            height: Math.max(sourceScroll.height, contentHeight + topPadding + bottomPadding)
+            onCursorRectangleChanged: sourceScroll.follow(cursorRectangle)
             readOnly: root.loadedId === "" || root.locked
             selectByMouse: true
             wrapMode: TextEdit.NoWrap
