@@ -6,6 +6,7 @@
 #include "services/ResourceClient.h"
 
 #include <QFileInfo>
+#include <QStringMatcher>
 #include <array>
 
 namespace tesk::agentreferences {
@@ -23,8 +24,11 @@ constexpr std::array onlineKinds = {"video", "audio", "sticker", "transition", "
 
 class Candidates {
 public:
+    // The query's search table is made once: every name and id of the project is searched for
+    // it on each keystroke.
     explicit Candidates(const QString& query)
-        : m_query(query)
+        : m_matcher(query, Qt::CaseInsensitive)
+        , m_any(query.isEmpty())
     {
     }
 
@@ -33,7 +37,7 @@ public:
     {
         if (m_result.size() >= candidateLimit || id.isEmpty() || name.isEmpty())
             return;
-        if (!name.contains(m_query, Qt::CaseInsensitive) && !id.contains(m_query, Qt::CaseInsensitive))
+        if (!m_any && m_matcher.indexIn(name) < 0 && m_matcher.indexIn(id) < 0)
             return;
         m_result.append(QVariantMap{{kindKey, kind}, {idKey, id}, {nameKey, name.toString()}});
     }
@@ -53,7 +57,8 @@ public:
     QVariantList result() const { return m_result; }
 
 private:
-    const QString& m_query;
+    const QStringMatcher m_matcher;
+    const bool m_any;
     QVariantList m_result;
 };
 

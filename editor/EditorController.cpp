@@ -3,11 +3,10 @@
 #include "agent/EditorAgent.h"
 #include "app/UiLanguage.h"
 #include "codeanimation/CodeAnimations.h"
-#include "codeanimation/CodeHighlight.h"
 #include "codeanimation/RendererFrameSource.h"
+#include "editor/EditorItemTypes.h"
 #include "editor/Export/ExportOutcome.h"
 #include "editor/Transport/TimelineAudioGraph.h"
-#include "media/MediaItemTypes.h"
 #include "model/VisualLook.h"
 #include "services/Account.h"
 
@@ -20,17 +19,6 @@
 namespace tesk {
 
 namespace {
-
-// Item types are registered once per process, whatever the number of controllers.
-void registerMediaTypes()
-{
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
-    qmlRegisterType<CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
-    registerMediaItemTypes();
-}
 
 // A recording that holds no more than a bare WAV header has no sound.
 constexpr qint64 kWavHeaderBytes = 44;
@@ -224,7 +212,7 @@ void EditorController::connectCore()
 
 void EditorController::registerQmlTypes()
 {
-    registerMediaTypes();
+    registerEditorItemTypes();
 }
 
 EditorController::~EditorController()

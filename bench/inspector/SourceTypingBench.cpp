@@ -2,7 +2,6 @@
 // highlighted and staging every keystroke with the fake controller, against the same keystrokes
 // in a bare text editor of the same size and font without highlighter or staging.
 #include "TimelineScene.h"
-#include "codeanimation/CodeHighlight.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -32,7 +31,6 @@ class SourceScene {
 public:
     SourceScene()
     {
-        qmlRegisterType<tesk::CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
         m_editor = tesk::bench::countingFakeEditor(m_engine, m_preferences, m_media);
         QObject* studio = m_editor->property("codeAnimations").value<QObject*>();
         const QVariantMap documentMap{{QStringLiteral("version"), 2},

@@ -2,8 +2,8 @@
 #include "FakeClipRows.h"
 #include "MediaFixtures.h"
 #include "app/Preferences.h"
+#include "editor/EditorItemTypes.h"
 #include "export/ExportRequest.h"
-#include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
 #include "model/ProjectFile.h"
 
@@ -146,7 +146,7 @@ class MatteScene {
 public:
     explicit MatteScene(bool bare)
     {
-        tesk::registerMediaItemTypes();
+        tesk::registerEditorItemTypes();
         m_engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine.rootContext()->setContextProperty(
             QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());

@@ -3,6 +3,7 @@
 #include "FakeClipRows.h"
 #include "app/Preferences.h"
 #include "app/UiLanguage.h"
+#include "editor/EditorItemTypes.h"
 #include "editor/Lists/ClipListPublisher.h"
 #include "editor/Text/TextListModels.h"
 #include "export/ExportRequest.h"
@@ -73,7 +74,7 @@ inline tesk::Project thousandClips()
 inline std::unique_ptr<QObject> fakeEditor(
     QQmlEngine& engine, tesk::Preferences& preferences, tesk::TimelineMedia& media, const QString& derived = {})
 {
-    tesk::registerMediaItemTypes();
+    tesk::registerEditorItemTypes();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     // The fake editor reads the export tables the QML tests hand it.
     engine.rootContext()->setContextProperty(QStringLiteral("testExportOptionTables"), tesk::exportOptionTables());

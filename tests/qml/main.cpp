@@ -8,10 +8,9 @@
 #include "app/WindowAppearance.h"
 #include "app/program/ImageProviders.h"
 #include "codeanimation/CodeAnimations.h"
-#include "codeanimation/CodeHighlight.h"
 #include "editor/EditorController.h"
+#include "editor/EditorItemTypes.h"
 #include "export/ExportRequest.h"
-#include "media/MediaItemTypes.h"
 #include "media/strip/TimelineMedia.h"
 #include "model/settings/Schema.h"
 #include "platform/LoggingRules.h"
@@ -61,8 +60,7 @@ public slots:
             QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject},
                 {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject},
                 {QStringLiteral("codeAnimations"), &tesk::CodeAnimations::staticMetaObject}});
-        tesk::registerMediaItemTypes();
-        qmlRegisterType<tesk::CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
+        tesk::registerEditorItemTypes();
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");
     }
 
