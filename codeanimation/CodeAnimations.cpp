@@ -457,22 +457,37 @@ void CodeAnimations::sync()
     m_syncRunning = false;
 }
 
-void CodeAnimations::syncPass()
+void CodeAnimations::prepareSyncClips(const Project& shown)
 {
-    const Project shown = m_host.animationVisualProject();
-    const qint64 t = m_host.animationPreviewPosition();
-    const QString sel = selected();
-    const QSize canvas(shown.canvasWidth, shown.canvasHeight);
-    QSet<QString> codeClips;
-    QSet<QString> active;
+    m_syncSource = shown.clips;
+    m_syncLanes = shown.videoLaneStates;
+    m_syncMainShown = shown.videoTrack.visible;
+    m_syncPrepared = true;
+    m_syncClips.clear();
+    m_syncIds.clear();
     for (const Clip& clip : shown.clips) {
         if (clip.codeAnimation.isEmpty())
             continue;
-        codeClips.insert(clip.id);
-        const bool shownClip = clip.enabled && shown.track(false, clip.lane).visible;
-        const qint64 length = clip.length();
-        const bool under = shownClip && clip.startMs <= t && t < clip.startMs + length;
-        const bool ahead = shownClip && clip.startMs - t > 0 && clip.startMs - t <= kLookAheadMs;
+        m_syncIds.insert(clip.id);
+        m_syncClips.append(SyncClip{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
+            clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation});
+    }
+}
+
+void CodeAnimations::syncPass()
+{
+    const Project shown = m_host.animationVisualProject();
+    if (!m_syncPrepared || !shown.clips.isSharedWith(m_syncSource) || !shown.videoLaneStates.isSharedWith(m_syncLanes)
+        || shown.videoTrack.visible != m_syncMainShown)
+        prepareSyncClips(shown);
+    const qint64 t = m_host.animationPreviewPosition();
+    const QString sel = selected();
+    const QSize canvas(shown.canvasWidth, shown.canvasHeight);
+    const QSet<QString>& codeClips = m_syncIds;
+    QSet<QString> active;
+    for (const SyncClip& clip : std::as_const(m_syncClips)) {
+        const bool under = clip.shown && clip.start <= t && t < clip.start + clip.length;
+        const bool ahead = clip.shown && clip.start - t > 0 && clip.start - t <= kLookAheadMs;
         if (!under && !ahead && clip.id != sel)
             continue;
         active.insert(clip.id);
@@ -484,10 +499,10 @@ void CodeAnimations::syncPass()
             retire(clip.id);
             renderer = ensure(clip.id);
         }
-        const qint64 span = std::max<qint64>(0, length - 1);
-        const qint64 offset = std::clamp<qint64>(t - clip.startMs, 0, span);
-        const qint64 time = clip.reversed ? clip.outMs - 1 - offset : clip.inMs + offset;
-        renderer->request(clip.codeAnimation, canvas, time, clip.outMs);
+        const qint64 span = std::max<qint64>(0, clip.length - 1);
+        const qint64 offset = std::clamp<qint64>(t - clip.start, 0, span);
+        const qint64 time = clip.reversed ? clip.out - 1 - offset : clip.in + offset;
+        renderer->request(clip.document, canvas, time, clip.out);
     }
     // A draft of a clip deleted or undone away has nowhere to go.
     if (!m_draft.isEmpty() && !codeClips.contains(m_draft.value(kClipId).toString()))

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "codeanimation/CodeAnimationHost.h"
+#include "model/Project.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QJsonObject>
+#include <QList>
+#include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -82,6 +86,19 @@ private:
     void retire(const QString& clipId);
     void retireAll();
     void syncPass();
+    // The code-animation clips of the shown project, laid out again only when its clips or its
+    // lanes changed: every playhead step walks them.
+    struct SyncClip {
+        QString id;
+        qint64 start = 0;
+        qint64 length = 0;
+        qint64 in = 0;
+        qint64 out = 0;
+        bool reversed = false;
+        bool shown = false;
+        QJsonObject document;
+    };
+    void prepareSyncClips(const Project& shown);
     const Clip* openClip(const QString& clipId) const;
     bool locked(const Clip& clip) const;
     // Version and engine when missing, and the clip's stored model, which a source edit keeps.
@@ -98,6 +115,12 @@ private:
     QString m_lastCommitClip;
     QElapsedTimer m_commitTimer;
     QHash<QString, quint64> m_lastUse;
+    QList<Clip> m_syncSource;
+    QMap<int, TrackState> m_syncLanes;
+    bool m_syncMainShown = true;
+    bool m_syncPrepared = false;
+    QList<SyncClip> m_syncClips;
+    QSet<QString> m_syncIds;
     quint64 m_useCounter = 0;
     bool m_visualEditing = true;
     bool m_syncRunning = false;

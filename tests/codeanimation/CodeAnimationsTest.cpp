@@ -417,6 +417,31 @@ TEST_F(NearPlayhead, RulesChooseTheClipsAndTheirTimes)
     }
 }
 
+TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
+{
+    start({test::animationClip("c", 0, 3000, 0, 1), test::animationClip("d", 0, 3000, 0, 2)});
+    const auto shows = [&](const QString& id, qint64 time) {
+        CodeAnimationRenderer* renderer = animations->renderer(id);
+        return renderer && QTest::qWaitFor([&] { return renderer->frameTime() == time; }, 10000);
+    };
+    editor.previewAt(100);
+    ASSERT_TRUE(shows("c", 100));
+    ASSERT_TRUE(shows("d", 100));
+    editor.project.track(false, 1).visible = false;
+    editor.previewAt(500);
+    EXPECT_TRUE(shows("d", 500));
+    EXPECT_EQ(animations->renderer("c")->frameTime(), 100) << "a hidden lane asks for no frame";
+    editor.project.clips[1].reversed = true;
+    editor.previewAt(600);
+    EXPECT_TRUE(shows("d", 2399)) << "a clip turned round in place";
+    editor.project.track(false, 1).visible = true;
+    editor.project.clips[1].enabled = false;
+    editor.previewAt(700);
+    EXPECT_TRUE(shows("c", 700)) << "its lane shown again";
+    QTest::qWait(50);
+    EXPECT_EQ(animations->renderer("d")->frameTime(), 2399) << "a disabled clip asks for no frame";
+}
+
 TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
 {
     QList<Clip> clips;
