@@ -45,7 +45,18 @@ bool EditorController::buildLibraryCandidate(
     context.textPresets = localTextPresets();
     context.adjustmentPresets = adjustmentPresets();
     context.luts = importedLuts();
-    context.catalogueItem = [this](const QString& id) { return m_resources.entry(id); };
+    context.catalogueItem = [this](const QString& id) {
+        QJsonObject item = m_resources.entry(id);
+        // Once downloaded, a resource's catalogue row is made from its manifest without the
+        // definition; the looks it carries are in the manifest.
+        const QString definition = QStringLiteral("definition");
+        if (!item.isEmpty() && !item.contains(definition)) {
+            const QJsonObject manifest = m_resources.selectedManifest(id);
+            if (manifest.contains(definition))
+                item.insert(definition, manifest.value(definition));
+        }
+        return item;
+    };
     context.resourceReady
         = [this](const QString& id) { return m_resources.state(id).value(QStringLiteral("ready")).toBool(); };
     context.resourceName = [this](const QJsonObject& item) { return m_resources.name(item); };

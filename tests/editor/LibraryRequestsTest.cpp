@@ -1,6 +1,8 @@
 // Library requests through the controller: the refusals of the front, previews that leave the
 // project alone, requests queued behind a download, looks on several targets at once.
+#include "../media/MediaFixtures.h"
 #include "LibraryResourceFixtures.h"
+#include "SilentMicrophone.h"
 #include "app/UserLibraries.h"
 #include "editor/Resources/TextPresets.h"
 #include "model/settings/CodeAnimation.h"
@@ -101,6 +103,32 @@ TEST_F(LibraryRequestsTest, TheFrontRefusesWithoutAProjectOrAKnownKind)
     EXPECT_FALSE(ed().libraryAction(negative));
     EXPECT_TRUE(current() == before);
     EXPECT_EQ(editor->undoDepth(), 0);
+}
+
+TEST_F(LibraryRequestsTest, NothingIsPreviewedOrAddedWhileAnImportOrATakeRuns)
+{
+    test::SilentMicrophone microphone;
+    ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
+    open();
+    const Project before = current();
+    QVariantMap preview = commitOf(QStringLiteral("new-text"));
+    preview.insert(QStringLiteral("action"), QStringLiteral("preview"));
+
+    ASSERT_TRUE(ed().dropFiles({QUrl::fromLocalFile(testing::MediaFixtures::videoWithSound())}, false));
+    ASSERT_TRUE(ed().isBusy());
+    EXPECT_FALSE(ed().libraryAction(commitOf(QStringLiteral("new-text")))) << "an import runs";
+    EXPECT_FALSE(ed().libraryAction(preview)) << "an import runs";
+    EXPECT_FALSE(ed().isLibraryPreviewActive());
+    ASSERT_TRUE(test::waitUntil([&] { return !ed().isBusy(); }));
+    const qsizetype assets = current().assets.size();
+
+    ASSERT_TRUE(test::startRecording(ed()));
+    EXPECT_FALSE(ed().libraryAction(commitOf(QStringLiteral("new-text")))) << "a take is recorded";
+    EXPECT_FALSE(ed().libraryAction(preview)) << "a take is recorded";
+    EXPECT_FALSE(ed().isLibraryPreviewActive());
+    ASSERT_TRUE(test::stopRecording(ed()));
+    EXPECT_EQ(current().texts, before.texts) << "no text came in";
+    EXPECT_EQ(current().assets.size(), assets + 1) << "only the take came in";
 }
 
 TEST_F(LibraryRequestsTest, APreviewLeavesHistoryAloneAndEndsOnAPlayheadMove)

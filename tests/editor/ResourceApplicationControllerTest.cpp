@@ -1,5 +1,6 @@
 // Catalogue resources applied through the controller, with the resource client on a fake
 // service: at once when cached, after the download otherwise, by the kind their manifest names.
+#include "../media/MediaFixtures.h"
 #include "LibraryResourceFixtures.h"
 
 #include <QBuffer>
@@ -103,6 +104,62 @@ TEST_F(ResourceApplicationControllerTest, ACachedStickerLandsAtThePlayheadDuring
     EXPECT_EQ(record.value("version").toString(), QStringLiteral("1.0"));
     EXPECT_FALSE(record.value("directory").toString().isEmpty());
     EXPECT_EQ(editor->undoDepth(), 1) << "the motion and the name belong to the sticker's step";
+}
+
+TEST_F(ResourceApplicationControllerTest, ABubbleATransitionAndAnAdjustmentGoWhereTheirKindsSendThem)
+{
+    service.storeResource(QStringLiteral("bub"), QStringLiteral("bubble"),
+        QJsonObject{{"properties", QJsonObject{{"textBubbleType", 3}}}}, {});
+    service.storeResource(QStringLiteral("tr"), QStringLiteral("transition"), QJsonObject{{"type", "fx-12"}}, {});
+    const QJsonObject grade{{"properties", QJsonObject{{"gradeContrast", 15}}}};
+    service.storeResource(QStringLiteral("adj"), QStringLiteral("adjustment"), grade, {});
+    // A filter layer takes its grade from the catalogue's entry.
+    QJsonObject entry = test::item(QStringLiteral("adj"), QStringLiteral("adjustment"));
+    entry.insert(QStringLiteral("definition"), grade);
+    catalogue.append(entry);
+    writeCatalogue();
+    open();
+
+    ed().applyResource(QStringLiteral("bub"), QStringLiteral("t1"), -1);
+    EXPECT_EQ(current().texts.at(0).transform.visual.value("textBubbleType").toInt(), 3) << "on the text clip";
+    ed().applyResource(QStringLiteral("bub"), QStringLiteral("t1"), -1);
+    EXPECT_NE(current().texts.at(0).transform.visual.value("textBubbleType").toInt(), 3)
+        << "a second time takes it off";
+    EXPECT_EQ(current().texts.size(), 1);
+
+    ed().applyResource(QStringLiteral("tr"), QStringLiteral("c2"), -1);
+    const QJsonObject seam = clip(QStringLiteral("c2")).transform.visual.value("seamTransition").toObject();
+    EXPECT_EQ(seam.value("left").toString(), QStringLiteral("c1")) << "on the seam before the clip";
+    EXPECT_EQ(seam.value("style").toString(), QStringLiteral("fx-12"));
+    EXPECT_EQ(seam.value("resourceId").toString(), QStringLiteral("tr"));
+
+    ed().applyResource(QStringLiteral("adj"), {}, 1000);
+    const Project after = current();
+    const auto filter
+        = std::find_if(after.clips.cbegin(), after.clips.cend(), [](const Clip& each) { return each.filterLayer(); });
+    ASSERT_NE(filter, after.clips.cend()) << "a filter layer";
+    EXPECT_EQ(filter->startMs, 1000);
+    EXPECT_EQ(filter->transform.visual.value("gradeContrast").toInt(), 15);
+    EXPECT_EQ(
+        after.library.value(filter->assetId).toObject().value("filterResource").toString(), QStringLiteral("adj"));
+    EXPECT_EQ(editor->undoDepth(), 4);
+}
+
+TEST_F(ResourceApplicationControllerTest, AResourceAskedForWhileAnImportRunsIsRefusedAndLaterTaken)
+{
+    service.storeResource(QStringLiteral("st"), QStringLiteral("sticker"), QJsonObject{{"file", "s.png"}},
+        {{QStringLiteral("s.png"), picture()}});
+    open();
+    ASSERT_TRUE(ed().dropFiles({QUrl::fromLocalFile(testing::MediaFixtures::videoWithSound())}, false));
+    ASSERT_TRUE(ed().isBusy());
+    ed().applyResource(QStringLiteral("st"), {}, 700);
+    EXPECT_EQ(current().texts.size(), 1) << "not while an import runs";
+    ASSERT_TRUE(test::waitUntil([&] { return !ed().isBusy(); }));
+    test::settle();
+    EXPECT_EQ(current().texts.size(), 1) << "nothing was kept to apply later";
+    ed().applyResource(QStringLiteral("st"), {}, 700);
+    ASSERT_EQ(current().texts.size(), 2);
+    EXPECT_EQ(current().texts.at(1).startMs, 700);
 }
 
 TEST_F(ResourceApplicationControllerTest, AnEffectEntryCarriesItsResource)
