@@ -312,6 +312,56 @@ void EditorAgent::restartConversationContext()
 
 // ---- Requests ----
 
+bool EditorAgent::withdrawLastRequest()
+{
+    if (running || connecting || !withdrawAction || !withdrawAction(false))
+        return false;
+    qsizetype last = messages.size() - 1;
+    while (last >= 0 && messages.at(last).toMap().value(QStringLiteral("role")).toString() != QLatin1String("user"))
+        --last;
+    if (last < 0 || !messages.at(last).toMap().contains(QStringLiteral("finishedAt")))
+        return false;
+    if (!withdrawAction(true))
+        return false;
+    withdrawAction = nullptr;
+    messages.remove(last, messages.size() - last);
+    restartConversationContext();
+    saveSession();
+    emit messagesChanged();
+    emit changed();
+    return true;
+}
+
+QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& text, bool keepProjectEdits)
+{
+    const QString unavailable = QStringLiteral("unavailable");
+    const QString confirm = QStringLiteral("confirm_keep_edits");
+    ensureSessionLoaded();
+    if (running || connecting || !controller.agentEditing() || text.trimmed().isEmpty() || index < 0
+        || index >= messages.size())
+        return unavailable;
+    const QVariantMap revised = messages.at(index).toMap();
+    if (revised.value(QStringLiteral("role")).toString() != QLatin1String("user")
+        || !revised.contains(QStringLiteral("finishedAt"))
+        || revised.value(QStringLiteral("at"), 0).toLongLong() != sentAt)
+        return unavailable;
+    qsizetype next = index + 1;
+    while (next < messages.size()
+        && messages.at(next).toMap().value(QStringLiteral("role")).toString() != QLatin1String("user"))
+        ++next;
+    if (next == messages.size() && withdrawAction && withdrawAction(false)) {
+        if (!withdrawAction(true))
+            return unavailable;
+    } else if (!keepProjectEdits) {
+        return confirm;
+    }
+    withdrawAction = nullptr;
+    messages.remove(index, next - index);
+    restartConversationContext();
+    send(text);
+    return {};
+}
+
 void EditorAgent::send(const QString& text)
 {
     if (running)

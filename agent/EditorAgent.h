@@ -110,6 +110,15 @@ public:
     Q_INVOKABLE void newSession();
     Q_INVOKABLE void switchSession(const QString& id);
     Q_INVOKABLE bool deleteSession(const QString& id);
+    // Takes the latest finished request back: the project returns to its state before it and
+    // the exchange leaves the conversation. False (nothing changed) while a request runs, when
+    // the project changed since the request finished or while the editor is busy.
+    Q_INVOKABLE bool withdrawLastRequest();
+    // Revises the request of the "user" message at `index` whose "at" is `sentAt`: its exchange
+    // leaves the conversation and `text` is sent as a new request. "" when done, "unavailable"
+    // or "confirm_keep_edits" (nothing changed; repeat with `keepProjectEdits` to revise
+    // without restoring the project).
+    Q_INVOKABLE QString replaceRequest(int index, qlonglong sentAt, const QString& text, bool keepProjectEdits = false);
     // Searches for the current provider's program afresh and adopts it.
     Q_INVOKABLE void detectExecutable();
     // Attaches a local file to the conversation; true when it is (or already was) listed.
