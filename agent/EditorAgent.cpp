@@ -9,9 +9,11 @@
 #include "agent/McpRequest.h"
 #include "agent/ProviderModels.h"
 #include "agent/SessionFiles.h"
+#include "agent/WorkBuddyProtocol.h"
 #include "app/UiLanguage.h"
 #include "app/UserLibraries.h"
 #include "model/Project.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathIdentity.h"
 #include "platform/ProcessPriority.h"
 
@@ -21,6 +23,8 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -48,6 +52,7 @@ enum RequestId : int {
     configReadId = 4,
     accountReadId = 5,
     modelListId = 6,
+    setModelId = 7,
     rateLimitsId = 8,
 };
 
@@ -99,6 +104,7 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     connect(&process, &QProcess::finished, this, [this] {
         // What the CLI started goes with it, however it ended.
         platform::endProcessGroup(std::exchange(cliGroup, 0));
+        removeMcpConfig();
         processFinished();
     });
 }
@@ -242,6 +248,7 @@ void EditorAgent::setProvider(const QString& name)
     killProcess(1500);
     mcpServer.close();
     mcpPathToken.clear();
+    removeMcpConfig();
     connectTimer.stop();
     threadId.clear();
     turnId.clear();
@@ -276,8 +283,11 @@ void EditorAgent::setModel(const QString& value)
         return;
     model = value.trimmed();
     UserLibraries().saveAgentModel(provider, model);
-    // An open WorkBuddy session is told of the new model by its protocol; until that
-    // exists no such session opens, and the model takes effect with the next session.
+    // An open WorkBuddy session takes the choice at once; an empty one returns it to the
+    // model the session started with.
+    if (provider == QLatin1String("WorkBuddy") && !threadId.isEmpty())
+        requestWorkBuddyModel(
+            model.isEmpty() ? codexConfig.value(QStringLiteral("workbuddyDefaultModel")).toString() : model);
     emit changed();
 }
 
@@ -489,8 +499,18 @@ void EditorAgent::startCodex()
         return;
     }
     UserLibraries().saveAgentPath(QStringLiteral("Codex"), executable);
+    QStringList arguments = command.arguments;
+    arguments << QStringLiteral("--disable") << QStringLiteral("apps") << QStringLiteral("--disable")
+              << QStringLiteral("plugins") << QStringLiteral("--disable") << QStringLiteral("hooks")
+              << QStringLiteral("--disable") << QStringLiteral("shell_tool") << QStringLiteral("--disable")
+              << QStringLiteral("code_mode") << QStringLiteral("app-server") << QStringLiteral("--stdio");
+    launch(QStringLiteral("正在连接 Codex…"), command.program, arguments);
+}
+
+void EditorAgent::launch(const QString& connectingText, const QString& program, const QStringList& arguments)
+{
     clearUsage();
-    statusText = QStringLiteral("正在连接 Codex…");
+    statusText = connectingText;
     outputBuffer.clear();
     connecting = true;
     initialized = false;
@@ -503,19 +523,198 @@ void EditorAgent::startCodex()
     QDir().mkpath(folder);
     process.setWorkingDirectory(folder);
     platform::endWithEditorAsGroup(process);
-    QStringList arguments = command.arguments;
-    arguments << QStringLiteral("--disable") << QStringLiteral("apps") << QStringLiteral("--disable")
-              << QStringLiteral("plugins") << QStringLiteral("--disable") << QStringLiteral("hooks")
-              << QStringLiteral("--disable") << QStringLiteral("shell_tool") << QStringLiteral("--disable")
-              << QStringLiteral("code_mode") << QStringLiteral("app-server") << QStringLiteral("--stdio");
-    process.start(command.program, arguments, QIODevice::ReadWrite);
+    process.start(program, arguments, QIODevice::ReadWrite);
 }
 
 void EditorAgent::startWorkBuddy()
 {
-    // The WorkBuddy provider's start comes with its protocol; until then it
-    // is reported as not found.
-    fail(QStringLiteral("未找到 WorkBuddy 兼容 CLI，请安装 CodeBuddy CLI 或设置路径"));
+    executable = locateWorkBuddy(executable);
+    if (executable.isEmpty()) {
+        fail(QStringLiteral("未找到 WorkBuddy 兼容 CLI，请安装 CodeBuddy CLI 或设置路径"));
+        return;
+    }
+    if (!startMcpServer()) {
+        fail(QStringLiteral("无法启动本机剪辑工具连接"));
+        return;
+    }
+    CodexCommand command = codexCommand(executable);
+    // The npm entry script has no suffix; it and ES modules run through the Node.js of the PATH.
+    const QString suffix = QFileInfo(executable).suffix();
+    if (suffix.isEmpty() || suffix.compare(QLatin1String("mjs"), Qt::CaseInsensitive) == 0)
+        command = {QStandardPaths::findExecutable(QStringLiteral("node")), {executable}};
+    if (command.program.isEmpty()) {
+        fail(QStringLiteral("WorkBuddy CLI 需要 Node.js 运行环境"));
+        return;
+    }
+    UserLibraries().saveAgentPath(QStringLiteral("WorkBuddy"), executable);
+    // The server's address holds its only access check, so it goes to the CLI in a file only
+    // this user can read rather than on a command line every local user can see.
+    const QString config = writeMcpConfig();
+    if (config.isEmpty()) {
+        fail(QStringLiteral("无法启动本机剪辑工具连接"));
+        return;
+    }
+    QStringList arguments = command.arguments;
+    arguments << QStringLiteral("--acp") << QStringLiteral("--tools") << QString()
+              << QStringLiteral("--strict-mcp-config") << QStringLiteral("--mcp-config") << config
+              << QStringLiteral("--allowedTools") << workbuddyprotocol::allowedTools(tools());
+    launch(QStringLiteral("正在连接 WorkBuddy…"), command.program, arguments);
+}
+
+QString EditorAgent::writeMcpConfig()
+{
+    removeMcpConfig();
+    auto folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()
+        || !QFile::setPermissions(folder->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return {};
+    const QString path = folder->filePath(QStringLiteral("mcp.json"));
+    const QByteArray config = QJsonDocument(workbuddyprotocol::mcpConfig(mcpEndpoint())).toJson(QJsonDocument::Compact);
+    if (!platform::writeFileAtomically(path, config, nullptr, QFile::ReadOwner | QFile::WriteOwner))
+        return {};
+    mcpConfigFolder = std::move(folder);
+    return path;
+}
+
+void EditorAgent::removeMcpConfig()
+{
+    mcpConfigFolder.reset();
+}
+
+void EditorAgent::startWorkBuddyTurn(const QString& text)
+{
+    turnId = newId();
+    statusText = QStringLiteral("WorkBuddy 正在处理…");
+    emit changed();
+    request(QStringLiteral("session/prompt"),
+        QJsonObject{
+            {QStringLiteral("sessionId"), threadId},
+            {QStringLiteral("prompt"),
+                QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                    {QStringLiteral("text"), workbuddyprotocol::promptText(text)}}}},
+        },
+        turnStartId);
+}
+
+void EditorAgent::requestWorkBuddyModel(const QString& modelId)
+{
+    if (modelId.isEmpty())
+        return;
+    request(QStringLiteral("session/set_model"),
+        QJsonObject{{QStringLiteral("sessionId"), threadId}, {QStringLiteral("modelId"), modelId}}, setModelId);
+}
+
+void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
+{
+    const QString method = message.value(QStringLiteral("method")).toString();
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    if (method.isEmpty()) {
+        receiveWorkBuddyReply(message);
+        return;
+    }
+    if (method == QLatin1String("session/update") && !threadId.isEmpty()
+        && params.value(QStringLiteral("sessionId")).toString() == threadId) {
+        const QJsonObject update = params.value(QStringLiteral("update")).toObject();
+        const QJsonValue meta = update.value(QStringLiteral("_meta"));
+        if (meta.isObject() && meta.toObject().contains(QStringLiteral("accountUsage")))
+            updateUsage(meta.toObject(), false);
+        const QJsonObject content = update.value(QStringLiteral("content")).toObject();
+        if (update.value(QStringLiteral("sessionUpdate")).toString() == QLatin1String("agent_message_chunk")
+            && content.value(QStringLiteral("type")).toString() == QLatin1String("text"))
+            receiveChunk(QStringLiteral("workbuddy-") + turnId, content.value(QStringLiteral("text")).toString());
+        return;
+    }
+    if (!message.contains(QStringLiteral("id")))
+        return;
+    // Permissions are never granted: the CLI's only tools are the editor's, reached over MCP.
+    if (method == QLatin1String("session/request_permission")) {
+        write(QJsonObject{{QStringLiteral("id"), message.value(QStringLiteral("id"))},
+            {QStringLiteral("result"),
+                QJsonObject{{QStringLiteral("outcome"),
+                    QJsonObject{{QStringLiteral("outcome"), QStringLiteral("cancelled")}}}}}});
+        return;
+    }
+    write(QJsonObject{{QStringLiteral("id"), message.value(QStringLiteral("id"))},
+        {QStringLiteral("error"),
+            QJsonObject{{QStringLiteral("code"), -32601},
+                {QStringLiteral("message"), QStringLiteral("Unsupported client capability")}}}});
+}
+
+void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
+{
+    const int id = message.value(QStringLiteral("id")).toInt();
+    if (message.contains(QStringLiteral("error"))) {
+        const QString text
+            = QStringLiteral("WorkBuddy 返回错误：%1")
+                  .arg(workbuddyprotocol::errorDetail(
+                      message.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString()));
+        // A refused model leaves the session, and a prompt sent right after the choice, on the
+        // session's own model: it ends no request.
+        if (id == setModelId) {
+            model.clear();
+            append(QStringLiteral("notice"), text, QString());
+            return;
+        }
+        fail(text);
+        return;
+    }
+    const QJsonObject result = message.value(QStringLiteral("result")).toObject();
+    switch (id) {
+    case initializeId:
+        initialized = true;
+        request(QStringLiteral("session/new"),
+            QJsonObject{{QStringLiteral("cwd"), sessionDirectory()}, {QStringLiteral("mcpServers"), QJsonArray()}},
+            threadStartId);
+        break;
+    case threadStartId:
+        openWorkBuddySession(result);
+        break;
+    case turnStartId: {
+        const bool completed = running && !stopRequested
+            && result.value(QStringLiteral("stopReason")).toString() != QLatin1String("cancelled");
+        running = false;
+        stopRequested = false;
+        turnId.clear();
+        statusText = QStringLiteral("已连接 WorkBuddy");
+        finishRequest();
+        emit changed();
+        if (completed)
+            emit requestCompleted();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EditorAgent::openWorkBuddySession(const QJsonObject& result)
+{
+    const QJsonValue meta = result.value(QStringLiteral("_meta"));
+    if (meta.isObject() && meta.toObject().contains(QStringLiteral("accountUsage")))
+        updateUsage(meta.toObject(), false);
+    threadId = result.value(QStringLiteral("sessionId")).toString();
+    if (threadId.isEmpty()) {
+        fail(QStringLiteral("WorkBuddy 未返回会话，请先登录 CodeBuddy CLI"));
+        return;
+    }
+    connectTimer.stop();
+    connecting = false;
+    statusText = QStringLiteral("已连接 WorkBuddy");
+    const workbuddyprotocol::SessionModels offered = workbuddyprotocol::sessionModels(result);
+    models = offered.models;
+    if (offered.defaultModel.isNull())
+        codexConfig.remove(QStringLiteral("workbuddyDefaultModel"));
+    else
+        codexConfig.insert(QStringLiteral("workbuddyDefaultModel"), offered.defaultModel);
+    const bool listed = std::any_of(models.cbegin(), models.cend(),
+        [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == model; });
+    // A stored choice the session does not offer gives way to its default; the setting keeps it.
+    if (!models.isEmpty() && !model.isEmpty() && !listed)
+        model.clear();
+    requestWorkBuddyModel(model);
+    emit changed();
+    if (!pendingRequest.isEmpty())
+        startTurn();
 }
 
 void EditorAgent::readOutput()
@@ -545,6 +744,10 @@ void EditorAgent::readOutputBytes(const QByteArray& bytes)
 
 void EditorAgent::receive(const QJsonObject& message)
 {
+    if (provider == QLatin1String("WorkBuddy")) {
+        receiveWorkBuddy(message);
+        return;
+    }
     const QString method = message.value(QStringLiteral("method")).toString();
     if (qEnvironmentVariableIsSet("TESK_AGENT_TRACE") && method != QLatin1String("item/agentMessage/delta")) {
         const QJsonValue error = message.contains(QStringLiteral("error"))
@@ -716,8 +919,11 @@ void EditorAgent::receiveReply(const QJsonObject& message)
 
 void EditorAgent::receiveDelta(const QJsonObject& params)
 {
-    const QString itemId = params.value(QStringLiteral("itemId")).toString();
-    const QString delta = params.value(QStringLiteral("delta")).toString();
+    receiveChunk(params.value(QStringLiteral("itemId")).toString(), params.value(QStringLiteral("delta")).toString());
+}
+
+void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
+{
     // The streamed answer grows in place: the message, its map and its text are detached at most
     // once per publication, so a long answer costs its own length, not its length per delta.
     if (!messages.isEmpty()) {
@@ -814,6 +1020,10 @@ void EditorAgent::startTurn()
     }
     const QString turnText
         = codexprotocol::turnText(history, sessionDirectory(), codexprotocol::referenceLines(references, text), text);
+    if (provider == QLatin1String("WorkBuddy")) {
+        startWorkBuddyTurn(turnText);
+        return;
+    }
     QJsonObject params{
         {QStringLiteral("threadId"), threadId},
         {QStringLiteral("input"),
@@ -956,6 +1166,7 @@ void EditorAgent::reset()
     exitExpected = true;
     connectTimer.stop();
     killProcess();
+    removeMcpConfig();
     if (!pendingSessionsRoot.isEmpty()) {
         const QString folder = pendingSessionsRoot;
         pendingSessionsRoot.clear();

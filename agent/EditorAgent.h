@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
 class QThread;
 
 namespace tesk::agentsessions {
@@ -199,6 +200,17 @@ private:
     void clearUsage();
     void startCodex();
     void startWorkBuddy();
+    // Starts the CLI in the session folder, connecting, under the connect timer.
+    void launch(const QString& connectingText, const QString& program, const QStringList& arguments);
+    void startWorkBuddyTurn(const QString& text);
+    void receiveWorkBuddy(const QJsonObject& message);
+    void receiveWorkBuddyReply(const QJsonObject& message);
+    void openWorkBuddySession(const QJsonObject& result);
+    void requestWorkBuddyModel(const QString& modelId);
+    // Writes the CLI's MCP configuration, which holds the server's token, to a file only this user
+    // can read, in a folder of its own; its path, or empty when it could not be written.
+    QString writeMcpConfig();
+    void removeMcpConfig();
     void readOutput();
     // One framed message to the CLI, and a request with its fixed id.
     void write(const QJsonObject& message);
@@ -206,6 +218,8 @@ private:
     void handshake();
     void receiveReply(const QJsonObject& message);
     void receiveDelta(const QJsonObject& params);
+    // A piece of a streamed answer: it grows the last message when that is the same item's.
+    void receiveChunk(const QString& itemId, const QString& delta);
     void completeTurn(const QJsonObject& params);
     void answerToolCall(const QJsonObject& message);
     void startThread();
@@ -237,6 +251,8 @@ private:
 
     QTcpServer mcpServer;
     QString mcpPathToken;
+    // The private folder of the CLI's MCP configuration while the CLI runs.
+    std::unique_ptr<QTemporaryDir> mcpConfigFolder;
     // The server's open connections; more than 16 at once are closed on arrival.
     QList<QPointer<QTcpSocket>> mcpSockets;
     QString provider = QStringLiteral("Codex");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CliScripts.h"
 #include "StandInHost.h"
 #include "TestFiles.h"
 #include "agent/EditorAgent.h"
@@ -16,6 +17,22 @@
 namespace tesk::test {
 
 struct FakeHost : test::StandInHost { };
+
+// The agent's conversation messages of one role.
+inline QVariantList messagesWithRole(const EditorAgent& agent, const QString& role)
+{
+    QVariantList found;
+    for (const QVariant& message : agent.messageList())
+        if (message.toMap().value(QStringLiteral("role")).toString() == role)
+            found.append(message);
+    return found;
+}
+
+// A JSON object written out in a test.
+inline QJsonObject jsonObject(const QByteArray& text)
+{
+    return QJsonDocument::fromJson(text).object();
+}
 
 // An agent over a project folder of its own, with the scripted CLI as its program.
 struct AgentFixture {
@@ -45,14 +62,7 @@ struct AgentFixture {
     }
 
     QVariantMap lastMessage() const { return agent->messageList().constLast().toMap(); }
-    QVariantList messagesOf(const QString& role) const
-    {
-        QVariantList found;
-        for (const QVariant& message : agent->messageList())
-            if (message.toMap().value(QStringLiteral("role")).toString() == role)
-                found.append(message);
-        return found;
-    }
+    QVariantList messagesOf(const QString& role) const { return messagesWithRole(*agent, role); }
     // The first line the CLI logged: its arguments and working folder.
     QJsonObject started() const
     {
@@ -102,35 +112,6 @@ struct AgentFixture {
     // The agent's replies to the CLI's own requests: sent objects without a method.
     QList<QJsonObject> replies() const { return sentOf(QString()); }
 };
-
-// The CLI's side of a connection up to the open thread "th-1", each reply once its request
-// arrived, with the model list and configuration given.
-inline QByteArray connectionScript(const QByteArray& modelList = R"({"data":[{"id":"m1","model":"gpt-a"}]})",
-    const QByteArray& config = R"({"config":{}})")
-{
-    return "@until initialize\n{\"id\":1,\"result\":{}}\n"
-           "@until config/read\n{\"id\":4,\"result\":"
-        + config
-        + "}\n"
-          "@until account/read\n{\"id\":5,\"result\":{\"account\":{\"type\":\"chatgpt\"}}}\n"
-          "@until model/list\n{\"id\":6,\"result\":"
-        + modelList
-        + "}\n"
-          "@until thread/start\n{\"id\":2,\"result\":{\"thread\":{\"id\":\"th-1\"}}}\n";
-}
-
-// A turn's start as the CLI answers it, then the script lines it plays.
-inline QByteArray turnScript(const QByteArray& turn, const QByteArray& then = {})
-{
-    return "@until turn/start\n{\"id\":3,\"result\":{\"turn\":{\"id\":\"" + turn + "\"}}}\n" + then;
-}
-
-// A turn's end as the CLI sends it.
-inline QByteArray turnCompleted(const QByteArray& turn, const QByteArray& status = "completed")
-{
-    return "{\"method\":\"turn/completed\",\"params\":{\"turn\":{\"id\":\"" + turn + "\",\"status\":\"" + status
-        + "\"}}}\n";
-}
 
 inline QStringList argumentsOf(const QJsonObject& started)
 {

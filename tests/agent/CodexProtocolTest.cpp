@@ -12,13 +12,9 @@ using tesk::test::AgentFixture;
 using tesk::test::connectionScript;
 using tesk::test::turnCompleted;
 using tesk::test::turnScript;
+const auto json = tesk::test::jsonObject;
 
 namespace {
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(text).object();
-}
 
 QJsonObject paramsOf(const QJsonObject& message)
 {

@@ -192,15 +192,6 @@ TEST(AgentProcess, ASecondFailureKeepsTheFirstFinishTime)
         fixture.messagesOf(QStringLiteral("user")).constFirst().toMap().value(QStringLiteral("finishedAt")), finished);
 }
 
-TEST(AgentProcess, WorkBuddyIsReportedNotFoundUntilItsStartExists)
-{
-    QSettings().setValue(QStringLiteral("agent/provider"), QStringLiteral("WorkBuddy"));
-    AgentFixture fixture;
-    fixture.agent->connectAgent();
-    EXPECT_EQ(fixture.agent->status(), QStringLiteral("未找到 WorkBuddy 兼容 CLI，请安装 CodeBuddy CLI 或设置路径"));
-    EXPECT_TRUE(readFile(fixture.logPath).isEmpty());
-}
-
 TEST(AgentProcess, ClosingTheProjectResetsAndAppliesAPostponedMove)
 {
     AgentFixture fixture;
