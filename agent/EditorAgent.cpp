@@ -63,6 +63,7 @@ const QJsonObject rateLimitsParams{{QStringLiteral("excludeResetCreditDetails"),
 EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     : QObject(parent)
     , controller(host)
+    , tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
 {
     if (UiLanguage* language = UiLanguage::instance()) {
         // The usage rows are worded in the interface language of the moment.
@@ -618,10 +619,11 @@ void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
         const QJsonValue meta = update.value(QStringLiteral("_meta"));
         if (meta.isObject() && meta.toObject().contains(QStringLiteral("accountUsage")))
             updateUsage(meta.toObject(), false);
+        if (update.value(QStringLiteral("sessionUpdate")).toString() != QLatin1String("agent_message_chunk"))
+            return;
         const QJsonObject content = update.value(QStringLiteral("content")).toObject();
-        if (update.value(QStringLiteral("sessionUpdate")).toString() == QLatin1String("agent_message_chunk")
-            && content.value(QStringLiteral("type")).toString() == QLatin1String("text"))
-            receiveChunk(QStringLiteral("workbuddy-") + turnId, content.value(QStringLiteral("text")).toString());
+        if (content.value(QStringLiteral("type")).toString() == QLatin1String("text"))
+            receiveChunk(QLatin1String("workbuddy-") + turnId, content.value(QStringLiteral("text")).toString());
         return;
     }
     if (!message.contains(QStringLiteral("id")))
@@ -734,7 +736,9 @@ void EditorAgent::readOutputBytes(const QByteArray& bytes)
     qsizetype start = 0;
     for (qsizetype end = outputBuffer.indexOf('\n'); end >= 0; end = outputBuffer.indexOf('\n', start)) {
         QJsonParseError error;
-        const QJsonDocument line = QJsonDocument::fromJson(outputBuffer.mid(start, end - start), &error);
+        // Parsed where it lies: the buffer is not touched until the line is handled.
+        const QJsonDocument line
+            = QJsonDocument::fromJson(QByteArray::fromRawData(outputBuffer.constData() + start, end - start), &error);
         start = end + 1;
         if (error.error == QJsonParseError::NoError && line.isObject())
             receive(line.object());
@@ -749,7 +753,7 @@ void EditorAgent::receive(const QJsonObject& message)
         return;
     }
     const QString method = message.value(QStringLiteral("method")).toString();
-    if (qEnvironmentVariableIsSet("TESK_AGENT_TRACE") && method != QLatin1String("item/agentMessage/delta")) {
+    if (tracing && method != QLatin1String("item/agentMessage/delta")) {
         const QJsonValue error = message.contains(QStringLiteral("error"))
             ? message.value(QStringLiteral("error"))
             : message.value(QStringLiteral("params")).toObject().value(QStringLiteral("error"));

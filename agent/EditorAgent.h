@@ -260,6 +260,8 @@ private:
     std::function<bool()> projectUnchanged;
     bool applyingAgentEdit = false;
     AgentHost& controller;
+    // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
+    const bool tracing;
     QProcess process;
     // The process group the CLI leads, ended with it.
     qint64 cliGroup = 0;

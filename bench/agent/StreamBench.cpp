@@ -90,8 +90,10 @@ void BM_AgentStreamedAnswer(benchmark::State& state, bool workBuddy)
             agent.readOutputBytes(lines.mid(at, pieceSize));
         state.PauseTiming();
         publications += published.count();
-        if (agent.messageList().size() != conversationSize + 1)
+        if (agent.messageList().size() != conversationSize + 1) {
             state.SkipWithError("the stream did not grow one message");
+            break;
+        }
         state.ResumeTiming();
     }
     agent.setProvider(QStringLiteral("Codex"));
@@ -105,7 +107,8 @@ void BM_BareJsonParse(benchmark::State& state, bool workBuddy)
         qsizetype start = 0;
         int objects = 0;
         for (qsizetype end = lines.indexOf('\n'); end >= 0; end = lines.indexOf('\n', start)) {
-            objects += QJsonDocument::fromJson(lines.mid(start, end - start)).isObject();
+            objects
+                += QJsonDocument::fromJson(QByteArray::fromRawData(lines.constData() + start, end - start)).isObject();
             start = end + 1;
         }
         benchmark::DoNotOptimize(objects);
