@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+class QTemporaryDir;
 class QThread;
 
 namespace tesk::agentsessions {
@@ -41,6 +42,8 @@ struct AgentTimings {
     int messagesMs = 32;
     // The life of one connection to the MCP server, from its acceptance.
     int mcpConnectionMs = 15000;
+    // Between two reads of the provider's usage limits while connected.
+    int rateLimitMs = 60000;
 };
 
 // The editing agent: the one object through which the editor works with an
@@ -110,6 +113,15 @@ public:
     Q_INVOKABLE void newSession();
     Q_INVOKABLE void switchSession(const QString& id);
     Q_INVOKABLE bool deleteSession(const QString& id);
+    // Takes the latest finished request back: the project returns to its state before it and
+    // the exchange leaves the conversation. False (nothing changed) while a request runs, when
+    // the project changed since the request finished or while the editor is busy.
+    Q_INVOKABLE bool withdrawLastRequest();
+    // Revises the request of the "user" message at `index` whose "at" is `sentAt`: its exchange
+    // leaves the conversation and `text` is sent as a new request. "" when done, "unavailable"
+    // or "confirm_keep_edits" (nothing changed; repeat with `keepProjectEdits` to revise
+    // without restoring the project).
+    Q_INVOKABLE QString replaceRequest(int index, qlonglong sentAt, const QString& text, bool keepProjectEdits = false);
     // Searches for the current provider's program afresh and adopts it.
     Q_INVOKABLE void detectExecutable();
     // Attaches a local file to the conversation; true when it is (or already was) listed.
@@ -161,6 +173,12 @@ public:
     // Input for an element of the last listing or a window, delivered synchronously.
     QJsonObject uiAction(const QJsonObject& request);
 
+    // The output reader: the CLI's standard output as it arrives, split into lines, each line
+    // that is a JSON object handed to `receive`. Everything in it is the CLI's, outside input.
+    void readOutputBytes(const QByteArray& bytes);
+    // Handles one message of the provider: a reply, a notification or a request of its own.
+    void receive(const QJsonObject& message);
+
     // The editor's announcements, called by the controller.
     void projectEntered();
     void editorChanged();
@@ -182,8 +200,36 @@ private:
     void clearUsage();
     void startCodex();
     void startWorkBuddy();
+    // Starts the CLI in the session folder, connecting, under the connect timer.
+    void launch(const QString& connectingText, const QString& program, const QStringList& arguments);
+    void startWorkBuddyTurn(const QString& text);
+    void receiveWorkBuddy(const QJsonObject& message);
+    void receiveWorkBuddyReply(const QJsonObject& message);
+    void openWorkBuddySession(const QJsonObject& result);
+    void requestWorkBuddyModel(const QString& modelId);
+    // Writes the CLI's MCP configuration, which holds the server's token, to a file only this user
+    // can read, in a folder of its own; its path, or empty when it could not be written.
+    QString writeMcpConfig();
+    void removeMcpConfig();
     void readOutput();
-    void receive(const QJsonObject& message);
+    // One framed message to the CLI, and a request with its fixed id.
+    void write(const QJsonObject& message);
+    void request(const QString& method, const QJsonObject& params, int id);
+    void handshake();
+    void receiveReply(const QJsonObject& message);
+    void receiveDelta(const QJsonObject& params);
+    // A piece of a streamed answer: it grows the last message when that is the same item's.
+    void receiveChunk(const QString& itemId, const QString& delta);
+    void completeTurn(const QJsonObject& params);
+    void answerToolCall(const QJsonObject& message);
+    void startThread();
+    void startTurn();
+    void requestStop();
+    void pollRateLimits();
+    // The request history: the undo point of a request being sent, and the watch on the
+    // editor's changes while it runs.
+    void recordUndoPoint();
+    void watchRequestProject();
     void processFinished();
     void connectTimedOut();
     void stopWatchdog(const QString& turn);
@@ -205,6 +251,8 @@ private:
 
     QTcpServer mcpServer;
     QString mcpPathToken;
+    // The private folder of the CLI's MCP configuration while the CLI runs.
+    std::unique_ptr<QTemporaryDir> mcpConfigFolder;
     // The server's open connections; more than 16 at once are closed on arrival.
     QList<QPointer<QTcpSocket>> mcpSockets;
     QString provider = QStringLiteral("Codex");
@@ -212,6 +260,8 @@ private:
     std::function<bool()> projectUnchanged;
     bool applyingAgentEdit = false;
     AgentHost& controller;
+    // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
+    const bool tracing;
     QProcess process;
     // The process group the CLI leads, ended with it.
     qint64 cliGroup = 0;

@@ -1,7 +1,9 @@
+#include "../agent/CliScripts.h"
 #include "../media/MediaFixtures.h"
 #include "../services/AccountTestSupport.h"
 #include "CommandTestSupport.h"
 #include "EditorTestSupport.h"
+#include "TestFiles.h"
 
 #include "agent/EditorAgent.h"
 #include "editor/Agent/CommandRunner.h"
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -192,6 +195,75 @@ TEST_F(AgentCommands, OnlyAttachedFilesAreImported)
         "ok");
     ASSERT_TRUE(waitUntil([&] { return editor->assets().size() == 1; }));
     EXPECT_TRUE(QTest::qWaitFor([this] { return !editor->isBusy(); }, 60000));
+}
+
+} // namespace tesk
+
+namespace tesk {
+namespace {
+
+// The text of the cue with this id as the agent reads the project.
+QString cueText(const QJsonValue& value, const QString& id)
+{
+    if (value.isArray()) {
+        for (const QJsonValue& element : value.toArray())
+            if (const QString found = cueText(element, id); !found.isNull())
+                return found;
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (object.value(QStringLiteral("id")).toString() == id && object.value(QStringLiteral("text")).isString())
+            return object.value(QStringLiteral("text")).toString();
+        for (const QJsonValue& member : object)
+            if (const QString found = cueText(member, id); !found.isNull())
+                return found;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(AgentCommands, ATurnReadsAndEditsTheProjectAndCanBeTakenBack)
+{
+    openProject();
+    const QJsonObject snapshot = editor->automationSnapshot();
+    ASSERT_EQ(cueText(snapshot, QStringLiteral("t1")), QStringLiteral("你好"));
+    const QJsonObject edit{{"requestId", "r1"}, {"timelineId", snapshot.value("timelineId")},
+        {"revision", snapshot.value("revision")},
+        {"operations", QJsonArray{QJsonObject{{"op", "text"}, {"id", "t1"}, {"value", "再见"}}}}};
+    const QByteArray call
+        = R"({"id":"c2","method":"item/tool/call","params":{"threadId":"th-1","tool":"tesk_apply_edits","arguments":)"
+        + QJsonDocument(edit).toJson(QJsonDocument::Compact) + "}}\n";
+    QTemporaryDir dir;
+    test::writeFile(dir.filePath("script.txt"),
+        test::connectionScript()
+            + test::turnScript("turn-1",
+                R"({"id":"c1","method":"item/tool/call","params":{"threadId":"th-1","tool":"tesk_get_project","arguments":{}}})"
+                "\n" + call
+                    + test::turnCompleted("turn-1")));
+    qputenv("FAKE_AGENT_SCRIPT", dir.filePath("script.txt").toUtf8());
+    qputenv("FAKE_AGENT_LOG", dir.filePath("agent.log").toUtf8());
+    const auto unset = qScopeGuard([] {
+        qunsetenv("FAKE_AGENT_SCRIPT");
+        qunsetenv("FAKE_AGENT_LOG");
+    });
+    agent().setExecutable(QStringLiteral(TESK_FAKE_AGENT));
+    QSignalSpy completed(&agent(), &EditorAgent::requestCompleted);
+    agent().send(QStringLiteral("字幕改成再见"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000)) << agent().status().toStdString();
+    EXPECT_EQ(cueText(editor->automationSnapshot(), QStringLiteral("t1")), QStringLiteral("再见"));
+    QStringList tools;
+    for (const QVariant& message : agent().messageList())
+        if (message.toMap().value("role") == QStringLiteral("tool"))
+            tools.append(message.toMap().value("text").toString());
+    EXPECT_EQ(tools, QStringList({"tesk_get_project: 指令已执行", "tesk_apply_edits: 指令已执行"}));
+
+    // Taken back, the edit goes; the editor's undo brings it back.
+    ASSERT_TRUE(agent().withdrawLastRequest());
+    EXPECT_EQ(cueText(editor->automationSnapshot(), QStringLiteral("t1")), QStringLiteral("你好"));
+    EXPECT_TRUE(agent().messageList().isEmpty());
+    ASSERT_TRUE(editor->canUndo());
+    editor->undo();
+    EXPECT_EQ(cueText(editor->automationSnapshot(), QStringLiteral("t1")), QStringLiteral("再见"));
 }
 
 } // namespace tesk
