@@ -553,6 +553,8 @@ QtObject {
         return record("recognizeSubtitles", arguments) === true
     }
     function separateSelectedAudio(stem) { return record("separateSelectedAudio", arguments) === true }
+    function narrateText(voiceId, language) { return record("narrateText", arguments) === true }
+    function cloneVoice(file, language, audio, consent) { return record("cloneVoice", arguments) === true }
     function extractSelectedStem(stem) { return record("extractSelectedStem", arguments) === true }
     // Read inside bindings, so these answer without recording: a test's answer, else unavailable.
     function canRecognizeClipSubtitles(id, audio) { return answers.canRecognizeClipSubtitles === true }
@@ -600,6 +602,7 @@ QtObject {
             fake.record("resources.entries", arguments)
             return fake.resourceCatalogue.filter(function(row) {
                 return row.kind === kind && (!subtype || row.subtype === subtype)
+                    && (!category || category === "all" || row.category === category)
                     && (!search || String(row.title).indexOf(search) >= 0) && (!favorites || row.favorite === true)
             })
         }
@@ -608,6 +611,7 @@ QtObject {
             return fake.resourceImports.filter(function(row) { return row.kind === kind })
         }
         function state(id) { return fake.resourceStates[id] || {} }
+        function categories(kind, subtype) { return fake.answerOr("resources.categories", arguments, []) }
         function ensurePageSynced(page) { return fake.record("resources.ensurePageSynced", arguments) }
         function thumbnail(id) { return fake.record("resources.thumbnail", arguments) }
         function prepareMedia(id, local) { return fake.record("resources.prepareMedia", arguments) }

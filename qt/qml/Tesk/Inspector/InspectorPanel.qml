@@ -546,6 +546,12 @@ Item {
                         id: textEffectsLoader
                         objectName: "textEffectsLoader"
                         active: panel.effectPageActive && panel.textOnlyMode
+                        sourceComponent: Component {
+                            ClipEffectsPanel {
+                                host: panel
+                                textMode: true
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -656,6 +662,11 @@ Item {
                     PageLoader {
                         objectName: "audioPageLoader"
                         active: panel.audioPage
+                        sourceComponent: Component {
+                            AudioPage {
+                                host: panel
+                            }
+                        }
                     }
 
                     RowLayout {
@@ -779,6 +790,12 @@ Item {
                         objectName: "clipEffectsLoader"
                         readonly property string kind: panel.tabIndex === panel.animationTabIndex + 1 ? "effect" : "animation"
                         active: panel.effectPageActive && !panel.textOnlyMode
+                        sourceComponent: Component {
+                            ClipEffectsPanel {
+                                host: panel
+                                kind: clipEffectsLoader.kind
+                            }
+                        }
                     }
 
                     PageLoader {
