@@ -611,7 +611,18 @@ QtObject {
             return fake.resourceImports.filter(function(row) { return row.kind === kind })
         }
         function state(id) { return fake.resourceStates[id] || {} }
-        function categories(kind, subtype) { return fake.answerOr("resources.categories", arguments, []) }
+        // As the client: the categories of the catalogue's rows in first-seen order.
+        function categories(kind, subtype) {
+            fake.record("resources.categories", arguments)
+            var list = []
+            fake.resourceCatalogue.forEach(function(row) {
+                if (row.kind !== kind || (subtype && row.subtype !== subtype) || !row.category)
+                    return
+                if (!list.some(function(known) { return known.id === row.category }))
+                    list.push({ id: row.category, name: String(row.categoryName || row.category) })
+            })
+            return list
+        }
         function ensurePageSynced(page) { return fake.record("resources.ensurePageSynced", arguments) }
         function thumbnail(id) { return fake.record("resources.thumbnail", arguments) }
         function prepareMedia(id, local) { return fake.record("resources.prepareMedia", arguments) }

@@ -217,9 +217,10 @@ Item {
         }
 
         function test_aSearchOpensEveryCategoryAndHidesEmptyOnes() {
-            editor.answer("resources.categories", [{ id: "c1", name: "入场" }, { id: "c2", name: "出场" }])
-            editor.resourceCatalogue = [{ id: "r1", kind: "animation", category: "c1", title: "弹跳" },
-                                        { id: "r2", kind: "animation", category: "c2", title: "渐隐" }]
+            editor.resourceCatalogue = [
+                { id: "r1", kind: "animation", category: "c1", categoryName: "入场", title: "弹跳" },
+                { id: "r2", kind: "animation", category: "c2", categoryName: "出场", title: "渐隐" },
+                { id: "r3", kind: "effect", category: "c3", categoryName: "光效", title: "弹光" }]
             var page = makePage()
             compare(editor.callsOf("resources.categories")[0].args, ["animation", ""])
             compare(editor.callsOf("resources.ensurePageSynced")[0].args, ["animation"])
@@ -227,6 +228,8 @@ Item {
             var second = item(page, "resourceCategory-c2")
             verify(!first.expanded && !second.expanded)
             verify(first.visible && second.visible)
+            compare(first.title, "入场")
+            verify(Find.child(page, "resourceCategory-c3") === null, "only the categories of the kind")
             var search = item(page, "effectSearch")
             search.text = "弹"
             verify(first.expanded, "a search opens every category")
@@ -237,8 +240,7 @@ Item {
         }
 
         function test_galleriesAreMadeWhenFirstOpened() {
-            editor.answer("resources.categories", [{ id: "c1", name: "入场" }])
-            editor.resourceCatalogue = [{ id: "r1", kind: "animation", category: "c1", title: "弹跳" }]
+            editor.resourceCatalogue = [{ id: "r1", kind: "animation", category: "c1", categoryName: "入场", title: "弹跳" }]
             var page = makePage()
             var panel = item(page, "resourceCategory-c1")
             verify(Find.child(panel, "resourceGalleryGrid") === null, "nothing made while closed")
