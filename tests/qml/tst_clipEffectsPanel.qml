@@ -248,6 +248,7 @@ Item {
             verify(panel.expanded)
             verify(page.host.sectionStates["resourceFavorites"] === true)
             tryVerify(function() { return Find.child(panel, "resourceCardArea-r1") !== null })
+            waitForRendering(panel)
             mouseClick(item(panel, "resourceCardArea-r1"))
             compare(editor.callsOf("applyResource")[0].args[0], "r1")
             mouseClick(item(page, "collapseEffectSections"))

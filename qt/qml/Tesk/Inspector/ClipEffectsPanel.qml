@@ -326,6 +326,7 @@ ColumnLayout {
                 from: 0
                 to: Math.max(1, card.length)
                 stepSize: 1
+                snapMode: RangeSlider.SnapAlways
                 live: true
                 focusPolicy: Qt.NoFocus
                 first.value: card.start
