@@ -211,6 +211,44 @@ Item {
             verify(item(panel, "audio:channelModeKeyButton").visible)
         }
 
+        // The voice and effect tabs list the catalogue's presets of their subtype, mark the
+        // applied one and apply what is activated.
+        function test_presetTabs_data() {
+            return [
+                { tag: "voice", tab: 1, subtype: "voice", values: { voiceResource: "p-voice" } },
+                { tag: "effect", tab: 2, subtype: "effect", values: { effectResource: "p-effect" } }
+            ]
+        }
+
+        function test_presetTabs(data) {
+            editor.resourceCatalogue = [
+                { id: "p-voice", kind: "audiopreset", subtype: "voice", category: "c1", categoryName: "人声", title: "机器人" },
+                { id: "p-effect", kind: "audiopreset", subtype: "effect", category: "c1", categoryName: "空间", title: "大厅" }
+            ]
+            var panel = makePanel(data.values)
+            panel.audioTabIndex = data.tab
+            waitForRendering(panel)
+            verify(!item(panel, "audioBasicSections").visible)
+            var sections = item(panel, "soundPresets-" + data.subtype)
+            verify(sections.visible)
+            compare(sections.subtype, data.subtype)
+            compare(sections.selectedResourceId, "p-" + data.subtype)
+            panel.setSectionOpen("library:audiopreset:" + data.subtype + ":c1", true)
+            tryVerify(function() { return Find.child(sections, "resourceCardArea-p-" + data.subtype) !== null })
+            waitForRendering(panel)
+            compare(item(sections, "resourceCard-p-" + data.subtype).border.color, Tone.color("#87edc4"),
+                    "the applied preset is marked")
+            mouseClick(item(sections, "resourceCardArea-p-" + data.subtype))
+            compare(editor.callsOf("applyResource")[0].args[0], "p-" + data.subtype)
+        }
+
+        function test_presetsNeedTheClipsOwnSound() {
+            var panel = makePanel({ detached: true })
+            panel.audioTabIndex = 1
+            verify(!item(panel, "soundPresets-voice").visible)
+            verify(item(panel, "restoreClipAudio").visible, "only the restore button, whatever the tab")
+        }
+
         function test_theStemButtons() {
             var panel = makePanel({ separationEnabled: true })
             open(panel, "audio:separation")

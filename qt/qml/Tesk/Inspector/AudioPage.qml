@@ -217,6 +217,40 @@ ColumnLayout {
         }
     }
 
+    SoundPresetGrid {
+        kind: "voice"
+        visible: page.soundShown && page.host.audioTabIndex === 1
+    }
+
+    SoundPresetGrid {
+        kind: "effect"
+        visible: page.soundShown && page.host.audioTabIndex === 2
+    }
+
+    // The catalogue's voice or effect presets, the applied one marked; activating one applies it
+    // to the selected clip.
+    component SoundPresetGrid: ColumnLayout {
+        id: grid
+
+        property string kind: "voice"
+
+        Layout.fillWidth: true
+        spacing: 0
+
+        ResourceSections {
+            objectName: "soundPresets-" + grid.kind
+            Layout.fillWidth: true
+            host: page.host
+            kind: "audiopreset"
+            subtype: grid.kind
+            selectedResourceId: {
+                var id = grid.kind === "voice" ? page.values.voiceResource : page.values.effectResource
+                return id === undefined || id === null ? "" : String(id)
+            }
+            onActivated: resourceId => editor.applyResource(resourceId)
+        }
+    }
+
     // A section of the audio settings: its switch shows the switch key when it is exactly true
     // and sends the new state.
     component AudioSection: FoldSection {

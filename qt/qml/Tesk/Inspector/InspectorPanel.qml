@@ -471,7 +471,9 @@ Item {
                 active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
                         && panel.tabIndex === panel.textPageIndex + 3
                 visible: active
-                sourceComponent: emptyPage
+                sourceComponent: Component {
+                    TextNarrationPanel { }
+                }
             }
 
             Loader {
@@ -833,13 +835,6 @@ Item {
         objectName: "inspectorHints"
         targetItem: body
         trigger: [panel.selectionMode, panel.tabIndex, panel.pictureTabIndex, panel.audioTabIndex].join(":")
-    }
-
-    // A page whose content comes with its own change; until then its slot holds nothing.
-    Component {
-        id: emptyPage
-
-        Item { }
     }
 
     Component {
