@@ -329,11 +329,24 @@ ColumnLayout {
                 elide: Text.ElideRight
                 color: Tone.color("#d9e5ef")
                 font.pixelSize: Tone.px(11)
-                ToolTip.visible: stage.truncated && stageHover.hovered
-                ToolTip.text: page.stageText
 
                 HoverHandler {
                     id: stageHover
+                }
+
+                // The stage comes from the service: shown as plain text, never as markup.
+                ToolTip {
+                    id: stageTip
+                    objectName: "narrationStageTip"
+                    visible: stage.truncated && stageHover.hovered
+                    text: page.stageText
+                    contentItem: Text {
+                        text: stageTip.text
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: stageTip.font
+                        color: stageTip.palette.toolTipText
+                    }
                 }
             }
 
