@@ -117,6 +117,10 @@ Item {
             editor.appliedClipEffects = [entry("a"), entry("b")]
             var page = makePage()
             var first = item(page, "addedEffect-a")
+            editor.appliedClipEffects = [entry("a", { end: 1200 }), entry("b")]
+            compare(first.end, 1200, "one value of one entry changed")
+            compare(item(page, "effectEnd-a").text, "结束 1.20s")
+            verify(item(page, "addedEffect-a") === first)
             editor.appliedClipEffects = [entry("b"), entry("a", { end: 1500, rangeModified: true, enabled: false })]
             compare(shownIds(page), ["b", "a"])
             verify(item(page, "addedEffect-a") === first, "the card is the same object")
@@ -150,6 +154,7 @@ Item {
             compare(edits[edits.length - 1], ["clip1", "a", 966, 1000])
             compare(gestureCalls(), ["beginClipTransform", "endClipTransform"])
             compare(editor.selectedEffect, "a")
+            compare(range.first.value, 0, "the editor kept the range: the handle shows the stored start")
 
             editor.calls = []
             var end = item(page, "effectRangeEnd-a")

@@ -32,6 +32,7 @@ ColumnLayout {
             return entry !== undefined && entry !== null && Number(entry.type) > 0
         })
     }
+    readonly property var effectRoles: ["clipId", "effectName", "start", "end", "length", "effectEnabled", "rangeModified"]
     readonly property alias effectCards: cards
     readonly property alias effectRows: added
 
@@ -57,39 +58,66 @@ ColumnLayout {
         return value === undefined || value === null || value === "" ? "animation" : String(value)
     }
 
-    function modelIndex(id) {
-        for (var i = 0; i < added.count; ++i) {
-            if (added.get(i).effectId === id)
+    function shownIndex(id) {
+        var rows = shown.rows
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i].effectId === id)
                 return i
         }
         return -1
     }
 
-    function syncEffects() {
-        var rows = (editor.appliedClipEffects || []).filter(function(entry) {
-            return kindOf(entry) === page.kind
-        }).map(rowOf)
-        var ids = rows.map(function(row) { return row.effectId })
-        for (var i = added.count - 1; i >= 0; --i) {
-            if (ids.indexOf(added.get(i).effectId) < 0)
-                added.remove(i)
+    // Brings the model in line with `list` (the editor's applied effects), comparing with the
+    // copy of what the model holds, so that a move of one range touches one role of one row.
+    function syncEffects(list) {
+        var entries = list === undefined ? editor.appliedClipEffects : list || []
+        var held = shown.rows
+        var matching = []
+        for (var e = 0; e < entries.length; ++e) {
+            if (kindOf(entries[e]) === kind)
+                matching.push(entries[e])
         }
-        var roles = ["clipId", "effectName", "start", "end", "length", "effectEnabled", "rangeModified"]
+        // The usual answer to an edit: the same effects in the same order, one value changed.
+        var same = matching.length === held.length
+        for (e = 0; e < matching.length && same; ++e)
+            same = held[e].effectId === String(matching[e].id)
+        if (same) {
+            for (e = 0; e < matching.length; ++e)
+                updateRow(e, rowOf(matching[e]))
+            return
+        }
+        var rows = matching.map(rowOf)
+        var ids = rows.map(function(row) { return row.effectId })
+        for (var i = held.length - 1; i >= 0; --i) {
+            if (ids.indexOf(held[i].effectId) < 0) {
+                added.remove(i)
+                held.splice(i, 1)
+            }
+        }
         for (var r = 0; r < rows.length; ++r) {
-            var row = rows[r]
-            var at = modelIndex(row.effectId)
+            var at = shownIndex(rows[r].effectId)
             if (at < 0) {
-                added.insert(r, row)
+                added.insert(r, rows[r])
+                held.splice(r, 0, rows[r])
                 continue
             }
-            if (at !== r)
+            if (at !== r) {
                 added.move(at, r, 1)
-            var current = added.get(r)
-            for (var k = 0; k < roles.length; ++k) {
-                if (current[roles[k]] !== row[roles[k]])
-                    added.setProperty(r, roles[k], row[roles[k]])
+                held.splice(r, 0, held.splice(at, 1)[0])
             }
+            updateRow(r, rows[r])
         }
+    }
+
+    // Writes only the roles of model row `r` whose values differ from `row`.
+    function updateRow(r, row) {
+        var current = shown.rows[r]
+        for (var k = 0; k < effectRoles.length; ++k) {
+            var role = effectRoles[k]
+            if (current[role] !== row[role])
+                added.setProperty(r, role, row[role])
+        }
+        shown.rows[r] = row
     }
 
     function refreshCategories() {
@@ -183,7 +211,7 @@ ColumnLayout {
     }
     onAppliedEffectsChanged: {
         if (pageReady)
-            syncEffects()
+            syncEffects(appliedEffects)
     }
     onVisibleChanged: {
         if (visible)
@@ -220,6 +248,13 @@ ColumnLayout {
 
     ListModel {
         id: added
+    }
+
+    // What `added` holds, as plain rows, so a synchronisation reads no model row back.
+    QtObject {
+        id: shown
+
+        property var rows: []
     }
 
     Text {
@@ -294,10 +329,13 @@ ColumnLayout {
                     editor.endClipTransform()
             }
 
-            RowLayout {
+            // Anchored rather than laid out, so a moving end only redraws its own text.
+            Item {
                 Layout.fillWidth: true
+                implicitHeight: startText.implicitHeight
 
                 Text {
+                    id: startText
                     objectName: "effectStart-" + card.effectId
                     text: qsTr("开始 ") + (card.start / 1000).toFixed(2) + "s"
                     textFormat: Text.PlainText
@@ -305,12 +343,9 @@ ColumnLayout {
                     font.pixelSize: Tone.px(11)
                 }
 
-                Item {
-                    Layout.fillWidth: true
-                }
-
                 Text {
                     objectName: "effectEnd-" + card.effectId
+                    anchors.right: parent.right
                     text: qsTr("结束 ") + (card.end / 1000).toFixed(2) + "s"
                     textFormat: Text.PlainText
                     color: Tone.color("#a9b5c6")
@@ -334,11 +369,13 @@ ColumnLayout {
                 // Each move asks for the range; the handles then show what the editor kept.
                 first.onMoved: {
                     page.moveStart(card, first.value)
-                    first.value = Qt.binding(function() { return card.start })
+                    if (first.value !== card.start)
+                        first.value = Qt.binding(function() { return card.start })
                 }
                 second.onMoved: {
                     page.moveEnd(card, second.value)
-                    second.value = Qt.binding(function() { return card.end })
+                    if (second.value !== card.end)
+                        second.value = Qt.binding(function() { return card.end })
                 }
                 first.onPressedChanged: card.pressedChanged()
                 second.onPressedChanged: card.pressedChanged()
