@@ -25,78 +25,18 @@ struct Drag {
     std::function<void()> restore;
 };
 
-// The inspector's colour wheel, tone curve and speed curve in an offscreen window over the fake
-// `editor`, each answering its own edits as the controller would (the wheel and the curve take
-// the values they send, the speed curve gets settings with the dragged node moved); beside each,
-// a bare rectangle of the same size whose marker follows the pointer.
-class InspectorScene {
+// An offscreen window over the fake `editor` in which drags are timed: the press, `kSteps` moves
+// each answered and shown in a frame, and the release.
+class DragWindow {
 public:
-    InspectorScene()
-    {
-        m_editor = tesk::bench::countingFakeEditor(m_engine, m_preferences, m_media);
-        m_editor->setProperty("speedSettings", speedSettings(0.5));
+    DragWindow(const DragWindow&) = delete;
+    DragWindow& operator=(const DragWindow&) = delete;
 
-        QQmlComponent windowComponent(&m_engine);
-        windowComponent.setData(R"(import QtQuick
-import QtQuick.Window
-import Tesk
-Window {
-    property int edits: 0
-    width: 720
-    height: 700
-    visible: true
-    color: "#1b1f25"
-    GradeWheel { objectName: "wheel"; x: 10; y: 10; width: 138; onEdited: list => { values = list; ++parent.Window.window.edits } }
-    GradeCurve { objectName: "curve"; x: 10; y: 230; width: 300; height: 150; onEdited: list => { points = list; ++parent.Window.window.edits } }
-    SpeedCurve { objectName: "speed"; x: 10; y: 420; width: 300; height: 210 }
-    Bare { objectName: "bareWheel"; x: 380; y: 10 }
-    Bare { objectName: "bareCurve"; x: 380; y: 230 }
-    Bare { objectName: "bareSpeed"; x: 380; y: 420 }
-    component Bare: Rectangle {
-        color: "#151c23"
-        Rectangle {
-            id: marker
-            width: 8
-            height: 8
-            radius: 4
-            color: "#ffffff"
-        }
-        MouseArea {
-            anchors.fill: parent
-            onPressed: mouse => { marker.x = mouse.x; marker.y = mouse.y }
-            onPositionChanged: mouse => { marker.x = mouse.x; marker.y = mouse.y }
-        }
-    }
-}
-)",
-            QUrl());
-        m_window.reset(qobject_cast<QQuickWindow*>(windowComponent.create()));
-        if (!m_window)
-            qFatal("inspector controls: %s", qPrintable(windowComponent.errorString()));
-        m_window->show();
-        m_wheel = find(QStringLiteral("gradeWheelArea"), find(QStringLiteral("wheel")));
-        m_curve = find(QStringLiteral("gradeCurvePlot"), find(QStringLiteral("curve")));
-        m_speed = find(QStringLiteral("speedCurveNodeDrag"), find(QStringLiteral("speedCurveNode-1")));
-        m_speedGraph = find(QStringLiteral("speed"));
-        for (const QString& name :
-            {QStringLiteral("bareWheel"), QStringLiteral("bareCurve"), QStringLiteral("bareSpeed")})
-            m_bare.append(find(name));
-        m_bare[0]->setSize(m_wheel->size());
-        m_bare[1]->setSize(m_curve->size());
-        m_bare[2]->setSize(m_speedGraph->size());
-        frame();
-    }
-
-    ~InspectorScene()
+    virtual ~DragWindow()
     {
         m_window.reset();
         m_editor.reset();
     }
-
-    QQuickItem* wheel() const { return m_wheel; }
-    QQuickItem* curve() const { return m_curve; }
-    QQuickItem* speedNode() const { return m_speed; }
-    QQuickItem* bare(int index) const { return m_bare[index]; }
 
     // What the controls have sent so far: the editor calls and the edits the window took.
     int sent() const { return m_editor->property("recorded").toInt() + m_window->property("edits").toInt(); }
@@ -112,8 +52,7 @@ Window {
     double eventMs() const { return double(m_eventNs) / 1e6 / kSteps; }
     double frameMs() const { return double(m_frameNs) / 1e6 / kSteps; }
 
-    // ms per step of one drag: a press, `kSteps` moves each answered and shown in a frame, and
-    // the release.
+    // ms per step of one drag.
     double dragMs(const Drag& drag)
     {
         const QPoint start = drag.item->mapToScene(drag.from).toPoint();
@@ -145,6 +84,100 @@ Window {
         return ms;
     }
 
+protected:
+    DragWindow() = default;
+
+    // Shows the window the QML text describes, over `m_editor`.
+    void open(const char* qml)
+    {
+        QQmlComponent windowComponent(&m_engine);
+        windowComponent.setData(qml, QUrl());
+        m_window.reset(qobject_cast<QQuickWindow*>(windowComponent.create()));
+        if (!m_window)
+            qFatal("inspector bench: %s", qPrintable(windowComponent.errorString()));
+        m_window->show();
+    }
+
+    QQuickItem* find(const QString& name, QQuickItem* under = nullptr) const
+    {
+        QQuickItem* found = tesk::bench::findItem(under ? under : m_window->contentItem(), name);
+        if (!found)
+            qFatal("no %s", qPrintable(name));
+        return found;
+    }
+
+    tesk::Preferences m_preferences;
+    tesk::TimelineMedia m_media;
+    QQmlEngine m_engine;
+    std::unique_ptr<QObject> m_editor;
+    std::unique_ptr<QQuickWindow> m_window;
+
+private:
+    qint64 m_eventNs = 0;
+    qint64 m_frameNs = 0;
+};
+
+// The inspector's colour wheel, tone curve and speed curve in an offscreen window over the fake
+// `editor`, each answering its own edits as the controller would (the wheel and the curve take
+// the values they send, the speed curve gets settings with the dragged node moved); beside each,
+// a bare rectangle of the same size whose marker follows the pointer.
+class InspectorScene : public DragWindow {
+public:
+    InspectorScene()
+    {
+        m_editor = tesk::bench::countingFakeEditor(m_engine, m_preferences, m_media);
+        m_editor->setProperty("speedSettings", speedSettings(0.5));
+
+        open(R"(import QtQuick
+import QtQuick.Window
+import Tesk
+Window {
+    property int edits: 0
+    width: 720
+    height: 700
+    visible: true
+    color: "#1b1f25"
+    GradeWheel { objectName: "wheel"; x: 10; y: 10; width: 138; onEdited: list => { values = list; ++parent.Window.window.edits } }
+    GradeCurve { objectName: "curve"; x: 10; y: 230; width: 300; height: 150; onEdited: list => { points = list; ++parent.Window.window.edits } }
+    SpeedCurve { objectName: "speed"; x: 10; y: 420; width: 300; height: 210 }
+    Bare { objectName: "bareWheel"; x: 380; y: 10 }
+    Bare { objectName: "bareCurve"; x: 380; y: 230 }
+    Bare { objectName: "bareSpeed"; x: 380; y: 420 }
+    component Bare: Rectangle {
+        color: "#151c23"
+        Rectangle {
+            id: marker
+            width: 8
+            height: 8
+            radius: 4
+            color: "#ffffff"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onPressed: mouse => { marker.x = mouse.x; marker.y = mouse.y }
+            onPositionChanged: mouse => { marker.x = mouse.x; marker.y = mouse.y }
+        }
+    }
+}
+)");
+        m_wheel = find(QStringLiteral("gradeWheelArea"), find(QStringLiteral("wheel")));
+        m_curve = find(QStringLiteral("gradeCurvePlot"), find(QStringLiteral("curve")));
+        m_speed = find(QStringLiteral("speedCurveNodeDrag"), find(QStringLiteral("speedCurveNode-1")));
+        m_speedGraph = find(QStringLiteral("speed"));
+        for (const QString& name :
+            {QStringLiteral("bareWheel"), QStringLiteral("bareCurve"), QStringLiteral("bareSpeed")})
+            m_bare.append(find(name));
+        m_bare[0]->setSize(m_wheel->size());
+        m_bare[1]->setSize(m_curve->size());
+        m_bare[2]->setSize(m_speedGraph->size());
+        frame();
+    }
+
+    QQuickItem* wheel() const { return m_wheel; }
+    QQuickItem* curve() const { return m_curve; }
+    QQuickItem* speedNode() const { return m_speed; }
+    QQuickItem* bare(int index) const { return m_bare[index]; }
+
     // The settings after a drag has moved the middle node to `time`.
     static QVariantMap speedSettings(double time)
     {
@@ -162,39 +195,151 @@ Window {
     void answerSpeed(int step) { m_editor->setProperty("speedSettings", speedSettings(0.3 + 0.4 * step / kSteps)); }
 
 private:
-    QQuickItem* find(const QString& name, QQuickItem* under = nullptr) const
-    {
-        QQuickItem* found = tesk::bench::findItem(under ? under : m_window->contentItem(), name);
-        if (!found)
-            qFatal("no %s", qPrintable(name));
-        return found;
-    }
-
-    tesk::Preferences m_preferences;
-    tesk::TimelineMedia m_media;
-    QQmlEngine m_engine;
-    std::unique_ptr<QObject> m_editor;
-    std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_wheel = nullptr;
     QQuickItem* m_curve = nullptr;
     QQuickItem* m_speed = nullptr;
     QQuickItem* m_speedGraph = nullptr;
     QList<QQuickItem*> m_bare;
-    qint64 m_eventNs = 0;
-    qint64 m_frameNs = 0;
+};
+
+constexpr int kEffects = 20;
+constexpr int kClipMs = 20000;
+// Where the dragged effect ends before each drag, far enough from its start that the bare
+// slider's wider handles do not overlap.
+constexpr int kFirstEnd = 4000;
+
+// The effects page of a clip with `kEffects` applied effects, every card open, beside a bare
+// range slider of the same size. The fake editor keeps the last range asked for, and each move
+// of the first card's end handle is answered with the whole list again, that effect's end moved
+// there, as the controller announces every edit.
+class EffectRangeScene : public DragWindow {
+public:
+    EffectRangeScene()
+    {
+        m_editor = tesk::bench::fakeEditor(m_engine, m_preferences, m_media,
+            QStringLiteral("Testing.FakeEditor {\n"
+                           "    property int recorded: 0\n"
+                           "    property var lastEdit: []\n"
+                           "    function record(name, args) {\n"
+                           "        ++recorded\n"
+                           "        if (name === \"editClipEffect\")\n"
+                           "            lastEdit = Array.prototype.slice.call(args)\n"
+                           "        return answers[name]\n"
+                           "    }\n"
+                           "}\n"));
+        m_editor->setProperty("appliedClipEffects", effects(kFirstEnd));
+        open(R"(import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Tesk
+Window {
+    property int edits: 0
+    width: 760
+    height: 700
+    visible: true
+    color: "#1b1f25"
+    Item {
+        id: host
+        property var sectionStates: ({})
+        property bool operationBusy: false
+        property bool effectDragging: false
+        function sectionKey(group) { return String(group) }
+        function setSectionOpen(group, value) {
+            var states = Object.assign({}, sectionStates)
+            states[group] = value
+            sectionStates = states
+        }
+        Component.onCompleted: {
+            var states = {}
+            for (var i = 0; i < 20; ++i)
+                states["clipEffect:e" + i] = true
+            sectionStates = states
+        }
+    }
+    Flickable {
+        x: 10
+        y: 10
+        width: 360
+        height: 680
+        clip: true
+        contentHeight: effects.implicitHeight
+        ClipEffectsPanel { id: effects; width: 360; host: host }
+    }
+    RangeSlider {
+        objectName: "bareRange"
+        x: 390
+        y: 60
+        from: 0
+        to: 20000
+        stepSize: 1
+        snapMode: RangeSlider.SnapAlways
+        first.value: 0
+        second.value: 4000
+    }
+}
+)");
+        frame();
+        m_range = find(QStringLiteral("effectRange-e0"));
+        m_end = find(QStringLiteral("effectRangeEnd-e0"));
+        m_bare = find(QStringLiteral("bareRange"));
+        m_bare->setSize(m_range->size());
+        frame();
+        m_bareEnd = m_bare->property("second").value<QObject*>()->property("handle").value<QQuickItem*>();
+        if (!m_bareEnd)
+            qFatal("no bare handle");
+    }
+
+    Drag control()
+    {
+        return {m_end, QPointF(m_end->width() / 2, m_end->height() / 2), QPointF(1, 0), [this](int) { answer(); },
+            [this] { m_editor->setProperty("appliedClipEffects", effects(kFirstEnd)); }};
+    }
+
+    Drag bare()
+    {
+        return {m_bareEnd, QPointF(m_bareEnd->width() / 2, m_bareEnd->height() / 2), QPointF(1, 0), {},
+            [this] { m_bare->property("second").value<QObject*>()->setProperty("value", kFirstEnd); }};
+    }
+
+private:
+    static QVariantList effects(qint64 firstEnd)
+    {
+        QVariantList list;
+        for (int i = 0; i < kEffects; ++i) {
+            list.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
+                {QStringLiteral("clipId"), QStringLiteral("clip")},
+                {QStringLiteral("name"), QStringLiteral("Effect %1").arg(i)}, {QStringLiteral("start"), 0},
+                {QStringLiteral("end"), i == 0 ? firstEnd : 1000}, {QStringLiteral("length"), kClipMs},
+                {QStringLiteral("resourceKind"), QStringLiteral("animation")}});
+        }
+        return list;
+    }
+
+    // The controller's answer to the last range asked for.
+    void answer()
+    {
+        const QVariantList edit = m_editor->property("lastEdit").toList();
+        if (edit.size() >= 4)
+            m_editor->setProperty("appliedClipEffects", effects(edit.at(3).toLongLong()));
+    }
+
+    QQuickItem* m_range = nullptr;
+    QQuickItem* m_end = nullptr;
+    QQuickItem* m_bare = nullptr;
+    QQuickItem* m_bareEnd = nullptr;
 };
 
 // Each iteration is one round: a drag of the control and the same drag of its bare rectangle,
 // the one going first changing every round, so both see the same machine. Reports the medians
 // of the rounds' ms per step and their ratio; a control drag that did not send `sends` calls and
 // edits ends the run with an error.
-void interleaved(benchmark::State& state, InspectorScene& scene, const Drag& control, const Drag& bare, int sends)
+void interleaved(benchmark::State& state, DragWindow& scene, const Drag& control, const Drag& bare, int sends)
 {
     // Per round: the whole step, and its two parts.
     struct Timed {
         std::vector<double> step, event, frame;
 
-        void add(InspectorScene& scene, double ms)
+        void add(DragWindow& scene, double ms)
         {
             step.push_back(ms);
             event.push_back(scene.eventMs());
@@ -283,6 +428,18 @@ void speedCurveNodeDrag(benchmark::State& state)
     interleaved(state, scene, node, {scene.bare(2), QPointF(150, 100), step, {}, {}}, kSteps + 2);
 }
 BENCHMARK(speedCurveNodeDrag)->Apply(rounds);
+
+// 100 moves of an applied effect's end handle on a clip with 20 effects, each answered with a
+// new list of all 20 that the page brings into its cards in place, against the same moves of a
+// bare range slider's handle.
+void effectRangeDrag(benchmark::State& state)
+{
+    EffectRangeScene scene;
+    // The gesture opens and closes once; the press puts the handle under the pointer and every
+    // move asks for one range.
+    interleaved(state, scene, scene.control(), scene.bare(), kSteps + 3);
+}
+BENCHMARK(effectRangeDrag)->Apply(rounds);
 
 } // namespace
 

@@ -471,7 +471,9 @@ Item {
                 active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
                         && panel.tabIndex === panel.textPageIndex + 3
                 visible: active
-                sourceComponent: emptyPage
+                sourceComponent: Component {
+                    TextNarrationPanel { }
+                }
             }
 
             Loader {
@@ -546,6 +548,12 @@ Item {
                         id: textEffectsLoader
                         objectName: "textEffectsLoader"
                         active: panel.effectPageActive && panel.textOnlyMode
+                        sourceComponent: Component {
+                            ClipEffectsPanel {
+                                host: panel
+                                textMode: true
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -656,6 +664,11 @@ Item {
                     PageLoader {
                         objectName: "audioPageLoader"
                         active: panel.audioPage
+                        sourceComponent: Component {
+                            AudioPage {
+                                host: panel
+                            }
+                        }
                     }
 
                     RowLayout {
@@ -779,6 +792,12 @@ Item {
                         objectName: "clipEffectsLoader"
                         readonly property string kind: panel.tabIndex === panel.animationTabIndex + 1 ? "effect" : "animation"
                         active: panel.effectPageActive && !panel.textOnlyMode
+                        sourceComponent: Component {
+                            ClipEffectsPanel {
+                                host: panel
+                                kind: clipEffectsLoader.kind
+                            }
+                        }
                     }
 
                     PageLoader {
@@ -816,13 +835,6 @@ Item {
         objectName: "inspectorHints"
         targetItem: body
         trigger: [panel.selectionMode, panel.tabIndex, panel.pictureTabIndex, panel.audioTabIndex].join(":")
-    }
-
-    // A page whose content comes with its own change; until then its slot holds nothing.
-    Component {
-        id: emptyPage
-
-        Item { }
     }
 
     Component {

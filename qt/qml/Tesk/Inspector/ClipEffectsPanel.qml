@@ -1,0 +1,589 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tesk
+
+// The effects or animations on the selected clip: one card per applied entry, each switched on
+// or off, trimmed to a range inside the clip or deleted, then the catalogue of the kind as fold
+// galleries from which a click applies one. Cards are kept and updated in place, so the range
+// handle being dragged survives the change its own drag causes.
+ColumnLayout {
+    id: page
+
+    required property Item host
+    property bool pageReady: false
+    property string kind: "animation"
+    property bool textMode: false
+    property var categories: []
+    property bool categoriesDirty: true
+    // The categories that hold an entry matching the search text, by id.
+    property var matchingCategories: ({})
+    readonly property bool animationKind: kind !== "effect"
+    readonly property string searchText: search.text
+    readonly property var appliedEffects: editor.appliedClipEffects
+    readonly property bool available: !editor.busy && editor.selectionInfo.locked !== true && !host.operationBusy
+    readonly property var phaseNames: ({ "in": qsTr("入场"), "out": qsTr("出场"), "loop": qsTr("循环") })
+    readonly property var legacyPhases: {
+        if (!textMode)
+            return []
+        var animations = editor.textAnimations || {}
+        return ["in", "out", "loop"].filter(function(phase) {
+            var entry = animations[phase]
+            return entry !== undefined && entry !== null && Number(entry.type) > 0
+        })
+    }
+    readonly property var effectRoles: ["clipId", "effectName", "start", "end", "length", "effectEnabled", "rangeModified"]
+    readonly property alias effectCards: cards
+    readonly property alias effectRows: added
+
+    objectName: "clipEffectsInspector"
+    spacing: 8
+
+    // The model row of one entry of `appliedClipEffects`.
+    function rowOf(entry) {
+        return {
+            effectId: String(entry.id),
+            clipId: String(entry.clipId),
+            effectName: String(entry.name === undefined || entry.name === null ? "" : entry.name),
+            start: Math.round(Number(entry.start) || 0),
+            end: Math.round(Number(entry.end) || 0),
+            length: Math.round(Number(entry.length) || 0),
+            effectEnabled: entry.enabled !== false,
+            rangeModified: entry.rangeModified === true
+        }
+    }
+
+    function kindOf(entry) {
+        var value = entry.resourceKind
+        return value === undefined || value === null || value === "" ? "animation" : String(value)
+    }
+
+    function shownIndex(id) {
+        var rows = shown.rows
+        for (var i = 0; i < rows.length; ++i) {
+            if (rows[i].effectId === id)
+                return i
+        }
+        return -1
+    }
+
+    // Brings the model in line with `list` (the editor's applied effects), comparing with the
+    // copy of what the model holds, so that a move of one range touches one role of one row.
+    function syncEffects(list) {
+        var entries = list === undefined ? editor.appliedClipEffects : list || []
+        var held = shown.rows
+        var matching = []
+        for (var e = 0; e < entries.length; ++e) {
+            if (kindOf(entries[e]) === kind)
+                matching.push(entries[e])
+        }
+        // The usual answer to an edit: the same effects in the same order, one value changed.
+        var same = matching.length === held.length
+        for (e = 0; e < matching.length && same; ++e)
+            same = held[e].effectId === String(matching[e].id)
+        if (same) {
+            for (e = 0; e < matching.length; ++e)
+                updateRow(e, rowOf(matching[e]))
+            return
+        }
+        var rows = matching.map(rowOf)
+        var ids = rows.map(function(row) { return row.effectId })
+        for (var i = held.length - 1; i >= 0; --i) {
+            if (ids.indexOf(held[i].effectId) < 0) {
+                added.remove(i)
+                held.splice(i, 1)
+            }
+        }
+        for (var r = 0; r < rows.length; ++r) {
+            var at = shownIndex(rows[r].effectId)
+            if (at < 0) {
+                added.insert(r, rows[r])
+                held.splice(r, 0, rows[r])
+                continue
+            }
+            if (at !== r) {
+                added.move(at, r, 1)
+                held.splice(r, 0, held.splice(at, 1)[0])
+            }
+            updateRow(r, rows[r])
+        }
+    }
+
+    // Writes only the roles of model row `r` whose values differ from `row`.
+    function updateRow(r, row) {
+        var current = shown.rows[r]
+        for (var k = 0; k < effectRoles.length; ++k) {
+            var role = effectRoles[k]
+            if (current[role] !== row[role])
+                added.setProperty(r, role, row[role])
+        }
+        shown.rows[r] = row
+    }
+
+    function refreshCategories() {
+        if (!visible || !pageReady || !categoriesDirty)
+            return
+        categoriesDirty = false
+        var list = editor.resources.categories(kind, "") || []
+        if (JSON.stringify(list) !== JSON.stringify(categories))
+            categories = list
+    }
+
+    function ensurePage() {
+        if (!pageReady || !visible)
+            return
+        refreshCategories()
+        editor.resources.ensurePageSynced(kind)
+    }
+
+    // Read again when the search, the categories or the catalogue change, and when the page shows.
+    function refreshMatches() {
+        var matches = {}
+        if (visible && searchText !== "") {
+            for (var i = 0; i < categories.length; ++i) {
+                var id = String(categories[i].id)
+                matches[id] = (editor.resources.entries(kind, "", id, searchText, false) || []).length > 0
+            }
+        }
+        if (JSON.stringify(matches) !== JSON.stringify(matchingCategories))
+            matchingCategories = matches
+    }
+
+    function categoryKey(id) {
+        return "resource-" + kind + "-" + id
+    }
+
+    function setAllSections(value) {
+        host.setSectionOpen("resourceFavorites", value)
+        for (var i = 0; i < categories.length; ++i)
+            host.setSectionOpen(categoryKey(categories[i].id), value)
+    }
+
+    // The shortest range an effect may keep: one frame, in whole milliseconds.
+    function frameMs() {
+        var rate = Number(editor.frameRate)
+        return Math.max(1, rate > 0 ? Math.ceil(1000 / rate) : 1)
+    }
+
+    function moveStart(card, value) {
+        var start = Math.max(0, Math.min(card.end - frameMs(), Math.round(value)))
+        editor.selectedEffect = card.effectId
+        editor.editClipEffect(card.clipId, card.effectId, start, card.end)
+    }
+
+    function moveEnd(card, value) {
+        var end = Math.min(card.length, Math.max(card.start + frameMs(), Math.round(value)))
+        editor.selectedEffect = card.effectId
+        editor.editClipEffect(card.clipId, card.effectId, card.start, end)
+    }
+
+    // Whether (x, y) of `item` lies on the highlighted card and inside every clipping ancestor of it.
+    function containsSelectionAt(item, x, y) {
+        var selected = String(editor.selectedEffect || "")
+        if (selected === "" || !item)
+            return false
+        var card = null
+        for (var i = 0; i < cards.count; ++i) {
+            var candidate = cards.itemAt(i)
+            if (candidate && candidate.effectId === selected) {
+                card = candidate
+                break
+            }
+        }
+        if (!card || !card.visible)
+            return false
+        for (var area = card; area; area = area.parent) {
+            if (area !== card && !area.clip)
+                continue
+            var point = item.mapToItem(area, x, y)
+            if (point.x < 0 || point.y < 0 || point.x >= area.width || point.y >= area.height)
+                return false
+        }
+        return true
+    }
+
+    onKindChanged: {
+        if (!pageReady)
+            return
+        categoriesDirty = true
+        syncEffects()
+        ensurePage()
+    }
+    onAppliedEffectsChanged: {
+        if (pageReady)
+            syncEffects(appliedEffects)
+    }
+    onVisibleChanged: {
+        if (visible)
+            ensurePage()
+        refreshMatches()
+    }
+    onSearchTextChanged: refreshMatches()
+    onCategoriesChanged: refreshMatches()
+    Component.onCompleted: {
+        pageReady = true
+        syncEffects()
+        categoriesDirty = true
+        ensurePage()
+    }
+    Component.onDestruction: editor.selectedEffect = ""
+
+    Connections {
+        target: editor
+
+        function onClipsChanged() {
+            page.syncEffects()
+        }
+    }
+
+    Connections {
+        target: editor.resources
+
+        function onCatalogChanged() {
+            page.categoriesDirty = true
+            page.refreshCategories()
+            page.refreshMatches()
+        }
+    }
+
+    ListModel {
+        id: added
+    }
+
+    // What `added` holds, as plain rows, so a synchronisation reads no model row back.
+    QtObject {
+        id: shown
+
+        property var rows: []
+    }
+
+    Text {
+        objectName: "appliedEffectsHeading"
+        text: page.animationKind ? qsTr("已添加动画") : qsTr("已添加特效")
+        textFormat: Text.PlainText
+        color: Tone.color("#d6dde6")
+        font.pixelSize: Tone.px(12)
+    }
+
+    Repeater {
+        id: cards
+        model: added
+
+        delegate: FoldPanel {
+            id: card
+
+            required property int index
+            required property string effectId
+            required property string clipId
+            required property string effectName
+            required property int start
+            required property int end
+            required property int length
+            required property bool effectEnabled
+            required property bool rangeModified
+            // Either handle is held: the whole drag is one editor gesture.
+            property bool dragging: false
+            readonly property string sectionKey: "clipEffect:" + effectId
+
+            objectName: "addedEffect-" + effectId
+            title: effectName
+            headerColor: Tone.color("#383747")
+            showSwitch: true
+            sectionEnabled: effectEnabled
+            modified: rangeModified
+            showDelete: true
+            deleteText: page.animationKind ? qsTr("删除动画") : qsTr("删除特效")
+            available: page.available
+            highlighted: editor.selectedEffect === effectId
+            expanded: page.host.sectionStates[sectionKey] === true
+
+            function pressedChanged() {
+                var now = range.first.pressed || range.second.pressed
+                if (now === dragging)
+                    return
+                dragging = now
+                if (now) {
+                    editor.selectedEffect = effectId
+                    editor.beginClipTransform()
+                } else {
+                    editor.endClipTransform()
+                }
+            }
+
+            onHeaderClicked: {
+                page.host.setSectionOpen(sectionKey, !expanded)
+                editor.selectedEffect = effectEnabled ? effectId : ""
+            }
+            onToggled: value => {
+                if (editor.setClipEffectEnabled(clipId, effectId, value)) {
+                    editor.selectedEffect = value ? effectId : ""
+                    return
+                }
+                // Refused: the switch shows the stored state again.
+                sectionEnabled = value
+                sectionEnabled = Qt.binding(function() { return card.effectEnabled })
+            }
+            onDeleteRequested: editor.editClipEffect(clipId, effectId, 0, 1, true)
+            Component.onDestruction: {
+                if (dragging)
+                    editor.endClipTransform()
+            }
+
+            // Anchored rather than laid out, so a moving end only redraws its own text.
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: startText.implicitHeight
+
+                Text {
+                    id: startText
+                    objectName: "effectStart-" + card.effectId
+                    text: qsTr("开始 ") + (card.start / 1000).toFixed(2) + "s"
+                    textFormat: Text.PlainText
+                    color: Tone.color("#a9b5c6")
+                    font.pixelSize: Tone.px(11)
+                }
+
+                Text {
+                    objectName: "effectEnd-" + card.effectId
+                    anchors.right: parent.right
+                    text: qsTr("结束 ") + (card.end / 1000).toFixed(2) + "s"
+                    textFormat: Text.PlainText
+                    color: Tone.color("#a9b5c6")
+                    font.pixelSize: Tone.px(11)
+                }
+            }
+
+            RangeSlider {
+                id: range
+                objectName: "effectRange-" + card.effectId
+                Layout.fillWidth: true
+                implicitHeight: 30
+                from: 0
+                to: Math.max(1, card.length)
+                stepSize: 1
+                snapMode: RangeSlider.SnapAlways
+                live: true
+                focusPolicy: Qt.NoFocus
+                first.value: card.start
+                second.value: card.end
+                // Each move asks for the range; the handles then show what the editor kept.
+                first.onMoved: {
+                    page.moveStart(card, first.value)
+                    if (first.value !== card.start)
+                        first.value = Qt.binding(function() { return card.start })
+                }
+                second.onMoved: {
+                    page.moveEnd(card, second.value)
+                    if (second.value !== card.end)
+                        second.value = Qt.binding(function() { return card.end })
+                }
+                first.onPressedChanged: card.pressedChanged()
+                second.onPressedChanged: card.pressedChanged()
+
+                background: Rectangle {
+                    x: range.leftPadding
+                    y: range.topPadding + (range.availableHeight - height) / 2
+                    width: range.availableWidth
+                    height: 4
+                    radius: 2
+                    color: Tone.color("#111820")
+
+                    Rectangle {
+                        x: range.first.visualPosition * parent.width
+                        width: Math.max(0, (range.second.visualPosition - range.first.visualPosition) * parent.width)
+                        height: parent.height
+                        radius: 2
+                        color: Tone.color("#9290cf")
+                    }
+                }
+
+                first.handle: Rectangle {
+                    objectName: "effectRangeStart-" + card.effectId
+                    x: range.leftPadding + range.first.visualPosition * (range.availableWidth - width)
+                    y: range.topPadding + (range.availableHeight - height) / 2
+                    width: 12
+                    height: 12
+                    radius: 6
+                    color: range.first.pressed ? Tone.color("#e5dfff") : Tone.color("#b5aedf")
+                    border.color: Tone.color("#5f587d")
+                }
+
+                second.handle: Rectangle {
+                    objectName: "effectRangeEnd-" + card.effectId
+                    x: range.leftPadding + range.second.visualPosition * (range.availableWidth - width)
+                    y: range.topPadding + (range.availableHeight - height) / 2
+                    width: 12
+                    height: 12
+                    radius: 6
+                    color: range.second.pressed ? Tone.color("#e5dfff") : Tone.color("#b5aedf")
+                    border.color: Tone.color("#5f587d")
+                }
+            }
+
+            Text {
+                objectName: "effectLength-" + card.effectId
+                text: qsTr("素材时长 ") + (card.length / 1000).toFixed(2) + "s"
+                textFormat: Text.PlainText
+                color: Tone.color("#7e8d9f")
+                font.pixelSize: Tone.px(10)
+            }
+        }
+    }
+
+    Text {
+        objectName: "noAppliedEffects"
+        visible: added.count === 0
+        Layout.fillWidth: true
+        text: page.animationKind ? qsTr("点击加号或拖动动画到片段") : qsTr("点击加号或拖动特效到片段")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        color: Tone.color("#8a95a5")
+        font.pixelSize: Tone.px(11)
+    }
+
+    Repeater {
+        model: page.legacyPhases
+
+        delegate: FoldPanel {
+            required property string modelData
+            readonly property string sectionKey: "legacyAnimation-" + modelData
+
+            objectName: "legacyTextAnimation-" + modelData
+            title: qsTr("旧版动画") + " · " + page.phaseNames[modelData]
+            headerColor: Tone.color("#383747")
+            showDelete: true
+            deleteText: qsTr("删除动画")
+            available: !editor.busy && !page.host.operationBusy
+            expanded: page.host.sectionStates[sectionKey] === true
+            onHeaderClicked: page.host.setSectionOpen(sectionKey, !expanded)
+            onDeleteRequested: editor.setTextAnimation(modelData, 0, 500)
+
+            Text {
+                Layout.fillWidth: true
+                text: qsTr("保留原工程的动画效果；可删除后从资源库重新添加。")
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: Tone.color("#a9b5c6")
+                font.pixelSize: Tone.px(11)
+            }
+        }
+    }
+
+    Item {
+        Layout.fillWidth: true
+        implicitHeight: 11
+
+        Rectangle {
+            y: 5
+            width: parent.width
+            height: 1
+            color: Tone.color("#46515e")
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 4
+
+        InspectorActionButton {
+            objectName: "collapseEffectSections"
+            Layout.preferredWidth: 26
+            text: "▴"
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("收起所有栏目")
+            onClicked: page.setAllSections(false)
+        }
+
+        InspectorActionButton {
+            objectName: "expandEffectSections"
+            Layout.preferredWidth: 26
+            text: "▾"
+            ToolTip.visible: hovered
+            ToolTip.text: qsTr("展开所有栏目")
+            onClicked: page.setAllSections(true)
+        }
+
+        TextField {
+            id: search
+            objectName: "effectSearch"
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            implicitHeight: 28
+            placeholderText: page.animationKind ? qsTr("搜索动画") : qsTr("搜索特效")
+            selectByMouse: true
+            color: Tone.color("#d7e2eb")
+            placeholderTextColor: Tone.color("#6f7f8d")
+            font.pixelSize: Tone.px(11)
+            background: Rectangle {
+                radius: 6
+                color: Tone.color("#17212b")
+                border.color: Tone.color("#465a69")
+            }
+        }
+    }
+
+    FoldPanel {
+        id: favourites
+        objectName: "resourceFavorites"
+        title: qsTr("我的收藏")
+        expanded: page.searchText !== "" || page.host.sectionStates["resourceFavorites"] === true
+        onHeaderClicked: page.host.setSectionOpen("resourceFavorites", !(page.host.sectionStates["resourceFavorites"] === true))
+
+        GalleryLoader {
+            favorites: true
+        }
+    }
+
+    Repeater {
+        model: page.categories
+
+        delegate: FoldPanel {
+            id: categoryPanel
+
+            required property var modelData
+            readonly property string categoryId: String(modelData.id)
+            readonly property string sectionKey: page.categoryKey(categoryId)
+
+            objectName: "resourceCategory-" + categoryId
+            title: String(modelData.name === undefined || modelData.name === null ? "" : modelData.name)
+            visible: page.searchText === "" || page.matchingCategories[categoryId] === true
+            expanded: page.searchText !== "" || page.host.sectionStates[sectionKey] === true
+            onHeaderClicked: page.host.setSectionOpen(sectionKey, !(page.host.sectionStates[sectionKey] === true))
+
+            GalleryLoader {
+                category: categoryPanel.categoryId
+            }
+        }
+    }
+
+    // A gallery made the first time its panel's body shows.
+    component GalleryLoader: Loader {
+        id: loader
+
+        property bool favorites: false
+        property string category: ""
+        property bool opened: false
+
+        Layout.fillWidth: true
+        active: opened
+        onVisibleChanged: {
+            if (visible)
+                opened = true
+        }
+        Component.onCompleted: {
+            if (visible)
+                opened = true
+        }
+        sourceComponent: Component {
+            ResourceGallery {
+                host: page.host
+                kind: page.kind
+                subtype: ""
+                query: page.searchText
+                favorites: loader.favorites
+                category: loader.favorites ? "all" : loader.category
+                onActivated: resourceId => editor.applyResource(resourceId)
+            }
+        }
+    }
+}
