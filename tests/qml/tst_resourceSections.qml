@@ -354,10 +354,33 @@ Item {
             tryCompare(basic, "rows", [root.catalogue[5]])
             var card = item(basic, "resourceCardArea-transition-fx-001")
             mouseMove(card, 40, 40)
-            wait(20)
-            verify(!item(basic, "resourceAdd-transition-fx-001").visible)
+            tryVerify(function() { return Find.child(basic, "resourceFavorite-transition-fx-001") !== null },
+                      1000, "the card is hovered")
+            compare(Find.child(basic, "resourceAdd-transition-fx-001"), null)
             mouseClick(card)
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
+        }
+
+        // The card's menu is made on the first right click and then kept.
+        function test_aRightClickOpensTheCardsMenu() {
+            var sections = makeSections({ kind: "sticker" })
+            openSection(sections, "weather")
+            var weather = gallery(sections, "weather")
+            tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
+            var loader = item(weather, "resourceMenuLoader-s-sun")
+            compare(loader.item, null)
+            var area = item(weather, "resourceCardArea-s-sun")
+            mouseClick(area, 20, 20, Qt.RightButton)
+            var menu = loader.item
+            compare(menu.objectName, "resourceMenu-s-sun")
+            tryVerify(function() { return menu.opened })
+            verify(!item(menu, "resourceRemove-s-sun").visible, "a catalogue card is not removed")
+            menu.close()
+            tryVerify(function() { return !menu.visible })
+            mouseClick(area, 20, 20, Qt.RightButton)
+            compare(loader.item, menu)
+            tryVerify(function() { return menu.opened })
+            menu.close()
         }
 
         function test_theClientsNoticeShowsBelowTheSections() {
