@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "SectionRows.js" as SectionRows
 
 // Every category of one catalogue kind as a collapsible section holding one gallery, with the
 // user's favourites first and the client's notice last. A section's gallery is made the first
@@ -90,32 +91,14 @@ ColumnLayout {
         appliedCategory = category === undefined || category === null ? "" : String(category)
     }
 
-    // Brings the section rows in line with the favourites entry and the categories, moving and
-    // renaming rows in place so that the sections that stay keep their galleries.
     function syncRows() {
-        var list = (includeFavorites ? [{ id: "favorites", name: "", favorites: true }] : []).concat(
-            categories.map(function(row) { return { id: String(row.id), name: String(row.name || row.id), favorites: false } }))
-        for (var i = 0; i < list.length; ++i) {
-            var row = list[i]
-            var at = -1
-            for (var j = i; j < sectionRows.count; ++j) {
-                var known = sectionRows.get(j)
-                if (known.sectionId === row.id && known.favoritesRow === row.favorites) {
-                    at = j
-                    break
-                }
-            }
-            if (at < 0) {
-                sectionRows.insert(i, { sectionId: row.id, sectionName: row.name, favoritesRow: row.favorites })
-                continue
-            }
-            if (at !== i)
-                sectionRows.move(at, i, 1)
-            if (sectionRows.get(i).sectionName !== row.name)
-                sectionRows.setProperty(i, "sectionName", row.name)
-        }
-        if (sectionRows.count > list.length)
-            sectionRows.remove(list.length, sectionRows.count - list.length)
+        var rows = SectionRows.fromCategories(categories).map(function(row) {
+            row.favoritesRow = false
+            return row
+        })
+        if (includeFavorites)
+            rows.unshift({ sectionId: "favorites", sectionName: "", favoritesRow: true })
+        SectionRows.sync(sectionRows, rows)
     }
 
     function galleryActivated(id) {
