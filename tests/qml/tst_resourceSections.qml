@@ -361,24 +361,21 @@ Item {
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
         }
 
-        // The card's menu is made on the first right click and then kept.
+        // One menu serves the gallery's cards, opened for the card right-clicked.
         function test_aRightClickOpensTheCardsMenu() {
             var sections = makeSections({ kind: "sticker" })
             openSection(sections, "weather")
             var weather = gallery(sections, "weather")
             tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
-            var loader = item(weather, "resourceMenuLoader-s-sun")
-            compare(loader.item, null)
             var area = item(weather, "resourceCardArea-s-sun")
             mouseClick(area, 20, 20, Qt.RightButton)
-            var menu = loader.item
-            compare(menu.objectName, "resourceMenu-s-sun")
+            var menu = item(weather, "resourceMenu-s-sun")
             tryVerify(function() { return menu.opened })
             verify(!item(menu, "resourceRemove-s-sun").visible, "a catalogue card is not removed")
             menu.close()
             tryVerify(function() { return !menu.visible })
             mouseClick(area, 20, 20, Qt.RightButton)
-            compare(loader.item, menu)
+            compare(item(weather, "resourceMenu-s-sun"), menu)
             tryVerify(function() { return menu.opened })
             menu.close()
         }
