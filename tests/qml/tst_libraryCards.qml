@@ -306,6 +306,18 @@ Item {
             verify(!item(gallery, "downloadedIndicator-sticker-1").visible)
         }
 
+        function test_aCardsToolTipShowsItsTitleAsPlainText() {
+            editor.resourceCatalogue = [{ id: "s1", kind: "sticker", title: "<b>bold</b><img src='http://127.0.0.1:9/x.png'>" }]
+            var gallery = makeGallery({ kind: "sticker" })
+            mouseMove(card(gallery, "s1"), 30, 30)
+            var tip = item(gallery, "resourceCardTip")
+            tryVerify(function() { return tip.visible }, 2000)
+            compare(tip.contentItem.textFormat, Text.PlainText)
+            verify(tip.text.indexOf("<b>bold</b>") === 0, "the title as it was written")
+            mouseMove(root, root.width - 2, root.height - 2)
+            tryVerify(function() { return !tip.visible })
+        }
+
         function test_theCardMenuActsOnTheCardItWasOpenedFor() {
             editor.answers = { clipActionAvailable: ["mention"] }
             editor.resourceCatalogue = rows("sticker", 4)

@@ -380,6 +380,10 @@ Item {
                             resourceState = gallery.client.state(resourceId)
                         if (!hovered)
                             auditionDismissed = false
+                        if (hovered)
+                            gallery.tipCard = cell
+                        else if (gallery.tipCard === cell)
+                            gallery.tipCard = null
                     }
                     Component.onCompleted: {
                         if (shown)
@@ -431,12 +435,6 @@ Item {
                         radius: 6
                         color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
                         border.color: gallery.selectedId === cell.resourceId ? Tone.color("#87edc4") : Tone.color("#465260")
-
-                        ToolTip.visible: cell.hovered
-                        ToolTip.delay: 650
-                        ToolTip.text: !cell.hovered ? ""
-                                      : cell.row.title + " · " + (cell.ready ? qsTr("已缓存") : qsTr("按需下载"))
-                                        + (cell.resourceState.error ? "\n" + cell.resourceState.error : "")
 
                         HoverHandler {
                             id: hover
@@ -668,6 +666,31 @@ Item {
                     }
                 }
             }
+        }
+    }
+
+    // The hovered card, which the one tool tip describes.
+    property Item tipCard: null
+
+    // One tool tip for every card. Titles and errors come from the catalogue and the service:
+    // shown as plain text, never as markup.
+    ToolTip {
+        id: cardTip
+
+        objectName: "resourceCardTip"
+        parent: gallery.tipCard ? gallery.tipCard : gallery
+        visible: gallery.tipCard !== null
+        delay: 650
+        text: !gallery.tipCard ? ""
+              : String(gallery.tipCard.row.title || "") + " · "
+                + (gallery.tipCard.ready ? qsTr("已缓存") : qsTr("按需下载"))
+                + (gallery.tipCard.resourceState.error ? "\n" + gallery.tipCard.resourceState.error : "")
+        contentItem: Text {
+            text: cardTip.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: cardTip.font
+            color: cardTip.palette.toolTipText
         }
     }
 
