@@ -4,11 +4,21 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 namespace tesk {
 
 class ResourceClient;
+struct Project;
 struct TextClip;
+
+// An undo point of the editor, taken just before an agent request, that the agent holds so the
+// request can be taken back. What it keeps beyond the project is the editor's own.
+class AgentUndoPoint {
+public:
+    virtual ~AgentUndoPoint() = default;
+    virtual const Project& project() const = 0;
+};
 
 // What the editing agent needs of the open editor, implemented by editor/ (the
 // controller), which creates the agent and passes itself in.
@@ -52,6 +62,15 @@ public:
     virtual QString agentTimelineId() const = 0;
     // The editor's catalogue of online resources and the user's imports.
     virtual ResourceClient& agentResources() = 0;
+
+    // The request history. The open project, compared to tell whether anything changed it.
+    virtual const Project& agentProject() const = 0;
+    // The present state as an undo point.
+    virtual std::shared_ptr<const AgentUndoPoint> agentUndoPoint() const = 0;
+    // Puts an undo point's state back as one step of the editor's own undo.
+    virtual void agentRestore(const AgentUndoPoint& point) = 0;
+    // An export or another long task holds the editor, or a clip operation is pending.
+    virtual bool agentBusy() const = 0;
 };
 
 } // namespace tesk

@@ -5,6 +5,7 @@
 #include "agent/AgentTools.h"
 #include "agent/AgentUsage.h"
 #include "agent/CodexExecutable.h"
+#include "agent/CodexProtocol.h"
 #include "agent/McpRequest.h"
 #include "agent/ProviderModels.h"
 #include "agent/SessionFiles.h"
@@ -39,6 +40,19 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
+// The fixed ids of the provider requests; stop requests count up from 101.
+enum RequestId : int {
+    initializeId = 1,
+    threadStartId = 2,
+    turnStartId = 3,
+    configReadId = 4,
+    accountReadId = 5,
+    modelListId = 6,
+    rateLimitsId = 8,
+};
+
+const QJsonObject rateLimitsParams{{QStringLiteral("excludeResetCreditDetails"), true}};
+
 } // namespace
 
 EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
@@ -53,7 +67,7 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
             emit changed();
         });
     }
-    rateLimitTimer.setInterval(60000);
+    connect(&rateLimitTimer, &QTimer::timeout, this, &EditorAgent::pollRateLimits);
 
     const UserLibraries libraries;
     codexEfforts = libraries.agentEfforts();
@@ -78,7 +92,10 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
         if (error == QProcess::FailedToStart)
             fail(QStringLiteral("无法启动 Codex，请检查可执行文件路径"));
     });
-    connect(&process, &QProcess::started, this, [this] { cliGroup = process.processId(); });
+    connect(&process, &QProcess::started, this, [this] {
+        cliGroup = process.processId();
+        handshake();
+    });
     connect(&process, &QProcess::finished, this, [this] {
         // What the CLI started goes with it, however it ended.
         platform::endProcessGroup(std::exchange(cliGroup, 0));
@@ -99,6 +116,7 @@ void EditorAgent::setTimings(const AgentTimings& timings)
     m_timings = timings;
     connectTimer.setInterval(timings.connectMs);
     messagesTimer.setInterval(timings.messagesMs);
+    rateLimitTimer.setInterval(timings.rateLimitMs);
 }
 
 QString EditorAgent::status() const
@@ -176,6 +194,15 @@ void EditorAgent::finishRequest()
         message.insert(QStringLiteral("finishedAt"), nowMs());
         messages[i] = message;
         break;
+    }
+    // A finished request can be taken back while nothing else changed the project since.
+    if (withdrawAction) {
+        withdrawAction
+            = [this, finished = controller.agentProject(), previous = std::move(withdrawAction)](bool perform) {
+                  if (controller.agentBusy() || !(controller.agentProject() == finished))
+                      return false;
+                  return !perform || previous(true);
+              };
     }
     saveSession();
     emit messagesChanged();
@@ -376,15 +403,46 @@ void EditorAgent::send(const QString& text)
         fail(QStringLiteral("请先保存工程"));
         return;
     }
+    recordUndoPoint();
     pendingRequest = text.trimmed().left(requestLimit);
     running = true;
     stopRequested = false;
     append(QStringLiteral("user"), pendingRequest, QString());
     emit changed();
-    // The turn itself is sent once the provider's conversation is open; a
-    // reconnect that is already under way opens it.
-    if (threadId.isEmpty() && !reconnectAfterExit)
+    // Without an open conversation the turn is sent once it is open; a reconnect that is
+    // already under way opens it.
+    if (!threadId.isEmpty())
+        startTurn();
+    else if (!reconnectAfterExit)
         connectAgent();
+}
+
+void EditorAgent::recordUndoPoint()
+{
+    const std::shared_ptr<const AgentUndoPoint> point = controller.agentUndoPoint();
+    projectUnchanged = [this, copy = point->project()] { return controller.agentProject() == copy; };
+    withdrawAction = [this, point](bool perform) {
+        if (perform && !(controller.agentProject() == point->project())) {
+            const bool before = applyingAgentEdit;
+            applyingAgentEdit = true;
+            const auto restore = qScopeGuard([this, before] { applyingAgentEdit = before; });
+            controller.agentRestore(*point);
+        }
+        // A request still running cannot be taken back.
+        return perform;
+    };
+}
+
+void EditorAgent::watchRequestProject()
+{
+    if (!running || !withdrawAction || !projectUnchanged || projectUnchanged())
+        return;
+    if (applyingAgentEdit) {
+        projectUnchanged = [this, copy = controller.agentProject()] { return controller.agentProject() == copy; };
+        return;
+    }
+    // The user edited during the request: a restore would take their edit too.
+    withdrawAction = nullptr;
 }
 
 void EditorAgent::connectAgent()
@@ -462,7 +520,12 @@ void EditorAgent::startWorkBuddy()
 
 void EditorAgent::readOutput()
 {
-    outputBuffer.append(process.readAllStandardOutput());
+    readOutputBytes(process.readAllStandardOutput());
+}
+
+void EditorAgent::readOutputBytes(const QByteArray& bytes)
+{
+    outputBuffer.append(bytes);
     if (outputBuffer.size() > outputLimit) {
         fail(QStringLiteral("Codex 响应过大，连接已停止"));
         outputBuffer.clear();
@@ -491,7 +554,295 @@ void EditorAgent::receive(const QJsonObject& message)
                                      << message.value(QStringLiteral("id")).toVariant().toString()
                                      << error.toObject().value(QStringLiteral("message")).toString();
     }
-    // The provider's replies and notifications are read by its protocol, which comes later.
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    if (method.isEmpty()) {
+        receiveReply(message);
+    } else if (method == QLatin1String("item/agentMessage/delta")) {
+        receiveDelta(params);
+    } else if (method == QLatin1String("account/rateLimits/updated")) {
+        updateUsage(params, true);
+    } else if (method == QLatin1String("account/updated")) {
+        clearUsage();
+        request(QStringLiteral("account/rateLimits/read"), rateLimitsParams, rateLimitsId);
+    } else if (method == QLatin1String("turn/started")) {
+        turnId = params.value(QStringLiteral("turn")).toObject().value(QStringLiteral("id")).toString();
+    } else if (method == QLatin1String("turn/completed")) {
+        completeTurn(params);
+    } else if (method == QLatin1String("error")) {
+        const QJsonValue nested = params.value(QStringLiteral("error")).toObject().value(QStringLiteral("message"));
+        const QString text = nested.isString() ? nested.toString() : params.value(QStringLiteral("message")).toString();
+        if (!text.isEmpty())
+            append(QStringLiteral("error"), codexprotocol::shortError(text), QString());
+    } else if (method == QLatin1String("item/tool/call")) {
+        answerToolCall(message);
+    } else if (message.contains(QStringLiteral("id"))) {
+        write(QJsonObject{
+            {QStringLiteral("id"), message.value(QStringLiteral("id"))},
+            {QStringLiteral("error"),
+                QJsonObject{{QStringLiteral("code"), -32601},
+                    {QStringLiteral("message"),
+                        QStringLiteral("TESK supports only its editing tool requests in this session")}}},
+        });
+    }
+}
+
+void EditorAgent::write(const QJsonObject& message)
+{
+    // A failed write shows later as a missing answer; it is not reported on its own.
+    if (process.state() != QProcess::Running)
+        return;
+    process.write(codexprotocol::frame(message, provider == QLatin1String("WorkBuddy")));
+}
+
+void EditorAgent::request(const QString& method, const QJsonObject& params, int id)
+{
+    write(QJsonObject{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}});
+}
+
+void EditorAgent::handshake()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    if (provider == QLatin1String("WorkBuddy")) {
+        request(QStringLiteral("initialize"),
+            QJsonObject{
+                {QStringLiteral("protocolVersion"), 1},
+                {QStringLiteral("clientCapabilities"), QJsonObject()},
+                {QStringLiteral("clientInfo"),
+                    QJsonObject{
+                        {QStringLiteral("name"), QStringLiteral("tesk")}, {QStringLiteral("version"), version}}},
+            },
+            initializeId);
+        return;
+    }
+    request(QStringLiteral("initialize"),
+        QJsonObject{
+            {QStringLiteral("clientInfo"),
+                QJsonObject{{QStringLiteral("name"), QStringLiteral("tesk_editor")},
+                    {QStringLiteral("title"), QStringLiteral("TESK")}, {QStringLiteral("version"), version}}},
+            {QStringLiteral("capabilities"), QJsonObject{{QStringLiteral("experimentalApi"), true}}},
+        },
+        initializeId);
+}
+
+void EditorAgent::receiveReply(const QJsonObject& message)
+{
+    const int id = message.value(QStringLiteral("id")).toInt();
+    if (message.contains(QStringLiteral("error"))) {
+        if (id == rateLimitsId) {
+            clearUsage();
+        } else if (id == modelListId) {
+            append(QStringLiteral("notice"), QStringLiteral("无法读取模型列表，将使用 Codex 默认模型"), QString());
+            startThread();
+        } else {
+            const QString text
+                = message.value(QStringLiteral("error")).toObject().value(QStringLiteral("message")).toString();
+            fail(QStringLiteral("Codex 返回错误：%1").arg(codexprotocol::shortError(text)));
+        }
+        return;
+    }
+    const QJsonObject result = message.value(QStringLiteral("result")).toObject();
+    switch (id) {
+    case initializeId:
+        initialized = true;
+        write(QJsonObject{
+            {QStringLiteral("method"), QStringLiteral("initialized")}, {QStringLiteral("params"), QJsonObject()}});
+        request(QStringLiteral("config/read"), QJsonObject{{QStringLiteral("includeLayers"), false}}, configReadId);
+        break;
+    case configReadId:
+        codexConfig = codexprotocol::threadConfig(result);
+        request(QStringLiteral("account/read"), QJsonObject{{QStringLiteral("refreshToken"), false}}, accountReadId);
+        break;
+    case accountReadId:
+        if (result.value(QStringLiteral("requiresOpenaiAuth")).toBool(true)
+            && !result.value(QStringLiteral("account")).isObject()) {
+            fail(QStringLiteral("Codex 尚未登录，请先在 Codex 中登录后重试"));
+            exitExpected = true;
+            process.kill();
+            return;
+        }
+        request(QStringLiteral("account/rateLimits/read"), rateLimitsParams, rateLimitsId);
+        models.clear();
+        request(QStringLiteral("model/list"),
+            QJsonObject{{QStringLiteral("limit"), 100}, {QStringLiteral("includeHidden"), false}}, modelListId);
+        break;
+    case modelListId: {
+        for (const QJsonValue& entry : result.value(QStringLiteral("data")).toArray()) {
+            const QJsonObject listed = entry.toObject();
+            if (!listed.value(QStringLiteral("hidden")).toBool(false))
+                models.append(listed.toVariantMap());
+        }
+        const QString cursor = result.value(QStringLiteral("nextCursor")).toString();
+        if (!cursor.isEmpty()) {
+            request(QStringLiteral("model/list"),
+                QJsonObject{{QStringLiteral("limit"), 100}, {QStringLiteral("cursor"), cursor}}, modelListId);
+            return;
+        }
+        const bool listed = std::any_of(models.cbegin(), models.cend(),
+            [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == model; });
+        // A model that went away is no longer offered; Codex picks its default.
+        if (!model.isEmpty() && !listed)
+            model.clear();
+        emit changed();
+        startThread();
+        break;
+    }
+    case threadStartId:
+        connecting = false;
+        threadId = result.value(QStringLiteral("thread")).toObject().value(QStringLiteral("id")).toString();
+        connectTimer.stop();
+        if (threadId.isEmpty()) {
+            fail(QStringLiteral("Codex 没有返回会话"));
+            return;
+        }
+        statusText = QStringLiteral("已连接 Codex");
+        emit changed();
+        if (!pendingRequest.isEmpty())
+            startTurn();
+        break;
+    case turnStartId:
+        turnId = result.value(QStringLiteral("turn")).toObject().value(QStringLiteral("id")).toString();
+        if (stopRequested && !turnId.isEmpty())
+            requestStop();
+        break;
+    case rateLimitsId:
+        updateUsage(result, false);
+        rateLimitTimer.start();
+        break;
+    default:
+        break;
+    }
+}
+
+void EditorAgent::receiveDelta(const QJsonObject& params)
+{
+    const QString itemId = params.value(QStringLiteral("itemId")).toString();
+    const QString delta = params.value(QStringLiteral("delta")).toString();
+    // The streamed answer grows in place: the message, its map and its text are detached at most
+    // once per publication, so a long answer costs its own length, not its length per delta.
+    if (!messages.isEmpty()) {
+        QVariant& last = messages.last();
+        if (last.metaType() == QMetaType::fromType<QVariantMap>()) {
+            auto* message = static_cast<QVariantMap*>(last.data());
+            const auto id = message->constFind(QStringLiteral("id"));
+            if (id != message->cend() && id->toString() == itemId) {
+                QVariant& text = (*message)[QStringLiteral("text")];
+                if (text.metaType() == QMetaType::fromType<QString>())
+                    static_cast<QString*>(text.data())->append(delta);
+                else
+                    text = text.toString() + delta;
+                if (!messagesTimer.isActive())
+                    messagesTimer.start();
+                return;
+            }
+        }
+    }
+    append(QStringLiteral("assistant"), delta, itemId);
+}
+
+void EditorAgent::completeTurn(const QJsonObject& params)
+{
+    const QJsonObject turn = params.value(QStringLiteral("turn")).toObject();
+    const QString outcome = turn.value(QStringLiteral("status")).toString();
+    const bool completedNormally = running && !stopRequested && outcome == QLatin1String("completed");
+    turnId.clear();
+    running = false;
+    stopRequested = false;
+    statusText = outcome == QLatin1String("failed") ? QStringLiteral("任务失败") : QStringLiteral("已连接 Codex");
+    const QJsonValue error = turn.value(QStringLiteral("error"));
+    if (!error.isUndefined() && !error.isNull())
+        append(QStringLiteral("error"), error.toObject().value(QStringLiteral("message")).toString(), QString());
+    finishRequest();
+    if (!pendingSessionsRoot.isEmpty()) {
+        const QString folder = std::exchange(pendingSessionsRoot, QString());
+        QTimer::singleShot(0, this, [this, folder] { relocateSessions(folder); });
+    }
+    emit changed();
+    emit messagesChanged();
+    if (completedNormally)
+        emit requestCompleted();
+}
+
+void EditorAgent::answerToolCall(const QJsonObject& message)
+{
+    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    const QString tool = params.value(QStringLiteral("tool")).toString();
+    const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
+    // Only the running request's own thread edits: a call after a stop, after the turn ended or
+    // while idle would land outside every request's undo point.
+    const bool current = running && !stopRequested && !threadId.isEmpty()
+        && params.value(QStringLiteral("threadId")).toString() == threadId;
+    const QJsonObject result
+        = current ? invokeTool(tool, arguments) : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
+    const QJsonArray items = codexprotocol::contentItems(result);
+    const bool ok = result.value(QStringLiteral("ok")).toBool(false);
+    QString label = tool;
+    if (tool == QLatin1String("tesk_command")) {
+        const QJsonValue method = arguments.value(QStringLiteral("method"));
+        label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
+    }
+    const QString detail
+        = ok ? QStringLiteral("指令已执行") : items.first().toObject().value(QStringLiteral("text")).toString();
+    append(tool == QLatin1String("tesk_command") ? QStringLiteral("command") : QStringLiteral("tool"),
+        label + QLatin1String(": ") + detail, QString());
+    write(QJsonObject{
+        {QStringLiteral("id"), message.value(QStringLiteral("id"))},
+        {QStringLiteral("result"),
+            QJsonObject{{QStringLiteral("success"), ok}, {QStringLiteral("contentItems"), items}}},
+    });
+}
+
+void EditorAgent::startThread()
+{
+    request(QStringLiteral("thread/start"),
+        codexprotocol::threadParams(process.workingDirectory(), tools(), codexConfig, model), threadStartId);
+}
+
+void EditorAgent::startTurn()
+{
+    if (pendingRequest.isEmpty())
+        return;
+    const QString text = std::exchange(pendingRequest, QString());
+    failed = false;
+    statusText = QStringLiteral("Codex 正在处理…");
+    emit changed();
+    QString history;
+    if (restartContext) {
+        if (messages.size() >= 2)
+            history = codexprotocol::conversationHistory(messages);
+        restartContext = false;
+    }
+    const QString turnText
+        = codexprotocol::turnText(history, sessionDirectory(), codexprotocol::referenceLines(references, text), text);
+    QJsonObject params{
+        {QStringLiteral("threadId"), threadId},
+        {QStringLiteral("input"),
+            QJsonArray{
+                QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), turnText}}}},
+        {QStringLiteral("serviceTierForTurn"), fastMode ? QStringLiteral("fast") : QStringLiteral("default")},
+    };
+    QString chosen = codexModelInfo().value(QStringLiteral("model")).toString();
+    if (chosen.isEmpty())
+        chosen = model;
+    if (!chosen.isEmpty())
+        params.insert(QStringLiteral("model"), chosen);
+    const QString effort = reasoningEffort();
+    if (!effort.isEmpty())
+        params.insert(QStringLiteral("effort"), effort);
+    request(QStringLiteral("turn/start"), params, turnStartId);
+}
+
+void EditorAgent::requestStop()
+{
+    ++nextRequestId;
+    request(QStringLiteral("turn/interrupt"),
+        QJsonObject{{QStringLiteral("threadId"), threadId}, {QStringLiteral("turnId"), turnId}}, nextRequestId);
+}
+
+void EditorAgent::pollRateLimits()
+{
+    if (provider == QLatin1String("Codex") && !threadId.isEmpty())
+        request(QStringLiteral("account/rateLimits/read"), rateLimitsParams, rateLimitsId);
 }
 
 void EditorAgent::connectTimedOut()
@@ -534,12 +885,10 @@ void EditorAgent::cancel()
     stopRequested = true;
     failed = false;
     if (provider == QLatin1String("WorkBuddy") && !threadId.isEmpty() && running) {
-        const QJsonObject stop{
-            {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+        write(QJsonObject{
             {QStringLiteral("method"), QStringLiteral("session/cancel")},
             {QStringLiteral("params"), QJsonObject{{QStringLiteral("sessionId"), threadId}}},
-        };
-        process.write(QJsonDocument(stop).toJson(QJsonDocument::Compact) + '\n');
+        });
         statusText = QStringLiteral("正在停止…");
         const QString turn = turnId;
         QTimer::singleShot(m_timings.stopWatchdogMs, Qt::CoarseTimer, this, [this, turn] { stopWatchdog(turn); });
@@ -547,14 +896,7 @@ void EditorAgent::cancel()
         return;
     }
     if (!turnId.isEmpty()) {
-        ++nextRequestId;
-        const QJsonObject stop{
-            {QStringLiteral("id"), nextRequestId},
-            {QStringLiteral("method"), QStringLiteral("turn/interrupt")},
-            {QStringLiteral("params"),
-                QJsonObject{{QStringLiteral("threadId"), threadId}, {QStringLiteral("turnId"), turnId}}},
-        };
-        process.write(QJsonDocument(stop).toJson(QJsonDocument::Compact) + '\n');
+        requestStop();
     } else if (running || connecting) {
         exitExpected = true;
         connecting = false;
@@ -598,6 +940,7 @@ void EditorAgent::reset()
     mcpPathToken.clear();
     saveSession();
     withdrawAction = nullptr;
+    projectUnchanged = nullptr;
     activeSession.clear();
     uiItems.listed.clear();
     references.clear();
@@ -910,6 +1253,7 @@ void EditorAgent::projectEntered()
 
 void EditorAgent::editorChanged()
 {
+    watchRequestProject();
     if (!controller.agentEditing() && (process.state() != QProcess::NotRunning || !messages.isEmpty()))
         reset();
 }

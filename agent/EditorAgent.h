@@ -41,6 +41,8 @@ struct AgentTimings {
     int messagesMs = 32;
     // The life of one connection to the MCP server, from its acceptance.
     int mcpConnectionMs = 15000;
+    // Between two reads of the provider's usage limits while connected.
+    int rateLimitMs = 60000;
 };
 
 // The editing agent: the one object through which the editor works with an
@@ -170,6 +172,12 @@ public:
     // Input for an element of the last listing or a window, delivered synchronously.
     QJsonObject uiAction(const QJsonObject& request);
 
+    // The output reader: the CLI's standard output as it arrives, split into lines, each line
+    // that is a JSON object handed to `receive`. Everything in it is the CLI's, outside input.
+    void readOutputBytes(const QByteArray& bytes);
+    // Handles one message of the provider: a reply, a notification or a request of its own.
+    void receive(const QJsonObject& message);
+
     // The editor's announcements, called by the controller.
     void projectEntered();
     void editorChanged();
@@ -192,7 +200,22 @@ private:
     void startCodex();
     void startWorkBuddy();
     void readOutput();
-    void receive(const QJsonObject& message);
+    // One framed message to the CLI, and a request with its fixed id.
+    void write(const QJsonObject& message);
+    void request(const QString& method, const QJsonObject& params, int id);
+    void handshake();
+    void receiveReply(const QJsonObject& message);
+    void receiveDelta(const QJsonObject& params);
+    void completeTurn(const QJsonObject& params);
+    void answerToolCall(const QJsonObject& message);
+    void startThread();
+    void startTurn();
+    void requestStop();
+    void pollRateLimits();
+    // The request history: the undo point of a request being sent, and the watch on the
+    // editor's changes while it runs.
+    void recordUndoPoint();
+    void watchRequestProject();
     void processFinished();
     void connectTimedOut();
     void stopWatchdog(const QString& turn);

@@ -1320,6 +1320,10 @@ private:
     QVariantList agentAdjustmentPresets() const override { return adjustmentPresets(); }
     QString agentTimelineId() const override { return activeTimelineId(); }
     ResourceClient& agentResources() override { return m_resources; }
+    const Project& agentProject() const override { return m_project; }
+    std::shared_ptr<const AgentUndoPoint> agentUndoPoint() const override;
+    void agentRestore(const AgentUndoPoint& point) override;
+    bool agentBusy() const override { return m_busy || !m_operations.isEmpty(); }
     void setupAutomation();
 
     // ---- Playback transport ----

@@ -97,6 +97,36 @@ void EditorController::redo()
     }
 }
 
+namespace {
+
+// The editor's undo point as the agent holds it.
+struct AgentHistoryPoint : AgentUndoPoint {
+    explicit AgentHistoryPoint(HistoryEntry captured)
+        : entry(std::move(captured))
+    {
+    }
+    const Project& project() const override { return entry.project; }
+    HistoryEntry entry;
+};
+
+} // namespace
+
+std::shared_ptr<const AgentUndoPoint> EditorController::agentUndoPoint() const
+{
+    return std::make_shared<AgentHistoryPoint>(captureHistory());
+}
+
+void EditorController::agentRestore(const AgentUndoPoint& point)
+{
+    // Only points this editor made reach here; the restore is one step the user can undo.
+    const auto* held = dynamic_cast<const AgentHistoryPoint*>(&point);
+    if (held == nullptr)
+        return;
+    m_audioPreview.invalidate();
+    remember();
+    restoreHistory(held->entry);
+}
+
 void EditorController::restoreHistory(const HistoryEntry& entry)
 {
     const bool sameTimeline = entry.project.timelineId == m_project.timelineId;

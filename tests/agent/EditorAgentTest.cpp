@@ -1,7 +1,7 @@
 #include "agent/EditorAgent.h"
 
+#include "AgentFixture.h"
 #include "ScopedEnvironment.h"
-#include "StandInHost.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -17,72 +17,13 @@
 #include <memory>
 
 using namespace tesk;
+using tesk::test::AgentFixture;
+using tesk::test::argumentsOf;
+using tesk::test::FakeHost;
 using tesk::test::readFile;
 using tesk::test::writeFile;
 
 namespace {
-
-struct FakeHost : test::StandInHost { };
-
-// An agent over a project folder of its own, with the scripted CLI as its program.
-struct AgentFixture {
-    QTemporaryDir dir;
-    FakeHost host;
-    QString logPath;
-    std::unique_ptr<EditorAgent> agent;
-
-    explicit AgentFixture(const QByteArray& script = {}, AgentTimings timings = {})
-    {
-        host.folder = dir.filePath(QStringLiteral("project"));
-        QDir().mkpath(host.folder);
-        logPath = dir.filePath(QStringLiteral("agent.log"));
-        writeFile(dir.filePath(QStringLiteral("script.txt")), script);
-        qputenv("FAKE_AGENT_LOG", logPath.toUtf8());
-        qputenv("FAKE_AGENT_SCRIPT", dir.filePath(QStringLiteral("script.txt")).toUtf8());
-        QSettings().setValue(QStringLiteral("agent/codexPath"), QStringLiteral(TESK_FAKE_AGENT));
-        agent = std::make_unique<EditorAgent>(host);
-        agent->setTimings(timings);
-        agent->projectEntered();
-    }
-    ~AgentFixture()
-    {
-        agent.reset();
-        qunsetenv("FAKE_AGENT_LOG");
-        qunsetenv("FAKE_AGENT_SCRIPT");
-    }
-
-    QVariantMap lastMessage() const { return agent->messageList().constLast().toMap(); }
-    QVariantList messagesOf(const QString& role) const
-    {
-        QVariantList found;
-        for (const QVariant& message : agent->messageList())
-            if (message.toMap().value(QStringLiteral("role")).toString() == role)
-                found.append(message);
-        return found;
-    }
-    // The first line the CLI logged: its arguments and working folder.
-    QJsonObject started() const
-    {
-        const QByteArray log = readFile(logPath);
-        return QJsonDocument::fromJson(log.left(log.indexOf('\n'))).object();
-    }
-    bool waitForStart() const
-    {
-        return QTest::qWaitFor([&] { return !readFile(logPath).isEmpty(); }, 60000);
-    }
-    bool waitForStatus(const QString& status) const
-    {
-        return QTest::qWaitFor([&] { return agent->status() == status; }, 60000);
-    }
-};
-
-QStringList argumentsOf(const QJsonObject& started)
-{
-    QStringList list;
-    for (const QJsonValue& value : started.value(QStringLiteral("args")).toArray())
-        list.append(value.toString());
-    return list;
-}
 
 // The messages the agent traced as received.
 struct TraceCapture {

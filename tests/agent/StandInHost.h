@@ -32,6 +32,16 @@ struct StandInHost : AgentHost {
     QJsonObject commands;
     QJsonObject commandAnswer;
     QList<QJsonObject> commandRequests;
+    // The request history: the project the agent compares, busy, and the restores it asked for.
+    Project project;
+    bool busy = false;
+    int restores = 0;
+    std::function<void()> onApply;
+
+    struct UndoPoint : AgentUndoPoint {
+        Project saved;
+        const Project& project() const override { return saved; }
+    };
 
     bool agentEditing() const override { return editing; }
     QString agentProjectFolder() const override { return folder; }
@@ -44,6 +54,8 @@ struct StandInHost : AgentHost {
     QJsonObject automationApply(const QJsonObject& request) override
     {
         applyRequests.append(request);
+        if (onApply)
+            onApply();
         return applied;
     }
     QJsonObject automationCommands() const override { return commands; }
@@ -66,6 +78,19 @@ struct StandInHost : AgentHost {
             resources = std::make_unique<ResourceClient>();
         return *resources;
     }
+    const Project& agentProject() const override { return project; }
+    std::shared_ptr<const AgentUndoPoint> agentUndoPoint() const override
+    {
+        auto point = std::make_shared<UndoPoint>();
+        point->saved = project;
+        return point;
+    }
+    void agentRestore(const AgentUndoPoint& point) override
+    {
+        ++restores;
+        project = point.project();
+    }
+    bool agentBusy() const override { return busy; }
 };
 
 // "ok" for a successful result, else its error code.
