@@ -508,7 +508,7 @@ Item {
             editor.agent.provider = "WorkBuddy"
             verify(!effort.visible)
             verify(!find("agentFastMode").visible)
-            compare(find("codexModelInput").text, "WorkBuddy 默认模型 ▾")
+            compare(find("codexModelInput").text, "WorkBuddy 默认模型")
             compare(panel.effortLabel("odd"), "odd")
             compare(panel.effortLabel(""), "默认")
             compare(panel.effortLabel("max"), "Max")

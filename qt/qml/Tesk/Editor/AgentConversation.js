@@ -191,7 +191,7 @@ function safeMarkdown(text) {
             var open = /^ {0,3}(`{3,}|~{3,})(.*)$/.exec(line)
             if (open && !(open[1].charAt(0) === "`" && open[2].indexOf("`") >= 0))
                 fence = open[1]
-            else
+            else if (line.indexOf("![") >= 0)
                 line = imagesToAlt(line)
         }
         lines[i] = defuse(line)

@@ -476,8 +476,7 @@ Rectangle {
                         id: modelButton
                         objectName: "codexModelInput"
                         Layout.fillWidth: true
-                        text: (panel.agent.model.length > 0 ? panel.agent.model
-                                                             : panel.agent.provider + qsTr(" 默认模型")) + " ▾"
+                        text: panel.agent.model.length > 0 ? panel.agent.model : panel.agent.provider + qsTr(" 默认模型")
                         enabled: !panel.agent.running && panel.agent.models.length > 0
                         onClicked: modelMenu.toggleFrom(modelButton)
 
@@ -574,7 +573,7 @@ Rectangle {
 
                 Text {
                     objectName: "agentEmptyHint"
-                    visible: panel.agent.messages.length === 0
+                    visible: conversation.count === 0
                     Layout.fillWidth: true
                     text: qsTr("描述剪辑要求，或拖入素材和文件作为参考。")
                     wrapMode: Text.Wrap
