@@ -1,7 +1,7 @@
-// A streamed answer in the agent panel's conversation: 2,000 deltas, published in batches as the
-// agent publishes them (one change of the conversation per 32 ms batch), into a conversation of
-// 500 messages, a frame after each batch. Against the same list view, the same size, that only
-// appends a plain text row per batch, in the same run.
+// A streamed answer in the agent panel's conversation: 2,000 deltas of a few words, in paragraphs
+// and list items, published in batches as the agent publishes them (one change of the
+// conversation per 32 ms batch), into a conversation of 500 messages, a frame after each batch. Against the same list
+// view, the same size, that only appends a plain text row per batch, in the same run.
 #include "TimelineScene.h"
 
 #include <QCoreApplication>
@@ -39,11 +39,13 @@ QVariantList storedConversation()
     QVariantList list;
     for (int i = 0; list.size() < kMessages; ++i) {
         const qint64 at = 1700000000000LL + i * 60000LL;
-        list.append(message(QStringLiteral("user"), QStringLiteral("把第 %1 段剪短一些，并加上淡入").arg(i), at, at + 9000));
+        list.append(
+            message(QStringLiteral("user"), QStringLiteral("把第 %1 段剪短一些，并加上淡入").arg(i), at, at + 9000));
         list.append(message(QStringLiteral("tool"), QStringLiteral("tesk_snapshot: {}"), at + 1000));
         list.append(message(QStringLiteral("tool"), QStringLiteral("tesk_batch: {\"ops\":[]}"), at + 2000));
         list.append(message(QStringLiteral("assistant"),
-            QStringLiteral("已完成：\n\n- 第 %1 段缩短到 **3 秒**\n- 加入 `0.5 s` 淡入\n\n可用 Ctrl+Z 撤销。").arg(i), at + 8000));
+            QStringLiteral("已完成：\n\n- 第 %1 段缩短到 **3 秒**\n- 加入 `0.5 s` 淡入\n\n可用 Ctrl+Z 撤销。").arg(i),
+            at + 8000));
     }
     while (list.size() > kMessages)
         list.removeLast();
@@ -118,8 +120,14 @@ public:
         if (m_delta >= kDeltas)
             restart();
         QString grown;
-        for (int i = 0; i < kDeltasPerBatch; ++i, ++m_delta)
+        // Words of a few tokens each; a paragraph ends every 24 deltas, a list item every 8.
+        for (int i = 0; i < kDeltasPerBatch; ++i, ++m_delta) {
             grown += QStringLiteral("字幕 %1 ").arg(m_delta);
+            if (m_delta % 24 == 23)
+                grown += QStringLiteral("\n\n");
+            else if (m_delta % 8 == 7)
+                grown += QStringLiteral("\n- ");
+        }
         if (m_bare) {
             appendRow(grown);
         } else {

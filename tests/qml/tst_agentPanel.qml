@@ -181,6 +181,58 @@ Item {
             document.destroy()
         }
 
+        function test_markdownBlocks_data() {
+            return [
+                { tag: "paragraphs", text: "a\n\nb\n\n\nc", blocks: ["a", "b", "c"], starts: [0, 3, 7] },
+                { tag: "a fence keeps its blank lines", text: "x\n\n```\n1\n\n2\n```\n\ny",
+                  blocks: ["x", "```\n1\n\n2\n```", "y"], starts: [0, 3, 17] },
+                { tag: "an unclosed fence holds the rest", text: "~~~\n1\n\n2", blocks: ["~~~\n1\n\n2"], starts: [0] },
+                { tag: "each block is made safe", text: "![i](u)\n\n<b>", blocks: ["i", "<\u2060b>"], starts: [0, 9] },
+                { tag: "windows line breaks", text: "a\r\n\r\nb", blocks: ["a", "b"], starts: [0, 3] },
+            ]
+        }
+
+        function test_markdownBlocks(data) {
+            var split = Conversation.markdownBlocks(data.text)
+            compare(split.blocks.map(function(b) { return b.text }), data.blocks)
+            compare(split.blocks.map(function(b) { return b.start }), data.starts)
+            // Grown from any earlier part of the text, the blocks are those of the whole text.
+            for (var cut = 0; cut <= data.text.length; ++cut) {
+                var grown = Conversation.markdownBlocks(data.text, Conversation.markdownBlocks(data.text.slice(0, cut)))
+                compare(grown.blocks, split.blocks, "grown from " + cut + " characters")
+            }
+            compare(Conversation.markdownBlocks("z\n\nq", split).blocks.map(function(b) { return b.text }), ["z", "q"],
+                    "an earlier text that is not the start is not reused")
+        }
+
+        function test_streamedAnswerGrowsAndTheViewFollows() {
+            expand()
+            editor.agent.running = true
+            var messages = [{ role: "user", text: "go", at: 1000 }]
+            for (var i = 0; i < 40; ++i)
+                messages.push({ role: "notice", text: "note " + i })
+            messages.push({ role: "assistant", text: "first part\n\nsecond" })
+            editor.agent.messages = messages
+            wait(0)
+            waitForRendering(panel)
+            var list = find("agentConversation")
+            tryVerify(function() { return list.atYEnd })
+            var grown = messages.slice()
+            grown[grown.length - 1] = { role: "assistant", text: "first part\n\nsecond and third" }
+            editor.agent.messages = grown
+            wait(0)
+            waitForRendering(panel)
+            verify(named("agentConversation")[0] === list)
+            var shownTexts = Find.children(list, function(o) { return o.text === "second and third" && o.visible })
+            compare(shownTexts.length, 1, "the growing block shows the new words")
+            tryVerify(function() { return list.atYEnd }, 2000, "a reader at the end follows")
+            list.contentY = list.originY
+            var top = list.contentY
+            editor.agent.messages = grown.concat([{ role: "notice", text: "more" }])
+            wait(50)
+            compare(list.contentY, top, "a reader who scrolled up stays")
+        }
+
         function test_mentionExpression_data() {
             var eighty = new Array(81).join("x")
             return [

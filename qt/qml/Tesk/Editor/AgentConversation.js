@@ -176,27 +176,88 @@ function imagesToAlt(line) {
     return out
 }
 
+// The fence open after `line`, given the one open before it (null for none), and whether the
+// line is code: inside a fenced block or one of its fences.
+function fenceAfter(fence, line) {
+    if (fence) {
+        var close = /^ {0,3}(`+|~+)[ \t]*$/.exec(line)
+        var closes = close && close[1].charAt(0) === fence.charAt(0) && close[1].length >= fence.length
+        return { fence: closes ? null : fence, code: true }
+    }
+    var open = /^ {0,3}(`{3,}|~{3,})(.*)$/.exec(line)
+    if (open && !(open[1].charAt(0) === "`" && open[2].indexOf("`") >= 0))
+        return { fence: open[1], code: true }
+    return { fence: null, code: false }
+}
+
+function lines(text) {
+    return String(text || "").replace(/\r\n?/g, "\n").split("\n")
+}
+
 // The assistant's Markdown for a rich text view that must fetch nothing: every image becomes its
 // alt text and raw HTML shows as the text it is. Links stay links, which open only when clicked.
 function safeMarkdown(text) {
-    var lines = String(text || "").replace(/\r\n?/g, "\n").split("\n")
+    var list = lines(text)
     var fence = null
-    for (var i = 0; i < lines.length; ++i) {
-        var line = lines[i]
-        if (fence) {
-            var close = /^ {0,3}(`+|~+)[ \t]*$/.exec(line)
-            if (close && close[1].charAt(0) === fence.charAt(0) && close[1].length >= fence.length)
-                fence = null
-        } else {
-            var open = /^ {0,3}(`{3,}|~{3,})(.*)$/.exec(line)
-            if (open && !(open[1].charAt(0) === "`" && open[2].indexOf("`") >= 0))
-                fence = open[1]
-            else if (line.indexOf("![") >= 0)
-                line = imagesToAlt(line)
-        }
-        lines[i] = defuse(line)
+    for (var i = 0; i < list.length; ++i) {
+        var state = fenceAfter(fence, list[i])
+        fence = state.fence
+        var line = !state.code && list[i].indexOf("![") >= 0 ? imagesToAlt(list[i]) : list[i]
+        list[i] = defuse(line)
     }
-    return lines.join("\n")
+    return list.join("\n")
+}
+
+// An answer in blocks split at blank lines outside fenced code, each made safe on its own, with
+// where each starts in the answer: a view lays out again only the block that grows. `previous`,
+// the blocks of an earlier text, is reused while the text only grew, from its last block on.
+function markdownBlocks(text, previous) {
+    var source = lines(text).join("\n")
+    var blocks = []
+    var from = 0
+    if (previous && previous.blocks.length > 0 && source.indexOf(previous.source) === 0) {
+        blocks = previous.blocks.slice(0, previous.blocks.length - 1)
+        from = previous.blocks[previous.blocks.length - 1].start
+    }
+    var fence = null
+    var start = -1
+    var block = []
+    var position = from
+    var list = source.slice(from).split("\n")
+    for (var i = 0; i < list.length; ++i) {
+        var state = fenceAfter(fence, list[i])
+        fence = state.fence
+        if (!state.code && list[i].trim().length === 0) {
+            if (block.length > 0)
+                blocks.push({ start: start, text: safeMarkdown(block.join("\n")) })
+            block = []
+        } else {
+            if (block.length === 0)
+                start = position
+            block.push(list[i])
+        }
+        position += list[i].length + 1
+    }
+    if (block.length > 0)
+        blocks.push({ start: start, text: safeMarkdown(block.join("\n")) })
+    return { source: source, blocks: blocks }
+}
+
+// Index of the first message that differs between two conversations, or the shorter one's length.
+function firstChange(before, after) {
+    var count = Math.min(before.length, after.length)
+    for (var i = 0; i < count; ++i) {
+        var a = before[i]
+        var b = after[i]
+        if (a.role !== b.role || a.text !== b.text || a.at !== b.at || a.finishedAt !== b.finishedAt || a.id !== b.id)
+            return i
+    }
+    return count
+}
+
+// Index of a group's first message.
+function groupStart(group) {
+    return group.user ? group.messageIndex : group.key
 }
 
 // A link the user clicked in an answer: only web addresses leave the editor.

@@ -8,6 +8,7 @@ import "AgentConversation.js" as Conversation
 // sections are open lives in the panel, by detail key, and survives every rebuild.
 ListView {
     id: view
+    objectName: "agentConversation"
 
     // The agent panel, whose revision and detail functions the rows call.
     property Item panel
@@ -15,7 +16,7 @@ ListView {
     readonly property bool busy: agent.running || agent.connecting
     // The turns of the last sync. Held inside a constant object so that replacing them does not
     // touch every row: a row re-reads its turn only when its stamp changes.
-    readonly property var store: ({ groups: [] })
+    readonly property var store: ({ groups: [], messages: [], stamps: [], serial: 0 })
 
     clip: true
     spacing: 12
@@ -33,38 +34,88 @@ ListView {
     // A reader at the end keeps following the conversation; one who scrolled up stays.
     function syncMessages() {
         var follow = count === 0 || atYEnd
-        var groups = Conversation.groupMessages(agent.messages)
+        var messages = agent.messages
+        var groups = Conversation.groupMessages(messages)
+        // Turns whose messages all come before the first changed one keep their rows.
+        var changed = Conversation.firstChange(store.messages, messages)
+        var stamp = String(++store.serial)
+        var stamps = groups.map(function(group, i) {
+            var end = i + 1 < groups.length ? Conversation.groupStart(groups[i + 1]) : messages.length
+            return i < store.stamps.length && end <= changed ? store.stamps[i] : stamp
+        })
         store.groups = groups
-        for (var i = 0; i < groups.length; ++i) {
-            var stamp = JSON.stringify(groups[i])
-            if (i >= turns.count)
-                turns.append({ stamp: stamp })
-            else if (turns.get(i).stamp !== stamp)
-                turns.setProperty(i, "stamp", stamp)
-        }
-        if (turns.count > groups.length)
-            turns.remove(groups.length, turns.count - groups.length)
+        store.messages = messages
+        store.stamps = syncRows(turns, store.stamps, stamps)
         if (follow)
             Qt.callLater(view.positionViewAtEnd)
+    }
+
+    // Brings a list model of one text role, `value`, from the texts it holds, `previous`, to
+    // `values`, touching only the rows that changed, so that the others keep their items and
+    // their layout. Answers `values`, the texts it holds now.
+    function syncRows(rows, previous, values) {
+        for (var i = 0; i < values.length; ++i) {
+            if (i >= previous.length)
+                rows.append({ value: values[i] })
+            else if (previous[i] !== values[i])
+                rows.setProperty(i, "value", values[i])
+        }
+        if (previous.length > values.length)
+            rows.remove(values.length, previous.length - values.length)
+        return values
     }
 
     function isOpen(key) {
         return panel !== null && panel.expandedDetails[key] === true
     }
 
-    component StepText: Text {
+    // A message inside a turn. An answer streams in Markdown blocks: only the block that grows is
+    // laid out again.
+    component StepText: Column {
+        id: step
+
         property var message: ({})
         readonly property bool markdown: message.role === "assistant"
 
         width: view.width
-        wrapMode: Text.Wrap
-        textFormat: markdown ? Text.MarkdownText : Text.PlainText
-        text: markdown ? Conversation.safeMarkdown(message.text) : String(message.text || "")
-        color: Tone.color("#cdd8e5")
-        font.pixelSize: Tone.px(12)
-        onLinkActivated: link => {
-            if (Conversation.openable(link))
-                Qt.openUrlExternally(link)
+        spacing: 4
+        onMessageChanged: syncBlocks()
+        Component.onCompleted: syncBlocks()
+
+        property var split: null
+        property var shown: []
+
+        function syncBlocks() {
+            split = markdown ? Conversation.markdownBlocks(message.text, split) : null
+            shown = view.syncRows(blocks, shown, split ? split.blocks.map(function(block) { return block.text }) : [])
+        }
+
+        ListModel { id: blocks }
+
+        Text {
+            visible: !step.markdown
+            width: view.width
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: step.markdown ? "" : String(step.message.text || "")
+            color: Tone.color("#cdd8e5")
+            font.pixelSize: Tone.px(12)
+        }
+
+        Repeater {
+            model: blocks
+            delegate: Text {
+                width: view.width
+                wrapMode: Text.Wrap
+                textFormat: Text.MarkdownText
+                text: model.value
+                color: Tone.color("#cdd8e5")
+                font.pixelSize: Tone.px(12)
+                onLinkActivated: link => {
+                    if (Conversation.openable(link))
+                        Qt.openUrlExternally(link)
+                }
+            }
         }
     }
 
@@ -98,9 +149,11 @@ ListView {
         id: turn
 
         readonly property var group: {
-            model.stamp
+            model.value
             return view.store.groups[index] || { user: null, steps: [], liveRows: [], receipt: null, key: index }
         }
+        // The live rows of the last sync, read by the rows as the turns are read by the turns.
+        readonly property var liveStore: ({ rows: [], values: [] })
         readonly property var user: group.user
         readonly property bool done: Conversation.finished(group)
         readonly property string turnKey: Conversation.turnKey(view.agent.activeSession, group)
@@ -109,6 +162,16 @@ ListView {
 
         width: view.width
         spacing: 5
+        onGroupChanged: syncLiveRows()
+        Component.onCompleted: syncLiveRows()
+
+        function syncLiveRows() {
+            liveStore.rows = done ? [] : group.liveRows
+            liveStore.values = view.syncRows(liveRows, liveStore.values,
+                                             liveStore.rows.map(function(row) { return JSON.stringify(row) }))
+        }
+
+        ListModel { id: liveRows }
 
         Rectangle {
             visible: turn.user !== null
@@ -153,12 +216,15 @@ ListView {
         }
 
         Repeater {
-            model: turn.done ? [] : turn.group.liveRows
+            model: liveRows
 
             delegate: Column {
                 id: liveRow
 
-                required property var modelData
+                readonly property var modelData: {
+                    model.value
+                    return turn.liveStore.rows[index] || { index: index, row: {} }
+                }
                 readonly property bool burst: modelData.calls !== undefined
                 readonly property string liveKey: Conversation.liveKey(turn.turnKey, modelData)
                 readonly property bool open: burst && view.isOpen(liveKey)
