@@ -114,11 +114,11 @@ public:
         settle();
     }
 
+    bool streamEnded() const { return m_delta >= kDeltas; }
+
     // One publication of the stream and the frame that shows it.
     void batch()
     {
-        if (m_delta >= kDeltas)
-            restart();
         QString grown;
         // Words of a few tokens each; a paragraph ends every 24 deltas, a list item every 8.
         for (int i = 0; i < kDeltasPerBatch; ++i, ++m_delta) {
@@ -162,19 +162,30 @@ private:
     int m_delta = 0;
 };
 
+// Batches of the stream, which starts again after its 2,000 deltas, outside the timing.
+void stream(benchmark::State& state, Scene& scene)
+{
+    for (auto _ : state) {
+        if (scene.streamEnded()) {
+            state.PauseTiming();
+            scene.restart();
+            state.ResumeTiming();
+        }
+        scene.batch();
+    }
+}
+
 void BM_PlainRowsAppended(benchmark::State& state)
 {
     Scene scene(true);
-    for (auto _ : state)
-        scene.batch();
+    stream(state, scene);
 }
 BENCHMARK(BM_PlainRowsAppended)->Unit(benchmark::kMillisecond);
 
 void BM_StreamedAnswer(benchmark::State& state)
 {
     Scene scene(false);
-    for (auto _ : state)
-        scene.batch();
+    stream(state, scene);
 }
 BENCHMARK(BM_StreamedAnswer)->Unit(benchmark::kMillisecond);
 

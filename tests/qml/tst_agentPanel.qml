@@ -181,6 +181,34 @@ Item {
             document.destroy()
         }
 
+        // Regrouping after a change is grouping the changed conversation afresh, whatever changed.
+        function test_regroupMatchesGrouping() {
+            var base = [{ role: "notice", text: "n0" }, { role: "notice", text: "n1" },
+                        { role: "user", text: "a", at: 1, finishedAt: 2 }, { role: "tool", text: "t" },
+                        { role: "assistant", text: "r" }, { role: "user", text: "b", at: 3, finishedAt: 4 },
+                        { role: "assistant", text: "s" }, { role: "user", text: "c", at: 5 },
+                        { role: "tool", text: "u" }, { role: "assistant", text: "x" }]
+            var edits = [
+                { name: "the last answer grows", apply: function(m) { m[9] = { role: "assistant", text: "xy" } } },
+                { name: "a message is appended", apply: function(m) { m.push({ role: "command", text: "ls" }) } },
+                { name: "a request is appended", apply: function(m) { m.push({ role: "user", text: "d", at: 7 }) } },
+                { name: "the running request ends", apply: function(m) { m[7] = { role: "user", text: "c", at: 5, finishedAt: 6 } } },
+                { name: "the last request is withdrawn", apply: function(m) { m.splice(7) } },
+                { name: "an earlier answer changes", apply: function(m) { m[4] = { role: "assistant", text: "R" } } },
+                { name: "a notice is dropped", apply: function(m) { m.splice(1, 1) } },
+                { name: "everything is replaced", apply: function(m) { m.splice(0, m.length, { role: "user", text: "z", at: 9 }) } },
+                { name: "nothing changes", apply: function(m) { } },
+            ]
+            for (var e = 0; e < edits.length; ++e) {
+                var before = Conversation.groupMessages(base)
+                var after = base.slice()
+                edits[e].apply(after)
+                var keep = Conversation.unchangedGroups(before, Conversation.firstChange(base, after))
+                compare(JSON.stringify(Conversation.regroup(before, keep, after)),
+                        JSON.stringify(Conversation.groupMessages(after)), edits[e].name)
+            }
+        }
+
         function test_markdownBlocks_data() {
             return [
                 { tag: "paragraphs", text: "a\n\nb\n\n\nc", blocks: ["a", "b", "c"], starts: [0, 3, 7] },

@@ -190,8 +190,13 @@ function fenceAfter(fence, line) {
     return { fence: null, code: false }
 }
 
+function normalized(text) {
+    var source = String(text || "")
+    return source.indexOf("\r") >= 0 ? source.replace(/\r\n?/g, "\n") : source
+}
+
 function lines(text) {
-    return String(text || "").replace(/\r\n?/g, "\n").split("\n")
+    return normalized(text).split("\n")
 }
 
 // The assistant's Markdown for a rich text view that must fetch nothing: every image becomes its
@@ -212,10 +217,10 @@ function safeMarkdown(text) {
 // where each starts in the answer: a view lays out again only the block that grows. `previous`,
 // the blocks of an earlier text, is reused while the text only grew, from its last block on.
 function markdownBlocks(text, previous) {
-    var source = lines(text).join("\n")
+    var source = normalized(text)
     var blocks = []
     var from = 0
-    if (previous && previous.blocks.length > 0 && source.indexOf(previous.source) === 0) {
+    if (previous && previous.blocks.length > 0 && source.startsWith(previous.source)) {
         blocks = previous.blocks.slice(0, previous.blocks.length - 1)
         from = previous.blocks[previous.blocks.length - 1].start
     }
@@ -258,6 +263,30 @@ function firstChange(before, after) {
 // Index of a group's first message.
 function groupStart(group) {
     return group.user ? group.messageIndex : group.key
+}
+
+// How many of `groups` (the turns of an earlier conversation) stay as they are when the messages
+// from `changed` on differ: those that end before it, up to a turn that starts before it too.
+function unchangedGroups(groups, changed) {
+    var keep = 0
+    while (keep + 1 < groups.length && groupStart(groups[keep + 1]) < changed)
+        ++keep
+    return keep
+}
+
+// The turns of `messages`, reusing the first `keep` of `groups`, which the messages from the
+// first changed one on leave as they were: only the rest is grouped anew.
+function regroup(groups, keep, messages) {
+    if (keep === 0)
+        return groupMessages(messages)
+    var start = groupStart(groups[keep])
+    var tail = groupMessages(messages.slice(start))
+    for (var i = 0; i < tail.length; ++i) {
+        tail[i].key += keep
+        if (tail[i].user)
+            tail[i].messageIndex += start
+    }
+    return groups.slice(0, keep).concat(tail)
 }
 
 // A link the user clicked in an answer: only web addresses leave the editor.

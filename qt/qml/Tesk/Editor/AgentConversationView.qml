@@ -35,14 +35,11 @@ ListView {
     function syncMessages() {
         var follow = count === 0 || atYEnd
         var messages = agent.messages
-        var groups = Conversation.groupMessages(messages)
         // Turns whose messages all come before the first changed one keep their rows.
-        var changed = Conversation.firstChange(store.messages, messages)
+        var keep = Conversation.unchangedGroups(store.groups, Conversation.firstChange(store.messages, messages))
+        var groups = Conversation.regroup(store.groups, keep, messages)
         var stamp = String(++store.serial)
-        var stamps = groups.map(function(group, i) {
-            var end = i + 1 < groups.length ? Conversation.groupStart(groups[i + 1]) : messages.length
-            return i < store.stamps.length && end <= changed ? store.stamps[i] : stamp
-        })
+        var stamps = groups.map(function(group, i) { return i < keep ? store.stamps[i] : stamp })
         store.groups = groups
         store.messages = messages
         store.stamps = syncRows(turns, store.stamps, stamps)
