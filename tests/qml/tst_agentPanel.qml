@@ -552,17 +552,28 @@ Item {
             waitForRendering(panel)
             var receipt = named("agentReceipt")[0]
             verify(receipt.getText(0, receipt.length).indexOf("a red square") >= 0)
+            // A model name or a session title shows in views that guess their format.
+            var guessed = Qt.createQmlObject("import QtQuick; Text { }", root)
+            guessed.text = Conversation.inert("<img src=\"" + testLoopback.url + "name.png\">")
             wait(500)
             compare(testLoopback.requests, before)
+            verify(guessed.text.indexOf("src=") > 0)
+            guessed.destroy()
         }
 
-        function test_dropsBecomeReferences() {
+        function test_dropsBecomeReferences_data() {
+            return [
+                { tag: "one of two assets taken", taken: "b.mp4", action: Qt.CopyAction },
+                { tag: "none taken", taken: "none", action: Qt.IgnoreAction },
+            ]
+        }
+
+        function test_dropsBecomeReferences(data) {
             expand()
             editor.assets = [{ source: "file:///media/a.mp4" }, { source: "file:///media/b.mp4" }]
-            editor.answer("agent.addReference", function(url) { return String(url).indexOf("b.mp4") >= 0 })
+            editor.answer("agent.addReference", function(url) { return String(url).indexOf(data.taken) >= 0 })
             assetDrag.assetIndices = [0, 1]
             assetDrag.Drag.hotSpot = Qt.point(5, 5)
-            assetDrag.x = 0
             assetDrag.parent = panel
             assetDrag.x = panel.width / 2
             assetDrag.y = panel.height / 2
@@ -572,7 +583,26 @@ Item {
             assetDrag.parent = root
             compare(editor.callsOf("agent.addReference").map(function(c) { return String(c.args[0]) }),
                     ["file:///media/a.mp4", "file:///media/b.mp4"])
-            compare(action, Qt.CopyAction)
+            compare(action, data.action)
+        }
+
+        function test_deletingASessionAsksFirst() {
+            expand()
+            editor.agent.sessions = [{ id: "s1", title: "<b>one</b>" }, { id: "s2", title: "two" }]
+            editor.agent.activeSession = "s1"
+            panel.showSessions = true
+            waitForRendering(panel)
+            var remove = named("deleteAgentSession-s2")
+            compare(remove.length, 1)
+            mouseClick(remove[0])
+            var dialog = Find.children(panel, function(o) { return o.objectName === "deleteAgentSessionDialog" })[0]
+            tryVerify(function() { return dialog.opened })
+            compare(editor.callsOf("agent.deleteSession").length, 0)
+            dialog.accept()
+            compare(editor.callsOf("agent.deleteSession")[0].args, ["s2"])
+            editor.agent.sessions = [{ id: "s1", title: "one" }]
+            waitForRendering(panel)
+            compare(named("deleteAgentSession-s1").length, 0, "the last session cannot be deleted")
         }
 
         function test_settingsFollowTheProvider() {

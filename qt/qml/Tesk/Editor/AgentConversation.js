@@ -107,7 +107,13 @@ function longestLine(text) {
 var joiner = "\u2060"
 
 function defuse(text) {
-    return text.replace(/</g, "<" + joiner).replace(/!\[/g, "!" + joiner + "[")
+    return inert(text).replace(/!\[/g, "!" + joiner + "[")
+}
+
+// Outside text for a view that guesses its format (menu items, tooltips): shown as plain text,
+// as no tag begins in it.
+function inert(text) {
+    return String(text === undefined || text === null ? "" : text).replace(/</g, "<" + joiner)
 }
 
 // Index of the bracket that closes the one at `open`, honouring nesting and backslash escapes;

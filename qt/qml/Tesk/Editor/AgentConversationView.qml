@@ -239,7 +239,7 @@ ListView {
                         + " (" + liveRow.names.slice(0, 2).join("、")
                         + (liveRow.names.length > 2 ? qsTr(" 等 %1 项").arg(liveRow.names.length) : "") + ")"
                     ToolTip.visible: hovered && liveRow.burst
-                    ToolTip.text: liveRow.names.join("、")
+                    ToolTip.text: Conversation.inert(liveRow.names.join("、"))
                     onClicked: view.panel.toggleDetails(liveRow.liveKey)
                 }
 

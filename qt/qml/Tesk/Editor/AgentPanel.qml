@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tesk
+import "AgentConversation.js" as Conversation
 
 // The editing agent's dock at the window's right edge: a strip while collapsed; expanded, the
 // sessions, the connection and its settings, the remaining usage, the conversation and the
@@ -351,7 +352,7 @@ Rectangle {
                                 enabled: !panel.busy
                                 onClicked: panel.switchSession(sessionRow.sessionId)
                                 ToolTip.visible: containsMouse
-                                ToolTip.text: String(sessionRow.modelData.title || "")
+                                ToolTip.text: Conversation.inert(sessionRow.modelData.title)
                             }
 
                             Text {
@@ -496,7 +497,7 @@ Rectangle {
                                 delegate: DarkMenuItem {
                                     required property var modelData
                                     readonly property string modelId: String(modelData.model || "")
-                                    text: String(modelData.displayName || modelData.model || "")
+                                    text: Conversation.inert(modelData.displayName || modelData.model)
                                     checkable: true
                                     checked: panel.agent.model === modelId
                                     onTriggered: panel.agent.model = modelId
@@ -522,7 +523,7 @@ Rectangle {
                                 model: panel.agent.reasoningEfforts
                                 delegate: DarkMenuItem {
                                     required property string modelData
-                                    text: panel.effortLabel(modelData)
+                                    text: Conversation.inert(panel.effortLabel(modelData))
                                     checkable: true
                                     checked: panel.agent.reasoningEffort === modelData
                                     onTriggered: panel.agent.reasoningEffort = modelData
@@ -602,7 +603,7 @@ Rectangle {
                             objectName: "agentReference-" + index
                             text: (modelData.kind ? "@" : "") + String(modelData.name || "") + " ×"
                             ToolTip.visible: hovered && ToolTip.text.length > 0
-                            ToolTip.text: String(modelData.path || modelData.id || "")
+                            ToolTip.text: Conversation.inert(modelData.path || modelData.id)
                             onClicked: panel.agent.removeReference(index)
                         }
                     }
