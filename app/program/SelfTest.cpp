@@ -39,6 +39,15 @@ enum SelfTestExit {
 
 // How long --wait-monitor waits for the monitor's first frame at most.
 constexpr qint64 kMonitorWaitMs = 40000;
+// How long --show-agent waits for the agent's connection at most: a CLI's start, its sign-in
+// check and its model list take seconds.
+constexpr qint64 kAgentWaitMs = 15000;
+
+bool agentConnected(const EditorController& editor)
+{
+    const auto* agent = qobject_cast<const EditorAgent*>(editor.agentObject());
+    return agent != nullptr && agent->isConnected();
+}
 
 QObject* mainRoot(QQmlApplicationEngine* engine)
 {
@@ -125,8 +134,7 @@ void report(const SelfTestContext& c)
         return fail(kWindowState);
 
     if (hasOption(args, QStringLiteral("--show-agent"))) {
-        const auto* agent = qobject_cast<const EditorAgent*>(editor.agentObject());
-        const bool connected = agent != nullptr && agent->isConnected();
+        const bool connected = agentConnected(editor);
         std::fprintf(stderr, "Codex auto connection: %s\n", connected ? "ready" : "not ready");
         if (!connected)
             return fail(kAgentNotConnected);
@@ -344,6 +352,25 @@ void armSelfTest(const SelfTestContext& c)
             report(context);
         });
         poll->start(250);
+        return;
+    }
+    if (hasOption(args, QStringLiteral("--show-agent"))) {
+        // Reports once the agent is connected and the other waits are over, or when the wait for
+        // the agent is over.
+        const bool longerWait
+            = hasOption(args, QStringLiteral("--wait-timeline")) || hasOption(args, QStringLiteral("--play-timeline"));
+        const qint64 least = longerWait ? delay : 0;
+        auto* poll = new QTimer(app);
+        auto waited = std::make_shared<QElapsedTimer>();
+        waited->start();
+        QObject::connect(poll, &QTimer::timeout, poll, [context, poll, waited, least] {
+            const qint64 elapsed = waited->elapsed();
+            if (elapsed < std::max(least, kAgentWaitMs) && (elapsed < least || !agentConnected(*context.editor)))
+                return;
+            poll->stop();
+            report(context);
+        });
+        poll->start(100);
         return;
     }
     QTimer::singleShot(delay, app, [context] { report(context); });

@@ -394,6 +394,34 @@ TEST(ProgramVisionRoot, FindsStoresOrLeavesTheVisionFolder)
     }
 }
 
+// The agent panel shown in a new project connects by itself: with the stand-in CLI answering the
+// handshake the report finds the agent connected.
+TEST(ProgramAgent, ShownPanelConnectsTheAgent)
+{
+    RunHome home;
+    const QString script = home.path(QStringLiteral("agent-script.txt"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("@until initialize\n{\"id\":1,\"result\":{}}\n"
+               "@until config/read\n{\"id\":4,\"result\":{\"config\":{}}}\n"
+               "@until account/read\n{\"id\":5,\"result\":{\"account\":{\"type\":\"chatgpt\"}}}\n"
+               "@until model/list\n{\"id\":6,\"result\":{\"data\":[{\"id\":\"m1\",\"model\":\"gpt-a\"}]}}\n"
+               "@until thread/start\n{\"id\":2,\"result\":{\"thread\":{\"id\":\"th-1\"}}}\n");
+    file.close();
+    {
+        QSettings settings(home.settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("agent/codexPath"), QStringLiteral(TESK_FAKE_AGENT));
+    }
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("FAKE_AGENT_SCRIPT"), script);
+    const RunResult result
+        = run({QStringLiteral("--smoke-test"), QStringLiteral("--show-agent")}, env, home.path(QStringLiteral("work")));
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains(QStringLiteral("Codex auto connection: ready\n")))
+        << result.errors.toStdString();
+}
+
 // The windows follow the open project: a new project switches to the editor window, an opened
 // one too, and closing the editor window goes back to the project window.
 TEST(ProgramProjectWindows, FollowTheOpenProject)

@@ -562,9 +562,53 @@ QtObject {
     function musicStemOptions() { return answers.musicStemOptions || [] }
     function clipActionAvailable(action) { return (answers.clipActionAvailable || []).indexOf(action) >= 0 }
 
+    // The agent: a test sets its state; calls are recorded, and an answer that is a function
+    // plays the agent's part (it may change the state) and gives the call's result.
     readonly property QtObject agent: QtObject {
-        function mention(kind, id, label) { return fake.record("agent.mention", arguments) }
+        property string provider: "Codex"
+        property string executable: ""
+        property var reasoningEfforts: []
+        property string reasoningEffort: ""
+        property string model: ""
+        property string status: ""
+        property bool connected: false
+        property bool connecting: false
+        property bool running: false
+        property var messages: []
+        property var sessions: []
+        property string activeSession: ""
+        property var models: []
+        property bool fastMode: false
+        property var references: []
+        property var remainingUsage: []
+        signal mentionRequested(string token)
+        function connectAgent() { return fake.script("agent.connectAgent", arguments) }
+        function send(text) { return fake.script("agent.send", arguments) }
+        function cancel() { return fake.script("agent.cancel", arguments) }
+        function newSession() { return fake.script("agent.newSession", arguments) }
+        function switchSession(id) { return fake.script("agent.switchSession", arguments) }
+        function deleteSession(id) { return fake.script("agent.deleteSession", arguments) === true }
+        function detectExecutable() { return fake.script("agent.detectExecutable", arguments) }
+        function addReference(url) { return fake.script("agent.addReference", arguments) === true }
+        function removeReference(index) { return fake.script("agent.removeReference", arguments) }
+        function mention(kind, id, label) { return fake.script("agent.mention", arguments) }
+        function withdrawLastRequest() { return fake.script("agent.withdrawLastRequest", arguments) === true }
+        // Empty when replaced, else the reason; unanswered, the agent has nothing to replace.
+        function replaceRequest(index, sentAt, text, keepProjectEdits) {
+            var answer = fake.script("agent.replaceRequest", arguments)
+            return answer === undefined ? "unavailable" : answer
+        }
+        // Read while typing: answers without recording, a test's list or a function of the query.
+        function mentionCandidates(query) {
+            var answer = fake.answers["agent.mentionCandidates"]
+            return typeof answer === "function" ? answer(query) : (answer || [])
+        }
     }
+    readonly property var agentResting: ({
+        provider: "Codex", executable: "", reasoningEfforts: [], reasoningEffort: "", model: "", status: "",
+        connected: false, connecting: false, running: false, messages: [], sessions: [], activeSession: "",
+        models: [], fastMode: false, references: [], remainingUsage: []
+    })
 
     // The code-animation side: a test sets the edited clip's state and the element's rectangle.
     readonly property QtObject codeAnimations: QtObject {
@@ -832,6 +876,8 @@ QtObject {
         account.noticeSucceeded = false
         account.cooldown = 0
         account.user = {}
+        for (var state in agentResting)
+            agent[state] = agentResting[state]
         calls = []
         answers = {}
         windowAppearance = recordingWindowAppearance
@@ -842,6 +888,12 @@ QtObject {
         list.push({ name: name, args: Array.prototype.slice.call(args) })
         calls = list
         return answers[name]
+    }
+
+    // Records a call; an answer that is a function is called with the call's arguments.
+    function script(name, args) {
+        var answer = record(name, args)
+        return typeof answer === "function" ? answer.apply(null, Array.prototype.slice.call(args)) : answer
     }
 
     function callsOf(name) {

@@ -1,6 +1,7 @@
 #include "ControllerMembers.h"
 #include "FakeClipRows.h"
 #include "TestCursor.h"
+#include "TestLoopback.h"
 #include "TestSubtitles.h"
 #include "agent/EditorAgent.h"
 #include "app/Preferences.h"
@@ -55,6 +56,7 @@ public slots:
         m_preferences = std::make_unique<tesk::Preferences>();
         m_windowAppearance = std::make_unique<tesk::WindowAppearance>();
         m_cursor = std::make_unique<TestCursor>();
+        m_loopback = std::make_unique<TestLoopback>();
         m_subtitles = std::make_unique<TestSubtitles>();
         m_timelineMedia = std::make_unique<tesk::TimelineMedia>();
         m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
@@ -88,6 +90,7 @@ public slots:
         engine->rootContext()->setContextProperty(QStringLiteral("editor"), fake);
         engine->rootContext()->setContextProperty(QStringLiteral("nativeWindowAppearance"), m_windowAppearance.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testCursor"), m_cursor.get());
+        engine->rootContext()->setContextProperty(QStringLiteral("testLoopback"), m_loopback.get());
         engine->rootContext()->setContextProperty(QStringLiteral("testSubtitles"), m_subtitles.get());
         engine->rootContext()->setContextProperty(QStringLiteral("controllerMembers"), m_controllerMembers.get());
         // scripts/screenshot names a folder here for the pictures of pages shown without a window.
@@ -105,6 +108,7 @@ public slots:
     {
         m_controllerMembers.reset();
         m_cursor.reset();
+        m_loopback.reset();
         m_subtitles.reset();
         m_timelineMedia.reset();
         m_windowAppearance.reset();
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<tesk::Preferences> m_preferences;
     std::unique_ptr<tesk::WindowAppearance> m_windowAppearance;
     std::unique_ptr<TestCursor> m_cursor;
+    std::unique_ptr<TestLoopback> m_loopback;
     std::unique_ptr<TestSubtitles> m_subtitles;
     std::unique_ptr<tesk::TimelineMedia> m_timelineMedia;
     std::unique_ptr<ControllerMembers> m_controllerMembers;

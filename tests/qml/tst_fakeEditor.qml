@@ -9,7 +9,7 @@ TestCase {
 
     // The fake's own test machinery, which the interface never reaches.
     readonly property var machinery: [
-        "calls", "answers", "resting", "reset", "record", "callsOf", "answer", "answerOr",
+        "calls", "answers", "resting", "reset", "record", "script", "callsOf", "answer", "answerOr", "agentResting",
         "toggled", "toggledText", "clipHits", "markerDescriptions", "pointerSnapStep", "textFrames",
         "liftedMain", "recordingWindowAppearance", "resourceCatalogue", "resourceImports", "resourceStates",
         "resourceMedia", "musicMoods"

@@ -42,6 +42,8 @@ const char* const kSingleItems[] = {
     "customInspectorSlot",
     "customTimelineSlot",
     "agentResizeHandle",
+    "agentPanel",
+    "agentSendButton",
     "topToastStack",
     "clipDragPreview",
     "keyframeContextMenu",

@@ -719,7 +719,6 @@ ApplicationWindow {
 
     AgentPanel {
         id: agentDock
-        objectName: "agentSidebar"
         visible: !window.playerFullscreen
         anchors.right: parent.right
         anchors.rightMargin: window.moduleGap
