@@ -1,47 +1,19 @@
 // The agent's command catalogue on an open project at the validity limits, against reading the
 // same properties of the same seven objects and converting them to JSON alone.
-#include "BenchWait.h"
-#include "LimitProject.h"
+#include "OpenLimitProject.h"
 #include "app/UiLanguage.h"
-#include "editor/EditorController.h"
-#include "model/ProjectFile.h"
 #include "services/Account.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QJsonObject>
 #include <QMetaProperty>
-#include <QTemporaryDir>
-#include <QUrl>
 
 #include <benchmark/benchmark.h>
-#include <memory>
 
 namespace {
 
 using namespace tesk;
 
-struct CatalogueFixture {
-    QTemporaryDir scratch;
-    std::unique_ptr<EditorController> editor;
-
-    CatalogueFixture()
-    {
-        Project project = bench::limitProject(false);
-        const QString folder = scratch.filePath(QStringLiteral("Projects/Limit"));
-        const QString path = folder + QStringLiteral("/Limit.tesk");
-        // Media paths that name no file: the opening probes nothing, as the catalogue reads no media.
-        for (Asset& asset : project.assets)
-            asset.path = folder + QStringLiteral("/Media/") + QFileInfo(asset.path).fileName();
-        QString error;
-        if (!project.valid() || !QDir().mkpath(folder) || !saveProject(path, project, &error))
-            qFatal("cannot save the benchmark project: %s", qPrintable(error));
-        editor = std::make_unique<EditorController>(nullptr, scratch.filePath(QStringLiteral("Projects")));
-        editor->openProject(QUrl::fromLocalFile(path));
-        if (!bench::waitFor([this] { return editor->isEditing() && !editor->isBusy(); }, 120000))
-            qFatal("the benchmark project did not open: %s", qPrintable(editor->status()));
-    }
-
+struct CatalogueFixture : bench::OpenLimitProject {
     // The objects the catalogue covers, under their names.
     QList<std::pair<QString, QObject*>> objects() const
     {
