@@ -405,6 +405,8 @@ QtObject {
         return answerOr("libraryMediaPlacement", arguments, {})
     }
     function addLibraryMedia(id, local, time, lane) { return record("addLibraryMedia", arguments) }
+    function previewLibraryMedia(id, local) { return record("previewLibraryMedia", arguments) }
+    function cloneVoice(file, language, audio, consent) { return record("cloneVoice", arguments) === true }
     function libraryDropPlan(request) { return answerOr("libraryDropPlan", arguments, {}) }
     // The library's verbs (action, indices, value, parentFolder), and the resource library's
     // one-map form (request) under the same name.
@@ -589,6 +591,12 @@ QtObject {
     property var resourceImports: []
     property var resourceStates: ({})
     property var resourceMedia: ({})
+    readonly property var musicMoods: [
+        { id: "warm", name: "温暖" }, { id: "calm", name: "舒缓" }, { id: "cheerful", name: "欢快" },
+        { id: "healing", name: "治愈" }, { id: "romantic", name: "浪漫" }, { id: "sad", name: "忧伤" },
+        { id: "tense", name: "紧张" }, { id: "suspense", name: "悬疑" }, { id: "epic", name: "史诗" },
+        { id: "energetic", name: "热血" }
+    ]
     // The resource client: a test sets the lists above and emits its signals.
     readonly property QtObject resources: QtObject {
         property bool syncing: false
@@ -598,17 +606,43 @@ QtObject {
             var known = fake.resourceMedia[id]
             return known !== undefined ? known : fake.answerOr("resources.media", arguments, {})
         }
+        property string notice: ""
         function entries(kind, subtype, category, search, favorites) {
             fake.record("resources.entries", arguments)
+            var needle = String(search || "").toLowerCase()
             return fake.resourceCatalogue.filter(function(row) {
                 return row.kind === kind && (!subtype || row.subtype === subtype)
-                    && (!search || String(row.title).indexOf(search) >= 0) && (!favorites || row.favorite === true)
+                    && (!category || category === "all" || row.category === category
+                        || (row.styles || []).indexOf(category) >= 0)
+                    && (!needle || String(row.title).toLowerCase().indexOf(needle) >= 0
+                        || String(row.id).toLowerCase().indexOf(needle) >= 0)
+                    && (!favorites || row.favorite === true)
             })
+        }
+        // As the client: the categories of the catalogue's rows in first-seen order, for audio
+        // their styles, with the ten fixed moods leading the music.
+        function categories(kind, subtype) {
+            fake.record("resources.categories", arguments)
+            var list = kind === "audio" && subtype === "music" ? fake.musicMoods.slice() : []
+            fake.resourceCatalogue.forEach(function(row) {
+                if (row.kind !== kind || (subtype && row.subtype !== subtype))
+                    return
+                var ids = kind === "audio" ? (row.styles || []) : row.category ? [row.category] : []
+                ids.forEach(function(id) {
+                    if (!list.some(function(known) { return known.id === id }))
+                        list.push({ id: id, name: kind === "audio" ? id : String(row.categoryName || id) })
+                })
+            })
+            return list
         }
         function imports(kind, search) {
             fake.record("resources.imports", arguments)
-            return fake.resourceImports.filter(function(row) { return row.kind === kind })
+            var needle = String(search || "").toLowerCase()
+            return fake.resourceImports.filter(function(row) {
+                return row.kind === kind && (!needle || String(row.name).toLowerCase().indexOf(needle) >= 0)
+            })
         }
+        function importFiles(paths, kind) { return fake.record("resources.importFiles", arguments) }
         function state(id) { return fake.resourceStates[id] || {} }
         function ensurePageSynced(page) { return fake.record("resources.ensurePageSynced", arguments) }
         function thumbnail(id) { return fake.record("resources.thumbnail", arguments) }
@@ -784,6 +818,7 @@ QtObject {
         sourcePlayer.seekable = false
         codeAnimations.state = {}
         resources.syncing = false
+        resources.notice = ""
         resourceCatalogue = []
         resourceImports = []
         resourceStates = {}

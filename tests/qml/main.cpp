@@ -16,6 +16,7 @@
 #include "model/settings/Schema.h"
 #include "platform/LoggingRules.h"
 #include "services/Account.h"
+#include "services/ResourceClient.h"
 
 #include <QCoreApplication>
 #include <QQmlComponent>
@@ -60,7 +61,8 @@ public slots:
         m_controllerMembers = std::make_unique<ControllerMembers>(tesk::EditorController::staticMetaObject,
             QHash<QString, const QMetaObject*>{{QStringLiteral("account"), &tesk::Account::staticMetaObject},
                 {QStringLiteral("agent"), &tesk::EditorAgent::staticMetaObject},
-                {QStringLiteral("codeAnimations"), &tesk::CodeAnimations::staticMetaObject}});
+                {QStringLiteral("codeAnimations"), &tesk::CodeAnimations::staticMetaObject},
+                {QStringLiteral("resources"), &tesk::ResourceClient::staticMetaObject}});
         tesk::registerMediaItemTypes();
         qmlRegisterType<tesk::CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
         qmlRegisterType<FakeClipRows>("Tesk.Testing", 1, 0, "FakeClipRows");

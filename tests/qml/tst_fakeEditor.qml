@@ -12,7 +12,7 @@ TestCase {
         "calls", "answers", "resting", "reset", "record", "callsOf", "answer", "answerOr",
         "toggled", "toggledText", "clipHits", "markerDescriptions", "pointerSnapStep", "textFrames",
         "liftedMain", "recordingWindowAppearance", "resourceCatalogue", "resourceImports", "resourceStates",
-        "resourceMedia"
+        "resourceMedia", "musicMoods"
     ]
 
     QtObject {

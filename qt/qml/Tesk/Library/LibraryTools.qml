@@ -9,6 +9,11 @@ RowLayout {
     id: tools
 
     property alias query: search.text
+    readonly property alias searchField: search
+    // The handles of the three controls; each page that shows the row names its own.
+    property string collapseName: "collapseLibrary"
+    property string expandName: "expandLibrary"
+    property string searchName: "search"
 
     signal expandAll(bool value)
 
@@ -16,7 +21,7 @@ RowLayout {
     spacing: 4
 
     InspectorActionButton {
-        objectName: "collapseLibrary"
+        objectName: tools.collapseName
         Layout.preferredWidth: 26
         text: "▴"
         ToolTip.visible: hovered
@@ -25,7 +30,7 @@ RowLayout {
     }
 
     InspectorActionButton {
-        objectName: "expandLibrary"
+        objectName: tools.expandName
         Layout.preferredWidth: 26
         text: "▾"
         ToolTip.visible: hovered
@@ -35,11 +40,12 @@ RowLayout {
 
     TextField {
         id: search
-        objectName: "search"
+        objectName: tools.searchName
         Layout.fillWidth: true
         Layout.minimumWidth: 0
         implicitHeight: 28
         placeholderText: qsTr("搜索")
+        Accessible.name: placeholderText
         selectByMouse: true
         color: Tone.color("#d7e2eb")
         placeholderTextColor: Tone.color("#6f7f8d")

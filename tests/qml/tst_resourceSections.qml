@@ -1,0 +1,434 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Tesk
+import "Find.js" as Find
+
+// The catalogue sections over the fake editor's small catalogue: which sections show and in
+// what order, their open states with and without a host, the galleries they make and keep, the
+// applied-category marker, what a click and an add send, and the voice reference form.
+Item {
+    id: root
+    width: 420
+    height: 800
+
+    // The inspector's part the sections reach: a map of open flags and its setter.
+    QtObject {
+        id: fakeHost
+
+        property var sectionStates: ({})
+        property bool effectDragging: false
+
+        function setSectionOpen(key, value) {
+            var states = Object.assign({}, sectionStates)
+            states[key] = value
+            sectionStates = states
+        }
+    }
+
+    Component {
+        id: sectionsComponent
+
+        Flickable {
+            id: view
+
+            property alias sections: sections
+
+            width: 380
+            height: 760
+            contentHeight: sections.implicitHeight
+            clip: true
+
+            ResourceSections {
+                id: sections
+                width: view.width
+            }
+        }
+    }
+
+    Component {
+        id: referenceComponent
+
+        VoiceReference {
+            width: 320
+        }
+    }
+
+    readonly property var catalogue: [
+        { kind: "sticker", id: "s-cat-1", title: "Cat One", category: "animals", categoryName: "动物" },
+        { kind: "sticker", id: "s-cat-2", title: "Cat Two", category: "animals", categoryName: "动物", favorite: true },
+        { kind: "sticker", id: "s-sun", title: "Sun", category: "weather", categoryName: "天气" },
+        { kind: "sticker", id: "s-rain", title: "Rain", category: "weather", categoryName: "天气" },
+        { kind: "adjustment", id: "f-warm", title: "Warm", category: "film", categoryName: "胶片" },
+        { kind: "transition", id: "transition-fx-001", title: "Swirl", category: "basic", categoryName: "基础" },
+        { kind: "audiopreset", subtype: "voice", id: "v-robot", title: "Robot", category: "fun", categoryName: "趣味" },
+        { kind: "audiopreset", subtype: "voice", id: "v-deep", title: "Deep", category: "tone", categoryName: "音调" },
+        { kind: "audiopreset", subtype: "effect", id: "e-echo", title: "Echo", category: "space", categoryName: "空间" }
+    ]
+
+    TestCase {
+        name: "ResourceSections"
+        when: windowShown
+
+        function init() {
+            editor.reset()
+            editor.resourceCatalogue = root.catalogue
+            fakeHost.sectionStates = {}
+            mouseMove(root, root.width - 2, root.height - 2)
+        }
+
+        function item(parent, name) {
+            var found = Find.child(parent, name)
+            verify(found !== null, name)
+            return found
+        }
+
+        function makeSections(properties) {
+            var view = createTemporaryObject(sectionsComponent, root)
+            verify(view !== null)
+            for (var key in properties)
+                view.sections[key] = properties[key]
+            waitForRendering(view)
+            return view.sections
+        }
+
+        // The shown category sections of `sections`, top to bottom, by object name.
+        function shownSections(sections) {
+            var found = Find.children(sections, function(object) {
+                var name = String(object.objectName)
+                return name.indexOf("resourceCategory-") === 0 && !/Header$/.test(name) && object.visible
+            })
+            found.sort(function(a, b) { return a.y - b.y })
+            return found.map(function(section) { return section.objectName })
+        }
+
+        function gallery(sections, id) {
+            return Find.child(sections, "resourceGallery-" + id)
+        }
+
+        function openSection(sections, id) {
+            mouseClick(item(sections, "resourceCategory-" + sections.kind + "-" + sections.subtype + "-" + id + "Header"))
+        }
+
+        function libraryRequests() {
+            return editor.callsOf("libraryAction").map(function(call) { return call.args[0] })
+        }
+
+        // ---- Sections ----
+
+        function test_favouritesComeFirstThenTheCategoriesInCatalogueOrder() {
+            var sections = makeSections({ kind: "sticker" })
+            compare(shownSections(sections), ["resourceCategory-sticker--favorites", "resourceCategory-sticker--animals",
+                                              "resourceCategory-sticker--weather"])
+            compare(item(sections, "resourceCategory-sticker--favorites").title, "我的收藏")
+            compare(item(sections, "resourceCategory-sticker--weather").title, "天气")
+            verify(!item(sections, "resourceCloneSection").visible, "only the voice presets clone")
+            compare(item(sections, "resourceSearch-sticker").placeholderText, "搜索")
+            var withoutFavourites = makeSections({ kind: "sticker", includeFavorites: false })
+            compare(shownSections(withoutFavourites), ["resourceCategory-sticker--animals",
+                                                       "resourceCategory-sticker--weather"])
+        }
+
+        function test_galleriesAreMadeOnFirstOpeningAndKept() {
+            var sections = makeSections({ kind: "sticker" })
+            compare(gallery(sections, "animals"), null, "a closed section makes nothing")
+            openSection(sections, "animals")
+            var made = gallery(sections, "animals")
+            verify(made !== null)
+            tryCompare(made, "rows", [root.catalogue[0], root.catalogue[1]])
+            compare(made.category, "animals")
+            verify(!made.favorites)
+            openSection(sections, "animals")
+            verify(!item(sections, "resourceCategory-sticker--animals").expanded)
+            compare(gallery(sections, "animals"), made, "closing keeps the gallery")
+            openSection(sections, "favorites")
+            var favourites = gallery(sections, "favorites")
+            compare(favourites.category, "all")
+            verify(favourites.favorites)
+            tryCompare(favourites, "rows", [root.catalogue[1]])
+            compare(gallery(sections, "weather"), null)
+        }
+
+        function test_searchNarrowsEverySection() {
+            var sections = makeSections({ kind: "sticker" })
+            sections.expandAll(true)
+            var animals = gallery(sections, "animals")
+            var weather = gallery(sections, "weather")
+            tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
+            mouseClick(item(sections, "resourceSearch-sticker"))
+            keyClick("c")
+            keyClick("a")
+            keyClick("t")
+            compare(sections.query, "cat")
+            tryCompare(weather, "rows", [])
+            tryCompare(animals, "rows", [root.catalogue[0], root.catalogue[1]])
+            compare(gallery(sections, "favorites").query, "cat")
+            sections.query = "SUN"
+            tryCompare(weather, "rows", [root.catalogue[2]])
+            tryCompare(animals, "rows", [])
+        }
+
+        function test_suppliedQueryDrivesTheGalleriesWithoutAToolbar() {
+            var sections = makeSections({ kind: "sticker", showToolbar: false, suppliedQuery: "rain" })
+            verify(!item(sections, "resourceSearch-sticker").visible)
+            sections.expandAll(true)
+            tryCompare(gallery(sections, "weather"), "rows", [root.catalogue[3]])
+            sections.query = "sun"
+            wait(30)
+            compare(gallery(sections, "weather").rows, [root.catalogue[3]], "the hidden field's text counts for nothing")
+        }
+
+        function test_collapseAndExpandAllIncludeTheCloneSection() {
+            var sections = makeSections({ kind: "audiopreset", subtype: "voice" })
+            var clone = item(sections, "resourceCloneSection")
+            verify(clone.visible)
+            verify(clone.y < item(sections, "resourceCategory-audiopreset-voice-favorites").y, "clone comes first")
+            compare(item(sections, "soundPresetSearch").placeholderText, "搜索")
+            mouseClick(item(sections, "expandResources"))
+            var names = ["resourceCloneSection", "resourceCategory-audiopreset-voice-favorites",
+                         "resourceCategory-audiopreset-voice-fun", "resourceCategory-audiopreset-voice-tone"]
+            names.forEach(function(name) { verify(item(sections, name).expanded, name + " open") })
+            compare(Find.children(clone, function(object) { return object.audioMode === true }).length, 1,
+                    "the clone section holds the form in audio mode")
+            mouseClick(item(sections, "collapseResources"))
+            names.forEach(function(name) { verify(!item(sections, name).expanded, name + " closed") })
+            mouseClick(item(sections, "expandResources"))
+            names.forEach(function(name) { verify(item(sections, name).expanded, name + " open again") })
+        }
+
+        function test_aHostKeepsTheOpenStatesUnderLibraryKeys() {
+            var sections = makeSections({ kind: "audiopreset", subtype: "effect", host: fakeHost })
+            verify(!item(sections, "resourceCloneSection").visible)
+            openSection(sections, "space")
+            compare(fakeHost.sectionStates, { "library:audiopreset:effect:space": true })
+            verify(item(sections, "resourceCategory-audiopreset-effect-space").expanded)
+            compare(sections.opened, {}, "the own map stays untouched")
+            sections.expandAll(false)
+            compare(fakeHost.sectionStates, { "library:audiopreset:effect:space": false,
+                                              "library:audiopreset:effect:favorites": false,
+                                              "library:audiopreset:effect:clone": false })
+            fakeHost.setSectionOpen("library:audiopreset:effect:favorites", true)
+            verify(item(sections, "resourceCategory-audiopreset-effect-favorites").expanded, "the host's map decides")
+        }
+
+        function test_anUnchangedCategoryListKeepsOpenSections() {
+            var sections = makeSections({ kind: "sticker" })
+            openSection(sections, "weather")
+            var section = item(sections, "resourceCategory-sticker--weather")
+            var kept = gallery(sections, "weather")
+            var reads = editor.callsOf("resources.categories").length
+            editor.resources.catalogChanged()
+            compare(editor.callsOf("resources.categories").length, reads + 1, "the list is read again")
+            compare(item(sections, "resourceCategory-sticker--weather"), section)
+            compare(gallery(sections, "weather"), kept)
+            verify(section.expanded)
+            // A new category before it still keeps the open section and its gallery.
+            editor.resourceCatalogue = [{ kind: "sticker", id: "s-new", title: "New", category: "fresh",
+                                          categoryName: "新品" }].concat(root.catalogue)
+            editor.resources.catalogChanged()
+            var order = ["resourceCategory-sticker--favorites", "resourceCategory-sticker--fresh",
+                         "resourceCategory-sticker--animals", "resourceCategory-sticker--weather"]
+            tryVerify(function() { return JSON.stringify(shownSections(sections)) === JSON.stringify(order) })
+            compare(item(sections, "resourceCategory-sticker--weather"), section)
+            compare(gallery(sections, "weather"), kept)
+            verify(section.expanded)
+        }
+
+        function test_hiddenSectionsReadNothingUntilShown() {
+            var view = createTemporaryObject(sectionsComponent, root, { visible: false })
+            var sections = view.sections
+            sections.kind = "sticker"
+            wait(30)
+            compare(editor.callsOf("resources.categories").length, 0)
+            compare(editor.callsOf("resources.ensurePageSynced").length, 0)
+            verify(sections.dirty)
+            view.visible = true
+            tryCompare(sections, "dirty", false)
+            compare(editor.callsOf("resources.categories").map(function(call) { return call.args }), [["sticker", ""]])
+            tryVerify(function() { return editor.callsOf("resources.ensurePageSynced").length > 0 })
+            verify(editor.callsOf("resources.ensurePageSynced").every(function(call) { return call.args[0] === "sticker" }))
+            compare(shownSections(sections).length, 3)
+        }
+
+        function test_theAppliedCategoryIsMarkedOnItsSectionOnly() {
+            var rows = [
+                { name: "bubble with a category", kind: "bubble", state: { category: "animals" }, marked: ["animals"] },
+                { name: "sound preset", kind: "audiopreset", state: { category: "fun" }, marked: ["fun"] },
+                { name: "favourites never", kind: "wordart", state: { category: "favorites" }, marked: [] },
+                { name: "state without a category", kind: "bubble", state: {}, marked: [] },
+                { name: "other kinds are not marked", kind: "sticker", state: { category: "animals" }, marked: [] }
+            ]
+            rows.forEach(function(row) {
+                editor.resourceCatalogue = root.catalogue.map(function(entry) {
+                    var copy = Object.assign({}, entry)
+                    copy.kind = entry.kind === "sticker" ? row.kind : entry.kind
+                    return copy
+                })
+                editor.resourceStates = { picked: row.state }
+                var sections = makeSections({ kind: row.kind, subtype: row.kind === "audiopreset" ? "voice" : "",
+                                              selectedResourceId: "picked" })
+                var marked = Find.children(sections, function(object) {
+                    var name = String(object.objectName)
+                    return name.indexOf("resourceCategory-") === 0 && !/Header$/.test(name) && object.visible
+                        && object.modified
+                }).map(function(section) { return section.objectName.split("-").pop() })
+                compare(marked, row.marked, row.name)
+                sections.selectedResourceId = ""
+                compare(sections.appliedCategory, "", row.name + ": nothing selected")
+            })
+        }
+
+        function test_libraryActionsPreviewOnClickAndCommitOnAdd() {
+            editor.timelineDuration = 7000
+            var sections = makeSections({ kind: "adjustment", actionKind: "filter", libraryActions: true })
+            openSection(sections, "film")
+            var filmGallery = gallery(sections, "film")
+            tryCompare(filmGallery, "rows", [root.catalogue[4]])
+            verify(filmGallery.allowDrag)
+            compare(filmGallery.actionKind, "filter")
+            var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"activated\" }", root)
+            spy.target = sections
+            var card = item(filmGallery, "resourceCardArea-f-warm")
+            mouseClick(card)
+            mouseMove(card, 40, 40)
+            var add = item(filmGallery, "resourceAdd-f-warm")
+            tryVerify(function() { return add.visible })
+            mouseClick(add)
+            compare(libraryRequests(), [{ action: "preview", kind: "filter", id: "f-warm" },
+                                        { action: "commit", kind: "filter", id: "f-warm", time: 7000 }])
+            compare(spy.count, 0)
+        }
+
+        function test_withoutLibraryActionsAClickOrAnAddIsRaised() {
+            var sections = makeSections({ kind: "sticker" })
+            var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"activated\" }", root)
+            spy.target = sections
+            openSection(sections, "weather")
+            var weather = gallery(sections, "weather")
+            tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
+            verify(!weather.allowDrag)
+            var card = item(weather, "resourceCardArea-s-sun")
+            mouseClick(card)
+            mouseMove(card, 40, 40)
+            var add = item(weather, "resourceAdd-s-sun")
+            tryVerify(function() { return add.visible })
+            mouseClick(add)
+            compare(spy.count, 2, "+ acts like a click")
+            compare(spy.signalArguments[1][0], "s-sun")
+            compare(libraryRequests(), [])
+        }
+
+        function test_transitionGalleriesHaveNoAddButton() {
+            var sections = makeSections({ kind: "transition", libraryActions: true })
+            openSection(sections, "basic")
+            var basic = gallery(sections, "basic")
+            verify(!basic.addButton)
+            tryCompare(basic, "rows", [root.catalogue[5]])
+            var card = item(basic, "resourceCardArea-transition-fx-001")
+            mouseMove(card, 40, 40)
+            wait(20)
+            verify(!item(basic, "resourceAdd-transition-fx-001").visible)
+            mouseClick(card)
+            compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
+        }
+
+        function test_theClientsNoticeShowsBelowTheSections() {
+            var sections = makeSections({ kind: "sticker" })
+            var notice = item(sections, "resourceNotice")
+            verify(!notice.visible)
+            editor.resources.notice = "资源目录暂不可用，已保留本地缓存"
+            verify(notice.visible)
+            compare(notice.text, "资源目录暂不可用，已保留本地缓存")
+            tryVerify(function() { return notice.y > item(sections, "resourceCategory-sticker--weather").y })
+        }
+
+        function test_metadataFiltersReachEveryGallery() {
+            var sections = makeSections({ kind: "sticker", metadataFilters: { gender: "female" } })
+            sections.expandAll(true)
+            compare(gallery(sections, "animals").metadataFilters, { gender: "female" })
+            compare(gallery(sections, "favorites").metadataFilters, { gender: "female" })
+        }
+
+        // ---- The voice reference form ----
+
+        function test_aNewFileClearsConsentAndReadyFollowsItsParts() {
+            var form = createTemporaryObject(referenceComponent, root, { audioMode: true })
+            verify(!form.ready)
+            compare(item(form, "chooseVoiceReference").text, "选择参考音频")
+            var dialog = item(form, "voiceReferenceDialog")
+            compare(dialog.nameFilters, ["音频文件 (*.wav *.mp3 *.m4a *.aac *.flac *.ogg *.opus *.wma)"])
+            // The dialog takes only files that exist.
+            var first = Qt.resolvedUrl("tst_resourceSections.qml")
+            dialog.selectedFile = first
+            dialog.accepted()
+            compare(String(form.reference), String(first))
+            compare(item(form, "voiceReferenceName").text, "tst_resourceSections.qml")
+            compare(item(form, "chooseVoiceReference").text, "更换参考音频")
+            verify(!form.ready, "no consent yet")
+            mouseClick(item(form, "voiceReferenceConsent"), 8, 8)
+            verify(form.consent)
+            verify(form.ready)
+            verify(item(form, "startVoiceConversion").enabled)
+            editor.busy = true
+            verify(!form.ready, "not while the editor is busy")
+            editor.busy = false
+            dialog.accepted()
+            verify(!form.consent, "choosing again, even the same file, asks again")
+            verify(!item(form, "startVoiceConversion").enabled)
+            mouseClick(item(form, "voiceReferenceConsent"), 8, 8)
+            verify(form.ready)
+            dialog.selectedFile = Qt.resolvedUrl("FakeEditor.qml")
+            dialog.accepted()
+            compare(item(form, "voiceReferenceName").text, "FakeEditor.qml")
+            verify(!form.ready, "a new file asks again")
+        }
+
+        function test_submitCallsCloneVoiceOnlyWhenReady() {
+            var form = createTemporaryObject(referenceComponent, root, { audioMode: false })
+            verify(!item(form, "startVoiceConversion").visible, "text mode has the narration page's button")
+            verify(item(form, "voiceReferenceLanguage").visible)
+            verify(!form.submit())
+            form.choose("file:///voices/me.wav")
+            verify(!form.submit())
+            form.consent = true
+            editor.busy = true
+            verify(!form.submit())
+            editor.busy = false
+            form.language = "ja"
+            editor.answer("cloneVoice", true)
+            verify(form.submit())
+            var calls = editor.callsOf("cloneVoice")
+            compare(calls.length, 1)
+            compare(String(calls[0].args[0]), "file:///voices/me.wav")
+            compare(calls[0].args.slice(1), ["ja", false, true])
+        }
+
+        function test_audioModeStartsTheConversionFromItsButton() {
+            var form = createTemporaryObject(referenceComponent, root, { audioMode: true })
+            verify(!item(form, "voiceReferenceLanguage").visible)
+            form.choose("file:///voices/me.wav")
+            form.consent = true
+            mouseClick(item(form, "startVoiceConversion"))
+            compare(editor.callsOf("cloneVoice").map(function(call) { return call.args.slice(1) }),
+                    [[form.language, true, true]])
+        }
+
+        function test_theReadingLanguageStartsAsTheInterfaceLanguageItReads() {
+            var rows = [["ja", "ja"], ["ar", "zh"], ["zh-TW", "zh-TW"], ["en", "en"]]
+            var before = i18n.language
+            rows.forEach(function(row) {
+                i18n.language = row[0]
+                var form = createTemporaryObject(referenceComponent, root)
+                compare(form.language, row[1], row[0])
+                form.destroy()
+            })
+            i18n.language = before
+            var form = createTemporaryObject(referenceComponent, root)
+            var menu = item(form, "voiceReferenceLanguageMenu")
+            compare(menu.labels.length, 11)
+            menu.chosen(4)
+            compare(form.language, "ko")
+            verify(item(form, "voiceReferenceLanguage").text.indexOf("朗读语种    ") === 0)
+        }
+    }
+}
