@@ -97,6 +97,45 @@ Item {
             return item("assetDrag-" + index)
         }
 
+        function test_eachCategoryHostsItsPage_data() {
+            return [
+                { tag: "video library", id: 0, sub: 1, page: "mediaLibrary-video" },
+                { tag: "audio library", id: 1, sub: 0, page: "mediaLibrary-audio" },
+                { tag: "generate audio", id: 1, sub: 1, page: "musicGenerationPanel" },
+                { tag: "text", id: 2, page: "resourceLibrary-text" },
+                { tag: "stickers", id: 3, page: "resourceLibrary-sticker" },
+                { tag: "transitions", id: 5, page: "resourceLibrary-transition" },
+                { tag: "captions", id: 6, page: "subtitlePanel" },
+                { tag: "filters", id: 7, page: "filterLibrary" },
+                { tag: "adjust", id: 8, page: "adjustmentLibraryPanel" },
+                { tag: "code animation", id: 9, page: "codeAnimationLibrary" }
+            ]
+        }
+
+        function test_eachCategoryHostsItsPage(data) {
+            browser.categoryIndex = data.id
+            if (data.id === 0)
+                browser.materialPage = data.sub
+            else if (data.id === 1)
+                mouseClick(item("audioLibraryTab-" + data.sub))
+            tryVerify(function() { return Find.child(browser, data.page) !== null }, 3000, data.page)
+            var page = item(data.page)
+            verify(page.visible)
+            verify(page.width > 0 && page.height > 0)
+            verify(!item("assetMediaPane").visible)
+            var pages = item("assetPages")
+            var shown = 0
+            for (var i = 0; i < pages.children.length; ++i)
+                shown += pages.children[i].visible ? 1 : 0
+            compare(shown, 1, "one page at a time")
+            if (data.id === 6) {
+                var inPanel = page.mapToItem(browser, 0, 0)
+                compare(inPanel.x, 0, "the caption page is flush with the panel")
+                compare(inPanel.x + page.width, browser.width)
+                compare(inPanel.y + page.height, browser.height)
+            }
+        }
+
         function test_categoriesShowTheirPages() {
             compare(browser.categoryIds, [0, 1, 2, 3, 5, 6, 7, 8, 9])
             verify(item("assetGrid").visible)

@@ -433,6 +433,71 @@ FocusScope {
             Layout.fillHeight: true
 
             Page {
+                id: videoLibraryPage
+                shown: browser.categoryIndex === 0 && browser.materialPage === 1
+                sourceComponent: MediaLibraryPanel {
+                    kind: "video"
+                }
+            }
+
+            Page {
+                id: audioLibraryPage
+                shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 0
+                sourceComponent: MediaLibraryPanel {
+                    kind: "audio"
+                }
+            }
+
+            Page {
+                id: textPage
+                shown: browser.categoryIndex === 2
+                sourceComponent: ResourceLibraryPanel {
+                    mode: "text"
+                }
+            }
+
+            Page {
+                id: stickerPage
+                shown: browser.categoryIndex === 3
+                sourceComponent: ResourceLibraryPanel {
+                    mode: "sticker"
+                }
+            }
+
+            Page {
+                id: transitionPage
+                shown: browser.categoryIndex === 5
+                sourceComponent: ResourceLibraryPanel {
+                    mode: "transition"
+                }
+            }
+
+            Page {
+                id: filterPage
+                shown: browser.categoryIndex === 7
+                sourceComponent: ScrollView {
+                    id: filterScroll
+                    objectName: "filterLibraryScroll"
+                    contentWidth: availableWidth
+                    clip: true
+
+                    ResourceSections {
+                        objectName: "filterLibrary"
+                        width: filterScroll.availableWidth
+                        kind: "adjustment"
+                        actionKind: "filter"
+                        libraryActions: true
+                    }
+                }
+            }
+
+            Page {
+                id: codeAnimationPage
+                shown: browser.categoryIndex === 9
+                sourceComponent: CodeAnimationLibrary {}
+            }
+
+            Page {
                 id: musicPage
                 shown: browser.categoryIndex === 1 && audioTabs.currentIndex === 1
                 sourceComponent: MusicGenerationPanel {}
