@@ -750,6 +750,8 @@ FocusScope {
                         boundsBehavior: Flickable.StopAtBounds
                         cellWidth: Math.max(1, Math.min(136, width))
                         cellHeight: Math.max(1, (cellWidth - 8) * 9 / 16 + 8)
+                        // Cards that scroll out are handed the rows that scroll in.
+                        reuseItems: true
                         model: browser.rows
                         ScrollBar.vertical: ScrollBar {}
 
@@ -806,8 +808,11 @@ FocusScope {
                                                                            { left: box.x, top: box.y, right: box.x + box.width,
                                                                              bottom: box.y + box.height },
                                                                            keptIndices, keptFolders)
-                                browser.selectedIndices = chosen.indices
-                                browser.selectedFolderIds = chosen.folderIds
+                                // Most moves cover the same cards: the cards re-read only real changes.
+                                if (!AssetLibrary.sameList(chosen.indices, browser.selectedIndices))
+                                    browser.selectedIndices = chosen.indices
+                                if (!AssetLibrary.sameList(chosen.folderIds, browser.selectedFolderIds))
+                                    browser.selectedFolderIds = chosen.folderIds
                             }
                             onReleased: mouse => {
                                 if (mouse.button !== Qt.LeftButton)

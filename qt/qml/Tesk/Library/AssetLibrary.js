@@ -165,6 +165,10 @@ function durationText(ms) {
     return twoDigits(Math.floor(seconds / 60)) + ":" + twoDigits(seconds % 60)
 }
 
+function sameList(a, b) {
+    return a.length === b.length && a.every(function(value, i) { return value === b[i] })
+}
+
 function toggled(list, value) {
     return list.indexOf(value) >= 0 ? list.filter(function(entry) { return entry !== value }) : list.concat([value])
 }
