@@ -679,7 +679,9 @@ Item {
         function test_pruningAndCardMarks() {
             browser.selectedIndices = [0, 5]
             verify(item("assetAdded-0").visible)
-            verify(!item("assetAdded-3").visible)
+            compare(Find.child(browser, "assetAdded-3"), null)
+            compare(Find.child(browser, "assetMissing-0"), null)
+            compare(Find.child(browser, "assetSelectionBorder-3"), null)
             verify(item("assetMissing-3").visible)
             compare(item("assetDuration-1").text, "75:00")
             compare(item("assetDuration-0").text, "00:05")

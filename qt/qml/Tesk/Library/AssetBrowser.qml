@@ -750,8 +750,6 @@ FocusScope {
                         boundsBehavior: Flickable.StopAtBounds
                         cellWidth: Math.max(1, Math.min(136, width))
                         cellHeight: Math.max(1, (cellWidth - 8) * 9 / 16 + 8)
-                        // Cards that scroll out are handed the rows that scroll in.
-                        reuseItems: true
                         model: browser.rows
                         ScrollBar.vertical: ScrollBar {}
 

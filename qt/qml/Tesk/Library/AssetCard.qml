@@ -31,7 +31,6 @@ Item {
         width: Math.max(0, cell.cellWidth - 8)
         height: width * 9 / 16
         radius: 4
-        clip: true
         color: cell.audioOnly ? Tone.color("#252034") : Tone.color("#10151a")
 
         Image {
@@ -40,17 +39,24 @@ Item {
             visible: cell.thumbnail !== ""
             source: cell.thumbnail
             fillMode: Image.PreserveAspectCrop
+            // The picture crops itself; everything else lies inside the card, so the card needs
+            // no clip node, which costs every frame.
+            clip: true
             asynchronous: true
             autoTransform: false
             sourceSize.width: 256
         }
 
-        Text {
+        // The rarer marks are made only on the cards that show them: a scroll makes new cards
+        // all the time.
+        Loader {
             anchors.centerIn: parent
-            visible: cell.folder || (cell.audioOnly && cell.thumbnail === "")
-            text: cell.folder ? "▰" : "♫"
-            color: Tone.color("#d2b7ed")
-            font.pixelSize: 28
+            active: cell.folder || (cell.audioOnly && cell.thumbnail === "")
+            sourceComponent: Text {
+                text: cell.folder ? "▰" : "♫"
+                color: Tone.color("#d2b7ed")
+                font.pixelSize: 28
+            }
         }
 
         Rectangle {
@@ -72,42 +78,46 @@ Item {
             }
         }
 
-        Rectangle {
-            visible: !cell.folder
+        Loader {
             x: 5
             y: 4
-            width: durationLabel.implicitWidth
-            height: durationLabel.implicitHeight
-            radius: 3
-            color: Tone.color("#aa10171d")
+            active: !cell.folder
+            sourceComponent: Rectangle {
+                implicitWidth: durationLabel.implicitWidth
+                implicitHeight: durationLabel.implicitHeight
+                radius: 3
+                color: Tone.color("#aa10171d")
 
-            Text {
-                id: durationLabel
-                objectName: "assetDuration-" + cell.assetIndex
-                padding: 2
-                text: AssetLibrary.durationText(cell.modelData.duration)
-                color: Tone.color("#e4ebf3")
-                font.pixelSize: Tone.px(9)
+                Text {
+                    id: durationLabel
+                    objectName: "assetDuration-" + cell.assetIndex
+                    padding: 2
+                    text: AssetLibrary.durationText(cell.modelData.duration)
+                    color: Tone.color("#e4ebf3")
+                    font.pixelSize: Tone.px(9)
+                }
             }
         }
 
-        Rectangle {
-            objectName: "assetAdded-" + cell.assetIndex
-            visible: !cell.folder && cell.modelData.added === true
+        Loader {
             anchors.right: parent.right
             anchors.rightMargin: 4
             y: 4
-            width: addedLabel.implicitWidth
-            height: addedLabel.implicitHeight
-            radius: 4
-            color: Tone.color("#315a48")
+            active: !cell.folder && cell.modelData.added === true
+            sourceComponent: Rectangle {
+                objectName: "assetAdded-" + cell.assetIndex
+                implicitWidth: addedLabel.implicitWidth
+                implicitHeight: addedLabel.implicitHeight
+                radius: 4
+                color: Tone.color("#315a48")
 
-            Text {
-                id: addedLabel
-                padding: 3
-                text: qsTr("已添加")
-                color: Tone.color("#c1f4da")
-                font.pixelSize: Tone.px(9)
+                Text {
+                    id: addedLabel
+                    padding: 3
+                    text: qsTr("已添加")
+                    color: Tone.color("#c1f4da")
+                    font.pixelSize: Tone.px(9)
+                }
             }
         }
 
@@ -118,30 +128,34 @@ Item {
             color: "#191c21"
         }
 
-        Rectangle {
-            objectName: "assetMissing-" + cell.assetIndex
+        Loader {
             anchors.fill: parent
-            visible: !cell.folder && cell.modelData.missing === true
-            radius: 4
-            color: Tone.color("#b8322025")
-            border.color: Tone.color("#df7b7b")
+            active: !cell.folder && cell.modelData.missing === true
+            sourceComponent: Rectangle {
+                objectName: "assetMissing-" + cell.assetIndex
+                radius: 4
+                color: Tone.color("#b8322025")
+                border.color: Tone.color("#df7b7b")
 
-            Text {
-                anchors.centerIn: parent
-                text: qsTr("媒体丢失")
-                color: Tone.color("#ffbdba")
-                font.pixelSize: Tone.px(12)
+                Text {
+                    anchors.centerIn: parent
+                    text: qsTr("媒体丢失")
+                    color: Tone.color("#ffbdba")
+                    font.pixelSize: Tone.px(12)
+                }
             }
         }
 
-        Rectangle {
-            objectName: "assetSelectionBorder-" + (cell.folder ? cell.folderId : cell.assetIndex)
+        Loader {
             anchors.fill: parent
-            visible: cell.selected
-            radius: 4
-            color: "transparent"
-            border.width: 2
-            border.color: Tone.color("#87edc4")
+            active: cell.selected
+            sourceComponent: Rectangle {
+                objectName: "assetSelectionBorder-" + (cell.folder ? cell.folderId : cell.assetIndex)
+                radius: 4
+                color: "transparent"
+                border.width: 2
+                border.color: Tone.color("#87edc4")
+            }
         }
 
         MouseArea {
@@ -211,30 +225,33 @@ Item {
             }
         }
 
-        DropArea {
-            objectName: "assetFolderDrop-" + cell.folderId
+        // Only folder cards take drops.
+        Loader {
             anchors.fill: parent
-            enabled: cell.folder
-            keys: ["tesk-asset", "tesk-folder"]
+            active: cell.folder
+            sourceComponent: DropArea {
+                objectName: "assetFolderDrop-" + cell.folderId
+                keys: ["tesk-asset", "tesk-folder"]
 
-            property bool acceptable: false
+                property bool acceptable: false
 
-            onEntered: drag => {
-                acceptable = cell.owner.canDropFolder(drag.source, cell.folderId)
-                drag.accepted = acceptable
-            }
-            onExited: acceptable = false
-            onDropped: drop => {
-                acceptable = false
-                cell.owner.dropIntoFolder(drop, cell.folderId)
-            }
+                onEntered: drag => {
+                    acceptable = cell.owner.canDropFolder(drag.source, cell.folderId)
+                    drag.accepted = acceptable
+                }
+                onExited: acceptable = false
+                onDropped: drop => {
+                    acceptable = false
+                    cell.owner.dropIntoFolder(drop, cell.folderId)
+                }
 
-            Rectangle {
-                anchors.fill: parent
-                visible: parent.acceptable && parent.containsDrag
-                radius: 4
-                color: Tone.color("#4087edc4")
-                border.color: Tone.color("#87edc4")
+                Rectangle {
+                    anchors.fill: parent
+                    visible: parent.acceptable && parent.containsDrag
+                    radius: 4
+                    color: Tone.color("#4087edc4")
+                    border.color: Tone.color("#87edc4")
+                }
             }
         }
     }
