@@ -47,6 +47,34 @@ Item {
     }
 
     Component {
+        id: styleComponent
+
+        Flickable {
+            id: styleView
+
+            property alias styles: styles
+
+            width: 380
+            height: 760
+            contentHeight: styles.implicitHeight
+
+            ResourceStylePanel {
+                id: styles
+                width: styleView.width
+            }
+        }
+    }
+
+    Component {
+        id: inspectorComponent
+
+        InspectorPanel {
+            width: 380
+            height: 780
+        }
+    }
+
+    Component {
         id: referenceComponent
 
         VoiceReference {
@@ -326,10 +354,33 @@ Item {
             tryCompare(basic, "rows", [root.catalogue[5]])
             var card = item(basic, "resourceCardArea-transition-fx-001")
             mouseMove(card, 40, 40)
-            wait(20)
-            verify(!item(basic, "resourceAdd-transition-fx-001").visible)
+            tryVerify(function() { return Find.child(basic, "resourceFavorite-transition-fx-001") !== null },
+                      1000, "the card is hovered")
+            compare(Find.child(basic, "resourceAdd-transition-fx-001"), null)
             mouseClick(card)
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
+        }
+
+        // The card's menu is made on the first right click and then kept.
+        function test_aRightClickOpensTheCardsMenu() {
+            var sections = makeSections({ kind: "sticker" })
+            openSection(sections, "weather")
+            var weather = gallery(sections, "weather")
+            tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
+            var loader = item(weather, "resourceMenuLoader-s-sun")
+            compare(loader.item, null)
+            var area = item(weather, "resourceCardArea-s-sun")
+            mouseClick(area, 20, 20, Qt.RightButton)
+            var menu = loader.item
+            compare(menu.objectName, "resourceMenu-s-sun")
+            tryVerify(function() { return menu.opened })
+            verify(!item(menu, "resourceRemove-s-sun").visible, "a catalogue card is not removed")
+            menu.close()
+            tryVerify(function() { return !menu.visible })
+            mouseClick(area, 20, 20, Qt.RightButton)
+            compare(loader.item, menu)
+            tryVerify(function() { return menu.opened })
+            menu.close()
         }
 
         function test_theClientsNoticeShowsBelowTheSections() {
@@ -347,6 +398,80 @@ Item {
             sections.expandAll(true)
             compare(gallery(sections, "animals").metadataFilters, { gender: "female" })
             compare(gallery(sections, "favorites").metadataFilters, { gender: "female" })
+        }
+
+        // ---- The text inspector's bubble and word-art styles ----
+
+        function test_theStyleNumberSelectsItsCatalogueId_data() {
+            return [
+                { tag: "bubble 9 is no studio bubble", kind: "bubble", style: { textBubbleType: 9 }, id: "" },
+                { tag: "bubble 10 is the first", kind: "bubble", style: { textBubbleType: 10 }, id: "studio-bubble-000" },
+                { tag: "bubble 109 is the last", kind: "bubble", style: { textBubbleType: 109 }, id: "studio-bubble-099" },
+                { tag: "bubble 110 is past the studio's", kind: "bubble", style: { textBubbleType: 110 }, id: "" },
+                { tag: "word art 0 is none", kind: "wordart", style: { textArtStyle: 0 }, id: "" },
+                { tag: "word art 1 is the first", kind: "wordart", style: { textArtStyle: 1 }, id: "studio-wordart-000" },
+                { tag: "word art 100 is the last", kind: "wordart", style: { textArtStyle: 100 }, id: "studio-wordart-099" },
+                { tag: "word art 101 is past the studio's", kind: "wordart", style: { textArtStyle: 101 }, id: "" },
+                { tag: "the bubble page reads the bubble", kind: "bubble", style: { textArtStyle: 5, textBubbleType: 0 }, id: "" },
+                { tag: "nothing selected", kind: "wordart", style: { available: false }, id: "" }
+            ]
+        }
+
+        function test_theStyleNumberSelectsItsCatalogueId(data) {
+            editor.textStyle = data.style
+            var view = createTemporaryObject(styleComponent, root)
+            view.styles.kind = data.kind
+            compare(view.styles.selectedResourceId, data.id)
+        }
+
+        function test_aStyleIsAppliedOnClickAndItsCategoryMarked() {
+            editor.resourceCatalogue = [
+                { kind: "bubble", id: "studio-bubble-000", title: "Round", category: "cute", categoryName: "可爱" },
+                { kind: "bubble", id: "studio-bubble-001", title: "Cloud", category: "plain", categoryName: "简约" }
+            ]
+            editor.resourceStates = { "studio-bubble-001": { category: "plain" } }
+            editor.textStyle = { textBubbleType: 11 }
+            var view = createTemporaryObject(styleComponent, root)
+            var styles = view.styles
+            waitForRendering(view)
+            verify(item(styles, "resourceSearch-bubble").visible, "the style page keeps its toolbar")
+            compare(styles.appliedCategory, "plain")
+            verify(item(styles, "resourceCategory-bubble--plain").modified)
+            verify(!item(styles, "resourceCategory-bubble--cute").modified)
+            verify(!item(styles, "resourceCategory-bubble--favorites").modified)
+            openSection(styles, "plain")
+            var plain = gallery(styles, "plain")
+            compare(plain.selectedId, "studio-bubble-001")
+            tryCompare(plain, "rows", [editor.resourceCatalogue[1]])
+            compare(styles.opened, { plain: true }, "without a host the page keeps its own open states")
+            openSection(styles, "cute")
+            waitForRendering(view)
+            mouseClick(item(gallery(styles, "cute"), "resourceCardArea-studio-bubble-000"))
+            compare(editor.callsOf("applyResource").map(function(call) { return call.args }), [["studio-bubble-000"]])
+            compare(libraryRequests(), [])
+        }
+
+        function test_theInspectorsStyleSlotShowsThePageOfItsKind() {
+            editor.selectionInfo = { count: 1, videoCount: 0, audioCount: 0, textCount: 1 }
+            editor.selectedTextIds = ["t1"]
+            editor.textStyle = { available: true, textArtStyle: 3, textBubbleType: 12 }
+            var panel = createTemporaryObject(inspectorComponent, root)
+            waitForRendering(panel)
+            var slot = item(panel, "textStylePanel")
+            verify(!slot.visible)
+            panel.textTabIndex = 2
+            verify(slot.visible)
+            var page = item(slot, "resourceStylePanel-bubble")
+            verify(page.visible)
+            compare(page.selectedResourceId, "studio-bubble-002")
+            tryVerify(function() { return slot.height > 0 && slot.height === page.implicitHeight })
+            panel.textTabIndex = 3
+            compare(page.kind, "wordart")
+            compare(page.objectName, "resourceStylePanel-wordart")
+            compare(page.selectedResourceId, "studio-wordart-002")
+            tryVerify(function() {
+                return editor.callsOf("resources.ensurePageSynced").some(function(call) { return call.args[0] === "wordart" })
+            })
         }
 
         // ---- The voice reference form ----

@@ -566,10 +566,18 @@ Item {
                     }
 
                     PageSlot {
+                        id: textStyleSlot
                         objectName: "textStylePanel"
                         readonly property string kind: panel.textTabIndex === 3 ? "wordart" : "bubble"
                         visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
                                  && panel.tabIndex === panel.textPageIndex && panel.textTabIndex >= 2
+                        implicitHeight: textStyles.implicitHeight
+
+                        ResourceStylePanel {
+                            id: textStyles
+                            width: textStyleSlot.width
+                            kind: textStyleSlot.kind
+                        }
                     }
 
                     PageSlot {

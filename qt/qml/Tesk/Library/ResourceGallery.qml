@@ -366,11 +366,6 @@ Item {
                 color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
                 border.color: gallery.selectedId === cell.resourceId ? Tone.color("#87edc4") : Tone.color("#465260")
 
-                ToolTip.visible: cell.hovered
-                ToolTip.delay: 650
-                ToolTip.text: cell.row.title + " · " + (cell.ready ? qsTr("已缓存") : qsTr("按需下载"))
-                              + (cell.resourceState.error ? "\n" + cell.resourceState.error : "")
-
                 HoverHandler {
                     id: hover
                 }
@@ -409,40 +404,48 @@ Item {
                         }
                     }
 
-                    AnimatedImage {
+                    Loader {
                         anchors.fill: parent
-                        visible: cell.hovered && cell.shown && cell.thumbnail !== ""
-                                 && cell.row.thumbnailFile !== undefined && cell.row.thumbnailFile !== null
-                                 && cell.row.thumbnailFile.mime === "image/gif"
-                        source: visible ? cell.thumbnail : ""
-                        fillMode: Image.PreserveAspectFit
-                        asynchronous: true
+                        active: cell.hovered && cell.shown && cell.thumbnail !== ""
+                                && cell.row.thumbnailFile !== undefined && cell.row.thumbnailFile !== null
+                                && cell.row.thumbnailFile.mime === "image/gif"
+                        sourceComponent: Component {
+                            AnimatedImage {
+                                source: cell.thumbnail
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                            }
+                        }
                     }
                 }
 
-                Rectangle {
-                    id: musicArtwork
-                    visible: cell.music && cell.thumbnail === ""
+                Loader {
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 5
                     width: cell.previewSide
                     height: cell.previewSide
-                    radius: 5
-                    readonly property real hue: visible ? gallery.musicHue(cell.row) : 0
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.hsla(musicArtwork.hue, 0.55, 0.54, 1) }
-                        GradientStop { position: 1; color: Qt.hsla((musicArtwork.hue + 0.13) % 1, 0.62, 0.20, 1) }
-                    }
+                    active: cell.music && cell.thumbnail === ""
+                    sourceComponent: Component {
+                        Rectangle {
+                            id: musicArtwork
+                            radius: 5
+                            readonly property real hue: gallery.musicHue(cell.row)
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: Qt.hsla(musicArtwork.hue, 0.55, 0.54, 1) }
+                                GradientStop { position: 1; color: Qt.hsla((musicArtwork.hue + 0.13) % 1, 0.62, 0.20, 1) }
+                            }
 
-                    Text {
-                        anchors.centerIn: parent
-                        text: {
-                            var title = String(cell.row.title || "")
-                            return title === "" ? "♫" : String.fromCodePoint(title.codePointAt(0))
+                            Text {
+                                anchors.centerIn: parent
+                                text: {
+                                    var title = String(cell.row.title || "")
+                                    return title === "" ? "♫" : String.fromCodePoint(title.codePointAt(0))
+                                }
+                                color: "#ffffff"
+                                font.bold: true
+                                font.pixelSize: 24
+                            }
                         }
-                        color: "#ffffff"
-                        font.bold: true
-                        font.pixelSize: 24
                     }
                 }
 
@@ -530,7 +533,8 @@ Item {
                     }
                     onReleased: mouse => {
                         if (mouse.button === Qt.RightButton) {
-                            resourceMenu.popup()
+                            menuLoader.active = true
+                            menuLoader.item.popup()
                             return
                         }
                         if (dragged)
@@ -546,61 +550,91 @@ Item {
                     }
                 }
 
-                InspectorActionButton {
-                    objectName: "resourceFavorite-" + cell.resourceId
-                    visible: !cell.importCard && (cell.hovered || cell.favourite)
+                // What only a pointer over the card uses (its buttons, its tool tip, its menu) is
+                // made when first needed, so that scrolling past hundreds of cards makes only
+                // their pictures and titles.
+                Loader {
+                    anchors.fill: parent
+                    active: cell.hovered
+                    sourceComponent: Component {
+                        Item {
+                            ToolTip.visible: true
+                            ToolTip.delay: 650
+                            ToolTip.text: cell.row.title + " · " + (cell.ready ? qsTr("已缓存") : qsTr("按需下载"))
+                                          + (cell.resourceState.error ? "\n" + cell.resourceState.error : "")
+                        }
+                    }
+                }
+
+                Loader {
                     anchors.right: parent.right
                     anchors.top: parent.top
                     width: 22
                     height: 22
-                    padding: 0
-                    text: cell.favourite ? "★" : "☆"
-                    onClicked: gallery.client.favorite(cell.resourceId)
+                    active: !cell.importCard && (cell.hovered || cell.favourite)
+                    sourceComponent: Component {
+                        InspectorActionButton {
+                            objectName: "resourceFavorite-" + cell.resourceId
+                            padding: 0
+                            text: cell.favourite ? "★" : "☆"
+                            onClicked: gallery.client.favorite(cell.resourceId)
+                        }
+                    }
                 }
 
-                InspectorActionButton {
-                    objectName: "resourceAdd-" + cell.resourceId
-                    visible: cell.hovered && gallery.addButton
-                    enabled: !cell.busy
+                Loader {
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     anchors.rightMargin: 3
                     anchors.bottomMargin: 23
                     width: 22
                     height: 22
-                    padding: 0
-                    text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                    : cell.importCard || cell.ready ? "+" : "↓"
-                    onClicked: {
-                        if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                            gallery.client.download(cell.resourceId)
-                            return
+                    active: cell.hovered && gallery.addButton
+                    sourceComponent: Component {
+                        InspectorActionButton {
+                            objectName: "resourceAdd-" + cell.resourceId
+                            enabled: !cell.busy
+                            padding: 0
+                            text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
+                                            : cell.importCard || cell.ready ? "+" : "↓"
+                            onClicked: {
+                                if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
+                                    gallery.client.download(cell.resourceId)
+                                    return
+                                }
+                                gallery.addRequested(cell.resourceId)
+                                if (!gallery.separateAddAction)
+                                    gallery.activated(cell.resourceId)
+                            }
                         }
-                        gallery.addRequested(cell.resourceId)
-                        if (!gallery.separateAddAction)
-                            gallery.activated(cell.resourceId)
                     }
                 }
 
-                DarkMenu {
-                    id: resourceMenu
-                    objectName: "resourceMenu-" + cell.resourceId
+                Loader {
+                    id: menuLoader
+                    objectName: "resourceMenuLoader-" + cell.resourceId
+                    active: false
+                    sourceComponent: Component {
+                        DarkMenu {
+                            objectName: "resourceMenu-" + cell.resourceId
 
-                    DarkMenuItem {
-                        objectName: "resourceMention-" + cell.resourceId
-                        text: qsTr("在剪辑助手中提及")
-                        enabled: editor.clipActionAvailable("mention")
-                        onTriggered: editor.agent.mention(cell.importCard ? "import" : "resource", cell.resourceId,
-                                                          String(cell.row.title || ""))
-                    }
+                            DarkMenuItem {
+                                objectName: "resourceMention-" + cell.resourceId
+                                text: qsTr("在剪辑助手中提及")
+                                enabled: editor.clipActionAvailable("mention")
+                                onTriggered: editor.agent.mention(cell.importCard ? "import" : "resource", cell.resourceId,
+                                                                  String(cell.row.title || ""))
+                            }
 
-                    DarkMenuItem {
-                        objectName: "resourceRemove-" + cell.resourceId
-                        visible: cell.importCard
-                        height: visible ? implicitHeight : 0
-                        layoutVisible: cell.importCard
-                        text: qsTr("从面板删除")
-                        onTriggered: gallery.client.removeImport(cell.resourceId)
+                            DarkMenuItem {
+                                objectName: "resourceRemove-" + cell.resourceId
+                                visible: cell.importCard
+                                height: visible ? implicitHeight : 0
+                                layoutVisible: cell.importCard
+                                text: qsTr("从面板删除")
+                                onTriggered: gallery.client.removeImport(cell.resourceId)
+                            }
+                        }
                     }
                 }
             }
