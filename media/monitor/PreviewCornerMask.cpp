@@ -21,6 +21,15 @@ void PreviewCornerMask::setRadius(qreal radius)
     emit radiusChanged();
 }
 
+void PreviewCornerMask::setColor(const QColor& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+    emit colorChanged();
+}
+
 void PreviewCornerMask::paint(QPainter* painter)
 {
     if (m_radius <= 0)
@@ -32,7 +41,7 @@ void PreviewCornerMask::paint(QPainter* painter)
     corners.addRect(bounds);
     corners.addRoundedRect(bounds, r, r, Qt::AbsoluteSize);
     painter->setRenderHint(QPainter::Antialiasing, true);
-    painter->fillPath(corners, Qt::black);
+    painter->fillPath(corners, m_color);
 }
 
 } // namespace tesk

@@ -64,5 +64,19 @@ TEST(PreviewCornerMask, PaintsOnlyTheCornersOutsideTheRoundedRectangle)
     EXPECT_EQ(qAlpha(image.pixel(30, 30)), 0);
 }
 
+TEST(PreviewCornerMask, PaintsTheCornersInTheColourBehindThePicture)
+{
+    PreviewCornerMask mask;
+    QSignalSpy changed(&mask, &PreviewCornerMask::colorChanged);
+    mask.setSize(QSizeF(100, 60));
+    mask.setRadius(10);
+    mask.setColor(QColor(0x19, 0x1c, 0x21));
+    mask.setColor(QColor(0x19, 0x1c, 0x21));
+    EXPECT_EQ(changed.count(), 1) << "the same colour again is no change";
+    const QImage image = painted(mask);
+    EXPECT_EQ(image.pixel(0, 0), qRgba(0x19, 0x1c, 0x21, 255));
+    EXPECT_EQ(qAlpha(image.pixel(50, 30)), 0);
+}
+
 } // namespace
 } // namespace tesk

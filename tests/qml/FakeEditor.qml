@@ -415,6 +415,8 @@ QtObject {
     }
     function deleteAssets(indices) { return record("deleteAssets", arguments) === true }
     function deleteLibraryItems(assets, folders) { return record("deleteLibraryItems", arguments) === true }
+    function selectAsset(index) { return record("selectAsset", arguments) }
+    function previewAsset(index) { return record("previewAsset", arguments) }
     function moveLibraryItems(assets, folders, target) { return record("moveLibraryItems", arguments) === true }
     function createFolderFromItems(assets, folders, parent) {
         return record("createFolderFromItems", arguments) === true

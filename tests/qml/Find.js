@@ -1,7 +1,7 @@
 .pragma library
 
-// Finds objects by objectName below a root: through items' children and resources, and
-// through popups' background, content item and content children.
+// Finds objects by objectName below a root: through items' children and resources, through
+// popups' background, content item and content children, and into a menu entry's submenu.
 function nextLevel(object) {
     var found = []
     function add(list) {
@@ -20,6 +20,8 @@ function nextLevel(object) {
         add([object.background])
     if (object.contentItem)
         add([object.contentItem])
+    if (object.subMenu)
+        add([object.subMenu])
     return found
 }
 

@@ -321,6 +321,21 @@ Item {
             compare(editor.projectName, "press")
         }
 
+        // A press on an asset card gives the library the keys: Delete then removes the selected
+        // assets and leaves the timeline's clips alone.
+        function test_assetCardTakesTheKeys() {
+            editor.assets = [{ index: 0, id: "a", name: "a.mp4", folder: "", duration: 1000 }]
+            editor.answer("deleteLibraryItems", true)
+            openWindow()
+            verify(!window.libraryFocused)
+            mouseClick(named("assetDrag-0"))
+            verify(window.libraryFocused)
+            keyClick(Qt.Key_Delete)
+            compare(editor.callsOf("deleteLibraryItems").length, 1)
+            compare(editor.callsOf("deleteLibraryItems")[0].args, [[0], []])
+            compare(editor.callsOf("deleteSelected").length, 0)
+        }
+
         function test_nameFollowsTheControllerUnlessEdited() {
             openWindow()
             var field = named("projectNameField")

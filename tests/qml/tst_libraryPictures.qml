@@ -4,12 +4,13 @@ import QtTest
 import Tesk
 import "Find.js" as Find
 
-// The library's subtitle page and music form drawn on their own, as the library shows them.
+// The library's subtitle page, music form and asset browser drawn on their own, as the library
+// shows them.
 // With `screenshotFolder` set (scripts/screenshot) each picture is saved there for a person to
 // look at.
 Rectangle {
     id: root
-    width: 340
+    width: 480
     height: 900
     color: Tone.color("#1d2228")
 
@@ -26,6 +27,15 @@ Rectangle {
         MusicGenerationPanel {
             width: 300
             height: 860
+        }
+    }
+
+    Component {
+        id: browserComponent
+        AssetBrowser {
+            width: 440
+            height: 640
+            dragLayer: root
         }
     }
 
@@ -82,6 +92,37 @@ Rectangle {
             }
             editor.musicGeneration = { active: true, stage: "生成音乐", progress: 0.3 }
             picture(form, "library-music-running")
+        }
+    
+        // The media category with its tree, a few cards and the blank-area menu, in the dark
+        // default theme and in a light one.
+        function test_assetBrowserInBothThemes() {
+            editor.assets = [
+                { index: 0, id: "a", name: "海边日落.mp4", folder: "", duration: 12000, added: true },
+                { index: 1, id: "b", name: "背景音乐.mp3", folder: "", duration: 184000, audioOnly: true },
+                { index: 2, id: "c", name: "封面.png", folder: "", duration: 0, stillImage: true },
+                { index: 3, id: "d", name: "采访.mov", folder: "", duration: 4500000, missing: true }
+            ]
+            editor.libraryFolders = [{ id: "f1", name: "旅行", parent: "" }, { id: "f2", name: "第一天", parent: "f1" },
+                                     { id: "f3", name: "素材备份", parent: "" }]
+            var themes = ["tesk", "light"]
+            for (var i = 0; i < themes.length; ++i) {
+                verify(editor.preferences.setValue("theme", themes[i]))
+                var browser = createTemporaryObject(browserComponent, root, { x: 20, y: 20 })
+                browser.toggleExpanded("f1")
+                browser.selectedIndices = [0, 2]
+                waitForRendering(browser)
+                var area = Find.child(browser, "assetMarqueeArea")
+                mouseClick(area, 20, 260, Qt.RightButton)
+                var menu = Find.child(browser, "assetBlankContextMenu")
+                tryCompare(menu, "opened", true)
+                testCursor.moveTo(menu.contentItem.mapToGlobal(10, 10))
+                picture(browser, "library-browser-" + themes[i])
+                menu.close()
+                tryCompare(menu, "visible", false)
+                browser.destroy()
+            }
+            verify(editor.preferences.setValue("theme", "tesk"))
         }
     }
 }

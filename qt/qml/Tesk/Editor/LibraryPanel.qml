@@ -2,21 +2,26 @@ import QtQuick
 import Tesk
 
 // The library panel: the browser in a panel rectangle that the window moves between its slot,
-// the left drawer and the custom workspace.
-Rectangle {
+// the left drawer and the custom workspace. A focus scope, so the window sees the panel holding
+// the keys whenever the browser or anything in it has them.
+FocusScope {
     required property var window
     readonly property alias browser: assetBrowser
 
     objectName: "assetsPanel"
     anchors.fill: parent
-    color: window.panelBackground
-    radius: window.panelRadius
-    clip: true
 
-    AssetBrowser {
-        id: assetBrowser
+    Rectangle {
         anchors.fill: parent
-        timelineScale: window.pixelsPerSecond
-        dragLayer: window.contentItem
+        color: window.panelBackground
+        radius: window.panelRadius
+        clip: true
+
+        AssetBrowser {
+            id: assetBrowser
+            anchors.fill: parent
+            timelineScale: window.pixelsPerSecond
+            dragLayer: window.contentItem
+        }
     }
 }

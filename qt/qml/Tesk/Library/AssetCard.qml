@@ -1,0 +1,258 @@
+import QtQuick
+import Tesk
+import Tesk.Media
+import "AssetLibrary.js" as AssetLibrary
+
+// One cell of the asset browser's grid: a folder card or an asset card with its marks. Presses,
+// drags and drops go back to the browser, which holds the selection.
+Item {
+    id: cell
+
+    required property var modelData
+    required property Item owner
+    property real cellWidth: 136
+    property real cellHeight: 84
+
+    readonly property bool folder: modelData.folderCard === true
+    readonly property string folderId: folder ? String(modelData.folderId) : ""
+    readonly property int assetIndex: folder ? -1 : Number(modelData.index)
+    readonly property bool selected: folder ? owner.selectedFolderIds.indexOf(folderId) >= 0
+                                            : owner.selectedIndices.indexOf(assetIndex) >= 0
+    readonly property bool audioOnly: !folder && modelData.audioOnly === true
+    readonly property string thumbnail: modelData.thumbnail ? String(modelData.thumbnail) : ""
+
+    width: cellWidth
+    height: cellHeight
+
+    Rectangle {
+        id: card
+        objectName: cell.folder ? "assetFolder-" + cell.folderId : "assetCard-" + cell.assetIndex
+        x: 4
+        width: Math.max(0, cell.cellWidth - 8)
+        height: width * 9 / 16
+        radius: 4
+        color: cell.audioOnly ? Tone.color("#252034") : Tone.color("#10151a")
+
+        Image {
+            objectName: "assetThumbnail-" + cell.assetIndex
+            anchors.fill: parent
+            visible: cell.thumbnail !== ""
+            source: cell.thumbnail
+            fillMode: Image.PreserveAspectCrop
+            // The picture crops itself; everything else lies inside the card, so the card needs
+            // no clip node, which costs every frame.
+            clip: true
+            asynchronous: true
+            autoTransform: false
+            sourceSize.width: 256
+        }
+
+        // The rarer marks are made only on the cards that show them: a scroll makes new cards
+        // all the time.
+        Loader {
+            anchors.centerIn: parent
+            active: cell.folder || (cell.audioOnly && cell.thumbnail === "")
+            sourceComponent: Text {
+                text: cell.folder ? "▰" : "♫"
+                color: Tone.color("#d2b7ed")
+                font.pixelSize: 28
+            }
+        }
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 22
+            color: Tone.color("#c4141c22")
+
+            Text {
+                anchors.fill: parent
+                anchors.margins: 5
+                verticalAlignment: Text.AlignVCenter
+                text: String(cell.modelData.name || "")
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                color: Tone.color("#e4ebf3")
+                font.pixelSize: Tone.px(10)
+            }
+        }
+
+        Loader {
+            x: 5
+            y: 4
+            active: !cell.folder
+            sourceComponent: Rectangle {
+                implicitWidth: durationLabel.implicitWidth
+                implicitHeight: durationLabel.implicitHeight
+                radius: 3
+                color: Tone.color("#aa10171d")
+
+                Text {
+                    id: durationLabel
+                    objectName: "assetDuration-" + cell.assetIndex
+                    padding: 2
+                    text: AssetLibrary.durationText(cell.modelData.duration)
+                    color: Tone.color("#e4ebf3")
+                    font.pixelSize: Tone.px(9)
+                }
+            }
+        }
+
+        Loader {
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            y: 4
+            active: !cell.folder && cell.modelData.added === true
+            sourceComponent: Rectangle {
+                objectName: "assetAdded-" + cell.assetIndex
+                implicitWidth: addedLabel.implicitWidth
+                implicitHeight: addedLabel.implicitHeight
+                radius: 4
+                color: Tone.color("#315a48")
+
+                Text {
+                    id: addedLabel
+                    padding: 3
+                    text: qsTr("已添加")
+                    color: Tone.color("#c1f4da")
+                    font.pixelSize: Tone.px(9)
+                }
+            }
+        }
+
+        // The panel colour at the corners: the clipped picture has square ones.
+        PreviewCornerMask {
+            anchors.fill: parent
+            radius: 4
+            color: "#191c21"
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: !cell.folder && cell.modelData.missing === true
+            sourceComponent: Rectangle {
+                objectName: "assetMissing-" + cell.assetIndex
+                radius: 4
+                color: Tone.color("#b8322025")
+                border.color: Tone.color("#df7b7b")
+
+                Text {
+                    anchors.centerIn: parent
+                    text: qsTr("媒体丢失")
+                    color: Tone.color("#ffbdba")
+                    font.pixelSize: Tone.px(12)
+                }
+            }
+        }
+
+        Loader {
+            anchors.fill: parent
+            active: cell.selected
+            sourceComponent: Rectangle {
+                objectName: "assetSelectionBorder-" + (cell.folder ? cell.folderId : cell.assetIndex)
+                radius: 4
+                color: "transparent"
+                border.width: 2
+                border.color: Tone.color("#87edc4")
+            }
+        }
+
+        MouseArea {
+            id: pointer
+
+            property point pressPoint
+            property bool dragged: false
+            property bool ctrl: false
+
+            objectName: cell.folder ? "folderDrag-" + cell.folderId : "assetDrag-" + cell.assetIndex
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            preventStealing: true
+
+            onPressed: mouse => {
+                cell.owner.takeFocus()
+                ctrl = (mouse.modifiers & Qt.ControlModifier) !== 0
+                dragged = false
+                pressPoint = Qt.point(mouse.x, mouse.y)
+                if (mouse.button === Qt.RightButton) {
+                    if (cell.folder)
+                        cell.owner.openFolderMenu(cell.folderId, pointer, mouse.x, mouse.y)
+                    else
+                        cell.owner.openAssetMenu(cell.assetIndex, pointer, mouse.x, mouse.y)
+                    return
+                }
+                if (cell.folder) {
+                    if (!ctrl && !cell.selected)
+                        cell.owner.chooseFolder(cell.folderId, false)
+                    cell.owner.prepareDrag(pointer, mouse.x, mouse.y, false, String(cell.modelData.name || ""))
+                } else {
+                    if (!ctrl && !cell.selected)
+                        cell.owner.choose(cell.assetIndex, false)
+                    cell.owner.prepareDrag(pointer, mouse.x, mouse.y, cell.audioOnly,
+                                             cell.owner.dragLabel(String(cell.modelData.name || "")))
+                }
+            }
+            onPositionChanged: mouse => {
+                if (!(pressedButtons & Qt.LeftButton))
+                    return
+                if (!dragged && Math.abs(mouse.x - pressPoint.x) + Math.abs(mouse.y - pressPoint.y) < 6)
+                    return
+                dragged = true
+                cell.owner.moveDrag(pointer, mouse.x, mouse.y)
+            }
+            onReleased: mouse => {
+                if (mouse.button !== Qt.LeftButton)
+                    return
+                if (dragged) {
+                    cell.owner.dropDrag()
+                    return
+                }
+                cell.owner.endDrag()
+                if (!(mouse.x >= 0 && mouse.y >= 0 && mouse.x < width && mouse.y < height))
+                    return
+                if (cell.folder) {
+                    cell.owner.chooseFolder(cell.folderId, ctrl)
+                } else {
+                    cell.owner.choose(cell.assetIndex, ctrl)
+                    cell.owner.previewLater(cell.assetIndex)
+                }
+            }
+            onCanceled: cell.owner.endDrag()
+            onDoubleClicked: mouse => {
+                if (cell.folder && mouse.button === Qt.LeftButton)
+                    cell.owner.enterFolder(cell.folderId)
+            }
+        }
+
+        // Only folder cards take drops.
+        Loader {
+            anchors.fill: parent
+            active: cell.folder
+            sourceComponent: DropArea {
+                objectName: "assetFolderDrop-" + cell.folderId
+                keys: ["tesk-asset", "tesk-folder"]
+
+                property bool acceptable: false
+
+                onEntered: drag => {
+                    acceptable = cell.owner.canDropFolder(drag.source, cell.folderId)
+                    drag.accepted = acceptable
+                }
+                onExited: acceptable = false
+                onDropped: drop => {
+                    acceptable = false
+                    cell.owner.dropIntoFolder(drop, cell.folderId)
+                }
+
+                Rectangle {
+                    anchors.fill: parent
+                    visible: parent.acceptable && parent.containsDrag
+                    radius: 4
+                    color: Tone.color("#4087edc4")
+                    border.color: Tone.color("#87edc4")
+                }
+            }
+        }
+    }
+}
