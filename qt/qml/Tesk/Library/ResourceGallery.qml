@@ -33,6 +33,7 @@ Item {
     readonly property QtObject client: editor.resources
     readonly property alias grid: grid
     readonly property alias ghost: ghost
+    readonly property alias cardMenu: cardMenu
 
     signal activated(string resourceId)
     signal addRequested(string resourceId)
@@ -138,11 +139,39 @@ Item {
             Qt.callLater(refresh)
     }
 
+    // What changed for the cards, told to all of them at once through `stateSerial`: the id whose
+    // state changed (empty for every card) and whether their media must be prepared again. One
+    // listener per gallery instead of one per card keeps the cards cheap to make.
+    property int stateSerial: 0
+    property string changedId: ""
+    property bool changedPreparation: false
+
+    function announceState(id, prepare) {
+        changedId = id
+        changedPreparation = prepare
+        ++stateSerial
+    }
+
     Connections {
         target: gallery.client
 
         function onCatalogChanged() {
             gallery.invalidate()
+            gallery.announceState("", false)
+        }
+        function onResourceStateChanged(id) {
+            gallery.announceState(id, false)
+        }
+    }
+
+    Connections {
+        target: editor.preferences
+
+        function onCacheCleared() {
+            gallery.announceState("", true)
+        }
+        function onCacheDirectoryChanged() {
+            gallery.announceState("", true)
         }
     }
 
@@ -315,46 +344,14 @@ Item {
             }
             Component.onDestruction: stopAudition()
 
-            Connections {
-                target: gallery.client
-
-                function onResourceStateChanged(id) {
-                    if (id === cell.resourceId)
-                        cell.invalidateState(false)
-                }
-                function onCatalogChanged() {
-                    cell.invalidateState(false)
-                }
+            readonly property int stateSerial: gallery.stateSerial
+            onStateSerialChanged: {
+                if (gallery.changedId === "" || gallery.changedId === resourceId)
+                    invalidateState(gallery.changedPreparation)
             }
-
-            Connections {
-                target: editor.preferences
-
-                function onCacheCleared() {
-                    cell.invalidateState(true)
-                }
-                function onCacheDirectoryChanged() {
-                    cell.invalidateState(true)
-                }
-            }
-
-            Timer {
-                interval: 33
-                repeat: true
-                running: cell.playingMotion
-                onRunningChanged: cell.motionFrame = running ? 0 : 14
-                onTriggered: cell.motionFrame = (cell.motionFrame + 1) % 42
-            }
-
-            Timer {
-                interval: gallery.kind === "audio" && cell.ready ? 35 : 160
-                running: cell.audition && !cell.auditioning
-                onTriggered: {
-                    if (!cell.audition)
-                        return
-                    cell.auditioning = true
-                    gallery.client.previewVoice(cell.resourceId, true)
-                }
+            onPlayingMotionChanged: {
+                if (!playingMotion)
+                    motionFrame = 14
             }
 
             Rectangle {
@@ -404,19 +401,6 @@ Item {
                         }
                     }
 
-                    Loader {
-                        anchors.fill: parent
-                        active: cell.hovered && cell.shown && cell.thumbnail !== ""
-                                && cell.row.thumbnailFile !== undefined && cell.row.thumbnailFile !== null
-                                && cell.row.thumbnailFile.mime === "image/gif"
-                        sourceComponent: Component {
-                            AnimatedImage {
-                                source: cell.thumbnail
-                                fillMode: Image.PreserveAspectFit
-                                asynchronous: true
-                            }
-                        }
-                    }
                 }
 
                 Loader {
@@ -533,8 +517,7 @@ Item {
                     }
                     onReleased: mouse => {
                         if (mouse.button === Qt.RightButton) {
-                            menuLoader.active = true
-                            menuLoader.item.popup()
+                            cardMenu.openFor(cell)
                             return
                         }
                         if (dragged)
@@ -550,11 +533,25 @@ Item {
                     }
                 }
 
-                // What only a pointer over the card uses (its buttons, its tool tip, its menu) is
-                // made when first needed, so that scrolling past hundreds of cards makes only
-                // their pictures and titles.
+                Text {
+                    visible: !cell.importCard && cell.favourite && !cell.hovered
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    width: 22
+                    height: 22
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: "★"
+                    color: Tone.color("#d2dbe6")
+                    font.pixelSize: Tone.px(11)
+                }
+
+                // What only a pointer over the card uses (its buttons, its tool tip, its motion and
+                // audition timers, an animated picture) is made while the pointer is there, so
+                // that scrolling past hundreds of cards makes only their pictures and titles.
                 Loader {
                     anchors.fill: parent
+                    z: 3
                     active: cell.hovered
                     sourceComponent: Component {
                         Item {
@@ -562,82 +559,120 @@ Item {
                             ToolTip.delay: 650
                             ToolTip.text: cell.row.title + " · " + (cell.ready ? qsTr("已缓存") : qsTr("按需下载"))
                                           + (cell.resourceState.error ? "\n" + cell.resourceState.error : "")
-                        }
-                    }
-                }
 
-                Loader {
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    width: 22
-                    height: 22
-                    active: !cell.importCard && (cell.hovered || cell.favourite)
-                    sourceComponent: Component {
-                        InspectorActionButton {
-                            objectName: "resourceFavorite-" + cell.resourceId
-                            padding: 0
-                            text: cell.favourite ? "★" : "☆"
-                            onClicked: gallery.client.favorite(cell.resourceId)
-                        }
-                    }
-                }
-
-                Loader {
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.rightMargin: 3
-                    anchors.bottomMargin: 23
-                    width: 22
-                    height: 22
-                    active: cell.hovered && gallery.addButton
-                    sourceComponent: Component {
-                        InspectorActionButton {
-                            objectName: "resourceAdd-" + cell.resourceId
-                            enabled: !cell.busy
-                            padding: 0
-                            text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                            : cell.importCard || cell.ready ? "+" : "↓"
-                            onClicked: {
-                                if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                                    gallery.client.download(cell.resourceId)
-                                    return
+                            Timer {
+                                interval: 33
+                                repeat: true
+                                running: cell.playingMotion
+                                onRunningChanged: {
+                                    if (running)
+                                        cell.motionFrame = 0
                                 }
-                                gallery.addRequested(cell.resourceId)
-                                if (!gallery.separateAddAction)
-                                    gallery.activated(cell.resourceId)
-                            }
-                        }
-                    }
-                }
-
-                Loader {
-                    id: menuLoader
-                    objectName: "resourceMenuLoader-" + cell.resourceId
-                    active: false
-                    sourceComponent: Component {
-                        DarkMenu {
-                            objectName: "resourceMenu-" + cell.resourceId
-
-                            DarkMenuItem {
-                                objectName: "resourceMention-" + cell.resourceId
-                                text: qsTr("在剪辑助手中提及")
-                                enabled: editor.clipActionAvailable("mention")
-                                onTriggered: editor.agent.mention(cell.importCard ? "import" : "resource", cell.resourceId,
-                                                                  String(cell.row.title || ""))
+                                onTriggered: cell.motionFrame = (cell.motionFrame + 1) % 42
                             }
 
-                            DarkMenuItem {
-                                objectName: "resourceRemove-" + cell.resourceId
-                                visible: cell.importCard
-                                height: visible ? implicitHeight : 0
-                                layoutVisible: cell.importCard
-                                text: qsTr("从面板删除")
-                                onTriggered: gallery.client.removeImport(cell.resourceId)
+                            Timer {
+                                interval: gallery.kind === "audio" && cell.ready ? 35 : 160
+                                running: cell.audition && !cell.auditioning
+                                onTriggered: {
+                                    if (!cell.audition)
+                                        return
+                                    cell.auditioning = true
+                                    gallery.client.previewVoice(cell.resourceId, true)
+                                }
+                            }
+
+                            Item {
+                                x: (parent.width - width) / 2
+                                y: 5
+                                width: cell.previewSide
+                                height: cell.previewSide
+                                clip: true
+
+                                AnimatedImage {
+                                    anchors.fill: parent
+                                    visible: cell.shown && cell.thumbnail !== "" && cell.row.thumbnailFile !== undefined
+                                             && cell.row.thumbnailFile !== null && cell.row.thumbnailFile.mime === "image/gif"
+                                    source: visible ? cell.thumbnail : ""
+                                    fillMode: Image.PreserveAspectFit
+                                    asynchronous: true
+                                }
+                            }
+
+                            InspectorActionButton {
+                                objectName: "resourceFavorite-" + cell.resourceId
+                                visible: !cell.importCard
+                                anchors.right: parent.right
+                                anchors.top: parent.top
+                                width: 22
+                                height: 22
+                                padding: 0
+                                text: cell.favourite ? "★" : "☆"
+                                onClicked: gallery.client.favorite(cell.resourceId)
+                            }
+
+                            InspectorActionButton {
+                                objectName: "resourceAdd-" + cell.resourceId
+                                visible: gallery.addButton
+                                enabled: !cell.busy
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                anchors.rightMargin: 3
+                                anchors.bottomMargin: 23
+                                width: 22
+                                height: 22
+                                padding: 0
+                                text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
+                                                : cell.importCard || cell.ready ? "+" : "↓"
+                                onClicked: {
+                                    if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
+                                        gallery.client.download(cell.resourceId)
+                                        return
+                                    }
+                                    gallery.addRequested(cell.resourceId)
+                                    if (!gallery.separateAddAction)
+                                        gallery.activated(cell.resourceId)
+                                }
                             }
                         }
                     }
                 }
             }
+        }
+    }
+
+    // The one card menu of the gallery, filled in for the card it opens on.
+    DarkMenu {
+        id: cardMenu
+
+        property string resourceId: ""
+        property string cardTitle: ""
+        property bool importCard: false
+
+        objectName: "resourceMenu-" + resourceId
+
+        function openFor(cell) {
+            resourceId = cell.resourceId
+            cardTitle = String(cell.row.title || "")
+            importCard = cell.importCard
+            popup()
+        }
+
+        DarkMenuItem {
+            objectName: "resourceMention-" + cardMenu.resourceId
+            text: qsTr("在剪辑助手中提及")
+            enabled: editor.clipActionAvailable("mention")
+            onTriggered: editor.agent.mention(cardMenu.importCard ? "import" : "resource", cardMenu.resourceId,
+                                              cardMenu.cardTitle)
+        }
+
+        DarkMenuItem {
+            objectName: "resourceRemove-" + cardMenu.resourceId
+            visible: cardMenu.importCard
+            height: visible ? implicitHeight : 0
+            layoutVisible: cardMenu.importCard
+            text: qsTr("从面板删除")
+            onTriggered: gallery.client.removeImport(cardMenu.resourceId)
         }
     }
 
