@@ -356,27 +356,28 @@ Item {
             mouseMove(card, 40, 40)
             tryVerify(function() { return Find.child(basic, "resourceFavorite-transition-fx-001") !== null },
                       1000, "the card is hovered")
-            compare(Find.child(basic, "resourceAdd-transition-fx-001"), null)
+            verify(!item(basic, "resourceAdd-transition-fx-001").visible)
             mouseClick(card)
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
         }
 
-        // One menu serves the gallery's cards, opened for the card right-clicked.
-        function test_aRightClickOpensTheCardsMenu() {
+        // One menu serves every card of a gallery, filled in for the card it opens on.
+        function test_aRightClickOpensTheMenuOfThatCard() {
             var sections = makeSections({ kind: "sticker" })
             openSection(sections, "weather")
             var weather = gallery(sections, "weather")
             tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
-            var area = item(weather, "resourceCardArea-s-sun")
-            mouseClick(area, 20, 20, Qt.RightButton)
-            var menu = item(weather, "resourceMenu-s-sun")
+            var menu = weather.cardMenu
+            mouseClick(item(weather, "resourceCardArea-s-sun"), 20, 20, Qt.RightButton)
             tryVerify(function() { return menu.opened })
+            compare(menu.objectName, "resourceMenu-s-sun")
             verify(!item(menu, "resourceRemove-s-sun").visible, "a catalogue card is not removed")
             menu.close()
             tryVerify(function() { return !menu.visible })
-            mouseClick(area, 20, 20, Qt.RightButton)
-            compare(item(weather, "resourceMenu-s-sun"), menu)
+            mouseClick(item(weather, "resourceCardArea-s-rain"), 20, 20, Qt.RightButton)
             tryVerify(function() { return menu.opened })
+            compare(menu.objectName, "resourceMenu-s-rain")
+            editor.answer("clipActionAvailable", ["mention"])
             menu.close()
         }
 

@@ -33,6 +33,7 @@ Item {
     readonly property QtObject client: editor.resources
     readonly property alias grid: grid
     readonly property alias ghost: ghost
+    readonly property alias cardMenu: resourceMenu
 
     signal activated(string resourceId)
     signal addRequested(string resourceId)
