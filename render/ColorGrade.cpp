@@ -4,7 +4,8 @@
 #include "model/settings/ColorGrade.h"
 #include "platform/LocalFiles.h"
 #include "render/ColorGradePipeline.h"
-#include "render/MatteRender.h"
+#include "render/MaskShapes.h"
+#include "render/MatteFilters.h"
 #include "render/VisualEffects.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace tesk {
 
@@ -444,20 +446,20 @@ int cubeBuilds()
     return builtCubes.load(std::memory_order_relaxed);
 }
 
-void blendMask(QImage& graded, const QImage& matte, const QImage& ungraded)
+void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded)
 {
-    if (matte.size() != graded.size() || ungraded.size() != graded.size())
+    if (mask.size() != graded.size() || ungraded.size() != graded.size() || mask.format() != QImage::Format_Alpha8)
         return;
     const int width = graded.width();
     for (int y = 0; y < graded.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(graded.scanLine(y));
-        const QRgb* mask = reinterpret_cast<const QRgb*>(matte.constScanLine(y));
+        const std::uint8_t* weight = mask.constScanLine(y);
         const QRgb* input = reinterpret_cast<const QRgb*>(ungraded.constScanLine(y));
         for (int x = 0; x < width; ++x) {
-            const int a = qAlpha(mask[x]);
+            const int a = weight[x];
             const auto mix = [a](int inside, int outside) { return (inside * a + outside * (255 - a) + 127) / 255; };
-            line[x] = qRgba(mix(qRed(mask[x]), qRed(input[x])), mix(qGreen(mask[x]), qGreen(input[x])),
-                mix(qBlue(mask[x]), qBlue(input[x])), qAlpha(input[x]));
+            line[x] = qRgba(mix(qRed(line[x]), qRed(input[x])), mix(qGreen(line[x]), qGreen(input[x])),
+                mix(qBlue(line[x]), qBlue(input[x])), qAlpha(input[x]));
         }
     }
 }
@@ -530,10 +532,18 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
     }
 
     if (flag(settings, QLatin1String("gradeMaskEnabled"))) {
-        const QImage matte = renderMattedImage(
-            working.convertToFormat(QImage::Format_RGB32), colorMaskSettings(settings), QSizeF(working.size()), nullptr)
-                                 .convertToFormat(QImage::Format_ARGB32);
-        blendMask(working, matte, picture.convertToFormat(QImage::Format_ARGB32));
+        const QList<MaskShape> shapes = readMaskShapes(
+            settings.value(QLatin1String("gradeMaskShapes")).toArray(), settings, nullptr, MaskFamily::Grade);
+        const auto ready = [](const MaskShape& shape) { return shape.ready; };
+        if (std::any_of(shapes.cbegin(), shapes.cend(), ready)) {
+            // A cut-out shape samples the colours of the graded picture, seen as opaque.
+            const auto cutout = [](const MaskShape& shape) { return shape.ready && shape.type == u"cutout"; };
+            const QImage source = std::any_of(shapes.cbegin(), shapes.cend(), cutout)
+                ? working.convertToFormat(QImage::Format_RGB32)
+                : working;
+            const QImage mask = maskShapesAlpha(source, shapes, MatteLengths(working.size(), QSizeF(working.size())));
+            blendMask(working, mask, picture.convertToFormat(QImage::Format_ARGB32));
+        }
     }
     return working;
 }

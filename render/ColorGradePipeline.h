@@ -43,8 +43,9 @@ QByteArray mappingKey(
 // How many grade cubes have been built in this process: repeated grades must not add to it.
 int cubeBuilds();
 
-// Mixes `graded` with `ungraded` by the matte's alpha, colour channels only; the alpha is the
-// ungraded picture's. All three are ARGB32 of one size; `graded` is changed in place.
-void blendMask(QImage& graded, const QImage& matte, const QImage& ungraded);
+// Mixes `graded` with `ungraded` by the mask (255 all graded, 0 all ungraded), colour channels
+// only; the alpha is the ungraded picture's. `graded` and `ungraded` are ARGB32 and `mask`
+// Alpha8, all of one size (else nothing changes); `graded` is changed in place.
+void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded);
 
 } // namespace tesk::grade

@@ -352,27 +352,80 @@ TEST(GradeMappingKey, HoldsExactlyWhatShapesTheCube)
     EXPECT_EQ(grade::mappingKey(merged, 0, {}, {}), grade::mappingKey(QJsonObject(merged), 0, {}, {}));
 }
 
-TEST(GradeMask, AnEmptyMatteShowsTheUngradedPictureAndAPartialOneMixes)
+TEST(GradeMask, AClearMaskShowsTheUngradedPictureAndAPartialOneMixes)
 {
     QImage gradedPicture(3, 1, QImage::Format_ARGB32);
     gradedPicture.fill(qRgba(200, 100, 0, 255));
     QImage ungraded(3, 1, QImage::Format_ARGB32);
     ungraded.fill(qRgba(0, 50, 250, 90));
-    QImage empty(3, 1, QImage::Format_ARGB32);
-    empty.fill(qRgba(200, 100, 0, 0));
+    QImage mask(3, 1, QImage::Format_Alpha8);
+    mask.fill(0);
 
     QImage out = gradedPicture.copy();
-    grade::blendMask(out, empty, ungraded);
+    grade::blendMask(out, mask, ungraded);
     EXPECT_EQ(out, ungraded);
 
-    QImage half = empty.copy();
-    half.setPixel(1, 0, qRgba(200, 100, 0, 128));
-    half.setPixel(2, 0, qRgba(200, 100, 0, 255));
+    mask.scanLine(0)[1] = 128;
+    mask.scanLine(0)[2] = 255;
     out = gradedPicture.copy();
-    grade::blendMask(out, half, ungraded);
-    EXPECT_EQ(out.pixel(1, 0),
-        qRgba((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255, (250 * 127 + 127) / 255, 90));
+    grade::blendMask(out, mask, ungraded);
+    // (200 × 128 + 0 × 127 + 127) / 255 = 100, (100 × 128 + 50 × 127 + 127) / 255 = 75, (250 × 127 + 127) / 255 = 125.
+    EXPECT_EQ(out.pixel(1, 0), qRgba(100, 75, 125, 90));
     EXPECT_EQ(out.pixel(2, 0), qRgba(200, 100, 0, 90));
+
+    // A mask of another size or kind leaves the graded picture alone.
+    out = gradedPicture.copy();
+    grade::blendMask(out, mask.convertToFormat(QImage::Format_ARGB32), ungraded);
+    EXPECT_EQ(out, gradedPicture);
+}
+
+TEST(GradeMask, GradesInsideItsOwnShapesOnly)
+{
+    // Grey 100 flashes to 164; a 10 × 10 square (size 50 of the 20-pixel side) sits 10 pixels
+    // right of the centre of a 40 × 20 picture, over x 25…34 and y 5…14.
+    QImage grey(40, 20, QImage::Format_ARGB32);
+    grey.fill(qRgb(100, 100, 100));
+    const QJsonObject flash = graded(
+        {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}});
+    const auto masked
+        = [&](QJsonObject shape, bool enabled, std::initializer_list<std::pair<const char*, QJsonValue>> more) {
+              QJsonObject settings = flash;
+              settings.insert("gradeMaskEnabled", enabled);
+              settings.insert("gradeMaskShapes", shape.isEmpty() ? QJsonArray() : QJsonArray{shape});
+              for (const auto& [key, value] : more)
+                  settings.insert(QLatin1String(key), value);
+              return gradeImage(grey, settings);
+          };
+    const QJsonObject square{{"id", "g"}, {"type", "square"}};
+    const QJsonObject inverted{{"id", "g"}, {"type", "square"}, {"inverted", true}};
+    const QJsonObject unfinishedPen{{"id", "g"}, {"type", "pen"}, {"points", QJsonArray{QJsonArray{0, 0}}}};
+    struct Row {
+        const char* reason;
+        QImage result;
+        int inside; // at (30, 10)
+        int outside; // at (20, 10) and (5, 10)
+    };
+    const Row rows[] = {
+        {"square", masked(square, true, {{"gradeMask:g:x", 25}}), 164, 100},
+        {"inverted", masked(inverted, true, {{"gradeMask:g:x", 25}}), 100, 164},
+        // The clip matte's parameters belong to another shape list.
+        {"matteKeysIgnored", masked(square, true, {{"gradeMask:g:x", 25}, {"mask:g:x", -25}}), 164, 100},
+        {"maskOff", masked(square, false, {{"gradeMask:g:x", 25}}), 164, 164},
+        {"noShapes", masked(QJsonObject(), true, {}), 164, 164},
+        {"noShapeReady", masked(unfinishedPen, true, {}), 164, 164},
+        // The grade's mask draws no shadow or outline of its own.
+        {"shadowKeysIgnored",
+            masked(square, true,
+                {{"gradeMask:g:x", 25}, {"gradeMaskShadowEnabled", true}, {"gradeMaskShadowDistance", 30},
+                    {"gradeMaskOutlineEnabled", true}, {"gradeMaskOutlineType", 1}}),
+            164, 100},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(row.result.size(), grey.size()) << row.reason;
+        EXPECT_EQ(row.result.pixel(30, 10), qRgb(row.inside, row.inside, row.inside)) << row.reason;
+        EXPECT_EQ(row.result.pixel(20, 10), qRgb(row.outside, row.outside, row.outside)) << row.reason;
+        EXPECT_EQ(row.result.pixel(5, 10), qRgb(row.outside, row.outside, row.outside)) << row.reason;
+    }
 }
 
 class GradeLut : public ::testing::Test {
