@@ -10,6 +10,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/ColorGrade.h"
+#include "render/RenderCaches.h"
 #include "render/TextRenderer.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
@@ -466,7 +467,8 @@ private:
                     canvas = transparentCanvas(canvasSize);
                     QPainter painter(&canvas);
                     painter.setOpacity(opacity);
-                    paintVisualLayer(&painter, picture, transform, look, canvasSize, QSize(), &cache, false, mediaTime);
+                    paintVisualLayer(
+                        &painter, picture, transform, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
                 }
             } else {
                 canvas = transparentCanvas(canvasSize);
@@ -532,7 +534,7 @@ private:
                         if (a <= 0)
                             continue;
                     }
-                    const QImage adjusted = adjustmentImage(canvas, settings, QSize());
+                    const QImage adjusted = adjustmentImage(canvas, settings, QSize(), m_caches);
                     QPainter painter(&canvas);
                     painter.setOpacity(a);
                     painter.drawImage(0, 0, adjusted);
@@ -605,6 +607,8 @@ private:
     const Project m_project;
     QString m_folder;
     const std::atomic_bool& m_stop;
+    // The run's grade caches, shared by its clip bakes and its composite.
+    RenderCaches m_caches;
     const BakeReports& m_reports;
     const CodeAnimationFrameSource* m_animations = nullptr;
     double m_total = 0;

@@ -6,6 +6,7 @@
 #include "render/ColorGradePipeline.h"
 #include "render/MaskShapes.h"
 #include "render/MatteFilters.h"
+#include "render/RenderCaches.h"
 #include "render/VisualEffects.h"
 
 #include <QDateTime>
@@ -32,20 +33,6 @@ constexpr int latticeSize = 33;
 constexpr qint64 bandedPixels = 262144;
 constexpr int gradeCubeCapacity = 8;
 constexpr int lutCubeCapacity = 4;
-
-std::atomic<int> builtCubes{0};
-
-CubeCache& gradeCubes()
-{
-    static CubeCache cache;
-    return cache;
-}
-
-CubeCache& lutCubes()
-{
-    static CubeCache cache;
-    return cache;
-}
 
 // One private pool per pass, so that a pass never waits behind another's bands.
 enum class Pass { Lattice, Pixels, BeatBlur, Sharpen };
@@ -339,18 +326,19 @@ QByteArray lutFileKey(const QString& path)
 }
 
 // The clip's LUT, read once per key; a file that cannot be read is cached as no LUT.
-std::shared_ptr<const Cube> lutCube(const QString& path, const QByteArray& key)
+std::shared_ptr<const Cube> lutCube(RenderCaches& caches, const QString& path, const QByteArray& key)
 {
-    if (std::shared_ptr<const Cube> cached = cachedCube(lutCubes(), key))
+    if (std::shared_ptr<const Cube> cached = cachedCube(caches.lutCubes, key))
         return cached;
     auto lut = std::make_shared<Cube>();
     const QString file = platform::regularLocalFile(path);
     if (file.isEmpty() || !cubeFile(file, *lut, nullptr))
         *lut = Cube();
-    return publishCube(lutCubes(), key, std::move(lut), lutCubeCapacity);
+    return publishCube(caches.lutCubes, key, std::move(lut), lutCubeCapacity);
 }
 
-std::shared_ptr<const Cube> buildCube(const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation)
+std::shared_ptr<const Cube> buildCube(
+    RenderCaches& caches, const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation)
 {
     auto cube = std::make_shared<Cube>();
     cube->size = latticeSize;
@@ -368,7 +356,7 @@ std::shared_ptr<const Cube> buildCube(const QJsonObject& merged, const Cube& lut
             }
         }
     });
-    builtCubes.fetch_add(1, std::memory_order_relaxed);
+    caches.cubeBuilds.fetch_add(1, std::memory_order_relaxed);
     return cube;
 }
 
@@ -441,11 +429,6 @@ QByteArray mappingKey(const QJsonObject& merged, int beatStyle, const QJsonObjec
     return QJsonDocument(shaping).toJson(QJsonDocument::Compact) + '\0' + lutKey;
 }
 
-int cubeBuilds()
-{
-    return builtCubes.load(std::memory_order_relaxed);
-}
-
 void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded)
 {
     if (mask.size() != graded.size() || ungraded.size() != graded.size() || mask.format() != QImage::Format_Alpha8)
@@ -466,7 +449,7 @@ void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded)
 
 } // namespace grade
 
-QImage gradeImage(const QImage& picture, const QJsonObject& settings)
+QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCaches& caches)
 {
     using namespace grade;
     if (picture.isNull() || !hasColorGrade(settings))
@@ -501,11 +484,11 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
         = flag(merged, QLatin1String("gradeLutEnabled")) && !lutPath.isEmpty() ? lutFileKey(lutPath) : QByteArray();
 
     const QByteArray key = mappingKey(merged, look.beatStyle, statistics, lutKey);
-    std::shared_ptr<const Cube> cube = cachedCube(gradeCubes(), key);
+    std::shared_ptr<const Cube> cube = cachedCube(caches.gradeCubes, key);
     if (!cube) {
         const std::shared_ptr<const Cube> lut
-            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(lutPath, lutKey);
-        cube = publishCube(gradeCubes(), key, buildCube(merged, *lut, mean, deviation), gradeCubeCapacity);
+            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(caches, lutPath, lutKey);
+        cube = publishCube(caches.gradeCubes, key, buildCube(caches, merged, *lut, mean, deviation), gradeCubeCapacity);
     }
 
     const bool adjust = flag(merged, QLatin1String("gradeAdjustEnabled"));
@@ -624,10 +607,10 @@ bool isTransitionAdjustment(const QJsonObject& settings)
     return false;
 }
 
-QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize)
+QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize, RenderCaches& caches)
 {
     if (!isTransitionAdjustment(settings))
-        return gradeImage(backdrop, settings);
+        return gradeImage(backdrop, settings, caches);
     ClipTransform transform;
     transform.scaleX = settings.value(QLatin1String("scaleX")).toDouble(1);
     transform.scaleY = settings.value(QLatin1String("scaleY")).toDouble(1);
@@ -647,7 +630,7 @@ QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSiz
     painter.scale(double(backdrop.width()) / canvas.width(), double(backdrop.height()) / canvas.height());
     const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
     painter.setOpacity(blending ? settings.value(QLatin1String("opacity")).toDouble(100) / 100.0 : 1.0);
-    paintVisualLayer(&painter, backdrop, transform, canvas, canvas, nullptr, false);
+    paintVisualLayer(&painter, backdrop, transform, canvas, canvas, nullptr, caches, false);
     return result;
 }
 

@@ -40,9 +40,6 @@ std::shared_ptr<const Cube> publishCube(
 QByteArray mappingKey(
     const QJsonObject& merged, int beatStyle, const QJsonObject& statistics, const QByteArray& lutKey);
 
-// How many grade cubes have been built in this process: repeated grades must not add to it.
-int cubeBuilds();
-
 // Mixes `graded` with `ungraded` by the mask (255 all graded, 0 all ungraded), colour channels
 // only; the alpha is the ungraded picture's. `graded` and `ungraded` are ARGB32 and `mask`
 // Alpha8, all of one size (else nothing changes); `graded` is changed in place.

@@ -122,7 +122,7 @@ QRectF visibleBounds(const QImage& alpha)
 } // namespace
 
 QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
-    MatteRenderCache* cache, MatteFrameTime frameTime)
+    RenderCaches& caches, MatteRenderCache* cache, MatteFrameTime frameTime)
 {
     const QJsonObject timeMap = settings.value(QStringLiteral("sourceTimeMap")).toObject();
     if (!timeMap.isEmpty())
@@ -156,7 +156,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, settings, time), settings)
+    QImage working = gradeImage(renderBeauty(picture, settings, time), settings, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
         applyClipEffectPixels(working, settings, cache->effects);

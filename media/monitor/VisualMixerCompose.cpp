@@ -109,7 +109,7 @@ void VisualMixer::paint(QPainter* painter)
                 if (alpha <= 0.0)
                     continue;
             }
-            const QImage adjusted = adjustmentImage(canvasImage, settings, canvas);
+            const QImage adjusted = adjustmentImage(canvasImage, settings, canvas, layer.work->caches);
             QPainter onto(&canvasImage);
             onto.setOpacity(std::min(alpha, 1.0));
             onto.drawImage(0, 0, adjusted);
@@ -138,7 +138,7 @@ void VisualMixer::paint(QPainter* painter)
         const QImage picture = shownImage(layer);
         if (!picture.isNull()) {
             paintVisualLayer(target, picture, layer.description.transform, look, canvas,
-                QSize(description.width, description.height), &layer.paintCache, layer.matte);
+                QSize(description.width, description.height), &layer.paintCache, layer.work->caches, layer.matte);
             painted = true;
         }
         if (offscreen)

@@ -1,6 +1,7 @@
 #include "model/settings/ColorGrade.h"
 #include "render/ColorGrade.h"
 #include "render/ColorGradePipeline.h"
+#include "render/RenderCaches.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -123,26 +124,28 @@ QImage pattern(int width, int height)
 
 TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
 {
+    RenderCaches caches;
     QImage picture(6, 4, QImage::Format_RGB888);
     picture.fill(qRgb(10, 120, 230));
     const QJsonObject documents[]
         = {QJsonObject(), colorDefaults(), QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeSaturation", 80}},
             QJsonObject{{"gradeAdjustEnabled", 1}, {"GradeAdjustEnabled", true}}};
     for (const QJsonObject& document : documents) {
-        const QImage result = gradeImage(picture, document);
+        const QImage result = gradeImage(picture, document, caches);
         EXPECT_EQ(result.format(), QImage::Format_RGB888);
         EXPECT_EQ(result, picture);
     }
-    EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}})).isNull());
+    EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}}), caches).isNull());
 }
 
 TEST(GradeImage, MapsEveryPixelThroughTheCubeOfItsSettingsTransparentOnesToo)
 {
+    RenderCaches caches;
     const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 30}, {"gradeContrast", 20},
         {"gradeTemperature", -15}, {"gradeRgbEnabled", true},
         {"gradeCurveGreen", QJsonArray{QJsonArray{0, 0.1}, QJsonArray{0.5, 0.7}, QJsonArray{1, 0.9}}}});
     const QImage input = pattern(40, 30);
-    const QImage result = gradeImage(input, settings);
+    const QImage result = gradeImage(input, settings, caches);
     ASSERT_EQ(result.format(), QImage::Format_ARGB32);
     EXPECT_EQ(result, expectedPixels(input, lattice(settings), Look()));
     // A transparent pixel keeps alpha 0 and still has its colour graded.
@@ -152,6 +155,7 @@ TEST(GradeImage, MapsEveryPixelThroughTheCubeOfItsSettingsTransparentOnesToo)
 
 TEST(GradeImage, BandedPicturesEqualTheOneThreadFormulasByteForByte)
 {
+    RenderCaches caches;
     const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -40}, {"gradeGrain", 60},
         {"gradeVignette", 35}, {"gradeSharpen", 30}, {"gradeClarity", 10}});
     const Cube cube = lattice(settings);
@@ -162,12 +166,13 @@ TEST(GradeImage, BandedPicturesEqualTheOneThreadFormulasByteForByte)
     for (const QSize size : {QSize(512, 512), QSize(481, 545)}) {
         const QImage input = pattern(size.width(), size.height());
         const QImage expected = expectedSharpen(expectedPixels(input, cube, look), 0.2f);
-        EXPECT_EQ(gradeImage(input, settings), expected) << size.width() << "x" << size.height();
+        EXPECT_EQ(gradeImage(input, settings, caches), expected) << size.width() << "x" << size.height();
     }
 }
 
 TEST(GradeImage, FlashAndDimActOnTheBeatAndNotWithTheBeatSwitchOff)
 {
+    RenderCaches caches;
     struct Row {
         const char* reason;
         QJsonObject settings;
@@ -190,24 +195,26 @@ TEST(GradeImage, FlashAndDimActOnTheBeatAndNotWithTheBeatSwitchOff)
     };
     const QImage input = pattern(16, 16);
     for (const Row& row : rows)
-        EXPECT_EQ(gradeImage(input, row.settings), expectedPixels(input, lattice(row.settings), row.look))
+        EXPECT_EQ(gradeImage(input, row.settings, caches), expectedPixels(input, lattice(row.settings), row.look))
             << row.reason;
 
     // Grey 100 flashes by a quarter of the range and dims to 35 %.
     QImage grey(2, 2, QImage::Format_ARGB32);
     grey.fill(qRgb(100, 100, 100));
-    EXPECT_EQ(qRed(gradeImage(grey, rows[0].settings).pixel(0, 0)), 164);
-    EXPECT_EQ(qRed(gradeImage(grey, rows[1].settings).pixel(0, 0)), 35);
+    EXPECT_EQ(qRed(gradeImage(grey, rows[0].settings, caches).pixel(0, 0)), 164);
+    EXPECT_EQ(qRed(gradeImage(grey, rows[1].settings, caches).pixel(0, 0)), 35);
 }
 
 TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
 {
+    RenderCaches caches;
     QImage line(1920, 2, QImage::Format_ARGB32);
     line.fill(qRgba(0, 0, 0, 0));
     line.setPixel(960, 0, qRgba(255, 255, 255, 255));
     const QImage result = gradeImage(line,
         graded(
-            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}));
+            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
+        caches);
     // Radius 23: the taps at −23, −11, 0, 11 and 23 each carry a fifth of the one white pixel.
     for (int x = 0; x < 1920; ++x) {
         const bool tap = x == 937 || x == 949 || x == 960 || x == 971 || x == 983;
@@ -217,18 +224,20 @@ TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
     // Below a thousandth of the range the beat does not blur.
     EXPECT_EQ(gradeImage(line,
                   graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 0.1},
-                      {"gradeBeatStrength", 100}}))
+                      {"gradeBeatStrength", 100}}),
+                  caches)
                   .pixel(960, 0),
         qRgba(255, 255, 255, 255));
 }
 
 TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
 {
+    RenderCaches caches;
     QImage spot(5, 5, QImage::Format_ARGB32);
     spot.fill(qRgb(100, 100, 100));
     spot.setPixel(2, 2, qRgb(200, 200, 200));
     spot.setPixel(0, 2, qRgb(40, 40, 40));
-    const QImage sharp = gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}));
+    const QImage sharp = gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches);
     EXPECT_EQ(qRed(sharp.pixel(2, 2)), 250);
     // 100 + (100 − 125) / 2 = 87.5, away from zero; the left neighbour sees the darker border.
     EXPECT_EQ(qRed(sharp.pixel(2, 1)), 88);
@@ -239,38 +248,41 @@ TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
     }
 
     EXPECT_EQ(
-        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}})), spot);
-    EXPECT_EQ(
-        gradeImage(spot, graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}})),
+        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}}), caches),
+        spot);
+    EXPECT_EQ(gradeImage(spot,
+                  graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}}), caches),
         spot);
     const QImage narrow = spot.copy(0, 0, 2, 5);
-    EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}})), narrow);
+    EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches), narrow);
 }
 
 TEST(GradeImage, ARepeatedGradeBuildsItsCubeOnceAndPixelAmountsReuseIt)
 {
+    RenderCaches caches;
     const QImage input = pattern(20, 20);
     QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 37}});
-    const int before = grade::cubeBuilds();
-    const QImage first = gradeImage(input, settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 1);
-    EXPECT_EQ(gradeImage(input, settings), first);
-    EXPECT_EQ(grade::cubeBuilds(), before + 1);
+    const int before = caches.cubeBuilds.load();
+    const QImage first = gradeImage(input, settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), before + 1);
+    EXPECT_EQ(gradeImage(input, settings, caches), first);
+    EXPECT_EQ(caches.cubeBuilds.load(), before + 1);
 
     for (const auto& [key, value] :
         std::initializer_list<std::pair<const char*, QJsonValue>>{{"gradeGrain", 40}, {"gradeVignette", -20},
             {"gradeSharpen", 10}, {"gradeMaskEnabled", true}, {"gradeMaskInvert", true}, {"gradeHsl0Hue", 50}}) {
         settings.insert(QLatin1String(key), value);
-        gradeImage(input, settings);
-        EXPECT_EQ(grade::cubeBuilds(), before + 1) << key;
+        gradeImage(input, settings, caches);
+        EXPECT_EQ(caches.cubeBuilds.load(), before + 1) << key;
     }
     settings.insert(QLatin1String("gradeSaturation"), 38);
-    gradeImage(input, settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 2);
+    gradeImage(input, settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), before + 2);
 }
 
 TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
 {
+    RenderCaches caches;
     const QJsonObject settings = graded({{"gradeCorrectEnabled", true}, {"gradeCorrectAmount", 73}});
     QList<QImage> frames;
     for (int i = 0; i < 9; ++i) {
@@ -278,21 +290,22 @@ TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
         frame.fill(qRgb(40 + 10 * i, 90, 160 - 5 * i));
         frames << frame;
     }
-    const int before = grade::cubeBuilds();
+    const int before = caches.cubeBuilds.load();
     for (const QImage& frame : std::as_const(frames))
-        gradeImage(frame, settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 9);
-    gradeImage(frames[8], settings);
-    gradeImage(frames[1], settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 9);
-    gradeImage(frames[0], settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 10);
+        gradeImage(frame, settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), before + 9);
+    gradeImage(frames[8], settings, caches);
+    gradeImage(frames[1], settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), before + 9);
+    gradeImage(frames[0], settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), before + 10);
 
     // The frame's own mean shapes the cube.
     const QJsonObject statistics = colorStatistics(frames[3]);
     const QJsonArray m = statistics.value("gradeCloneMean").toArray();
     const QVector3D mean(float(m[0].toDouble()), float(m[1].toDouble()), float(m[2].toDouble()));
-    EXPECT_EQ(gradeImage(frames[3], settings), expectedPixels(frames[3], lattice(settings, Cube(), mean), Look()));
+    EXPECT_EQ(
+        gradeImage(frames[3], settings, caches), expectedPixels(frames[3], lattice(settings, Cube(), mean), Look()));
 }
 
 TEST(GradeCubeCache, KeepsTheFirstCubeOfAKeyAndDropsTheLeastRecentlyUsed)
@@ -381,6 +394,7 @@ TEST(GradeMask, AClearMaskShowsTheUngradedPictureAndAPartialOneMixes)
 
 TEST(GradeMask, GradesInsideItsOwnShapesOnly)
 {
+    RenderCaches caches;
     // Grey 100 flashes to 164; a 10 × 10 square (size 50 of the 20-pixel side) sits 10 pixels
     // right of the centre of a 40 × 20 picture, over x 25…34 and y 5…14.
     QImage grey(40, 20, QImage::Format_ARGB32);
@@ -394,7 +408,7 @@ TEST(GradeMask, GradesInsideItsOwnShapesOnly)
               settings.insert("gradeMaskShapes", shape.isEmpty() ? QJsonArray() : QJsonArray{shape});
               for (const auto& [key, value] : more)
                   settings.insert(QLatin1String(key), value);
-              return gradeImage(grey, settings);
+              return gradeImage(grey, settings, caches);
           };
     const QJsonObject square{{"id", "g"}, {"type", "square"}};
     const QJsonObject inverted{{"id", "g"}, {"type", "square"}, {"inverted", true}};
@@ -451,21 +465,22 @@ protected:
 
 TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
 {
+    RenderCaches caches;
     const QJsonObject plain = graded({{"gradeAdjustEnabled", true}, {"gradeContrast", 25}});
     const QImage input = pattern(12, 12);
-    const QImage withoutLut = gradeImage(input, plain);
+    const QImage withoutLut = gradeImage(input, plain, caches);
     for (const QString& path : {folder.filePath("none.cube"), folder.path(), QStringLiteral("relative.cube")}) {
         QJsonObject settings = plain;
         settings.insert("gradeLutEnabled", true);
         settings.insert("gradeLutPath", path);
-        EXPECT_EQ(gradeImage(input, settings), withoutLut) << path.toStdString();
+        EXPECT_EQ(gradeImage(input, settings, caches), withoutLut) << path.toStdString();
     }
 
     const QString path = writeLut("look.cube", true);
     const QJsonObject settings = graded({{"gradeLutEnabled", true}, {"gradeLutPath", path}});
     Cube inverted;
     ASSERT_TRUE(grade::cubeFile(path, inverted, nullptr));
-    EXPECT_EQ(gradeImage(input, settings), expectedPixels(input, lattice(settings, inverted), Look()));
+    EXPECT_EQ(gradeImage(input, settings, caches), expectedPixels(input, lattice(settings, inverted), Look()));
     // Rewritten with another size, the same path names another look.
     QFile::remove(path);
     writeLut("look.cube", false);
@@ -473,7 +488,7 @@ TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("# identity now\n");
     file.close();
-    EXPECT_EQ(gradeImage(input, settings), expectedPixels(input, lattice(settings), Look()));
+    EXPECT_EQ(gradeImage(input, settings, caches), expectedPixels(input, lattice(settings), Look()));
 }
 
 TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
