@@ -515,8 +515,8 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCach
     }
 
     if (flag(settings, QLatin1String("gradeMaskEnabled"))) {
-        const QList<MaskShape> shapes = readMaskShapes(
-            settings.value(QLatin1String("gradeMaskShapes")).toArray(), settings, nullptr, MaskFamily::Grade);
+        const QList<MaskShape> shapes = readMaskShapes(settings.value(QLatin1String("gradeMaskShapes")).toArray(),
+            settings, caches.strokes, nullptr, MaskFamily::Grade);
         const auto ready = [](const MaskShape& shape) { return shape.ready; };
         if (std::any_of(shapes.cbegin(), shapes.cend(), ready)) {
             // A cut-out shape samples the colours of the graded picture, seen as opaque.
@@ -524,7 +524,8 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCach
             const QImage source = std::any_of(shapes.cbegin(), shapes.cend(), cutout)
                 ? working.convertToFormat(QImage::Format_RGB32)
                 : working;
-            const QImage mask = maskShapesAlpha(source, shapes, MatteLengths(working.size(), QSizeF(working.size())));
+            const QImage mask
+                = maskShapesAlpha(source, shapes, MatteLengths(working.size(), QSizeF(working.size())), caches.strokes);
             blendMask(working, mask, picture.convertToFormat(QImage::Format_ARGB32));
         }
     }

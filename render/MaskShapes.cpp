@@ -173,7 +173,8 @@ QJsonValue parameter(const QString& prefix, const QJsonObject& values, const QSt
     return value.isUndefined() ? maskParameterDefault(QStringLiteral("mask:") + id + QLatin1Char(':') + name) : value;
 }
 
-MaskShape readShape(const QJsonObject& record, const QJsonObject& values, bool withStrokes, MaskFamily family)
+MaskShape readShape(
+    const QJsonObject& record, const QJsonObject& values, CutoutStrokeCaches* strokes, MaskFamily family)
 {
     MaskShape shape;
     shape.id = record.value(QStringLiteral("id")).toString();
@@ -181,8 +182,8 @@ MaskShape readShape(const QJsonObject& record, const QJsonObject& values, bool w
     shape.inverted = record.value(QStringLiteral("inverted")).toBool(false);
     shape.ready = maskShapeReady(record);
     shape.points = readStrokePoints(record.value(QStringLiteral("points")).toArray());
-    if (withStrokes) {
-        shape.strokes = readCutoutStrokes(record.value(QStringLiteral("strokes")).toArray());
+    if (strokes) {
+        shape.strokes = readCutoutStrokes(record.value(QStringLiteral("strokes")).toArray(), *strokes);
         shape.pending = std::any_of(
             shape.strokes.cbegin(), shape.strokes.cend(), [](const CutoutStroke& s) { return s.unidentified(); });
     }
@@ -239,14 +240,14 @@ QPainterPath textOutline(const MaskShape& shape, QSize size)
 
 } // namespace
 
-QList<MaskShape> readMaskShapes(
-    const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore, MaskFamily family)
+QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, CutoutStrokeCaches& strokes,
+    const QList<MaskShape>* readBefore, MaskFamily family)
 {
     const bool reuse = readBefore && readBefore->size() == shapes.size();
     QList<MaskShape> result;
     result.reserve(shapes.size());
     for (qsizetype i = 0; i < shapes.size(); ++i) {
-        MaskShape shape = readShape(shapes.at(i).toObject(), values, !reuse, family);
+        MaskShape shape = readShape(shapes.at(i).toObject(), values, reuse ? nullptr : &strokes, family);
         if (reuse) {
             shape.strokes = readBefore->at(i).strokes;
             shape.pending = readBefore->at(i).pending;
@@ -258,12 +259,13 @@ QList<MaskShape> readMaskShapes(
 
 QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const QJsonObject& values, QSize size)
 {
-    MaskShape read = readShape(shape, values, false, MaskFamily::Matte);
+    MaskShape read = readShape(shape, values, nullptr, MaskFamily::Matte);
     read.type = type;
     return maskShapePath(read, size);
 }
 
-QImage maskShapesAlpha(const QImage& picture, const QList<MaskShape>& shapes, const MatteLengths& lengths)
+QImage maskShapesAlpha(
+    const QImage& picture, const QList<MaskShape>& shapes, const MatteLengths& lengths, CutoutStrokeCaches& strokes)
 {
     const QSize size = picture.size();
     QImage united = clearAlpha(size);
@@ -277,7 +279,7 @@ QImage maskShapesAlpha(const QImage& picture, const QList<MaskShape>& shapes, co
             painter.setRenderHint(QPainter::Antialiasing);
             painter.fillPath(maskShapePath(shape, size), Qt::white);
         } else {
-            alpha = cutoutCoverage(picture, shape.strokes, CutoutTracking(), -1);
+            alpha = cutoutCoverage(picture, shape.strokes, CutoutTracking(), -1, strokes);
             const double dx = size.width() * shape.x / 100;
             const double dy = size.height() * shape.y / 100;
             if (dx != 0 || dy != 0)

@@ -7,6 +7,7 @@
 #include "render/ColorGrade.h"
 #include "render/MatteSettings.h"
 #include "render/PixelMath.h"
+#include "render/RenderCaches.h"
 
 #include <QColor>
 #include <QJsonValue>
@@ -141,7 +142,8 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         if (!sameSize)
             cache->maskAlpha = QImage();
         if (!sameSettings || !cache->prepared)
-            cache->prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, cache->prepared.get()));
+            cache->prepared = std::make_shared<const MatteSettings>(
+                readMatteSettings(settings, cache->prepared.get(), caches.strokes));
         prepared = cache->prepared;
         cache->sourceKey = picture.cacheKey();
         cache->renderWidth = layerSize.width();
@@ -149,7 +151,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         cache->settingsKey = subset;
         cache->settingsFrameTime = resultTime;
     } else {
-        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr));
+        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr, caches.strokes));
     }
     const MatteSettings& s = *prepared;
     const MatteLengths lengths(picture.size(), layerSize);
@@ -201,7 +203,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
             bounds = cache->cutoutBounds;
         } else {
             const qint64 strokeTime = frameTime.value_or(-1);
-            cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime);
+            cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime, caches.strokes);
             lengths.shape(cutoutAlpha, s.cutoutExpand, s.cutoutFeather, s.cutoutInverted);
             bounds = visibleBounds(cutoutAlpha);
         }
@@ -237,7 +239,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
             maskAlpha = cache->maskAlpha;
         } else {
-            maskAlpha = maskShapesAlpha(picture, s.maskShapes, lengths);
+            maskAlpha = maskShapesAlpha(picture, s.maskShapes, lengths, caches.strokes);
             if (keep) {
                 cache->maskKey = maskKey;
                 cache->maskAlpha = maskAlpha;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/ColorGradePipeline.h"
+#include "render/CutoutStrokes.h"
 
 #include <atomic>
 
@@ -8,8 +9,8 @@ namespace tesk {
 
 // What the picture path keeps from one frame to the next, owned by whoever paints (each monitor
 // mixer, each bake run, each image provider) and handed down to the painters, so that no cache
-// hides in a static and a test reads the counters of its own. The grade's caches lock around
-// their lists, so several threads may grade through one set at once.
+// hides in a static and a test reads the counters of its own. Each cache locks around its lists,
+// so several threads may paint through one set at once.
 struct RenderCaches {
     RenderCaches() = default;
     RenderCaches(const RenderCaches&) = delete;
@@ -21,6 +22,8 @@ struct RenderCaches {
     grade::CubeCache lutCubes;
     // How many grade cubes these caches have built: a repeated grade must not add to it.
     std::atomic<int> cubeBuilds{0};
+    // Decoded stroke masks and untracked alphas of tracked strokes.
+    CutoutStrokeCaches strokes;
 };
 
 } // namespace tesk

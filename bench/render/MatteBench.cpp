@@ -136,8 +136,9 @@ void BM_CutoutCoverage100Brushes(benchmark::State& state)
         strokes.append(
             QJsonObject{{"points", points}, {"size", 2 + random.bounded(10)}, {"erase", s % 7 == 6}, {"smart", false}});
     }
+    CutoutStrokeCaches strokeCaches;
     for (auto _ : state) {
-        const QImage alpha = cutoutCoverage(frame, strokes, QJsonObject(), -1);
+        const QImage alpha = cutoutCoverage(frame, strokes, QJsonObject(), -1, strokeCaches);
         benchmark::DoNotOptimize(alpha.constBits());
     }
 }
@@ -188,7 +189,8 @@ void BM_BareShapesFill(benchmark::State& state)
 {
     const QImage frame = monitorFrame();
     const QJsonObject settings = matteSettings();
-    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings);
+    CutoutStrokeCaches strokeCaches;
+    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings, strokeCaches);
     for (auto _ : state) {
         QImage alpha(frame.size(), QImage::Format_Alpha8);
         alpha.fill(0);

@@ -183,7 +183,7 @@ TEST(MatteRender, ShapesUniteEachWithItsOwnInversion)
         {shape("a", "circle"), shape("b", "rect", true)}, {{"mask:a:x", -20}, {"mask:b:x", 20}, {"mask:b:size", 60}});
     const QImage result = renderMattedImage(frame(), settings, QSizeF(kWidth, kHeight), caches, nullptr);
 
-    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings);
+    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings, caches.strokes);
     const QImage circle = filledAlpha(maskShapePath(shapes.at(0), QSize(kWidth, kHeight)), QSize(kWidth, kHeight));
     const QImage box = filledAlpha(maskShapePath(shapes.at(1), QSize(kWidth, kHeight)), QSize(kWidth, kHeight));
     const QImage alpha = alphaChannel(result);
@@ -275,7 +275,7 @@ TEST(MatteRenderCache, EntriesAreReusedWhileTheirInputsStay)
     const QImage picture = frame();
     const QSizeF shown(kWidth, kHeight);
     MatteRenderCache cache;
-    const auto coverages = [] { return cutoutStrokeCacheStats().coverages; };
+    const auto coverages = [&caches] { return caches.strokes.stats().coverages; };
 
     quint64 before = coverages();
     const QImage first = renderMattedImage(picture, cutoutAndMask(1), shown, caches, &cache);
@@ -339,10 +339,10 @@ TEST(MatteRenderCache, APendingSmartStrokeStoresNothing)
     };
     for (const auto& row : rows) {
         MatteRenderCache cache;
-        const quint64 before = cutoutStrokeCacheStats().coverages;
+        const quint64 before = caches.strokes.stats().coverages;
         renderMattedImage(picture, row.settings(1), shown, caches, &cache);
         renderMattedImage(picture, row.settings(0.5), shown, caches, &cache);
-        EXPECT_EQ(cutoutStrokeCacheStats().coverages, before + 2) << row.why;
+        EXPECT_EQ(caches.strokes.stats().coverages, before + 2) << row.why;
         EXPECT_TRUE(cache.cutoutAlpha.isNull()) << row.why;
         EXPECT_TRUE(cache.maskAlpha.isNull()) << row.why;
     }
