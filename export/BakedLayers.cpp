@@ -9,10 +9,9 @@
 #include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
-#include "render/ColorGrade.h"
+#include "render/Compose.h"
 #include "render/RenderCaches.h"
 #include "render/TextRenderer.h"
-#include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
 #include <QImage>
@@ -516,28 +515,17 @@ private:
             const qint64 t = frameTime(f, rate);
             QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Qt::black);
+            bool painted = false;
             for (int k : order) {
                 const Clip& clip = m_project.clips.at(k);
                 const qint64 s = starts.at(k);
                 if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s || t >= s + clip.length())
                     continue;
-                // The evaluated geometry travels with the settings, as a transition reads it there.
-                const QJsonObject settings
-                    = transformJson(evaluatedTransform(clip.transform, t - s + clip.inMs, width, height));
-                const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
-                const double opacity
-                    = settings.value(QLatin1String("opacity")).toDouble(tesk::settings::kOpacityDefault) / 100.0;
+                const ClipTransform evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
+                const VisualLook look = visualLook(evaluated);
                 if (clip.adjustmentLayer()) {
-                    double a = 1;
-                    if (!isTransitionAdjustment(settings) && blending) {
-                        a = opacity;
-                        if (a <= 0)
-                            continue;
-                    }
-                    const QImage adjusted = adjustmentImage(canvas, settings, QSize(), m_caches);
-                    QPainter painter(&canvas);
-                    painter.setOpacity(a);
-                    painter.drawImage(0, 0, adjusted);
+                    // The evaluated geometry travels with the settings, as a transition reads it there.
+                    composeAdjustment(canvas, painted, transformJson(evaluated), look, QSize(), m_caches);
                     continue;
                 }
                 Stream& stream = streams[k];
@@ -563,15 +551,8 @@ private:
                     return stoppedRun();
                 if (stream.index < wanted)
                     return failedRun(QStringLiteral("Cannot decode adjustment composition"));
-                const double a = blending ? opacity : 1.0;
-                const QString mode = settings.value(QLatin1String("blendMode")).toString();
-                if (!visualBlendExpression(mode).isEmpty()) {
-                    compositeVisualLayer(canvas, stream.frame, mode, a);
-                } else {
-                    QPainter painter(&canvas);
-                    painter.setOpacity(a);
-                    painter.drawImage(0, 0, stream.frame);
-                }
+                composeLayerPicture(canvas, stream.frame, look);
+                painted = true;
             }
             if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
                 return outcome;
