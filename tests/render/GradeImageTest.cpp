@@ -1,3 +1,4 @@
+#include "MatteTestImages.h"
 #include "model/settings/ColorGrade.h"
 #include "render/ColorGrade.h"
 #include "render/ColorGradePipeline.h"
@@ -14,6 +15,8 @@
 
 namespace tesk {
 namespace {
+
+using tesk::testing::largestDifference;
 
 // The grade defaults with some keys set: also the merged settings of such a document.
 QJsonObject graded(std::initializer_list<std::pair<const char*, QJsonValue>> keys)
@@ -49,21 +52,6 @@ TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
         EXPECT_EQ(result, picture);
     }
     EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}}), caches).isNull());
-}
-
-// The largest difference of one colour channel between two pictures of one size.
-int largestDifference(const QImage& a, const QImage& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-        }
-    }
-    return largest;
 }
 
 QImage filled(QSize size, QRgb colour)
