@@ -2,6 +2,7 @@
 
 #include "render/ColorGradePipeline.h"
 #include "render/CutoutStrokes.h"
+#include "render/TransitionFields.h"
 
 #include <atomic>
 
@@ -24,6 +25,8 @@ struct RenderCaches {
     std::atomic<int> cubeBuilds{0};
     // Decoded stroke masks and untracked alphas of tracked strokes.
     CutoutStrokeCaches strokes;
+    // Transition fields of the clip-effect passes.
+    TransitionFieldCache transitions;
 };
 
 } // namespace tesk

@@ -166,7 +166,7 @@ void inlineRow(int index, double v, double s, const double* us, const double* t1
 
 } // namespace
 
-void revealLayer(QImage& layer, const QImage& picture, int index, double p)
+void revealLayer(QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields)
 {
     const QImage source = sourceOf(picture);
     const Source view = sourceView(source);
@@ -175,7 +175,7 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
     const Phase phase = phaseOf(p);
     const double s = phase.s;
     const double b = phase.b;
-    const QImage field = fieldFor(index, source.size());
+    const QImage field = fieldFor(index, source.size(), fields);
     const bool fromField = !field.isNull();
 
     std::vector<double> t1, t2, t3, t4;
