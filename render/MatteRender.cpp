@@ -158,7 +158,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, settings, time), settings, caches)
+    QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), settings, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
         applyClipEffectPixels(working, settings, cache->effects, caches.transitions);
@@ -169,7 +169,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
 
     QImage portraitAlpha;
     if (s.portraitEnabled)
-        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time);
+        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time, caches.vision);
     if (!portraitAlpha.isNull()) {
         portraitAlpha = asAlpha8(portraitAlpha);
         if (portraitAlpha.size() != size)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "render/BeautyEffects.h"
 #include "render/ColorGradePipeline.h"
 #include "render/CutoutStrokes.h"
 #include "render/TransitionFields.h"
@@ -27,6 +28,8 @@ struct RenderCaches {
     CutoutStrokeCaches strokes;
     // Transition fields of the clip-effect passes.
     TransitionFieldCache transitions;
+    // The vision analyses read for beauty and portrait mattes.
+    VisionCaches vision;
 };
 
 } // namespace tesk
