@@ -52,4 +52,18 @@ void parallelBands(QImage& image, const std::function<void(int, int)>& band);
 // parallelBands calling row(y, pixels of row y) for each row in increasing order.
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row);
 
+// The same with a scratch value of each band's own, handed to every row of the band, for rows
+// that need working tables: row(y, pixels of row y, scratch).
+template <typename Scratch> void renderRowsWith(QImage& image, const std::function<void(int, quint32*, Scratch&)>& row)
+{
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    parallelBands(image, [&](int first, int end) {
+        Scratch scratch{};
+        for (int y = first; y < end; ++y)
+            row(y, reinterpret_cast<quint32*>(bits + stride * y), scratch);
+    });
+}
+
 } // namespace tesk
