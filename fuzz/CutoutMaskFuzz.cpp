@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"erase", false}, {"smart", true}, {"mask", text}, {"previewMask", text}};
     QImage frame(48, 32, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::red);
-    const QImage alpha = tesk::cutoutCoverage(frame, QJsonArray{stroke}, QJsonObject(), -1);
+    tesk::CutoutStrokeCaches strokeCaches;
+    const QImage alpha = tesk::cutoutCoverage(frame, QJsonArray{stroke}, QJsonObject(), -1, strokeCaches);
     if (alpha.size() != frame.size() || alpha.format() != QImage::Format_Alpha8)
         std::abort();
     return 0;

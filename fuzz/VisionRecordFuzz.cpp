@@ -12,6 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    tesk::VisionCaches visionCache;
     static QTemporaryDir root;
     static int run = 0;
     // A fresh folder each time, so no thread cache answers from an earlier input.
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write(QStringLiteral("0000000.dat"), record);
     write(QStringLiteral("track/0000001.dat"), record);
     for (const qint64 ms : {0LL, 40LL, 140LL, 1000LL, -5LL})
-        tesk::visionRecord(folder, ms);
+        tesk::visionRecord(folder, ms, visionCache);
     QDir(folder).removeRecursively();
     return 0;
 }

@@ -4,10 +4,10 @@
 #include "platform/LocalFiles.h"
 #include "render/BeautyGeometry.h"
 
-#include <QCache>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QtEndian>
 #include <algorithm>
@@ -31,32 +31,7 @@ qint64 roundAway(double value)
     return qint64(std::trunc(value + std::copysign(0.5, value)));
 }
 
-// A manifest as read, with what tells whether a provisional one has changed since.
-struct CachedManifest {
-    QJsonObject manifest;
-    bool live = false;
-    qint64 liveModified = 0;
-};
-
-// What one thread has read of the result folders, as least-recently-used caches.
-struct VisionCaches {
-    QCache<QString, CachedManifest> manifests{32};
-    QCache<QString, QJsonObject> records{128};
-    QCache<QString, QJsonObject> blended{32};
-    QCache<QString, QImage> portraits{65536};
-    QCache<QString, QImage> skins{32768};
-    QCache<QString, QImage> resampledSkins{16384};
-    // Answers of visionRecord by folder and time, kept only where nothing that a later file
-    // could change went into them (a final manifest, no missing neighbour), so a renderer that
-    // asks for the same frame again is answered without building a single path.
-    QCache<std::pair<QString, qint64>, QJsonObject> answers{64};
-};
-
-VisionCaches& caches()
-{
-    thread_local VisionCaches perThread;
-    return perThread;
-}
+using CachedManifest = VisionCaches::Manifest;
 
 int imageCost(const QImage& image)
 {
@@ -68,11 +43,10 @@ qint64 modifiedMs(const QString& path)
     return QFileInfo(path).lastModified().toMSecsSinceEpoch();
 }
 
-std::optional<QJsonObject> visionManifest(const QString& folder)
+std::optional<QJsonObject> visionManifest(const QString& folder, VisionCaches& cache)
 {
     if (folder.isEmpty())
         return std::nullopt;
-    VisionCaches& cache = caches();
     const CachedManifest* hit = cache.manifests.object(folder);
     if (hit && !hit->live)
         return hit->manifest;
@@ -113,7 +87,8 @@ QString trackBase(const QString& folder, qint64 index)
 }
 
 // The record base for the time under the folder's manifest.
-QString recordBase(const QString& folder, const std::optional<QJsonObject>& manifest, qint64 mediaMs)
+QString recordBase(
+    const QString& folder, const std::optional<QJsonObject>& manifest, qint64 mediaMs, VisionCaches& cache)
 {
     if (!manifest)
         return {};
@@ -133,8 +108,8 @@ QString recordBase(const QString& folder, const std::optional<QJsonObject>& mani
         const qint64 last = std::max<qint64>(0, qint64(std::ceil((e - s) * f / 1000)) - 1);
         const qint64 index = std::max<qint64>(0, std::min(p, last));
         const QString base = trackBase(folder, index);
-        // A record this thread has read is known to exist without asking the disk again.
-        if (caches().records.contains(base) || !platform::regularLocalFile(base + QStringLiteral(".dat")).isEmpty())
+        // A record these caches have read is known to exist without asking the disk again.
+        if (cache.records.contains(base) || !platform::regularLocalFile(base + QStringLiteral(".dat")).isEmpty())
             return base;
         const double start = double(manifest->value(QLatin1String("start")).toInt(0));
         return std::fabs(t - start) <= 1.2 * 1000 / f ? frameBase(folder, 0) : QString();
@@ -150,9 +125,9 @@ QString recordBase(const QString& folder, const std::optional<QJsonObject>& mani
     return frameBase(folder, std::min(n - 1, std::max<qint64>(0, roundAway(f * (t - s) / 1000))));
 }
 
-QString recordBase(const QString& folder, qint64 mediaMs)
+QString recordBase(const QString& folder, qint64 mediaMs, VisionCaches& cache)
 {
-    return recordBase(folder, visionManifest(folder), mediaMs);
+    return recordBase(folder, visionManifest(folder, cache), mediaMs, cache);
 }
 
 // The record's content inflated to at most its declared length; anything longer is corrupt.
@@ -170,9 +145,8 @@ QByteArray inflateRecord(const QByteArray& file)
     return content;
 }
 
-QJsonObject readVisionRecord(const QString& base)
+QJsonObject readVisionRecord(const QString& base, VisionCaches& cache)
 {
-    VisionCaches& cache = caches();
     if (const QJsonObject* hit = cache.records.object(base))
         return *hit;
     const platform::FileRead read = platform::readRegularFile(base + QStringLiteral(".dat"), maxRecordBytes);
@@ -261,9 +235,9 @@ QImage loadPicture(const QString& path)
 
 } // namespace
 
-QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
+QJsonObject visionRecord(const QString& folder, qint64 mediaMs, VisionCaches& cache)
 {
-    VisionCaches& cache = caches();
+    const QMutexLocker lock(&cache.mutex);
     const std::pair<QString, qint64> answerKey(folder, mediaMs);
     if (const QJsonObject* hit = cache.answers.object(answerKey))
         return *hit;
@@ -273,11 +247,11 @@ QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
             cache.answers.insert(answerKey, new QJsonObject(answer), 1);
         return answer;
     };
-    const std::optional<QJsonObject> manifest = visionManifest(folder);
-    const QString base = recordBase(folder, manifest, mediaMs);
+    const std::optional<QJsonObject> manifest = visionManifest(folder, cache);
+    const QString base = recordBase(folder, manifest, mediaMs, cache);
     if (base.isEmpty())
         return {};
-    const QJsonObject current = readVisionRecord(base);
+    const QJsonObject current = readVisionRecord(base, cache);
     if (current.isEmpty())
         return current;
     const QJsonObject tracking = manifest->value(QLatin1String("tracking")).toObject();
@@ -297,7 +271,7 @@ QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
         return current;
     if (s < 0 || w < 0.001)
         return settled(current);
-    const QJsonObject next = readVisionRecord(baseOf(s));
+    const QJsonObject next = readVisionRecord(baseOf(s), cache);
     if (next.isEmpty())
         return current;
 
@@ -319,12 +293,12 @@ QJsonObject visionRecord(const QString& folder, qint64 mediaMs)
     return settled(blended);
 }
 
-QImage visionPortraitAlpha(const QString& folder, qint64 mediaMs)
+QImage visionPortraitAlpha(const QString& folder, qint64 mediaMs, VisionCaches& cache)
 {
-    const QString base = recordBase(folder, mediaMs);
+    const QMutexLocker lock(&cache.mutex);
+    const QString base = recordBase(folder, mediaMs, cache);
     if (base.isEmpty())
         return {};
-    VisionCaches& cache = caches();
     if (const QImage* hit = cache.portraits.object(base))
         return *hit;
     QImage alpha;
@@ -342,12 +316,12 @@ QImage visionPortraitAlpha(const QString& folder, qint64 mediaMs)
     return alpha;
 }
 
-QImage visionSkinAlpha(const QString& folder, qint64 mediaMs)
+QImage visionSkinAlpha(const QString& folder, qint64 mediaMs, VisionCaches& cache)
 {
-    const QString base = recordBase(folder, mediaMs);
+    const QMutexLocker lock(&cache.mutex);
+    const QString base = recordBase(folder, mediaMs, cache);
     if (base.isEmpty())
         return {};
-    VisionCaches& cache = caches();
     if (const QImage* hit = cache.skins.object(base))
         return *hit;
     const QImage skin = loadPicture(base + QStringLiteral(".skin.png")).convertToFormat(QImage::Format_Alpha8);
@@ -356,12 +330,12 @@ QImage visionSkinAlpha(const QString& folder, qint64 mediaMs)
     return skin;
 }
 
-QImage skinAtRenderSize(const QString& folder, qint64 mediaMs, QSize size)
+QImage skinAtRenderSize(const QString& folder, qint64 mediaMs, QSize size, VisionCaches& cache)
 {
-    const QImage skin = visionSkinAlpha(folder, mediaMs);
+    const QMutexLocker lock(&cache.mutex);
+    const QImage skin = visionSkinAlpha(folder, mediaMs, cache);
     if (skin.isNull() || skin.size() == size)
         return skin;
-    VisionCaches& cache = caches();
     const QString key = QStringLiteral("%1:%2x%3").arg(skin.cacheKey()).arg(size.width()).arg(size.height());
     if (const QImage* hit = cache.resampledSkins.object(key))
         return *hit;

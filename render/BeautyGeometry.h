@@ -3,6 +3,8 @@
 // The beauty renderer's geometry helpers, shared by render/BeautyEffects.cpp and its tests
 // only: landmark rings and pixel geometry of a vision entry, and the image warps.
 
+#include "render/BeautyEffects.h"
+
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,9 +70,9 @@ struct SharedPictures {
 };
 
 // The skin retouch of one target on `image` (premultiplied ARGB32), in place. `folder` and
-// `mediaMs` locate the skin mask. True when the face steps that follow may run.
+// `mediaMs` locate the skin mask, read through `vision`. True when the face steps that follow may run.
 bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
-    qint64 mediaMs, SharedPictures& shared);
+    qint64 mediaMs, SharedPictures& shared, VisionCaches& vision);
 
 // Eye and teeth brightening, then make-up, of one face on `image`, in place.
 void brightenAndMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values);

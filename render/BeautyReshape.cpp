@@ -339,7 +339,7 @@ QList<Warp> targetWarps(const QJsonObject& entry, bool body, const QJsonObject& 
 
 } // namespace beauty
 
-QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 mediaMs)
+QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 mediaMs, VisionCaches& vision)
 {
     const bool faces = visual.value(QLatin1String("beautyEnabled")).toBool(false);
     const bool bodies = visual.value(QLatin1String("bodyEnabled")).toBool(false);
@@ -349,7 +349,7 @@ QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 media
     if (objects.isEmpty())
         return frame;
     const QString folder = visual.value(QLatin1String("visionData")).toString();
-    const QJsonObject record = visionRecord(folder, mediaMs);
+    const QJsonObject record = visionRecord(folder, mediaMs, vision);
     if (record.isEmpty())
         return frame;
 
@@ -370,7 +370,7 @@ QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 media
             if (!(box.width() > 0) || !(box.height() > 0))
                 continue;
             warps.append(beauty::targetWarps(entry, body, settings, work.size()));
-            if (beauty::retouchSkin(work, entry, body, settings, folder, mediaMs, shared) && !body)
+            if (beauty::retouchSkin(work, entry, body, settings, folder, mediaMs, shared, vision) && !body)
                 beauty::brightenAndMakeUp(work, entry, settings.value(QLatin1String("values")).toObject());
         }
     }

@@ -177,7 +177,7 @@ std::array<int, 4> bytesOf(quint32 pixel)
 } // namespace
 
 bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
-    qint64 mediaMs, SharedPictures& shared)
+    qint64 mediaMs, SharedPictures& shared, VisionCaches& vision)
 {
     const QSize size = image.size();
     const QRectF box = bounds(entry, size);
@@ -187,7 +187,7 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
                 && amounts.strokes.empty() && amounts.dark == 0 && amounts.fold == 0)
         return !body;
     if (!shared.skinFetched) {
-        shared.skin = skinAtRenderSize(folder, mediaMs, size);
+        shared.skin = skinAtRenderSize(folder, mediaMs, size, vision);
         shared.skinFetched = true;
     }
     const QJsonArray outline = beautyRegions(entry, body).value(QLatin1String("outline")).toArray();

@@ -468,7 +468,8 @@ QImage blurPass(const QImage& source, int radius, bool horizontal)
     return result;
 }
 
-void applyClipEffectPixels(QImage& image, const QJsonObject& settings, EffectScratch& scratch)
+void applyClipEffectPixels(
+    QImage& image, const QJsonObject& settings, EffectScratch& scratch, TransitionFieldCache& fields)
 {
     const QJsonValue passes = settings.value(QStringLiteral("fxPasses"));
     if (!passes.isArray())
@@ -479,7 +480,7 @@ void applyClipEffectPixels(QImage& image, const QJsonObject& settings, EffectScr
             const bool pushOut = entry.value(QStringLiteral("pushOut")).toBool(false);
             const double phase = entry.value(QStringLiteral("phase")).toDouble(0);
             const int index = toInt(entry.value(QStringLiteral("transitionIndex")).toDouble(0));
-            image = transitionLayer(image, index, phase, pushOut, scratch);
+            image = transitionLayer(image, index, phase, pushOut, scratch, fields);
             continue;
         }
         const int type = toInt(entry.value(QStringLiteral("type")).toDouble(0));
@@ -497,11 +498,17 @@ void applyClipEffectPixels(QImage& image, const QJsonObject& settings, EffectScr
     }
 }
 
-QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
+QImage renderClipEffectPixels(QImage image, const QJsonObject& settings, TransitionFieldCache& fields)
 {
     EffectScratch scratch;
-    applyClipEffectPixels(image, settings, scratch);
+    applyClipEffectPixels(image, settings, scratch, fields);
     return image;
+}
+
+QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
+{
+    TransitionFieldCache fields;
+    return renderClipEffectPixels(std::move(image), settings, fields);
 }
 
 } // namespace tesk

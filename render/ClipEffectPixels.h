@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/EffectScratch.h"
+#include "render/TransitionFields.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -9,11 +10,15 @@ namespace tesk {
 
 // Applies the settings' "fxPasses" entries in order to `image` in place, writing the passes
 // that cannot run in place into `scratch`. Gives the same pixels as renderClipEffectPixels.
-void applyClipEffectPixels(QImage& image, const QJsonObject& settings, EffectScratch& scratch);
+// Transitions on large pictures keep their fields in `fields`.
+void applyClipEffectPixels(
+    QImage& image, const QJsonObject& settings, EffectScratch& scratch, TransitionFieldCache& fields);
 
 // Applies the settings' "fxPasses" entries in order to a layer image (premultiplied ARGB32):
 // transition entries through transitionLayer, effect types above 64 through studioPass, the
-// built-in types 6..43 here; every other type leaves the image as it is.
+// built-in types 6..43 here; every other type leaves the image as it is. Transition fields are
+// kept in `fields`; without it they are worked out for this picture alone.
+QImage renderClipEffectPixels(QImage image, const QJsonObject& settings, TransitionFieldCache& fields);
 QImage renderClipEffectPixels(QImage image, const QJsonObject& settings);
 
 // One direction of a clamped box blur with the given radius; edges average only the pixels

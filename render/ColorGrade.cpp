@@ -1,23 +1,14 @@
 #include "render/ColorGrade.h"
 
-#include "model/Project.h"
 #include "model/settings/ColorGrade.h"
-#include "platform/LocalFiles.h"
 #include "render/ColorGradePipeline.h"
-#include "render/MatteRender.h"
-#include "render/VisualEffects.h"
+#include "render/GradeBands.h"
+#include "render/RenderCaches.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QPainter>
-#include <QSemaphore>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace tesk {
 
@@ -25,64 +16,9 @@ namespace grade {
 
 namespace {
 
-constexpr int latticeSize = 33;
 // Pictures up to 512 × 512 are graded in the calling thread; larger ones in four bands.
 constexpr qint64 bandedPixels = 262144;
 constexpr int gradeCubeCapacity = 8;
-constexpr int lutCubeCapacity = 4;
-
-std::atomic<int> builtCubes{0};
-
-CubeCache& gradeCubes()
-{
-    static CubeCache cache;
-    return cache;
-}
-
-CubeCache& lutCubes()
-{
-    static CubeCache cache;
-    return cache;
-}
-
-// One private pool per pass, so that a pass never waits behind another's bands.
-enum class Pass { Lattice, Pixels, BeatBlur, Sharpen };
-
-struct PassPool {
-    QThreadPool pool;
-    PassPool()
-    {
-        pool.setMaxThreadCount(4);
-        pool.setExpiryTimeout(-1);
-    }
-};
-
-template <Pass P> QThreadPool& passPool()
-{
-    static PassPool pool;
-    return pool.pool;
-}
-
-// Runs `pass` over 0 … count − 1: in the calling thread, or in four disjoint bands on the
-// pass's pool while the caller waits. The semaphore is shared so that a band's release never
-// touches a semaphore the caller has already left behind.
-template <typename Body> void rows(QThreadPool& pool, int count, bool parallel, const Body& pass)
-{
-    if (!parallel) {
-        pass(0, count);
-        return;
-    }
-    const auto done = std::make_shared<QSemaphore>();
-    for (int i = 0; i < 4; ++i) {
-        const int first = int(qint64(count) * i / 4);
-        const int end = int(qint64(count) * (i + 1) / 4);
-        pool.start([done, &pass, first, end] {
-            pass(first, end);
-            done->release();
-        });
-    }
-    done->acquire(4);
-}
 
 bool flag(const QJsonObject& settings, QLatin1String key)
 {
@@ -237,7 +173,7 @@ void beatBlur(QImage& picture, int radius, bool parallel)
     int offsets[5];
     for (int k = -2; k <= 2; ++k)
         offsets[k + 2] = (k * radius) / 2;
-    rows(passPool<Pass::BeatBlur>(), picture.height(), parallel, [&](int first, int end) {
+    rows(passPool(Pass::BeatBlur), picture.height(), parallel, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
             QRgb* line = target.line(y);
@@ -266,7 +202,7 @@ void sharpen(QImage& picture, float amount, bool parallel)
         const float mean = float(up + down + left + right) / 4.0f;
         return roundedByte(float(c) + (float(c) - mean) * amount);
     };
-    rows(passPool<Pass::Sharpen>(), picture.height() - 2, parallel, [&](int first, int end) {
+    rows(passPool(Pass::Sharpen), picture.height() - 2, parallel, [&](int first, int end) {
         for (int y = first + 1; y < end + 1; ++y) {
             const QRgb* above = reinterpret_cast<const QRgb*>(source.constScanLine(y - 1));
             const QRgb* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
@@ -286,30 +222,6 @@ void sharpen(QImage& picture, float amount, bool parallel)
     });
 }
 
-// The switch of each grade setting's section, and whether it acts on pixels rather than on
-// the cube (the pixel amounts, the mask and the beat, whose cube keys depend on its style).
-struct KeyRule {
-    QString section;
-    bool pixels = false;
-};
-
-const QHash<QString, KeyRule>& keyRules()
-{
-    static const QHash<QString, KeyRule> rules = [] {
-        QHash<QString, KeyRule> table;
-        const QJsonObject defaults = colorDefaults();
-        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-            const QString key = it.key();
-            const bool pixels = key == QLatin1String("gradeSharpen") || key == QLatin1String("gradeClarity")
-                || key == QLatin1String("gradeGrain") || key == QLatin1String("gradeVignette")
-                || key.startsWith(QLatin1String("gradeMask")) || key.startsWith(QLatin1String("gradeBeat"));
-            table.insert(key, {QStringLiteral("grade") + colorSection(key) + QStringLiteral("Enabled"), pixels});
-        }
-        return table;
-    }();
-    return rules;
-}
-
 // The grade defaults overlaid by every colour property of the clip's document.
 QJsonObject mergedSettings(const QJsonObject& settings)
 {
@@ -322,54 +234,6 @@ QJsonObject mergedSettings(const QJsonObject& settings)
     return merged;
 }
 
-// The LUT's path, size and modification time: an edited or replaced file gets a new key.
-QByteArray lutFileKey(const QString& path)
-{
-    const QString file = platform::regularLocalFile(path);
-    qint64 size = 0;
-    qint64 modified = 0;
-    if (!file.isEmpty()) {
-        const QFileInfo info(file);
-        size = info.size();
-        modified = info.lastModified().toMSecsSinceEpoch();
-    }
-    return path.toUtf8() + '\0' + QByteArray::number(size) + ':' + QByteArray::number(modified);
-}
-
-// The clip's LUT, read once per key; a file that cannot be read is cached as no LUT.
-std::shared_ptr<const Cube> lutCube(const QString& path, const QByteArray& key)
-{
-    if (std::shared_ptr<const Cube> cached = cachedCube(lutCubes(), key))
-        return cached;
-    auto lut = std::make_shared<Cube>();
-    const QString file = platform::regularLocalFile(path);
-    if (file.isEmpty() || !cubeFile(file, *lut, nullptr))
-        *lut = Cube();
-    return publishCube(lutCubes(), key, std::move(lut), lutCubeCapacity);
-}
-
-std::shared_ptr<const Cube> buildCube(const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation)
-{
-    auto cube = std::make_shared<Cube>();
-    cube->size = latticeSize;
-    cube->values.resize(latticeSize * latticeSize * latticeSize);
-    QVector3D* values = cube->values.data();
-    const Stages prepared = stages(merged);
-    rows(passPool<Pass::Lattice>(), latticeSize, true, [&](int first, int end) {
-        for (int b = first; b < end; ++b) {
-            for (int g = 0; g < latticeSize; ++g) {
-                for (int r = 0; r < latticeSize; ++r) {
-                    const QVector3D colour(float(r) / 32.0f, float(g) / 32.0f, float(b) / 32.0f);
-                    values[r + latticeSize * g + latticeSize * latticeSize * b]
-                        = transform(colour, prepared, lut, mean, deviation);
-                }
-            }
-        }
-    });
-    builtCubes.fetch_add(1, std::memory_order_relaxed);
-    return cube;
-}
-
 QVector3D statisticVector(const QJsonObject& statistics, QLatin1String key)
 {
     const QJsonArray values = statistics.value(key).toArray();
@@ -378,93 +242,9 @@ QVector3D statisticVector(const QJsonObject& statistics, QLatin1String key)
 
 } // namespace
 
-std::shared_ptr<const Cube> cachedCube(CubeCache& cache, const QByteArray& key)
-{
-    const QMutexLocker lock(&cache.mutex);
-    for (qsizetype i = 0; i < cache.entries.size(); ++i) {
-        if (cache.entries.at(i).key == key) {
-            cache.entries.move(i, 0);
-            return cache.entries.constFirst().cube;
-        }
-    }
-    return nullptr;
-}
-
-std::shared_ptr<const Cube> publishCube(
-    CubeCache& cache, const QByteArray& key, std::shared_ptr<const Cube> cube, int capacity)
-{
-    const QMutexLocker lock(&cache.mutex);
-    for (const CubeCache::Entry& entry : std::as_const(cache.entries)) {
-        if (entry.key == key)
-            return entry.cube;
-    }
-    cache.entries.prepend({key, cube});
-    while (cache.entries.size() > std::max(capacity, 1))
-        cache.entries.removeLast();
-    return cube;
-}
-
-QByteArray mappingKey(const QJsonObject& merged, int beatStyle, const QJsonObject& statistics, const QByteArray& lutKey)
-{
-    const QHash<QString, KeyRule>& rules = keyRules();
-    QJsonObject shaping;
-    for (auto it = merged.begin(); it != merged.end(); ++it) {
-        const QString key = it.key();
-        const auto rule = rules.constFind(key);
-        if (rule == rules.constEnd()) {
-            // Mask shape parameters are the only colour properties outside the defaults.
-            if (key.startsWith(QLatin1String("gradeMask")) || key.startsWith(QLatin1String("gradeBeat")))
-                continue;
-            const QJsonValue on = merged.value(QStringLiteral("grade") + colorSection(key) + QStringLiteral("Enabled"));
-            if (on.isBool() && on.toBool())
-                shaping.insert(key, it.value());
-            continue;
-        }
-        if (rule->pixels)
-            continue;
-        const QJsonValue on = merged.value(rule->section);
-        if (on.isBool() && on.toBool())
-            shaping.insert(key, it.value());
-    }
-    if (beatStyle == 4 || beatStyle == 5) {
-        for (const char* key : {"gradeBeatEnabled", "gradeBeatStyle"})
-            shaping.insert(QLatin1String(key), merged.value(QLatin1String(key)));
-    }
-    if (beatStyle == 5) {
-        for (const char* key : {"gradeBeatStrength", "gradeBeatPulse"})
-            shaping.insert(QLatin1String(key), merged.value(QLatin1String(key)));
-    }
-    if (!statistics.isEmpty())
-        shaping.insert(QLatin1String("sourceStats"), statistics);
-    return QJsonDocument(shaping).toJson(QJsonDocument::Compact) + '\0' + lutKey;
-}
-
-int cubeBuilds()
-{
-    return builtCubes.load(std::memory_order_relaxed);
-}
-
-void blendMask(QImage& graded, const QImage& matte, const QImage& ungraded)
-{
-    if (matte.size() != graded.size() || ungraded.size() != graded.size())
-        return;
-    const int width = graded.width();
-    for (int y = 0; y < graded.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(graded.scanLine(y));
-        const QRgb* mask = reinterpret_cast<const QRgb*>(matte.constScanLine(y));
-        const QRgb* input = reinterpret_cast<const QRgb*>(ungraded.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int a = qAlpha(mask[x]);
-            const auto mix = [a](int inside, int outside) { return (inside * a + outside * (255 - a) + 127) / 255; };
-            line[x] = qRgba(mix(qRed(mask[x]), qRed(input[x])), mix(qGreen(mask[x]), qGreen(input[x])),
-                mix(qBlue(mask[x]), qBlue(input[x])), qAlpha(input[x]));
-        }
-    }
-}
-
 } // namespace grade
 
-QImage gradeImage(const QImage& picture, const QJsonObject& settings)
+QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCaches& caches)
 {
     using namespace grade;
     if (picture.isNull() || !hasColorGrade(settings))
@@ -499,11 +279,11 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
         = flag(merged, QLatin1String("gradeLutEnabled")) && !lutPath.isEmpty() ? lutFileKey(lutPath) : QByteArray();
 
     const QByteArray key = mappingKey(merged, look.beatStyle, statistics, lutKey);
-    std::shared_ptr<const Cube> cube = cachedCube(gradeCubes(), key);
+    std::shared_ptr<const Cube> cube = cachedCube(caches.gradeCubes, key);
     if (!cube) {
         const std::shared_ptr<const Cube> lut
-            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(lutPath, lutKey);
-        cube = publishCube(gradeCubes(), key, buildCube(merged, *lut, mean, deviation), gradeCubeCapacity);
+            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(caches, lutPath, lutKey);
+        cube = publishCube(caches.gradeCubes, key, buildCube(caches, merged, *lut, mean, deviation), gradeCubeCapacity);
     }
 
     const bool adjust = flag(merged, QLatin1String("gradeAdjustEnabled"));
@@ -513,7 +293,7 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
     }
     const CubeLookup lookup(*cube);
     const WritableRows target(working);
-    rows(passPool<Pass::Pixels>(), working.height(), parallel,
+    rows(passPool(Pass::Pixels), working.height(), parallel,
         [&](int first, int end) { mapPixels(target, working.size(), lookup, look, first, end); });
 
     if (look.beatStyle == 2 && look.beatAmount > 0.001f) {
@@ -529,50 +309,9 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings)
             sharpen(working, amount, parallel);
     }
 
-    if (flag(settings, QLatin1String("gradeMaskEnabled"))) {
-        const QImage matte = renderMattedImage(
-            working.convertToFormat(QImage::Format_RGB32), colorMaskSettings(settings), QSizeF(working.size()), nullptr)
-                                 .convertToFormat(QImage::Format_ARGB32);
-        blendMask(working, matte, picture.convertToFormat(QImage::Format_ARGB32));
-    }
+    if (flag(settings, QLatin1String("gradeMaskEnabled")))
+        applyGradeMask(working, picture, settings, caches);
     return working;
-}
-
-QJsonObject colorStatistics(const QImage& image)
-{
-    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
-    const int width = picture.width();
-    const int height = picture.height();
-    // About 4,096 pixels whatever the picture's size.
-    const int step = std::max(1, int(std::sqrt(double(width) * double(height) / 4096.0)));
-    double sum[3] = {};
-    double squares[3] = {};
-    qint64 count = 0;
-    for (int y = 0; y < height; y += step) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < width; x += step) {
-            const QRgb pixel = line[x];
-            if (qAlpha(pixel) < 16)
-                continue;
-            const double c[3] = {qRed(pixel) / 255.0, qGreen(pixel) / 255.0, qBlue(pixel) / 255.0};
-            for (int k = 0; k < 3; ++k) {
-                sum[k] += c[k];
-                squares[k] += c[k] * c[k];
-            }
-            ++count;
-        }
-    }
-    const double n = double(std::max<qint64>(count, 1));
-    QJsonArray means;
-    QJsonArray deviations;
-    for (int k = 0; k < 3; ++k) {
-        const double mean = sum[k] / n;
-        const double variance = squares[k] / n - mean * mean;
-        means.append(mean);
-        deviations.append(variance > 0 ? std::sqrt(variance) : 0.0);
-    }
-    return QJsonObject{{QStringLiteral("gradeCloneMean"), means}, {QStringLiteral("gradeCloneStd"), deviations},
-        {QStringLiteral("gradeCloneReady"), true}};
 }
 
 bool hasColorGrade(const QJsonObject& settings)
@@ -602,43 +341,6 @@ bool readCube(const QString& path, QList<quint32>* preview, QString* error)
             preview->append(0xFF000000u | channel(row.x()) << 16 | channel(row.y()) << 8 | channel(row.z()));
     }
     return true;
-}
-
-bool isTransitionAdjustment(const QJsonObject& settings)
-{
-    const QJsonArray effects = settings.value(QLatin1String("clipEffects")).toArray();
-    for (const QJsonValue& effect : effects) {
-        if (effect.toObject().value(QLatin1String("resourceKind")) == QJsonValue(QStringLiteral("transition")))
-            return true;
-    }
-    return false;
-}
-
-QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize)
-{
-    if (!isTransitionAdjustment(settings))
-        return gradeImage(backdrop, settings);
-    ClipTransform transform;
-    transform.scaleX = settings.value(QLatin1String("scaleX")).toDouble(1);
-    transform.scaleY = settings.value(QLatin1String("scaleY")).toDouble(1);
-    transform.x = settings.value(QLatin1String("x")).toDouble(0);
-    transform.y = settings.value(QLatin1String("y")).toDouble(0);
-    transform.rotation = settings.value(QLatin1String("rotation")).toDouble(0);
-    // Painted as an ordinary layer, so the layer painter does not grade it again.
-    transform.visual = settings;
-    transform.visual.remove(QLatin1String("gradeAdjustmentLayer"));
-
-    QImage result(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::black);
-    if (backdrop.isNull())
-        return result;
-    const QSize canvas = canvasSize.width() > 0 && canvasSize.height() > 0 ? canvasSize : backdrop.size();
-    QPainter painter(&result);
-    painter.scale(double(backdrop.width()) / canvas.width(), double(backdrop.height()) / canvas.height());
-    const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
-    painter.setOpacity(blending ? settings.value(QLatin1String("opacity")).toDouble(100) / 100.0 : 1.0);
-    paintVisualLayer(&painter, backdrop, transform, canvas, canvas, nullptr, false);
-    return result;
 }
 
 } // namespace tesk

@@ -8,12 +8,14 @@
 
 namespace tesk {
 
+struct RenderCaches;
+
 // The picture with the settings document's colour grade applied, same size, in the ARGB32
 // format: the colour sections through a cached 33-point cube, then beat flash, dim and blur,
 // grain, vignette, sharpening and the grade mask. A document that enables no grade, or a null
-// picture, gives the picture back unchanged (a shallow copy). Re-entrant; never call it from
-// one of its own pool threads.
-QImage gradeImage(const QImage& picture, const QJsonObject& settings);
+// picture, gives the picture back unchanged (a shallow copy). Cubes and LUTs are kept in and
+// read from `caches`. Re-entrant; never call it from one of its own pool threads.
+QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCaches& caches);
 
 // The mean and deviation of each colour channel over about 4,096 evenly spaced pixels whose
 // alpha is 16 or more: {"gradeCloneMean": [r, g, b], "gradeCloneStd": [r, g, b],
@@ -37,6 +39,6 @@ bool isTransitionAdjustment(const QJsonObject& settings);
 // the picture by the settings' scale, position and rotation over black, at the settings' own
 // opacity; any other adjustment grades it. `canvasSize` is the canvas the transform is
 // expressed in; an invalid size means the picture's own. Re-entrant.
-QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize);
+QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize, RenderCaches& caches);
 
 } // namespace tesk

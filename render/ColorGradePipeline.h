@@ -1,7 +1,7 @@
 #pragma once
 
-// The grade pipeline's inner pieces, shared by render/ColorGrade.cpp and its tests only: the
-// bounded cube caches, the cache key and the grade-mask blend.
+// The grade pipeline's inner pieces, shared by the grade's sources and their tests only: the
+// bounded cube caches, the cache key, the LUT and cube builders and the grade mask.
 
 #include "render/ColorGradeCube.h"
 
@@ -10,7 +10,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
+#include <QString>
+#include <QVector3D>
 #include <memory>
+
+namespace tesk {
+struct RenderCaches;
+}
 
 namespace tesk::grade {
 
@@ -40,11 +46,24 @@ std::shared_ptr<const Cube> publishCube(
 QByteArray mappingKey(
     const QJsonObject& merged, int beatStyle, const QJsonObject& statistics, const QByteArray& lutKey);
 
-// How many grade cubes have been built in this process: repeated grades must not add to it.
-int cubeBuilds();
+// The LUT's path, size and modification time: an edited or replaced file gets a new key.
+QByteArray lutFileKey(const QString& path);
 
-// Mixes `graded` with `ungraded` by the matte's alpha, colour channels only; the alpha is the
-// ungraded picture's. All three are ARGB32 of one size; `graded` is changed in place.
-void blendMask(QImage& graded, const QImage& matte, const QImage& ungraded);
+// The clip's LUT, read once per key into the caches; a file that cannot be read is cached as no LUT.
+std::shared_ptr<const Cube> lutCube(RenderCaches& caches, const QString& path, const QByteArray& key);
+
+// The 33-point cube of the merged settings over `lut`, with the picture's channel mean and
+// deviation where the sections read them; counted in the caches' builds.
+std::shared_ptr<const Cube> buildCube(
+    RenderCaches& caches, const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation);
+
+// Mixes `graded` with `ungraded` by the mask (255 all graded, 0 all ungraded), colour channels
+// only; the alpha is the ungraded picture's. `graded` and `ungraded` are ARGB32 and `mask`
+// Alpha8, all of one size (else nothing changes); `graded` is changed in place.
+void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded);
+
+// Keeps the grade of `working` (ARGB32, graded from `picture`) inside the ready shapes of the
+// settings' own "gradeMask" list only; without a ready shape the whole picture stays graded.
+void applyGradeMask(QImage& working, const QImage& picture, const QJsonObject& settings, RenderCaches& caches);
 
 } // namespace tesk::grade

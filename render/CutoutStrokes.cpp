@@ -1,6 +1,7 @@
 #include "render/CutoutStrokes.h"
 
 #include "render/CutoutWarp.h"
+#include <QMutexLocker>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -23,34 +24,13 @@ namespace tesk {
 namespace {
 
 constexpr int maxMaskSide = 16384;
-constexpr int decodedMaskKiB = 32768;
 constexpr int maxStaticStrokes = 16;
 constexpr qint64 maxStaticBytes = 67108864;
 constexpr int smartCopySide = 320;
 constexpr int previewSide = 512;
 constexpr int seedColourReach = 85;
 
-// An untracked alpha of a tracked stroke, for one frame size; `stroke` never erases.
-struct StaticStroke {
-    QSize size;
-    CutoutStroke stroke;
-    QImage alpha;
-};
-
-// What one thread keeps between calls.
-struct StrokeCaches {
-    QCache<QString, QImage> masks{decodedMaskKiB};
-    QList<StaticStroke> statics; // oldest first
-    quint64 decodes = 0;
-    quint64 hits = 0;
-    quint64 coverages = 0;
-};
-
-StrokeCaches& caches()
-{
-    thread_local StrokeCaches perThread;
-    return perThread;
-}
+using StaticStroke = CutoutStrokeCaches::StaticStroke;
 
 qint64 staticBytes(const QList<StaticStroke>& statics)
 {
@@ -64,12 +44,14 @@ qint64 staticBytes(const QList<StaticStroke>& statics)
 // is not Base64 of a PNG or the PNG announces a side above 16384 pixels (checked before any
 // pixel is decoded). The image reader's own allocation limit stays in force as well, so a
 // picture that would take more memory than it allows is refused too.
-QImage decodedMask(const QString& text)
+QImage decodedMask(CutoutStrokeCaches& cache, const QString& text)
 {
-    StrokeCaches& cache = caches();
-    if (const QImage* hit = cache.masks.object(text)) {
-        ++cache.hits;
-        return *hit;
+    {
+        const QMutexLocker lock(&cache.mutex);
+        if (const QImage* hit = cache.masks.object(text)) {
+            ++cache.hits;
+            return *hit;
+        }
     }
     const auto bytes = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes)
@@ -86,8 +68,9 @@ QImage decodedMask(const QString& text)
     const QImage picture = reader.read();
     if (picture.isNull())
         return QImage();
-    ++cache.decodes;
     QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);
+    const QMutexLocker lock(&cache.mutex);
+    ++cache.decodes;
     if (!alpha.isNull())
         cache.masks.insert(text, new QImage(alpha), int(alpha.sizeInBytes() / 1024 + 1));
     return alpha;
@@ -208,8 +191,8 @@ struct Drawing {
     }
 };
 
-QImage strokeAlpha(
-    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs);
+QImage strokeAlpha(CutoutStrokeCaches& cache, const QImage& image, const QList<CutoutStroke>& strokes,
+    const CutoutTracking& tracking, qint64 timeMs);
 
 void drawStatic(Drawing& drawing, const CutoutStroke& stroke, double diameter)
 {
@@ -241,24 +224,28 @@ bool sameDrawing(const CutoutStroke& a, const CutoutStroke& b)
         && a.hasPreview == b.hasPreview && same(a.mask, b.mask) && same(a.preview, b.preview);
 }
 
-// A tracked stroke: its untracked alpha (kept per thread by frame size and drawing) warped to
+// A tracked stroke: its untracked alpha (kept in the caches by frame size and drawing) warped to
 // the time.
-QImage drawTracked(Drawing& drawing, CutoutStroke stroke, const CutoutMotion& motion, qint64 timeMs)
+QImage drawTracked(
+    CutoutStrokeCaches& cache, Drawing& drawing, CutoutStroke stroke, const CutoutMotion& motion, qint64 timeMs)
 {
-    StrokeCaches& cache = caches();
     const QSize size = drawing.coverage.size();
     stroke.motionId.clear();
     stroke.erase = false;
     QImage untracked;
-    for (const StaticStroke& entry : std::as_const(cache.statics)) {
-        if (entry.size == size && sameDrawing(entry.stroke, stroke)) {
-            untracked = entry.alpha;
-            break;
+    {
+        const QMutexLocker lock(&cache.mutex);
+        for (const StaticStroke& entry : std::as_const(cache.statics)) {
+            if (entry.size == size && sameDrawing(entry.stroke, stroke)) {
+                untracked = entry.alpha;
+                break;
+            }
         }
     }
     if (untracked.isNull()) {
-        untracked = strokeAlpha(drawing.image, QList<CutoutStroke>{stroke}, CutoutTracking(), -1);
+        untracked = strokeAlpha(cache, drawing.image, QList<CutoutStroke>{stroke}, CutoutTracking(), -1);
         if (!stroke.unidentified()) {
+            const QMutexLocker lock(&cache.mutex);
             cache.statics.append(StaticStroke{size, stroke, untracked});
             while (cache.statics.size() > 1
                 && (cache.statics.size() > maxStaticStrokes || staticBytes(cache.statics) > maxStaticBytes))
@@ -268,8 +255,8 @@ QImage drawTracked(Drawing& drawing, CutoutStroke stroke, const CutoutMotion& mo
     return warpCutoutMask(untracked, motion, timeMs);
 }
 
-QImage strokeAlpha(
-    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs)
+QImage strokeAlpha(CutoutStrokeCaches& cache, const QImage& image, const QList<CutoutStroke>& strokes,
+    const CutoutTracking& tracking, qint64 timeMs)
 {
     if (image.isNull())
         return QImage();
@@ -286,7 +273,7 @@ QImage strokeAlpha(
             drawStatic(drawing, stroke, diameter);
             continue;
         }
-        const QImage warped = drawTracked(drawing, stroke, motion.value(), timeMs);
+        const QImage warped = drawTracked(cache, drawing, stroke, motion.value(), timeMs);
         if (strokes.size() == 1 && !stroke.erase)
             return warped;
         drawing.paint(stroke.erase, QPainter::SmoothPixmapTransform).drawImage(QPointF(0, 0), warped);
@@ -295,13 +282,13 @@ QImage strokeAlpha(
 }
 
 // The selection stored under `name`, decoded.
-CutoutStroke::Selection readSelection(const QJsonObject& record, const QString& name)
+CutoutStroke::Selection readSelection(CutoutStrokeCaches& cache, const QJsonObject& record, const QString& name)
 {
     CutoutStroke::Selection selection;
     const QString text = record.value(name).toString();
     selection.given = !text.isEmpty();
     if (selection.given)
-        selection.alpha = decodedMask(text);
+        selection.alpha = decodedMask(cache, text);
     return selection;
 }
 
@@ -318,7 +305,7 @@ QList<QPointF> readStrokePoints(const QJsonArray& points)
     return result;
 }
 
-QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes)
+QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes, CutoutStrokeCaches& cache)
 {
     QList<CutoutStroke> result;
     result.reserve(strokes.size());
@@ -331,9 +318,9 @@ QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes)
         stroke.smart = record.value(QStringLiteral("smart")).toBool(false);
         stroke.identified = record.contains(QStringLiteral("mask"));
         stroke.hasPreview = record.contains(QStringLiteral("previewMask"));
-        stroke.mask = readSelection(record, QStringLiteral("mask"));
+        stroke.mask = readSelection(cache, record, QStringLiteral("mask"));
         if (stroke.hasPreview)
-            stroke.preview = readSelection(record, QStringLiteral("previewMask"));
+            stroke.preview = readSelection(cache, record, QStringLiteral("previewMask"));
         stroke.motionId = record.value(QStringLiteral("motionId")).toString();
         result.append(stroke);
     }
@@ -353,21 +340,26 @@ QPainterPath strokePath(const QList<QPointF>& points, QSize size)
     return path;
 }
 
-QImage cutoutCoverage(
-    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs)
+QImage cutoutCoverage(const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking,
+    qint64 timeMs, CutoutStrokeCaches& cache)
 {
-    ++caches().coverages;
-    return strokeAlpha(image, strokes, tracking, timeMs);
+    {
+        const QMutexLocker lock(&cache.mutex);
+        ++cache.coverages;
+    }
+    return strokeAlpha(cache, image, strokes, tracking, timeMs);
 }
 
-QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs)
+QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs,
+    CutoutStrokeCaches& cache)
 {
-    return cutoutCoverage(image, readCutoutStrokes(strokes), readCutoutTracking(tracking), timeMs);
+    return cutoutCoverage(image, readCutoutStrokes(strokes, cache), readCutoutTracking(tracking), timeMs, cache);
 }
 
-CutoutStrokeCacheStats cutoutStrokeCacheStats()
+CutoutStrokeCacheStats CutoutStrokeCaches::stats() const
 {
-    const StrokeCaches& cache = caches();
+    const CutoutStrokeCaches& cache = *this;
+    const QMutexLocker lock(&cache.mutex);
     CutoutStrokeCacheStats stats;
     stats.decodedMasks = int(cache.masks.size());
     stats.decodes = cache.decodes;

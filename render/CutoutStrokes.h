@@ -2,10 +2,12 @@
 
 #include "render/CutoutWarp.h"
 
+#include <QCache>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QPainterPath>
 #include <QPointF>
 #include <QSize>
@@ -44,30 +46,7 @@ struct CutoutStroke {
     bool unidentified() const { return smart && !identified; }
 };
 
-// Every record of the list, in order (entries that are not objects read as empty strokes).
-// Decodes the identified masks through the calling thread's cache of decoded masks.
-QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes);
-
-// The coverage of the strokes on the frame `image`: an Alpha8 picture of the image's size.
-// Strokes paint in order; erasing ones take coverage away. A smart stroke draws its identified
-// mask stretched over the frame, or until it has one, the part of the brush band whose colours
-// match colours sampled along the stroke. With `timeMs` of 0 or more, a stroke whose `motionId`
-// names a motion of `tracking` is drawn in its reference frame and warped to that time.
-// Bad input draws nothing for its stroke: no points, a mask that does not decode as PNG, or one
-// announcing a side above 16384 pixels. Safe on any thread: each thread keeps its own decoded
-// masks (about 32 MiB, least recently used first) and untracked alphas of tracked strokes.
-QImage cutoutCoverage(
-    const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking, qint64 timeMs);
-// The same for the records as stored.
-QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs);
-
-// The points of a stroke or pen record: [x, y] pairs in frame fractions.
-QList<QPointF> readStrokePoints(const QJsonArray& points);
-
-// The polyline through normalised points at a frame size, not closed.
-QPainterPath strokePath(const QList<QPointF>& points, QSize size);
-
-// What the calling thread's stroke caches hold, for tests and benchmarks.
+// What the stroke caches hold, for tests and benchmarks.
 struct CutoutStrokeCacheStats {
     int decodedMasks = 0;
     quint64 decodes = 0; // masks decoded from their text
@@ -76,6 +55,54 @@ struct CutoutStrokeCacheStats {
     qint64 staticBytes = 0;
     quint64 coverages = 0; // coverages built by cutoutCoverage
 };
-CutoutStrokeCacheStats cutoutStrokeCacheStats();
+
+// What the stroke painters keep between calls, owned by the painter (a RenderCaches holds one):
+// decoded masks (about 32 MiB, least recently used first) and the untracked alphas of tracked
+// strokes. The lock is held only while an entry is looked up or stored, so threads may share one.
+struct CutoutStrokeCaches {
+    CutoutStrokeCaches() = default;
+    CutoutStrokeCaches(const CutoutStrokeCaches&) = delete;
+    CutoutStrokeCaches& operator=(const CutoutStrokeCaches&) = delete;
+
+    // An untracked alpha of a tracked stroke, for one frame size; `stroke` never erases.
+    struct StaticStroke {
+        QSize size;
+        CutoutStroke stroke;
+        QImage alpha;
+    };
+
+    CutoutStrokeCacheStats stats() const;
+
+    mutable QMutex mutex;
+    QCache<QString, QImage> masks{32768};
+    QList<StaticStroke> statics; // oldest first
+    quint64 decodes = 0;
+    quint64 hits = 0;
+    quint64 coverages = 0;
+};
+
+// Every record of the list, in order (entries that are not objects read as empty strokes).
+// Decodes the identified masks through the cache's decoded masks.
+QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes, CutoutStrokeCaches& cache);
+
+// The coverage of the strokes on the frame `image`: an Alpha8 picture of the image's size.
+// Strokes paint in order; erasing ones take coverage away. A smart stroke draws its identified
+// mask stretched over the frame, or until it has one, the part of the brush band whose colours
+// match colours sampled along the stroke. With `timeMs` of 0 or more, a stroke whose `motionId`
+// names a motion of `tracking` is drawn in its reference frame and warped to that time.
+// Bad input draws nothing for its stroke: no points, a mask that does not decode as PNG, or one
+// announcing a side above 16384 pixels. Decoded masks and the untracked alphas of
+// tracked strokes are kept in `cache`. Safe on any thread.
+QImage cutoutCoverage(const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking,
+    qint64 timeMs, CutoutStrokeCaches& cache);
+// The same for the records as stored.
+QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs,
+    CutoutStrokeCaches& cache);
+
+// The points of a stroke or pen record: [x, y] pairs in frame fractions.
+QList<QPointF> readStrokePoints(const QJsonArray& points);
+
+// The polyline through normalised points at a frame size, not closed.
+QPainterPath strokePath(const QList<QPointF>& points, QSize size);
 
 } // namespace tesk

@@ -263,13 +263,14 @@ QJsonObject trackCutout(const QString& program, const Asset& asset, const Clip& 
 
     QImage blank(size, QImage::Format_RGB32);
     blank.fill(Qt::white);
+    CutoutStrokeCaches strokeCaches;
     QJsonObject record;
     const int groupCount = int(groups.size());
     int followed = 0;
     for (const auto& [r, group] : groups) {
         if (cancelled())
             break;
-        const QImage coverage = cutoutCoverage(blank, group, QJsonObject(), -1);
+        const QImage coverage = cutoutCoverage(blank, group, QJsonObject(), -1, strokeCaches);
         const QRect box = coverageBox(coverage);
         if (box.isEmpty())
             continue;

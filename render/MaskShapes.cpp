@@ -2,6 +2,7 @@
 
 #include "model/settings/Matte.h"
 #include "render/CutoutStrokes.h"
+#include "render/MatteFilters.h"
 #include "render/PixelMath.h"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QPainter>
 #include <QPolygonF>
 #include <QStringList>
 #include <QTransform>
@@ -164,15 +166,15 @@ QPainterPath geometry(const QString& name)
     return square;
 }
 
-// One parameter of the shape: its "mask:<id>:<name>" value, or the key's default when absent.
-QJsonValue parameter(const QString& prefix, const QJsonObject& values, const QString& name)
+// One parameter of the shape: its "<family>:<id>:<name>" value, or the matte key's default when absent.
+QJsonValue parameter(const QString& prefix, const QJsonObject& values, const QString& name, const QString& id)
 {
-    const QString key = prefix + name;
-    const QJsonValue value = values.value(key);
-    return value.isUndefined() ? maskParameterDefault(key) : value;
+    const QJsonValue value = values.value(prefix + name);
+    return value.isUndefined() ? maskParameterDefault(QStringLiteral("mask:") + id + QLatin1Char(':') + name) : value;
 }
 
-MaskShape readShape(const QJsonObject& record, const QJsonObject& values, bool withStrokes)
+MaskShape readShape(
+    const QJsonObject& record, const QJsonObject& values, CutoutStrokeCaches* strokes, MaskFamily family)
 {
     MaskShape shape;
     shape.id = record.value(QStringLiteral("id")).toString();
@@ -180,13 +182,15 @@ MaskShape readShape(const QJsonObject& record, const QJsonObject& values, bool w
     shape.inverted = record.value(QStringLiteral("inverted")).toBool(false);
     shape.ready = maskShapeReady(record);
     shape.points = readStrokePoints(record.value(QStringLiteral("points")).toArray());
-    if (withStrokes) {
-        shape.strokes = readCutoutStrokes(record.value(QStringLiteral("strokes")).toArray());
+    if (strokes) {
+        shape.strokes = readCutoutStrokes(record.value(QStringLiteral("strokes")).toArray(), *strokes);
         shape.pending = std::any_of(
             shape.strokes.cbegin(), shape.strokes.cend(), [](const CutoutStroke& s) { return s.unidentified(); });
     }
-    const QString prefix = QStringLiteral("mask:") + shape.id + QLatin1Char(':');
-    const auto real = [&](const char* name) { return parameter(prefix, values, QLatin1String(name)).toDouble(); };
+    const QString prefix = (family == MaskFamily::Grade ? QStringLiteral("gradeMask:") : QStringLiteral("mask:"))
+        + shape.id + QLatin1Char(':');
+    const auto real
+        = [&](const char* name) { return parameter(prefix, values, QLatin1String(name), shape.id).toDouble(); };
     shape.size = real("size");
     shape.x = real("x");
     shape.y = real("y");
@@ -199,8 +203,8 @@ MaskShape readShape(const QJsonObject& record, const QJsonObject& values, bool w
     shape.lineSpacing = real("lineSpacing");
     shape.style = pixel::toInt(real("style"));
     shape.align = pixel::toInt(real("align"));
-    shape.text = parameter(prefix, values, QStringLiteral("text")).toString();
-    shape.font = parameter(prefix, values, QStringLiteral("font")).toString();
+    shape.text = parameter(prefix, values, QStringLiteral("text"), shape.id).toString();
+    shape.font = parameter(prefix, values, QStringLiteral("font"), shape.id).toString();
     return shape;
 }
 
@@ -236,13 +240,14 @@ QPainterPath textOutline(const MaskShape& shape, QSize size)
 
 } // namespace
 
-QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore)
+QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, CutoutStrokeCaches& strokes,
+    const QList<MaskShape>* readBefore, MaskFamily family)
 {
     const bool reuse = readBefore && readBefore->size() == shapes.size();
     QList<MaskShape> result;
     result.reserve(shapes.size());
     for (qsizetype i = 0; i < shapes.size(); ++i) {
-        MaskShape shape = readShape(shapes.at(i).toObject(), values, !reuse);
+        MaskShape shape = readShape(shapes.at(i).toObject(), values, reuse ? nullptr : &strokes, family);
         if (reuse) {
             shape.strokes = readBefore->at(i).strokes;
             shape.pending = readBefore->at(i).pending;
@@ -254,9 +259,36 @@ QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& val
 
 QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const QJsonObject& values, QSize size)
 {
-    MaskShape read = readShape(shape, values, false);
+    MaskShape read = readShape(shape, values, nullptr, MaskFamily::Matte);
     read.type = type;
     return maskShapePath(read, size);
+}
+
+QImage maskShapesAlpha(
+    const QImage& picture, const QList<MaskShape>& shapes, const MatteLengths& lengths, CutoutStrokeCaches& strokes)
+{
+    const QSize size = picture.size();
+    QImage united = clearAlpha(size);
+    for (const MaskShape& shape : shapes) {
+        if (!shape.ready)
+            continue;
+        QImage alpha;
+        if (shape.type != u"cutout") {
+            alpha = clearAlpha(size);
+            QPainter painter(&alpha);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(maskShapePath(shape, size), Qt::white);
+        } else {
+            alpha = cutoutCoverage(picture, shape.strokes, CutoutTracking(), -1, strokes);
+            const double dx = size.width() * shape.x / 100;
+            const double dy = size.height() * shape.y / 100;
+            if (dx != 0 || dy != 0)
+                alpha = redrawn(alpha, QTransform::fromTranslate(dx, dy));
+        }
+        lengths.shape(alpha, shape.expand, shape.feather, shape.inverted);
+        unite(united, alpha);
+    }
+    return united;
 }
 
 QPainterPath maskShapePath(const MaskShape& shape, QSize size)

@@ -2,6 +2,7 @@
 
 #include "render/CutoutStrokes.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -43,11 +44,26 @@ struct MaskShape {
     QString font;
 };
 
-// Every entry of a `maskShapes` list, in order, with its parameters taken from `values`
-// (missing ones at their defaults). `readBefore`, when given, holds the shapes read
+class MatteLengths;
+
+// Whose shapes a list holds: the clip's matte keeps each shape's parameters under
+// "mask:<id>:<name>", the colour grade's own mask under "gradeMask:<id>:<name>"; both take the
+// matte's defaults.
+enum class MaskFamily { Matte, Grade };
+
+// Every entry of a `maskShapes` (or `gradeMaskShapes`) list, in order, with its parameters taken
+// from `values` (missing ones at their defaults). `readBefore`, when given, holds the shapes read
 // earlier from the same list: their strokes are taken over instead of being read again.
-QList<MaskShape> readMaskShapes(
-    const QJsonArray& shapes, const QJsonObject& values, const QList<MaskShape>* readBefore = nullptr);
+// Stroke masks are decoded through `strokes`.
+QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, CutoutStrokeCaches& strokes,
+    const QList<MaskShape>* readBefore = nullptr, MaskFamily family = MaskFamily::Matte);
+
+// The united alpha of the ready shapes over `picture`, Alpha8 of its size (all 0 when none is
+// ready): each outline filled, or for a cut-out shape its strokes moved by its offset, then
+// grown or shrunk, softened and inverted by the shape's own parameters at `lengths`. Cut-out
+// shapes keep their strokes' alphas in `strokes`.
+QImage maskShapesAlpha(
+    const QImage& picture, const QList<MaskShape>& shapes, const MatteLengths& lengths, CutoutStrokeCaches& strokes);
 
 // The closed outline of one shape at a frame of `size` pixels (origin at the top left, y down).
 // A "pen" shape of two points or fewer and empty text give an empty path. A "cutout" shape draws

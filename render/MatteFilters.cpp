@@ -279,6 +279,55 @@ void invert(QImage& alpha)
     }
 }
 
+QImage clearAlpha(QSize size)
+{
+    QImage alpha(size, QImage::Format_Alpha8);
+    alpha.fill(0);
+    return alpha;
+}
+
+void unite(QImage& into, const QImage& alpha)
+{
+    const int width = into.width();
+    for (int y = 0; y < into.height(); ++y) {
+        std::uint8_t* line = into.scanLine(y);
+        const std::uint8_t* other = alpha.constScanLine(y);
+        for (int x = 0; x < width; ++x)
+            line[x] = std::max(line[x], other[x]);
+    }
+}
+
+QImage redrawn(const QImage& picture, const QTransform& transform)
+{
+    QImage result(picture.size(), picture.format());
+    result.fill(0);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setTransform(transform);
+    painter.drawImage(QPointF(0, 0), picture);
+    return result;
+}
+
+MatteLengths::MatteLengths(QSize image, QSizeF shown)
+    : scale(shown.height() > 1 ? image.height() / shown.height() : image.height())
+    , longest(std::max(image.width(), image.height()))
+{
+}
+
+int MatteLengths::radius(double length) const
+{
+    return std::min(longest, pixel::roundAway(std::abs(length) * scale));
+}
+
+void MatteLengths::shape(QImage& alpha, double expand, double feather, bool inverted) const
+{
+    filterAlpha(alpha, radius(expand), expand > 0, expand < 0);
+    if (const int r = radius(feather); r > 0)
+        soften(alpha, r);
+    if (inverted)
+        invert(alpha);
+}
+
 void multiplyAlpha(QImage& image, const QImage& alpha)
 {
     if (image.isNull() || alpha.size() != image.size())

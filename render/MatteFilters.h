@@ -4,10 +4,13 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <QTransform>
 
-// The alpha operations of the matte pipeline. This header belongs to the render library's matte
-// sources and their tests; nothing outside them includes it.
+// The alpha operations of the matte pipeline and the grade's mask. This header belongs to the
+// render library's matte and grade sources and their tests; nothing outside them includes it.
 //
 // Alphas are one byte per pixel (Alpha8: 0 transparent, 255 opaque); colour pictures are
 // premultiplied ARGB32. Every function works on images the calling thread owns and keeps no
@@ -26,6 +29,34 @@ void soften(QImage& alpha, int radius);
 
 // Every value v becomes 255 − v.
 void invert(QImage& alpha);
+
+// An Alpha8 picture of `size`, every pixel 0.
+QImage clearAlpha(QSize size);
+
+// Raises every pixel of `into` to the one of `alpha` where that is higher; both Alpha8 of one size.
+void unite(QImage& into, const QImage& alpha);
+
+// `picture` redrawn through `transform` into a new cleared picture of its size and format.
+QImage redrawn(const QImage& picture, const QTransform& transform);
+
+// Lengths of the settings (displayed pixels) turned into pixels of a picture shown at another
+// size, and the grow, shrink, soften and invert steps a mask or cut-out alpha takes from them.
+class MatteLengths {
+public:
+    MatteLengths(QSize image, QSizeF shown);
+
+    // `length` displayed pixels in picture pixels, rounded, at most the picture's longer side.
+    int radius(double length) const;
+
+    // Grows (positive `expand`) or shrinks the alpha, softens it by `feather`, then inverts it.
+    void shape(QImage& alpha, double expand, double feather, bool inverted) const;
+
+    // Picture pixels per displayed pixel.
+    const double scale;
+
+private:
+    const int longest;
+};
 
 // Multiplies the four channels of a premultiplied picture by an alpha of its size, rounded to
 // nearest; fully opaque alpha pixels leave the picture as it is.

@@ -7,6 +7,7 @@
 #include "render/ColorGrade.h"
 #include "render/MatteSettings.h"
 #include "render/PixelMath.h"
+#include "render/RenderCaches.h"
 
 #include <QColor>
 #include <QJsonValue>
@@ -50,43 +51,10 @@ QJsonObject settingsSubset(const QJsonObject& settings)
     return subset;
 }
 
-QImage zeroAlpha(QSize size)
-{
-    QImage alpha(size, QImage::Format_Alpha8);
-    alpha.fill(0);
-    return alpha;
-}
-
 QImage asAlpha8(const QImage& image)
 {
     return image.format() == QImage::Format_Alpha8 ? image : image.convertToFormat(QImage::Format_Alpha8);
 }
-
-// Grows (positive), shrinks (negative) and softens an alpha by lengths in displayed pixels.
-class Lengths {
-public:
-    Lengths(QSize image, QSizeF shown)
-        : scale(shown.height() > 1 ? image.height() / shown.height() : image.height())
-        , longest(std::max(image.width(), image.height()))
-    {
-    }
-
-    int radius(double length) const { return std::min(longest, pixel::roundAway(std::abs(length) * scale)); }
-
-    void shape(QImage& alpha, double expand, double feather, bool inverted) const
-    {
-        filterAlpha(alpha, radius(expand), expand > 0, expand < 0);
-        if (const int r = radius(feather); r > 0)
-            soften(alpha, r);
-        if (inverted)
-            invert(alpha);
-    }
-
-    const double scale;
-
-private:
-    const int longest;
-};
 
 // The chroma key alpha of a premultiplied picture.
 QImage chromaKey(const QImage& working, const MatteSettings& s)
@@ -152,55 +120,10 @@ QRectF visibleBounds(const QImage& alpha)
     return QRectF(left, top, right - left + 1, bottom - top + 1);
 }
 
-// `picture` redrawn through `transform` into a new cleared picture of its size and format.
-QImage redrawn(const QImage& picture, const QTransform& transform)
-{
-    QImage result(picture.size(), picture.format());
-    result.fill(0);
-    QPainter painter(&result);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setTransform(transform);
-    painter.drawImage(QPointF(0, 0), picture);
-    return result;
-}
-
-void unite(QImage& into, const QImage& alpha)
-{
-    const int width = into.width();
-    for (int y = 0; y < into.height(); ++y) {
-        std::uint8_t* line = into.scanLine(y);
-        const std::uint8_t* other = alpha.constScanLine(y);
-        for (int x = 0; x < width; ++x)
-            line[x] = std::max(line[x], other[x]);
-    }
-}
-
-// One ready shape's alpha: its outline filled, or for a cut-out shape its strokes moved by its
-// offset; grown or shrunk, softened and inverted by its own parameters.
-QImage shapeAlpha(const QImage& image, const MaskShape& shape, const Lengths& lengths)
-{
-    const QSize size = image.size();
-    QImage alpha;
-    if (shape.type != u"cutout") {
-        alpha = zeroAlpha(size);
-        QPainter painter(&alpha);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(maskShapePath(shape, size), Qt::white);
-    } else {
-        alpha = cutoutCoverage(image, shape.strokes, CutoutTracking(), -1);
-        const double dx = size.width() * shape.x / 100;
-        const double dy = size.height() * shape.y / 100;
-        if (dx != 0 || dy != 0)
-            alpha = redrawn(alpha, QTransform::fromTranslate(dx, dy));
-    }
-    lengths.shape(alpha, shape.expand, shape.feather, shape.inverted);
-    return alpha;
-}
-
 } // namespace
 
 QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
-    MatteRenderCache* cache, MatteFrameTime frameTime)
+    RenderCaches& caches, MatteRenderCache* cache, MatteFrameTime frameTime)
 {
     const QJsonObject timeMap = settings.value(QStringLiteral("sourceTimeMap")).toObject();
     if (!timeMap.isEmpty())
@@ -219,7 +142,8 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         if (!sameSize)
             cache->maskAlpha = QImage();
         if (!sameSettings || !cache->prepared)
-            cache->prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, cache->prepared.get()));
+            cache->prepared = std::make_shared<const MatteSettings>(
+                readMatteSettings(settings, cache->prepared.get(), caches.strokes));
         prepared = cache->prepared;
         cache->sourceKey = picture.cacheKey();
         cache->renderWidth = layerSize.width();
@@ -227,25 +151,25 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         cache->settingsKey = subset;
         cache->settingsFrameTime = resultTime;
     } else {
-        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr));
+        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr, caches.strokes));
     }
     const MatteSettings& s = *prepared;
-    const Lengths lengths(picture.size(), layerSize);
+    const MatteLengths lengths(picture.size(), layerSize);
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, settings, time), settings)
+    QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), settings, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
-        applyClipEffectPixels(working, settings, cache->effects);
+        applyClipEffectPixels(working, settings, cache->effects, caches.transitions);
     else
-        working = renderClipEffectPixels(std::move(working), settings);
+        working = renderClipEffectPixels(std::move(working), settings, caches.transitions);
     if (working.format() != QImage::Format_ARGB32_Premultiplied)
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     QImage portraitAlpha;
     if (s.portraitEnabled)
-        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time);
+        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time, caches.vision);
     if (!portraitAlpha.isNull()) {
         portraitAlpha = asAlpha8(portraitAlpha);
         if (portraitAlpha.size() != size)
@@ -279,7 +203,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
             bounds = cache->cutoutBounds;
         } else {
             const qint64 strokeTime = frameTime.value_or(-1);
-            cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime);
+            cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime, caches.strokes);
             lengths.shape(cutoutAlpha, s.cutoutExpand, s.cutoutFeather, s.cutoutInverted);
             bounds = visibleBounds(cutoutAlpha);
         }
@@ -315,11 +239,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
             maskAlpha = cache->maskAlpha;
         } else {
-            maskAlpha = zeroAlpha(size);
-            for (const MaskShape& shape : s.maskShapes) {
-                if (shape.ready)
-                    unite(maskAlpha, shapeAlpha(picture, shape, lengths));
-            }
+            maskAlpha = maskShapesAlpha(picture, s.maskShapes, lengths, caches.strokes);
             if (keep) {
                 cache->maskKey = maskKey;
                 cache->maskAlpha = maskAlpha;

@@ -14,6 +14,7 @@
 namespace tesk {
 
 struct MatteSettings;
+struct RenderCaches;
 
 // The moment (ms on the layer's media clock) at which tracked cut-outs and vision data are read;
 // none where the picture belongs to no frame of a tracked or analysed clip.
@@ -62,12 +63,11 @@ public:
 // behind the picture the mask shadow and the three outlines. The clip's geometric transform is
 // the layer painter's. `settings` is the clip's visual settings at the frame; `layerSize` the
 // size at which the picture is shown before the clip's own scale (lengths in the settings are
-// pixels of that size); `cache` may be null; `frameTime` the frame's media time (mapped through
-// the settings' speed map where they hold one). A null picture or settings without matte effects
-// give the picture back unchanged (a shallow copy), else a new premultiplied ARGB32 picture of
-// the picture's size. Never fails: unusable inputs leave their stage out. Any thread may call it,
-// several at once with different caches.
+// pixels of that size); `caches` the painter's grade caches; `cache` may be null; `frameTime` the frame's media time
+// (mapped through the settings' speed map where they hold one). A null picture or settings without matte effects give
+// the picture back unchanged (a shallow copy), else a new premultiplied ARGB32 picture of the picture's size. Never
+// fails: unusable inputs leave their stage out. Any thread may call it, several at once with different caches.
 QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
-    MatteRenderCache* cache, MatteFrameTime frameTime = std::nullopt);
+    RenderCaches& caches, MatteRenderCache* cache, MatteFrameTime frameTime = std::nullopt);
 
 } // namespace tesk

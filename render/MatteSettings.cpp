@@ -41,7 +41,7 @@ private:
 
 } // namespace
 
-MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* previous)
+MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* previous, CutoutStrokeCaches& strokes)
 {
     const Reader read(visual);
     MatteSettings s;
@@ -69,7 +69,7 @@ MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* 
         if (previous && previous->cutoutUsed && previous->strokeRecords == s.strokeRecords)
             s.cutoutStrokes = previous->cutoutStrokes;
         else
-            s.cutoutStrokes = readCutoutStrokes(s.strokeRecords);
+            s.cutoutStrokes = readCutoutStrokes(s.strokeRecords, strokes);
         if (previous && previous->cutoutUsed && previous->trackingRecord == s.trackingRecord)
             s.cutoutTracking = previous->cutoutTracking;
         else
@@ -91,7 +91,7 @@ MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* 
     s.maskUsed = read.flag("maskEnabled") && !s.shapeRecords.isEmpty();
     if (s.maskUsed) {
         const bool same = previous && previous->maskUsed && previous->shapeRecords == s.shapeRecords;
-        s.maskShapes = readMaskShapes(s.shapeRecords, visual, same ? &previous->maskShapes : nullptr);
+        s.maskShapes = readMaskShapes(s.shapeRecords, visual, strokes, same ? &previous->maskShapes : nullptr);
         s.maskPending = std::any_of(
             s.maskShapes.cbegin(), s.maskShapes.cend(), [](const MaskShape& shape) { return shape.pending; });
     } else {

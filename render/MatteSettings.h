@@ -64,6 +64,7 @@ struct MatteSettings {
 
 // The matte settings of `visual`; missing keys take the matte defaults, keys of another type
 // read as 0, false or empty. Lists equal to those `previous` was read from are taken from it.
-MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* previous);
+// Stroke masks are decoded through `strokes`.
+MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* previous, CutoutStrokeCaches& strokes);
 
 } // namespace tesk

@@ -21,7 +21,8 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;
-    raster = renderClipEffectPixels(raster, visual);
+    raster
+        = cache ? renderClipEffectPixels(raster, visual, cache->transitions) : renderClipEffectPixels(raster, visual);
     double opacity = painter.opacity() * visual.value(QStringLiteral("textAnimationOpacity")).toDouble(1);
     if (visual.contains(QStringLiteral("clipEffects")))
         opacity *= visual.value(QStringLiteral("opacity")).toDouble(100) / 100;
@@ -42,7 +43,8 @@ QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* c
                                           : renderStyledText(clip, width, height, cache ? &cache->text : nullptr);
     if (raster.isNull())
         return raster;
-    return renderClipEffectPixels(raster, clip.transform.visual);
+    return cache ? renderClipEffectPixels(raster, clip.transform.visual, cache->transitions)
+                 : renderClipEffectPixels(raster, clip.transform.visual);
 }
 
 } // namespace tesk

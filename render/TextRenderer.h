@@ -3,6 +3,7 @@
 #include "model/Project.h"
 #include "render/GraphicRenderer.h"
 #include "render/StyledText.h"
+#include "render/TransitionFields.h"
 
 #include <QImage>
 #include <QSize>
@@ -16,6 +17,8 @@ namespace tesk {
 struct TextLayerCache {
     StyledTextCache text;
     GraphicRasterCache graphics;
+    // Transition fields of the layer's clip-effect passes.
+    TransitionFieldCache transitions;
 };
 
 // Paints a text, subtitle or graphic clip as it looks `clipTimeMs` into the clip on a painter

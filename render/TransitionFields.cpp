@@ -20,7 +20,6 @@ namespace {
 
 constexpr qint64 kFieldMinimumPixels = 76800;
 constexpr qint64 kFieldPixelLimit = 12582912;
-constexpr int kFieldCacheKiB = 49152;
 
 double hypotOf(double a, double b)
 {
@@ -35,17 +34,6 @@ double cell(double t)
 double hashAt(double i, double j)
 {
     return cellHash(int(i), int(j));
-}
-
-struct FieldCache {
-    QMutex mutex;
-    QCache<QString, QImage> fields{kFieldCacheKiB};
-};
-
-FieldCache& fieldCache()
-{
-    static FieldCache cache;
-    return cache;
 }
 
 } // namespace
@@ -363,7 +351,7 @@ bool cachedFieldIndex(int index)
     }
 }
 
-QImage fieldFor(int index, QSize size)
+QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
 {
     const int width = size.width();
     const int height = size.height();
@@ -371,7 +359,6 @@ QImage fieldFor(int index, QSize size)
     if (width <= 0 || height <= 0 || pixels < kFieldMinimumPixels || !cachedFieldIndex(index))
         return {};
     const QString key = QStringLiteral("%1:%2x%3").arg(index).arg(width).arg(height);
-    FieldCache& cache = fieldCache();
     {
         QMutexLocker lock(&cache.mutex);
         if (const QImage* known = cache.fields.object(key))
@@ -404,6 +391,7 @@ QImage fieldFor(int index, QSize size)
     });
     const int cost = int(field.sizeInBytes() / 1024);
     QMutexLocker lock(&cache.mutex);
+    ++cache.builds;
     cache.fields.insert(key, new QImage(field), cost);
     return field;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QCache>
 #include <QImage>
+#include <QMutex>
 #include <QSize>
+#include <QString>
 #include <QThreadPool>
 #include <QtGlobal>
 #include <functional>
@@ -17,10 +20,24 @@ double cellHash(int i, int j);
 // Pure, no allocation.
 double threshold(int index, double u, double v, double phase);
 
-// The precomputed field of the index for pictures of `size`, read-only and shared with the
-// process-wide cache; null when the caller should evaluate `threshold` per pixel (small
-// pictures, indices that are cheap, sizes over the cache's cap).
-QImage fieldFor(int index, QSize size);
+// Precomputed transition fields by index and picture size (about 48 MiB, least recently used
+// first), owned by the painter (a RenderCaches or a text layer's cache holds one). The lock is
+// held only while a field is looked up or stored, so threads may share one.
+struct TransitionFieldCache {
+    TransitionFieldCache() = default;
+    TransitionFieldCache(const TransitionFieldCache&) = delete;
+    TransitionFieldCache& operator=(const TransitionFieldCache&) = delete;
+
+    QMutex mutex;
+    QCache<QString, QImage> fields{49152};
+    // Fields computed into the cache.
+    quint64 builds = 0;
+};
+
+// The precomputed field of the index for pictures of `size`, read-only and shared with `cache`;
+// null when the caller should evaluate `threshold` per pixel (small pictures, indices that are
+// cheap, sizes over the cache's cap).
+QImage fieldFor(int index, QSize size, TransitionFieldCache& cache);
 
 // True for the indices whose field `fieldFor` precomputes.
 bool cachedFieldIndex(int index);
@@ -34,5 +51,19 @@ void parallelBands(QImage& image, const std::function<void(int, int)>& band);
 
 // parallelBands calling row(y, pixels of row y) for each row in increasing order.
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row);
+
+// The same with a scratch value of each band's own, handed to every row of the band, for rows
+// that need working tables: row(y, pixels of row y, scratch).
+template <typename Scratch> void renderRowsWith(QImage& image, const std::function<void(int, quint32*, Scratch&)>& row)
+{
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    parallelBands(image, [&](int first, int end) {
+        Scratch scratch{};
+        for (int y = first; y < end; ++y)
+            row(y, reinterpret_cast<quint32*>(bits + stride * y), scratch);
+    });
+}
 
 } // namespace tesk

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace tesk::transition {
@@ -166,7 +167,7 @@ void inlineRow(int index, double v, double s, const double* us, const double* t1
 
 } // namespace
 
-void revealLayer(QImage& layer, const QImage& picture, int index, double p)
+void revealLayer(QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields)
 {
     const QImage source = sourceOf(picture);
     const Source view = sourceView(source);
@@ -175,7 +176,7 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
     const Phase phase = phaseOf(p);
     const double s = phase.s;
     const double b = phase.b;
-    const QImage field = fieldFor(index, source.size());
+    const QImage field = fieldFor(index, source.size(), fields);
     const bool fromField = !field.isNull();
 
     std::vector<double> t1, t2, t3, t4;
@@ -276,15 +277,14 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p)
               }
           };
 
-    renderRows(layer, [&](int y, quint32* out) {
+    renderRowsWith<std::vector<double>>(layer, [&](int y, quint32* out, std::vector<double>& values) {
         const quint32* in = view.row(y);
         if (fieldSource == FieldSource::Stored) {
             const float* stored = reinterpret_cast<const float*>(field.constScanLine(y));
             shade(in, out, [stored](int x) { return double(stored[x]); });
             return;
         }
-        // One row of field values, kept by each thread between rows and calls.
-        thread_local std::vector<double> values;
+        // One row of field values, kept by the band between its rows.
         values.resize(size_t(width));
         const double v = (y + 0.5) / height;
         const double* us = columnU.data();
@@ -460,10 +460,10 @@ void warpLayer(QImage& layer, const QImage& picture, int index, double p)
     const int frame = toInt(27 * s);
     const int split = index == 50 ? toInt(width * b * 0.035) : 0;
 
-    renderRows(layer, [&](int y, quint32* out) {
-        // Half-row tables of the lens warps, kept by each thread between rows and calls.
-        thread_local std::vector<double> scale1;
-        thread_local std::vector<double> scale2;
+    using LensTables = std::pair<std::vector<double>, std::vector<double>>;
+    renderRowsWith<LensTables>(layer, [&](int y, quint32* out, LensTables& tables) {
+        // Half-row tables of the lens warps, kept by the band between its rows.
+        auto& [scale1, scale2] = tables;
         const double cy = (y + 0.5) / height - 0.5;
         const double wave = 0.07 * b * std::sin(17 * cy + 10 * s);
         const double stretched = cy + 0.12 * b * std::sin(6 * cy);

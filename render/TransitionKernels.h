@@ -1,5 +1,7 @@
 #pragma once
 
+#include "render/TransitionFields.h"
+
 #include <QImage>
 
 // The per-pixel routes of the transition layer. Each fills every row of `layer` (premultiplied
@@ -7,7 +9,8 @@
 namespace tesk::transition {
 
 // Pixels switch to the picture as the eased phase passes their field value.
-void revealLayer(QImage& layer, const QImage& picture, int index, double p);
+// Large pictures read their fields from `fields`.
+void revealLayer(QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields);
 
 // The picture fades in while sampled at displaced positions or recoloured (121, 164, 170..179).
 void distortLayer(QImage& layer, const QImage& picture, int index, double p);

@@ -698,10 +698,12 @@ void PainterRoute::paint(int index)
 QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut)
 {
     EffectScratch scratch;
-    return transitionLayer(picture, index, phase, pushOut, scratch);
+    TransitionFieldCache fields;
+    return transitionLayer(picture, index, phase, pushOut, scratch, fields);
 }
 
-QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch)
+QImage transitionLayer(
+    const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch, TransitionFieldCache& fields)
 {
     if ((index >= 125 && index <= 129 && !picture.isNull()) || (pushOut && index >= 5 && index <= 9))
         return offsetPush(picture, index, phase, pushOut);
@@ -728,7 +730,7 @@ QImage transitionLayer(const QImage& picture, int index, double phase, bool push
     const bool revealCategory = category < 44
         && std::find(std::begin(revealCategories), std::end(revealCategories), category) != std::end(revealCategories);
     if (index == 1 || revealCategory || index == 122 || index == 123 || index == 124 || category > 44) {
-        transition::revealLayer(layer, picture, index, phase);
+        transition::revealLayer(layer, picture, index, phase, fields);
         return layer;
     }
     if (category == 31 || (category == 7 && variant != 0)) {

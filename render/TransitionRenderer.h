@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/EffectScratch.h"
+#include "render/TransitionFields.h"
 
 #include <QImage>
 
@@ -13,8 +14,9 @@ namespace tesk {
 // picture itself. Re-entrant; large pictures spread their rows over `pixelPool`.
 QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut);
 // The same drawn into a picture of `scratch`, which the layer keeps sharing: once the caller
-// lets go of it, the next frame draws into it again.
-QImage transitionLayer(const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch);
+// lets go of it, the next frame draws into it again; large pictures keep their fields in `fields`.
+QImage transitionLayer(
+    const QImage& picture, int index, double phase, bool pushOut, EffectScratch& scratch, TransitionFieldCache& fields);
 
 // One 144 x 144 frame of the library's preview of a transition: a day landscape giving way to
 // a night one; steps 0..4 hold the start, 34 and above the end.

@@ -16,7 +16,7 @@ namespace tesk {
 namespace {
 
 // Grades what the painter's image holds under an adjustment or filter layer.
-void paintAdjustment(QPainter* painter, const ClipTransform& transform, const VisualLook& look)
+void paintAdjustment(QPainter* painter, const ClipTransform& transform, const VisualLook& look, RenderCaches& caches)
 {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
@@ -25,7 +25,7 @@ void paintAdjustment(QPainter* painter, const ClipTransform& transform, const Vi
     const bool filter = look.filter;
     if (filter && opacity <= 0)
         return;
-    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), transformJson(transform));
+    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), transformJson(transform), caches);
     painter->save();
     painter->resetTransform();
     if (filter) {
@@ -95,21 +95,22 @@ void paintStroke(QPainter* painter, const QPainterPath& outline, const LookStrok
 } // namespace
 
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
-    QSize sourceSize, LayerPaintCache* cache, bool mattesApplied, MatteFrameTime frameTime)
+    QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied, MatteFrameTime frameTime)
 {
     if (!painter || image.isNull())
         return;
-    paintVisualLayer(
-        painter, image, transform, visualLook(transform), canvasSize, sourceSize, cache, mattesApplied, frameTime);
+    paintVisualLayer(painter, image, transform, visualLook(transform), canvasSize, sourceSize, cache, caches,
+        mattesApplied, frameTime);
 }
 
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
-    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied, MatteFrameTime frameTime)
+    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
+    MatteFrameTime frameTime)
 {
     if (!painter || image.isNull())
         return;
     if (look.adjustment) {
-        paintAdjustment(painter, transform, look);
+        paintAdjustment(painter, transform, look, caches);
         return;
     }
 
@@ -151,9 +152,9 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     const QSizeF layerSize(w, h);
 
     // Without matte work the pipeline gives the picture back as it is.
-    const QImage matted = mattesApplied || !look.matte
-        ? image
-        : renderMattedImage(image, transformJson(transform), layerSize, cache ? &cache->matte : nullptr, frameTime);
+    const QImage matted = mattesApplied || !look.matte ? image
+                                                       : renderMattedImage(image, transformJson(transform), layerSize,
+                                                           caches, cache ? &cache->matte : nullptr, frameTime);
 
     const LookShadow& shadowLook = look.shadow;
     if (shadowLook.enabled && shadowLook.opacity > 0 && !matted.isNull()) {

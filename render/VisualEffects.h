@@ -25,12 +25,14 @@ struct LayerPaintCache {
 // (unless `mattesApplied`), with its shadow under it and its stroke over it. Adjustment layers
 // grade what the painter's image holds instead. Opacity and blend mode are the caller's.
 // `frameTime` is the media time of the frame the picture shows, at which tracked cut-outs and
-// vision data are read. The painter leaves in the state it came in. Re-entrant; `cache` may be null.
+// vision data are read. `caches` are the painter's grade caches. The painter leaves in the state
+// it came in. Re-entrant; `cache` may be null.
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
-    QSize sourceSize, LayerPaintCache* cache, bool mattesApplied, MatteFrameTime frameTime = std::nullopt);
+    QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
+    MatteFrameTime frameTime = std::nullopt);
 // The same with the transform's look already built (`look` is `visualLook(transform)`).
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
-    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, bool mattesApplied,
+    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
     MatteFrameTime frameTime = std::nullopt);
 
 // True when painting `image` by `look` over a transparent canvas of `canvasSize` (without

@@ -6,6 +6,7 @@
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
+#include "render/RenderCaches.h"
 #include "render/TextRenderer.h"
 #include "render/VisualEffects.h"
 
@@ -115,6 +116,7 @@ QImage projectCover(const QString& path)
     cover.fill(Qt::black);
     const QSizeF canvas(qMax(1, project.canvasWidth), qMax(1, project.canvasHeight));
     QPainter painter(&cover);
+    RenderCaches caches;
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
     painter.scale(kCoverWidth / canvas.width(), kCoverHeight / canvas.height());
 
@@ -138,7 +140,7 @@ QImage projectCover(const QString& path)
             continue;
         const ClipTransform transform = evaluatedTransform(clip.transform, source, canvas.width(), canvas.height());
         paintVisualLayer(
-            &painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, false);
+            &painter, frame, transform, canvas.toSize(), QSize(asset->width, asset->height), nullptr, caches, false);
     }
 
     QList<TextClip> texts = project.texts;

@@ -70,9 +70,10 @@ const TrackedClip& clip()
 // The vision reader's bare look-up at one of the positions, in turn.
 struct BareLookups {
     int next = 0;
+    VisionCaches visionCache;
     bool operator()()
     {
-        benchmark::DoNotOptimize(visionRecord(clip().folder, (next++ % kPositions) * kStepMs));
+        benchmark::DoNotOptimize(visionRecord(clip().folder, (next++ % kPositions) * kStepMs, visionCache));
         return true;
     }
 };
@@ -87,12 +88,14 @@ const QStringList& selection()
 // targets of one playhead, or the playhead comes back.
 void BM_BeautyTargetsAgainstBareLookups(benchmark::State& state)
 {
+    VisionCaches visionCache;
     beauty::TargetCache cache;
     for (int k = 0; k < kPositions; ++k) {
         const QVariantList entries = cache.entries(clip().project, 0, k * kStepMs, 0, selection());
         if (entries.size() != 3 || !entries.at(0).toMap().value(QStringLiteral("selected")).toBool()
             || entries.at(2).toMap().value(QStringLiteral("regions")).toMap().isEmpty()
-            || visionRecord(clip().folder, k * kStepMs).value(QStringLiteral("faces")).toArray().size() != 2) {
+            || visionRecord(clip().folder, k * kStepMs, visionCache).value(QStringLiteral("faces")).toArray().size()
+                != 2) {
             state.SkipWithError("every position should list two faces, the first selected, and a body");
             return;
         }

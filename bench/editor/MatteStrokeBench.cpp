@@ -93,8 +93,9 @@ void MatteStrokeCoverageBaseline(benchmark::State& state)
                                    .toArray();
     QImage canvas(512, 288, QImage::Format_RGB32);
     canvas.fill(Qt::white);
+    CutoutStrokeCaches strokeCaches;
     for (auto _ : state)
-        benchmark::DoNotOptimize(cutoutCoverage(canvas, strokes, QJsonObject(), -1));
+        benchmark::DoNotOptimize(cutoutCoverage(canvas, strokes, QJsonObject(), -1, strokeCaches));
 }
 BENCHMARK(MatteStrokeCoverageBaseline)->Unit(benchmark::kMillisecond)->Iterations(300);
 

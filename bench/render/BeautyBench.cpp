@@ -85,12 +85,13 @@ BENCHMARK(BareBilinearBaseline)->Unit(benchmark::kMillisecond);
 
 void RenderBeautyOneFace(benchmark::State& state)
 {
+    tesk::VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{face()}}});
     const QJsonObject visual{{"beautyEnabled", true}, {"bodyEnabled", false},
         {"beautyObjects", QJsonObject{{"f", QJsonObject{{"values", values()}}}}}, {"visionData", vision.path()}};
     const QImage input = frame();
     for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::renderBeauty(input, visual, 0));
+        benchmark::DoNotOptimize(tesk::renderBeauty(input, visual, 0, visionCache));
 }
 BENCHMARK(RenderBeautyOneFace)->Unit(benchmark::kMillisecond);
 

@@ -44,9 +44,10 @@ void BM_EffectPass(benchmark::State& state)
     const QImage picture = layer();
     const QJsonObject settings{{"fxPasses", QJsonArray{QJsonObject{{"type", int(state.range(0))}, {"phase", 0.4}}}}};
     EffectScratch scratch;
+    TransitionFieldCache fields;
     for (auto _ : state) {
         QImage result = picture;
-        applyClipEffectPixels(result, settings, scratch);
+        applyClipEffectPixels(result, settings, scratch, fields);
         benchmark::DoNotOptimize(result.constBits());
     }
 }

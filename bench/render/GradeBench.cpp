@@ -5,6 +5,7 @@
 #include "platform/FfmpegLocator.h"
 #include "render/ColorGrade.h"
 #include "render/ColorGradeCube.h"
+#include "render/RenderCaches.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -76,11 +77,12 @@ bool writeCube(const grade::Cube& cube, const QString& path)
 
 void GradeCachedFrame(benchmark::State& state)
 {
+    RenderCaches caches;
     const QImage picture = frame();
     const QJsonObject settings = clipGrade();
-    benchmark::DoNotOptimize(gradeImage(picture, settings).constBits());
+    benchmark::DoNotOptimize(gradeImage(picture, settings, caches).constBits());
     for (auto _ : state) {
-        const QImage graded = gradeImage(picture, settings);
+        const QImage graded = gradeImage(picture, settings, caches);
         benchmark::DoNotOptimize(graded.constBits());
     }
 }
@@ -163,6 +165,7 @@ QString lutFile(QTemporaryDir& folder)
 
 void CubeBuildOnLatticeThreads(benchmark::State& state)
 {
+    RenderCaches caches;
     QTemporaryDir folder;
     const QString lut = lutFile(folder);
     QImage tiny(4, 4, QImage::Format_ARGB32);
@@ -170,7 +173,7 @@ void CubeBuildOnLatticeThreads(benchmark::State& state)
     int variant = 0;
     for (auto _ : state) {
         // Fifty distinct looks in turn, more than the cache holds: every grade is a miss.
-        const QImage graded = gradeImage(tiny, everySection(lut, variant++));
+        const QImage graded = gradeImage(tiny, everySection(lut, variant++), caches);
         benchmark::DoNotOptimize(graded.constBits());
     }
 }

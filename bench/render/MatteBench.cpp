@@ -2,6 +2,7 @@
 #include "render/MaskShapes.h"
 #include "render/MatteFilters.h"
 #include "render/MatteRender.h"
+#include "render/RenderCaches.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -135,8 +136,9 @@ void BM_CutoutCoverage100Brushes(benchmark::State& state)
         strokes.append(
             QJsonObject{{"points", points}, {"size", 2 + random.bounded(10)}, {"erase", s % 7 == 6}, {"smart", false}});
     }
+    CutoutStrokeCaches strokeCaches;
     for (auto _ : state) {
-        const QImage alpha = cutoutCoverage(frame, strokes, QJsonObject(), -1);
+        const QImage alpha = cutoutCoverage(frame, strokes, QJsonObject(), -1, strokeCaches);
         benchmark::DoNotOptimize(alpha.constBits());
     }
 }
@@ -187,7 +189,8 @@ void BM_BareShapesFill(benchmark::State& state)
 {
     const QImage frame = monitorFrame();
     const QJsonObject settings = matteSettings();
-    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings);
+    CutoutStrokeCaches strokeCaches;
+    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings, strokeCaches);
     for (auto _ : state) {
         QImage alpha(frame.size(), QImage::Format_Alpha8);
         alpha.fill(0);
@@ -218,11 +221,12 @@ BENCHMARK(BM_BareShapesFill)->Unit(benchmark::kMillisecond);
 // The whole pipeline with an empty cache every time.
 void BM_MatteRenderCold(benchmark::State& state)
 {
+    RenderCaches caches;
     const QImage frame = monitorFrame();
     const QJsonObject settings = matteSettings();
     for (auto _ : state) {
         MatteRenderCache cache;
-        const QImage result = renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), &cache);
+        const QImage result = renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), caches, &cache);
         benchmark::DoNotOptimize(result.constBits());
     }
 }
@@ -232,6 +236,7 @@ BENCHMARK(BM_MatteRenderCold)->Unit(benchmark::kMillisecond);
 // own copy of the settings, built key by key as the monitor builds it.
 void BM_MatteRenderCached(benchmark::State& state)
 {
+    RenderCaches caches;
     const QImage frame = monitorFrame();
     const QJsonObject settings = matteSettings();
     std::vector<QJsonObject> requests(64);
@@ -240,10 +245,10 @@ void BM_MatteRenderCached(benchmark::State& state)
             request.insert(it.key(), it.value());
     }
     MatteRenderCache cache;
-    renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), &cache);
+    renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), caches, &cache);
     std::size_t next = 0;
     for (auto _ : state) {
-        const QImage result = renderMattedImage(frame, requests[next], QSizeF(kWidth, kHeight), &cache);
+        const QImage result = renderMattedImage(frame, requests[next], QSizeF(kWidth, kHeight), caches, &cache);
         next = (next + 1) % requests.size();
         benchmark::DoNotOptimize(result.constBits());
     }

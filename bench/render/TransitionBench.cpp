@@ -48,11 +48,12 @@ void transitionFrame(benchmark::State& state, int index)
     pool.setMaxThreadCount(int(state.range(0)));
     // The layer's scratch, kept between frames as the monitor keeps it per layer.
     EffectScratch scratch;
-    transitionLayer(incoming, index, 0.4, false, scratch); // the first frame fills the field cache
+    TransitionFieldCache fields;
+    transitionLayer(incoming, index, 0.4, false, scratch, fields); // the first frame fills the field cache
     double phase = 0.3;
     for (auto _ : state) {
         QImage frame = outgoing.copy();
-        const QImage layer = transitionLayer(incoming, index, phase, false, scratch);
+        const QImage layer = transitionLayer(incoming, index, phase, false, scratch, fields);
         QPainter painter(&frame);
         painter.drawImage(0, 0, layer);
         painter.end();
@@ -77,9 +78,10 @@ BENCHMARK(BM_TransitionCachedFieldReveal)->Arg(1)->Arg(16)->Unit(benchmark::kMil
 void BM_TransitionFieldFirstFrame(benchmark::State& state)
 {
     int width = 1920;
+    TransitionFieldCache fields;
     for (auto _ : state) {
         // A new size each time, so the field is built anew.
-        benchmark::DoNotOptimize(fieldFor(242, QSize(width, 1080)).constBits());
+        benchmark::DoNotOptimize(fieldFor(242, QSize(width, 1080), fields).constBits());
         width = width == 1900 ? 1920 : width - 1;
     }
 }

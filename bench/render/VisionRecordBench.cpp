@@ -61,19 +61,21 @@ BENCHMARK(BareCacheLookup);
 
 void CachedBlendedRecord(benchmark::State& state)
 {
+    tesk::VisionCaches visionCache;
     const QString& folder = trackedFolder();
-    tesk::visionRecord(folder, 440);
+    tesk::visionRecord(folder, 440, visionCache);
     for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::visionRecord(folder, 440));
+        benchmark::DoNotOptimize(tesk::visionRecord(folder, 440, visionCache));
 }
 BENCHMARK(CachedBlendedRecord);
 
 void BlendMiss(benchmark::State& state)
 {
+    tesk::VisionCaches visionCache;
     const QString& folder = trackedFolder();
     qint64 ms = 401;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(tesk::visionRecord(folder, ms));
+        benchmark::DoNotOptimize(tesk::visionRecord(folder, ms, visionCache));
         // 98 distinct times, each blended, cycle through caches of 32 blends and 64 answers:
         // every call blends anew.
         ms = ms == 449 ? 451 : ms == 499 ? 401 : ms + 1;

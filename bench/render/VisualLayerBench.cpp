@@ -1,3 +1,4 @@
+#include "render/RenderCaches.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
@@ -55,12 +56,13 @@ BENCHMARK(BM_DrawImageBaseline)->Unit(benchmark::kMillisecond);
 
 void paintLayers(benchmark::State& state, const ClipTransform& transform)
 {
+    RenderCaches caches;
     const QImage picture = frame();
     QImage canvas(kCanvas, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         canvas.fill(Qt::transparent);
         QPainter painter(&canvas);
-        paintVisualLayer(&painter, picture, transform, kCanvas, kCanvas, nullptr, false);
+        paintVisualLayer(&painter, picture, transform, kCanvas, kCanvas, nullptr, caches, false);
         painter.end();
         benchmark::DoNotOptimize(canvas.constBits());
     }

@@ -6,6 +6,7 @@
 #include "model/settings/VisualSettings.h"
 #include "platform/LocalFiles.h"
 #include "render/MatteRender.h"
+#include "render/RenderCaches.h"
 
 #include <QImageReader>
 #include <QMutexLocker>
@@ -326,9 +327,11 @@ bool PlayerPicker::opaqueAt(const Row& row, QPointF boxPoint, const PickPictures
         // A layer without a picture to test is hit wherever its box is.
         if (picture.isNull())
             return true;
-        if (row.matte)
+        if (row.matte) {
+            RenderCaches caches;
             picture = renderMattedImage(
-                picture, row.settings, row.box, nullptr, pickedMediaTime(m_source, row.clip, m_time));
+                picture, row.settings, row.box, caches, nullptr, pickedMediaTime(m_source, row.clip, m_time));
+        }
     }
     if (picture.isNull())
         return true;

@@ -180,7 +180,8 @@ bool selectionHolds(const QStringList& selection, const Target& target)
 // Calls `add` with every target of the record at `time` in the folder: the faces, then the bodies.
 template <typename Add> void readTargets(const QString& folder, qint64 time, bool faces, bool bodies, Add&& add)
 {
-    const QJsonObject record = visionRecord(folder, time);
+    VisionCaches vision;
+    const QJsonObject record = visionRecord(folder, time, vision);
     if (record.isEmpty())
         return;
     for (const bool body : {false, true}) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "render/CutoutStrokes.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -48,6 +49,8 @@ private:
     MatteOverlayInputs m_inputs;
     QImage m_canvas;
     QImage m_coverage;
+    // The stroke masks this overlay has decoded, kept while it lives.
+    CutoutStrokeCaches m_strokeCaches;
     QString m_preview;
     QVariantMap m_bounds;
     quint64 m_computations = 0;

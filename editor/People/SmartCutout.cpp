@@ -148,17 +148,18 @@ QImage strokeMask(const QImage& frame, const QJsonObject& stroke, const SmartSta
     const QString visionData = visual.value(QLatin1String("visionData")).toString();
     QJsonObject record;
     QImage portrait;
+    VisionCaches vision;
     if (!visionData.isEmpty()) {
-        record = visionRecord(visionData, visionTime);
-        portrait = visionPortraitAlpha(visionData, visionTime);
+        record = visionRecord(visionData, visionTime, vision);
+        portrait = visionPortraitAlpha(visionData, visionTime, vision);
     }
     if (!portrait.isNull() && almostAllForeground(portrait))
         portrait = QImage();
     if (portrait.isNull() && !analysis.root.isEmpty() && QFileInfo(analysis.interpreter).isFile()) {
         const QString folder = oneShotFolder(analysis.root, start.assetPath, visionTime);
         if (analyseFrame(analysis, folder, frame, cancelled)) {
-            record = visionRecord(folder, 0);
-            portrait = visionPortraitAlpha(folder, 0);
+            record = visionRecord(folder, 0, vision);
+            portrait = visionPortraitAlpha(folder, 0, vision);
         }
     }
     if (cancelled())

@@ -2,6 +2,7 @@
 
 #include "media/monitor/MonitorLayer.h"
 #include "render/MatteRender.h"
+#include "render/RenderCaches.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -32,6 +33,8 @@ struct LayerEffectWork {
     // Cleared when the layer drops the record; a task then discards its result.
     std::atomic_bool alive{true};
     MatteRenderCache cache;
+    // The layer's grade caches, for its effect task and its painting alike.
+    RenderCaches caches;
 };
 
 // The structural summary of a visual settings document: it changes when an effect is switched,

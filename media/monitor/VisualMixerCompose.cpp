@@ -1,6 +1,6 @@
 #include "media/monitor/MonitorHost.h"
 #include "media/monitor/VisualMixer.h"
-#include "render/ColorGrade.h"
+#include "render/Compose.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
@@ -100,19 +100,9 @@ void VisualMixer::paint(QPainter* painter)
         const VisualLook& look = layer.description.look;
         if (look.adjustment) {
             // An adjustment layer never grades the black background alone.
-            if (!painted || !offscreen)
-                continue;
-            const QJsonObject settings = monitorLayerSettings(layer.description);
-            double alpha = 1.0;
-            if (!isTransitionAdjustment(settings) && look.blendEnabled) {
-                alpha = look.opacity / 100.0;
-                if (alpha <= 0.0)
-                    continue;
-            }
-            const QImage adjusted = adjustmentImage(canvasImage, settings, canvas);
-            QPainter onto(&canvasImage);
-            onto.setOpacity(std::min(alpha, 1.0));
-            onto.drawImage(0, 0, adjusted);
+            if (offscreen)
+                composeAdjustment(
+                    canvasImage, painted, monitorLayerSettings(layer.description), look, canvas, layer.work->caches);
             continue;
         }
         if (layer.image.isNull())
@@ -138,20 +128,15 @@ void VisualMixer::paint(QPainter* painter)
         const QImage picture = shownImage(layer);
         if (!picture.isNull()) {
             paintVisualLayer(target, picture, layer.description.transform, look, canvas,
-                QSize(description.width, description.height), &layer.paintCache, layer.matte);
+                QSize(description.width, description.height), &layer.paintCache, layer.work->caches, layer.matte);
             painted = true;
         }
         if (offscreen)
             own.end();
         else
             painter->restore();
-        if (blends) {
-            compositeVisualLayer(canvasImage, layerImage, blend.mode, std::min(blend.alpha, 1.0));
-        } else if (separate) {
-            QPainter onto(&canvasImage);
-            onto.setOpacity(blend.alpha);
-            onto.drawImage(0, 0, layerImage);
-        }
+        if (separate)
+            composeLayerPicture(canvasImage, layerImage, look);
     }
     if (offscreen)
         painter->drawImage(boundingRect(), canvasImage);

@@ -157,8 +157,9 @@ TEST_F(MatteJobs, ACutoutIsFollowedOnceAndThenOnlyApplied)
     // The followed cut-out covers the square where it has gone.
     QImage frame(320, 240, QImage::Format_RGB32);
     frame.fill(Qt::white);
+    CutoutStrokeCaches strokeCaches;
     const QImage coverage = cutoutCoverage(frame, followed.value(QLatin1String("cutoutStrokes")).toArray(),
-        followed.value(QLatin1String("cutoutTracking")).toObject(), 1500);
+        followed.value(QLatin1String("cutoutTracking")).toObject(), 1500, strokeCaches);
     double sum = 0;
     double weighted = 0;
     for (int y = 0; y < coverage.height(); ++y) {

@@ -2,6 +2,7 @@
 #include "VideoTestSupport.h"
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
+#include "render/RenderCaches.h"
 #include "render/VisualEffects.h"
 
 #include <QJsonArray>
@@ -158,6 +159,7 @@ TEST_F(AdjustmentCompositeTest, AnOrdinaryAdjustmentLayerGradesTheExportedCompos
 
 TEST_F(AdjustmentCompositeTest, AClipsOwnGradeExportsAsTheMonitorPaintsIt)
 {
+    RenderCaches caches;
     project.clips.removeAt(1);
     Clip& clip = project.clips[0];
     clip.transform.visual
@@ -177,7 +179,7 @@ TEST_F(AdjustmentCompositeTest, AClipsOwnGradeExportsAsTheMonitorPaintsIt)
     monitor.fill(Qt::black);
     {
         QPainter painter(&monitor);
-        paintVisualLayer(&painter, red, clip.transform, QSize(320, 240), QSize(), nullptr, false);
+        paintVisualLayer(&painter, red, clip.transform, QSize(320, 240), QSize(), nullptr, caches, false);
     }
     const QColor expected = monitor.pixelColor(160, 120);
     ASSERT_LT(expected.red(), 200) << "the grade shows in the monitor";

@@ -7,6 +7,7 @@
 #include "export/VideoFilterScript.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/VisualSettings.h"
+#include "render/RenderCaches.h"
 #include "render/TextRenderer.h"
 #include "render/TransitionRenderer.h"
 #include "render/VisualEffects.h"
@@ -174,9 +175,10 @@ protected:
     // The opacity is the caller's part of the layer painter's job, as in the monitor.
     static void paintLayer(QImage& canvas, const QImage& picture, const ClipTransform& transform)
     {
+        RenderCaches caches;
         QPainter painter(&canvas);
         painter.setOpacity(transformJson(transform).value(QStringLiteral("opacity")).toDouble(100) / 100.0);
-        paintVisualLayer(&painter, picture, transform, canvas.size(), picture.size(), nullptr, false);
+        paintVisualLayer(&painter, picture, transform, canvas.size(), picture.size(), nullptr, caches, false);
     }
 
     // The encoder's loss on the export's untransformed control frame, the base of the tolerance.

@@ -3,6 +3,7 @@
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
 #include "export/VisualBakeJob.h"
+#include "render/RenderCaches.h"
 #include "render/VisualEffects.h"
 
 #include <QPainter>
@@ -45,6 +46,7 @@ protected:
 
 TEST_F(VisualBakeTest, AStrokedClipIsPreRenderedAndExportedAsTheLayerPainterDrawsIt)
 {
+    RenderCaches caches;
     const QString target = in(QStringLiteral("stroke.mp4"));
     ExportJob job;
     ExportJobSpy spy(job);
@@ -68,7 +70,8 @@ TEST_F(VisualBakeTest, AStrokedClipIsPreRenderedAndExportedAsTheLayerPainterDraw
     expected.fill(Qt::black);
     {
         QPainter painter(&expected);
-        paintVisualLayer(&painter, source, project.clips[0].transform, QSize(320, 240), QSize(), nullptr, false);
+        paintVisualLayer(
+            &painter, source, project.clips[0].transform, QSize(320, 240), QSize(), nullptr, caches, false);
     }
     const QImage actual = videoFrame(target, 15, 320, 240);
     ASSERT_FALSE(actual.isNull());

@@ -3,6 +3,7 @@
 #include "VideoTestSupport.h"
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
+#include "render/RenderCaches.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
@@ -194,6 +195,7 @@ TEST_F(VisualGraphTest, ABakedClipIsReadFromItsStartWithANeutralTransform)
 // The exported picture of a moving, rounded layer matches the layer painter at two frames.
 TEST_F(VisualGraphTest, KeyframedPositionAndRoundedCornersMatchTheLayerPainter)
 {
+    RenderCaches caches;
     Clip& clip = add(QStringLiteral("still"), 0, 2000, 0);
     clip.transform.scaleX = 0.5;
     clip.transform.scaleY = 0.5;
@@ -219,7 +221,7 @@ TEST_F(VisualGraphTest, KeyframedPositionAndRoundedCornersMatchTheLayerPainter)
         expected.fill(Qt::black);
         {
             QPainter painter(&expected);
-            paintVisualLayer(&painter, source, evaluated, QSize(320, 240), QSize(160, 120), nullptr, false);
+            paintVisualLayer(&painter, source, evaluated, QSize(320, 240), QSize(160, 120), nullptr, caches, false);
         }
         const QImage actual = videoFrame(target, frame, 320, 240);
         ASSERT_FALSE(actual.isNull()) << frame;
@@ -244,6 +246,7 @@ struct LookCase {
 // match but for antialiased edges and chroma subsampling.
 TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
 {
+    RenderCaches caches;
     const LookCase rows[] = {
         {"MovedAndScaled",
             [](ClipTransform& t) {
@@ -341,7 +344,8 @@ TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
             layer.fill(Qt::transparent);
             {
                 QPainter painter(&layer);
-                paintVisualLayer(&painter, source, transform, look, QSize(320, 240), source.size(), nullptr, false);
+                paintVisualLayer(
+                    &painter, source, transform, look, QSize(320, 240), source.size(), nullptr, caches, false);
             }
             if (!visualBlendExpression(look.shownBlendMode()).isEmpty()) {
                 compositeVisualLayer(expected, layer, look.shownBlendMode(), look.alpha());

@@ -4,6 +4,7 @@
 #include "media/monitor/MonitorDecoderPool.h"
 #include "media/monitor/MonitorHost.h"
 #include "media/scrub/ScrubPreview.h"
+#include "render/RenderCaches.h"
 #include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
@@ -164,6 +165,7 @@ bool primaryIn(const VisualMixer& mixer, const QString& id)
 // blend, bottom first, on a black canvas of the item's size.
 QImage expectedComposition(const VisualMixer& mixer, const MonitorLayers& layers, QSize canvas)
 {
+    RenderCaches caches;
     QImage composed(canvas, QImage::Format_ARGB32_Premultiplied);
     composed.fill(Qt::black);
     for (const MonitorLayer& description : layers) {
@@ -176,7 +178,8 @@ QImage expectedComposition(const VisualMixer& mixer, const MonitorLayers& layers
         const bool separate = mode != u"normal" || alpha < 1.0;
         {
             QPainter painter(separate ? &own : &composed);
-            paintVisualLayer(&painter, mixer.shownImage(*record), transform, canvas, QSize(64, 36), nullptr, true);
+            paintVisualLayer(
+                &painter, mixer.shownImage(*record), transform, canvas, QSize(64, 36), nullptr, caches, true);
         }
         if (mode != u"normal") {
             compositeVisualLayer(composed, own, mode, alpha);

@@ -1,4 +1,5 @@
 #include "render/ColorGrade.h"
+#include "render/RenderCaches.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -51,12 +52,14 @@ QImage redPicture()
 
 TEST(AdjustmentImage, AnOrdinaryAdjustmentWithoutAGradeKeepsThePicture)
 {
+    RenderCaches caches;
     const QImage picture = redPicture();
-    EXPECT_EQ(adjustmentImage(picture, withEffects({}), QSize()), picture);
+    EXPECT_EQ(adjustmentImage(picture, withEffects({}), QSize(), caches), picture);
 }
 
 TEST(AdjustmentImage, ATransitionMovesThePictureOverBlackWithItsOwnOpacity)
 {
+    RenderCaches caches;
     struct Row {
         const char* reason;
         QJsonObject settings;
@@ -78,7 +81,7 @@ TEST(AdjustmentImage, ATransitionMovesThePictureOverBlackWithItsOwnOpacity)
             qRgb(0, 0, 0)},
     };
     for (const Row& row : rows) {
-        const QImage result = adjustmentImage(redPicture(), row.settings, row.canvas);
+        const QImage result = adjustmentImage(redPicture(), row.settings, row.canvas, caches);
         ASSERT_EQ(result.size(), QSize(40, 20)) << row.reason;
         const auto near = [](QRgb a, QRgb b) {
             return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2

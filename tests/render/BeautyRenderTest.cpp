@@ -55,12 +55,14 @@ QJsonObject valuesOnly(const QJsonObject& values)
 
 QImage renderFace(const QImage& frame, const QJsonObject& values, const QImage& skin = {})
 {
+    VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}}, skin);
-    return renderBeauty(frame, visualFor(vision, {{"f", valuesOnly(values)}}), 0);
+    return renderBeauty(frame, visualFor(vision, {{"f", valuesOnly(values)}}), 0, visionCache);
 }
 
 TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
 {
+    VisionCaches visionCache;
     const QImage frame = filled(qRgb(90, 120, 150), QImage::Format_RGB32);
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
     const QJsonObject objects{{"f", valuesOnly({{"white", 100}})}};
@@ -73,17 +75,18 @@ TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
         {"no record", {{"beautyEnabled", true}, {"beautyObjects", objects}, {"visionData", QString()}}},
     };
     for (const Case& c : cases) {
-        const QImage result = renderBeauty(frame, c.visual, 0);
+        const QImage result = renderBeauty(frame, c.visual, 0, visionCache);
         EXPECT_EQ(result.cacheKey(), frame.cacheKey()) << c.name;
         EXPECT_EQ(result.format(), QImage::Format_RGB32) << c.name;
     }
-    const QImage zero = renderBeauty(frame, visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}}), 0);
+    const QImage zero = renderBeauty(frame, visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}}), 0, visionCache);
     EXPECT_EQ(zero.format(), QImage::Format_ARGB32_Premultiplied) << "a target that changes nothing";
     EXPECT_EQ(zero, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST(BeautyRender, ABodyGetsNothingWhileOnlyFacesAreOn)
 {
+    VisionCaches visionCache;
     const QRectF bodyBox(0, 150, 40, 50);
     const QJsonObject body = bodyIn(bodyBox, frameSize, {});
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}, {"bodies", QJsonArray{body}}});
@@ -91,12 +94,12 @@ TEST(BeautyRender, ABodyGetsNothingWhileOnlyFacesAreOn)
     const QImage frame = filled(qRgb(180, 120, 100));
     const QPoint bodyPixel(20, 175);
 
-    const QImage facesOnly = renderBeauty(frame, visualFor(vision, objects, true, false), 0);
+    const QImage facesOnly = renderBeauty(frame, visualFor(vision, objects, true, false), 0, visionCache);
     EXPECT_NE(at(facesOnly, skinPixel), at(frame, skinPixel));
     EXPECT_EQ(at(facesOnly, bodyPixel), at(frame, bodyPixel));
-    const QImage both = renderBeauty(frame, visualFor(vision, objects, true, true), 0);
+    const QImage both = renderBeauty(frame, visualFor(vision, objects, true, true), 0, visionCache);
     EXPECT_NE(at(both, bodyPixel), at(frame, bodyPixel));
-    const QImage bodiesOnly = renderBeauty(frame, visualFor(vision, objects, false, true), 0);
+    const QImage bodiesOnly = renderBeauty(frame, visualFor(vision, objects, false, true), 0, visionCache);
     EXPECT_EQ(at(bodiesOnly, skinPixel), at(frame, skinPixel));
     EXPECT_EQ(at(bodiesOnly, bodyPixel), at(both, bodyPixel));
 }
@@ -257,6 +260,7 @@ QImage bumpy()
 
 TEST(BeautySkin, SmoothingPullsSmallDetailAndSparesEdgesWhileClarityPushes)
 {
+    VisionCaches visionCache;
     const QImage frame = bumpy();
     const QPoint spike = skinPixel + QPoint(20, 0);
     const QImage smooth = renderFace(frame, {{"smooth", 100}});
@@ -275,7 +279,7 @@ TEST(BeautySkin, SmoothingPullsSmallDetailAndSparesEdgesWhileClarityPushes)
         {"size", 0.05}, {"strength", 1}};
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
     const QImage brushed
-        = renderBeauty(frame, visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}}), 0);
+        = renderBeauty(frame, visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}}), 0, visionCache);
     EXPECT_EQ(qRed(at(brushed, skinPixel)), bump) << "a full-strength brush at its centre smooths fully";
     EXPECT_EQ(at(brushed, spike), at(frame, spike)) << "outside the brush";
 }
@@ -291,28 +295,30 @@ TEST(BeautySkin, LightsLiftUnderTheEyes)
 
 TEST(BeautySkin, ABodyWithoutMaskRetouchesSkinColouredPixelsOnly)
 {
+    VisionCaches visionCache;
     const QRectF box(20, 20, 160, 160);
     const Vision vision(QJsonObject{{"bodies", QJsonArray{bodyIn(box, frameSize, {})}}});
     QImage frame = filled(qRgb(180, 120, 100));
     const QPoint bluish(60, 100);
     const QPoint warm(140, 100);
     reinterpret_cast<quint32*>(frame.scanLine(bluish.y()))[bluish.x()] = qRgb(100, 100, 150);
-    const QImage result
-        = renderBeauty(frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0);
+    const QImage result = renderBeauty(
+        frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0, visionCache);
     EXPECT_EQ(at(result, bluish), at(frame, bluish));
     EXPECT_GT(qGreen(at(result, warm)), 120);
 }
 
 TEST(BeautySkin, ABodyOutlineFarBeyondTheFrameCoversTheWholeFrame)
 {
+    VisionCaches visionCache;
     QJsonObject body = bodyIn(QRectF(20, 20, 40, 40), frameSize, {});
     body.insert("outlines",
         QJsonArray{QJsonArray{
             QJsonArray{-1e12, -1e12}, QJsonArray{1e12, -1e12}, QJsonArray{1e12, 1e12}, QJsonArray{-1e12, 1e12}}});
     const Vision vision(QJsonObject{{"bodies", QJsonArray{body}}});
     const QImage frame = filled(qRgb(180, 120, 100));
-    const QImage result
-        = renderBeauty(frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0);
+    const QImage result = renderBeauty(
+        frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0, visionCache);
     EXPECT_GT(qGreen(at(result, QPoint(30, 30))), 120) << "inside the box";
     EXPECT_GT(qGreen(at(result, QPoint(190, 190))), 120) << "far from the box, inside the outline";
 }
@@ -323,18 +329,21 @@ TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
     const QJsonObject first = faceIn(QRectF(0, 0, 90, 90), frameSize, "a");
     const QJsonObject second = faceIn(QRectF(100, 100, 90, 90), frameSize, "b");
     const QJsonObject settings = valuesOnly({{"smooth", 60}});
+    VisionCaches visionCache;
     beauty::SharedPictures shared;
-    EXPECT_TRUE(beauty::retouchSkin(image, first, false, settings, QString(), 0, shared));
+    EXPECT_TRUE(beauty::retouchSkin(image, first, false, settings, QString(), 0, shared, visionCache));
     ASSERT_FALSE(shared.blurred.isNull());
     EXPECT_TRUE(shared.skinFetched);
     const qint64 blurred = shared.blurred.cacheKey();
-    EXPECT_TRUE(beauty::retouchSkin(image, second, false, settings, QString(), 0, shared));
+    EXPECT_TRUE(beauty::retouchSkin(image, second, false, settings, QString(), 0, shared, visionCache));
     EXPECT_EQ(shared.blurred.cacheKey(), blurred);
 
     beauty::SharedPictures untouched;
-    EXPECT_TRUE(beauty::retouchSkin(image, first, false, valuesOnly({{"white", 40}}), QString(), 0, untouched));
+    EXPECT_TRUE(
+        beauty::retouchSkin(image, first, false, valuesOnly({{"white", 40}}), QString(), 0, untouched, visionCache));
     EXPECT_TRUE(untouched.blurred.isNull()) << "whitening needs no blur";
-    EXPECT_FALSE(beauty::retouchSkin(image, first, true, valuesOnly({{"white", 40}}), QString(), 0, untouched))
+    EXPECT_FALSE(
+        beauty::retouchSkin(image, first, true, valuesOnly({{"white", 40}}), QString(), 0, untouched, visionCache))
         << "bodies never go on to make-up";
 }
 
@@ -393,17 +402,18 @@ TEST(BeautyMakeUp, EveryCategoryStaysInsideTheFace)
 
 TEST(BeautyRender, FourThreadsRenderTheSameBytes)
 {
+    VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
     const QJsonObject visual = visualFor(vision,
         {{"f",
             valuesOnly({{"smooth", 70}, {"white", 40}, {"dark", 50}, {"eyeBright", 60}, {"smallFace", 40},
                 {"eyeSize", 30}, {"makeup:kit", 2}, {"makeup:freckle", 1}})}});
     const QImage frame = bumpy();
-    const QImage expected = renderBeauty(frame, visual, 0);
+    const QImage expected = renderBeauty(frame, visual, 0, visionCache);
     QImage results[4];
     std::thread threads[4];
     for (int k = 0; k < 4; ++k)
-        threads[k] = std::thread([&, k] { results[k] = renderBeauty(frame, visual, 0); });
+        threads[k] = std::thread([&, k] { results[k] = renderBeauty(frame, visual, 0, visionCache); });
     for (std::thread& thread : threads)
         thread.join();
     for (const QImage& result : results)

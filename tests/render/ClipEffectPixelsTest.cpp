@@ -126,6 +126,7 @@ TEST(ClipEffectPixels, PassesKeepTheirPixels)
     const QImage picture = bandedPicture();
     const QImage small = partlyTransparentPicture();
     EffectScratch scratch;
+    TransitionFieldCache fields;
     const QJsonObject chain{{"fxPasses",
         QJsonArray{QJsonObject{{"type", 17}, {"phase", 0.6}}, QJsonObject{{"type", 30}, {"phase", 0.4}},
             QJsonObject{{"type", 42}, {"phase", 0.3}}}}};
@@ -135,14 +136,14 @@ TEST(ClipEffectPixels, PassesKeepTheirPixels)
             const QImage result = applied(picture, row.type, phase);
             series.addData(digest(result).toLatin1());
             QImage owned = picture.copy();
-            applyClipEffectPixels(owned, effect(row.type, phase), scratch);
+            applyClipEffectPixels(owned, effect(row.type, phase), scratch, fields);
             QImage shared = picture;
-            applyClipEffectPixels(shared, effect(row.type, phase), scratch);
+            applyClipEffectPixels(shared, effect(row.type, phase), scratch, fields);
             // Another size in between, and a pass chain: results still held are never written.
             QImage other = small;
-            applyClipEffectPixels(other, effect(row.type, phase), scratch);
+            applyClipEffectPixels(other, effect(row.type, phase), scratch, fields);
             QImage chained = picture;
-            applyClipEffectPixels(chained, chain, scratch);
+            applyClipEffectPixels(chained, chain, scratch, fields);
             EXPECT_EQ(owned, result) << row.type << " at " << phase;
             EXPECT_EQ(shared, result) << row.type << " at " << phase;
             EXPECT_EQ(picture, bandedPicture()) << row.type << " at " << phase;

@@ -47,9 +47,15 @@ QString flatMask(QSize size, QColor colour)
     return pngText(picture);
 }
 
+QImage coverage(const QImage& frame, const QJsonArray& strokes, CutoutStrokeCaches& cache)
+{
+    return cutoutCoverage(frame, strokes, QJsonObject(), -1, cache);
+}
+
 QImage coverage(const QImage& frame, const QJsonArray& strokes)
 {
-    return cutoutCoverage(frame, strokes, QJsonObject(), -1);
+    CutoutStrokeCaches fresh;
+    return coverage(frame, strokes, fresh);
 }
 
 TEST(CutoutCoverage, NoStrokesCoverNothing)
@@ -58,7 +64,9 @@ TEST(CutoutCoverage, NoStrokesCoverNothing)
     EXPECT_EQ(alpha.format(), QImage::Format_Alpha8);
     EXPECT_EQ(alpha.size(), QSize(30, 20));
     EXPECT_EQ(alphaSum(alpha), 0);
-    EXPECT_TRUE(cutoutCoverage(QImage(), {stroke(QJsonArray{QJsonArray{0.5, 0.5}}, 10)}, QJsonObject(), -1).isNull());
+    CutoutStrokeCaches cache;
+    EXPECT_TRUE(
+        cutoutCoverage(QImage(), {stroke(QJsonArray{QJsonArray{0.5, 0.5}}, 10)}, QJsonObject(), -1, cache).isNull());
 }
 
 TEST(CutoutCoverage, OnePointPaintsADiscOfTheBrushDiameter)
@@ -163,28 +171,31 @@ TEST(CutoutCoverage, MasksThatCannotBeReadDrawNothing)
     };
     const QImage frame = solidImage(64, 64, Qt::red);
     for (const auto& row : rows) {
-        const quint64 decodes = cutoutStrokeCacheStats().decodes;
+        CutoutStrokeCaches cache;
         const QJsonObject smart
             = with(stroke(line({0.1, 0.5}, {0.9, 0.5}), 20, false, true), QStringLiteral("mask"), row.text);
-        EXPECT_EQ(alphaSum(coverage(frame, {smart})), 0) << row.why;
-        EXPECT_EQ(cutoutStrokeCacheStats().decodes, decodes) << row.why;
+        EXPECT_EQ(alphaSum(coverage(frame, {smart}, cache)), 0) << row.why;
+        EXPECT_EQ(cache.stats().decodes, 0u) << row.why;
+        EXPECT_EQ(cache.stats().decodedMasks, 0) << row.why;
     }
 }
 
 TEST(CutoutCoverage, ADecodedMaskIsReusedWithTheSamePixels)
 {
-    // A mask of its own, so no earlier test has decoded it on this thread.
     const QJsonObject smart = with(
         stroke(line({0.1, 0.5}, {0.9, 0.5}), 20, false, true), QStringLiteral("mask"), leftHalfMask(QSize(24, 6)));
     const QImage frame = solidImage(48, 12, Qt::red);
-    const CutoutStrokeCacheStats before = cutoutStrokeCacheStats();
-    const QImage first = coverage(frame, {smart});
-    const CutoutStrokeCacheStats decoded = cutoutStrokeCacheStats();
-    const QImage second = coverage(frame, {smart});
-    const CutoutStrokeCacheStats after = cutoutStrokeCacheStats();
-    EXPECT_EQ(decoded.decodes, before.decodes + 1);
-    EXPECT_EQ(after.decodes, decoded.decodes);
-    EXPECT_EQ(after.decodeHits, decoded.decodeHits + 1);
+    CutoutStrokeCaches cache;
+    const QImage first = coverage(frame, {smart}, cache);
+    const CutoutStrokeCacheStats decoded = cache.stats();
+    const QImage second = coverage(frame, {smart}, cache);
+    const CutoutStrokeCacheStats after = cache.stats();
+    EXPECT_EQ(decoded.decodes, 1u);
+    EXPECT_EQ(decoded.decodeHits, 0u);
+    EXPECT_EQ(decoded.decodedMasks, 1);
+    EXPECT_EQ(after.decodes, 1u);
+    EXPECT_EQ(after.decodeHits, 1u);
+    EXPECT_EQ(after.coverages, 2u);
     EXPECT_GT(alphaSum(first), 0);
     EXPECT_EQ(first, second);
 }
@@ -211,13 +222,15 @@ TEST(CutoutCoverage, TrackedStrokesAreWarpedFromTheirReferenceFrame)
     const QJsonObject plain = stroke(line({0.3, 0.4}, {0.6, 0.4}), 15);
     const QJsonObject tracked = with(plain, QStringLiteral("motionId"), QStringLiteral("250"));
 
+    CutoutStrokeCaches cache;
     const QImage untracked = coverage(frame, {plain});
-    const QImage warped = cutoutCoverage(frame, {tracked}, tracking, 500);
+    const QImage warped = cutoutCoverage(frame, {tracked}, tracking, 500, cache);
     EXPECT_EQ(warped, warpCutoutMask(untracked, tracking.value(QStringLiteral("250")).toObject(), 500));
     EXPECT_EQ(alphaBounds(warped), alphaBounds(untracked).translated(6, 3));
-    EXPECT_GE(cutoutStrokeCacheStats().staticStrokes, 1);
+    EXPECT_EQ(cache.stats().staticStrokes, 1);
     // The second frame reuses the untracked alpha and gives the same pixels.
-    EXPECT_EQ(cutoutCoverage(frame, {tracked}, tracking, 500), warped);
+    EXPECT_EQ(cutoutCoverage(frame, {tracked}, tracking, 500, cache), warped);
+    EXPECT_EQ(cache.stats().staticStrokes, 1);
 
     const struct {
         const char* why;
@@ -232,11 +245,11 @@ TEST(CutoutCoverage, TrackedStrokesAreWarpedFromTheirReferenceFrame)
             flatAlpha(64, 64, 0)},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(cutoutCoverage(frame, row.strokes, row.tracking, row.time), row.expected) << row.why;
+        EXPECT_EQ(cutoutCoverage(frame, row.strokes, row.tracking, row.time, cache), row.expected) << row.why;
 
     // Among other strokes the warped alpha is drawn onto the coverage.
     const QJsonObject other = stroke(QJsonArray{QJsonArray{0.1, 0.9}}, 10);
-    const QImage mixed = cutoutCoverage(frame, {other, tracked}, tracking, 500);
+    const QImage mixed = cutoutCoverage(frame, {other, tracked}, tracking, 500, cache);
     EXPECT_EQ(alphaAt(mixed, 6, 58), 255);
     EXPECT_EQ(alphaBounds(mixed).united(alphaBounds(warped)), alphaBounds(mixed));
 }

@@ -186,7 +186,8 @@ TEST_F(CutoutTracker, FollowsTheSquareOverTheClipsRange)
     // The strokes' coverage, warped by the motion, moves with the square.
     QImage blank(kWidth, kHeight, QImage::Format_RGB32);
     blank.fill(Qt::white);
-    const QImage coverage = cutoutCoverage(blank, QJsonArray{strokeOverSquare(1000)}, QJsonObject(), -1);
+    CutoutStrokeCaches strokeCaches;
+    const QImage coverage = cutoutCoverage(blank, QJsonArray{strokeOverSquare(1000)}, QJsonObject(), -1, strokeCaches);
     const QPoint shift = (squareAt(400) - squareAt(1000)).toPoint();
     const QRect want = coveredBox(coverage).translated(shift);
     const QRect got = coveredBox(warpCutoutMask(coverage, motion, 400));

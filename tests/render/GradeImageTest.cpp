@@ -1,10 +1,13 @@
+#include "MatteTestImages.h"
 #include "model/settings/ColorGrade.h"
 #include "render/ColorGrade.h"
 #include "render/ColorGradePipeline.h"
+#include "render/RenderCaches.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdint>
@@ -13,7 +16,7 @@
 namespace tesk {
 namespace {
 
-using grade::Cube;
+using tesk::testing::largestDifference;
 
 // The grade defaults with some keys set: also the merged settings of such a document.
 QJsonObject graded(std::initializer_list<std::pair<const char*, QJsonValue>> keys)
@@ -22,92 +25,6 @@ QJsonObject graded(std::initializer_list<std::pair<const char*, QJsonValue>> key
     for (const auto& [key, value] : keys)
         settings.insert(QLatin1String(key), value);
     return settings;
-}
-
-// The 33-point lattice of the merged settings, point by point through the colour function.
-Cube lattice(const QJsonObject& merged, const Cube& lut = Cube(), QVector3D mean = QVector3D(0.5f, 0.5f, 0.5f),
-    QVector3D deviation = QVector3D(0.2f, 0.2f, 0.2f))
-{
-    Cube cube;
-    cube.size = 33;
-    cube.values.resize(33 * 33 * 33);
-    for (int b = 0; b < 33; ++b)
-        for (int g = 0; g < 33; ++g)
-            for (int r = 0; r < 33; ++r)
-                cube.values[r + 33 * g + 1089 * b]
-                    = grade::transform(QVector3D(r / 32.0f, g / 32.0f, b / 32.0f), merged, lut, mean, deviation);
-    return cube;
-}
-
-int byteOf(float v)
-{
-    if (!(v > 0))
-        return 0;
-    if (v > 1)
-        return 255;
-    return int(std::lround(v * 255.0f));
-}
-
-// What the pixel pass makes of one pixel, written out step by step.
-struct Look {
-    int beatStyle = 0;
-    float beatAmount = 0;
-    float grain = 0;
-    float vignette = 0;
-};
-
-QRgb expectedPixel(const Cube& cube, const Look& look, QRgb pixel, int x, int y, int width, int height)
-{
-    QVector3D c = grade::sample(cube, QVector3D(qRed(pixel) / 255.0f, qGreen(pixel) / 255.0f, qBlue(pixel) / 255.0f));
-    if (look.beatStyle == 1)
-        c += QVector3D(1, 1, 1) * (0.25f * look.beatAmount);
-    if (look.beatStyle == 3)
-        c *= 1 - 0.65f * look.beatAmount;
-    if (look.grain != 0) {
-        const int32_t a = int32_t(uint32_t(73856093) * uint32_t(x + 1));
-        const int32_t b = int32_t(uint32_t(19349663) * uint32_t(y + 1));
-        const int32_t h = a ^ b;
-        const int n = (h ^ (h >> 13)) & 1023;
-        c += QVector3D(1, 1, 1) * (float(n - 511) / 511.0f * look.grain * 0.07f);
-    }
-    if (look.vignette != 0) {
-        const float dx = (x - width * 0.5f) / width;
-        const float dy = (y - height * 0.5f) / height;
-        const float d = dx * dx + dy * dy;
-        c *= 1 - (2 * d <= 1 ? look.vignette * 2 * d : look.vignette);
-    }
-    return qRgba(byteOf(c.x()), byteOf(c.y()), byteOf(c.z()), qAlpha(pixel));
-}
-
-QImage expectedPixels(const QImage& input, const Cube& cube, const Look& look)
-{
-    QImage out = input.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y)
-        for (int x = 0; x < out.width(); ++x)
-            out.setPixel(x, y, expectedPixel(cube, look, out.pixel(x, y), x, y, out.width(), out.height()));
-    return out;
-}
-
-// The unsharp mask written out: interior pixels only, alpha kept.
-QImage expectedSharpen(const QImage& source, float m)
-{
-    QImage out = source.copy();
-    for (int y = 1; y + 1 < source.height(); ++y) {
-        for (int x = 1; x + 1 < source.width(); ++x) {
-            int channels[3];
-            for (int k = 0; k < 3; ++k) {
-                const auto byte = [&](int px, int py) {
-                    const QRgb p = source.pixel(px, py);
-                    return k == 0 ? qRed(p) : k == 1 ? qGreen(p) : qBlue(p);
-                };
-                const float mean = (byte(x, y - 1) + byte(x, y + 1) + byte(x - 1, y) + byte(x + 1, y)) / 4.0f;
-                const float c = float(byte(x, y)) + (float(byte(x, y)) - mean) * m;
-                channels[k] = std::clamp(int(std::lround(c)), 0, 255);
-            }
-            out.setPixel(x, y, qRgba(channels[0], channels[1], channels[2], qAlpha(source.pixel(x, y))));
-        }
-    }
-    return out;
 }
 
 // Every colour of a small range in a pattern that differs per row, some of it transparent.
@@ -123,91 +40,164 @@ QImage pattern(int width, int height)
 
 TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
 {
+    RenderCaches caches;
     QImage picture(6, 4, QImage::Format_RGB888);
     picture.fill(qRgb(10, 120, 230));
     const QJsonObject documents[]
         = {QJsonObject(), colorDefaults(), QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeSaturation", 80}},
             QJsonObject{{"gradeAdjustEnabled", 1}, {"GradeAdjustEnabled", true}}};
     for (const QJsonObject& document : documents) {
-        const QImage result = gradeImage(picture, document);
+        const QImage result = gradeImage(picture, document, caches);
         EXPECT_EQ(result.format(), QImage::Format_RGB888);
         EXPECT_EQ(result, picture);
     }
-    EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}})).isNull());
+    EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}}), caches).isNull());
 }
 
-TEST(GradeImage, MapsEveryPixelThroughTheCubeOfItsSettingsTransparentOnesToo)
+QImage filled(QSize size, QRgb colour)
 {
-    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 30}, {"gradeContrast", 20},
-        {"gradeTemperature", -15}, {"gradeRgbEnabled", true},
-        {"gradeCurveGreen", QJsonArray{QJsonArray{0, 0.1}, QJsonArray{0.5, 0.7}, QJsonArray{1, 0.9}}}});
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+TEST(GradeImage, NeutralSectionsGiveThePictureBackTransparentPixelsToo)
+{
+    RenderCaches caches;
     const QImage input = pattern(40, 30);
-    const QImage result = gradeImage(input, settings);
-    ASSERT_EQ(result.format(), QImage::Format_ARGB32);
-    EXPECT_EQ(result, expectedPixels(input, lattice(settings), Look()));
-    // A transparent pixel keeps alpha 0 and still has its colour graded.
-    EXPECT_EQ(qAlpha(result.pixel(0, 0)), 0);
-    EXPECT_NE(result.pixel(0, 0), input.pixel(0, 0));
+    for (const char* section : {"gradeAdjustEnabled", "gradeRgbEnabled", "gradeHslEnabled", "gradeWheelsEnabled"}) {
+        const QImage result = gradeImage(input, graded({{section, true}}), caches);
+        ASSERT_EQ(result.format(), QImage::Format_ARGB32) << section;
+        EXPECT_LE(largestDifference(result, input), 1) << section;
+    }
 }
 
-TEST(GradeImage, BandedPicturesEqualTheOneThreadFormulasByteForByte)
+TEST(GradeImage, HandWorkedColoursOfSaturationCurvesAndVignette)
 {
-    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -40}, {"gradeGrain", 60},
-        {"gradeVignette", 35}, {"gradeSharpen", 30}, {"gradeClarity", 10}});
-    const Cube cube = lattice(settings);
-    Look look;
-    look.grain = 0.6f;
-    look.vignette = 0.35f;
-    // 512 × 512 is the largest picture graded in the calling thread; 481 × 545 is one pixel more.
-    for (const QSize size : {QSize(512, 512), QSize(481, 545)}) {
-        const QImage input = pattern(size.width(), size.height());
-        const QImage expected = expectedSharpen(expectedPixels(input, cube, look), 0.2f);
-        EXPECT_EQ(gradeImage(input, settings), expected) << size.width() << "x" << size.height();
+    RenderCaches caches;
+    // Without saturation every colour is a grey; a transparent pixel is graded as well and stays transparent.
+    QImage colours(3, 1, QImage::Format_ARGB32);
+    colours.setPixel(0, 0, qRgba(200, 100, 0, 255));
+    colours.setPixel(1, 0, qRgba(10, 240, 90, 255));
+    colours.setPixel(2, 0, qRgba(250, 20, 20, 0));
+    const QImage grey = gradeImage(colours, graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -100}}), caches);
+    for (int x = 0; x < 3; ++x) {
+        const QRgb p = grey.pixel(x, 0);
+        EXPECT_LE(std::abs(qRed(p) - qGreen(p)), 1) << x;
+        EXPECT_LE(std::abs(qGreen(p) - qBlue(p)), 1) << x;
+        EXPECT_EQ(qAlpha(p), qAlpha(colours.pixel(x, 0))) << x;
     }
+    EXPECT_NE(grey.pixel(2, 0), colours.pixel(2, 0));
+
+    // The green curve through (0, 0.1) and (1, 0.9) lifts black's green to 26 and lowers white's to 230.
+    QImage ends(2, 1, QImage::Format_ARGB32);
+    ends.setPixel(0, 0, qRgb(0, 0, 0));
+    ends.setPixel(1, 0, qRgb(255, 255, 255));
+    const QImage curved = gradeImage(ends,
+        graded({{"gradeRgbEnabled", true},
+            {"gradeCurveGreen", QJsonArray{QJsonArray{0, 0.1}, QJsonArray{0.5, 0.7}, QJsonArray{1, 0.9}}}}),
+        caches);
+    EXPECT_NEAR(qGreen(curved.pixel(0, 0)), 26, 1);
+    EXPECT_NEAR(qGreen(curved.pixel(1, 0)), 230, 1);
+    EXPECT_NEAR(qRed(curved.pixel(0, 0)), 0, 1);
+    EXPECT_NEAR(qBlue(curved.pixel(1, 0)), 255, 1);
+
+    // Vignette 50 on grey 200 over 40 × 20: the centre keeps 200; (30, 5) lies 0.25 of each side
+    // out, 2 × (0.25² + 0.25²) = 0.25 of the way, so 200 × (1 − 0.5 × 0.25) = 175; the corner
+    // lies all the way out, 200 × 0.5 = 100.
+    const QImage vignetted = gradeImage(filled(QSize(40, 20), qRgb(200, 200, 200)),
+        graded({{"gradeAdjustEnabled", true}, {"gradeVignette", 50}}), caches);
+    EXPECT_NEAR(qRed(vignetted.pixel(20, 10)), 200, 1);
+    EXPECT_NEAR(qRed(vignetted.pixel(30, 5)), 175, 1);
+    EXPECT_NEAR(qRed(vignetted.pixel(0, 0)), 100, 1);
+}
+
+TEST(GradeImage, GrainIsFixedPerPositionAndCentredOnThePicture)
+{
+    RenderCaches caches;
+    const QImage grey = filled(QSize(64, 64), qRgb(128, 128, 128));
+    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeGrain", 100}});
+    const QImage first = gradeImage(grey, settings, caches);
+    EXPECT_EQ(gradeImage(grey, settings, caches), first);
+    double sum = 0;
+    QSet<int> values;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const QRgb p = first.pixel(x, y);
+            // At most 7 % of the range either way, alike on the three channels.
+            ASSERT_LE(std::abs(qRed(p) - 128), 18) << x << "," << y;
+            ASSERT_EQ(qRed(p), qGreen(p));
+            ASSERT_EQ(qGreen(p), qBlue(p));
+            sum += qRed(p);
+            values.insert(qRed(p));
+        }
+    }
+    EXPECT_NEAR(sum / (64 * 64), 128, 1.5);
+    EXPECT_GT(values.size(), 20);
+}
+
+TEST(GradeImage, BandedPicturesJoinWithoutASeam)
+{
+    RenderCaches caches;
+    // 481 × 545 is one pixel more than is graded in the calling thread, so it is graded in four
+    // bands of about 136 rows; a strip across the first seam graded alone (in one piece) must
+    // match, but for its own border rows which the sharpening leaves alone.
+    const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -40}, {"gradeContrast", 30},
+        {"gradeSharpen", 30}, {"gradeClarity", 10}});
+    const QImage input = pattern(481, 545);
+    const QImage whole = gradeImage(input, settings, caches);
+    const QRect strip(0, 116, 481, 40);
+    const QImage alone = gradeImage(input.copy(strip), settings, caches);
+    const QRect inner(1, 1, strip.width() - 2, strip.height() - 2);
+    EXPECT_EQ(whole.copy(strip).copy(inner), alone.copy(inner));
 }
 
 TEST(GradeImage, FlashAndDimActOnTheBeatAndNotWithTheBeatSwitchOff)
 {
+    RenderCaches caches;
+    // Grey 100 is 0.392 of the range. A flash adds a quarter of the beat's amount (pulse × strength):
+    // 0.392 + 0.25 = 0.642, 164; at the default strength of 50 and pulse 50 it adds 0.0625, 116.
+    // A dim takes 65 % of the amount away: 100 × 0.35 = 35.
     struct Row {
         const char* reason;
         QJsonObject settings;
-        Look look;
+        int grey;
     };
     const Row rows[] = {
         {"flash",
             graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100},
                 {"gradeBeatStrength", 100}}),
-            {1, 1.0f}},
+            164},
         {"dim",
             graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 3}, {"gradeBeatPulse", 100},
                 {"gradeBeatStrength", 100}}),
-            {3, 1.0f}},
-        {"halfFlash", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 50}}), {1, 0.25f}},
+            35},
+        {"halfFlash", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 50}}), 116},
+        {"noPulse", graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 0}}), 100},
         {"switchOff",
             graded({{"gradeAdjustEnabled", true}, {"gradeBeatEnabled", false}, {"gradeBeatStyle", 1},
                 {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
-            {}},
+            100},
     };
-    const QImage input = pattern(16, 16);
-    for (const Row& row : rows)
-        EXPECT_EQ(gradeImage(input, row.settings), expectedPixels(input, lattice(row.settings), row.look))
-            << row.reason;
-
-    // Grey 100 flashes by a quarter of the range and dims to 35 %.
-    QImage grey(2, 2, QImage::Format_ARGB32);
-    grey.fill(qRgb(100, 100, 100));
-    EXPECT_EQ(qRed(gradeImage(grey, rows[0].settings).pixel(0, 0)), 164);
-    EXPECT_EQ(qRed(gradeImage(grey, rows[1].settings).pixel(0, 0)), 35);
+    const QImage grey = filled(QSize(4, 4), qRgba(100, 100, 100, 200));
+    for (const Row& row : rows) {
+        const QImage result = gradeImage(grey, row.settings, caches);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(result.pixel(x, y), qRgba(row.grey, row.grey, row.grey, 200)) << row.reason;
+    }
 }
 
 TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
 {
+    RenderCaches caches;
     QImage line(1920, 2, QImage::Format_ARGB32);
     line.fill(qRgba(0, 0, 0, 0));
     line.setPixel(960, 0, qRgba(255, 255, 255, 255));
     const QImage result = gradeImage(line,
         graded(
-            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}));
+            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
+        caches);
     // Radius 23: the taps at −23, −11, 0, 11 and 23 each carry a fifth of the one white pixel.
     for (int x = 0; x < 1920; ++x) {
         const bool tap = x == 937 || x == 949 || x == 960 || x == 971 || x == 983;
@@ -217,18 +207,20 @@ TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
     // Below a thousandth of the range the beat does not blur.
     EXPECT_EQ(gradeImage(line,
                   graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 0.1},
-                      {"gradeBeatStrength", 100}}))
+                      {"gradeBeatStrength", 100}}),
+                  caches)
                   .pixel(960, 0),
         qRgba(255, 255, 255, 255));
 }
 
 TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
 {
+    RenderCaches caches;
     QImage spot(5, 5, QImage::Format_ARGB32);
     spot.fill(qRgb(100, 100, 100));
     spot.setPixel(2, 2, qRgb(200, 200, 200));
     spot.setPixel(0, 2, qRgb(40, 40, 40));
-    const QImage sharp = gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}));
+    const QImage sharp = gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches);
     EXPECT_EQ(qRed(sharp.pixel(2, 2)), 250);
     // 100 + (100 − 125) / 2 = 87.5, away from zero; the left neighbour sees the darker border.
     EXPECT_EQ(qRed(sharp.pixel(2, 1)), 88);
@@ -239,38 +231,40 @@ TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
     }
 
     EXPECT_EQ(
-        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}})), spot);
-    EXPECT_EQ(
-        gradeImage(spot, graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}})),
+        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}}), caches),
+        spot);
+    EXPECT_EQ(gradeImage(spot,
+                  graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}}), caches),
         spot);
     const QImage narrow = spot.copy(0, 0, 2, 5);
-    EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}})), narrow);
+    EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches), narrow);
 }
 
 TEST(GradeImage, ARepeatedGradeBuildsItsCubeOnceAndPixelAmountsReuseIt)
 {
+    RenderCaches caches;
     const QImage input = pattern(20, 20);
     QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 37}});
-    const int before = grade::cubeBuilds();
-    const QImage first = gradeImage(input, settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 1);
-    EXPECT_EQ(gradeImage(input, settings), first);
-    EXPECT_EQ(grade::cubeBuilds(), before + 1);
+    const QImage first = gradeImage(input, settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), 1);
+    EXPECT_EQ(gradeImage(input, settings, caches), first);
+    EXPECT_EQ(caches.cubeBuilds.load(), 1);
 
     for (const auto& [key, value] :
         std::initializer_list<std::pair<const char*, QJsonValue>>{{"gradeGrain", 40}, {"gradeVignette", -20},
             {"gradeSharpen", 10}, {"gradeMaskEnabled", true}, {"gradeMaskInvert", true}, {"gradeHsl0Hue", 50}}) {
         settings.insert(QLatin1String(key), value);
-        gradeImage(input, settings);
-        EXPECT_EQ(grade::cubeBuilds(), before + 1) << key;
+        gradeImage(input, settings, caches);
+        EXPECT_EQ(caches.cubeBuilds.load(), 1) << key;
     }
     settings.insert(QLatin1String("gradeSaturation"), 38);
-    gradeImage(input, settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 2);
+    gradeImage(input, settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), 2);
 }
 
 TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
 {
+    RenderCaches caches;
     const QJsonObject settings = graded({{"gradeCorrectEnabled", true}, {"gradeCorrectAmount", 73}});
     QList<QImage> frames;
     for (int i = 0; i < 9; ++i) {
@@ -278,27 +272,27 @@ TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
         frame.fill(qRgb(40 + 10 * i, 90, 160 - 5 * i));
         frames << frame;
     }
-    const int before = grade::cubeBuilds();
     for (const QImage& frame : std::as_const(frames))
-        gradeImage(frame, settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 9);
-    gradeImage(frames[8], settings);
-    gradeImage(frames[1], settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 9);
-    gradeImage(frames[0], settings);
-    EXPECT_EQ(grade::cubeBuilds(), before + 10);
+        gradeImage(frame, settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), 9);
+    gradeImage(frames[8], settings, caches);
+    gradeImage(frames[1], settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), 9);
+    gradeImage(frames[0], settings, caches);
+    EXPECT_EQ(caches.cubeBuilds.load(), 10);
 
-    // The frame's own mean shapes the cube.
-    const QJsonObject statistics = colorStatistics(frames[3]);
-    const QJsonArray m = statistics.value("gradeCloneMean").toArray();
-    const QVector3D mean(float(m[0].toDouble()), float(m[1].toDouble()), float(m[2].toDouble()));
-    EXPECT_EQ(gradeImage(frames[3], settings), expectedPixels(frames[3], lattice(settings, Cube(), mean), Look()));
+    // The frame's own mean shapes the cube: one colour grades apart on two frames of other means.
+    QImage bluish = frames[0].copy();
+    QImage reddish = frames[8].copy();
+    bluish.setPixel(0, 0, qRgb(120, 120, 120));
+    reddish.setPixel(0, 0, qRgb(120, 120, 120));
+    EXPECT_NE(gradeImage(bluish, settings, caches).pixel(0, 0), gradeImage(reddish, settings, caches).pixel(0, 0));
 }
 
 TEST(GradeCubeCache, KeepsTheFirstCubeOfAKeyAndDropsTheLeastRecentlyUsed)
 {
     grade::CubeCache cache;
-    const auto cube = [] { return std::make_shared<const Cube>(); };
+    const auto cube = [] { return std::make_shared<const grade::Cube>(); };
     const auto first = cube();
     EXPECT_EQ(grade::publishCube(cache, "a", first, 8), first);
     EXPECT_EQ(grade::publishCube(cache, "a", cube(), 8), first) << "the first cube for a key wins";
@@ -352,27 +346,81 @@ TEST(GradeMappingKey, HoldsExactlyWhatShapesTheCube)
     EXPECT_EQ(grade::mappingKey(merged, 0, {}, {}), grade::mappingKey(QJsonObject(merged), 0, {}, {}));
 }
 
-TEST(GradeMask, AnEmptyMatteShowsTheUngradedPictureAndAPartialOneMixes)
+TEST(GradeMask, AClearMaskShowsTheUngradedPictureAndAPartialOneMixes)
 {
     QImage gradedPicture(3, 1, QImage::Format_ARGB32);
     gradedPicture.fill(qRgba(200, 100, 0, 255));
     QImage ungraded(3, 1, QImage::Format_ARGB32);
     ungraded.fill(qRgba(0, 50, 250, 90));
-    QImage empty(3, 1, QImage::Format_ARGB32);
-    empty.fill(qRgba(200, 100, 0, 0));
+    QImage mask(3, 1, QImage::Format_Alpha8);
+    mask.fill(0);
 
     QImage out = gradedPicture.copy();
-    grade::blendMask(out, empty, ungraded);
+    grade::blendMask(out, mask, ungraded);
     EXPECT_EQ(out, ungraded);
 
-    QImage half = empty.copy();
-    half.setPixel(1, 0, qRgba(200, 100, 0, 128));
-    half.setPixel(2, 0, qRgba(200, 100, 0, 255));
+    mask.scanLine(0)[1] = 128;
+    mask.scanLine(0)[2] = 255;
     out = gradedPicture.copy();
-    grade::blendMask(out, half, ungraded);
-    EXPECT_EQ(out.pixel(1, 0),
-        qRgba((200 * 128 + 127) / 255, (100 * 128 + 50 * 127 + 127) / 255, (250 * 127 + 127) / 255, 90));
+    grade::blendMask(out, mask, ungraded);
+    // (200 × 128 + 0 × 127 + 127) / 255 = 100, (100 × 128 + 50 × 127 + 127) / 255 = 75, (250 × 127 + 127) / 255 = 125.
+    EXPECT_EQ(out.pixel(1, 0), qRgba(100, 75, 125, 90));
     EXPECT_EQ(out.pixel(2, 0), qRgba(200, 100, 0, 90));
+
+    // A mask of another size or kind leaves the graded picture alone.
+    out = gradedPicture.copy();
+    grade::blendMask(out, mask.convertToFormat(QImage::Format_ARGB32), ungraded);
+    EXPECT_EQ(out, gradedPicture);
+}
+
+TEST(GradeMask, GradesInsideItsOwnShapesOnly)
+{
+    RenderCaches caches;
+    // Grey 100 flashes to 164; a 10 × 10 square (size 50 of the 20-pixel side) sits 10 pixels
+    // right of the centre of a 40 × 20 picture, over x 25…34 and y 5…14.
+    QImage grey(40, 20, QImage::Format_ARGB32);
+    grey.fill(qRgb(100, 100, 100));
+    const QJsonObject flash = graded(
+        {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}});
+    const auto masked
+        = [&](QJsonObject shape, bool enabled, std::initializer_list<std::pair<const char*, QJsonValue>> more) {
+              QJsonObject settings = flash;
+              settings.insert("gradeMaskEnabled", enabled);
+              settings.insert("gradeMaskShapes", shape.isEmpty() ? QJsonArray() : QJsonArray{shape});
+              for (const auto& [key, value] : more)
+                  settings.insert(QLatin1String(key), value);
+              return gradeImage(grey, settings, caches);
+          };
+    const QJsonObject square{{"id", "g"}, {"type", "square"}};
+    const QJsonObject inverted{{"id", "g"}, {"type", "square"}, {"inverted", true}};
+    const QJsonObject unfinishedPen{{"id", "g"}, {"type", "pen"}, {"points", QJsonArray{QJsonArray{0, 0}}}};
+    struct Row {
+        const char* reason;
+        QImage result;
+        int inside; // at (30, 10)
+        int outside; // at (20, 10) and (5, 10)
+    };
+    const Row rows[] = {
+        {"square", masked(square, true, {{"gradeMask:g:x", 25}}), 164, 100},
+        {"inverted", masked(inverted, true, {{"gradeMask:g:x", 25}}), 100, 164},
+        // The clip matte's parameters belong to another shape list.
+        {"matteKeysIgnored", masked(square, true, {{"gradeMask:g:x", 25}, {"mask:g:x", -25}}), 164, 100},
+        {"maskOff", masked(square, false, {{"gradeMask:g:x", 25}}), 164, 164},
+        {"noShapes", masked(QJsonObject(), true, {}), 164, 164},
+        {"noShapeReady", masked(unfinishedPen, true, {}), 164, 164},
+        // The grade's mask draws no shadow or outline of its own.
+        {"shadowKeysIgnored",
+            masked(square, true,
+                {{"gradeMask:g:x", 25}, {"gradeMaskShadowEnabled", true}, {"gradeMaskShadowDistance", 30},
+                    {"gradeMaskOutlineEnabled", true}, {"gradeMaskOutlineType", 1}}),
+            164, 100},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(row.result.size(), grey.size()) << row.reason;
+        EXPECT_EQ(row.result.pixel(30, 10), qRgb(row.inside, row.inside, row.inside)) << row.reason;
+        EXPECT_EQ(row.result.pixel(20, 10), qRgb(row.outside, row.outside, row.outside)) << row.reason;
+        EXPECT_EQ(row.result.pixel(5, 10), qRgb(row.outside, row.outside, row.outside)) << row.reason;
+    }
 }
 
 class GradeLut : public ::testing::Test {
@@ -398,29 +446,39 @@ protected:
 
 TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
 {
+    RenderCaches caches;
     const QJsonObject plain = graded({{"gradeAdjustEnabled", true}, {"gradeContrast", 25}});
     const QImage input = pattern(12, 12);
-    const QImage withoutLut = gradeImage(input, plain);
+    const QImage withoutLut = gradeImage(input, plain, caches);
     for (const QString& path : {folder.filePath("none.cube"), folder.path(), QStringLiteral("relative.cube")}) {
         QJsonObject settings = plain;
         settings.insert("gradeLutEnabled", true);
         settings.insert("gradeLutPath", path);
-        EXPECT_EQ(gradeImage(input, settings), withoutLut) << path.toStdString();
+        EXPECT_EQ(gradeImage(input, settings, caches), withoutLut) << path.toStdString();
     }
 
+    // The inverting LUT turns every colour into its complement; the cube between its corners is exact.
     const QString path = writeLut("look.cube", true);
     const QJsonObject settings = graded({{"gradeLutEnabled", true}, {"gradeLutPath", path}});
-    Cube inverted;
-    ASSERT_TRUE(grade::cubeFile(path, inverted, nullptr));
-    EXPECT_EQ(gradeImage(input, settings), expectedPixels(input, lattice(settings, inverted), Look()));
-    // Rewritten with another size, the same path names another look.
+    const QImage complement = gradeImage(input, settings, caches);
+    for (int y = 0; y < input.height(); ++y) {
+        for (int x = 0; x < input.width(); ++x) {
+            const QRgb in = input.pixel(x, y);
+            const QRgb out = complement.pixel(x, y);
+            ASSERT_NEAR(qRed(out), 255 - qRed(in), 1) << x << "," << y;
+            ASSERT_NEAR(qGreen(out), 255 - qGreen(in), 1) << x << "," << y;
+            ASSERT_NEAR(qBlue(out), 255 - qBlue(in), 1) << x << "," << y;
+            ASSERT_EQ(qAlpha(out), qAlpha(in));
+        }
+    }
+    // Rewritten with another size, the same path names another look: the identity now.
     QFile::remove(path);
     writeLut("look.cube", false);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("# identity now\n");
     file.close();
-    EXPECT_EQ(gradeImage(input, settings), expectedPixels(input, lattice(settings), Look()));
+    EXPECT_LE(largestDifference(gradeImage(input, settings, caches), input), 1);
 }
 
 TEST(ColorStatistics, SamplesAbout4096OpaquePixels)

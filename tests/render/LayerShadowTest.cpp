@@ -1,4 +1,5 @@
 #include "render/LayerShadow.h"
+#include "render/RenderCaches.h"
 #include "render/VisualEffects.h"
 
 #include "RenderTestImages.h"
@@ -132,12 +133,13 @@ TEST(ShadowSupport, CutOutPictureKeepsToItsVisibleHalf)
 // A 64x36 opaque picture at half scale on a 128x72 canvas: the layer covers x 32..96, y 18..54.
 QImage withShadow(const QJsonObject& visual)
 {
+    RenderCaches caches;
     ClipTransform transform;
     transform.visual = visual;
     transform.scaleX = transform.scaleY = 0.5;
     QImage canvas = transparentCanvas(128, 72);
     QPainter painter(&canvas);
-    paintVisualLayer(&painter, solidImage(64, 36, Qt::white), transform, QSize(128, 72), {}, nullptr, false);
+    paintVisualLayer(&painter, solidImage(64, 36, Qt::white), transform, QSize(128, 72), {}, nullptr, caches, false);
     painter.end();
     return canvas;
 }

@@ -88,16 +88,18 @@ double stored(const QImage& field, int index, int x, int y, double phase)
 
 TEST(FieldFor, SmallPicturesAndCheapIndicesGetNone)
 {
-    EXPECT_TRUE(fieldFor(29, QSize(144, 144)).isNull());
-    EXPECT_TRUE(fieldFor(0, QSize(320, 240)).isNull());
-    EXPECT_TRUE(fieldFor(25, QSize(1920, 1080)).isNull());
-    EXPECT_FALSE(fieldFor(29, QSize(320, 240)).isNull());
+    TransitionFieldCache cache;
+    EXPECT_TRUE(fieldFor(29, QSize(144, 144), cache).isNull());
+    EXPECT_TRUE(fieldFor(0, QSize(320, 240), cache).isNull());
+    EXPECT_TRUE(fieldFor(25, QSize(1920, 1080), cache).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(320, 240), cache).isNull());
 }
 
 TEST(FieldFor, StoredFieldsMatchThreshold)
 {
+    TransitionFieldCache cache;
     for (const int index : {29, 32, 105, 118, 148, 225, 239, 246, 248}) {
-        const QImage field = fieldFor(index, QSize(320, 240));
+        const QImage field = fieldFor(index, QSize(320, 240), cache);
         ASSERT_FALSE(field.isNull()) << index;
         EXPECT_EQ(field.size(), QSize(320, 240));
         for (const double phase : {0.0, 0.37}) {
@@ -120,20 +122,28 @@ TEST(FieldFor, StoredFieldsMatchThreshold)
 
 TEST(FieldFor, SecondCallIsTheCachedImage)
 {
-    const QImage first = fieldFor(243, QSize(400, 300));
-    const QImage again = fieldFor(243, QSize(400, 300));
-    const QImage other = fieldFor(243, QSize(300, 400));
+    TransitionFieldCache cache;
+    const QImage first = fieldFor(243, QSize(400, 300), cache);
+    const QImage again = fieldFor(243, QSize(400, 300), cache);
+    EXPECT_EQ(cache.builds, 1u);
+    const QImage other = fieldFor(243, QSize(300, 400), cache);
+    EXPECT_EQ(cache.builds, 2u);
     ASSERT_FALSE(first.isNull());
     EXPECT_EQ(first.cacheKey(), again.cacheKey());
     EXPECT_NE(first.cacheKey(), other.cacheKey());
+    // Another owner's cache works its own field out.
+    TransitionFieldCache elsewhere;
+    EXPECT_NE(fieldFor(243, QSize(400, 300), elsewhere).cacheKey(), first.cacheKey());
+    EXPECT_EQ(elsewhere.builds, 1u);
 }
 
 TEST(FieldFor, StorageLimits)
 {
-    EXPECT_TRUE(fieldFor(118, QSize(2900, 2200)).isNull());
-    EXPECT_FALSE(fieldFor(29, QSize(2900, 2200)).isNull());
-    EXPECT_TRUE(fieldFor(29, QSize(4097, 3072)).isNull());
-    EXPECT_FALSE(fieldFor(29, QSize(4096, 3072)).isNull());
+    TransitionFieldCache cache;
+    EXPECT_TRUE(fieldFor(118, QSize(2900, 2200), cache).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(2900, 2200), cache).isNull());
+    EXPECT_TRUE(fieldFor(29, QSize(4097, 3072), cache).isNull());
+    EXPECT_FALSE(fieldFor(29, QSize(4096, 3072), cache).isNull());
 }
 
 TEST(ParallelBands, SplitsLargeImagesIntoEqualBandsOverThePool)

@@ -208,7 +208,8 @@ TEST(TransitionLayer, CachedFieldsRevealLikeThePerPixelField)
     for (const int index : {29, 118, 239, 248}) {
         const QImage cached = transitionLayer(big, index, 0.5, false);
         QImage perPixel = transitionLayer(small, index, 0.5, false);
-        ASSERT_FALSE(fieldFor(index, big.size()).isNull());
+        TransitionFieldCache fields;
+        ASSERT_FALSE(fieldFor(index, big.size(), fields).isNull());
         int differing = 0;
         for (int y = 0; y < 240; ++y) {
             for (int x = 0; x < 319; ++x) {
@@ -246,11 +247,12 @@ TEST(TransitionSample, SizeFormatAndPhaseSteps)
 TEST(TransitionLayer, ScratchKeptBetweenFramesGivesTheSameLayers)
 {
     EffectScratch scratch;
+    TransitionFieldCache fields;
     for (const QSize size : {QSize(64, 36), QSize(400, 240)}) {
         const QImage incoming = incomingPicture(size);
         for (int index = 0; index <= 249; ++index) {
-            const QImage held = transitionLayer(incoming, index, 0.45, false, scratch);
-            const QImage next = transitionLayer(incoming, index, 0.6, false, scratch);
+            const QImage held = transitionLayer(incoming, index, 0.45, false, scratch, fields);
+            const QImage next = transitionLayer(incoming, index, 0.6, false, scratch, fields);
             EXPECT_EQ(held, transitionLayer(incoming, index, 0.45, false)) << index << " " << size.width();
             EXPECT_EQ(next, transitionLayer(incoming, index, 0.6, false)) << index << " " << size.width();
         }

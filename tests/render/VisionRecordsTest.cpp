@@ -64,13 +64,14 @@ QJsonObject tagged(const QString& tag)
     return {{QStringLiteral("tag"), tag}};
 }
 
-QString tagAt(const QString& folder, qint64 ms)
+QString tagAt(VisionCaches& vision, const QString& folder, qint64 ms)
 {
-    return visionRecord(folder, ms).value(QLatin1String("tag")).toString();
+    return visionRecord(folder, ms, vision).value(QLatin1String("tag")).toString();
 }
 
 TEST(VisionRecords, AFrameSequenceServesTheFrameOfEachTime)
 {
+    VisionCaches vision;
     VisionFolder folder;
     folder.manifest({{"count", 5}, {"start", 1000}, {"fps", 10}});
     for (int k = 0; k < 5; ++k)
@@ -80,21 +81,23 @@ TEST(VisionRecords, AFrameSequenceServesTheFrameOfEachTime)
         const char* tag;
     } rows[] = {{999, "F0"}, {1049, "F0"}, {1050, "F1"}, {1449, "F4"}, {1500, ""}, {998, ""}};
     for (const auto& row : rows)
-        EXPECT_EQ(tagAt(folder.path(), row.ms), QLatin1String(row.tag)) << row.ms;
-    EXPECT_TRUE(visionRecord(QString(), 1000).isEmpty()) << "no folder";
+        EXPECT_EQ(tagAt(vision, folder.path(), row.ms), QLatin1String(row.tag)) << row.ms;
+    EXPECT_TRUE(visionRecord(QString(), 1000, vision).isEmpty()) << "no folder";
 }
 
 TEST(VisionRecords, AStillServesEveryTimeWithItsOneRecord)
 {
+    VisionCaches vision;
     VisionFolder folder;
     folder.manifest({{"count", 1}, {"still", true}});
     folder.frame(0, tagged(QStringLiteral("still")));
     for (qint64 ms : {-5000LL, 0LL, 99999999LL})
-        EXPECT_EQ(tagAt(folder.path(), ms), QStringLiteral("still")) << ms;
+        EXPECT_EQ(tagAt(vision, folder.path(), ms), QStringLiteral("still")) << ms;
 }
 
 TEST(VisionRecords, ATrackingRunServesItsFocusFrameItsTrackFramesAndAFallback)
 {
+    VisionCaches vision;
     VisionFolder folder;
     const QJsonObject tracking{{"fps", 10}, {"start", 0}, {"end", 1000}, {"focusIndex", 3}};
     folder.manifest({{"count", 1}, {"start", 0}, {"fps", 10}, {"tracking", tracking}});
@@ -103,17 +106,17 @@ TEST(VisionRecords, ATrackingRunServesItsFocusFrameItsTrackFramesAndAFallback)
         if (k != 4)
             folder.trackFrame(k, tagged(QStringLiteral("T%1").arg(k)));
     }
-    EXPECT_EQ(tagAt(folder.path(), 300), QStringLiteral("focus"));
-    EXPECT_EQ(tagAt(folder.path(), 999), QStringLiteral("T9")) << "frame 10 is past the last one";
-    EXPECT_EQ(tagAt(folder.path(), 400), QString()) << "a missing track frame far from the analysed start";
-    EXPECT_EQ(tagAt(folder.path(), 1000), QString()) << "the end is exclusive";
+    EXPECT_EQ(tagAt(vision, folder.path(), 300), QStringLiteral("focus"));
+    EXPECT_EQ(tagAt(vision, folder.path(), 999), QStringLiteral("T9")) << "frame 10 is past the last one";
+    EXPECT_EQ(tagAt(vision, folder.path(), 400), QString()) << "a missing track frame far from the analysed start";
+    EXPECT_EQ(tagAt(vision, folder.path(), 1000), QString()) << "the end is exclusive";
 
     VisionFolder near;
     near.manifest({{"count", 1}, {"start", 350}, {"fps", 10}, {"tracking", tracking}});
     near.frame(0, tagged(QStringLiteral("focus")));
-    EXPECT_EQ(tagAt(near.path(), 400), QStringLiteral("focus")) << "within 1.2 frames of the analysed start";
+    EXPECT_EQ(tagAt(vision, near.path(), 400), QStringLiteral("focus")) << "within 1.2 frames of the analysed start";
     near.trackFrame(4, tagged(QStringLiteral("T4")));
-    EXPECT_EQ(tagAt(near.path(), 400), QStringLiteral("T4")) << "a track frame written later is found";
+    EXPECT_EQ(tagAt(vision, near.path(), 400), QStringLiteral("T4")) << "a track frame written later is found";
 }
 
 QJsonObject face(const QString& id, double x, double y)
@@ -130,6 +133,7 @@ QJsonObject body(double x, double y)
 
 TEST(VisionRecords, TrackingFramesBlendTowardTheirNeighbourUnlessTheBoxJumps)
 {
+    VisionCaches vision;
     VisionFolder folder;
     folder.manifest({{"count", 1}, {"start", 0}, {"fps", 10},
         {"tracking", QJsonObject{{"fps", 10}, {"start", 0}, {"end", 1000}, {"focusIndex", 0}}}});
@@ -142,10 +146,10 @@ TEST(VisionRecords, TrackingFramesBlendTowardTheirNeighbourUnlessTheBoxJumps)
             {"bodies", QJsonArray{body(0.30, 0.20)}}});
     folder.trackFrame(9, tagged(QStringLiteral("T9")));
 
-    const QJsonObject exact = visionRecord(folder.path(), 400);
+    const QJsonObject exact = visionRecord(folder.path(), 400, vision);
     EXPECT_EQ(exact.value("faces").toArray().at(0).toObject().value("bbox").toArray().at(0).toDouble(), 0.10);
 
-    const QJsonObject blended = visionRecord(folder.path(), 440);
+    const QJsonObject blended = visionRecord(folder.path(), 440, vision);
     EXPECT_EQ(blended.value("tag").toString(), QStringLiteral("T4")) << "other keys stay";
     const QJsonArray faces = blended.value("faces").toArray();
     ASSERT_EQ(faces.size(), 2) << "an entry only the neighbour has is not added";
@@ -158,21 +162,22 @@ TEST(VisionRecords, TrackingFramesBlendTowardTheirNeighbourUnlessTheBoxJumps)
     EXPECT_NEAR(ring.at(0).toArray().at(0).toDouble(), 0.24, 1e-9) << "outlines move with the box";
     EXPECT_EQ(ring.at(1).toArray().at(0).toDouble(), 1.0) << "and never leave the frame";
 
-    const QJsonObject half = visionRecord(folder.path(), 450);
+    const QJsonObject half = visionRecord(folder.path(), 450, vision);
     EXPECT_EQ(half.value("tag").toString(), QStringLiteral("T5")) << "4.5 rounds to frame 5";
     EXPECT_NEAR(half.value("faces").toArray().at(0).toObject().value("bbox").toArray().at(0).toDouble(), 0.125, 1e-9)
         << "blended half way back toward frame 4";
-    EXPECT_EQ(visionRecord(folder.path(), 995).value("tag").toString(), QStringLiteral("T9"))
+    EXPECT_EQ(visionRecord(folder.path(), 995, vision).value("tag").toString(), QStringLiteral("T9"))
         << "beyond the last frame, unblended";
 }
 
 TEST(VisionRecords, TheFinalManifestWinsAndAProvisionalOneIsReadAgainWhenItChanges)
 {
+    VisionCaches vision;
     VisionFolder both;
     both.manifest({{"count", 2}, {"start", 0}, {"fps", 10}});
     both.manifest({{"count", 1}, {"start", 0}, {"fps", 10}}, QStringLiteral("manifest.live.json"));
     both.frame(1, tagged(QStringLiteral("F1")));
-    EXPECT_EQ(tagAt(both.path(), 150), QStringLiteral("F1"));
+    EXPECT_EQ(tagAt(vision, both.path(), 150), QStringLiteral("F1"));
 
     VisionFolder live;
     live.manifest({{"count", 1}, {"start", 0}, {"fps", 10}}, QStringLiteral("manifest.live.json"));
@@ -180,41 +185,43 @@ TEST(VisionRecords, TheFinalManifestWinsAndAProvisionalOneIsReadAgainWhenItChang
     live.frame(0, tagged(QStringLiteral("F0")));
     live.frame(1, tagged(QStringLiteral("F1")));
     live.frame(2, tagged(QStringLiteral("F2")));
-    EXPECT_EQ(tagAt(live.path(), 50), QStringLiteral("F0"));
-    EXPECT_EQ(tagAt(live.path(), 150), QString()) << "not analysed yet";
+    EXPECT_EQ(tagAt(vision, live.path(), 50), QStringLiteral("F0"));
+    EXPECT_EQ(tagAt(vision, live.path(), 150), QString()) << "not analysed yet";
     live.manifest({{"count", 2}, {"start", 0}, {"fps", 10}}, QStringLiteral("manifest.live.json"));
-    EXPECT_EQ(tagAt(live.path(), 150), QStringLiteral("F1")) << "the same thread sees the rewritten manifest";
+    EXPECT_EQ(tagAt(vision, live.path(), 150), QStringLiteral("F1")) << "the same thread sees the rewritten manifest";
     live.manifest({{"count", 3}, {"start", 0}, {"fps", 10}});
-    EXPECT_EQ(tagAt(live.path(), 250), QStringLiteral("F2")) << "and the final one once it appears";
+    EXPECT_EQ(tagAt(vision, live.path(), 250), QStringLiteral("F2")) << "and the final one once it appears";
 }
 
 TEST(VisionRecords, BadRecordFilesGiveEmptyRecords)
 {
+    VisionCaches vision;
     VisionFolder folder;
     folder.manifest({{"count", 3}, {"start", 0}, {"fps", 10}});
     QByteArray header(4, '\0');
     qToBigEndian<quint32>(64, header.data());
     folder.write(QStringLiteral("0000000.dat"), header + "this is not a zlib stream");
-    EXPECT_TRUE(visionRecord(folder.path(), 0).isEmpty());
+    EXPECT_TRUE(visionRecord(folder.path(), 0, vision).isEmpty());
     folder.frame(0, tagged(QStringLiteral("F0")));
-    EXPECT_TRUE(visionRecord(folder.path(), 0).isEmpty()) << "a corrupt record is read once";
+    EXPECT_TRUE(visionRecord(folder.path(), 0, vision).isEmpty()) << "a corrupt record is read once";
 
     // A stream that inflates far past the length it declares is corrupt, and never inflated past it.
     QByteArray bomb = qCompress(QByteArray(50 * 1024 * 1024, ' '));
     qToBigEndian<quint32>(16, bomb.data());
     folder.write(QStringLiteral("0000001.dat"), bomb);
-    EXPECT_TRUE(visionRecord(folder.path(), 100).isEmpty());
+    EXPECT_TRUE(visionRecord(folder.path(), 100, vision).isEmpty());
 
     QByteArray tooLong(4, '\0');
     qToBigEndian<quint32>(4194305, tooLong.data());
     folder.write(QStringLiteral("0000002.dat"), tooLong + qCompress("{}").mid(4));
-    EXPECT_TRUE(visionRecord(folder.path(), 200).isEmpty()) << "declares more than 4 MiB";
+    EXPECT_TRUE(visionRecord(folder.path(), 200, vision).isEmpty()) << "declares more than 4 MiB";
     folder.frame(2, tagged(QStringLiteral("F2")));
-    EXPECT_EQ(tagAt(folder.path(), 200), QStringLiteral("F2")) << "a refused file is not cached";
+    EXPECT_EQ(tagAt(vision, folder.path(), 200), QStringLiteral("F2")) << "a refused file is not cached";
 }
 
 TEST(VisionRecords, MattesAndSkinMasksComeAsAlphaPictures)
 {
+    VisionCaches vision;
     VisionFolder folder;
     folder.manifest({{"count", 2}, {"start", 0}, {"fps", 10}});
     QImage grey(4, 2, QImage::Format_Grayscale8);
@@ -227,21 +234,22 @@ TEST(VisionRecords, MattesAndSkinMasksComeAsAlphaPictures)
     skin.fill(qRgba(0, 0, 0, 128));
     ASSERT_TRUE(skin.save(folder.path() + QStringLiteral("/0000000.skin.png")));
 
-    const QImage portrait = visionPortraitAlpha(folder.path(), 0);
+    const QImage portrait = visionPortraitAlpha(folder.path(), 0, vision);
     ASSERT_EQ(portrait.format(), QImage::Format_Alpha8);
     EXPECT_EQ(portrait.constScanLine(1)[3], 200) << "grey levels are the coverage";
-    const QImage fallback = visionPortraitAlpha(folder.path(), 100);
+    const QImage fallback = visionPortraitAlpha(folder.path(), 100, vision);
     ASSERT_EQ(fallback.format(), QImage::Format_Alpha8);
     EXPECT_EQ(fallback.constScanLine(0)[0], 77) << "the picture's alpha when there is no grey matte";
-    EXPECT_TRUE(visionSkinAlpha(folder.path(), 100).isNull());
+    EXPECT_TRUE(visionSkinAlpha(folder.path(), 100, vision).isNull());
 
-    const QImage mask = visionSkinAlpha(folder.path(), 0);
+    const QImage mask = visionSkinAlpha(folder.path(), 0, vision);
     ASSERT_EQ(mask.size(), QSize(8, 4));
-    EXPECT_EQ(skinAtRenderSize(folder.path(), 0, QSize(8, 4)).cacheKey(), mask.cacheKey()) << "its own size";
-    const QImage resampled = skinAtRenderSize(folder.path(), 0, QSize(16, 8));
+    EXPECT_EQ(skinAtRenderSize(folder.path(), 0, QSize(8, 4), vision).cacheKey(), mask.cacheKey()) << "its own size";
+    const QImage resampled = skinAtRenderSize(folder.path(), 0, QSize(16, 8), vision);
     EXPECT_EQ(resampled.size(), QSize(16, 8));
     EXPECT_EQ(resampled.format(), QImage::Format_Alpha8);
-    EXPECT_EQ(skinAtRenderSize(folder.path(), 0, QSize(16, 8)).cacheKey(), resampled.cacheKey()) << "resampled once";
+    EXPECT_EQ(skinAtRenderSize(folder.path(), 0, QSize(16, 8), vision).cacheKey(), resampled.cacheKey())
+        << "resampled once";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "render/VisualEffects.h"
+#include "render/RenderCaches.h"
 
 #include "RenderTestImages.h"
 #include "model/VisualLook.h"
@@ -15,9 +16,10 @@ namespace {
 
 QImage painted(const QImage& picture, const ClipTransform& transform, QSize canvas, QSize source = {})
 {
+    RenderCaches caches;
     QImage target = transparentCanvas(canvas.width(), canvas.height());
     QPainter painter(&target);
-    paintVisualLayer(&painter, picture, transform, canvas, source, nullptr, false);
+    paintVisualLayer(&painter, picture, transform, canvas, source, nullptr, caches, false);
     painter.end();
     return target;
 }
@@ -156,13 +158,14 @@ TEST(LayerPainting, WideSourceOnTallCanvasIsCentredVertically)
 
 TEST(LayerPainting, NullPictureDrawsNothingAndRestoresPainter)
 {
+    RenderCaches caches;
     QImage target = transparentCanvas(64, 36);
     QPainter painter(&target);
     const QTransform before = painter.worldTransform();
-    paintVisualLayer(&painter, QImage(), ClipTransform(), QSize(64, 36), {}, nullptr, false);
+    paintVisualLayer(&painter, QImage(), ClipTransform(), QSize(64, 36), {}, nullptr, caches, false);
     ClipTransform turned;
     turned.rotation = 30;
-    paintVisualLayer(&painter, quarterImage(64, 36), turned, QSize(64, 36), {}, nullptr, false);
+    paintVisualLayer(&painter, quarterImage(64, 36), turned, QSize(64, 36), {}, nullptr, caches, false);
     EXPECT_EQ(painter.worldTransform(), before);
     EXPECT_FALSE(painter.hasClipping());
 }
@@ -308,20 +311,21 @@ TEST(LayerStroke, OpacityScalesTheStrokeAlpha)
 
 TEST(AdjustmentLayer, FilterWithoutOpacityAndNonImageDevicesLeaveCanvasAlone)
 {
+    RenderCaches caches;
     QImage canvas = quarterImage(64, 36);
     const QImage before = canvas.copy();
     {
         QPainter painter(&canvas);
         const ClipTransform filter
             = withVisual({{"gradeAdjustmentLayer", true}, {"gradeFilterLayer", true}, {"opacity", 0}});
-        paintVisualLayer(&painter, solidImage(8, 8, Qt::black), filter, QSize(64, 36), {}, nullptr, false);
+        paintVisualLayer(&painter, solidImage(8, 8, Qt::black), filter, QSize(64, 36), {}, nullptr, caches, false);
     }
     EXPECT_EQ(canvas, before);
     {
         // An adjustment layer never draws its own picture.
         QPainter painter(&canvas);
         const ClipTransform adjustment = withVisual({{"gradeAdjustmentLayer", true}});
-        paintVisualLayer(&painter, solidImage(8, 8, Qt::black), adjustment, QSize(64, 36), {}, nullptr, false);
+        paintVisualLayer(&painter, solidImage(8, 8, Qt::black), adjustment, QSize(64, 36), {}, nullptr, caches, false);
     }
     EXPECT_EQ(canvas, before);
 }

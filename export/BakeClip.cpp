@@ -1,0 +1,158 @@
+#include "export/BakeRun.h"
+
+#include "export/BakeFrameReader.h"
+#include "export/ExportJob.h"
+#include "export/StraightPixels.h"
+#include "model/settings/Keyframes.h"
+#include "model/settings/MediaRange.h"
+#include "model/settings/Schema.h"
+#include "model/settings/VisualSettings.h"
+#include "platform/FfmpegArgs.h"
+#include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
+#include "render/Compose.h"
+#include "render/RenderCaches.h"
+#include "render/TextRenderer.h"
+#include "render/VisualEffects.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+
+namespace tesk::bake {
+
+using platform::ffmpeg::seconds;
+
+Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
+{
+    const bool codeAnimation = !clip.codeAnimation.isEmpty();
+    const Asset* asset = m_project.asset(clip.assetId);
+    if (!asset && !codeAnimation)
+        return failedRun(QStringLiteral("Missing effect source"));
+    const double rate = m_project.canvasFrameRate;
+    const qint64 frames = frameCount(clip.length(), rate);
+    const QSize canvasSize(m_project.canvasWidth, m_project.canvasHeight);
+    const auto animationTime = [&](qint64 n) { return addTime(clip.inMs, frameTime(n, rate)); };
+    QImage still;
+    std::unique_ptr<FrameReader> reader;
+    // A code animation's page draws every frame of the clip, on a renderer of its own.
+    std::unique_ptr<CodeAnimationFrames> animation;
+    if (codeAnimation) {
+        if (!m_animations)
+            return failedRun(QStringLiteral("未找到代码动画运行环境"));
+        animation = m_animations->open(false);
+        // Its host starts while the writer does; the page draws one frame ahead of the
+        // one being painted and written, and has the one after it waiting.
+        for (qint64 n = 0; n < std::min<qint64>(frames, animationFramesAhead); ++n)
+            animation->prepare(clip.codeAnimation, canvasSize, animationTime(n), clip.outMs);
+    } else if (asset->stillImage) {
+        QImageReader imageReader(platform::regularLocalFile(asset->path));
+        imageReader.setAutoTransform(true);
+        still = imageReader.read();
+        if (still.isNull())
+            return failedRun(QStringLiteral("Cannot read effect image"));
+    } else {
+        const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
+        const int width = std::max(1, asset->width);
+        const int height = std::max(1, asset->height);
+        reader = std::make_unique<FrameReader>(width, height);
+        const QString filter = (range.reversed ? QStringLiteral("reverse,") : QString()) + range.videoFilter
+            + QStringLiteral("scale=%1:%2:flags=bicubic,fps=%3").arg(width).arg(height).arg(rateText(rate));
+        const QStringList arguments = QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                          QStringLiteral("-threads"), QStringLiteral("2")}
+            + platform::ffmpeg::input(platform::regularLocalFile(asset->path), {range.startMs, range.durationMs})
+            + QStringList{QStringLiteral("-t"), seconds(clip.length()), QStringLiteral("-vf"), filter,
+                QStringLiteral("-an")}
+            + platform::ffmpeg::rawOutput(QStringLiteral("bgra"));
+        if (!started(reader->process, arguments))
+            return failedRun(reader->process.errorString());
+    }
+
+    LayerWriter writer;
+    if (Outcome outcome = startWriter(writer, path); !outcome.ok()) {
+        if (reader)
+            end(reader->process, readerAfterWriterFailedMs);
+        return outcome;
+    }
+    LayerPaintCache cache;
+    QImage previous;
+    // The clip's effects fade it by their own keyframes: evaluated at each frame from these.
+    ClipTransform effectsOnly;
+    const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
+    if (!effects.isEmpty())
+        effectsOnly.visual.insert(QStringLiteral("clipEffects"), effects);
+    for (qint64 n = 0; n < frames; ++n) {
+        if (m_stop)
+            return stoppedRun();
+        const qint64 t = frameTime(n, rate);
+        QImage picture = still;
+        if (animation) {
+            picture = animation->frame(
+                clip.codeAnimation, canvasSize, animationTime(n), clip.outMs, animationFrameWaitMs, &m_stop);
+            if (m_stop)
+                return stoppedRun();
+            if (picture.isNull())
+                return failedRun(animation->error());
+            if (n + animationFramesAhead < frames)
+                animation->prepare(clip.codeAnimation, canvasSize, animationTime(n + animationFramesAhead), clip.outMs);
+        } else if (reader) {
+            QImage frame = reader->next(m_stop);
+            if (m_stop)
+                return stoppedRun();
+            if (!frame.isNull())
+                previous = frame;
+            else if (previous.isNull())
+                return failedRun(QString::fromUtf8(reader->process.readAllStandardError()));
+            picture = previous;
+        }
+        QImage canvas;
+        if (!picture.isNull()) {
+            const ClipTransform transform
+                = evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height());
+            const qint64 mediaTime = clip.reversed ? clip.outMs - t - 1 : clip.inMs + t;
+            double opacity = 1.0;
+            if (!effects.isEmpty()) {
+                const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
+                opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
+            }
+            const VisualLook look = visualLook(transform);
+            // A page's picture of the whole canvas is mostly written as it came.
+            if (opacity == 1.0 && drawsUnchanged(look, picture, canvasSize)) {
+                canvas = picture;
+            } else {
+                canvas = transparentCanvas(canvasSize);
+                QPainter painter(&canvas);
+                painter.setOpacity(opacity);
+                paintVisualLayer(
+                    &painter, picture, transform, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
+            }
+        } else {
+            canvas = transparentCanvas(canvasSize);
+        }
+        if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
+            return outcome;
+        counted(n);
+    }
+    if (reader)
+        end(reader->process, killWaitMs);
+    // The page's host ends while the writer finishes its file.
+    if (animation)
+        animation->finish();
+    return writer.finish(m_stop);
+}
+
+} // namespace tesk::bake

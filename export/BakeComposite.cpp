@@ -1,0 +1,114 @@
+#include "export/BakeRun.h"
+
+#include "export/BakeFrameReader.h"
+#include "export/ExportJob.h"
+#include "export/StraightPixels.h"
+#include "model/settings/Keyframes.h"
+#include "model/settings/MediaRange.h"
+#include "model/settings/Schema.h"
+#include "model/settings/VisualSettings.h"
+#include "platform/FfmpegArgs.h"
+#include "platform/LocalFiles.h"
+#include "platform/ProcessPriority.h"
+#include "render/Compose.h"
+#include "render/RenderCaches.h"
+#include "render/TextRenderer.h"
+#include "render/VisualEffects.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+#include <QProcess>
+#include <QThread>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <optional>
+
+namespace tesk::bake {
+
+Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QString& path)
+{
+    LayerWriter writer;
+    if (Outcome outcome = startWriter(writer, path); !outcome.ok())
+        return outcome;
+    const int width = m_project.canvasWidth;
+    const int height = m_project.canvasHeight;
+    const double rate = m_project.canvasFrameRate;
+    QList<int> order(m_project.clips.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+        [this](int a, int b) { return m_project.clips.at(a).lane < m_project.clips.at(b).lane; });
+    QList<qint64> starts;
+    for (int k = 0; k < m_project.clips.size(); ++k)
+        starts << m_project.startOf(k);
+
+    struct Stream {
+        std::unique_ptr<FrameReader> reader;
+        QImage frame;
+        qint32 index = -1;
+    };
+    std::map<int, Stream> streams;
+    const qint64 frames = frameCount(m_project.length(), rate);
+    for (qint64 f = 0; f < frames; ++f) {
+        if (m_stop)
+            return stoppedRun();
+        const qint64 t = frameTime(f, rate);
+        QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        bool painted = false;
+        for (int k : order) {
+            const Clip& clip = m_project.clips.at(k);
+            const qint64 s = starts.at(k);
+            if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s || t >= s + clip.length())
+                continue;
+            const ClipTransform evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
+            const VisualLook look = visualLook(evaluated);
+            if (clip.adjustmentLayer()) {
+                // The evaluated geometry travels with the settings, as a transition reads it there.
+                composeAdjustment(canvas, painted, transformJson(evaluated), look, QSize(), m_caches);
+                continue;
+            }
+            Stream& stream = streams[k];
+            if (!stream.reader) {
+                stream.reader = std::make_unique<FrameReader>(width, height);
+                const QStringList arguments = QStringList{QStringLiteral("-v"), QStringLiteral("error"),
+                                                  QStringLiteral("-threads"), QStringLiteral("1")}
+                    + platform::ffmpeg::input(platform::regularLocalFile(layers.value(clip.id)))
+                    + QStringList{QStringLiteral("-pix_fmt"), QStringLiteral("bgra"), QStringLiteral("-f"),
+                        QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+                if (!started(stream.reader->process, arguments))
+                    return failedRun(stream.reader->process.errorString());
+            }
+            const qint64 wanted = qint64(std::floor(double(t - s) * rate / 1000.0));
+            while (stream.index < wanted && !m_stop) {
+                QImage frame = stream.reader->next(m_stop);
+                if (frame.isNull())
+                    break;
+                stream.frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                ++stream.index;
+            }
+            if (m_stop)
+                return stoppedRun();
+            if (stream.index < wanted)
+                return failedRun(QStringLiteral("Cannot decode adjustment composition"));
+            composeLayerPicture(canvas, stream.frame, look);
+            painted = true;
+        }
+        if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
+            return outcome;
+        counted(f);
+    }
+    streams.clear();
+    return writer.finish(m_stop);
+}
+
+} // namespace tesk::bake

@@ -1,0 +1,48 @@
+#include "render/ColorGradePipeline.h"
+
+#include "render/MaskShapes.h"
+#include "render/MatteFilters.h"
+#include "render/RenderCaches.h"
+
+#include <QJsonArray>
+#include <algorithm>
+#include <cstdint>
+
+namespace tesk::grade {
+
+void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded)
+{
+    if (mask.size() != graded.size() || ungraded.size() != graded.size() || mask.format() != QImage::Format_Alpha8)
+        return;
+    const int width = graded.width();
+    for (int y = 0; y < graded.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(graded.scanLine(y));
+        const std::uint8_t* weight = mask.constScanLine(y);
+        const QRgb* input = reinterpret_cast<const QRgb*>(ungraded.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int a = weight[x];
+            const auto mix = [a](int inside, int outside) { return (inside * a + outside * (255 - a) + 127) / 255; };
+            line[x] = qRgba(mix(qRed(line[x]), qRed(input[x])), mix(qGreen(line[x]), qGreen(input[x])),
+                mix(qBlue(line[x]), qBlue(input[x])), qAlpha(input[x]));
+        }
+    }
+}
+
+void applyGradeMask(QImage& working, const QImage& picture, const QJsonObject& settings, RenderCaches& caches)
+{
+    const QList<MaskShape> shapes = readMaskShapes(settings.value(QLatin1String("gradeMaskShapes")).toArray(), settings,
+        caches.strokes, nullptr, MaskFamily::Grade);
+    const auto ready = [](const MaskShape& shape) { return shape.ready; };
+    if (std::any_of(shapes.cbegin(), shapes.cend(), ready)) {
+        // A cut-out shape samples the colours of the graded picture, seen as opaque.
+        const auto cutout = [](const MaskShape& shape) { return shape.ready && shape.type == u"cutout"; };
+        const QImage source = std::any_of(shapes.cbegin(), shapes.cend(), cutout)
+            ? working.convertToFormat(QImage::Format_RGB32)
+            : working;
+        const QImage mask
+            = maskShapesAlpha(source, shapes, MatteLengths(working.size(), QSizeF(working.size())), caches.strokes);
+        blendMask(working, mask, picture.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+} // namespace tesk::grade
