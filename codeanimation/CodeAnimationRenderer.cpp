@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
-#include <QUuid>
 
 namespace tesk {
 
@@ -191,7 +190,7 @@ bool CodeAnimationRenderer::startHost(QSize size)
     // The names of the host that ran before are gone with it.
     if (m_frameHandles)
         m_frameHandles->removeNames();
-    m_mappingName = QStringLiteral("/TeskCode-") + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128));
+    m_mappingName = newFrameBlockName();
     m_canvas = size;
     m_quitSent = false;
     m_document = QJsonObject();

@@ -1,12 +1,52 @@
 #include "codeanimation/SharedFrameReader.h"
 
+#include "platform/ProcessPriority.h"
 #include "platform/SharedFrameLayout.h"
+
+#include <QCoreApplication>
+#include <QUuid>
 
 #include <QtEndian>
 
 namespace tesk {
 
 namespace sf = platform::sharedframe;
+
+namespace {
+
+const QString blockPrefix = QStringLiteral("/TeskCode-");
+
+} // namespace
+
+QString newFrameBlockName()
+{
+    return blockPrefix + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-')
+        + QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128));
+}
+
+qint64 frameBlockOwner(const QString& name)
+{
+    if (!name.startsWith(blockPrefix))
+        return 0;
+    const qsizetype dash = name.indexOf(QLatin1Char('-'), blockPrefix.size());
+    bool numbered = false;
+    const qint64 owner = dash < 0 ? 0 : name.mid(blockPrefix.size(), dash - blockPrefix.size()).toLongLong(&numbered);
+    return numbered && owner > 0 ? owner : 0;
+}
+
+int removeOrphanFrameBlocks()
+{
+    int removed = 0;
+    const auto gone = [](const QString& name) {
+        const qint64 owner = frameBlockOwner(name);
+        return owner > 0 && !platform::processRunning(owner);
+    };
+    for (const QString& name : platform::sharedMemoryNames(blockPrefix))
+        removed += gone(name) && platform::removeSharedMemoryName(name) ? 1 : 0;
+    for (const QString& name : platform::namedLockNames(blockPrefix))
+        removed += gone(name) && platform::removeNamedLockName(name) ? 1 : 0;
+    return removed;
+}
 
 SharedFrameReader::SharedFrameReader(const QString& name, QSize canvas)
     : m_name(name)

@@ -10,6 +10,14 @@
 
 namespace tesk {
 
+// A new frame block name: "/TeskCode-<pid>-<32 hex digits>", the pid this editor's, so names a
+// killed editor and its host left can be told from those of editors still running.
+QString newFrameBlockName();
+// The editor that made a frame block (or lock) name; 0 for a name not made by newFrameBlockName.
+qint64 frameBlockOwner(const QString& name);
+// Removes the frame blocks and their locks whose editor no longer runs; answers how many names went.
+int removeOrphanFrameBlocks();
+
 // One frame taken from a code host's frame block.
 struct SharedFrameCopy {
     QImage image; // Format_ARGB32_Premultiplied, the canvas size

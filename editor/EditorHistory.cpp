@@ -80,6 +80,8 @@ void EditorController::undo()
     stopPlayback();
     m_audioPreview.invalidate();
     if (const std::optional<HistoryEntry> entry = m_history.undo(captureHistory())) {
+        // The step says what it did; the message of the edit it took back no longer holds.
+        m_statusSource = QStringLiteral("已撤销");
         restoreHistory(*entry);
         m_visualLooks.steppedTo = m_project;
     }
@@ -92,6 +94,8 @@ void EditorController::redo()
     stopPlayback();
     m_audioPreview.invalidate();
     if (const std::optional<HistoryEntry> entry = m_history.redo(captureHistory())) {
+        // The step says what it did; the message of the edit it took back no longer holds.
+        m_statusSource = QStringLiteral("已重做");
         restoreHistory(*entry);
         m_visualLooks.steppedTo = m_project;
     }

@@ -6,7 +6,9 @@
 #include "platform/ProcessPriority.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <utility>
 
 namespace tesk {
 
@@ -17,6 +19,37 @@ constexpr qsizetype errorMessageBytes = 4096;
 constexpr int destroyWaitMs = 3000;
 
 } // namespace
+
+QString exportFailureMessage(const QString& errorTail, const QString& tempPath, const QString& finalPath)
+{
+    QString tail = errorTail;
+    if (!tempPath.isEmpty() && !finalPath.isEmpty()) {
+        tail.replace(tempPath, finalPath);
+        tail.replace(QFileInfo(tempPath).fileName(), QFileInfo(finalPath).fileName());
+    }
+    // ffmpeg words these through strerror and its own messages, in English whatever the locale.
+    static const struct {
+        const char* words;
+        const char* cause;
+    } causes[] = {
+        {"No space left on device", "导出位置所在磁盘空间不足，请清理后重试。"},
+        {"Disk quota exceeded", "导出位置所在磁盘空间不足，请清理后重试。"},
+        {"File too large", "导出文件超出了目标磁盘允许的大小，请换一个位置或文件系统。"},
+        {"Read-only file system", "导出位置只读，请另选一个文件夹。"},
+        {"Permission denied", "没有写入导出位置的权限，请另选一个文件夹。"},
+        {"Invalid data found when processing input", "有素材文件已损坏或无法读取。"},
+        {"moov atom not found", "有素材文件已损坏或无法读取。"},
+        {"Unknown encoder", "当前 ffmpeg 不支持所选的编码器。"},
+    };
+    QString message = QStringLiteral("导出失败：\n");
+    for (const auto& cause : causes) {
+        if (tail.contains(QLatin1String(cause.words), Qt::CaseInsensitive)) {
+            message += QString::fromUtf8(cause.cause) + QLatin1Char('\n');
+            break;
+        }
+    }
+    return message + tail;
+}
 
 ExportJob::ExportJob(QObject* parent)
     : QObject(parent)
@@ -126,14 +159,14 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
 
     if (clean && m_videoFrames && videoFallsShort(*m_videoFrames, m_videoFrameRate, m_durationMs)) {
         removeFile(m_tempPath);
-        m_tempPath.clear();
+        const QString tempPath = std::exchange(m_tempPath, QString());
         emit changed();
         const QString shortfall = QStringLiteral("视频只有 %1 秒，应有 %2 秒：素材可能在导出时已损坏。")
                                       .arg(double(*m_videoFrames) / m_videoFrameRate, 0, 'f', 1)
                                       .arg(double(m_durationMs) / 1000.0, 0, 'f', 1);
         const QString tail = QString::fromUtf8(m_stderrTail.right(errorMessageBytes)).trimmed();
-        emit failed(
-            QStringLiteral("导出失败：\n") + shortfall + (tail.isEmpty() ? QString() : QStringLiteral("\n") + tail));
+        emit failed(exportFailureMessage(
+            shortfall + (tail.isEmpty() ? QString() : QStringLiteral("\n") + tail), tempPath, m_finalPath));
         return;
     }
 
@@ -159,9 +192,9 @@ void ExportJob::finish(int exitCode, QProcess::ExitStatus exitStatus)
     }
 
     removeFile(m_tempPath);
-    m_tempPath.clear();
+    const QString tempPath = std::exchange(m_tempPath, QString());
     emit changed();
-    emit failed(QStringLiteral("导出失败：\n") + QString::fromUtf8(m_stderrTail.right(errorMessageBytes)));
+    emit failed(exportFailureMessage(QString::fromUtf8(m_stderrTail.right(errorMessageBytes)), tempPath, m_finalPath));
 }
 
 void ExportJob::startFailed(QProcess::ProcessError error)

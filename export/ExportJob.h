@@ -19,6 +19,12 @@ namespace tesk {
 
 class VisualBakeJob;
 
+// The failure message of an export from ffmpeg's error tail: "导出失败：\n", then, when the tail
+// shows a cause a user can act on (a full disk, a place that cannot be written, a source that
+// cannot be read), that cause in a sentence of its own, then the tail itself. The hidden file the
+// run wrote into is named by the target the user chose, never by its temporary name.
+QString exportFailureMessage(const QString& errorTail, const QString& tempPath, const QString& finalPath);
+
 // Runs every file export of the editor through one ffmpeg child process at a time: follows
 // ffmpeg's progress lines, keeps the tail of its error output for the failure message, lets
 // it write a hidden file beside the target and renames that into place only after a clean

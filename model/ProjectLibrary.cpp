@@ -195,12 +195,7 @@ QString ProjectLibrary::newPath(const QString& given) const
     QString name = cleanProjectName(given);
     // The file name "<name> (n).tesk" must fit the file system in bytes, not only in characters:
     // a long Chinese name would otherwise be refused by the system half way, leaving its folder.
-    const auto fits = [](const QString& candidate) {
-        return platform::fileNameFits(candidate + QStringLiteral(" (9999)") + projectSuffix);
-    };
-    while (name.size() > 1 && !fits(name))
-        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
-    name = name.trimmed();
+    name = platform::stemThatFits(name, QStringLiteral(" (9999)") + projectSuffix).trimmed();
     const QString base = name.size() > maxNameBase ? name.left(maxNameBase) : name;
     QString candidate = name;
     for (int n = 2; nameTaken(home, candidate); ++n)

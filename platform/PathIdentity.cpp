@@ -43,4 +43,11 @@ bool fileNameFits(const QString& name)
 #endif
 }
 
+QString stemThatFits(QString stem, const QString& tail)
+{
+    while (stem.size() > 1 && !fileNameFits(stem + tail))
+        stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return stem;
+}
+
 } // namespace tesk::platform

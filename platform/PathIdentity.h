@@ -23,4 +23,8 @@ QString fileKey(const QString& path);
 // platform's file systems: 255 bytes of UTF-8 on Linux, 255 UTF-16 units on Windows.
 bool fileNameFits(const QString& name);
 
+// `stem` cut at its end (never inside a character) until `stem + tail` fits as a file name; at
+// least its first character is kept.
+QString stemThatFits(QString stem, const QString& tail);
+
 } // namespace tesk::platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -47,6 +48,12 @@ std::unique_ptr<SharedMemory> createSharedMemory(
 std::unique_ptr<SharedMemory> openSharedMemory(const QString& name, QString* error = nullptr);
 // Removes the block's name; mappings that are open stay valid. False when there was none.
 bool removeSharedMemoryName(const QString& name);
+
+// The names ("/Name") of this user's blocks and of this user's locks that start with `prefix`,
+// so the names a killed process left can be removed. Empty where a name ends with its last
+// holder, as on Windows.
+QStringList sharedMemoryNames(const QString& prefix);
+QStringList namedLockNames(const QString& prefix);
 
 // Creates the named lock (free) or opens an existing one.
 std::unique_ptr<NamedLock> createNamedLock(const QString& name, QString* error = nullptr);

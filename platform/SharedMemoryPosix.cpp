@@ -5,6 +5,9 @@
 #ifndef Q_OS_WIN
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -90,6 +93,27 @@ public:
 private:
     sem_t* m_semaphore;
 };
+
+// Where glibc keeps the names of blocks ("X" for "/X") and of semaphores ("sem.X").
+const char* const namesFolder = "/dev/shm";
+
+QStringList ownNames(const QString& prefix, const QString& filePrefix)
+{
+    QStringList names;
+    if (!validName(prefix))
+        return names;
+    const QString start = filePrefix + prefix.mid(1);
+    const QFileInfoList files
+        = QDir(QString::fromLatin1(namesFolder))
+              .entryInfoList({start + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        struct stat status { };
+        if (lstat(QFile::encodeName(file.absoluteFilePath()).constData(), &status) == 0 && S_ISREG(status.st_mode)
+            && status.st_uid == getuid())
+            names.append(QLatin1Char('/') + file.fileName().mid(filePrefix.size()));
+    }
+    return names;
+}
 
 int reserveAll(int descriptor, qint64 size)
 {
@@ -193,6 +217,16 @@ std::unique_ptr<NamedLock> openNamedLock(const QString& name, QString* error)
         return nullptr;
     }
     return std::make_unique<PosixNamedLock>(semaphore);
+}
+
+QStringList sharedMemoryNames(const QString& prefix)
+{
+    return ownNames(prefix, QString());
+}
+
+QStringList namedLockNames(const QString& prefix)
+{
+    return ownNames(prefix, QStringLiteral("sem."));
 }
 
 bool removeNamedLockName(const QString& name)

@@ -100,6 +100,11 @@ public:
     // in `downloaded` and `ready`, or in `failed`. `version` pins the version to restore for this
     // call alone (empty: the selected version, or the catalogue's).
     Q_INVOKABLE void download(const QString& resourceId, const QString& version = {});
+    // Stops a resource's download at the user's word: its queued files leave the queue and its
+    // running transfers end at once, each keeping what arrived for the next download to resume,
+    // and their slots go to the files that wait. Nothing is reported as failed. A file another
+    // download also waits for goes on; a download already placing its files ends as it would.
+    Q_INVOKABLE void cancelDownload(const QString& resourceId);
     // Queues the thumbnail file of a catalogue item; the card hears of it through
     // `resourceStateChanged`.
     Q_INVOKABLE void thumbnail(const QString& id);
@@ -243,6 +248,10 @@ private:
     QString m_notice;
     int m_revision = 0;
     int m_runningTransfers = 0;
+    // The resource and reply of each running transfer by digest, and the digests whose transfer a
+    // cancel ended.
+    QHash<QString, std::pair<QString, QNetworkReply*>> m_transferReplies;
+    QSet<QString> m_cancelledBlobs;
     TransferLimits m_transferLimits;
     bool m_syncing = false;
     quint64 m_favoriteGeneration = 0;

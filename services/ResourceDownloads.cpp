@@ -203,6 +203,9 @@ void ResourceClient::manifestFinished(
     QNetworkReply* reply, const QString& id, const QJsonObject& target, const QString& token)
 {
     reply->deleteLater();
+    // The download was cancelled while its manifest came.
+    if (!m_downloadingIds.contains(id))
+        return;
     const QJsonObject body = QJsonDocument::fromJson(reply->readAll()).object();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A redirect is handed back, not followed: whatever it carries is not the manifest.

@@ -95,6 +95,7 @@ void ResourceClient::startTransfer(const Transfer& t)
         fileRequest.setRawHeader(
             QByteArrayLiteral("Range"), QByteArrayLiteral("bytes=") + QByteArray::number(running->offset) + '-');
     QNetworkReply* reply = m_network.get(fileRequest);
+    m_transferReplies.insert(t.sha256, {t.resourceId, reply});
     // At most the whole file comes (a service that ignores the range sends all of it), onto the
     // disk of the cache.
     TransferLimits limits = m_transferLimits;
@@ -139,6 +140,14 @@ void ResourceClient::startTransfer(const Transfer& t)
         take(reply);
         running->part.close();
         reply->deleteLater();
+        m_transferReplies.remove(t.sha256);
+        // Cancelled: the bytes received stay for a resume, and nothing is said.
+        if (m_cancelledBlobs.remove(t.sha256)) {
+            --m_runningTransfers;
+            m_queuedBlobs.remove(t.sha256);
+            pump();
+            return;
+        }
         const int status = statusOf(reply);
         if (guard->stop() == TransferGuard::Stop::NoRoom || running->full) {
             --m_runningTransfers;
@@ -167,6 +176,44 @@ void ResourceClient::startTransfer(const Transfer& t)
         }
         hashPart(t, part);
     });
+}
+
+void ResourceClient::cancelDownload(const QString& id)
+{
+    if (!m_downloadingIds.contains(id) || m_finishingIds.contains(id))
+        return;
+    m_downloadingIds.remove(id);
+    // The files the other downloads still wait for.
+    QSet<QString> wanted;
+    for (const QString& other : std::as_const(m_downloadingIds)) {
+        for (const QJsonValue& element : m_selectedManifests.value(other).value(QLatin1String("files")).toArray())
+            wanted.insert(element.toObject().value(QLatin1String("sha256")).toString());
+    }
+    QList<QNetworkReply*> ending;
+    for (qsizetype i = m_transferQueue.size() - 1; i >= 0; --i) {
+        const Transfer& t = m_transferQueue.at(i);
+        if (t.resourceId != id || wanted.contains(t.sha256))
+            continue;
+        m_queuedBlobs.remove(t.sha256);
+        m_transferQueue.removeAt(i);
+    }
+    for (auto running = m_transferReplies.cbegin(); running != m_transferReplies.cend(); ++running) {
+        if (running.value().first == id && !wanted.contains(running.key())) {
+            m_cancelledBlobs.insert(running.key());
+            ending.append(running.value().second);
+        }
+    }
+    m_awaitingDownload.remove(id);
+    if (m_downloadPreview == id)
+        m_downloadPreview.clear();
+    QVariantMap& state = m_resourceStates[id];
+    state.insert(QStringLiteral("busy"), false);
+    state.remove(QStringLiteral("progress"));
+    // Aborting finishes each reply at once; its end handler frees the slot and starts the next.
+    for (QNetworkReply* reply : std::as_const(ending))
+        reply->abort();
+    emit resourceStateChanged(id);
+    emit changed();
 }
 
 void ResourceClient::startWorker(QThread* thread, const std::function<void()>& finished)

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
+#include "platform/PathIdentity.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -86,8 +87,12 @@ QJsonArray withoutLibraryLut(QJsonArray entries, const QString& id)
 
 QString projectLutPath(const QString& projectFolder, const QByteArray& bytes, const QString& fileName)
 {
-    return QDir(projectFolder).filePath(QStringLiteral("Media/LUT/")) + contentDigest(bytes).left(12) + QLatin1Char('-')
-        + fileName;
+    // The digest keeps copies of different files apart, so a name too long for the file system
+    // loses the end of its stem rather than failing the copy.
+    const QFileInfo named(fileName);
+    const QString suffix = named.suffix().isEmpty() ? QString() : QLatin1Char('.') + named.suffix();
+    const QString stem = contentDigest(bytes).left(12) + QLatin1Char('-') + named.completeBaseName();
+    return QDir(projectFolder).filePath(QStringLiteral("Media/LUT/")) + platform::stemThatFits(stem, suffix) + suffix;
 }
 
 bool placeCopy(const QString& folder, const QString& target, const QByteArray& bytes)

@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/UserLibraries.h"
+#include "codeanimation/SharedFrameReader.h"
 #include "editor/Export/ExportDetails.h"
 #include "media/audio/AudioPreview.h"
 #include "platform/ProcessPriority.h"
@@ -88,8 +89,11 @@ void removeLeftoverFilesInBackground()
 {
     LeftoverFolders folders{
         rememberedExportFolders(UserLibraries().exportFolders()), Preferences::cacheRoot(), QDir::tempPath()};
-    QThreadPool::globalInstance()->start(
-        [folders = std::move(folders)] { removeLeftoverFiles(folders, QDateTime::currentDateTimeUtc()); });
+    QThreadPool::globalInstance()->start([folders = std::move(folders)] {
+        removeLeftoverFiles(folders, QDateTime::currentDateTimeUtc());
+        // A code host's frame block a killed editor never got to open stays in shared memory.
+        removeOrphanFrameBlocks();
+    });
 }
 
 } // namespace tesk

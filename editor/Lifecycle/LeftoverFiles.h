@@ -34,7 +34,8 @@ inline constexpr char kUnfinishedCopySuffix[] = ".tesk-copy";
 int removeProjectLeftovers(const QString& projectFolder, const QDateTime& now);
 
 // The export folders remembered for projects and the media cache, read on the calling thread;
-// the removal runs on a worker. Called once at start-up.
+// the removal runs on a worker, with the code hosts' frame blocks of editors that are gone.
+// Called once at start-up.
 void removeLeftoverFilesInBackground();
 
 } // namespace tesk

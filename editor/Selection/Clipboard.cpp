@@ -3,9 +3,11 @@
 #include "editor/Canvas/AdjustmentLayers.h"
 #include "editor/Selection/ItemIds.h"
 #include "editor/Timeline/Timelines.h"
+#include "model/AssetsInUse.h"
 #include "model/ProjectTime.h"
 #include "platform/PathIdentity.h"
 
+#include <QJsonArray>
 #include <QSet>
 
 #include <algorithm>
@@ -85,6 +87,52 @@ bool sameMedia(const Project& target, const Asset& ours, const Project& clipboar
     return travellingEntry(target, ours.id) == travellingEntry(clipboard, theirs.id);
 }
 
+// Points `object`'s member `key` at the new id of an asset that came under one.
+void followAsset(QJsonObject* object, const QString& key, const IdMap& assetIds)
+{
+    const QString id = object->value(key).toString();
+    if (!id.isEmpty() && assetIds.contains(id))
+        object->insert(key, assetIds.value(id));
+}
+
+void followAsset(QJsonObject* object, const QString& member, const QString& key, const IdMap& assetIds)
+{
+    if (!object->value(member).isObject())
+        return;
+    QJsonObject inner = object->value(member).toObject();
+    followAsset(&inner, key, assetIds);
+    object->insert(member, inner);
+}
+
+// A clip's references to assets besides its own, as the rule for assets in use reads them: the
+// retimed clip's source and the separated sound's.
+template <typename Item> void followAssets(Item* clip, const IdMap& assetIds)
+{
+    if (assetIds.contains(clip->assetId))
+        clip->assetId = assetIds.value(clip->assetId);
+    followAsset(&clip->timing, QStringLiteral("sourceAsset"), assetIds);
+    followAsset(&clip->audioSettings, QStringLiteral("separationSourceAsset"), assetIds);
+}
+
+// A stored timeline (a compound's content, or another timeline) whose clips follow the assets that
+// came under new ids.
+QJsonObject followingAssets(QJsonObject timeline, const IdMap& assetIds)
+{
+    for (const QString& list : {QStringLiteral("clips"), QStringLiteral("music")}) {
+        QJsonArray items = timeline.value(list).toArray();
+        for (QJsonValueRef value : items) {
+            QJsonObject item = value.toObject();
+            followAsset(&item, QStringLiteral("assetId"), assetIds);
+            followAsset(&item, QStringLiteral("timing"), QStringLiteral("sourceAsset"), assetIds);
+            followAsset(&item, QStringLiteral("audioSettings"), QStringLiteral("separationSourceAsset"), assetIds);
+            value = item;
+        }
+        if (timeline.contains(list))
+            timeline.insert(list, items);
+    }
+    return timeline;
+}
+
 // Appends the assets (with their library entries, the folder left out) and the other timelines of
 // `clipboard` that `target` lacks. An asset whose id the target gives to other media (projects
 // made apart can hold the same id) comes under a new id, entered in `assetIds` for the pasted
@@ -95,6 +143,7 @@ void mergeMedia(Project* target, const Project& clipboard, IdMap* assetIds)
     for (const Asset& asset : std::as_const(target->assets))
         present.insert(asset.id, &asset);
     QList<Asset> added;
+    QHash<QString, QJsonObject> entries;
     for (Asset asset : clipboard.assets) {
         const QString id = asset.id;
         const auto same = present.constFind(id);
@@ -107,9 +156,18 @@ void mergeMedia(Project* target, const Project& clipboard, IdMap* assetIds)
         // A compound clip's content lives only in its asset's entry.
         const QJsonObject entry = travellingEntry(clipboard, id);
         if (!entry.isEmpty())
-            target->library.insert(asset.id, entry);
+            entries.insert(asset.id, entry);
     }
     target->assets.append(added);
+    // Every new id is known only now: a compound's clips may use an asset listed after it.
+    const QString snapshotKey = QStringLiteral("compoundSnapshot");
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (entry->value(snapshotKey).isObject())
+            entry->insert(snapshotKey, followingAssets(entry->value(snapshotKey).toObject(), *assetIds));
+        for (const QString& origin : assetOriginKeys())
+            followAsset(&*entry, origin, *assetIds);
+        target->library.insert(entry.key(), *entry);
+    }
     QSet<QString> timelineIds{target->timelineId};
     for (const QJsonObject& timeline : std::as_const(target->otherTimelines))
         timelineIds.insert(timeline.value(QStringLiteral("timelineId")).toString());
@@ -118,7 +176,7 @@ void mergeMedia(Project* target, const Project& clipboard, IdMap* assetIds)
         if (timelineIds.contains(id))
             continue;
         timelineIds.insert(id);
-        target->otherTimelines.append(timeline);
+        target->otherTimelines.append(followingAssets(timeline, *assetIds));
     }
 }
 
@@ -203,8 +261,7 @@ PastedClips pastedClips(const Project& target, const Project& clipboard, qint64 
     IdMap groupIds;
     for (Clip clip : clipboard.clips) {
         clip.id = clipIds.value(clip.id);
-        if (assetIds.contains(clip.assetId))
-            clip.assetId = assetIds.value(clip.assetId);
+        followAssets(&clip, assetIds);
         clip.groupId = groupIds.remapped(clip.groupId);
         clip.startMs = addTime(clip.startMs, playhead);
         remapSeam(&clip, clipIds);
@@ -217,8 +274,7 @@ PastedClips pastedClips(const Project& target, const Project& clipboard, qint64 
     }
     for (MusicClip clip : clipboard.music) {
         clip.id = newId();
-        if (assetIds.contains(clip.assetId))
-            clip.assetId = assetIds.value(clip.assetId);
+        followAssets(&clip, assetIds);
         clip.groupId = groupIds.remapped(clip.groupId);
         clip.startMs = addTime(clip.startMs, playhead);
         clip.lane = firstFreeLane(working, true, clip.lane, clip.startMs, clip.length());

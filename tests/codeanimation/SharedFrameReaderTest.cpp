@@ -2,13 +2,16 @@
 #include "platform/SharedFrameLayout.h"
 #include "platform/SharedMemory.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <memory>
 #include <signal.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace tesk {
 namespace {
@@ -69,6 +72,43 @@ public:
 private:
     QProcess m_process;
 };
+
+// A killed editor leaves its host's block and lock when the host was killed with it before the
+// editor opened them: the next start removes the names whose editor is gone, and only those.
+TEST(FrameBlockNames, TheNamesOfEditorsThatAreGoneAreRemoved)
+{
+    const QString own = newFrameBlockName();
+    EXPECT_EQ(frameBlockOwner(own), QCoreApplication::applicationPid());
+    EXPECT_EQ(frameBlockOwner(freshName()), 0) << "a name without an owner";
+    EXPECT_EQ(frameBlockOwner(QStringLiteral("/Other-12-ab")), 0);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForFinished(10000));
+    const qint64 gonePid = ended.processId() > 0 ? ended.processId() : 999999999;
+    const QString gone = QStringLiteral("/TeskCode-%1-%2")
+                             .arg(gonePid)
+                             .arg(QString::fromLatin1(QUuid::createUuid().toByteArray(QUuid::Id128)));
+    const QString ownerless = freshName();
+    std::vector<std::unique_ptr<platform::SharedMemory>> blocks;
+    std::vector<std::unique_ptr<platform::NamedLock>> locks;
+    for (const QString& name : {own, gone, ownerless}) {
+        blocks.push_back(platform::createSharedMemory(name, 4096));
+        locks.push_back(platform::createNamedLock(platform::sharedFrameLockName(name)));
+        ASSERT_TRUE(blocks.back() && locks.back());
+    }
+    EXPECT_TRUE(platform::sharedMemoryNames(QStringLiteral("/TeskCode-")).contains(gone));
+    EXPECT_TRUE(platform::namedLockNames(QStringLiteral("/TeskCode-")).contains(platform::sharedFrameLockName(gone)));
+
+    EXPECT_GE(removeOrphanFrameBlocks(), 2);
+    EXPECT_FALSE(nameExists(gone, false));
+    EXPECT_FALSE(nameExists(gone, true));
+    for (const QString& name : {own, ownerless}) {
+        EXPECT_TRUE(nameExists(name, false)) << qPrintable(name);
+        EXPECT_TRUE(nameExists(name, true)) << qPrintable(name);
+        platform::removeSharedMemoryName(name);
+        platform::removeNamedLockName(platform::sharedFrameLockName(name));
+    }
+}
 
 TEST(SharedFrameReader, TakesTheFirstFrameWithItsHeaderAndNothingBeforeIt)
 {

@@ -307,6 +307,54 @@ TEST(Clipboard, ACompoundClipPastedIntoAnotherProjectKeepsItsContent)
     EXPECT_EQ(shown, (QStringList{"own", "b"}));
 }
 
+// Inside a pasted compound, and in what a pasted asset was made from, a clip follows its asset to
+// the new id that asset took because the target gives the old one to another file.
+TEST(Clipboard, APastedCompoundsClipsFollowAnAssetThatCameUnderANewId)
+{
+    test::Spread spread;
+    Project source = spread.project;
+    QJsonObject nest = source.library.value(QStringLiteral("nest")).toObject();
+    nest.insert(QStringLiteral("lutOriginalAsset"), QStringLiteral("c"));
+    source.library.insert(QStringLiteral("nest"), nest);
+    const Project copied = selectionProject(source, {{3}, {}, {}});
+
+    Project target;
+    Asset theirs = test::libraryAsset(QStringLiteral("b"));
+    theirs.path = QStringLiteral("/elsewhere/b.mp4");
+    Asset theirC = test::libraryAsset(QStringLiteral("c"));
+    theirC.path = QStringLiteral("/elsewhere/c.mp4");
+    target.assets = {theirs, theirC};
+    target.clips = {test::clipOf(QStringLiteral("o"), QStringLiteral("b"))};
+    const PastedClips pasted = pastedClips(target, copied, 0);
+    ASSERT_EQ(pasted.outcome, PastedClips::Outcome::Pasted);
+    ASSERT_TRUE(pasted.project.valid());
+
+    const QJsonArray inner
+        = pasted.project.compoundState(QStringLiteral("nest")).value(QStringLiteral("clips")).toArray();
+    ASSERT_EQ(inner.size(), 2);
+    QStringList innerPaths;
+    for (const QJsonValue& clip : inner) {
+        const Asset* asset = pasted.project.asset(clip.toObject().value(QStringLiteral("assetId")).toString());
+        ASSERT_NE(asset, nullptr);
+        innerPaths << asset->path;
+    }
+    EXPECT_EQ(innerPaths, (QStringList{"/media/b.mp4", "/media/c.mp4"})) << "the compound plays its own files";
+    const QString origin = pasted.project.library.value(QStringLiteral("nest"))
+                               .toObject()
+                               .value(QStringLiteral("lutOriginalAsset"))
+                               .toString();
+    ASSERT_NE(pasted.project.asset(origin), nullptr);
+    EXPECT_EQ(pasted.project.asset(origin)->path, QStringLiteral("/media/c.mp4"));
+    EXPECT_EQ(pasted.project.asset(QStringLiteral("b"))->path, QStringLiteral("/elsewhere/b.mp4"))
+        << "the target's own stays";
+    // What plays: the target's clip, then the compound's first clip (the compound shows 4 s of it).
+    const Project flat = pasted.project.rendered(8);
+    QStringList shown;
+    for (const Clip& clip : flat.clips)
+        shown << pasted.project.asset(clip.assetId)->path;
+    EXPECT_EQ(shown, (QStringList{"/elsewhere/b.mp4", "/media/b.mp4"}));
+}
+
 // ---- The property clipboard ----
 
 TEST(PropertyClipboard, AnAudioClipGivesItsSoundAndLeavesTheTransformAlone)

@@ -159,6 +159,21 @@ TEST(LutLibrary, CopiesAreWrittenOnceAndNeverThroughALink)
     EXPECT_FALSE(placeCopy(folder.path(), folder.filePath("Media"), "cube")) << "a folder at the target";
 }
 
+// A picked file whose name already nears the file system's limit still gets a copy: the prefix
+// would make the name too long, so the end of its stem goes and the suffix stays.
+TEST(LutLibrary, ACopyOfALongNamedFileKeepsItsSuffixAndFits)
+{
+    QTemporaryDir folder;
+    const QString longName = QString(83, QChar(0x8272)) + ".cube"; // 249 + 5 bytes
+    const QString target = projectLutPath(folder.path(), "cube", longName);
+    const QString name = QFileInfo(target).fileName();
+    EXPECT_TRUE(name.startsWith(contentDigest("cube").left(12) + "-" + QString(70, QChar(0x8272)))) << qPrintable(name);
+    EXPECT_TRUE(name.endsWith(".cube"));
+    EXPECT_LE(name.toUtf8().size(), 255);
+    EXPECT_GT(name.toUtf8().size(), 252) << "no more of the name goes than needed";
+    EXPECT_TRUE(placeCopy(QFileInfo(target).absolutePath(), target, "cube"));
+}
+
 TEST(LabelColors, OnlyItemsOnUnlockedLanesTakeALabel)
 {
     Project project;

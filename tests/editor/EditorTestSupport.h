@@ -69,16 +69,20 @@ inline Project currentProject(const EditorController& editor)
     return editor.captureHistory().project;
 }
 
-// How many steps undo can walk back; walks them and forward again.
+// How many steps undo can walk back; walks them and forward again. The walk says nothing: what
+// the status line showed before it stays.
 inline int undoDepth(EditorController& editor)
 {
     const Project before = currentProject(editor);
+    const QString status = editor.statusText();
     int depth = 0;
     for (; editor.canUndo(); ++depth)
         editor.undo();
     for (int i = 0; i < depth; ++i)
         editor.redo();
     EXPECT_TRUE(currentProject(editor) == before) << "redo brings the project back";
+    if (depth > 0)
+        editor.setStatus(status);
     return depth;
 }
 

@@ -56,6 +56,35 @@ TEST(ExportProgressLines, BatchShareRunsOnceAcrossTheBatch)
     EXPECT_DOUBLE_EQ(batchProgress(0.5, true, 0, 0), 0.5);
 }
 
+// A failure names what the user can act on in a sentence of its own, and the file by the name the
+// user chose: the hidden file the run wrote into is no name of theirs.
+TEST(ExportFailureMessage, ACauseTheUserCanMendLeadsAndTheTargetReplacesTheHiddenName)
+{
+    const QString temp = QStringLiteral("/films/.tesk-1a2b.mp4");
+    const QString target = QStringLiteral("/films/trip.mp4");
+    struct Row {
+        const char* reason;
+        QString tail;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"a full disk", "[out#0/mp4] Error opening output /films/.tesk-1a2b.mp4: No space left on device",
+            "导出失败：\n导出位置所在磁盘空间不足，请清理后重试。\n[out#0/mp4] Error opening output /films/trip.mp4: "
+            "No "
+            "space left on device"},
+        {"a read-only place", "/films/.tesk-1a2b.mp4: Read-only file system",
+            "导出失败：\n导出位置只读，请另选一个文件夹。\n/films/trip.mp4: Read-only file system"},
+        {"no right to write", "Could not open '.tesk-1a2b.mp4': Permission denied",
+            "导出失败：\n没有写入导出位置的权限，请另选一个文件夹。\nCould not open 'trip.mp4': Permission denied"},
+        {"a broken source", "/m/a.mp4: Invalid data found when processing input",
+            "导出失败：\n有素材文件已损坏或无法读取。\n/m/a.mp4: Invalid data found when processing input"},
+        {"nothing known stays the tail alone", "first\nlast words", "导出失败：\nfirst\nlast words"},
+        {"no words at all", "", "导出失败：\n"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(exportFailureMessage(row.tail, temp, target), row.expected) << row.reason;
+}
+
 class ExportRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -104,6 +133,20 @@ TEST_F(ExportRunnerTest, AnEmptyOutputIsAFailureWithTheErrorTail)
     EXPECT_EQ(spy.failures, QStringList{QStringLiteral("导出失败：\nfirst\nlast words")});
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
     EXPECT_LT(job.progress(), 1.0);
+}
+
+TEST_F(ExportRunnerTest, AFullDiskSaysSoAndNamesTheTarget)
+{
+    FakeFfmpeg ffmpeg("printf 'Error writing %s: No space left on device' \"$out\" >&2; exit 1");
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.startAudio(project, target, {}));
+    ASSERT_TRUE(spy.waitForEnd());
+    ASSERT_EQ(spy.failures.size(), 1);
+    EXPECT_EQ(spy.failures.first(),
+        QStringLiteral(
+            "导出失败：\n导出位置所在磁盘空间不足，请清理后重试。\nError writing %1: No space left on device")
+            .arg(target));
 }
 
 TEST_F(ExportRunnerTest, AFailedRunReportsOnlyTheLast4096BytesOfErrors)

@@ -37,6 +37,26 @@ TEST(PathIdentity, FileKeyResolvesLinksAndDotsOfExistingFiles)
     EXPECT_EQ(fileKey(scratch + QStringLiteral("/keys/link.mp4")), fileKey(file));
 }
 
+// A stem is cut at its end until it fits with its tail, never inside a character: a long Chinese
+// or emoji name keeps as much of itself as the file system takes.
+TEST(PathIdentity, StemsAreCutWholeCharactersUntilTheyFitWithTheirTail)
+{
+    const QString tail = QStringLiteral(".cube");
+    EXPECT_EQ(stemThatFits(QStringLiteral("grade"), tail), QStringLiteral("grade")) << "a short name stays";
+    const QString chinese = QString(120, QChar(0x8272)); // 360 bytes of UTF-8
+    const QString cut = stemThatFits(chinese, tail);
+    EXPECT_TRUE(fileNameFits(cut + tail));
+    EXPECT_FALSE(fileNameFits(cut + QChar(0x8272) + tail)) << "no more than needed goes";
+    EXPECT_TRUE(chinese.startsWith(cut));
+    QString emoji;
+    for (int i = 0; i < 80; ++i)
+        emoji += QString::fromUcs4(U"\U0001F3AC", 1);
+    const QString cutEmoji = stemThatFits(emoji, tail);
+    EXPECT_TRUE(fileNameFits(cutEmoji + tail));
+    EXPECT_FALSE(cutEmoji.back().isHighSurrogate()) << "a surrogate pair is never split";
+    EXPECT_EQ(cutEmoji.toUcs4().size() * 2, cutEmoji.size());
+}
+
 TEST(PlatformInfo, NamesThisPlatformForReleases)
 {
 #ifdef Q_OS_WIN

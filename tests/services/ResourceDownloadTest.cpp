@@ -13,7 +13,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
@@ -340,6 +342,65 @@ TEST_F(ResourceDownloadTest, TrickleSendersAreGivenUpAndFreeTheirSlots)
     ASSERT_FALSE(failed.isEmpty());
     EXPECT_EQ(failed.constLast().at(1).toString(), interrupted);
     EXPECT_FALSE(QFileInfo::exists(blobOf(first)));
+}
+
+// A cancel ends a resource's transfers at once and silently, gives their slots to the files
+// that wait, and keeps what arrived: the next download resumes it by range.
+TEST_F(ResourceDownloadTest, ACancelEndsTheTransfersOfItsResourceAndFreesTheirSlots)
+{
+    // The trickling sender's bytes are the start of these files, so the resumed file verifies.
+    const QByteArray first(700, 'x');
+    const QByteArray second(800, 'x');
+    const QByteArray other = content(900, 'c');
+    storeCatalog({item("s1", "sticker"), item("s2", "sticker")});
+    serve(test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+        {test::fileEntry("1.png", first), test::fileEntry("2.png", second)}));
+    serve(test::manifest(QStringLiteral("s2"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+              {test::fileEntry("3.png", other)}),
+        {{QStringLiteral("3.png"), other}});
+    for (const auto& [name, bytes] : {std::pair{"1.png", first}, std::pair{"2.png", second}}) {
+        FakeHttpServer::Reply drip;
+        drip.streamBytes = bytes.size();
+        drip.dripMs = 20;
+        server.on("GET", filePath("s1", "1.0", QString::fromLatin1(name)), drip);
+    }
+    const auto asked = [this](const QString& name) {
+        return std::count_if(server.requests().cbegin(), server.requests().cend(),
+            [&name](const FakeHttpServer::Request& request) { return request.path.endsWith(name); });
+    };
+    const QString firstPart = blobOf(first) + QStringLiteral(".part");
+    ResourceClient client;
+    QSignalSpy failed(&client, &ResourceClient::failed);
+    QSignalSpy ready(&client, &ResourceClient::ready);
+    client.download(QStringLiteral("s1"));
+    ASSERT_TRUE(waitUntil([&] { return asked("/2.png") == 1 && QFileInfo(firstPart).size() > 2; }));
+    client.download(QStringLiteral("s2"));
+    QTest::qWait(200);
+    EXPECT_EQ(asked("/3.png"), 0) << "both slots are held by the trickling files";
+
+    client.cancelDownload(QStringLiteral("s1"));
+    const QVariantMap cancelled = client.state(QStringLiteral("s1"));
+    EXPECT_FALSE(cancelled.value(QStringLiteral("busy")).toBool());
+    EXPECT_FALSE(cancelled.contains(QStringLiteral("error")));
+    ASSERT_TRUE(waitUntil([&] { return !ready.isEmpty(); })) << "the waiting file got a slot";
+    EXPECT_EQ(ready.at(0).at(0).toString(), QStringLiteral("s2"));
+    EXPECT_TRUE(failed.isEmpty()) << "a cancel is no failure";
+    const qint64 kept = QFileInfo(firstPart).size();
+    EXPECT_GT(kept, 0) << "what arrived stays for a resume";
+
+    serve(test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+              {test::fileEntry("1.png", first), test::fileEntry("2.png", second)}),
+        {{QStringLiteral("1.png"), first}, {QStringLiteral("2.png"), second}});
+    EXPECT_EQ(downloadAndWait(client, QStringLiteral("s1")), QString());
+    bool resumed = false;
+    for (const FakeHttpServer::Request& request : server.requests())
+        resumed = resumed
+            || (request.path.endsWith("/1.png")
+                && request.header("Range") == "bytes=" + QByteArray::number(kept) + '-');
+    EXPECT_TRUE(resumed);
+    EXPECT_TRUE(QFileInfo::exists(blobOf(first)));
+    client.cancelDownload(QStringLiteral("s1")); // nothing runs: nothing happens
+    EXPECT_TRUE(failed.isEmpty());
 }
 
 TEST_F(ResourceDownloadTest, AChangeOfTheCacheFolderDuringPlacingSelectsNothing)

@@ -137,19 +137,16 @@ Item {
         }
     }
 
-    FileDialog {
+    // Ours, not Qt's: Qt's dialog picks a single file where no native dialog stands behind it.
+    FilePickerDialog {
         id: importDialog
         objectName: "importDialog"
+        parent: keys.window.overlay
         title: qsTr("导入视频或图片")
-        fileMode: FileDialog.OpenFiles
         // The patterns in parentheses stay as they are in every language.
         nameFilters: [qsTr("媒体文件 (*.mp4 *.mov *.mkv *.webm *.avi *.m4v *.png *.jpg *.jpeg *.bmp *.webp *.mp3 *.wav *.m4a *.aac *.flac *.ogg)"),
                       qsTr("所有文件 (*)")]
         onAccepted: editor.dropFiles(selectedFiles, false)
-        onVisibleChanged: {
-            if (visible)
-                QtDialogLook.darkenPathBar(keys.window.overlay, keys.window.palette.base)
-        }
     }
 
     FileDialog {
