@@ -237,7 +237,7 @@ void Transport::togglePlayback()
         m_playhead = 0;
     m_state.currentClipIndex = project().clipAt(m_playhead);
 
-    handle(Transport::Event::Play);
+    const transport::Step play = handle(Transport::Event::Play);
     // Each play tries the sound device again: one may have appeared since.
     m_silentOutput = false;
     if (m_mix->isReady() && m_mix->matches(project())) {
@@ -252,7 +252,8 @@ void Transport::togglePlayback()
     emit taskChanged();
     emit playheadChanged();
     // A matching mix is reused and announced at once; otherwise one is rendered from here first.
-    m_mix->prepare(project(), m_playhead);
+    if (play.effects & transport::PrepareMix)
+        m_mix->prepare(project(), m_playhead);
 }
 
 void Transport::onMixPrepared()
