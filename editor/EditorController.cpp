@@ -460,9 +460,8 @@ void EditorController::refreshMovingClip()
     if (m_transport.isAxisPreviewActive())
         return;
     if (m_transport.isPlaying()) {
-        if (m_transport.state.movingClipPace.isValid() && m_transport.state.movingClipPace.elapsed() < 50)
+        if (!m_transport.paceMovingClip())
             return;
-        m_transport.state.movingClipPace.start();
     }
     for (int index : m_selected.lists.clips) {
         if (index < 0 || index >= m_project.clips.size())

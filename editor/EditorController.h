@@ -45,6 +45,7 @@
 #include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
+#include "editor/Selection/PlacementPlan.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
 #include "editor/Speech/SpeechState.h"
@@ -95,6 +96,7 @@ class CodeAnimations;
 class EditorAgent;
 struct LibraryLutBakeRun;
 struct PlacementContext;
+struct ToolCapabilities;
 struct RelinkRequest;
 struct SelectionSummary;
 struct TaskState;
@@ -331,7 +333,7 @@ public:
     // The time whose picture the monitor shows: the preview position, the last frame at the end.
     qint64 picturePosition() const;
     bool isPlaying() const;
-    bool isPreviewReady() const { return m_transport.state.previewReady; }
+    bool isPreviewReady() const { return m_transport.state().previewReady; }
     bool isAxisPreviewActive() const { return m_transport.isAxisPreviewActive(); }
     bool isLibraryPreviewActive() const { return m_libraryPreviewActive; }
     bool isAssetPreviewActive() const { return m_transport.isAssetPreviewActive(); }
@@ -612,13 +614,13 @@ public:
     Q_INVOKABLE void endSelectionTransform();
 
     // ---- Placement planners ----
-    QVariantMap planPlacement(
+    PlacementPlan planPlacement(
         Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const;
     Q_INVOKABLE QVariantMap placementPreview(
         const QVariantList& assets, bool moving, qlonglong position, int lane) const;
     Q_INVOKABLE bool placeAssets(const QVariantList& assets, qlonglong position, int lane);
     Q_INVOKABLE bool moveSelectionTo(qlonglong position, int lane);
-    QVariantMap planSelectionPlacement(
+    PlacementPlan planSelectionPlacement(
         Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const;
     Q_INVOKABLE QVariantMap selectionPlacementPreview(
         qlonglong position, int row, bool insertion, const QString& anchor) const;
@@ -847,13 +849,15 @@ public:
     Q_INVOKABLE bool splitSelection(qlonglong time, int index, bool audio);
     Q_INVOKABLE bool trimSelection(bool left);
     Q_INVOKABLE QVariantMap previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const;
-    Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan) { m_transport.previewTrimFrame(plan); }
+    TrimPlan clipTrimPlan(const QString& id, bool audio, bool left, qint64 edge) const;
+    Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan);
     Q_INVOKABLE void endClipTrimFrame() { m_transport.endTrimFrame(); }
     Q_INVOKABLE bool trimClip(const QString& id, bool audio, bool left, qlonglong edge);
     // Tool modes and timeline actions.
     Q_INVOKABLE void setToolMode(const QString& mode);
     Q_INVOKABLE void useTimelineTool(int index, bool audio, qlonglong time);
     QVariantMap toolCapabilities() const;
+    ToolCapabilities capabilities() const;
     Q_INVOKABLE bool timelineAction(const QString& action);
     QVariantMap timelineSettings() const;
     // Multiple timelines.

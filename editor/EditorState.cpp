@@ -61,9 +61,9 @@ QStringList EditorController::selectedTextIdList() const
 qint64 EditorController::previewPosition() const
 {
     if (m_transport.isTrimPreviewActive())
-        return m_transport.state.trimPreviewTime;
+        return m_transport.state().trimPreviewTime;
     if (m_transport.isAxisPreviewActive())
-        return m_transport.state.axisTime;
+        return m_transport.state().axisTime;
     return m_transport.playhead();
 }
 
@@ -123,7 +123,7 @@ void EditorController::restoreSelection()
         m_selected.focus.selectedAsset = restored.focus.selectedAsset;
         if (restored.clearMonitor) {
             m_transport.activePlayer()->close();
-            m_transport.state.previewReady = false;
+            m_transport.blankFrame();
         }
     }
 

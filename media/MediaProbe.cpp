@@ -2,6 +2,7 @@
 
 #include "media/LocalMediaSource.h"
 #include "platform/AtomicFile.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
@@ -339,13 +340,14 @@ void MediaProbe::readAudioCover(QMediaPlayer* mediaPlayer, quint64 current)
     });
     const QString source = QFileInfo(m_asset.path).absoluteFilePath();
     child->start(ffmpeg,
-        {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-            QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-            QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-i"), source, QStringLiteral("-map"),
-            QStringLiteral("0:v:0"), QStringLiteral("-an"), QStringLiteral("-frames:v"), QStringLiteral("1"),
-            QStringLiteral("-vf"), QStringLiteral("scale=640:640:force_original_aspect_ratio=decrease"),
-            QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"),
-            QStringLiteral("-f"), QStringLiteral("image2pipe"), QStringLiteral("pipe:1")});
+        QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+            QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("1")}
+            + platform::ffmpeg::input(source)
+            + QStringList{QStringLiteral("-map"), QStringLiteral("0:v:0"), QStringLiteral("-an"),
+                QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                QStringLiteral("scale=640:640:force_original_aspect_ratio=decrease"), QStringLiteral("-threads"),
+                QStringLiteral("1"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("-f"),
+                QStringLiteral("image2pipe"), QStringLiteral("pipe:1")});
     QTimer::singleShot(kAudioStepMs, child, [this, child, current] {
         if (current != m_generation || m_settled)
             return;
@@ -385,12 +387,13 @@ void MediaProbe::finishAudio(quint64 current, const QImage& cover, bool previewD
                 finishAudio(current, cover, true);
         });
         child->start(ffmpeg,
-            {QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
-                QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-                QStringLiteral("-y"), QStringLiteral("-i"), QFileInfo(m_asset.path).absoluteFilePath(),
-                QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"), QStringLiteral("-sn"),
-                QStringLiteral("-dn"), QStringLiteral("-c:a"), QStringLiteral("copy"), QStringLiteral("-map_metadata"),
-                QStringLiteral("-1"), QStringLiteral("-f"), QStringLiteral("matroska"), part});
+            QStringList{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+                QStringLiteral("error"), QStringLiteral("-y")}
+                + platform::ffmpeg::input(QFileInfo(m_asset.path).absoluteFilePath())
+                + QStringList{QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-vn"),
+                    QStringLiteral("-sn"), QStringLiteral("-dn"), QStringLiteral("-c:a"), QStringLiteral("copy"),
+                    QStringLiteral("-map_metadata"), QStringLiteral("-1"), QStringLiteral("-f"),
+                    QStringLiteral("matroska"), part});
         QTimer::singleShot(kAudioStepMs, child, [this, child, current, cover] {
             if (current != m_generation || m_settled)
                 return;

@@ -3,6 +3,7 @@
 #include "model/ProjectFile.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
@@ -46,11 +47,10 @@ QImage videoFrame(const QString& path, qint64 mediaMs)
     ffmpeg.setStandardInputFile(QProcess::nullDevice());
     // Only local files may be opened, whatever the file's name or content asks for.
     ffmpeg.start(platform::ffmpegExecutable(),
-        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-protocol_whitelist"), QStringLiteral("file"),
-            QStringLiteral("-ss"), QString::number(double(mediaMs) / 1000.0, 'f', 3), QStringLiteral("-i"), path,
-            QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
-            QStringLiteral("scale=768:432:force_original_aspect_ratio=decrease"), QStringLiteral("-f"),
-            QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("pipe:1")});
+        QStringList{QStringLiteral("-v"), QStringLiteral("error")} + platform::ffmpeg::input(path, {mediaMs, -1})
+            + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+                QStringLiteral("scale=768:432:force_original_aspect_ratio=decrease"), QStringLiteral("-f"),
+                QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("pipe:1")});
     if (!ffmpeg.waitForStarted(kFrameTimeoutMs))
         return {};
     if (!ffmpeg.waitForFinished(kFrameTimeoutMs) || ffmpeg.exitStatus() != QProcess::NormalExit

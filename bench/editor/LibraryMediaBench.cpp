@@ -25,7 +25,7 @@ void AssetPlacementPreview(benchmark::State& state)
     const PlacementContext placement = context();
     for (auto _ : state) {
         Project trial = project;
-        benchmark::DoNotOptimize(planPlacement(&trial, {0}, false, kDropTime, 0, false, placement));
+        benchmark::DoNotOptimize(planPlacement(&trial, {0}, false, kDropTime, 0, false, placement).toMap());
     }
 }
 
@@ -37,7 +37,7 @@ void LibraryMediaPlacement(benchmark::State& state)
     item.durationMs = 3000;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            libraryMediaPlan(project, item, 12000, kDropTime, 0, 100.0, QStringLiteral("Rain"), placement));
+            libraryMediaPlan(project, item, 12000, kDropTime, 0, 100.0, QStringLiteral("Rain"), placement).toMap());
     }
 }
 

@@ -30,11 +30,11 @@ void PlacementPreview(benchmark::State& state)
     context.preservesBusyClips = [](const Project&) { return true; };
     // A new clip dragged over the main lane, where the magnet inserts it.
     Project first = project;
-    if (!planPlacement(&first, {0}, false, 31000, 0, false, context).value(QStringLiteral("valid")).toBool())
+    if (!planPlacement(&first, {0}, false, 31000, 0, false, context).valid)
         state.SkipWithError("the drop is refused");
     for (auto _ : state) {
         Project trial = project;
-        benchmark::DoNotOptimize(planPlacement(&trial, {0}, false, 31000, 0, false, context));
+        benchmark::DoNotOptimize(planPlacement(&trial, {0}, false, 31000, 0, false, context).toMap());
     }
 }
 
@@ -53,7 +53,7 @@ void SelectionPlacementPreview(benchmark::State& state)
         context.preservesBusyClips = placement.preservesBusyClips;
         context.placement = placement;
         Project trial = project;
-        return planSelectionPlacement(&trial, 600000, 0, false, project.texts.at(16).id, false, context);
+        return planSelectionPlacement(&trial, 600000, 0, false, project.texts.at(16).id, false, context).toMap();
     };
     if (!preview().value(QStringLiteral("valid")).toBool())
         state.SkipWithError("the move is refused");

@@ -3,6 +3,7 @@
 // its 16³ colour histogram; the region tracker's step on 1080p grey frames against a bare copy
 // of the region.
 
+#include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
 #include "render/CutoutTracker.h"
 #include "render/ObjectSelection.h"
@@ -87,12 +88,12 @@ void BM_BareGreyDecode(benchmark::State& state)
     for (auto _ : state) {
         QProcess ffmpeg;
         ffmpeg.start(platform::ffmpegExecutable(),
-            {"-v", "error", "-nostdin", "-threads", "1", "-ss", "0.000000", "-protocol_whitelist", "file", "-i",
-                clip().path, "-t", "10.000000", "-vf",
-                QStringLiteral("fps=30.00000000,scale=%1:%2:flags=area,format=gray")
-                    .arg(size.width())
-                    .arg(size.height()),
-                "-an", "-c:v", "rawvideo", "-threads", "1", "-f", "null", "-"});
+            QStringList{"-v", "error", "-nostdin", "-threads", "1"} + platform::ffmpeg::input(clip().path, {0, -1})
+                + QStringList{"-t", "10.000000", "-vf",
+                    QStringLiteral("fps=30.00000000,scale=%1:%2:flags=area,format=gray")
+                        .arg(size.width())
+                        .arg(size.height()),
+                    "-an", "-c:v", "rawvideo", "-threads", "1", "-f", "null", "-"});
         if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
             state.SkipWithError("ffmpeg failed");
             return;

@@ -50,8 +50,7 @@ bool EditorController::processVisualEffects()
         if (scan.action == LookAction::Restore) {
             Project candidate = m_project;
             restoreLookSource(candidate, index, scan);
-            commit(
-                std::move(candidate), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
+            commit(std::move(candidate), {}, EditCommit().selecting([this] { m_transport.invalidateFrame(); }));
             continue;
         }
         if (scan.action != LookAction::Queue)
@@ -180,7 +179,7 @@ void EditorController::finishLookRender(const LookJob& job)
         if (!applyLookResult(target, job, generated))
             return {QStringLiteral("素材已变更，未应用结果"), {}};
         // The clip under the playhead shows its new file.
-        return {{}, [this] { m_transport.state.currentClipIndex = -1; }};
+        return {{}, [this] { m_transport.invalidateFrame(); }};
     };
     // The source's picture stands for the file made from it.
     applyClipJobResult(job.op, {}, generated, m_importBatch.assetThumbnails.value(job.sourceId),

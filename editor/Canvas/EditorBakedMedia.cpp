@@ -57,8 +57,7 @@ bool EditorController::applyLut(const QVariantList& indices, const QUrl& lut, bo
         if (!pointClipAtLutSource(
                 working, clipId, asset.id, entry.value(QStringLiteral("lutOriginalAsset")).toString()))
             return false;
-        return commit(
-            std::move(working), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
+        return commit(std::move(working), {}, EditCommit().selecting([this] { m_transport.invalidateFrame(); }));
     }
     const QString source = entry.value(QStringLiteral("lutOriginalPath")).toString();
     if (source.isEmpty())
@@ -169,7 +168,7 @@ void EditorController::commitLibraryLutBake(
     const bool committed = commit(std::move(candidate), QStringLiteral("LUT 已应用，原始素材保持不变"),
         EditCommit().selecting([this, &run, &thumbnail] {
             m_importBatch.assetThumbnails.insert(run.assetId, thumbnail);
-            m_transport.state.currentClipIndex = -1;
+            m_transport.invalidateFrame();
         }));
     if (!committed) {
         QFile::remove(run.files.output);

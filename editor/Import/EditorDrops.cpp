@@ -77,12 +77,11 @@ bool EditorController::appendDropped(Project* target, QString* reason) const
     DropTarget drop{m_importState.droppedPaths, m_importState.dropPosition, m_importState.dropLane};
     if (drop.lane != -1 || target->positioned) {
         const qint64 time = drop.position < 0 ? target->length() : drop.position;
-        const QVariantMap plan = planPlacement(
+        const PlacementPlan plan = planPlacement(
             target, droppedAssetIndices(*target, drop.paths), false, time, drop.lane == -1 ? 0 : drop.lane, true);
-        const bool valid = plan.value(QStringLiteral("valid")).toBool();
-        if (!valid)
-            *reason = plan.value(QStringLiteral("error")).toString();
-        return valid;
+        if (!plan.valid)
+            *reason = plan.error;
+        return plan.valid;
     }
     return appendSequentially(target, drop, reason);
 }

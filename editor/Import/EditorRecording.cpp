@@ -57,9 +57,9 @@ void EditorController::finishGeneratedMedia(Project* target)
         // A new track below all tracks, at the time the recording began. The
         // planner changes its copy even when it refuses, so it plans on one.
         Project placed = *target;
-        const QVariantMap plan = planPlacement(&placed, {index}, false, m_importState.recordingStart,
+        const PlacementPlan plan = planPlacement(&placed, {index}, false, m_importState.recordingStart,
             kInsertLaneBase + int(placed.orderedTracks().size()), true);
-        if (plan.value(QStringLiteral("valid")).toBool())
+        if (plan.valid)
             *target = placed;
     }
     m_importState.pendingMediaKind.clear();

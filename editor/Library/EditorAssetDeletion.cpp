@@ -41,12 +41,7 @@ bool EditorController::removeAssets(const QSet<QString>& ids)
 
 void EditorController::abandonPreviewLoad()
 {
-    TransportState& state = m_transport.state;
-    state.currentClipIndex = -1;
-    state.lastPreviewKey.clear();
-    state.previewLoading = false;
-    state.previewReady = false;
-    m_transport.loadTimeout().stop();
+    m_transport.abandonFrameLoad();
 }
 
 } // namespace tesk

@@ -179,7 +179,7 @@ bool EditorController::commitSelectionEdit(Project working)
         emit error(QString::fromUtf8(kEditRefused));
         return false;
     }
-    return commit(std::move(working), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; }));
+    return commit(std::move(working), {}, EditCommit().selecting([this] { m_transport.invalidateFrame(); }));
 }
 
 bool EditorController::deleteSelectionChanged()
@@ -229,7 +229,7 @@ bool EditorController::pasteClips()
     const SelectionLists lists{pasted.clips, pasted.audio, pasted.texts};
     const bool committed
         = commit(std::move(pasted.project), QStringLiteral("已粘贴"), EditCommit().selecting([this, &lists] {
-              m_transport.state.currentClipIndex = -1;
+              m_transport.invalidateFrame();
               m_selected.lists = lists;
               m_selected.focus.selectedClip = lists.clips.isEmpty() ? -1 : lists.clips.constFirst();
               m_selected.focus.inspectedClip = m_selected.focus.selectedClip;
@@ -268,8 +268,7 @@ bool EditorController::addTimelineFromAssets(const QList<int>& indices)
     QVariantList assets;
     for (int index : indices)
         assets.append(index);
-    const QVariantMap plan = planPlacement(&candidate, assets, false, 0, 0, true);
-    if (plan.value(QStringLiteral("valid")).toBool() && candidate.valid()) {
+    if (planPlacement(&candidate, assets, false, 0, 0, true).valid && candidate.valid()) {
         m_project = std::move(candidate);
         refreshPlayhead();
         emit changed();
@@ -340,8 +339,8 @@ void EditorController::finishRelink(
     const bool relinked = commit(std::move(candidate), QStringLiteral("已重新链接媒体，保留剪辑范围及属性"),
         EditCommit().selecting([this, &id, &thumbnail] {
             m_importBatch.assetThumbnails.insert(id, thumbnail);
-            m_transport.state.currentClipIndex = -1;
-            m_transport.state.lastPreviewKey.clear();
+            m_transport.invalidateFrame();
+            m_transport.forgetFrameKey();
         }));
     if (!relinked) {
         emit changed();

@@ -302,7 +302,7 @@ void EditorController::leaveEditor()
     endAssetPreview();
     stopPlayback();
     m_audioPreview.invalidate();
-    m_transport.state.previewReady = false;
+    m_transport.blankFrame();
     // Releases the file the player held.
     m_transport.activePlayer()->close();
     m_selected.lists.clips.clear();

@@ -2,6 +2,7 @@
 
 #include "editor/Canvas/MaskScope.h"
 #include "model/settings/Speed.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/BeautyEffects.h"
@@ -194,12 +195,13 @@ std::optional<SmartStart> smartStart(const Project& project, int index, qint64 p
     return smart;
 }
 
-QStringList grabArguments(const QString& path, const QString& seconds, const QString& output)
+QStringList grabArguments(const QString& path, qint64 mediaMs, const QString& output)
 {
-    return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"), QStringLiteral("-threads"),
-        QStringLiteral("1"), QStringLiteral("-ss"), seconds, QStringLiteral("-protocol_whitelist"),
-        QStringLiteral("file"), QStringLiteral("-i"), path, QStringLiteral("-frames:v"), QStringLiteral("1"),
-        QStringLiteral("-an"), QStringLiteral("-threads"), QStringLiteral("1"), output};
+    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
+               QStringLiteral("-threads"), QStringLiteral("1")}
+    + platform::ffmpeg::input(path, {mediaMs, -1})
+        + QStringList{QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-an"),
+            QStringLiteral("-threads"), QStringLiteral("1"), output};
 }
 
 QImage grabFrame(const QString& program, const SmartStart& start, const Cancelled& cancelled, QString& error)
@@ -226,8 +228,7 @@ QImage grabFrame(const QString& program, const SmartStart& start, const Cancelle
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         platform::endWithEditor(process);
-        process.start(program, grabArguments(path, QString::number(double(media) / 1000.0, 'f', 3), output),
-            QIODevice::ReadWrite);
+        process.start(program, grabArguments(path, media, output), QIODevice::ReadWrite);
         if (program.isEmpty() || !process.waitForStarted(kStartTimeoutMs)) {
             process.kill();
             process.waitForFinished(kEndTimeoutMs);

@@ -47,7 +47,7 @@ struct SmartStart {
 std::optional<SmartStart> smartStart(const Project& project, int index, qint64 playhead, const QJsonObject& request);
 
 // The frame grab's ffmpeg arguments: one frame of `path` at `seconds` into `output`.
-QStringList grabArguments(const QString& path, const QString& seconds, const QString& output);
+QStringList grabArguments(const QString& path, qint64 mediaMs, const QString& output);
 
 // The frame at the start's time: read from a still picture with its orientation, else one frame
 // by ffmpeg (`program`) into a private temporary folder removed before returning. A null picture

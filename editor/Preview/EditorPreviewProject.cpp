@@ -7,7 +7,7 @@ const Project& EditorController::visualProject() const
     if (m_libraryPreviewActive)
         return m_libraryPreviewProject;
     return previewProjectFor(m_preview, m_project,
-        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.state.trimPreviewPlan),
+        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.state().trimPreviewPlan),
         m_proxies.files().isEmpty(), [this](const Asset& asset) { return previewAssetPath(asset); });
 }
 
@@ -17,7 +17,7 @@ QUrl EditorController::upcomingStillImage() const
         || m_transport.isScrubbing())
         return {};
     const qint64 reference
-        = m_transport.isTrimPreviewActive() ? m_transport.state.trimPreviewTime : m_transport.playhead();
+        = m_transport.isTrimPreviewActive() ? m_transport.state().trimPreviewTime : m_transport.playhead();
     return upcomingStill(visualProject(), reference);
 }
 

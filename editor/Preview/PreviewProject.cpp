@@ -94,16 +94,11 @@ bool needsNoFlattening(PreviewCache& cache, const Project& current)
 
 } // namespace
 
-std::optional<TrimPreview> trimPreviewFrom(bool active, const QVariantMap& plan)
+std::optional<TrimPlan> trimPreviewFrom(bool active, const TrimPlan& plan)
 {
-    if (!active || plan.value(QStringLiteral("audio")).toBool())
+    if (!active || !plan.valid || plan.audio)
         return std::nullopt;
-    TrimPreview trim;
-    trim.clipId = plan.value(QStringLiteral("id")).toString();
-    trim.inMs = plan.value(QStringLiteral("inPoint")).toLongLong();
-    trim.outMs = plan.value(QStringLiteral("outPoint")).toLongLong();
-    trim.startMs = plan.value(QStringLiteral("start")).toLongLong();
-    return trim;
+    return plan;
 }
 
 Project flattenedPreview(const Project& source, const PreviewMediaPath& mediaPath)
@@ -114,7 +109,7 @@ Project flattenedPreview(const Project& source, const PreviewMediaPath& mediaPat
     return flat;
 }
 
-const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPreview>& trim,
+const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPlan>& trim,
     bool noProxies, const PreviewMediaPath& mediaPath)
 {
     if (!trim && noProxies && needsNoFlattening(cache, current))
@@ -124,11 +119,11 @@ const Project& previewProjectFor(PreviewCache& cache, const Project& current, co
         // Explicit starts keep the clips after the trimmed one where they are.
         copy.makeExplicit();
         for (Clip& clip : copy.clips) {
-            if (clip.id != trim->clipId)
+            if (clip.id != trim->id)
                 continue;
             clip.inMs = trim->inMs;
             clip.outMs = trim->outMs;
-            clip.startMs = trim->startMs;
+            clip.startMs = trim->start;
             break;
         }
     }

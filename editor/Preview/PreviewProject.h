@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Timeline/EdgeTrim.h"
 #include "model/Project.h"
 
 #include <QJsonObject>
@@ -15,17 +16,9 @@ namespace tesk {
 // How deep compound clips nest in every preview flattening.
 inline constexpr int kPreviewNestingDepth = 8;
 
-// The provisional trim of one main-track clip while its handle is dragged.
-struct TrimPreview {
-    QString clipId;
-    qint64 inMs = 0;
-    qint64 outMs = 0;
-    qint64 startMs = 0;
-};
-
-// The trim the monitor shows, from the trim tools' plan; none while no trim preview is active or
-// the plan trims audio.
-std::optional<TrimPreview> trimPreviewFrom(bool active, const QVariantMap& plan);
+// The provisional trim of one main-track clip the monitor shows while its handle is dragged; none
+// while no trim preview is active or the plan is refused or trims audio.
+std::optional<TrimPlan> trimPreviewFrom(bool active, const TrimPlan& plan);
 
 // The file preview code opens for an asset (a ready proxy, else the asset's own path).
 using PreviewMediaPath = std::function<QString(const Asset&)>;
@@ -51,7 +44,7 @@ struct PreviewCache {
 
 // The current project itself when nothing needs flattening (no trim preview, compound clips,
 // seams or proxies); else the cached flattened copy, rebuilt only when the project value changed.
-const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPreview>& trim,
+const Project& previewProjectFor(PreviewCache& cache, const Project& current, const std::optional<TrimPlan>& trim,
     bool noProxies, const PreviewMediaPath& mediaPath);
 
 // The flattened preview of `source` with every asset path replaced by its preview media path.

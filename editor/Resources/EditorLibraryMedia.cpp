@@ -117,9 +117,9 @@ void EditorController::finishLibraryMedia(const LibraryUse& use)
     writeLibraryMediaEntry(copy, assetId, origin);
     if (!use.preview) {
         const LibraryMediaPlace place = libraryMediaPlace(copy, copy.assets.at(index), use.time, use.lane);
-        const QVariantMap plan = planPlacement(&copy, {index}, false, place.time, place.lane, true);
-        if (!plan.value(QStringLiteral("valid")).toBool()) {
-            emit error(plan.value(QStringLiteral("error")).toString());
+        const PlacementPlan plan = planPlacement(&copy, {index}, false, place.time, place.lane, true);
+        if (!plan.valid) {
+            emit error(plan.error);
             return;
         }
     }
@@ -149,7 +149,8 @@ QVariantMap EditorController::libraryMediaPlacement(
     if (asset.id.isEmpty() || lane < -99 || m_busy || !m_editing)
         return {{QStringLiteral("valid"), false}};
     return libraryMediaPlan(
-        m_project, asset, playhead(), time, lane, pixelsPerSecond, libraryItemName(id, local), placementContext(false));
+        m_project, asset, playhead(), time, lane, pixelsPerSecond, libraryItemName(id, local), placementContext(false))
+        .toMap();
 }
 
 void EditorController::useLocalResource(const QString& path, const QString& kind)

@@ -240,7 +240,7 @@ bool EditorController::applySoundPreset(const QJsonObject& manifest, const QStri
         return false;
     }
     // The clip under the playhead is looked up again: its sound changed.
-    if (!commit(std::move(copy), {}, EditCommit().selecting([this] { m_transport.state.currentClipIndex = -1; })))
+    if (!commit(std::move(copy), {}, EditCommit().selecting([this] { m_transport.invalidateFrame(); })))
         return false;
     emit audioSettingsChanged();
     emit selectionChanged();

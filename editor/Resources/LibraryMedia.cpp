@@ -122,8 +122,8 @@ LibraryMediaSnap snapLibraryMedia(const Project& project, qint64 playhead, qint6
     return snap;
 }
 
-QVariantMap libraryMediaPlan(const Project& project, Asset asset, qint64 playhead, qint64 time, int lane, double scale,
-    const QString& name, const PlacementContext& context)
+PlacementPlan libraryMediaPlan(const Project& project, Asset asset, qint64 playhead, qint64 time, int lane,
+    double scale, const QString& name, const PlacementContext& context)
 {
     // The trial always adds a new asset: a drop's ghost needs no reuse by path.
     Project trial = project;
@@ -131,16 +131,10 @@ QVariantMap libraryMediaPlan(const Project& project, Asset asset, qint64 playhea
     asset.internalGenerated = true;
     trial.assets.append(asset);
     const LibraryMediaSnap snap = snapLibraryMedia(trial, playhead, time, asset.durationMs, scale);
-    QVariantMap plan = planPlacement(&trial, {int(trial.assets.size() - 1)}, false, snap.time, lane, false, context);
-    QVariantList segments = plan.value(QStringLiteral("segments")).toList();
-    for (QVariant& segment : segments) {
-        QVariantMap map = segment.toMap();
-        map.insert(QStringLiteral("name"), name);
-        segment = map;
-    }
-    plan.insert(QStringLiteral("segments"), segments);
-    plan.insert(QStringLiteral("guide"), snap.guide);
-    plan.insert(QStringLiteral("snapped"), snap.guide >= 0);
+    PlacementPlan plan = planPlacement(&trial, {int(trial.assets.size() - 1)}, false, snap.time, lane, false, context);
+    for (PlacedSegment& segment : plan.segments)
+        segment.name = name;
+    plan.guide = snap.guide;
     return plan;
 }
 

@@ -68,9 +68,9 @@ LibraryMediaSnap snapLibraryMedia(const Project& project, qint64 playhead, qint6
 
 // The plan of a media-library item dragged over the timeline: a trial copy of `project` with
 // the prepared asset added under a new id, the drag time snapped, the placement planned without
-// committing; every segment named `name`, with `guide` and `snapped` added.
-QVariantMap libraryMediaPlan(const Project& project, Asset asset, qint64 playhead, qint64 time, int lane, double scale,
-    const QString& name, const PlacementContext& context);
+// committing; every segment named `name`, with the snap's guide.
+PlacementPlan libraryMediaPlan(const Project& project, Asset asset, qint64 playhead, qint64 time, int lane,
+    double scale, const QString& name, const PlacementContext& context);
 
 // The media-cache files the editor relies on beyond the proxies: every asset's file and, for an
 // asset of a catalogue resource, the resource's cached manifest (`cacheManifest` of its id), then

@@ -5,20 +5,6 @@
 
 namespace tesk {
 
-namespace {
-
-bool validPlan(const QVariantMap& plan)
-{
-    return plan.value(QStringLiteral("valid")).toBool();
-}
-
-QVariantMap busyPlan()
-{
-    return {{QStringLiteral("valid"), false}};
-}
-
-} // namespace
-
 PlacementContext EditorController::placementContext(bool moving) const
 {
     PlacementContext context;
@@ -30,7 +16,7 @@ PlacementContext EditorController::placementContext(bool moving) const
     return context;
 }
 
-QVariantMap EditorController::planPlacement(
+PlacementPlan EditorController::planPlacement(
     Project* target, const QVariantList& assets, bool moving, qint64 position, int lane, bool commit) const
 {
     return tesk::planPlacement(target, assets, moving, position, lane, commit, placementContext(moving));
@@ -40,9 +26,9 @@ QVariantMap EditorController::placementPreview(
     const QVariantList& assets, bool moving, qlonglong position, int lane) const
 {
     if (m_busy)
-        return busyPlan();
+        return PlacementPlan().toMap();
     Project trial = m_project;
-    return planPlacement(&trial, assets, moving, position, lane, false);
+    return planPlacement(&trial, assets, moving, position, lane, false).toMap();
 }
 
 bool EditorController::placeAssets(const QVariantList& assets, qlonglong position, int lane)
@@ -50,9 +36,9 @@ bool EditorController::placeAssets(const QVariantList& assets, qlonglong positio
     if (m_busy || !m_editing)
         return false;
     Project planned = m_project;
-    const QVariantMap plan = planPlacement(&planned, assets, false, position, lane, true);
-    if (!validPlan(plan)) {
-        emit error(plan.value(QStringLiteral("error")).toString());
+    const PlacementPlan plan = planPlacement(&planned, assets, false, position, lane, true);
+    if (!plan.valid) {
+        emit error(plan.error);
         return false;
     }
     return commit(std::move(planned), QStringLiteral("素材已放入时间线"),
@@ -64,9 +50,9 @@ bool EditorController::moveSelectionTo(qlonglong position, int lane)
     if (m_busy || !m_editing)
         return false;
     Project planned = m_project;
-    const QVariantMap plan = planPlacement(&planned, {}, true, position, lane, true);
-    if (!validPlan(plan)) {
-        emit error(plan.value(QStringLiteral("error")).toString());
+    const PlacementPlan plan = planPlacement(&planned, {}, true, position, lane, true);
+    if (!plan.valid) {
+        emit error(plan.error);
         return false;
     }
     if (planned == m_project)
@@ -74,7 +60,7 @@ bool EditorController::moveSelectionTo(qlonglong position, int lane)
     return commit(std::move(planned), QStringLiteral("已移动所选素材"));
 }
 
-QVariantMap EditorController::planSelectionPlacement(
+PlacementPlan EditorController::planSelectionPlacement(
     Project* target, qint64 position, int row, bool insertion, const QString& anchor, bool commit) const
 {
     SelectionMoveContext context;
@@ -90,9 +76,9 @@ QVariantMap EditorController::selectionPlacementPreview(
     qlonglong position, int row, bool insertion, const QString& anchor) const
 {
     if (!m_editing || m_busy)
-        return busyPlan();
+        return PlacementPlan().toMap();
     Project trial = m_project;
-    return planSelectionPlacement(&trial, position, row, insertion, anchor, false);
+    return planSelectionPlacement(&trial, position, row, insertion, anchor, false).toMap();
 }
 
 bool EditorController::moveSelectionAt(qlonglong position, int row, bool insertion, const QString& anchor)
@@ -100,9 +86,9 @@ bool EditorController::moveSelectionAt(qlonglong position, int row, bool inserti
     if (!m_editing || m_busy)
         return false;
     Project planned = m_project;
-    const QVariantMap plan = planSelectionPlacement(&planned, position, row, insertion, anchor, true);
-    if (!validPlan(plan)) {
-        emit error(plan.value(QStringLiteral("error")).toString());
+    const PlacementPlan plan = planSelectionPlacement(&planned, position, row, insertion, anchor, true);
+    if (!plan.valid) {
+        emit error(plan.error);
         return false;
     }
     if (planned == m_project)

@@ -82,7 +82,8 @@ void insertLaneStates(Project* project, bool audio, int c, int n, int newCount)
 }
 
 // Inserts lanes for the parts at display row `row` of `rows`.
-QVariantMap insertRows(Project* project, const QList<TrackRef>& rows, int row, bool moving, QList<Part>* parts)
+std::optional<PlacementPlan> insertRows(
+    Project* project, const QList<TrackRef>& rows, int row, bool moving, QList<Part>* parts)
 {
     QList<TrackRef> workRows = rows;
     QList<TrackRef> newRows;
@@ -149,7 +150,7 @@ QVariantMap insertRows(Project* project, const QList<TrackRef>& rows, int row, b
 }
 
 // Puts k new lanes under lane 0 of every kind that is being placed.
-QVariantMap insertUnderMain(Project* project, int k, const QList<Part>& parts)
+std::optional<PlacementPlan> insertUnderMain(Project* project, int k, const QList<Part>& parts)
 {
     for (const bool audio : {false, true}) {
         const bool placed
@@ -206,7 +207,7 @@ QList<QPair<qint64, qint64>> laneSpans(
 
 } // namespace
 
-QVariantMap planPlacement(Project* project, const QVariantList& assets, bool moving, qint64 position, int lane,
+PlacementPlan planPlacement(Project* project, const QVariantList& assets, bool moving, qint64 position, int lane,
     bool commit, const PlacementContext& context)
 {
     if (moving && context.textsSelected)
@@ -293,13 +294,11 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
         return refusal(QStringLiteral("请选择要拖动的素材。"));
 
     if (mode == LaneMode::InsertRows) {
-        const QVariantMap refused = insertRows(project, rows, insertRow, moving, &parts);
-        if (!refused.isEmpty())
-            return refused;
+        if (std::optional<PlacementPlan> refused = insertRows(project, rows, insertRow, moving, &parts))
+            return std::move(*refused);
     } else if (mode == LaneMode::UnderMain) {
-        const QVariantMap refused = insertUnderMain(project, underLanes, parts);
-        if (!refused.isEmpty())
-            return refused;
+        if (std::optional<PlacementPlan> refused = insertUnderMain(project, underLanes, parts))
+            return std::move(*refused);
     }
 
     for (const Part& part : std::as_const(parts)) {
@@ -456,7 +455,8 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
     packMainTrack(project);
     project->clearEmptyTracks();
 
-    QVariantList segments;
+    QList<PlacedSegment> segments;
+    segments.reserve(parts.size());
     qint64 earliest = std::numeric_limits<qint64>::max();
     for (int i = 0; i < parts.size(); ++i) {
         const Part& part = parts.at(i);
@@ -475,15 +475,15 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
             itemLane = clip.lane;
         }
         earliest = std::min(earliest, start);
-        segments.append(QVariantMap{
-            {QStringLiteral("id"), id},
-            {QStringLiteral("name"), part.name},
-            {QStringLiteral("start"), start},
-            {QStringLiteral("length"), part.length},
-            {QStringLiteral("lane"), itemLane},
-            {QStringLiteral("previewLane"), part.lane},
-            {QStringLiteral("audio"), part.audio},
-        });
+        PlacedSegment segment;
+        segment.id = id;
+        segment.name = part.name;
+        segment.start = start;
+        segment.length = part.length;
+        segment.lane = itemLane;
+        segment.previewLane = part.lane;
+        segment.audio = part.audio;
+        segments.append(segment);
     }
 
     if (commit && !project->valid())
@@ -491,16 +491,13 @@ QVariantMap planPlacement(Project* project, const QVariantList& assets, bool mov
     if (!context.preservesBusyClips(*project))
         return refusal(QStringLiteral("素材正在处理中，不能移动该片段。"));
 
-    return {
-        {QStringLiteral("valid"), true},
-        {QStringLiteral("start"), earliest},
-        {QStringLiteral("segments"), segments},
-        {QStringLiteral("shifted"), earliest != position},
-        {QStringLiteral("layout"), rowsFor(*project)},
-        {QStringLiteral("magneticInsert"), magnetic},
-        {QStringLiteral("displaced"),
-            shiftedPositions(before, *project, context.selectedClips, context.selectedAudio, moving)},
-    };
+    PlacementPlan plan;
+    plan.valid = true;
+    plan.start = earliest;
+    plan.segments = std::move(segments);
+    plan.displaced = shiftedPositions(before, *project, context.selectedClips, context.selectedAudio, moving);
+    plan.laneDrop = PlacementPlan::LaneDrop{earliest != position, rowsFor(*project), magnetic};
+    return plan;
 }
 
 } // namespace tesk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Selection/PlacementPlan.h"
 #include "model/Project.h"
 
 #include <QList>
@@ -27,11 +28,9 @@ inline constexpr int kInsertLaneBase = 200;
 
 // Plans dropping assets (indices into the asset list) or moving the present
 // selection to `position` on the lane code `lane`, changing `project` into
-// the result whether or not the plan holds. The plan map holds `valid`,
-// `start`, `segments`, `shifted`, `layout`, `magneticInsert` and
-// `displaced`, or `valid` false with the refusal as `error`. `commit` also
-// demands a project that passes Project::valid.
-QVariantMap planPlacement(Project* project, const QVariantList& assets, bool moving, qint64 position, int lane,
+// the result whether or not the plan holds; a plan onto one lane says its
+// lane drop. `commit` also demands a project that passes Project::valid.
+PlacementPlan planPlacement(Project* project, const QVariantList& assets, bool moving, qint64 position, int lane,
     bool commit, const PlacementContext& context);
 
 } // namespace tesk

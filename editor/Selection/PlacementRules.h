@@ -1,19 +1,19 @@
 #pragma once
 
+#include "editor/Selection/PlacementPlan.h"
 #include "model/Project.h"
 
 #include <QFileInfo>
 #include <QString>
-#include <QVariantMap>
 
 // What the drop planner and the selection move planner share: how a plan says no, how a placed
 // piece is named and which lane count a kind of lane uses.
 namespace tesk::placement {
 
 // A plan that does not hold, with the sentence the interface shows.
-inline QVariantMap refusal(const QString& message)
+inline PlacementPlan refusal(const QString& message)
 {
-    return {{QStringLiteral("valid"), false}, {QStringLiteral("error"), message}};
+    return PlacementPlan::refused(message);
 }
 
 // The file name of an asset's media, as a plan names the pieces it places; empty without the asset.

@@ -188,7 +188,7 @@ void renumberLanes(Project* project, const QList<Row>& rows)
 
 } // namespace
 
-QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, bool insertion, const QString& anchor,
+PlacementPlan planSelectionPlacement(Project* project, qint64 position, int row, bool insertion, const QString& anchor,
     bool commit, const SelectionMoveContext& context)
 {
     if (context.locked || position < 0)
@@ -255,15 +255,9 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
                 project, {}, true, position, kInsertLaneBase + std::max(0, row - textRows), commit, context.placement);
         if (row >= rows.size() || rows.at(row).kind != rows.at(anchorRow).kind)
             return refusal(QStringLiteral("轨道类型不匹配。"));
-        QVariantMap plan = planPlacement(project, {}, true, position, rows.at(row).lane, commit, context.placement);
-        QVariantList segments = plan.value(QStringLiteral("segments")).toList();
-        for (QVariant& segment : segments) {
-            QVariantMap map = segment.toMap();
-            map.insert(QStringLiteral("previewRow"), row);
-            segment = map;
-        }
-        if (plan.contains(QStringLiteral("segments")))
-            plan.insert(QStringLiteral("segments"), segments);
+        PlacementPlan plan = planPlacement(project, {}, true, position, rows.at(row).lane, commit, context.placement);
+        for (PlacedSegment& segment : plan.segments)
+            segment.previewRow = row;
         return plan;
     }
 
@@ -374,27 +368,22 @@ QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, b
     if ((commit && !project->valid()) || !context.preservesBusyClips(*project))
         return refusal(QStringLiteral("放置超出范围，原素材未改动。"));
 
-    QVariantList segments;
-    segments.reserve(items.size());
+    PlacementPlan plan;
+    plan.valid = true;
+    plan.start = target;
+    plan.segments.reserve(items.size());
     for (const MovingItem& item : std::as_const(items)) {
-        segments.append(QVariantMap{
-            {QStringLiteral("id"), item.id},
-            {QStringLiteral("name"), item.name},
-            {QStringLiteral("start"), addTime(target, subTime(item.start, earliest))},
-            {QStringLiteral("length"), item.length},
-            {QStringLiteral("audio"), item.kind == AudioKind},
-            {QStringLiteral("text"), item.kind == TextKind},
-            {QStringLiteral("previewRow"), insertion ? row : item.targetRow},
-            {QStringLiteral("lane"), 0},
-            {QStringLiteral("previewLane"), 0},
-        });
+        PlacedSegment segment;
+        segment.id = item.id;
+        segment.name = item.name;
+        segment.start = addTime(target, subTime(item.start, earliest));
+        segment.length = item.length;
+        segment.audio = item.kind == AudioKind;
+        segment.text = item.kind == TextKind;
+        segment.previewRow = insertion ? row : item.targetRow;
+        plan.segments.append(segment);
     }
-    return {
-        {QStringLiteral("valid"), true},
-        {QStringLiteral("start"), target},
-        {QStringLiteral("segments"), segments},
-        {QStringLiteral("displaced"), QVariantList()},
-    };
+    return plan;
 }
 
 } // namespace tesk

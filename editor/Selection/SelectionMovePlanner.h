@@ -25,7 +25,7 @@ struct SelectionMoveContext {
 // and audio rows), or with `insertion` into fresh lanes in the gap above
 // that row; every item keeps its row and time distance to the others.
 // Changes `project` into the result; callers pass a copy.
-QVariantMap planSelectionPlacement(Project* project, qint64 position, int row, bool insertion, const QString& anchor,
+PlacementPlan planSelectionPlacement(Project* project, qint64 position, int row, bool insertion, const QString& anchor,
     bool commit, const SelectionMoveContext& context);
 
 } // namespace tesk

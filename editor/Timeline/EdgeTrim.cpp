@@ -11,11 +11,6 @@ namespace tesk {
 
 namespace {
 
-QVariantMap refused()
-{
-    return {{QStringLiteral("valid"), false}};
-}
-
 template <typename AnyClip> int lastIndexOf(const QList<AnyClip>& clips, const QString& id)
 {
     for (int i = int(clips.size()) - 1; i >= 0; --i) {
@@ -26,16 +21,16 @@ template <typename AnyClip> int lastIndexOf(const QList<AnyClip>& clips, const Q
 }
 
 template <typename AnyClip>
-QVariantMap plan(const Project& project, const QList<AnyClip>& clips, const QString& id, bool audio, bool left,
+TrimPlan plan(const Project& project, const QList<AnyClip>& clips, const QString& id, bool audio, bool left,
     qint64 edge, qint64 minLength)
 {
     const int index = lastIndexOf(clips, id);
     if (index < 0)
-        return refused();
+        return {};
     const AnyClip& clip = clips.at(index);
     const Asset* asset = project.asset(clip.assetId);
     if (!asset || project.track(audio, clip.lane).locked)
-        return refused();
+        return {};
 
     const qint64 start = clip.startMs;
     const qint64 in = clip.inMs;
@@ -74,7 +69,7 @@ QVariantMap plan(const Project& project, const QList<AnyClip>& clips, const QStr
             lower = otherEnd;
     }
     if (lower > upper)
-        return refused();
+        return {};
     const qint64 e = std::clamp(edge, lower, upper);
 
     qint64 newStart = start;
@@ -101,27 +96,23 @@ QVariantMap plan(const Project& project, const QList<AnyClip>& clips, const QStr
         else
             newIn = in + (e - start);
     }
-    return {{QStringLiteral("valid"), true}, {QStringLiteral("id"), id}, {QStringLiteral("audio"), audio},
-        {QStringLiteral("left"), left}, {QStringLiteral("edge"), qlonglong(e)}, {QStringLiteral("lane"), clip.lane},
-        {QStringLiteral("start"), qlonglong(newStart)}, {QStringLiteral("length"), qlonglong(length)},
-        {QStringLiteral("inPoint"), qlonglong(newIn)}, {QStringLiteral("outPoint"), qlonglong(newOut)}};
+    return {true, id, audio, left, e, clip.lane, newStart, length, newIn, newOut};
 }
 
-template <typename AnyClip> int apply(QList<AnyClip>& clips, const QVariantMap& plan)
+template <typename AnyClip> int apply(QList<AnyClip>& clips, const TrimPlan& plan)
 {
-    const QString id = plan.value(QStringLiteral("id")).toString();
-    const qint64 start = plan.value(QStringLiteral("start")).toLongLong();
+    const qint64 start = plan.start;
     int last = -1;
     for (int i = 0; i < clips.size(); ++i) {
-        if (clips.at(i).id != id)
+        if (clips.at(i).id != plan.id)
             continue;
         AnyClip& clip = clips[i];
         const qint64 delta = subTime(clip.startMs, start);
         for (AudioFadeEnvelope& envelope : clip.audioFades)
             envelope.offset = addTime(envelope.offset, delta);
         clip.startMs = start;
-        clip.inMs = plan.value(QStringLiteral("inPoint")).toLongLong();
-        clip.outMs = plan.value(QStringLiteral("outPoint")).toLongLong();
+        clip.inMs = plan.inMs;
+        clip.outMs = plan.outMs;
         clampClipFades(clip);
         last = i;
     }
@@ -130,26 +121,37 @@ template <typename AnyClip> int apply(QList<AnyClip>& clips, const QVariantMap& 
 
 } // namespace
 
-QVariantMap planClipTrim(const Project& project, const QString& id, bool audio, bool left, qint64 edge)
+QVariantMap TrimPlan::toMap() const
+{
+    if (!valid)
+        return {{QStringLiteral("valid"), false}};
+    return {{QStringLiteral("valid"), true}, {QStringLiteral("id"), id}, {QStringLiteral("audio"), audio},
+        {QStringLiteral("left"), left}, {QStringLiteral("edge"), qlonglong(edge)}, {QStringLiteral("lane"), lane},
+        {QStringLiteral("start"), qlonglong(start)}, {QStringLiteral("length"), qlonglong(length)},
+        {QStringLiteral("inPoint"), qlonglong(inMs)}, {QStringLiteral("outPoint"), qlonglong(outMs)}};
+}
+
+TrimPlan planClipTrim(const Project& project, const QString& id, bool audio, bool left, qint64 edge)
 {
     if (audio)
         return plan(project, project.music, id, true, left, edge, 1);
     return plan(project, project.clips, id, false, left, edge, oneFrameMs(project.canvasFrameRate));
 }
 
-int applyClipTrim(Project& project, const QVariantMap& plan)
+int applyClipTrim(Project& project, const TrimPlan& plan)
 {
-    if (plan.value(QStringLiteral("audio")).toBool())
+    if (!plan.valid)
+        return -1;
+    if (plan.audio)
         return apply(project.music, plan);
     return apply(project.clips, plan);
 }
 
-qint64 trimFrameTime(const QVariantMap& plan)
+qint64 trimFrameTime(const TrimPlan& plan)
 {
-    const qint64 start = plan.value(QStringLiteral("start")).toLongLong();
-    if (plan.value(QStringLiteral("left")).toBool())
-        return start;
-    return std::max(plan.value(QStringLiteral("edge")).toLongLong() - 1, start);
+    if (plan.left)
+        return plan.start;
+    return std::max(plan.edge - 1, plan.start);
 }
 
 } // namespace tesk

@@ -36,19 +36,35 @@ bool EditorController::trimSelection(bool left)
     return commit(std::move(candidate), left ? QStringLiteral("已裁剪左侧") : QStringLiteral("已裁剪右侧"));
 }
 
-QVariantMap EditorController::previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const
+TrimPlan EditorController::clipTrimPlan(const QString& id, bool audio, bool left, qint64 edge) const
 {
     if (clipBusy(id) || m_busy || m_transport.isPlaying() || !m_editing || m_recording)
-        return {{QStringLiteral("valid"), false}};
+        return {};
     Project candidate = m_project;
     candidate.makeExplicit();
     return planClipTrim(candidate, id, audio, left, edge);
 }
 
+QVariantMap EditorController::previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const
+{
+    return clipTrimPlan(id, audio, left, edge).toMap();
+}
+
+void EditorController::previewClipTrimFrame(const QVariantMap& plan)
+{
+    // Only the dragged edge is taken from the caller; where it leaves the clip is planned here
+    // again, so the monitor never shows bounds the trim itself would refuse.
+    if (!plan.value(QStringLiteral("valid")).toBool())
+        return;
+    m_transport.previewTrimFrame(
+        clipTrimPlan(plan.value(QStringLiteral("id")).toString(), plan.value(QStringLiteral("audio")).toBool(),
+            plan.value(QStringLiteral("left")).toBool(), plan.value(QStringLiteral("edge")).toLongLong()));
+}
+
 bool EditorController::trimClip(const QString& id, bool audio, bool left, qlonglong edge)
 {
-    const QVariantMap plan = previewClipTrim(id, audio, left, edge);
-    if (!plan.value(QStringLiteral("valid")).toBool())
+    const TrimPlan plan = clipTrimPlan(id, audio, left, edge);
+    if (!plan.valid)
         return false;
     Project candidate = m_project;
     candidate.makeExplicit();

@@ -4,6 +4,7 @@
 #include "editor/Operations/OperationWorkers.h"
 #include "editor/Timeline/ClipFreeze.h"
 #include "editor/Timeline/ClipLutBake.h"
+#include "editor/Timeline/ToolModes.h"
 #include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
@@ -114,8 +115,7 @@ void EditorController::applyClipJobResult(const std::shared_ptr<ClipOperation>& 
 
 bool EditorController::generateClipFreeze()
 {
-    if (m_busy || m_recording || !toolCapabilities().value(QStringLiteral("freeze")).toBool() || selectionBusy()
-        || !autoSave())
+    if (m_busy || m_recording || !capabilities().freeze || selectionBusy() || !autoSave())
         return false;
     const int index = m_selected.lists.clips.first();
     const Clip source = m_project.clips.at(index);

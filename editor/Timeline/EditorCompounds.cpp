@@ -8,10 +8,10 @@ namespace tesk {
 namespace {
 
 // Dissolving leaves nothing selected and the playhead frame sought again.
-EditCommit compoundCommit(EditorController* editor, int* currentClip)
+EditCommit compoundCommit(EditorController* editor, Transport* transport)
 {
-    return EditCommit().selecting([editor, currentClip] {
-        *currentClip = -1;
+    return EditCommit().selecting([editor, transport] {
+        transport->invalidateFrame();
         editor->clearClipSelection();
     });
 }
@@ -35,7 +35,7 @@ bool EditorController::createCompound(const QString& name)
     // The new compound is what the user works on next: it is selected.
     return commit(std::move(created.project), QStringLiteral("已创建临时复合片段"),
         EditCommit().selecting([this, id = created.clipId] {
-            m_transport.state.currentClipIndex = -1;
+            m_transport.invalidateFrame();
             clearClipSelection();
             for (qsizetype index = 0; index < m_project.clips.size(); ++index) {
                 if (m_project.clips.at(index).id == id)
@@ -58,7 +58,7 @@ bool EditorController::dissolveCompound()
     case DissolvedCompound::Outcome::Dissolved:
         break;
     }
-    return commit(std::move(dissolved.project), {}, compoundCommit(this, &m_transport.state.currentClipIndex));
+    return commit(std::move(dissolved.project), {}, compoundCommit(this, &m_transport));
 }
 
 } // namespace tesk

@@ -40,6 +40,11 @@ void EditorController::useTimelineTool(int index, bool audio, qlonglong time)
 
 QVariantMap EditorController::toolCapabilities() const
 {
+    return capabilities().toMap();
+}
+
+ToolCapabilities EditorController::capabilities() const
+{
     CapabilityContext context;
     context.lists = m_selected.lists;
     context.locked = selectedItemsLocked();
@@ -56,7 +61,7 @@ QVariantMap EditorController::timelineSettings() const
 
 qint64 EditorController::actionTime() const
 {
-    return m_transport.isAxisPreviewActive() ? m_transport.state.axisTime : m_transport.playhead();
+    return m_transport.isAxisPreviewActive() ? m_transport.state().axisTime : m_transport.playhead();
 }
 
 bool EditorController::timelineAction(const QString& action)
@@ -87,20 +92,19 @@ bool EditorController::timelineAction(const QString& action)
         return true;
     }
     if (action == QLatin1String("reverse")) {
-        if (selectionBusy() || !toolCapabilities().value(QStringLiteral("singleMotion")).toBool())
+        if (selectionBusy() || !capabilities().singleMotion)
             return false;
         Project candidate = m_project;
         Clip& clip = candidate.clips[m_selected.lists.clips.first()];
         clip.reversed = !clip.reversed;
         const QString status = clip.reversed ? QStringLiteral("已启用临时倒放") : QStringLiteral("已取消倒放");
         // The shown frame comes from the other end of the media now: load it again.
-        return commit(
-            std::move(candidate), status, EditCommit().selecting([this] { m_transport.state.lastPreviewKey.clear(); }));
+        return commit(std::move(candidate), status, EditCommit().selecting([this] { m_transport.forgetFrameKey(); }));
     }
     if (action == QLatin1String("freeze"))
         return generateMedia(QStringLiteral("freeze"));
     if (action == QLatin1String("mirror") || action == QLatin1String("rotate")) {
-        if (!toolCapabilities().value(QStringLiteral("video")).toBool())
+        if (!capabilities().video)
             return false;
         Project candidate = m_project;
         mirrorOrRotate(&candidate, m_selected.lists.clips, action == QLatin1String("rotate"));

@@ -40,7 +40,22 @@ QString entryString(const Project& project, const QString& assetId, const QStrin
 
 } // namespace
 
-QVariantMap toolCapabilities(const Project& project, const CapabilityContext& context)
+QVariantMap ToolCapabilities::toMap() const
+{
+    return {
+        {QStringLiteral("missing"), missing},
+        {QStringLiteral("lut"), lut},
+        {QStringLiteral("compound"), compound},
+        {QStringLiteral("selected"), selected},
+        {QStringLiteral("video"), video},
+        {QStringLiteral("motion"), motion},
+        {QStringLiteral("editable"), editable},
+        {QStringLiteral("singleMotion"), singleMotion},
+        {QStringLiteral("freeze"), freeze},
+    };
+}
+
+ToolCapabilities toolCapabilities(const Project& project, const CapabilityContext& context)
 {
     const SelectionLists& lists = context.lists;
     const auto exists = [&context](const Asset* asset) {
@@ -85,17 +100,8 @@ QVariantMap toolCapabilities(const Project& project, const CapabilityContext& co
             && context.playhead < start + clip.length();
     }
 
-    return {
-        {QStringLiteral("missing"), missing},
-        {QStringLiteral("lut"), lut},
-        {QStringLiteral("compound"), compound},
-        {QStringLiteral("selected"), !lists.empty()},
-        {QStringLiteral("video"), video},
-        {QStringLiteral("motion"), motion},
-        {QStringLiteral("editable"), !context.locked && !context.importing},
-        {QStringLiteral("singleMotion"), singleMotion},
-        {QStringLiteral("freeze"), freeze},
-    };
+    return {missing, lut, compound, !lists.empty(), video, motion, !context.locked && !context.importing, singleMotion,
+        freeze};
 }
 
 } // namespace tesk

@@ -29,7 +29,27 @@ struct CapabilityContext {
     std::function<bool(const QString&)> fileExists;
 };
 
-// The nine flags the toolbar enables its buttons from.
-QVariantMap toolCapabilities(const Project& project, const CapabilityContext& context);
+// What the toolbar and the clip menu enable their buttons from.
+struct ToolCapabilities {
+    // A selected clip's or audio clip's media file is gone.
+    bool missing = false;
+    // A selected clip has a LUT.
+    bool lut = false;
+    bool compound = false;
+    bool selected = false;
+    // Only main-track clips are selected, none locked.
+    bool video = false;
+    // ... and none of them is a still.
+    bool motion = false;
+    bool editable = false;
+    bool singleMotion = false;
+    // One moving clip is selected and the playhead is on it.
+    bool freeze = false;
+
+    // The nine flags under their names.
+    QVariantMap toMap() const;
+};
+
+ToolCapabilities toolCapabilities(const Project& project, const CapabilityContext& context);
 
 } // namespace tesk

@@ -130,7 +130,7 @@ void Transport::detach()
         if (sender)
             disconnect(sender, nullptr, this, nullptr);
     }
-    QObject::disconnect(state.frameWatch);
+    QObject::disconnect(m_state.frameWatch);
 }
 
 transport::Step Transport::handle(Event event)
@@ -145,16 +145,33 @@ transport::Step Transport::handle(Event event)
     if (m_mode != Mode::AxisPreview)
         m_auditionTimer.stop();
     if (m_mode != Mode::TrimPreview)
-        state.trimPreviewPlan.clear();
+        m_state.trimPreviewPlan = {};
     emit modeChanged();
     return next;
+}
+
+void Transport::abandonFrameLoad()
+{
+    m_state.currentClipIndex = -1;
+    m_state.lastPreviewKey.clear();
+    m_state.previewLoading = false;
+    m_state.previewReady = false;
+    m_previewLoadTimeout.stop();
+}
+
+bool Transport::paceMovingClip()
+{
+    if (m_state.movingClipPace.isValid() && m_state.movingClipPace.elapsed() < 50)
+        return false;
+    m_state.movingClipPace.start();
+    return true;
 }
 
 void Transport::toggleSource()
 {
     // Only the asset preview hands the play key to the source player.
     if (m_mode == Mode::AssetPreview && (handle(Event::Play).effects & transport::ToggleSource)) {
-        state.assetPreviewPending = false;
+        m_state.assetPreviewPending = false;
         if (m_sourcePlayer->playbackState() == QMediaPlayer::PlayingState) {
             m_sourcePlayer->pause();
             return;
@@ -187,7 +204,7 @@ qint64 Transport::clockTime() const
 void Transport::togglePlayback()
 {
     if (isAssetPreviewActive()) {
-        const int index = state.assetPreviewIndex;
+        const int index = m_state.assetPreviewIndex;
         const Asset* asset = index >= 0 && index < project().assets.size() ? &project().assets.at(index) : nullptr;
         if (asset && platform::regularLocalFile(asset->path).isEmpty())
             return;
@@ -212,19 +229,19 @@ void Transport::togglePlayback()
         return;
     }
     if (isAxisPreviewActive()) {
-        const qint64 axis = state.axisTime;
+        const qint64 axis = m_state.axisTime;
         endAxisPreview();
         m_playhead = axis;
     }
     if (m_playhead >= length)
         m_playhead = 0;
-    state.currentClipIndex = project().clipAt(m_playhead);
+    m_state.currentClipIndex = project().clipAt(m_playhead);
 
-    handle(Transport::Event::Play);
+    const transport::Step play = handle(Transport::Event::Play);
     // Each play tries the sound device again: one may have appeared since.
     m_silentOutput = false;
     if (m_mix->isReady() && m_mix->matches(project())) {
-        if (state.currentClipIndex != -1)
+        if (m_state.currentClipIndex != -1)
             requestTimelinePreview(m_playhead, true);
         showPlaybackStatus(kPlayingMix);
     } else {
@@ -235,7 +252,8 @@ void Transport::togglePlayback()
     emit taskChanged();
     emit playheadChanged();
     // A matching mix is reused and announced at once; otherwise one is rendered from here first.
-    m_mix->prepare(project(), m_playhead);
+    if (play.effects & transport::PrepareMix)
+        m_mix->prepare(project(), m_playhead);
 }
 
 void Transport::onMixPrepared()
@@ -263,7 +281,7 @@ void Transport::onOutputStarted(qint64 position)
 {
     if (!(handle(Transport::Event::OutputStarted).effects & transport::StartClock))
         return;
-    state.liveAudio = true;
+    m_state.liveAudio = true;
     if (m_mix->hasMix())
         m_outputFailureTold = false;
     startPlaying(position, kPlayingMix);
@@ -274,7 +292,7 @@ void Transport::startPlaying(qint64 position, const QString& status)
     m_playhead = position;
     startClock(position);
     tick().start();
-    if (state.currentClipIndex >= 0 && state.currentClipIndex < project().clips.size())
+    if (m_state.currentClipIndex >= 0 && m_state.currentClipIndex < project().clips.size())
         requestTimelinePreview(m_playhead, true);
     warmFollowingVideo();
     showPlaybackStatus(status);
@@ -306,38 +324,38 @@ void Transport::onPlaybackTick()
     const int index = project().clipAt(shown);
     const QString key = transport::frameKeyAt(visual(), shown);
 
-    if (index == state.currentClipIndex && key == state.lastPreviewKey) {
+    if (index == m_state.currentClipIndex && key == m_state.lastPreviewKey) {
         // Reversed clips are shown by repeated seeks, not by playing backwards.
-        if (state.previewReversed && state.sinceSeek.isValid()
-            && state.sinceSeek.elapsed() >= transport::kReversedSeekMs)
+        if (m_state.previewReversed && m_state.sinceSeek.isValid()
+            && m_state.sinceSeek.elapsed() >= transport::kReversedSeekMs)
             requestTimelinePreview(shown, true);
     } else {
-        state.continuesPrevious = false;
+        m_state.continuesPrevious = false;
         if (index == -1) {
-            state.currentClipIndex = -1;
-            state.lastPreviewKey.clear();
-            state.previewReversed = false;
-            state.previewLoading = false;
+            m_state.currentClipIndex = -1;
+            m_state.lastPreviewKey.clear();
+            m_state.previewReversed = false;
+            m_state.previewLoading = false;
             loadTimeout().stop();
             pauseActivePlayer();
             publishPreview();
         } else {
-            const int previous = state.currentClipIndex;
+            const int previous = m_state.currentClipIndex;
             if (previous >= 0 && previous < project().clips.size()) {
-                state.continuesPrevious = transport::continuesMedia(project().clips.at(previous),
+                m_state.continuesPrevious = transport::continuesMedia(project().clips.at(previous),
                     project().startOf(previous), project().clips.at(index), project().startOf(index));
             }
-            state.currentClipIndex = index;
-            if (!key.isEmpty() && key == state.lastPreviewKey && !state.previewReversed)
+            m_state.currentClipIndex = index;
+            if (!key.isEmpty() && key == m_state.lastPreviewKey && !m_state.previewReversed)
                 publishPreview();
             else
                 requestTimelinePreview(shown, true);
         }
-        state.continuesPrevious = false;
+        m_state.continuesPrevious = false;
         warmFollowingVideo();
     }
 
-    if (state.warmClipIndex == -1 && m_playhead >= state.warmAtMs)
+    if (m_state.warmClipIndex == -1 && m_playhead >= m_state.warmAtMs)
         warmFollowingVideo();
 
     m_mix->sync(m_playhead);
@@ -354,21 +372,21 @@ void Transport::stopPlayback()
 {
     // Only a stop that ended something is announced: edits call this before every change.
     const bool heard = mode() == Transport::Mode::Playing;
-    const bool active = handle(Transport::Event::Stop).accepted || state.warmClipIndex != -1;
+    const bool active = handle(Transport::Event::Stop).accepted || m_state.warmClipIndex != -1;
     audition().stop();
     m_frames->cancel();
-    state.scrubFrameKey.clear();
+    m_state.scrubFrameKey.clear();
     // Pausing keeps what was heard, not what the last tick showed.
     if (heard && outputClock())
         m_playhead = std::min(m_mix->position(), project().length());
     m_mix->pause();
     seekSettle().stop();
-    state.seekPending = false;
+    m_state.seekPending = false;
     clearWarmVideo();
-    state.axisAuditionRequested = false;
+    m_state.axisAuditionRequested = false;
     m_meter->reset();
     tick().stop();
-    state.liveAudio = false;
+    m_state.liveAudio = false;
     m_silentOutput = false;
     pauseActivePlayer();
 
@@ -387,7 +405,7 @@ void Transport::seekTimeline(qint64 position)
 {
     if (isAssetPreviewActive() || m_host->libraryPreviewShown()) {
         // Leaves the asset preview without announcing it: the seek announces.
-        ++state.libraryPreviewGeneration;
+        ++m_state.libraryPreviewGeneration;
         m_host->dropLibraryPreview();
         dropAssetPreview();
     }
@@ -401,9 +419,9 @@ void Transport::seekTimeline(qint64 position)
     const qint64 shown = transport::pictureTime(time, project().length());
     const int clip = project().clips.isEmpty() || shown >= project().length() ? -1 : project().clipAt(shown);
     if (clip < 0) {
-        state.currentClipIndex = -1;
-        state.previewLoading = false;
-        state.previewReady = false;
+        m_state.currentClipIndex = -1;
+        m_state.previewLoading = false;
+        m_state.previewReady = false;
         loadTimeout().stop();
         seekSettle().stop();
         m_playhead = time;
@@ -415,7 +433,7 @@ void Transport::seekTimeline(qint64 position)
         return;
 
     m_playhead = time;
-    state.currentClipIndex = clip;
+    m_state.currentClipIndex = clip;
     // At the very end the monitor shows the last frame, but the playhead is on no clip there.
     if (shown == time)
         m_host->followPlayheadClip(clip);
@@ -436,7 +454,7 @@ void Transport::seekWithinClip(int clip, qint64 position)
         return;
     }
     stopPlayback();
-    state.currentClipIndex = clip;
+    m_state.currentClipIndex = clip;
     m_playhead = project().startOf(clip) + offset;
     if (const Asset* asset = project().asset(inspected.assetId))
         requestPreview(*asset, position, false);
@@ -489,8 +507,8 @@ void Transport::warmUpAfterEntry()
 void Transport::refreshFrame()
 {
     const transport::FrameRefresh refresh
-        = transport::refreshFrame(project(), visual(), m_playhead, state.lastPreviewKey);
-    state.currentClipIndex = refresh.currentClip;
+        = transport::refreshFrame(project(), visual(), m_playhead, m_state.lastPreviewKey);
+    m_state.currentClipIndex = refresh.currentClip;
     if (refresh.redraw)
         emit previewChanged();
     else
@@ -500,7 +518,7 @@ void Transport::refreshFrame()
 
 void Transport::mixFailed(const QString& message)
 {
-    if (!isPlaying() && !state.axisAuditionRequested)
+    if (!isPlaying() && !m_state.axisAuditionRequested)
         return;
     stopPlayback();
     m_host->setTransportStatus(QStringLiteral("音频预览失败"));
@@ -518,7 +536,7 @@ void Transport::outputFailed(const QString& message)
         m_silentOutput = true;
         m_mix->pause();
         m_meter->reset();
-        state.liveAudio = false;
+        m_state.liveAudio = false;
         if (mode() == Mode::Playing) {
             startClock(m_playhead);
             showPlaybackStatus(message);
@@ -527,13 +545,13 @@ void Transport::outputFailed(const QString& message)
             handle(Event::OutputStarted);
             startPlaying(m_playhead, message);
         }
-    } else if (isAxisPreviewActive() && state.axisAuditionRequested) {
+    } else if (isAxisPreviewActive() && m_state.axisAuditionRequested) {
         // The axis goes on showing frames; its auditions wait for the next axis.
         m_silentOutput = true;
         audition().stop();
         m_mix->pause();
         m_meter->reset();
-        state.liveAudio = false;
+        m_state.liveAudio = false;
     } else {
         return;
     }

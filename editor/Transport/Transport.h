@@ -128,8 +128,21 @@ public:
     void startClock(qint64 baseMs);
     qint64 clockTime() const;
 
-    // The bookkeeping of the players and previews that is not a mode.
-    TransportState state;
+    // The bookkeeping of the players and previews that is not a mode, for reading; the editor
+    // changes it only through the acts below and the commands.
+    const TransportState& state() const { return m_state; }
+    // An edit changed what clip indices mean: the next refresh finds the clip under the playhead
+    // again.
+    void invalidateFrame() { m_state.currentClipIndex = -1; }
+    // The next refresh asks the player for the frame again, even where clip and asset stay.
+    void forgetFrameKey() { m_state.lastPreviewKey.clear(); }
+    // The monitor shows no frame until the next one arrives.
+    void blankFrame() { m_state.previewReady = false; }
+    // Drops the frame being loaded: no clip, no frame key, nothing shown, no load timeout.
+    void abandonFrameLoad();
+    // During playback a moving clip is redrawn at most every 50 ms: true when this refresh may
+    // run, which starts the next interval.
+    bool paceMovingClip();
 
     // Connects the transport to its owner, the audio mix, the scrub decoder and the level meter;
     // the commands below need it, the mode table does not.
@@ -173,7 +186,7 @@ public:
     void endPlayheadScrub();
 
     // The trim preview: the monitor shows the edge of a trim plan while it is dragged.
-    void previewTrimFrame(const QVariantMap& plan);
+    void previewTrimFrame(const TrimPlan& plan);
     void endTrimFrame();
 
     // Asset previews in the source player.
@@ -206,6 +219,9 @@ signals:
     void error(const QString& message);
 
 private:
+    // Tests read and arrange the bookkeeping directly.
+    friend class TransportProbe;
+
     const Project& project() const { return m_host->editedProject(); }
     const Project& visual() const { return m_host->shownProject(); }
 
@@ -246,6 +262,7 @@ private:
     bool useWarmVideo(const Asset& asset, qint64 sourceMs);
     void clearWarmVideo();
 
+    TransportState m_state;
     TransportHost* m_host = nullptr;
     AudioPreview* m_mix = nullptr;
     ScrubPreview* m_frames = nullptr;

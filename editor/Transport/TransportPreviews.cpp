@@ -21,19 +21,19 @@ QString Transport::requestScrubFrame(qint64 time)
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (!asset) {
         m_frames->cancel();
-        state.previewReady = false;
+        m_state.previewReady = false;
         return {};
     }
     const QString key
-        = QString::number(state.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
+        = QString::number(m_state.currentClipIndex) + QLatin1Char(':') + clip->id + QLatin1Char(':') + asset->path;
     if (shown.virtualAsset(asset->id)) {
         m_frames->cancel();
-        state.previewReady = false;
+        m_state.previewReady = false;
         return key;
     }
     m_frames->request(asset->path, shown.sourceTime(time), asset->frameRate, asset->stillImage, 1.0);
     // A cached frame is on show at once.
-    state.previewReady = platform::samePath(m_frames->frameSource(), asset->path);
+    m_state.previewReady = platform::samePath(m_frames->frameSource(), asset->path);
     return key;
 }
 
@@ -44,7 +44,7 @@ void Transport::previewAtAxis(qint64 position)
         return;
     const qint64 time = qBound<qint64>(0, position, m_host->playheadLimit());
     const bool first = !isAxisPreviewActive();
-    if (!first && time == state.axisTime)
+    if (!first && time == m_state.axisTime)
         return;
     // A scrub or a trim edge being dragged keeps the monitor.
     if (first && !handle(Transport::Event::AxisShown).accepted)
@@ -52,30 +52,30 @@ void Transport::previewAtAxis(qint64 position)
     if (first) {
         m_mixRefreshTimer.stop();
         seekSettle().stop();
-        state.seekPending = false;
-        state.previewLoading = false;
+        m_state.seekPending = false;
+        m_state.previewLoading = false;
         loadTimeout().stop();
         pauseActivePlayer();
     }
-    state.axisTime = time;
-    state.currentClipIndex = project().clipAt(time);
+    m_state.axisTime = time;
+    m_state.currentClipIndex = project().clipAt(time);
 
     const QString key = requestScrubFrame(time);
-    const bool changed = first || key != state.scrubFrameKey;
-    state.scrubFrameKey = key;
+    const bool changed = first || key != m_state.scrubFrameKey;
+    m_state.scrubFrameKey = key;
 
     if (project().previewAxisAudio && time < project().length()) {
-        if (!state.axisAuditionRequested) {
-            state.axisAuditionRequested = true;
+        if (!m_state.axisAuditionRequested) {
+            m_state.axisAuditionRequested = true;
             setAxisAudioPending(true);
             m_mix->prepare(project());
         } else if (!isAudioPreparing() && !audition().isActive()) {
             audition().start();
         }
-    } else if (state.axisAuditionRequested) {
+    } else if (m_state.axisAuditionRequested) {
         audition().stop();
         m_mix->pause();
-        state.liveAudio = false;
+        m_state.liveAudio = false;
         m_meter->reset();
     }
     if (changed)
@@ -85,7 +85,7 @@ void Transport::previewAtAxis(qint64 position)
 
 void Transport::startAxisAudio()
 {
-    if (isAxisPreviewActive() && project().previewAxisAudio && state.axisTime < project().length()
+    if (isAxisPreviewActive() && project().previewAxisAudio && m_state.axisTime < project().length()
         && !audition().isActive())
         audition().start();
 }
@@ -94,21 +94,21 @@ void Transport::startAxisAudio()
 void Transport::onAudition()
 {
     if (!isAxisPreviewActive() || !project().previewAxisAudio || isAudioPreparing() || m_silentOutput
-        || state.axisTime >= project().length())
+        || m_state.axisTime >= project().length())
         return;
-    state.liveAudio = true;
-    m_mix->auditionAt(state.axisTime);
+    m_state.liveAudio = true;
+    m_mix->auditionAt(m_state.axisTime);
 }
 
 void Transport::endAxisPreview()
 {
     if (!handle(Transport::Event::AxisEnded).accepted)
         return;
-    state.axisAuditionRequested = false;
-    state.liveAudio = false;
+    m_state.axisAuditionRequested = false;
+    m_state.liveAudio = false;
     m_silentOutput = false;
     m_frames->cancel();
-    state.scrubFrameKey.clear();
+    m_state.scrubFrameKey.clear();
     m_mix->pause();
     m_meter->reset();
     refreshPlayhead();
@@ -117,10 +117,10 @@ void Transport::endAxisPreview()
 
 void Transport::onScrubFrame()
 {
-    if ((!isAxisPreviewActive() && !isScrubbing()) || state.previewReady)
+    if ((!isAxisPreviewActive() && !isScrubbing()) || m_state.previewReady)
         return;
     if (!m_frames->frameSource().isEmpty()) {
-        state.previewReady = true;
+        m_state.previewReady = true;
         emit previewChanged();
     }
 }
@@ -142,10 +142,10 @@ void Transport::scrubPlayhead(qint64 position)
         handle(Transport::Event::ScrubMoved);
     }
     m_playhead = time;
-    state.currentClipIndex = project().clipAt(time);
+    m_state.currentClipIndex = project().clipAt(time);
     const QString key = requestScrubFrame(time);
-    const bool changed = first || key != state.scrubFrameKey;
-    state.scrubFrameKey = key;
+    const bool changed = first || key != m_state.scrubFrameKey;
+    m_state.scrubFrameKey = key;
     if (changed)
         emit previewChanged();
     emit playheadChanged();
@@ -166,31 +166,31 @@ void Transport::previewAsset(int index)
         return;
     if (isPlaying() || isAxisPreviewActive() || isScrubbing() || isTrimPreviewActive() || isAudioPreparing())
         stopPlayback();
-    if (isAssetPreviewActive() && state.assetPreviewIndex == index && !sourcePlayer().source().isEmpty()) {
+    if (isAssetPreviewActive() && m_state.assetPreviewIndex == index && !sourcePlayer().source().isEmpty()) {
         sourcePlayer().setPosition(0);
         sourcePlayer().play();
         return;
     }
     const Asset asset = project().assets.at(index);
     handle(Transport::Event::AssetShown);
-    state.assetPreviewIndex = index;
-    state.assetPreviewPending = false;
+    m_state.assetPreviewIndex = index;
+    m_state.assetPreviewPending = false;
     sourcePlayer().stop();
     // Audio-only media give the monitor no picture; the output comes back for the next video.
     if (asset.audioOnly) {
         if (QObject* output = sourcePlayer().videoOutput()) {
-            state.sourceVideoOutput = output;
+            m_state.sourceVideoOutput = output;
             sourcePlayer().setVideoOutput(nullptr);
         }
-    } else if (state.sourceVideoOutput && !sourcePlayer().videoOutput()) {
-        sourcePlayer().setVideoOutput(state.sourceVideoOutput.data());
+    } else if (m_state.sourceVideoOutput && !sourcePlayer().videoOutput()) {
+        sourcePlayer().setVideoOutput(m_state.sourceVideoOutput.data());
     }
     routeSourceAudio();
     sourceOutput().setMuted(false);
     sourceOutput().setVolume(1.0f);
 
     const bool exists = !platform::regularLocalFile(asset.path).isEmpty();
-    state.assetPreviewPending = exists && !asset.stillImage;
+    m_state.assetPreviewPending = exists && !asset.stillImage;
     QString path = asset.path;
     if (asset.audioOnly) {
         const QString cached = MediaProbe::audioPreviewPath(asset.path);
@@ -222,12 +222,12 @@ void Transport::routeSourceAudio()
 
 void Transport::onSourceStatus(QMediaPlayer::MediaStatus status)
 {
-    if (!isAssetPreviewActive() || !state.assetPreviewPending || status != QMediaPlayer::LoadedMedia)
+    if (!isAssetPreviewActive() || !m_state.assetPreviewPending || status != QMediaPlayer::LoadedMedia)
         return;
-    const int index = state.assetPreviewIndex;
+    const int index = m_state.assetPreviewIndex;
     if (index >= 0 && index < project().assets.size() && project().assets.at(index).audioOnly)
         sourcePlayer().setActiveVideoTrack(-1);
-    state.assetPreviewPending = false;
+    m_state.assetPreviewPending = false;
     sourceOutput().setMuted(false);
     sourcePlayer().play();
 }
@@ -250,16 +250,16 @@ void Transport::onSourceError(const QString& message)
 
 void Transport::dropAssetPreview()
 {
-    state.assetPreviewIndex = -1;
+    m_state.assetPreviewIndex = -1;
     handle(Transport::Event::AssetEnded);
-    state.assetPreviewPending = false;
+    m_state.assetPreviewPending = false;
     sourcePlayer().close();
 }
 
 void Transport::endAssetPreview()
 {
     // A library item preview still being prepared must not open afterwards.
-    ++state.libraryPreviewGeneration;
+    ++m_state.libraryPreviewGeneration;
     if (!isAssetPreviewActive() && !m_host->libraryPreviewShown())
         return;
     m_host->dropLibraryPreview();
@@ -270,34 +270,33 @@ void Transport::endAssetPreview()
     refreshPlayhead();
 }
 
-void Transport::previewTrimFrame(const QVariantMap& plan)
+void Transport::previewTrimFrame(const TrimPlan& plan)
 {
-    if (!plan.value(QStringLiteral("valid")).toBool() || m_host->projectBusy() || isPlaying() || !m_host->projectOpen())
+    if (!plan.valid || m_host->projectBusy() || isPlaying() || !m_host->projectOpen())
         return;
     // The trim edge takes the monitor from the hover axis.
     if (isAxisPreviewActive())
         endAxisPreview();
     if (!handle(Transport::Event::TrimShown).accepted)
         return;
-    state.trimPreviewPlan = plan;
-    state.trimPreviewTime = trimFrameTime(plan);
+    m_state.trimPreviewPlan = plan;
+    m_state.trimPreviewTime = trimFrameTime(plan);
     int index = -1;
-    if (plan.value(QStringLiteral("audio")).toBool()) {
-        index = project().clipAt(state.trimPreviewTime);
+    if (plan.audio) {
+        index = project().clipAt(m_state.trimPreviewTime);
     } else {
-        const QString id = plan.value(QStringLiteral("id")).toString();
         for (int i = int(project().clips.size()) - 1; i >= 0 && index < 0; --i) {
-            if (project().clips.at(i).id == id)
+            if (project().clips.at(i).id == plan.id)
                 index = i;
         }
     }
-    state.currentClipIndex = index;
+    m_state.currentClipIndex = index;
     if (index >= 0) {
-        requestTimelinePreview(state.trimPreviewTime, false);
+        requestTimelinePreview(m_state.trimPreviewTime, false);
         return;
     }
     // Nothing to show there: the monitor goes blank.
-    state.previewReady = false;
+    m_state.previewReady = false;
     activePlayer()->pause();
     publishPreview();
 }

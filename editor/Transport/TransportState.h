@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Timeline/EdgeTrim.h"
 #include "editor/Transport/PlayerDecisions.h"
 
 #include <QElapsedTimer>
@@ -35,7 +36,7 @@ struct TransportState {
     QPointer<QObject> sourceVideoOutput;
     int libraryPreviewGeneration = 0;
     qint64 trimPreviewTime = 0;
-    QVariantMap trimPreviewPlan;
+    TrimPlan trimPreviewPlan;
     // Paces the moving-clip refresh during playback.
     QElapsedTimer movingClipPace;
 

@@ -35,9 +35,9 @@ qint64 frameStartMs(const QVideoFrame& frame)
 
 void Transport::pauseActivePlayer()
 {
-    state.playerSwitching = true;
+    m_state.playerSwitching = true;
     activePlayer()->pause();
-    state.playerSwitching = false;
+    m_state.playerSwitching = false;
 }
 
 void Transport::requestTimelinePreview(qint64 time, bool playing)
@@ -47,26 +47,26 @@ void Transport::requestTimelinePreview(qint64 time, bool playing)
     const Clip* clip = index >= 0 ? &shown.clips.at(index) : nullptr;
     const Asset* asset = clip ? shown.asset(clip->assetId) : nullptr;
     if (asset && !shown.virtualAsset(asset->id) && !platform::regularLocalFile(asset->path).isEmpty()) {
-        state.lastPreviewKey = transport::frameKey(*clip);
+        m_state.lastPreviewKey = transport::frameKey(*clip);
         if (liveSpeed(clip->timing)) {
             // The compositor draws retimed clips itself.
-            state.previewReversed = false;
-            state.previewLoading = false;
-            state.previewReady = true;
+            m_state.previewReversed = false;
+            m_state.previewLoading = false;
+            m_state.previewReady = true;
             loadTimeout().stop();
             seekSettle().stop();
             pauseActivePlayer();
             publishPreview();
             return;
         }
-        state.previewReversed = clip->reversed;
+        m_state.previewReversed = clip->reversed;
         requestPreview(*asset, shown.sourceTime(time), playing);
         return;
     }
-    state.lastPreviewKey.clear();
-    state.previewReversed = false;
-    state.previewLoading = false;
-    state.previewReady = false;
+    m_state.lastPreviewKey.clear();
+    m_state.previewReversed = false;
+    m_state.previewLoading = false;
+    m_state.previewReady = false;
     loadTimeout().stop();
     pauseActivePlayer();
     publishPreview();
@@ -78,55 +78,55 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
         // The monitor draws stills itself.
         seekSettle().stop();
         loadTimeout().stop();
-        state.previewLoading = false;
-        state.previewReady = true;
+        m_state.previewLoading = false;
+        m_state.previewReady = true;
         pauseActivePlayer();
         publishPreview();
         return;
     }
-    const bool continuous = playing && !state.previewReversed;
+    const bool continuous = playing && !m_state.previewReversed;
     if (continuous && useWarmVideo(asset, sourceMs))
         return;
 
     const QString path = m_host->playedPath(asset);
     const bool same = holdsMedia(*activePlayer(), path);
-    if (continuous && state.previewReady
+    if (continuous && m_state.previewReady
         && transport::runsOn(same, activePlayer()->playbackState() == QMediaPlayer::PlayingState,
-            state.continuesPrevious, activePlayer()->position(), sourceMs)) {
-        state.previewAssetId = asset.id;
-        state.previewSourceMs = sourceMs;
+            m_state.continuesPrevious, activePlayer()->position(), sourceMs)) {
+        m_state.previewAssetId = asset.id;
+        m_state.previewSourceMs = sourceMs;
         publishPreview();
         return;
     }
 
     QVideoSink* sink = activePlayer()->videoSink();
-    if (sink != state.watchedSink) {
-        QObject::disconnect(state.frameWatch);
-        state.watchedSink = sink;
+    if (sink != m_state.watchedSink) {
+        QObject::disconnect(m_state.frameWatch);
+        m_state.watchedSink = sink;
         if (sink)
-            state.frameWatch = connect(sink, &QVideoSink::videoFrameChanged, this, &Transport::onSeekFrame);
+            m_state.frameWatch = connect(sink, &QVideoSink::videoFrameChanged, this, &Transport::onSeekFrame);
     }
 
     if (!same) {
-        state.seekPending = false;
-        state.previewReady = false;
+        m_state.seekPending = false;
+        m_state.previewReady = false;
     } else if (continuous) {
-        state.seekPending = false;
+        m_state.seekPending = false;
     }
-    state.previewLoading = true;
-    state.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
-    state.previewAssetId = asset.id;
+    m_state.previewLoading = true;
+    m_state.previewSourceMs = std::clamp<qint64>(sourceMs, 0, std::max<qint64>(0, asset.durationMs));
+    m_state.previewAssetId = asset.id;
     loadTimeout().start(transport::kPreviewLoadTimeoutMs);
 
     const QMediaPlayer::MediaStatus status = activePlayer()->mediaStatus();
     if (!same || status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia
         || status == QMediaPlayer::InvalidMedia) {
         seekSettle().stop();
-        state.playerSwitching = true;
+        m_state.playerSwitching = true;
         activePlayer()->stop();
         QString refusal;
         const bool opened = activePlayer()->open(path, &refusal);
-        state.playerSwitching = false;
+        m_state.playerSwitching = false;
         if (!opened) {
             failPreview(refusal);
             return;
@@ -137,7 +137,7 @@ void Transport::requestPreview(const Asset& asset, qint64 sourceMs, bool playing
         mediaLoaded();
     } else {
         // Seeks on a paused player are spaced apart.
-        const int delay = transport::seekSpacingDelay(elapsedOrNone(state.sinceSeek));
+        const int delay = transport::seekSpacingDelay(elapsedOrNone(m_state.sinceSeek));
         if (delay >= 0) {
             if (!seekSettle().isActive())
                 seekSettle().start(delay);
@@ -161,33 +161,33 @@ void Transport::onPlayerStatus(TransportPlayer* sender, QMediaPlayer::MediaStatu
 
 void Transport::mediaLoaded()
 {
-    if (!state.previewLoading)
+    if (!m_state.previewLoading)
         return;
     const Project& shown = visual();
-    const Asset* asset = shown.asset(state.previewAssetId);
+    const Asset* asset = shown.asset(m_state.previewAssetId);
     // A stale notification: the asset went, or the player holds another file now.
     if (!asset || !holdsMedia(*activePlayer(), m_host->playedPath(*asset)) || activePlayer()->duration() <= 0)
         return;
     if (!activePlayer()->hasVideo() || !activePlayer()->isSeekable()
-        || state.previewSourceMs > activePlayer()->duration()) {
+        || m_state.previewSourceMs > activePlayer()->duration()) {
         failPreview(kMediaUnusable);
         return;
     }
-    const bool continuous = isPlaying() && !state.previewReversed;
+    const bool continuous = isPlaying() && !m_state.previewReversed;
     // A new seek waits while the previous one may still deliver its frame.
-    const int settle = transport::seekSettleDelay(continuous, state.seekPending, elapsedOrNone(state.sinceSeek));
+    const int settle = transport::seekSettleDelay(continuous, m_state.seekPending, elapsedOrNone(m_state.sinceSeek));
     if (settle >= 0) {
         seekSettle().start(settle);
         return;
     }
 
-    state.previewLoading = false;
+    m_state.previewLoading = false;
     loadTimeout().stop();
     // The players have no audio output, so they are silent with their audio track on; Qt 6.4's
     // ffmpeg back end crashes when a track of a player without audio output is switched off.
-    state.playerSwitching = true;
+    m_state.playerSwitching = true;
 
-    const qint64 target = isPlaying() ? shown.sourceTime(m_playhead) : state.previewSourceMs;
+    const qint64 target = isPlaying() ? shown.sourceTime(m_playhead) : m_state.previewSourceMs;
     const int index = shown.clipAt(m_playhead);
     if (index >= 0) {
         const Clip& clip = shown.clips.at(index);
@@ -195,20 +195,20 @@ void Transport::mediaLoaded()
             speedRateAt(clip.timing, subTime(addTime(m_playhead, clip.inMs), shown.startOf(index))));
     }
     const qint64 tolerance = transport::seekToleranceMs(asset->frameRate);
-    if (transport::shouldSeek(continuous, state.previewReady, activePlayer()->position(), target, tolerance)) {
+    if (transport::shouldSeek(continuous, m_state.previewReady, activePlayer()->position(), target, tolerance)) {
         if (activePlayer()->playbackState() != QMediaPlayer::PausedState)
             activePlayer()->pause();
-        state.sinceSeek.start();
-        state.seekTargetMs = target;
-        state.seekPending = !continuous;
+        m_state.sinceSeek.start();
+        m_state.seekTargetMs = target;
+        m_state.seekPending = !continuous;
         activePlayer()->setPosition(target);
     } else if (!continuous) {
         if (activePlayer()->playbackState() != QMediaPlayer::PausedState)
             activePlayer()->pause();
-        state.sinceSeek.start();
+        m_state.sinceSeek.start();
     }
-    state.playerSwitching = false;
-    state.previewReady = true;
+    m_state.playerSwitching = false;
+    m_state.previewReady = true;
     if (continuous)
         activePlayer()->play();
     publishPreview();
@@ -216,28 +216,28 @@ void Transport::mediaLoaded()
 
 void Transport::onSeekFrame(const QVideoFrame& frame)
 {
-    if (!state.seekPending || !frame.isValid())
+    if (!m_state.seekPending || !frame.isValid())
         return;
     const qint64 start = frameStartMs(frame);
-    if (start < 0 || std::abs(start - state.seekTargetMs) > transport::kSeekFrameWindowMs)
+    if (start < 0 || std::abs(start - m_state.seekTargetMs) > transport::kSeekFrameWindowMs)
         return;
-    state.seekPending = false;
-    const bool continuous = isPlaying() && !state.previewReversed;
-    if (state.previewLoading && !continuous) {
-        seekSettle().start(
-            int(std::max<qint64>(0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(state.sinceSeek)))));
+    m_state.seekPending = false;
+    const bool continuous = isPlaying() && !m_state.previewReversed;
+    if (m_state.previewLoading && !continuous) {
+        seekSettle().start(int(
+            std::max<qint64>(0, transport::kSeekSpacingMs - std::max<qint64>(0, elapsedOrNone(m_state.sinceSeek)))));
     }
 }
 
 void Transport::onPlayerError(TransportPlayer* sender, const QString& message)
 {
     if (sender == warmPlayer()) {
-        state.warmFrameReady = false;
+        m_state.warmFrameReady = false;
         return;
     }
-    if (sender != activePlayer() || state.playerSwitching || activePlayer()->source().isEmpty())
+    if (sender != activePlayer() || m_state.playerSwitching || activePlayer()->source().isEmpty())
         return;
-    const int index = state.currentClipIndex;
+    const int index = m_state.currentClipIndex;
     if (index < 0 || index >= project().clips.size())
         return;
     const Asset* asset = project().asset(project().clips.at(index).assetId);
@@ -247,8 +247,8 @@ void Transport::onPlayerError(TransportPlayer* sender, const QString& message)
 
 void Transport::failPreview(const QString& message)
 {
-    state.previewLoading = false;
-    state.previewReady = false;
+    m_state.previewLoading = false;
+    m_state.previewReady = false;
     loadTimeout().stop();
     if (!isPlaying()) {
         stopPlayback();
@@ -269,14 +269,14 @@ void Transport::warmFollowingVideo()
     if (!isPlaying() || isAudioPreparing())
         return;
     const Project& shown = visual();
-    const transport::WarmPlan plan = transport::planWarmUp(project(), state.currentClipIndex, shown, m_playhead);
+    const transport::WarmPlan plan = transport::planWarmUp(project(), m_state.currentClipIndex, shown, m_playhead);
     switch (plan.step) {
     case transport::WarmStep::Forget:
         clearWarmVideo();
         return;
     case transport::WarmStep::Postpone:
         clearWarmVideo();
-        state.warmAtMs = plan.warmAtMs;
+        m_state.warmAtMs = plan.warmAtMs;
         // Releases the file until the cut comes near.
         if (!warmPlayer()->source().isEmpty())
             warmPlayer()->close();
@@ -290,13 +290,13 @@ void Transport::warmFollowingVideo()
         return;
     const QString path = m_host->playedPath(*asset);
     const bool holds = holdsMedia(*warmPlayer(), path);
-    if (state.warmClipIndex == plan.target.clipIndex && state.warmSourceMs == plan.target.sourceMs && holds)
+    if (m_state.warmClipIndex == plan.target.clipIndex && m_state.warmSourceMs == plan.target.sourceMs && holds)
         return;
-    state.warmClipIndex = plan.target.clipIndex;
-    state.warmSourceMs = plan.target.sourceMs;
-    state.warmFrameReady = false;
-    state.warmStarted = false;
-    state.warmFrame = QVideoFrame();
+    m_state.warmClipIndex = plan.target.clipIndex;
+    m_state.warmSourceMs = plan.target.sourceMs;
+    m_state.warmFrameReady = false;
+    m_state.warmStarted = false;
+    m_state.warmFrame = QVideoFrame();
     warmPlayer()->pause();
     warmPlayer()->setVideoSink(&warmSink());
     warmSink().setVideoFrame(QVideoFrame());
@@ -311,50 +311,50 @@ void Transport::warmFollowingVideo()
 void Transport::prepareWarmFrame()
 {
     const Project& shown = visual();
-    const int index = state.warmClipIndex;
-    if (index < 0 || index >= shown.clips.size() || state.warmStarted)
+    const int index = m_state.warmClipIndex;
+    if (index < 0 || index >= shown.clips.size() || m_state.warmStarted)
         return;
     const Asset* asset = shown.asset(shown.clips.at(index).assetId);
     if (!asset || !holdsMedia(*warmPlayer(), m_host->playedPath(*asset)) || !warmPlayer()->hasVideo())
         return;
-    state.warmStarted = true;
+    m_state.warmStarted = true;
     warmPlayer()->pause();
-    warmPlayer()->setPosition(state.warmSourceMs);
+    warmPlayer()->setPosition(m_state.warmSourceMs);
     warmPlayer()->play();
     const QVideoFrame held = warmSink().videoFrame();
     const qint64 start = frameStartMs(held);
-    if (held.isValid() && start >= 0 && std::abs(start - state.warmSourceMs) <= transport::kWarmFrameWindowMs) {
-        state.warmFrameReady = true;
-        state.warmFrame = held;
+    if (held.isValid() && start >= 0 && std::abs(start - m_state.warmSourceMs) <= transport::kWarmFrameWindowMs) {
+        m_state.warmFrameReady = true;
+        m_state.warmFrame = held;
         warmPlayer()->pause();
     }
 }
 
 void Transport::onWarmFrame(const QVideoFrame& frame)
 {
-    if (!state.warmStarted || state.warmClipIndex == -1 || !frame.isValid())
+    if (!m_state.warmStarted || m_state.warmClipIndex == -1 || !frame.isValid())
         return;
     const qint64 start = frameStartMs(frame);
     const qint64 time = start >= 0 ? start : warmPlayer()->position();
-    if (std::abs(time - state.warmSourceMs) > transport::kWarmFrameWindowMs)
+    if (std::abs(time - m_state.warmSourceMs) > transport::kWarmFrameWindowMs)
         return;
     // Exactly one decoded frame waits at the entry point.
-    state.warmFrameReady = true;
-    state.warmFrame = frame;
+    m_state.warmFrameReady = true;
+    m_state.warmFrame = frame;
     warmPlayer()->pause();
 }
 
 bool Transport::useWarmVideo(const Asset& asset, qint64 sourceMs)
 {
-    if (!isPlaying() || !state.warmFrameReady)
+    if (!isPlaying() || !m_state.warmFrameReady)
         return false;
-    if (state.warmClipIndex != visual().clipAt(m_playhead))
+    if (m_state.warmClipIndex != visual().clipAt(m_playhead))
         return false;
     if (!holdsMedia(*warmPlayer(), m_host->playedPath(asset))
-        || std::abs(sourceMs - state.warmSourceMs) > transport::kWarmUseWindowMs)
+        || std::abs(sourceMs - m_state.warmSourceMs) > transport::kWarmUseWindowMs)
         return false;
 
-    const QVideoFrame frame = state.warmFrame;
+    const QVideoFrame frame = m_state.warmFrame;
     QObject* output = activePlayer()->videoOutput();
     QVideoSink* sink = activePlayer()->videoSink();
     pauseActivePlayer();
@@ -370,13 +370,13 @@ bool Transport::useWarmVideo(const Asset& asset, qint64 sourceMs)
     if (frame.isValid() && activePlayer()->videoSink())
         activePlayer()->videoSink()->setVideoFrame(frame);
 
-    state.previewLoading = false;
-    state.warmFrameReady = false;
-    state.warmStarted = false;
-    state.warmClipIndex = -1;
-    state.warmFrame = QVideoFrame();
-    state.previewReady = true;
-    state.previewAssetId = asset.id;
+    m_state.previewLoading = false;
+    m_state.warmFrameReady = false;
+    m_state.warmStarted = false;
+    m_state.warmClipIndex = -1;
+    m_state.warmFrame = QVideoFrame();
+    m_state.previewReady = true;
+    m_state.previewAssetId = asset.id;
     loadTimeout().stop();
     activePlayer()->play();
     emit videoPlayerChanged();
@@ -387,11 +387,11 @@ bool Transport::useWarmVideo(const Asset& asset, qint64 sourceMs)
 
 void Transport::clearWarmVideo()
 {
-    state.warmAtMs = transport::kNoWarmUp;
-    state.warmClipIndex = -1;
-    state.warmFrameReady = false;
-    state.warmStarted = false;
-    state.warmFrame = QVideoFrame();
+    m_state.warmAtMs = transport::kNoWarmUp;
+    m_state.warmClipIndex = -1;
+    m_state.warmFrameReady = false;
+    m_state.warmStarted = false;
+    m_state.warmFrame = QVideoFrame();
     warmPlayer()->pause();
 }
 

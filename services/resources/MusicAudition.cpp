@@ -2,6 +2,7 @@
 
 #include "app/AudioDevices.h"
 #include "app/Preferences.h"
+#include "platform/FfmpegArgs.h"
 #include "platform/ProcessPriority.h"
 
 #include <QAudioDevice>
@@ -38,14 +39,19 @@ bool knowsInitialBurst(const QByteArray& versionOutput)
 QStringList auditionArguments(const QString& input, bool remote, const QAudioFormat& format, bool initialBurst)
 {
     QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
-        QStringLiteral("-protocol_whitelist"), remote ? QStringLiteral("http,https,tcp,tls") : QStringLiteral("file"),
         QStringLiteral("-readrate"), QStringLiteral("1")};
     if (initialBurst)
         arguments << QStringLiteral("-readrate_initial_burst") << QStringLiteral("0.2");
-    arguments << QStringLiteral("-i") << input << QStringLiteral("-map") << QStringLiteral("0:a:0")
-              << QStringLiteral("-vn") << QStringLiteral("-sn") << QStringLiteral("-dn") << QStringLiteral("-ar")
-              << QString::number(format.sampleRate()) << QStringLiteral("-ac") << QString::number(format.channelCount())
-              << QStringLiteral("-f") << rawPcmFormat(format) << QStringLiteral("pipe:1");
+    // A catalogue preview streams over the web protocols only; a downloaded copy opens as a local file.
+    if (remote)
+        arguments << QStringLiteral("-protocol_whitelist") << QStringLiteral("http,https,tcp,tls")
+                  << QStringLiteral("-i") << input;
+    else
+        arguments << platform::ffmpeg::input(input);
+    arguments << QStringLiteral("-map") << QStringLiteral("0:a:0") << QStringLiteral("-vn") << QStringLiteral("-sn")
+              << QStringLiteral("-dn") << QStringLiteral("-ar") << QString::number(format.sampleRate())
+              << QStringLiteral("-ac") << QString::number(format.channelCount()) << QStringLiteral("-f")
+              << rawPcmFormat(format) << QStringLiteral("pipe:1");
     return arguments;
 }
 

@@ -106,22 +106,27 @@ TEST(EdgeTrim, Plans)
         Project project = trimProject();
         row.setup(project);
         const QString id = row.audio ? QStringLiteral("m") : QStringLiteral("c");
-        const QVariantMap plan = planClipTrim(project, id, row.audio, row.left, row.edge);
-        ASSERT_EQ(plan.value("valid").toBool(), row.valid);
+        const TrimPlan plan = planClipTrim(project, id, row.audio, row.left, row.edge);
+        ASSERT_EQ(plan.valid, row.valid);
         if (!row.valid) {
-            EXPECT_EQ(plan.size(), 1);
+            EXPECT_EQ(plan, TrimPlan());
+            EXPECT_EQ(plan.toMap(), (QVariantMap{{"valid", false}}));
             continue;
         }
-        EXPECT_EQ(plan.size(), 10);
-        EXPECT_EQ(plan.value("id").toString(), id);
-        EXPECT_EQ(plan.value("audio").toBool(), row.audio);
-        EXPECT_EQ(plan.value("left").toBool(), row.left);
-        EXPECT_EQ(plan.value("lane").toInt(), 0);
-        EXPECT_EQ((QList<qint64>{plan.value("edge").toLongLong(), plan.value("start").toLongLong(),
-                      plan.value("length").toLongLong(), plan.value("inPoint").toLongLong(),
-                      plan.value("outPoint").toLongLong()}),
-            row.expected);
+        EXPECT_EQ(plan.id, id);
+        EXPECT_EQ(plan.audio, row.audio);
+        EXPECT_EQ(plan.left, row.left);
+        EXPECT_EQ(plan.lane, 0);
+        EXPECT_EQ((QList<qint64>{plan.edge, plan.start, plan.length, plan.inMs, plan.outMs}), row.expected);
     }
+}
+
+TEST(EdgeTrim, TheHandlesReadThePlanUnderTheirOwnNames)
+{
+    const TrimPlan plan{true, QStringLiteral("c"), true, false, 2500, 3, 1000, 1500, 200, 1700};
+    EXPECT_EQ(plan.toMap(),
+        (QVariantMap{{"valid", true}, {"id", "c"}, {"audio", true}, {"left", false}, {"edge", 2500LL}, {"lane", 3},
+            {"start", 1000LL}, {"length", 1500LL}, {"inPoint", 200LL}, {"outPoint", 1700LL}}));
 }
 
 TEST(EdgeTrim, ApplyMovesEnvelopesAndShortensTheFadeOutFirst)
@@ -131,7 +136,7 @@ TEST(EdgeTrim, ApplyMovesEnvelopesAndShortensTheFadeOutFirst)
     project.clips[0].audioFades = {{300, 200, 50, 50}};
     project.clips[0].fadeInMs = 600;
     project.clips[0].fadeOutMs = 900;
-    const QVariantMap plan = planClipTrim(project, QStringLiteral("c"), false, true, 2000);
+    const TrimPlan plan = planClipTrim(project, QStringLiteral("c"), false, true, 2000);
     ASSERT_EQ(applyClipTrim(project, plan), 0);
     const Clip& clip = project.clips[0];
     EXPECT_EQ(clip.startMs, 2000);
@@ -142,8 +147,10 @@ TEST(EdgeTrim, ApplyMovesEnvelopesAndShortensTheFadeOutFirst)
     EXPECT_EQ(clip.fadeOutMs, 399);
 
     EXPECT_EQ(trimFrameTime(plan), 2000);
-    QVariantMap right = planClipTrim(project, QStringLiteral("c"), false, false, 2500);
+    const TrimPlan right = planClipTrim(project, QStringLiteral("c"), false, false, 2500);
     EXPECT_EQ(trimFrameTime(right), 2499);
+    // A refused plan changes nothing.
+    EXPECT_EQ(applyClipTrim(project, TrimPlan()), -1);
 }
 
 struct TrimFixture : OpenedEditor {

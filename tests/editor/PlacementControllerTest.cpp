@@ -88,7 +88,8 @@ TEST(EditorPlacement, CommitsWhatThePreviewShowed)
         const QVariantMap preview = editor->placementPreview(row.assets, false, row.position, row.lane);
         ASSERT_TRUE(preview.value(QStringLiteral("valid")).toBool()) << row.name;
         Project copy = before;
-        const QVariantMap commit = editor->planPlacement(&copy, row.assets, false, row.position, row.lane, true);
+        const QVariantMap commit
+            = editor->planPlacement(&copy, row.assets, false, row.position, row.lane, true).toMap();
         EXPECT_EQ(withoutNewIds(preview, before), withoutNewIds(commit, before)) << row.name;
 
         ASSERT_TRUE(editor->placeAssets(row.assets, row.position, row.lane)) << row.name;
@@ -180,7 +181,8 @@ TEST(EditorPlacement, MovesRecordOneUndoPointOrNone)
     ASSERT_TRUE(rowsPreview.value(QStringLiteral("valid")).toBool())
         << rowsPreview.value(QStringLiteral("error")).toString().toStdString();
     Project copy = editor.project();
-    EXPECT_EQ(editor->planSelectionPlacement(&copy, 50000, 2, false, QStringLiteral("over"), true), rowsPreview);
+    EXPECT_EQ(
+        editor->planSelectionPlacement(&copy, 50000, 2, false, QStringLiteral("over"), true).toMap(), rowsPreview);
     EXPECT_TRUE(editor->moveSelectionAt(50000, 2, false, QStringLiteral("over")));
     EXPECT_EQ(editor.undoDepth(), undo + 2);
     EXPECT_TRUE(editor.project() == copy);

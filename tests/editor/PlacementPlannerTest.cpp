@@ -94,7 +94,7 @@ TEST(PlacementPlanner, RefusesWhatItCannotPlace)
     for (const RefusalRow& row : rows) {
         Project project = row.project;
         const QVariantMap plan
-            = planPlacement(&project, row.assets, false, row.position, row.lane, false, dropContext());
+            = planPlacement(&project, row.assets, false, row.position, row.lane, false, dropContext()).toMap();
         const QString error = QString::fromUtf8(row.error);
         EXPECT_EQ(plan.value(QStringLiteral("valid")).toBool(), error.isEmpty()) << row.name;
         EXPECT_EQ(plan.value(QStringLiteral("error")).toString(), error) << row.name;
@@ -107,7 +107,7 @@ TEST(PlacementPlanner, RefusesWhatItCannotPlace)
 TEST(PlacementPlanner, DropsSeveralAssetsOneAfterAnother)
 {
     Project project = library().clip("c", 0, 0, 5000).project;
-    const QVariantMap plan = planPlacement(&project, {1, 2, 1}, false, 10000, 1, false, dropContext());
+    const QVariantMap plan = planPlacement(&project, {1, 2, 1}, false, 10000, 1, false, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     ASSERT_EQ(segmentsOf(plan).size(), 2);
     EXPECT_EQ(segment(plan, 0).value(QStringLiteral("start")).toLongLong(), 10000);
@@ -145,7 +145,7 @@ TEST(PlacementPlanner, InsertsLanesAtARowWithTheirStates)
     fiveRows.track(true, 1).solo = true;
 
     Project video = fiveRows;
-    QVariantMap plan = planPlacement(&video, {1}, false, 0, 201, false, dropContext());
+    QVariantMap plan = planPlacement(&video, {1}, false, 0, 201, false, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     EXPECT_EQ(segment(plan, 0).value(QStringLiteral("lane")).toInt(), 2);
     EXPECT_EQ(video.clips.at(2).lane, 3);
@@ -155,7 +155,7 @@ TEST(PlacementPlanner, InsertsLanesAtARowWithTheirStates)
         video.orderedTracks(), (QList<TrackRef>{{false, 3}, {false, 2}, {false, 1}, {false, 0}, {true, 0}, {true, 1}}));
 
     Project audio = fiveRows;
-    plan = planPlacement(&audio, {3}, false, 0, 204, false, dropContext());
+    plan = planPlacement(&audio, {3}, false, 0, 204, false, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     EXPECT_EQ(segment(plan, 0).value(QStringLiteral("lane")).toInt(), 1);
     EXPECT_TRUE(segment(plan, 0).value(QStringLiteral("audio")).toBool());
@@ -165,7 +165,7 @@ TEST(PlacementPlanner, InsertsLanesAtARowWithTheirStates)
 
     // Lane -2 puts one new lane under lane 0, raising the others.
     Project under = fiveRows;
-    plan = planPlacement(&under, {1}, false, 0, -2, false, dropContext());
+    plan = planPlacement(&under, {1}, false, 0, -2, false, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     EXPECT_EQ(segment(plan, 0).value(QStringLiteral("lane")).toInt(), 0);
     EXPECT_EQ(under.clips.at(0).lane, 1);
@@ -198,7 +198,7 @@ TEST(PlacementPlanner, InsertsMagneticallyAtTheNearestEdge)
     };
     for (const MagnetRow& row : rows) {
         Project project = main;
-        const QVariantMap plan = planPlacement(&project, {1}, false, row.position, 0, false, dropContext());
+        const QVariantMap plan = planPlacement(&project, {1}, false, row.position, 0, false, dropContext()).toMap();
         ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool()) << row.name;
         EXPECT_TRUE(plan.value(QStringLiteral("magneticInsert")).toBool()) << row.name;
         const QString added = segment(plan, 0).value(QStringLiteral("id")).toString();
@@ -227,15 +227,17 @@ TEST(PlacementPlanner, GroupsInsertMagneticallyOnlyWhereTheyFit)
                              .audio("under", 0, 7000, 2000)
                              .project;
     Project atStart = main;
-    EXPECT_EQ(planPlacement(&atStart, {2, 1}, false, 0, 0, false, dropContext()).value(QStringLiteral("error")),
+    EXPECT_EQ(planPlacement(&atStart, {2, 1}, false, 0, 0, false, dropContext()).toMap().value(QStringLiteral("error")),
         QStringLiteral("组合无法在保持相对位置的同时插入主轨开头。"));
     // After a: the group starts at 6 s and its audio part meets the audio clip at 7 s.
     Project overlapping = main;
-    EXPECT_EQ(planPlacement(&overlapping, {2, 1}, false, 10000, 0, false, dropContext()).value(QStringLiteral("error")),
+    EXPECT_EQ(planPlacement(&overlapping, {2, 1}, false, 10000, 0, false, dropContext())
+                  .toMap()
+                  .value(QStringLiteral("error")),
         QStringLiteral("组合的其他轨道发生重叠，无法插入主轨。"));
     // After b the audio part is free.
     Project free = main;
-    const QVariantMap plan = planPlacement(&free, {2, 1}, false, 20000, 0, false, dropContext());
+    const QVariantMap plan = planPlacement(&free, {2, 1}, false, 20000, 0, false, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     EXPECT_EQ(segment(plan, 0).value(QStringLiteral("start")).toLongLong(), 16000);
     EXPECT_EQ(segment(plan, 1).value(QStringLiteral("start")).toLongLong(), 20000);
@@ -244,7 +246,7 @@ TEST(PlacementPlanner, GroupsInsertMagneticallyOnlyWhereTheyFit)
 TEST(PlacementPlanner, OverlapsPushTheGroupRight)
 {
     Project project = library().clip("c", 0, 0, 1000).clip("x", 1, 10000, 5000).clip("y", 1, 15000, 3000).project;
-    const QVariantMap plan = planPlacement(&project, {1}, false, 12000, 1, false, dropContext());
+    const QVariantMap plan = planPlacement(&project, {1}, false, 12000, 1, false, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     EXPECT_EQ(plan.value(QStringLiteral("start")).toLongLong(), 18000);
     EXPECT_TRUE(plan.value(QStringLiteral("shifted")).toBool());
@@ -254,7 +256,7 @@ TEST(PlacementPlanner, OverlapsPushTheGroupRight)
 TEST(PlacementPlanner, FirstAudioDropMakesAudioThePrimaryTrack)
 {
     Project project = library().project;
-    const QVariantMap plan = planPlacement(&project, {3}, false, 0, 0, true, dropContext());
+    const QVariantMap plan = planPlacement(&project, {3}, false, 0, 0, true, dropContext()).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool())
         << plan.value(QStringLiteral("error")).toString().toStdString();
     EXPECT_TRUE(project.primaryTrackAudio);
@@ -287,7 +289,8 @@ TEST(PlacementPlanner, MovesTheSelectionOrSaysWhyNot)
         context.selectedAudio = row.selection.audio;
         context.textsSelected = row.textsSelected;
         context.selectionBusy = row.busy;
-        EXPECT_EQ(planPlacement(&project, {}, true, 0, 0, false, context).value(QStringLiteral("error")).toString(),
+        EXPECT_EQ(
+            planPlacement(&project, {}, true, 0, 0, false, context).toMap().value(QStringLiteral("error")).toString(),
             QString::fromUtf8(row.error))
             << row.name;
     }
@@ -296,13 +299,13 @@ TEST(PlacementPlanner, MovesTheSelectionOrSaysWhyNot)
     locked.track(false, 1).locked = true;
     PlacementContext context = dropContext();
     context.selectedClips = {1};
-    EXPECT_EQ(planPlacement(&locked, {}, true, 0, 0, false, context).value(QStringLiteral("error")).toString(),
+    EXPECT_EQ(planPlacement(&locked, {}, true, 0, 0, false, context).toMap().value(QStringLiteral("error")).toString(),
         QStringLiteral("所选轨道已锁定。"));
 
     // Clip 1 and audio 0 move together, keeping their offsets and lane distances.
     Project moved = base;
     context.selectedAudio = {0};
-    const QVariantMap plan = planPlacement(&moved, {}, true, 8000, 2, false, context);
+    const QVariantMap plan = planPlacement(&moved, {}, true, 8000, 2, false, context).toMap();
     ASSERT_TRUE(plan.value(QStringLiteral("valid")).toBool());
     EXPECT_EQ(moved.clips.at(1).startMs, 8000);
     EXPECT_EQ(moved.music.at(0).startMs, 9000);

@@ -23,10 +23,17 @@ struct CountingPaths {
     }
 };
 
-QVariantMap trimPlan(const QString& id, qint64 in, qint64 out, qint64 start, bool audio)
+TrimPlan trimPlan(const QString& id, qint64 in, qint64 out, qint64 start, bool audio)
 {
-    return {{QStringLiteral("id"), id}, {QStringLiteral("inPoint"), in}, {QStringLiteral("outPoint"), out},
-        {QStringLiteral("start"), start}, {QStringLiteral("audio"), audio}};
+    TrimPlan plan;
+    plan.valid = true;
+    plan.id = id;
+    plan.audio = audio;
+    plan.inMs = in;
+    plan.outMs = out;
+    plan.start = start;
+    plan.length = out - in;
+    return plan;
 }
 
 Project sequentialThree()
@@ -64,6 +71,7 @@ TEST(PreviewProject, TrimPreviewMovesOnlyTheTrimmedMainClip)
     // An audio trim plan changes nothing of the picture; nor does an inactive trim.
     EXPECT_FALSE(trimPreviewFrom(true, trimPlan(QStringLiteral("clip-1"), 1000, 3000, 4000, true)).has_value());
     EXPECT_FALSE(trimPreviewFrom(false, trimPlan(QStringLiteral("clip-1"), 1000, 3000, 4000, false)).has_value());
+    EXPECT_FALSE(trimPreviewFrom(true, TrimPlan()).has_value()) << "a refused plan";
 }
 
 TEST(PreviewProject, CacheRebuildsOnlyWhenTheProjectValueChanges)

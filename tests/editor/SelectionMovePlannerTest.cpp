@@ -25,7 +25,7 @@ QVariantMap plan(Project* project, const SelectionLists& selection, qint64 posit
     context.current = &current;
     context.preservesBusyClips = placement.preservesBusyClips;
     context.placement = placement;
-    return planSelectionPlacement(project, position, row, insertion, anchor, commit, context);
+    return planSelectionPlacement(project, position, row, insertion, anchor, commit, context).toMap();
 }
 
 QString errorOf(const QVariantMap& plan)

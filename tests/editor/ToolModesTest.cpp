@@ -122,7 +122,7 @@ TEST(ToolModes, CapabilitiesFollowTheSelection)
         context.importing = row.importing;
         context.playhead = row.playhead;
         context.fileExists = existing;
-        const QVariantMap capabilities = toolCapabilities(project, context);
+        const QVariantMap capabilities = toolCapabilities(project, context).toMap();
         QStringList sorted = keys;
         sorted.sort();
         EXPECT_EQ(capabilities.keys(), sorted);

@@ -1,4 +1,5 @@
 #include "FakeTransportPlayer.h"
+#include "TransportProbe.h"
 #include "editor/Transport/Transport.h"
 
 #include <QSignalSpy>
@@ -196,9 +197,9 @@ TEST(TransportModes, LeavingAModeStopsItsTimersAndForgetsItsPlan)
     transport.audition().start();
     transport.handle(Event::TrimShown);
     EXPECT_FALSE(transport.audition().isActive()) << "auditions belong to the axis";
-    transport.state.trimPreviewPlan.insert(QStringLiteral("valid"), true);
+    TransportProbe::state(transport).trimPreviewPlan.valid = true;
     transport.handle(Event::TrimEnded);
-    EXPECT_TRUE(transport.state.trimPreviewPlan.isEmpty());
+    EXPECT_FALSE(transport.state().trimPreviewPlan.valid);
 }
 
 TEST(TransportModes, TheSourcePlayerTakesThePlayKeyOnlyDuringAnAssetPreview)
@@ -210,10 +211,10 @@ TEST(TransportModes, TheSourcePlayerTakesThePlayKeyOnlyDuringAnAssetPreview)
     EXPECT_NE(transport.sourcePlayer().playbackState(), QMediaPlayer::PlayingState);
     EXPECT_TRUE(players.source->take().isEmpty());
     transport.handle(Event::AssetShown);
-    transport.state.assetPreviewPending = true;
+    TransportProbe::state(transport).assetPreviewPending = true;
     transport.toggleSource();
     EXPECT_EQ(transport.mode(), Transport::Mode::AssetPreview);
-    EXPECT_FALSE(transport.state.assetPreviewPending) << "a press takes over from the pending start";
+    EXPECT_FALSE(transport.state().assetPreviewPending) << "a press takes over from the pending start";
     EXPECT_EQ(players.source->take(), QStringList{QStringLiteral("play")});
     transport.toggleSource();
     EXPECT_EQ(players.source->take(), QStringList{QStringLiteral("pause")});

@@ -43,15 +43,15 @@ TEST(AuditionCommand, TheInitialBurstIsAskedOnlyOfReleasesThatKnowIt)
 
     QAudioFormat format = resources::auditionFormat();
     EXPECT_EQ(resources::auditionArguments(QStringLiteral("/m/a.wav"), false, format, false),
-        (QStringList{"-nostdin", "-v", "error", "-protocol_whitelist", "file", "-readrate", "1", "-i", "/m/a.wav",
+        (QStringList{"-nostdin", "-v", "error", "-readrate", "1", "-protocol_whitelist", "file", "-i", "/m/a.wav",
             "-map", "0:a:0", "-vn", "-sn", "-dn", "-ar", "48000", "-ac", "2", "-f", "s16le", "pipe:1"}));
     format.setSampleFormat(QAudioFormat::Float);
     format.setSampleRate(44100);
     format.setChannelCount(1);
     EXPECT_EQ(resources::auditionArguments(QStringLiteral("http://127.0.0.1:9/p.mp3"), true, format, true),
-        (QStringList{"-nostdin", "-v", "error", "-protocol_whitelist", "http,https,tcp,tls", "-readrate", "1",
-            "-readrate_initial_burst", "0.2", "-i", "http://127.0.0.1:9/p.mp3", "-map", "0:a:0", "-vn", "-sn", "-dn",
-            "-ar", "44100", "-ac", "1", "-f", "f32le", "pipe:1"}));
+        (QStringList{"-nostdin", "-v", "error", "-readrate", "1", "-readrate_initial_burst", "0.2",
+            "-protocol_whitelist", "http,https,tcp,tls", "-i", "http://127.0.0.1:9/p.mp3", "-map", "0:a:0", "-vn",
+            "-sn", "-dn", "-ar", "44100", "-ac", "1", "-f", "f32le", "pipe:1"}));
 }
 
 // A catalogue in the test's cache with downloaded copies and cached previews as each test needs.

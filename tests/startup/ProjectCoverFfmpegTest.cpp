@@ -68,8 +68,8 @@ protected:
 
     static QStringList expectedArguments(const QString& seconds, const QString& media)
     {
-        return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-protocol_whitelist"),
-            QStringLiteral("file"), QStringLiteral("-ss"), seconds, QStringLiteral("-i"), media,
+        return {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), seconds,
+            QStringLiteral("-protocol_whitelist"), QStringLiteral("file"), QStringLiteral("-i"), media,
             QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
             QStringLiteral("scale=768:432:force_original_aspect_ratio=decrease"), QStringLiteral("-f"),
             QStringLiteral("image2pipe"), QStringLiteral("-c:v"), QStringLiteral("png"), QStringLiteral("pipe:1")};
