@@ -84,19 +84,7 @@ Window {
     QQuickItem* editorList() const { return m_list; }
     QQuickItem* bare() const { return m_bare; }
 
-    // ms per step of `kSteps` scroll steps down the list, each shown in a frame, from the top.
-    double scrollMs(QQuickItem* list)
-    {
-        list->setProperty("contentY", 0);
-        frame();
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 1; i <= kSteps; ++i) {
-            list->setProperty("contentY", i * kStep);
-            frame();
-        }
-        return double(clock.nsecsElapsed()) / 1e6 / kSteps;
-    }
+    double scrollMs(QQuickItem* view) { return tesk::bench::scrollMs(m_window.get(), view, kSteps, kStep); }
 
     // ms of one keystroke narrowing the search to a tenth of the cues ("9"), and the frame that
     // shows it; the search is cleared after.
@@ -116,13 +104,7 @@ Window {
     }
 
 private:
-    // What one turn of the event loop does: its events, the objects it let go, and the frame.
-    void frame()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        (void)m_window->grabWindow();
-    }
+    void frame() { tesk::bench::windowFrame(m_window.get()); }
 
     tesk::Preferences m_preferences;
     tesk::TimelineMedia m_media;

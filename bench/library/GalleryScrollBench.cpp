@@ -3,7 +3,6 @@
 // the same steps, in one run.
 #include "TimelineScene.h"
 
-#include <QElapsedTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -91,28 +90,10 @@ Window {
     QQuickItem* gallery() const { return m_grid; }
     QQuickItem* bare() const { return m_bare; }
 
-    // ms per step of `kSteps` scroll steps down the grid, each shown in a frame, starting from the top.
-    double scrollMs(QQuickItem* grid)
-    {
-        grid->setProperty("contentY", 0);
-        frame();
-        QElapsedTimer clock;
-        clock.start();
-        for (int i = 1; i <= kSteps; ++i) {
-            grid->setProperty("contentY", i * kStep);
-            frame();
-        }
-        return double(clock.nsecsElapsed()) / 1e6 / kSteps;
-    }
+    double scrollMs(QQuickItem* view) { return tesk::bench::scrollMs(m_window.get(), view, kSteps, kStep); }
 
 private:
-    // What one turn of the event loop does: its events, the objects it let go, and the frame.
-    void frame()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        (void)m_window->grabWindow();
-    }
+    void frame() { tesk::bench::windowFrame(m_window.get()); }
 
     tesk::Preferences m_preferences;
     tesk::TimelineMedia m_media;

@@ -11,6 +11,7 @@
 #include "media/strip/TimelineMedia.h"
 #include "model/Project.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -363,6 +364,30 @@ inline std::unique_ptr<QObject> countingFakeEditor(
                        "        return answers[name]\n"
                        "    }\n"
                        "}\n"));
+}
+
+// One turn of the event loop as the program's would take it: its events, the objects it let go
+// and the frame that shows the result.
+inline void windowFrame(QQuickWindow* window)
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    (void)window->grabWindow();
+}
+
+// ms per step of `steps` scroll steps of `step` pixels down `view` from its top, each shown in a
+// frame.
+inline double scrollMs(QQuickWindow* window, QQuickItem* view, int steps, qreal step)
+{
+    view->setProperty("contentY", 0);
+    windowFrame(window);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= steps; ++i) {
+        view->setProperty("contentY", i * step);
+        windowFrame(window);
+    }
+    return double(clock.nsecsElapsed()) / 1e6 / steps;
 }
 
 // The middle value of a run's measurements.
