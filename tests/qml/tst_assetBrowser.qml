@@ -628,7 +628,7 @@ Item {
             editor.answer("dropFiles", false)
             verify(!browser.importFiles(urls))
             compare(browser.pendingImports, [])
-            compare(item("importDialog").title, "导入素材")
+            compare(item("assetImportDialog").title, "导入素材")
         }
 
         function test_fileDropOnThePanel() {

@@ -1159,11 +1159,13 @@ FocusScope {
         }
     }
 
-    FileDialog {
+    // The same picker as the editor's import: Qt's dialog picks a single file where no native
+    // dialog stands behind it.
+    FilePickerDialog {
         id: importDialog
-        objectName: "importDialog"
+        objectName: "assetImportDialog"
+        parent: Overlay.overlay
         title: qsTr("导入素材")
-        fileMode: FileDialog.OpenFiles
         nameFilters: [qsTr("媒体文件 (*.mp4 *.mov *.mkv *.webm *.avi *.png *.jpg *.jpeg *.bmp *.webp *.mp3 *.wav *.m4a *.aac *.flac *.ogg)"),
                       qsTr("所有文件 (*)")]
         onAccepted: browser.importFiles(selectedFiles)
