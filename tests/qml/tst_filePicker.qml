@@ -92,6 +92,14 @@ Item {
             return -1
         }
 
+        // The names the folder lists from one name to another, both included.
+        function namesFrom(first, last) {
+            var names = []
+            for (var i = indexOf(first); i >= 0 && i <= indexOf(last); ++i)
+                names.push(picker.folderModel.get(i, "fileName"))
+            return names
+        }
+
         function row(name) {
             return Find.child(picker.contentItem, "filePickerRow-" + name)
         }
@@ -125,14 +133,18 @@ Item {
             verify(row("TestCursor.h").chosen)
             verify(!row("FakeClipRows.h").chosen)
             mouseClick(row("TestSubtitles.h"), 5, 5, Qt.LeftButton, Qt.ShiftModifier)
-            compare(picker.selectedFiles.length, 2, "the run from the last click")
+            compare(picker.selectedFiles.length, namesFrom("TestCursor.h", "TestSubtitles.h").length,
+                    "the run from the last click")
+            verify(!row("ControllerMembers.h").chosen, "the run replaced the earlier picks")
             mouseClick(row("ControllerMembers.h"), 5, 5, Qt.LeftButton, Qt.ControlModifier | Qt.ShiftModifier)
-            compare(picker.selectedFiles.length, 4)
+            const all = namesFrom("ControllerMembers.h", "TestSubtitles.h")
+            verify(all.length >= 4)
+            compare(picker.selectedFiles.length, all.length)
             verify(open.enabled)
             mouseClick(open)
             compare(acceptedSpy.count, 1)
             var names = picker.selectedFiles.map(function(url) { return String(url).split("/").pop() })
-            compare(names, ["ControllerMembers.h", "FakeClipRows.h", "TestCursor.h", "TestSubtitles.h"])
+            compare(names, all)
         }
 
         function test_aDoubleClickTakesOneFileAndAFilterChangeDropsThePicks() {
@@ -141,7 +153,7 @@ Item {
             compare(picker.selectedFiles.length, 1)
             picker.selectedNameFilterIndex = 1
             picker.clearPicks()
-            tryVerify(function() { return row("tst_filePicker.qml") !== null })
+            tryVerify(function() { return indexOf("tst_filePicker.qml") >= 0 }, 5000, "every file is listed")
             compare(picker.selectedFiles, [])
             mouseDoubleClickSequence(row("FakeClipRows.h"))
             compare(acceptedSpy.count, 1)

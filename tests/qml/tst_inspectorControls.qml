@@ -115,8 +115,11 @@ Item {
             testCursor.moveTo(popup.contentItem.mapToGlobal(20, 20))
         }
 
+        // The edit's calls: the pages' reads of the resource catalogue are not part of it.
         function gestureNames() {
-            return names().filter(function(name) { return name !== "pauseForPropertyEdit" })
+            return names().filter(function(name) {
+                return name !== "pauseForPropertyEdit" && name.indexOf("resources.") !== 0
+            })
         }
 
         function test_aDragIsOneGestureWithOneValuePerMove() {

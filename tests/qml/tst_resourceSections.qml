@@ -356,7 +356,7 @@ Item {
             mouseMove(card, 40, 40)
             tryVerify(function() { return Find.child(basic, "resourceFavorite-transition-fx-001") !== null },
                       1000, "the card is hovered")
-            verify(!item(basic, "resourceAdd-transition-fx-001").visible)
+            compare(Find.child(basic, "resourceAdd-transition-fx-001"), null, "no add button is made")
             mouseClick(card)
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
         }
