@@ -109,8 +109,19 @@ Item {
             keyClick("N")
             keyClick("G")
             compare(popup.families, ["Songti SC"])
+            // Each keystroke gives the list a new model: the rows of the last one may still be on
+            // their way out, so click the star of the row that shows the family in the window.
+            var star = null
+            tryVerify(function() {
+                var rows = Find.children(popup.contentItem, function(object) {
+                    return object.objectName === "fontRow-0" && object.modelData === "Songti SC"
+                        && object.visible && object.Window.window !== null
+                })
+                star = rows.length === 1 ? Find.child(rows[0], "fontStar-0") : null
+                return star !== null
+            })
             waitForRendering(panel)
-            mouseClick(item(popup.contentItem, "fontStar-0"))
+            mouseClick(star)
             compare(args("toggleFontFavorite"), [["Songti SC"]])
         }
 
