@@ -130,8 +130,9 @@ Window {
         m_grid = find(QStringLiteral("assetGrid"), browser);
         m_bare = find(QStringLiteral("bareGrid"));
         m_bare->setSize(m_grid->size());
-        if (m_grid->property("count").toInt() != kAssets + kFolders / 2)
-            qFatal("the grid lists %d rows", m_grid->property("count").toInt());
+        const int rows = browser->property("rows").toList().size();
+        if (rows != kAssets + kFolders / 2)
+            qFatal("the grid lists %d rows", rows);
         frame();
     }
 

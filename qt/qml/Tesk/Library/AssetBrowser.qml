@@ -738,9 +738,14 @@ FocusScope {
                         onResized: value => browser.treeWidth = value
                     }
 
-                    GridView {
+                    // A grid of cards laid out as lines of a list: a line scrolled out is kept
+                    // and shows the next line that scrolls in, where a grid view would make
+                    // every card anew.
+                    ListView {
                         id: grid
 
+                        readonly property real cellWidth: Math.max(1, Math.min(136, width))
+                        readonly property real cellHeight: Math.max(1, (cellWidth - 8) * 9 / 16 + 8)
                         readonly property int columns: Math.max(1, Math.floor(width / cellWidth))
 
                         objectName: "assetGrid"
@@ -748,15 +753,34 @@ FocusScope {
                         Layout.fillHeight: true
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        cellWidth: Math.max(1, Math.min(136, width))
-                        cellHeight: Math.max(1, (cellWidth - 8) * 9 / 16 + 8)
-                        model: browser.rows
+                        model: Math.ceil(browser.rows.length / columns)
+                        reuseItems: true
                         ScrollBar.vertical: ScrollBar {}
 
-                        delegate: AssetCard {
-                            owner: browser
-                            cellWidth: grid.cellWidth
-                            cellHeight: grid.cellHeight
+                        delegate: Item {
+                            id: line
+
+                            required property int index
+                            readonly property int first: index * grid.columns
+
+                            width: grid.width
+                            height: grid.cellHeight
+
+                            Repeater {
+                                model: grid.columns
+
+                                delegate: AssetCard {
+                                    required property int index
+                                    readonly property int position: line.first + index
+
+                                    x: index * grid.cellWidth
+                                    visible: position < browser.rows.length
+                                    modelData: position < browser.rows.length ? browser.rows[position] : ({})
+                                    owner: browser
+                                    cellWidth: grid.cellWidth
+                                    cellHeight: grid.cellHeight
+                                }
+                            }
                         }
 
                         MouseArea {

@@ -8,14 +8,15 @@ import "AssetLibrary.js" as AssetLibrary
 Item {
     id: cell
 
-    required property var modelData
+    // The row of the browser's list this cell shows; cells of a line's unused columns show none.
+    property var modelData: ({})
     required property Item owner
     property real cellWidth: 136
     property real cellHeight: 84
 
     readonly property bool folder: modelData.folderCard === true
     readonly property string folderId: folder ? String(modelData.folderId) : ""
-    readonly property int assetIndex: folder ? -1 : Number(modelData.index)
+    readonly property int assetIndex: folder || modelData.index === undefined ? -1 : Number(modelData.index)
     readonly property bool selected: folder ? owner.selectedFolderIds.indexOf(folderId) >= 0
                                             : owner.selectedIndices.indexOf(assetIndex) >= 0
     readonly property bool audioOnly: !folder && modelData.audioOnly === true
@@ -121,9 +122,11 @@ Item {
             }
         }
 
-        // The panel colour at the corners: the clipped picture has square ones.
+        // The panel colour at the corners: the clipped picture has square ones. Without a
+        // picture the card's own corners are round already.
         PreviewCornerMask {
             anchors.fill: parent
+            visible: cell.thumbnail !== ""
             radius: 4
             color: "#191c21"
         }
