@@ -909,9 +909,6 @@ Item {
     component PageLoader: Loader {
         Layout.fillWidth: true
         visible: active
-        sourceComponent: Component {
-            Item { }
-        }
     }
 
     component SubTabBar: Item {
