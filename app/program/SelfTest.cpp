@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace tesk {
 
@@ -39,6 +40,11 @@ enum SelfTestExit {
 
 // How long --wait-monitor waits for the monitor's first frame at most.
 constexpr qint64 kMonitorWaitMs = 40000;
+// How long --wait-timeline waits for the clips' first pictures at most, and how long the counts
+// must hold still once they came before the report.
+constexpr qint64 kTimelineWaitMs = 30000;
+constexpr qint64 kTimelineSettledMs = 1000;
+constexpr qint64 kTimelineLeastMs = 2500;
 // How long --show-agent waits for the agent's connection at most: a CLI's start, its sign-in
 // check and its model list take seconds.
 constexpr qint64 kAgentWaitMs = 15000;
@@ -371,6 +377,36 @@ void armSelfTest(const SelfTestContext& c)
             report(context);
         });
         poll->start(100);
+        return;
+    }
+    if (hasOption(args, QStringLiteral("--wait-timeline"))) {
+        // Reports once the strips show pictures and their counts have held still a moment, or
+        // when the wait is over: a loaded machine takes longer, an idle one need not wait.
+        auto* poll = new QTimer(app);
+        auto waited = std::make_shared<QElapsedTimer>();
+        auto settled = std::make_shared<QElapsedTimer>();
+        auto last = std::make_shared<std::pair<int, int>>(-1, -1);
+        waited->start();
+        settled->start();
+        QObject::connect(poll, &QTimer::timeout, poll, [context, poll, waited, settled, last] {
+            QQuickWindow* editorWindow = window(context.engine, "editorWindow");
+            int visuals = 0;
+            int frames = 0;
+            int waveforms = 0;
+            countTimelineSamples(editorWindow ? editorWindow->contentItem() : nullptr, visuals, frames, waveforms);
+            if (std::make_pair(frames, waveforms) != *last) {
+                *last = {frames, waveforms};
+                settled->restart();
+            }
+            const bool sounds = waveforms > 0 || context.editor->musicClips().isEmpty();
+            const bool ready = frames > 0 && sounds && settled->elapsed() >= kTimelineSettledMs
+                && waited->elapsed() >= kTimelineLeastMs;
+            if (!ready && waited->elapsed() < kTimelineWaitMs)
+                return;
+            poll->stop();
+            report(context);
+        });
+        poll->start(250);
         return;
     }
     QTimer::singleShot(delay, app, [context] { report(context); });
