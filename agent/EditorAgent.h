@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/AgentHost.h"
+#include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
 
 #include <QByteArray>
@@ -182,6 +183,8 @@ public:
     // The editor's announcements, called by the controller.
     void projectEntered();
     void editorChanged();
+    // One of the lists a mention names changed outside the project (a library, a clip row).
+    void mentionSourcesChanged();
 
     void setTimings(const AgentTimings& timings);
 
@@ -278,11 +281,18 @@ private:
     QString statusText;
     QString threadId;
     QString turnId;
+    // The message id WorkBuddy's chunks of `chunkItemTurn` grow.
+    QString chunkItemTurn;
+    QString chunkItemId;
     QString pendingRequest;
     QVariantList messages;
     QVariantList sessions;
     QVariantList models;
     QVariantList references;
+    // The editor's lists as the mention search reads them, made afresh on the first search
+    // after they changed.
+    mutable agentreferences::MentionIndex mentionIndex;
+    mutable bool mentionIndexStale = true;
     // Paths of file entries the user attached since the session was opened.
     QSet<QString> confirmedReferences;
     QString sessionsRoot;
