@@ -1411,7 +1411,12 @@ void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bo
             status = 202;
     }
     socket->write(mcp::response(status, body));
+    socket->flush();
     socket->disconnectFromHost();
+    // The call's line in the conversation, and the session's save with it, come once its
+    // answer is on its way: the CLI waits for no disk.
+    if (!toolLine.first.isEmpty())
+        append(std::exchange(toolLine.first, QString()), std::exchange(toolLine.second, QString()), QString());
 }
 
 QJsonObject EditorAgent::answerMcp(const QJsonObject& message)
@@ -1467,8 +1472,8 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
         label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
     }
     const bool failed = answer.value(QStringLiteral("isError")).toBool();
-    append(role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行")),
-        QString());
+    toolLine
+        = {role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行"))};
     return answer;
 }
 

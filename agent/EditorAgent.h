@@ -23,6 +23,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QTemporaryDir;
 class QThread;
@@ -251,6 +252,8 @@ private:
     void readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered);
     QJsonObject answerMcp(const QJsonObject& message);
     QJsonObject callMcpTool(const QJsonObject& params);
+    // The role and text of the conversation line of the tool call being answered.
+    std::pair<QString, QString> toolLine;
 
     QTcpServer mcpServer;
     QString mcpPathToken;
