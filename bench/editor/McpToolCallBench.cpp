@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -107,81 +108,91 @@ McpFixture& fixture()
     return made;
 }
 
-bool answered(const QByteArray& answer)
+// The body of an answer, from the headers' end on.
+QByteArray bodyOf(const QByteArray& answer)
 {
-    return answer.startsWith("HTTP/1.1 200") && answer.contains(R"(\"ok\":true)");
+    return answer.mid(answer.indexOf("\r\n\r\n") + 4);
 }
 
-void DirectGetProject(benchmark::State& state)
+// Runs `call` once per iteration with the arguments `arguments` makes outside the timing; the
+// call answers its seconds (negative to leave the timing to the benchmark) and, in `failure`,
+// what went wrong.
+void measure(benchmark::State& state, const std::function<QJsonObject(McpFixture&)>& arguments,
+    const std::function<double(McpFixture&, const QJsonObject&, QByteArray& failure)>& call)
 {
     McpFixture& f = fixture();
     if (!f.ready()) {
         state.SkipWithError("no running request");
         return;
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            QJsonDocument(f.agent->invokeTool(QStringLiteral("tesk_get_project"), {})).toJson(QJsonDocument::Compact));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QJsonObject made = arguments(f);
+        state.ResumeTiming();
+        QByteArray failure;
+        const double seconds = call(f, made, failure);
+        if (!failure.isEmpty()) {
+            state.SkipWithError(failure.left(600).constData());
+            break;
+        }
+        if (seconds >= 0)
+            state.SetIterationTime(seconds);
+    }
+}
+
+QJsonObject noArguments(McpFixture&)
+{
+    return {};
+}
+
+QJsonObject edits(McpFixture& f)
+{
+    return f.edits();
+}
+
+// The tool called directly, its result written as compact JSON.
+std::function<double(McpFixture&, const QJsonObject&, QByteArray&)> direct(const QString& tool)
+{
+    return [tool](McpFixture& f, const QJsonObject& arguments, QByteArray& failure) {
+        const QByteArray written = QJsonDocument(f.agent->invokeTool(tool, arguments)).toJson(QJsonDocument::Compact);
+        if (!written.contains(R"("ok":true)"))
+            failure = written;
+        return -1.0;
+    };
+}
+
+// The tool called over the loopback connection.
+std::function<double(McpFixture&, const QJsonObject&, QByteArray&)> overLoopback(const QString& tool)
+{
+    return [tool](McpFixture& f, const QJsonObject& arguments, QByteArray& failure) {
+        const auto [answer, seconds] = f.call(tool, arguments);
+        if (!answer.startsWith("HTTP/1.1 200") || !answer.contains(R"(\"ok\":true)"))
+            failure = bodyOf(answer);
+        return seconds;
+    };
+}
+
+void DirectGetProject(benchmark::State& state)
+{
+    measure(state, noArguments, direct(QStringLiteral("tesk_get_project")));
 }
 BENCHMARK(DirectGetProject)->Unit(benchmark::kMillisecond);
 
 void ToolCallGetProject(benchmark::State& state)
 {
-    McpFixture& f = fixture();
-    if (!f.ready()) {
-        state.SkipWithError("no running request");
-        return;
-    }
-    for (auto _ : state) {
-        const auto [answer, seconds] = f.call(QStringLiteral("tesk_get_project"), {});
-        if (!answer.startsWith("HTTP/1.1 200") || answer.contains(R"("isError":true)")) {
-            state.SkipWithError("the call failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    measure(state, noArguments, overLoopback(QStringLiteral("tesk_get_project")));
 }
 BENCHMARK(ToolCallGetProject)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void DirectApplyEdits(benchmark::State& state)
 {
-    McpFixture& f = fixture();
-    if (!f.ready()) {
-        state.SkipWithError("no running request");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QJsonObject edits = f.edits();
-        state.ResumeTiming();
-        const QByteArray written = QJsonDocument(f.agent->invokeTool(QStringLiteral("tesk_apply_edits"), edits))
-                                       .toJson(QJsonDocument::Compact);
-        if (!written.contains(R"("ok":true)")) {
-            state.SkipWithError(written.constData());
-            break;
-        }
-    }
+    measure(state, edits, direct(QStringLiteral("tesk_apply_edits")));
 }
 BENCHMARK(DirectApplyEdits)->Unit(benchmark::kMillisecond);
 
 void ToolCallApplyEdits(benchmark::State& state)
 {
-    McpFixture& f = fixture();
-    if (!f.ready()) {
-        state.SkipWithError("no running request");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QJsonObject edits = f.edits();
-        state.ResumeTiming();
-        const auto [answer, seconds] = f.call(QStringLiteral("tesk_apply_edits"), edits);
-        if (!answered(answer)) {
-            state.SkipWithError(answer.mid(answer.indexOf("\r\n\r\n") + 4).left(600).constData());
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
+    measure(state, edits, overLoopback(QStringLiteral("tesk_apply_edits")));
 }
 BENCHMARK(ToolCallApplyEdits)->UseManualTime()->Unit(benchmark::kMillisecond);
 
