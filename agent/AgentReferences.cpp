@@ -24,32 +24,41 @@ constexpr std::array onlineKinds = {"video", "audio", "sticker", "transition", "
 
 class Candidates {
 public:
-    // The query's search table is made once: every name and id of the project is searched for
-    // it on each keystroke.
+    // The query is folded once; the editor's names and ids come folded from the index.
     explicit Candidates(const QString& query)
-        : m_matcher(query, Qt::CaseInsensitive)
+        : m_folded(query.toCaseFolded())
+        , m_matcher(m_folded, Qt::CaseSensitive)
+        , m_matcherInsensitive(query, Qt::CaseInsensitive)
         , m_any(query.isEmpty())
     {
     }
 
-    // The name is looked at in place; only a candidate taken is copied.
-    void offer(const QString& kind, const QString& id, QStringView name)
+    bool full() const { return m_result.size() >= candidateLimit; }
+
+    // A folded name or id is searched for the folded query as it is.
+    bool matchesFolded(QStringView foldedName, QStringView foldedId) const
     {
-        if (m_result.size() >= candidateLimit || id.isEmpty() || name.isEmpty())
-            return;
-        if (!m_any && m_matcher.indexIn(name) < 0 && m_matcher.indexIn(id) < 0)
-            return;
-        m_result.append(QVariantMap{{kindKey, kind}, {idKey, id}, {nameKey, name.toString()}});
+        return m_any || m_matcher.indexIn(foldedName) >= 0 || m_matcher.indexIn(foldedId) >= 0;
     }
 
+    void take(const QString& kind, const QString& id, const QString& name)
+    {
+        m_result.append(QVariantMap{{kindKey, kind}, {idKey, id}, {nameKey, name}});
+    }
+
+    // The online rows, which come per query, are compared in place.
     void offerRows(const QString& kind, const QVariantList& rows, const QString& nameField)
     {
         for (const QVariant& row : rows) {
-            // Once full, the editor's lists are still walked, but nothing more is read of them.
-            if (m_result.size() >= candidateLimit)
-                continue;
+            if (full())
+                return;
             const QVariantMap map = row.toMap();
-            offer(kind, map.value(idKey).toString(), map.value(nameField).toString());
+            const QString id = map.value(idKey).toString();
+            const QString name = map.value(nameField).toString();
+            if (id.isEmpty() || name.isEmpty())
+                continue;
+            if (m_any || m_matcherInsensitive.indexIn(name) >= 0 || m_matcherInsensitive.indexIn(id) >= 0)
+                take(kind, id, name);
         }
     }
 
@@ -57,7 +66,9 @@ public:
     QVariantList result() const { return m_result; }
 
 private:
+    const QString m_folded;
     const QStringMatcher m_matcher;
+    const QStringMatcher m_matcherInsensitive;
     const bool m_any;
     QVariantList m_result;
 };
@@ -129,22 +140,49 @@ QStringList filePaths(const QVariantList& references)
     return paths;
 }
 
-QVariantList mentionCandidates(AgentHost& host, const QString& query)
+void MentionIndex::add(const QString& kind, const QString& id, const QString& name)
 {
-    Candidates candidates(query);
+    // Rows without an id or a name are never offered.
+    if (id.isEmpty() || name.isEmpty())
+        return;
+    m_entries.append(Entry{kind, id, name, name.toCaseFolded(), id.toCaseFolded()});
+}
+
+void MentionIndex::addRows(const QString& kind, const QVariantList& rows)
+{
+    for (const QVariant& row : rows) {
+        const QVariantMap map = row.toMap();
+        add(kind, map.value(idKey).toString(), map.value(nameKey).toString());
+    }
+}
+
+void MentionIndex::rebuild(const AgentHost& host)
+{
+    m_entries.clear();
     const QString clip = QStringLiteral("clip");
     const QString import = QStringLiteral("import");
-    // The editor's own lists are read whole even once the result is full.
-    candidates.offerRows(clip, host.agentClips(), nameKey);
-    candidates.offerRows(clip, host.agentMusicClips(), nameKey);
+    addRows(clip, host.agentClips());
+    addRows(clip, host.agentMusicClips());
     for (const TextClip& text : host.agentTextClips())
-        candidates.offer(clip, text.id, QStringView(text.text).left(textNameLength));
-    candidates.offerRows(QStringLiteral("asset"), host.agentAssets(), nameKey);
-    candidates.offerRows(import, host.agentImportedLuts(), nameKey);
-    candidates.offerRows(import, host.agentTextPresets(), nameKey);
-    candidates.offerRows(import, host.agentAdjustmentPresets(), nameKey);
+        add(clip, text.id, text.text.left(textNameLength));
+    addRows(QStringLiteral("asset"), host.agentAssets());
+    addRows(import, host.agentImportedLuts());
+    addRows(import, host.agentTextPresets());
+    addRows(import, host.agentAdjustmentPresets());
+}
+
+QVariantList MentionIndex::candidates(AgentHost& host, const QString& query) const
+{
+    Candidates candidates(query);
+    for (const Entry& entry : m_entries) {
+        if (candidates.full())
+            break;
+        if (candidates.matchesFolded(entry.foldedName, entry.foldedId))
+            candidates.take(entry.kind, entry.id, entry.name);
+    }
 
     const ResourceClient& resources = host.agentResources();
+    const QString import = QStringLiteral("import");
     const QString resource = QStringLiteral("resource");
     const QString all = QStringLiteral("all");
     const QString title = QStringLiteral("title");

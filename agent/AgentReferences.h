@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -43,10 +44,32 @@ qsizetype indexOfToken(const QVariantList& references, const QString& token);
 // The attached files' paths, in list order.
 QStringList filePaths(const QVariantList& references);
 
-// At most 32 candidates {kind, id, name} whose name, or else id, holds `query` in any letter
-// case, from the editor's lists in their order and then, kind by kind, the user's imports and
-// the online catalogue until the result is all but full.
-QVariantList mentionCandidates(AgentHost& host, const QString& query);
+// The search that proposes mentions. It runs on every keystroke of an @-query, so the editor's
+// own lists are read and case-folded once per change of them (`rebuild`), not once per search.
+class MentionIndex {
+public:
+    // Reads the editor's lists afresh: the timeline's video and music clips, the text clips, the
+    // assets, the imported LUTs, the local text presets and the adjustment presets.
+    void rebuild(const AgentHost& host);
+
+    // At most 32 candidates {kind, id, name} whose name, or else id, holds `query` in any letter
+    // case, from the editor's lists in their order as of the last rebuild and then, kind by
+    // kind, the user's imports and the online catalogue until the result is all but full.
+    QVariantList candidates(AgentHost& host, const QString& query) const;
+
+private:
+    struct Entry {
+        QString kind;
+        QString id;
+        QString name;
+        QString foldedName;
+        QString foldedId;
+    };
+    void add(const QString& kind, const QString& id, const QString& name);
+    void addRows(const QString& kind, const QVariantList& rows);
+
+    QList<Entry> m_entries;
+};
 
 } // namespace agentreferences
 } // namespace tesk

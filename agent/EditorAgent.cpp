@@ -607,23 +607,30 @@ void EditorAgent::requestWorkBuddyModel(const QString& modelId)
 
 void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
 {
-    const QString method = message.value(QStringLiteral("method")).toString();
-    const QJsonObject params = message.value(QStringLiteral("params")).toObject();
+    // Every streamed chunk comes through here: the keys are looked up as Latin-1 and the chunk's
+    // message id is made once per turn.
+    const QString method = message.value(QLatin1StringView("method")).toString();
+    const QJsonObject params = message.value(QLatin1StringView("params")).toObject();
     if (method.isEmpty()) {
         receiveWorkBuddyReply(message);
         return;
     }
-    if (method == QLatin1String("session/update") && !threadId.isEmpty()
-        && params.value(QStringLiteral("sessionId")).toString() == threadId) {
-        const QJsonObject update = params.value(QStringLiteral("update")).toObject();
-        const QJsonValue meta = update.value(QStringLiteral("_meta"));
-        if (meta.isObject() && meta.toObject().contains(QStringLiteral("accountUsage")))
+    if (method == QLatin1StringView("session/update") && !threadId.isEmpty()
+        && params.value(QLatin1StringView("sessionId")).toString() == threadId) {
+        const QJsonObject update = params.value(QLatin1StringView("update")).toObject();
+        const QJsonValue meta = update.value(QLatin1StringView("_meta"));
+        if (meta.isObject() && meta.toObject().contains(QLatin1StringView("accountUsage")))
             updateUsage(meta.toObject(), false);
-        if (update.value(QStringLiteral("sessionUpdate")).toString() != QLatin1String("agent_message_chunk"))
+        if (update.value(QLatin1StringView("sessionUpdate")).toString() != QLatin1StringView("agent_message_chunk"))
             return;
-        const QJsonObject content = update.value(QStringLiteral("content")).toObject();
-        if (content.value(QStringLiteral("type")).toString() == QLatin1String("text"))
-            receiveChunk(QLatin1String("workbuddy-") + turnId, content.value(QStringLiteral("text")).toString());
+        const QJsonObject content = update.value(QLatin1StringView("content")).toObject();
+        if (content.value(QLatin1StringView("type")).toString() != QLatin1StringView("text"))
+            return;
+        if (chunkItemId.isNull() || chunkItemTurn != turnId) {
+            chunkItemTurn = turnId;
+            chunkItemId = QLatin1StringView("workbuddy-") + turnId;
+        }
+        receiveChunk(chunkItemId, content.value(QLatin1StringView("text")).toString());
         return;
     }
     if (!message.contains(QStringLiteral("id")))
@@ -1229,7 +1236,16 @@ void EditorAgent::mention(const QString& kind, const QString& id, const QString&
 
 QVariantList EditorAgent::mentionCandidates(const QString& query) const
 {
-    return agentreferences::mentionCandidates(controller, query);
+    if (mentionIndexStale) {
+        mentionIndex.rebuild(controller);
+        mentionIndexStale = false;
+    }
+    return mentionIndex.candidates(controller, query);
+}
+
+void EditorAgent::mentionSourcesChanged()
+{
+    mentionIndexStale = true;
 }
 
 QStringList EditorAgent::readableReferences() const
@@ -1395,7 +1411,12 @@ void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bo
             status = 202;
     }
     socket->write(mcp::response(status, body));
+    socket->flush();
     socket->disconnectFromHost();
+    // The call's line in the conversation, and the session's save with it, come once its
+    // answer is on its way: the CLI waits for no disk.
+    if (!toolLine.first.isEmpty())
+        append(std::exchange(toolLine.first, QString()), std::exchange(toolLine.second, QString()), QString());
 }
 
 QJsonObject EditorAgent::answerMcp(const QJsonObject& message)
@@ -1451,8 +1472,8 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
         label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
     }
     const bool failed = answer.value(QStringLiteral("isError")).toBool();
-    append(role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行")),
-        QString());
+    toolLine
+        = {role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行"))};
     return answer;
 }
 
@@ -1468,6 +1489,7 @@ void EditorAgent::projectEntered()
 
 void EditorAgent::editorChanged()
 {
+    mentionIndexStale = true;
     watchRequestProject();
     if (!controller.agentEditing() && (process.state() != QProcess::NotRunning || !messages.isEmpty()))
         reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agent/AgentHost.h"
+#include "agent/AgentReferences.h"
 #include "agent/AgentUi.h"
 
 #include <QByteArray>
@@ -22,6 +23,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QTemporaryDir;
 class QThread;
@@ -182,6 +184,8 @@ public:
     // The editor's announcements, called by the controller.
     void projectEntered();
     void editorChanged();
+    // One of the lists a mention names changed outside the project (a library, a clip row).
+    void mentionSourcesChanged();
 
     void setTimings(const AgentTimings& timings);
 
@@ -248,6 +252,8 @@ private:
     void readMcpConnection(QTcpSocket* socket, QByteArray& received, bool& answered);
     QJsonObject answerMcp(const QJsonObject& message);
     QJsonObject callMcpTool(const QJsonObject& params);
+    // The role and text of the conversation line of the tool call being answered.
+    std::pair<QString, QString> toolLine;
 
     QTcpServer mcpServer;
     QString mcpPathToken;
@@ -278,11 +284,18 @@ private:
     QString statusText;
     QString threadId;
     QString turnId;
+    // The message id WorkBuddy's chunks of `chunkItemTurn` grow.
+    QString chunkItemTurn;
+    QString chunkItemId;
     QString pendingRequest;
     QVariantList messages;
     QVariantList sessions;
     QVariantList models;
     QVariantList references;
+    // The editor's lists as the mention search reads them, made afresh on the first search
+    // after they changed.
+    mutable agentreferences::MentionIndex mentionIndex;
+    mutable bool mentionIndexStale = true;
     // Paths of file entries the user attached since the session was opened.
     QSet<QString> confirmedReferences;
     QString sessionsRoot;

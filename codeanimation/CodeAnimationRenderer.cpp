@@ -119,8 +119,23 @@ void CodeAnimationRenderer::requestFrame(
         return;
     if (document == m_document && time == m_lastTime && duration == m_lastDuration)
         return;
+    const bool inViewport = viewport.width() >= 0 && viewport.height() >= 0;
+    // The playhead's steps ask for a new time of the same document: that line is written from
+    // its fixed part, kept per duration, without building a JSON object.
+    if (!inViewport && document == m_document) {
+        if (duration != m_lineDuration || m_linePrefix.isEmpty()) {
+            m_lineDuration = duration;
+            m_linePrefix = QByteArrayLiteral("{\"capture\":false,\"duration\":") + QByteArray::number(duration)
+                + QByteArrayLiteral(",\"request\":");
+        }
+        m_lastTime = time;
+        m_lastDuration = duration;
+        sendLine(m_linePrefix + QByteArray::number(++m_requestCounter) + QByteArrayLiteral(",\"time\":")
+            + QByteArray::number(time) + QByteArrayLiteral("}\n"));
+        return;
+    }
     QJsonObject command = frameCommand(document, time, duration, false);
-    if (viewport.width() >= 0 && viewport.height() >= 0) {
+    if (inViewport) {
         command.insert(QStringLiteral("thumbnailViewport"),
             QJsonObject{{QStringLiteral("width"), viewport.width()}, {QStringLiteral("height"), viewport.height()},
                 {QStringLiteral("scaleX"), double(size.width()) / std::max(viewport.width(), 1)},
@@ -208,10 +223,15 @@ bool CodeAnimationRenderer::startHost(QSize size)
 
 void CodeAnimationRenderer::send(const QJsonObject& command)
 {
+    sendLine(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void CodeAnimationRenderer::sendLine(const QByteArray& line)
+{
     // A host that is gone, never started or told to quit reads nothing.
     if (m_process.state() == QProcess::NotRunning || m_quitSent)
         return;
-    m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    m_process.write(line);
 }
 
 void CodeAnimationRenderer::fail(const QString& message)

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace tesk {
 
@@ -69,6 +71,25 @@ QString model3DMessage(Model3DProblem problem)
         return translated(QStringLiteral("该模型需要额外的压缩解码器，请导出为未压缩的 GLB 或 glTF"));
     }
     return {};
+}
+
+// The frame rate the page draws a document at: its "fps" when that lies in 1 to 240, else 30.
+double pageFrameRate(const QJsonObject& document)
+{
+    const QJsonValue fps = document.value(QLatin1StringView("fps"));
+    const double rate = fps.isDouble() ? fps.toDouble() : 0;
+    return std::isfinite(rate) && rate >= 1 && rate <= 240 ? rate : 30;
+}
+
+// The frame the page shows at `time` ms of an animation `duration` ms long, rounded to the
+// nearest and held at the last one, as the page reckons it.
+qint64 pageFrame(double fps, qint64 time, qint64 duration)
+{
+    const auto frame = static_cast<qint64>(std::floor(std::max<double>(0, double(time) * fps / 1000 + 0.5)));
+    if (duration <= 0)
+        return frame;
+    const qint64 frames = std::max<qint64>(1, static_cast<qint64>(std::floor(double(duration) * fps / 1000 + 0.5)));
+    return std::min(frame, frames - 1);
 }
 
 } // namespace
@@ -391,6 +412,8 @@ CodeAnimationRenderer* CodeAnimations::ensure(const QString& clipId)
         return existing;
     auto* renderer = new CodeAnimationRenderer(this, false);
     m_renderers.insert(clipId, renderer);
+    // The next pass looks again for renderers of clips the project no longer holds.
+    m_syncSweep = true;
     connect(renderer, &CodeAnimationRenderer::frameChanged, this, [this, clipId] { emit frameChanged(clipId); });
     connect(renderer, &CodeAnimationRenderer::rectChanged, this, [this, clipId] {
         if (clipId == selected())
@@ -419,8 +442,15 @@ void CodeAnimations::onSourceChanged(const QString& clipId, const QString& sourc
 
 void CodeAnimations::retire(const QString& clipId)
 {
-    if (CodeAnimationRenderer* renderer = m_renderers.take(clipId))
-        renderer->retire();
+    CodeAnimationRenderer* renderer = m_renderers.take(clipId);
+    if (!renderer)
+        return;
+    // A renderer made later may take its address: what it was asked is forgotten with it.
+    for (SyncClip& clip : m_syncClips) {
+        if (clip.sentTo == renderer)
+            clip.sentTo = nullptr;
+    }
+    renderer->retire();
 }
 
 void CodeAnimations::retireAll()
@@ -463,34 +493,40 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
     m_syncLanes = shown.videoLaneStates;
     m_syncMainShown = shown.videoTrack.visible;
     m_syncPrepared = true;
+    m_syncSweep = true;
     m_syncClips.clear();
     m_syncIds.clear();
     for (const Clip& clip : shown.clips) {
         if (clip.codeAnimation.isEmpty())
             continue;
         m_syncIds.insert(clip.id);
-        m_syncClips.append(SyncClip{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
-            clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation});
+        SyncClip prepared{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
+            clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation};
+        prepared.fps = pageFrameRate(clip.codeAnimation);
+        m_syncClips.append(prepared);
     }
 }
 
+// Runs on every playhead step: it walks the prepared clips and asks a renderer only for a frame
+// the page has not been asked for yet.
 void CodeAnimations::syncPass()
 {
-    const Project shown = m_host.animationVisualProject();
+    const Project& shown = m_host.animationVisualProject();
     if (!m_syncPrepared || !shown.clips.isSharedWith(m_syncSource) || !shown.videoLaneStates.isSharedWith(m_syncLanes)
         || shown.videoTrack.visible != m_syncMainShown)
         prepareSyncClips(shown);
+    // Nothing more is read of the shown project: a renderer's signal may replace it meanwhile.
+    const QSize canvas(shown.canvasWidth, shown.canvasHeight);
     const qint64 t = m_host.animationPreviewPosition();
     const QString sel = selected();
-    const QSize canvas(shown.canvasWidth, shown.canvasHeight);
-    const QSet<QString>& codeClips = m_syncIds;
-    QSet<QString> active;
-    for (const SyncClip& clip : std::as_const(m_syncClips)) {
+    qsizetype active = 0;
+    for (SyncClip& clip : m_syncClips) {
         const bool under = clip.shown && clip.start <= t && t < clip.start + clip.length;
         const bool ahead = clip.shown && clip.start - t > 0 && clip.start - t <= kLookAheadMs;
-        if (!under && !ahead && clip.id != sel)
+        clip.active = under || ahead || (!sel.isEmpty() && clip.id == sel);
+        if (!clip.active)
             continue;
-        active.insert(clip.id);
+        ++active;
         m_lastUse.insert(clip.id, ++m_useCounter);
         CodeAnimationRenderer* renderer = ensure(clip.id);
         // A host draws at one canvas size for its whole life.
@@ -502,25 +538,39 @@ void CodeAnimations::syncPass()
         const qint64 span = std::max<qint64>(0, clip.length - 1);
         const qint64 offset = std::clamp<qint64>(t - clip.start, 0, span);
         const qint64 time = clip.reversed ? clip.out - 1 - offset : clip.in + offset;
+        const qint64 frame = pageFrame(clip.fps, time, clip.out);
+        if (renderer == clip.sentTo && frame == clip.sentFrame && renderer->error().isEmpty())
+            continue;
         renderer->request(clip.document, canvas, time, clip.out);
+        clip.sentTo = renderer;
+        clip.sentFrame = frame;
     }
     // A draft of a clip deleted or undone away has nowhere to go.
-    if (!m_draft.isEmpty() && !codeClips.contains(m_draft.value(kClipId).toString()))
+    if (!m_draft.isEmpty() && !m_syncIds.contains(m_draft.value(kClipId).toString()))
         dropDraft();
-    const QList<QString> ids = m_renderers.keys();
-    for (const QString& id : ids) {
-        if (!codeClips.contains(id)) {
-            m_lastUse.remove(id);
-            retire(id);
+    if (std::exchange(m_syncSweep, false)) {
+        const QList<QString> ids = m_renderers.keys();
+        for (const QString& id : ids) {
+            if (!m_syncIds.contains(id)) {
+                m_lastUse.remove(id);
+                retire(id);
+            }
         }
     }
-    const qsizetype bound = std::max(active.size(), kIdleRenderers);
+    const qsizetype bound = std::max(active, kIdleRenderers);
+    if (m_renderers.size() <= bound)
+        return;
+    QSet<QString> busy;
+    for (const SyncClip& clip : std::as_const(m_syncClips)) {
+        if (clip.active)
+            busy.insert(clip.id);
+    }
     while (m_renderers.size() > bound) {
         QString oldest;
         quint64 oldestUse = 0;
         bool found = false;
         for (auto it = m_renderers.cbegin(); it != m_renderers.cend(); ++it) {
-            if (active.contains(it.key()))
+            if (busy.contains(it.key()))
                 continue;
             const quint64 use = m_lastUse.value(it.key(), 0);
             if (!found || use < oldestUse) {

@@ -97,6 +97,12 @@ private:
         bool reversed = false;
         bool shown = false;
         QJsonObject document;
+        // The page draws whole frames of the document's rate: a step within the frame last
+        // asked of `sentTo` asks nothing.
+        double fps = 30;
+        qint64 sentFrame = -1;
+        const CodeAnimationRenderer* sentTo = nullptr;
+        bool active = false;
     };
     void prepareSyncClips(const Project& shown);
     const Clip* openClip(const QString& clipId) const;
@@ -121,6 +127,8 @@ private:
     bool m_syncPrepared = false;
     QList<SyncClip> m_syncClips;
     QSet<QString> m_syncIds;
+    // Renderers of clips no longer in the project are looked for after the clips changed.
+    bool m_syncSweep = false;
     quint64 m_useCounter = 0;
     bool m_visualEditing = true;
     bool m_syncRunning = false;

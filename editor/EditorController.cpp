@@ -180,6 +180,12 @@ void EditorController::connectCore()
     // The agent keeps its conversations in the project folder and lets go of them when it closes.
     connect(this, &EditorController::projectEntered, m_agent.get(), &EditorAgent::projectEntered);
     connect(this, &EditorController::changed, m_agent.get(), &EditorAgent::editorChanged);
+    // The mention search reads these lists once per change of them.
+    for (const auto signal : {&EditorController::clipsChanged, &EditorController::assetsChanged})
+        connect(this, signal, m_agent.get(), &EditorAgent::mentionSourcesChanged);
+    for (const auto signal : {&UserLibraries::adjustmentPresetsChanged, &UserLibraries::libraryLutsChanged,
+             &UserLibraries::textPresetsChanged})
+        connect(&m_userLibraries, signal, m_agent.get(), &EditorAgent::mentionSourcesChanged);
     if (Account* account = Account::instance()) {
         connect(account, &Account::feedbackSent, this,
             [this] { emit taskCompleted(translated(QStringLiteral("反馈已发送"))); });

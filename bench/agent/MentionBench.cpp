@@ -1,7 +1,8 @@
 // The @-mention search as the panel runs it on every keystroke, with an empty query and with one
 // that matches nothing, over the lists of the limit project (128 clips, 64 music clips, 4,096
 // text clips), against a bare loop over the same lists that only compares each name with the
-// query.
+// query. The editor's lists are indexed once per change of them; the index's making is measured
+// on its own.
 #include "../editor/LimitProject.h"
 #include "StandInHost.h"
 #include "agent/AgentReferences.h"
@@ -14,6 +15,7 @@ using namespace tesk;
 
 struct MentionHost {
     test::StandInHost host;
+    agentreferences::MentionIndex index;
 
     MentionHost()
     {
@@ -27,6 +29,7 @@ struct MentionHost {
             host.assets.append(test::row(asset.id, asset.id));
         // Made before the timed runs, so that they read no files.
         host.agentResources();
+        index.rebuild(host);
     }
 };
 
@@ -55,7 +58,18 @@ void BM_MentionCandidates(benchmark::State& state, const QString& query)
 {
     MentionHost& made = mentionHost();
     for (auto _ : state)
-        benchmark::DoNotOptimize(agentreferences::mentionCandidates(made.host, query));
+        benchmark::DoNotOptimize(made.index.candidates(made.host, query));
+}
+
+// Once per change of the project or a library, not per keystroke.
+void BM_MentionIndexRebuild(benchmark::State& state)
+{
+    MentionHost& made = mentionHost();
+    agentreferences::MentionIndex index;
+    for (auto _ : state) {
+        index.rebuild(made.host);
+        benchmark::ClobberMemory();
+    }
 }
 
 void BM_BareNameLoop(benchmark::State& state, const QString& query)
@@ -69,5 +83,6 @@ BENCHMARK_CAPTURE(BM_MentionCandidates, EmptyQuery, QString())->Unit(benchmark::
 BENCHMARK_CAPTURE(BM_BareNameLoop, EmptyQuery, QString())->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_MentionCandidates, NoMatch, QStringLiteral("zzqx"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_BareNameLoop, NoMatch, QStringLiteral("zzqx"))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MentionIndexRebuild)->Unit(benchmark::kMicrosecond);
 
 } // namespace

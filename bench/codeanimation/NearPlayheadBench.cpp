@@ -45,7 +45,9 @@ void BareWalkOverTheClips(benchmark::State& state)
 }
 BENCHMARK(BareWalkOverTheClips);
 
-void SyncOnEveryStep(benchmark::State& state)
+// The played timeline of 50 clips, or one clip as long, whose host never changes: the steps
+// alone, without hosts started ahead and retired behind the playhead.
+void SyncOnEveryStep(benchmark::State& state, bool oneClip)
 {
     tesk::bench::application();
     QTemporaryDir runtime;
@@ -67,7 +69,8 @@ void SyncOnEveryStep(benchmark::State& state)
     page.close();
     qputenv("TESK_CODE_ANIMATION_RUNTIME", runtime.path().toUtf8());
     tesk::test::ScriptedCodeEditor editor;
-    editor.project = fiftyClips();
+    editor.project
+        = oneClip ? tesk::test::animationProject({tesk::test::animationClip("long", 0, kLengthMs, 0)}) : fiftyClips();
     tesk::CodeAnimations animations(editor);
     // One lap first, so every host that the lap needs is running.
     for (qint64 t = 0; t < kLengthMs; t += kStepMs) {
@@ -89,6 +92,7 @@ void SyncOnEveryStep(benchmark::State& state)
     }
     state.counters["renderers"] = double(animations.rendererCount());
 }
-BENCHMARK(SyncOnEveryStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SyncOnEveryStep, FiftyClips, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SyncOnEveryStep, OneLongClip, true)->Unit(benchmark::kMicrosecond);
 
 } // namespace

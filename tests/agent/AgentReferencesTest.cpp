@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -152,6 +153,31 @@ TEST(AgentReferences, AQueryMatchesNamesOrElseIdsInAnyCase)
     EXPECT_TRUE(f.agent->mentionCandidates(QStringLiteral("nothing like it")).isEmpty());
 }
 
+TEST(AgentReferences, TheSearchReadsTheEditorsListsAgainAfterEachAnnouncedChange)
+{
+    test::SessionAgent f;
+    f.host.clips = {row(QStringLiteral("c1"), QStringLiteral("Harbour"))};
+    EXPECT_EQ(field(f.agent->mentionCandidates(QStringLiteral("HARB")), "id"), (QStringList{"c1"}));
+    // Letters beyond ASCII are compared in any case too.
+    EXPECT_TRUE(f.agent->mentionCandidates(QStringLiteral("ärger")).isEmpty());
+
+    const std::function<void(EditorAgent&)> announcements[] = {
+        [](EditorAgent& agent) { agent.editorChanged(); },
+        [](EditorAgent& agent) { agent.mentionSourcesChanged(); },
+    };
+    int round = 0;
+    for (const auto& announce : announcements) {
+        const QString id = QStringLiteral("t%1").arg(++round);
+        TextClip text;
+        text.id = id;
+        text.text = QStringLiteral("Großer ÄRGER im Hafen");
+        f.host.texts = {text};
+        announce(*f.agent);
+        EXPECT_EQ(field(f.agent->mentionCandidates(QStringLiteral("ärger")), "id"), (QStringList{id})) << round;
+        EXPECT_EQ(field(f.agent->mentionCandidates(QStringLiteral("harb")), "id"), (QStringList{"c1"})) << round;
+    }
+}
+
 TEST(AgentReferences, OnlineImportsAndCatalogueEntriesFollowKindByKind)
 {
     // Stored before the client is made: one audio import and one catalogue item of each of two kinds.
@@ -179,6 +205,7 @@ TEST(AgentReferences, OnlineImportsAndCatalogueEntriesFollowKindByKind)
     // editor's lists are still read whole.
     for (int i = 0; i < 30; ++i)
         f.host.assets.append(row(QStringLiteral("a%1").arg(i), QStringLiteral("Rain %1").arg(i)));
+    f.agent->mentionSourcesChanged();
     const QStringList full = field(f.agent->mentionCandidates(QStringLiteral("rain")), "id");
     ASSERT_EQ(full.size(), 32);
     EXPECT_EQ(full.constLast(), QStringLiteral("r-video"));

@@ -1,6 +1,7 @@
 #include "agent/AgentTools.h"
 #include "agent/EditorAgent.h"
 
+#include "../services/ResourceTestSupport.h"
 #include "FakeHttpServer.h"
 #include "ScopedEnvironment.h"
 #include "SessionAgent.h"
@@ -143,6 +144,26 @@ TEST(AgentToolDispatch, ASearchStartsASyncAndAnswersAtMostEightyRows)
     EXPECT_EQ(later.value("syncing"), false);
     // "Rain 9" and "Rain 90" to "Rain 99".
     EXPECT_EQ(later.value("items").toArray().size(), 11);
+}
+
+TEST(AgentToolDispatch, AResourceWhoseCopyIsCompleteDownloadsReadyAtOnce)
+{
+    // No service answers: a complete local copy needs none.
+    test::ScopedEnvironment url("TESK_SERVICE_URL", "http://127.0.0.1:9/");
+    const QString root = Preferences::cacheRoot() + QStringLiteral("/Resources");
+    const QByteArray payload = "sticker pixels";
+    test::writeFile(root + QStringLiteral("/catalog.json"),
+        test::compactJson(QJsonObject{{"revision", 1}, {"items", QJsonArray{test::item("s1", "sticker")}}}));
+    const QJsonObject manifest = test::manifest(QStringLiteral("s1"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+        QJsonArray{test::fileEntry(QStringLiteral("main.png"), payload)});
+    test::storeManifest(root, manifest);
+    test::placePayload(root, manifest, {{QStringLiteral("main.png"), payload}});
+
+    test::SessionAgent f;
+    const QJsonObject ready = f.agent->invokeTool("tesk_download_resource", {{"id", "s1"}});
+    EXPECT_EQ(errorOf(ready), "ok");
+    EXPECT_EQ(ready.value("state").toObject().value("ready"), true);
+    EXPECT_FALSE(ready.value("state").toObject().value("busy").toBool());
 }
 
 TEST(AgentToolDispatch, ExportsLandInTheSessionFolder)

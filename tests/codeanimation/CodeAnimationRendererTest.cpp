@@ -34,9 +34,10 @@ TEST(CodeAnimationRenderer, SendsTheDocumentOnceAndARepeatedRequestNotAtAll)
     renderer.request(document, kCanvas, 0, 3000);
     renderer.requestFrame(document, kCanvas, 0, 3000, QSize(1920, 1080));
     renderer.request(document, kCanvas, 500, 3000);
+    renderer.request(document, kCanvas, 600, 4000);
 
-    const QList<QJsonObject> lines = runtime.waitForLines(2);
-    ASSERT_EQ(lines.size(), 2);
+    const QList<QJsonObject> lines = runtime.waitForLines(3);
+    ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines.at(0).value(QStringLiteral("document")).toObject(), document);
     EXPECT_EQ(lines.at(0).value(QStringLiteral("revision")).toInteger(), 1);
     EXPECT_EQ(lines.at(0).value(QStringLiteral("request")).toInteger(), 1);
@@ -45,6 +46,10 @@ TEST(CodeAnimationRenderer, SendsTheDocumentOnceAndARepeatedRequestNotAtAll)
     EXPECT_FALSE(lines.at(1).contains(QStringLiteral("document")));
     EXPECT_EQ(lines.at(1).value(QStringLiteral("request")).toInteger(), 2);
     EXPECT_EQ(lines.at(1).value(QStringLiteral("time")).toInteger(), 500);
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("duration")).toInteger(), 3000);
+    EXPECT_EQ(lines.at(1).value(QStringLiteral("capture")), QJsonValue(false));
+    EXPECT_EQ(lines.at(2), (QJsonObject{{"capture", false}, {"duration", 4000}, {"request", 3}, {"time", 600}}))
+        << "a new duration in the line of an unchanged document";
     EXPECT_TRUE(renderer.error().isEmpty());
 }
 

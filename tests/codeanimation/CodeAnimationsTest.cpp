@@ -417,6 +417,42 @@ TEST_F(NearPlayhead, RulesChooseTheClipsAndTheirTimes)
     }
 }
 
+TEST_F(NearPlayhead, AStepWithinTheFrameLastAskedForAsksNothing)
+{
+    struct Row {
+        const char* name;
+        double fps;
+        qint64 from;
+        qint64 to;
+        bool asks;
+    };
+    const Row rows[] = {
+        {"10 ms on at 30 frames a second", 30, 100, 110, false},
+        {"into the next frame at 30", 30, 100, 120, true},
+        {"10 ms on at 60 frames a second", 60, 100, 110, true},
+        {"both held at the last frame", 30, 2970, 2984, false},
+        {"back to an earlier frame", 30, 2970, 100, true},
+    };
+    for (const Row& row : rows) {
+        Clip clip = test::animationClip("c", 0, 3000, 0);
+        clip.codeAnimation.insert(QStringLiteral("fps"), row.fps);
+        start({clip});
+        editor.previewAt(row.from);
+        ASSERT_EQ(requested("c"), row.from) << row.name;
+        const qsizetype before = runtime.lines().size();
+        editor.previewAt(row.to);
+        if (row.asks) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return animations->renderer("c")->frameTime() == row.to; }, 10000))
+                << row.name;
+        } else {
+            QTest::qWait(50);
+            EXPECT_EQ(runtime.lines().size(), before) << row.name;
+            EXPECT_EQ(animations->renderer("c")->frameTime(), row.from) << row.name;
+        }
+        animations.reset();
+    }
+}
+
 TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
 {
     start({test::animationClip("c", 0, 3000, 0, 1), test::animationClip("d", 0, 3000, 0, 2)});
