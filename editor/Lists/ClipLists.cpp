@@ -78,12 +78,14 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
     return offsets;
 }
 
-ClipAssetFactsCache::ClipAssetFactsCache(
-    const Project& project, const ListedAssets* listed, const KnownClipAssets* earlier)
+ClipAssetFactsCache::ClipAssetFactsCache(const Project& project, const ListedAssets* listed,
+    const KnownClipAssets* earlier, const ListedInputs* earlierListed)
     : m_project(project)
     , m_listed(listed)
     , m_earlier(earlier)
 {
+    if (listed && earlier && earlierListed && *earlierListed == listed->inputs())
+        m_known = *earlier;
 }
 
 const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
