@@ -2,6 +2,7 @@
 // same edits with the controller's signals held back (the bare edit), on one timeline of 125
 // clips and on sixteen: the other timelines' snapshots must stay out of what an edit costs.
 #include "BenchWait.h"
+#include "LimitProject.h"
 #include "editor/EditorController.h"
 #include "model/ProjectFile.h"
 
@@ -31,14 +32,8 @@ Project cascadeProject(const QString& folder, int timelines)
     project.positioned = true;
     project.videoLaneCount = kVideoLanes;
     for (int i = 0; i < kAssets; ++i) {
-        Asset asset;
-        asset.id = QStringLiteral("asset-%1").arg(i);
+        Asset asset = bench::asset(QStringLiteral("asset-%1").arg(i), false);
         asset.path = folder + QStringLiteral("/Media/clip-%1.mp4").arg(i);
-        asset.durationMs = 600000;
-        asset.hasAudio = true;
-        asset.width = 1920;
-        asset.height = 1080;
-        asset.frameRate = 30;
         project.assets.append(asset);
         project.library.insert(asset.id, QJsonObject{{QStringLiteral("name"), QStringLiteral("Shot %1").arg(i)}});
     }

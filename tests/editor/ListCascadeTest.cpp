@@ -9,13 +9,14 @@
 namespace tesk {
 namespace {
 
-// Two assets over a real file, clips "a" and "b" side by side, "c" above them and a music clip.
+// Two assets over a real file: clips "a" and "b" side by side, "c" (of the second asset) above
+// them and a music clip.
 Project cascadeProject()
 {
     Timeline timeline;
     const QString media = testing::MediaFixtures::videoWithSound();
     timeline.project.assets = {
-        test::TestAsset(QStringLiteral("shot"), media).lasting(1000).picture(320, 240).rate(25).sound(),
+        test::TestAsset(QStringLiteral("asset"), media).lasting(1000).picture(320, 240).rate(25).sound(),
         test::TestAsset(QStringLiteral("take"), media).lasting(1000).picture(320, 240).rate(25).sound(),
     };
     timeline.magnetOff()
@@ -115,11 +116,11 @@ TEST(ListCascade, ListsKeptAcrossEditsEqualListsBuiltWhole)
             }},
     };
     QSignalSpy assetsAnnounced(&editor, &EditorController::assetsChanged);
-    QVariantList assetsBefore = editor.assets();
     for (const CascadeStep& step : steps) {
         SCOPED_TRACE(step.name);
         // Each step is a user's action of its own, in a turn of the event loop of its own.
         QCoreApplication::processEvents();
+        const QVariantList assetsBefore = editor.assets();
         assetsAnnounced.clear();
         ASSERT_TRUE(step.edit(editor));
         const Project project = currentProject(editor);
@@ -127,9 +128,7 @@ TEST(ListCascade, ListsKeptAcrossEditsEqualListsBuiltWhole)
         EXPECT_EQ(editor.musicClips(), musicClipMaps(project));
         PreviewCache fresh;
         EXPECT_EQ(editor.compoundPreviews(), compoundPreviewsFor(fresh, project));
-        const QVariantList assets = editor.assets();
-        EXPECT_EQ(!assetsAnnounced.isEmpty(), assets != assetsBefore);
-        assetsBefore = assets;
+        EXPECT_EQ(!assetsAnnounced.isEmpty(), editor.assets() != assetsBefore);
     }
 }
 
