@@ -90,8 +90,9 @@ ClipAssetFactsCache::ClipAssetFactsCache(const Project& project, const ListedAss
 
 const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
 {
-    auto found = m_known.find(assetId);
-    if (found != m_known.end())
+    // A look-up that does not detach: the facts are often shared with the earlier build's.
+    const auto found = m_known.constFind(assetId);
+    if (found != m_known.constEnd())
         return found->facts;
     KnownClipAsset known;
     const Asset* asset = nullptr;
