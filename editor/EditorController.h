@@ -1629,6 +1629,8 @@ private:
     MusicListPublisher m_lastMusic;
     AssetListPublisher m_lastAssets;
     TurnDiskFacts m_assetDisk;
+    // Kept from one refresh of the lists to the next while the assets, library and disk agree.
+    std::optional<ListedAssets> m_listedAssets;
     // What is selected on the active timeline and the single indices that follow it.
     Selection m_selected;
     SubtitleListModel m_subtitleListModel;

@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 #include "editor/History/HistorySelection.h"
+#include "model/ProjectValidAfter.h"
 
 namespace tesk {
 
@@ -21,7 +22,7 @@ void EditorController::remember()
 
 bool EditorController::commit(Project candidate, const QString& status, const EditCommit& how)
 {
-    if (!candidate.valid() || !preservesBusyClips(candidate, {}))
+    if (!validAfter(candidate, m_project) || !preservesBusyClips(candidate, {}))
         return false;
     if (!how.recorded) {
         if (how.playback == EditCommit::Playback::Stop)

@@ -1,4 +1,5 @@
 #include "model/Project.h"
+#include "model/ProjectValidAfter.h"
 
 #include "model/ProjectTime.h"
 #include "model/settings/AudioSettings.h"
@@ -8,6 +9,7 @@
 #include "model/settings/Speed.h"
 #include "model/settings/VisualSettings.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -95,11 +97,27 @@ bool validTimelineAndMarkers(const Project& p)
     return std::all_of(p.markers.begin(), p.markers.end(), [](qint64 marker) { return within(marker, 0, T); });
 }
 
-bool validOtherTimelines(const Project& p)
+// The snapshots of `checked` by timeline id, when they restored against what `p` restores its
+// own against; empty when that differs, so every snapshot of `p` is restored.
+QHash<QString, QJsonObject> restoredBefore(const Project& p, const Project* checked)
+{
+    QHash<QString, QJsonObject> restored;
+    if (checked == nullptr || checked->otherTimelines.isEmpty() || checked->assets != p.assets
+        || checked->library != p.library || checked->name != p.name) {
+        return restored;
+    }
+    for (const QJsonObject& snapshot : checked->otherTimelines) {
+        restored.insert(snapshot.value(QStringLiteral("timelineId")).toString(), snapshot);
+    }
+    return restored;
+}
+
+bool validOtherTimelines(const Project& p, const Project* checked)
 {
     if (p.otherTimelines.isEmpty()) {
         return true;
     }
+    const QHash<QString, QJsonObject> restored = restoredBefore(p, checked);
     QSet<QString> ids{p.timelineId};
     Project scratch = p;
     scratch.otherTimelines.clear();
@@ -112,6 +130,10 @@ bool validOtherTimelines(const Project& p)
             return false;
         }
         ids.insert(id);
+        const auto before = restored.constFind(id);
+        if (before != restored.constEnd() && *before == snapshot) {
+            continue;
+        }
         if (!snapshotRestores(scratch, snapshot)) {
             return false;
         }
@@ -497,11 +519,25 @@ bool validFades(const QList<AudioFadeEnvelope>& envelopes)
 }
 
 // The checks run in a fixed order and stop at the first failure.
+namespace {
+
+bool validProject(const Project& p, const Project* checked)
+{
+    return validTimelineAndMarkers(p) && validOtherTimelines(p, checked) && validSpeedRanges(p) && validClipDocuments(p)
+        && validTexts(p) && validTrackOrder(p) && validLaneKinds(p) && validCountsCanvasAndLanes(p) && validAssets(p)
+        && validMainClips(p) && validMusic(p);
+}
+
+} // namespace
+
 bool Project::valid() const
 {
-    return validTimelineAndMarkers(*this) && validOtherTimelines(*this) && validSpeedRanges(*this)
-        && validClipDocuments(*this) && validTexts(*this) && validTrackOrder(*this) && validLaneKinds(*this)
-        && validCountsCanvasAndLanes(*this) && validAssets(*this) && validMainClips(*this) && validMusic(*this);
+    return validProject(*this, nullptr);
+}
+
+bool validAfter(const Project& candidate, const Project& checked)
+{
+    return validProject(candidate, &checked);
 }
 
 } // namespace tesk

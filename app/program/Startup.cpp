@@ -36,6 +36,12 @@ QQuickWindow* windowProperty(QObject* root, const char* name)
     return root ? qobject_cast<QQuickWindow*>(root->property(name).value<QObject*>()) : nullptr;
 }
 
+void releaseWhileHidden(QQuickWindow* window)
+{
+    window->setPersistentSceneGraph(false);
+    window->setPersistentGraphics(false);
+}
+
 // Prints each warning of the engine once (the engine's own printing is off, so nothing is
 // written twice) and counts them when given a counter.
 void printWarnings(QQmlApplicationEngine& engine, QObject* context, int* counter)
@@ -138,10 +144,17 @@ int runStartup(QGuiApplication& app, bool gpuUi)
             QCoreApplication::exit(8);
             return;
         }
+        // The splash closes for good and the project window hides while a project is edited: each
+        // lets go of its scene, graphics context and render thread while hidden instead of
+        // holding them as long as the program runs.
         for (QObject* root : startupEngine.rootObjects()) {
-            if (auto* window = qobject_cast<QQuickWindow*>(root))
+            if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+                releaseWhileHidden(window);
                 window->close();
+            }
         }
+        if (QQuickWindow* window = windowProperty(mainEngine.rootObjects().first(), "projectWindow"))
+            releaseWhileHidden(window);
         if (const auto value = optionValue(options, QStringLiteral("--window-size"))) {
             const QSize size = parseWindowSize(*value);
             if (size.isValid()) {

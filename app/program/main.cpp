@@ -1,6 +1,7 @@
 #include "app/program/Startup.h"
 #include "platform/LoggingRules.h"
 #include "platform/MediaDecoderThreads.h"
+#include "platform/SoftwareRasterThreads.h"
 
 #include <QGuiApplication>
 #include <QQmlExtensionPlugin>
@@ -16,6 +17,7 @@ int main(int argc, char* argv[])
 
     tesk::platform::applyLoggingRules();
     tesk::platform::limitMediaDecoderThreads();
+    tesk::platform::limitSoftwareRasterThreads();
     // The program has no widgets; Qt Multimedia reads this to turn decoded frames into images on
     // the calling thread instead of through an OpenGL context of that thread's own, which holds
     // textures, read-back buffers and a software rasteriser's threads for as long as it lives.

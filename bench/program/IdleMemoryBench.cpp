@@ -1,7 +1,9 @@
 // Memory of the editor sitting idle on a small project (a 10 s 1080p clip and a 3-minute song)
 // against a bare Qt Quick player holding the same two files, each run in fresh homes with no
-// sound server and no reachable service. Counters: the peak resident set (VmHWM), the resident
-// set at the end and the threads, read from /proc after the program has settled.
+// sound server and no reachable service, offscreen and on a virtual X display drawn by Mesa (the
+// path of a real display, whose GL driver keeps threads and memory of its own). Counters: the
+// peak resident set (VmHWM), the resident set at the end and the threads, read from /proc after
+// the program has settled; the label counts the threads by name.
 #include "model/ProjectFile.h"
 #include "platform/FfmpegLocator.h"
 #include "tests/support/TestProject.h"
@@ -9,19 +11,22 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace tesk;
 
 namespace {
 
-constexpr int kSettleMs = 20000;
+// Past the 30 s after which Qt's thread pools end threads left idle: what stays is what idles.
+constexpr int kSettleMs = 40000;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -78,9 +83,41 @@ Fixture& fixture()
     return f;
 }
 
+// A virtual X display of its own, for as long as it lives; empty when Xvfb could not start.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        // Xvfb writes the display it took once it accepts clients.
+        m_server.start(QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (!m_server.waitForStarted(10000))
+            return;
+        for (int waited = 0; waited < 10000 && !m_server.canReadLine(); waited += 100)
+            m_server.waitForReadyRead(100);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_name = QLatin1Char(':') + QString::fromLatin1(number);
+    }
+    ~VirtualDisplay()
+    {
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000)) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
 // Fresh homes for one run: nothing of the user's is read, no sound server is started and every
-// service address points at a closed local port.
-QProcessEnvironment isolatedEnvironment(const QTemporaryDir& homes)
+// service address points at a closed local port. Drawn offscreen without a display.
+QProcessEnvironment isolatedEnvironment(const QTemporaryDir& homes, const QString& display = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString root = homes.path();
@@ -103,7 +140,14 @@ QProcessEnvironment isolatedEnvironment(const QTemporaryDir& homes)
         env.insert(QLatin1String(service), QStringLiteral("http://127.0.0.1:9/"));
     env.remove(QStringLiteral("TESK_VISION_ROOT"));
     env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     env.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));
     QFile pulse(root + QStringLiteral("/pulse-client.conf"));
     if (pulse.open(QIODevice::WriteOnly))
@@ -116,7 +160,29 @@ struct ProcessMemory {
     double peakMiB = 0;
     double residentMiB = 0;
     double threads = 0;
+    // "name×count" of the threads, most first.
+    QString threadNames;
 };
+
+// The process's threads by name, most first.
+QString threadNames(qint64 pid)
+{
+    QMap<QString, int> counts;
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(pid), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile comm(tasks.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            ++counts[QString::fromUtf8(comm.readAll().trimmed())];
+    }
+    QList<std::pair<int, QString>> sorted;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        sorted.append({-it.value(), it.key()});
+    std::sort(sorted.begin(), sorted.end());
+    QStringList parts;
+    for (const auto& [count, name] : sorted)
+        parts.append(QStringLiteral("%1x%2").arg(name).arg(-count));
+    return parts.join(QLatin1Char(' '));
+}
 
 // The figures of /proc/PID/status that matter here; nothing once the process is gone.
 std::optional<ProcessMemory> readStatus(qint64 pid)
@@ -157,11 +223,11 @@ bool hasTimelineSamples(const QString& homes)
 // Runs the program until it has settled and reads its memory just before ending it; `sampled`
 // (when given) tells whether it drew a timeline.
 std::optional<ProcessMemory> settledMemory(
-    const QString& program, const QStringList& arguments, bool* sampled = nullptr)
+    const QString& program, const QStringList& arguments, bool* sampled = nullptr, const QString& display = {})
 {
     QTemporaryDir homes;
     QProcess process;
-    process.setProcessEnvironment(isolatedEnvironment(homes));
+    process.setProcessEnvironment(isolatedEnvironment(homes, display));
     process.setWorkingDirectory(homes.path());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
@@ -176,6 +242,8 @@ std::optional<ProcessMemory> settledMemory(
         if (auto now = readStatus(process.processId()))
             last = now;
     }
+    if (last)
+        last->threadNames = threadNames(process.processId());
     if (sampled)
         *sampled = hasTimelineSamples(homes.path());
     process.terminate();
@@ -186,13 +254,20 @@ std::optional<ProcessMemory> settledMemory(
     return last;
 }
 
-double barePeakMiB = 0;
+double barePeakMiB[2] = {0, 0};
 
 void report(benchmark::State& state, const ProcessMemory& memory)
 {
     state.counters["peak_MiB"] = memory.peakMiB;
     state.counters["resident_MiB"] = memory.residentMiB;
     state.counters["threads"] = memory.threads;
+    state.SetLabel(memory.threadNames.toStdString());
+}
+
+// Argument 0 runs offscreen, 1 on a virtual X display.
+bool onDisplay(const benchmark::State& state)
+{
+    return state.range(0) == 1;
 }
 
 void BM_IdleMemoryBarePlayer(benchmark::State& state)
@@ -203,16 +278,22 @@ void BM_IdleMemoryBarePlayer(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const auto memory = settledMemory(QStringLiteral(TESK_BARE_PLAYER), {f.clip, f.song});
+        std::optional<VirtualDisplay> display;
+        if (onDisplay(state) && display.emplace().name().isEmpty()) {
+            state.SkipWithError("Xvfb did not start");
+            return;
+        }
+        const auto memory = settledMemory(
+            QStringLiteral(TESK_BARE_PLAYER), {f.clip, f.song}, nullptr, display ? display->name() : QString());
         if (!memory) {
             state.SkipWithError("the bare player did not stay up");
             return;
         }
-        barePeakMiB = memory->peakMiB;
+        barePeakMiB[state.range(0)] = memory->peakMiB;
         report(state, *memory);
     }
 }
-BENCHMARK(BM_IdleMemoryBarePlayer)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleMemoryBarePlayer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_IdleMemoryEditor(benchmark::State& state)
 {
@@ -222,9 +303,14 @@ void BM_IdleMemoryEditor(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
+        std::optional<VirtualDisplay> display;
+        if (onDisplay(state) && display.emplace().name().isEmpty()) {
+            state.SkipWithError("Xvfb did not start");
+            return;
+        }
         bool sampled = false;
-        const auto memory
-            = settledMemory(QStringLiteral(TESK_PROGRAM), {QStringLiteral("--project"), f.project}, &sampled);
+        const auto memory = settledMemory(QStringLiteral(TESK_PROGRAM), {QStringLiteral("--project"), f.project},
+            &sampled, display ? display->name() : QString());
         if (!memory) {
             state.SkipWithError("the editor did not stay up");
             return;
@@ -234,11 +320,11 @@ void BM_IdleMemoryEditor(benchmark::State& state)
             return;
         }
         report(state, *memory);
-        if (barePeakMiB > 0)
-            state.counters["peak_vs_bare"] = memory->peakMiB / barePeakMiB;
+        if (barePeakMiB[state.range(0)] > 0)
+            state.counters["peak_vs_bare"] = memory->peakMiB / barePeakMiB[state.range(0)];
     }
 }
-BENCHMARK(BM_IdleMemoryEditor)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleMemoryEditor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "editor/EditorController.h"
 
 #include "editor/Canvas/GraphicShapes.h"
+#include "model/ProjectValidAfter.h"
 #include "model/settings/GraphicStyle.h"
 #include "platform/LocalFiles.h"
 
@@ -120,7 +121,7 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
     const auto found = std::find_if(
         candidate.texts.begin(), candidate.texts.end(), [&id](const TextClip& clip) { return clip.id == id; });
     if (found == candidate.texts.end() || candidate.textLaneLocked(found->lane) || clipBusy(id)
-        || !moveGraphicVertex(*found, index, x, y) || !candidate.valid())
+        || !moveGraphicVertex(*found, index, x, y) || !validAfter(candidate, m_project))
         return refuse();
     if (candidate == m_project) {
         if (finish)

@@ -7,7 +7,15 @@ namespace tesk {
 bool AssetListPublisher::refresh(
     const Project& project, const QMap<QString, QString>& thumbnails, const ListedAssets& listed)
 {
-    const QSet<QString> used = assetIdsInUse(project, AssetUse::OnTimeline);
+    QSet<QString> used = assetIdsInUse(project, AssetUse::OnTimeline);
+    // Rows are made from these alone: an edit that leaves them as they were leaves every row.
+    if (m_built && used == m_used && thumbnails == m_thumbnails && listed.inputs() == m_listedFrom)
+        return false;
+    m_built = true;
+    m_used = std::move(used);
+    m_thumbnails = thumbnails;
+    m_listedFrom = listed.inputs();
+    const QSet<QString>& inUse = m_used;
     const qsizetype count = project.assets.size();
     QList<AssetRowInputs> inputs;
     inputs.reserve(count);
@@ -15,7 +23,7 @@ bool AssetListPublisher::refresh(
     list.reserve(count);
     bool changed = count != m_list.size();
     for (qsizetype i = 0; i < count; ++i) {
-        AssetRowInputs row = assetRowInputs(listed.inOrder().at(i), thumbnails, used);
+        AssetRowInputs row = assetRowInputs(listed.inOrder().at(i), thumbnails, inUse);
         // The index is part of the row, so only a row in its old place can be kept as it is.
         if (i < m_inputs.size() && i < m_list.size() && row == m_inputs.at(i)) {
             list.append(m_list.at(i));

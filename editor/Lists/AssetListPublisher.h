@@ -7,7 +7,8 @@
 
 namespace tesk {
 
-// The published asset list, kept row by row: every refresh takes every asset's disk facts from
+// The published asset list, kept row by row: a refresh whose listed assets, thumbnails and assets
+// in use are those of the last one keeps the list; any other takes every asset's disk facts from
 // the listed assets, but builds and compares again only the rows whose inputs changed.
 class AssetListPublisher {
 public:
@@ -19,6 +20,11 @@ public:
 private:
     QList<AssetRowInputs> m_inputs;
     QVariantList m_list;
+    // What the last refresh was made from.
+    bool m_built = false;
+    QSet<QString> m_used;
+    QMap<QString, QString> m_thumbnails;
+    ListedInputs m_listedFrom;
 };
 
 } // namespace tesk

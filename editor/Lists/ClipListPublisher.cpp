@@ -58,7 +58,8 @@ bool ClipListPublisher::refresh(
 bool ClipListPublisher::refreshRows(
     const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
 {
-    ClipAssetFactsCache facts(project, &listed, &m_assets);
+    ClipAssetFactsCache facts(project, &listed, &m_assets, &m_listedFrom);
+    m_listedFrom = listed.inputs();
     const QList<bool> selected = rowFlags(project.clips.size(), marks.selected);
     const auto build = [&](qsizetype i) {
         const Clip& clip = project.clips.at(i);

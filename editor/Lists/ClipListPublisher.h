@@ -79,6 +79,8 @@ private:
 
     QList<Row> m_rows;
     KnownClipAssets m_assets;
+    // What the listed assets of the last refresh were made from.
+    ListedInputs m_listedFrom;
     QVariantList m_list;
 };
 

@@ -78,18 +78,21 @@ QVariantList markerOffsets(const QList<qint64>& markers, qint64 inMs, qint64 out
     return offsets;
 }
 
-ClipAssetFactsCache::ClipAssetFactsCache(
-    const Project& project, const ListedAssets* listed, const KnownClipAssets* earlier)
+ClipAssetFactsCache::ClipAssetFactsCache(const Project& project, const ListedAssets* listed,
+    const KnownClipAssets* earlier, const ListedInputs* earlierListed)
     : m_project(project)
     , m_listed(listed)
     , m_earlier(earlier)
 {
+    if (listed && earlier && earlierListed && *earlierListed == listed->inputs())
+        m_known = *earlier;
 }
 
 const ClipAssetFacts& ClipAssetFactsCache::of(const QString& assetId)
 {
-    auto found = m_known.find(assetId);
-    if (found != m_known.end())
+    // A look-up that does not detach: the facts are often shared with the earlier build's.
+    const auto found = m_known.constFind(assetId);
+    if (found != m_known.constEnd())
         return found->facts;
     KnownClipAsset known;
     const Asset* asset = nullptr;

@@ -50,11 +50,13 @@ using KnownClipAssets = QHash<QString, KnownClipAsset>;
 
 // The facts of each asset a build meets, gathered once: its file is examined once per build,
 // however many clips use it, or not at all when the listed assets of the refresh are given. Facts
-// an earlier build made from the same asset, library entry and file are kept as they are.
+// an earlier build made from the same asset, library entry and file are kept as they are; when
+// `earlierListed` holds what the earlier build's listed assets were made from and they are the
+// same as `listed`'s, its facts are taken without comparing anything.
 class ClipAssetFactsCache {
 public:
-    explicit ClipAssetFactsCache(
-        const Project& project, const ListedAssets* listed = nullptr, const KnownClipAssets* earlier = nullptr);
+    explicit ClipAssetFactsCache(const Project& project, const ListedAssets* listed = nullptr,
+        const KnownClipAssets* earlier = nullptr, const ListedInputs* earlierListed = nullptr);
     const ClipAssetFacts& of(const QString& assetId);
     const KnownClipAssets& known() const { return m_known; }
 

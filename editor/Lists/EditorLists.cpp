@@ -11,12 +11,18 @@ QVariantList EditorController::assets() const
     return assetList(m_project, m_importBatch.assetThumbnails);
 }
 
-// Runs on every `changed`: the published lists keep the rows the change left alone. The disk is
-// asked once per turn of the event loop.
+// Runs on every `changed`: the published lists keep the rows the change left alone, and the
+// listed assets last as long as the assets, the library and the disk facts. The disk is asked
+// once per turn of the event loop.
 void EditorController::refreshLists()
 {
-    const ListedAssets listed(m_project, m_assetDisk.of(m_project));
-    const ClipRowMarks marks{m_selected.lists.clips, clipOperations(), compoundPreviews(), clipLabelColors()};
+    const ProjectDiskFacts& disk = m_assetDisk.of(m_project);
+    if (!m_listedAssets || !m_listedAssets->madeFrom(m_project, disk))
+        m_listedAssets.emplace(m_project, disk);
+    const ListedAssets& listed = *m_listedAssets;
+    // Without a compound asset no row has compound parts.
+    const ClipRowMarks marks{m_selected.lists.clips, clipOperations(),
+        listed.anyVirtual() ? compoundPreviews() : QVariantMap(), clipLabelColors()};
     if (m_lastClips.refresh(
             m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();

@@ -6,7 +6,8 @@ namespace tesk {
 
 bool MusicListPublisher::refresh(const Project& project, const ListedAssets& listed, const ClipRowMarks& marks)
 {
-    ClipAssetFactsCache facts(project, &listed, &m_assets);
+    ClipAssetFactsCache facts(project, &listed, &m_assets, &m_listedFrom);
+    m_listedFrom = listed.inputs();
     const QList<bool> selected = rowFlags(project.music.size(), marks.selected);
     const qsizetype before = m_rows.size();
     const bool sameIds = m_rows.size() == project.music.size()

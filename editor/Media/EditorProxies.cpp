@@ -111,7 +111,9 @@ void EditorController::protectLibraryCache()
     // project draws from the cache: its media, the manifests of its resources, sticker pictures.
     QStringList inUse = m_proxies.files().values();
     inUse.append(m_proxies.partialFile());
-    inUse.append(libraryCachePaths(m_project, [this](const QString& id) { return m_resources.cacheManifest(id); }));
+    inUse.append(libraryCachePaths(
+        m_project, [this](const QString& id) { return m_resources.cacheManifest(id); },
+        m_listedAssets ? &*m_listedAssets : nullptr));
     m_preferences.protectedCachePaths = inUse;
 }
 

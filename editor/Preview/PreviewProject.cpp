@@ -1,7 +1,10 @@
 #include "editor/Preview/PreviewProject.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QVariantList>
+
+#include <algorithm>
 
 namespace tesk {
 
@@ -79,6 +82,29 @@ QVariantList compoundParts(const Project& flat)
     return parts;
 }
 
+// The compound assets of `library`, as `Project::virtualAsset` tells them, gathered again only
+// when the library changed.
+const QSet<QString>& virtualIdsOf(PreviewCache& cache, const QJsonObject& library)
+{
+    if (!cache.virtualKnown || !(cache.virtualLibrary == library)) {
+        cache.virtualIds.clear();
+        for (auto it = library.begin(); it != library.end(); ++it) {
+            if (it.value().isObject() && virtualAssetEntry(it.value().toObject()))
+                cache.virtualIds.insert(it.key());
+        }
+        cache.virtualLibrary = library;
+        cache.virtualKnown = true;
+    }
+    return cache.virtualIds;
+}
+
+bool placesCompound(const QSet<QString>& virtualIds, const QList<Clip>& clips)
+{
+    return !virtualIds.isEmpty() && std::any_of(clips.cbegin(), clips.cend(), [&](const Clip& clip) {
+        return virtualIds.contains(clip.assetId);
+    });
+}
+
 // Compound clips and seams are what flattening resolves; copies of one project share their
 // lists, so the comparison is a pointer check until an edit.
 bool needsNoFlattening(PreviewCache& cache, const Project& current)
@@ -86,7 +112,8 @@ bool needsNoFlattening(PreviewCache& cache, const Project& current)
     if (!cache.plainKnown || !(cache.plainClips == current.clips) || !(cache.plainLibrary == current.library)) {
         cache.plainClips = current.clips;
         cache.plainLibrary = current.library;
-        cache.plain = !current.hasVirtualAssets() && !current.hasSeamTransitions();
+        cache.plain
+            = !placesCompound(virtualIdsOf(cache, current.library), current.clips) && !current.hasSeamTransitions();
         cache.plainKnown = true;
     }
     return cache.plain;
@@ -159,13 +186,23 @@ QUrl upcomingStill(const Project& shown, qint64 reference)
 
 const QVariantMap& compoundPreviewsFor(PreviewCache& cache, const Project& current)
 {
+    const QSet<QString>& virtualIds = virtualIdsOf(cache, current.library);
+    if (!placesCompound(virtualIds, current.clips)) {
+        // Without a compound clip there is nothing to flatten, whatever else the edit changed.
+        if (cache.compoundCacheValid) {
+            cache.compoundCacheValid = false;
+            cache.compoundSource = Project();
+            cache.compoundPreviewMap.clear();
+        }
+        return cache.compoundPreviewMap;
+    }
     if (cache.compoundCacheValid && current == cache.compoundSource)
         return cache.compoundPreviewMap;
     cache.compoundSource = current;
     cache.compoundCacheValid = true;
     cache.compoundPreviewMap.clear();
     for (const Clip& clip : current.clips) {
-        if (!current.virtualAsset(clip.assetId))
+        if (!virtualIds.contains(clip.assetId))
             continue;
         const Asset* compound = current.asset(clip.assetId);
         if (!compound)

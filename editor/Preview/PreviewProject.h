@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -40,6 +41,11 @@ struct PreviewCache {
     QJsonObject plainLibrary;
     bool plainKnown = false;
     bool plain = false;
+    // The compound assets of `virtualLibrary`: most edits leave the library, and a look-up in it
+    // per clip costs more than one in this set.
+    QJsonObject virtualLibrary;
+    QSet<QString> virtualIds;
+    bool virtualKnown = false;
 };
 
 // The current project itself when nothing needs flattening (no trim preview, compound clips,

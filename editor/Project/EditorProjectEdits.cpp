@@ -1,5 +1,6 @@
 #include "editor/EditorController.h"
 #include "editor/Project/ProjectEdits.h"
+#include "model/ProjectValidAfter.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ void EditorController::setCanvas(int width, int height, double fps)
     copy.canvasWidth = width;
     copy.canvasHeight = height;
     copy.canvasFrameRate = fps;
-    if (!copy.valid()) {
+    if (!validAfter(copy, m_project)) {
         emit error(QStringLiteral("当前片段变换超出新画布范围。"));
         return;
     }

@@ -3,6 +3,7 @@
 #include "editor/EditorController.h"
 #include "editor/Resources/LibraryCandidates.h"
 #include "editor/Resources/LibraryDropPlan.h"
+#include "model/ProjectValidAfter.h"
 #include "model/SeamTransitions.h"
 #include "model/settings/GraphicStyle.h"
 
@@ -238,7 +239,7 @@ bool EditorController::applyLibraryTargets(const QString& kind, const QString& i
         if (!matched)
             return false;
     }
-    if (!copy.valid() || !preservesBusyClips(copy, {}))
+    if (!validAfter(copy, m_project) || !preservesBusyClips(copy, {}))
         return false;
     endLibraryPreview();
     return commit(std::move(copy), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));

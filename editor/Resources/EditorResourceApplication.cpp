@@ -2,6 +2,7 @@
 #include "editor/EditorController.h"
 #include "editor/Resources/ResourceApplication.h"
 #include "editor/Resources/TextDecoration.h"
+#include "model/ProjectValidAfter.h"
 #include "model/settings/GraphicStyle.h"
 #include "services/Account.h"
 
@@ -235,7 +236,7 @@ bool EditorController::applySoundPreset(const QJsonObject& manifest, const QStri
         emit error(QStringLiteral("请选择未锁定且未在处理的音频或视频片段"));
         return false;
     }
-    if (!copy.valid()) {
+    if (!validAfter(copy, m_project)) {
         emit error(QStringLiteral("工程校验失败，无法应用声音效果"));
         return false;
     }

@@ -138,13 +138,17 @@ PlacementPlan libraryMediaPlan(const Project& project, Asset asset, qint64 playh
     return plan;
 }
 
-QStringList libraryCachePaths(const Project& project, const std::function<QString(const QString&)>& cacheManifest)
+QStringList libraryCachePaths(
+    const Project& project, const std::function<QString(const QString&)>& cacheManifest, const ListedAssets* listed)
 {
+    if (listed && !(listed->inputs().assets == project.assets && listed->inputs().library == project.library))
+        listed = nullptr;
     QStringList paths;
-    for (const Asset& asset : project.assets) {
+    for (qsizetype i = 0; i < project.assets.size(); ++i) {
+        const Asset& asset = project.assets.at(i);
         paths.append(asset.path);
-        const QString resourceId
-            = project.library.value(asset.id).toObject().value(QStringLiteral("resourceId")).toString();
+        const QJsonObject entry = listed ? listed->inOrder().at(i).entry : project.library.value(asset.id).toObject();
+        const QString resourceId = entry.value(QStringLiteral("resourceId")).toString();
         if (!resourceId.isEmpty())
             paths.append(cacheManifest(resourceId));
     }

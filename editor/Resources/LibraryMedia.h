@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Lists/ListedAssets.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/PlacementPlanner.h"
 #include "model/Project.h"
@@ -74,8 +75,10 @@ PlacementPlan libraryMediaPlan(const Project& project, Asset asset, qint64 playh
 
 // The media-cache files the editor relies on beyond the proxies: every asset's file and, for an
 // asset of a catalogue resource, the resource's cached manifest (`cacheManifest` of its id), then
-// the picture of every graphic text clip (empty entries where there is none).
-QStringList libraryCachePaths(const Project& project, const std::function<QString(const QString&)>& cacheManifest);
+// the picture of every graphic text clip (empty entries where there is none). Listed assets made
+// from the project's assets and library give each asset's entry without a look-up in the library.
+QStringList libraryCachePaths(const Project& project, const std::function<QString(const QString&)>& cacheManifest,
+    const ListedAssets* listed = nullptr);
 
 // The copy of a local resource `source` in the project folder: Resources/local under `id` with
 // the source's suffix.

@@ -2,6 +2,7 @@
 #include "editor/EditorController.h"
 #include "editor/Selection/ClipTransformEdit.h"
 #include "editor/Selection/SelectionSummary.h"
+#include "model/ProjectValidAfter.h"
 #include "model/settings/ColorGrade.h"
 #include "model/settings/VisualSettings.h"
 
@@ -117,7 +118,7 @@ bool EditorController::setScopedClipTransform(const QVariantMap& values)
     }
     if (candidate == m_project)
         return true;
-    if (!candidate.valid()) {
+    if (!validAfter(candidate, m_project)) {
         emit error(translated(QStringLiteral("变换超出可用范围，请减小数值。")));
         return false;
     }

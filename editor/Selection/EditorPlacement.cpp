@@ -13,6 +13,7 @@ PlacementContext EditorController::placementContext(bool moving) const
     context.textsSelected = !m_selected.lists.texts.isEmpty();
     context.selectionBusy = moving && selectionBusy();
     context.preservesBusyClips = [this](const Project& candidate) { return preservesBusyClips(candidate, {}); };
+    context.current = &m_project;
     return context;
 }
 

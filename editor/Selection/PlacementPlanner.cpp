@@ -5,6 +5,7 @@
 #include "editor/Timeline/MainMagnet.h"
 #include "editor/Timeline/TrackRows.h"
 #include "model/ProjectTime.h"
+#include "model/ProjectValidAfter.h"
 
 #include <QSet>
 
@@ -486,7 +487,7 @@ PlacementPlan planPlacement(Project* project, const QVariantList& assets, bool m
         segments.append(segment);
     }
 
-    if (commit && !project->valid())
+    if (commit && !(context.current ? validAfter(*project, *context.current) : project->valid()))
         return refusal(QStringLiteral("放置位置或素材数量无效。"));
     if (!context.preservesBusyClips(*project))
         return refusal(QStringLiteral("素材正在处理中，不能移动该片段。"));

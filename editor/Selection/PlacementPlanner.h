@@ -20,6 +20,9 @@ struct PlacementContext {
     bool selectionBusy = false;
     // False when the planned project would drop or alter a busy item.
     std::function<bool(const Project&)> preservesBusyClips;
+    // The editor's project as it stands, when the planned one is made from it: the other
+    // timelines it left alone are not checked again.
+    const Project* current = nullptr;
 };
 
 // The lane code of a request for new lanes inserted at display row `row`

@@ -3,6 +3,7 @@
 #include "editor/Selection/PlacementPlanner.h"
 #include "editor/Selection/PlacementRules.h"
 #include "model/ProjectTime.h"
+#include "model/ProjectValidAfter.h"
 #include "model/settings/GraphicStyle.h"
 
 #include <QHash>
@@ -365,7 +366,8 @@ PlacementPlan planSelectionPlacement(Project* project, qint64 position, int row,
     renumberLanes(project, workRows);
     project->clearEmptyTracks();
 
-    if ((commit && !project->valid()) || !context.preservesBusyClips(*project))
+    if ((commit && !(context.current ? validAfter(*project, *context.current) : project->valid()))
+        || !context.preservesBusyClips(*project))
         return refusal(QStringLiteral("放置超出范围，原素材未改动。"));
 
     PlacementPlan plan;

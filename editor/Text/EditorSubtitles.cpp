@@ -2,6 +2,7 @@
 
 #include "editor/Text/SubtitleImport.h"
 #include "editor/Text/SubtitleOptions.h"
+#include "model/ProjectValidAfter.h"
 #include "platform/LocalFiles.h"
 
 #include <QFileInfo>
@@ -34,7 +35,7 @@ bool EditorController::importSubtitles(const QUrl& path)
     Project candidate = m_project;
     if (!placeSubtitleCues(candidate, cues))
         return false;
-    if (!candidate.valid()) {
+    if (!validAfter(candidate, m_project)) {
         if (candidate.texts.size() > kMaxSubtitleCues)
             emit error(QStringLiteral("工程的文字片段将超过 4096 个，无法导入这些字幕"));
         return false;

@@ -3,6 +3,7 @@
 #include "editor/Text/TextAnimationEdit.h"
 #include "editor/Text/TextFavorites.h"
 #include "editor/Text/TextStyleEdit.h"
+#include "model/ProjectValidAfter.h"
 #include "model/settings/TextStyle.h"
 
 namespace tesk {
@@ -41,8 +42,8 @@ bool EditorController::setTextProperties(const QVariantMap& values)
     Project candidate = m_project;
     bool different = false;
     const auto busy = [this](const QString& id) { return clipBusy(id); };
-    if (!editTextProperties(candidate, selected.texts, playhead(), values, busy, &different) || !candidate.valid()
-        || !preservesBusyClips(candidate, {}))
+    if (!editTextProperties(candidate, selected.texts, playhead(), values, busy, &different)
+        || !validAfter(candidate, m_project) || !preservesBusyClips(candidate, {}))
         return false;
     if (!different)
         return true;

@@ -1,6 +1,7 @@
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "editor/Timeline/ClipEdits.h"
+#include "model/ProjectValidAfter.h"
 
 #include <utility>
 
@@ -34,7 +35,7 @@ void EditorController::setRange(qint64 in, qint64 out)
         return;
     Project copy = m_project;
     setClipRange(copy.clips[m_selected.focus.selectedClip], in, out);
-    if (!copy.valid()) {
+    if (!validAfter(copy, m_project)) {
         emit error(QStringLiteral("裁剪后与同轨道片段重叠，请先移动片段。"));
         return;
     }
@@ -116,7 +117,7 @@ void EditorController::setMusic(qint64 start, qint64 in, qint64 out, double volu
     clip.volume = volume;
     clip.fadeInMs = fadeIn;
     clip.fadeOutMs = fadeOut;
-    if (!copy.valid()) {
+    if (!validAfter(copy, m_project)) {
         emit error(QStringLiteral("配乐区间或音量无效；片段不能重叠，淡入与淡出总长不能超过片段时长。"));
         emit changed();
         return;

@@ -2,6 +2,7 @@
 
 #include "editor/Timeline/TimelineActions.h"
 #include "editor/Timeline/ToolModes.h"
+#include "model/ProjectValidAfter.h"
 #include "platform/LocalFiles.h"
 
 namespace tesk {
@@ -135,7 +136,7 @@ bool EditorController::toggleTimelineSwitch(const QString& verb)
     const SwitchToggle toggle = toggledSwitch(m_project, verb);
     if (!preservesBusyClips(toggle.candidate, {}))
         return false;
-    if (toggle.packingRefused || !toggle.candidate.valid()) {
+    if (toggle.packingRefused || !validAfter(toggle.candidate, m_project)) {
         emit error(QStringLiteral("联动后轨道发生重叠，请先调整素材。"));
         return false;
     }

@@ -197,9 +197,17 @@ TEST(LibraryMedia, TheCacheListHoldsMediaManifestsAndStickerPictures)
     TextClip sticker;
     sticker.subtitle.insert(QStringLiteral("graphic"), QJsonObject{{"kind", "sticker"}, {"path", "/s/star.png"}});
     project.texts = {words, sticker};
-    const QStringList paths = libraryCachePaths(project,
-        [](const QString& id) { return id == QLatin1String("r1") ? QStringLiteral("/cache/r1.json") : QString(); });
+    const auto manifest = [](const QString& id) {
+        return id.startsWith(QLatin1Char('r')) ? QStringLiteral("/cache/%1.json").arg(id) : QString();
+    };
+    const QStringList paths = libraryCachePaths(project, manifest);
     EXPECT_EQ(paths, (QStringList{"/m/own.mp4", "/cache/r1.wav", "/cache/r1.json", QString(), "/s/star.png"}));
+    const ListedAssets listed(project, {});
+    EXPECT_EQ(libraryCachePaths(project, manifest, &listed), paths) << "the listed entries are the library's";
+    project.library.insert(QStringLiteral("own"), QJsonObject{{"resourceId", "r2"}});
+    EXPECT_EQ(libraryCachePaths(project, manifest, &listed),
+        (QStringList{"/m/own.mp4", "/cache/r2.json", "/cache/r1.wav", "/cache/r1.json", QString(), "/s/star.png"}))
+        << "listed assets of the library before the change are not read";
 }
 
 TEST(LibraryMedia, ALocalCopyNeverOverwritesNorWaitsOnAPipe)

@@ -1,5 +1,6 @@
 #include "TestProject.h"
 #include "model/Project.h"
+#include "model/ProjectValidAfter.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -161,6 +162,71 @@ TEST(ProjectValidity, OtherTimelinesNeedDistinctIdsAndNoNesting)
             },
             false},
     });
+}
+
+// The base project with a second timeline kept as a snapshot, whose one clip uses an asset of
+// its own.
+Project withSecondTimeline()
+{
+    Project project = baseProject();
+    project.assets.append(assetOf("other", 8000, 1280, 720));
+    Project second = project;
+    second.timelineId = QStringLiteral("second");
+    second.timelineName = QStringLiteral("第二条");
+    second.clips = {clipOn("s0", 0, 0, 0, 6000, "other")};
+    project.otherTimelines = {second.captureTimeline()};
+    return project;
+}
+
+// A candidate made from a checked project gets the whole check's answer, whatever the edit left
+// alone: a snapshot is trusted only while it and what it restores against are unchanged.
+TEST(ProjectValidity, ACandidateOfACheckedProjectGetsTheWholeCheck)
+{
+    const Project checked = withSecondTimeline();
+    ASSERT_TRUE(checked.valid());
+    const auto editSnapshot = [](Project& p, const std::function<void(Project&)>& edit) {
+        Project second = p;
+        QString error;
+        ASSERT_TRUE(second.restoreTimeline(p.otherTimelines.at(0), &error)) << qPrintable(error);
+        edit(second);
+        p.otherTimelines[0] = second.captureTimeline();
+    };
+    const Mutation rows[] = {
+        {"an edit of the active timeline", [](Project& p) { p.clips[0].volume = 0.5; }, true},
+        {"an active clip past its media", [](Project& p) { p.clips[0].outMs = 20000; }, false},
+        {"a renamed project", [](Project& p) { p.name = QStringLiteral("改名"); }, true},
+        {"the asset only the snapshot uses removed",
+            [](Project& p) { p.assets.removeIf([](const Asset& a) { return a.id == QLatin1String("other"); }); },
+            false},
+        {"the asset only the snapshot uses made shorter than its clip",
+            [](Project& p) { p.assets.last().durationMs = 1000; }, false},
+        {"a library entry added",
+            [](Project& p) {
+                p.library.insert("video", QJsonObject{{"name", "海"}});
+            },
+            true},
+        {"the snapshot's clip past its media",
+            [&](Project& p) { editSnapshot(p, [](Project& s) { s.clips[0].outMs = 9000; }); }, false},
+        {"the snapshot's clip trimmed",
+            [&](Project& p) { editSnapshot(p, [](Project& s) { s.clips[0].outMs = 5000; }); }, true},
+        {"the active timeline takes the snapshot's id", [](Project& p) { p.timelineId = QStringLiteral("second"); },
+            false},
+        {"the timelines switched",
+            [](Project& p) {
+                const QJsonObject leaving = p.captureTimeline();
+                QString error;
+                ASSERT_TRUE(p.restoreTimeline(p.otherTimelines.takeAt(0), &error)) << qPrintable(error);
+                p.otherTimelines = {leaving};
+            },
+            true},
+    };
+    for (const Mutation& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project candidate = checked;
+        row.change(candidate);
+        EXPECT_EQ(candidate.valid(), row.valid);
+        EXPECT_EQ(validAfter(candidate, checked), row.valid);
+    }
 }
 
 TEST(ProjectValidity, SpeedMappedRanges)
