@@ -21,7 +21,7 @@ bool isTransitionAdjustment(const QJsonObject& settings)
 QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize, RenderCaches& caches)
 {
     if (!isTransitionAdjustment(settings))
-        return gradeImage(backdrop, settings, caches);
+        return gradeImage(backdrop, gradeLook(settings), caches);
     ClipTransform transform;
     transform.scaleX = settings.value(QLatin1String("scaleX")).toDouble(1);
     transform.scaleY = settings.value(QLatin1String("scaleY")).toDouble(1);

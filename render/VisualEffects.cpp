@@ -25,7 +25,7 @@ void paintAdjustment(QPainter* painter, const ClipTransform& transform, const Vi
     const bool filter = look.filter;
     if (filter && opacity <= 0)
         return;
-    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), transformJson(transform), caches);
+    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), gradeLook(transformJson(transform)), caches);
     painter->save();
     painter->resetTransform();
     if (filter) {
