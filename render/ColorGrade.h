@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/LayerLook.h"
+#include "model/Project.h"
 #include "model/settings/GradeLook.h"
 
 #include <QImage>
@@ -36,14 +38,11 @@ QJsonObject colorStatistics(const QImage& picture);
 // the domain not applied); on failure `error`, when given, says why and `preview` is untouched.
 bool readCube(const QString& path, QList<quint32>* preview, QString* error);
 
-// True when an adjustment layer's settings carry a transition effect: its clip effects hold
-// one whose resource kind is "transition".
-bool isTransitionAdjustment(const QJsonObject& settings);
-
-// What an adjustment layer makes of the picture beneath it, same size: a transition moves
-// the picture by the settings' scale, position and rotation over black, at the settings' own
-// opacity; any other adjustment grades it. `canvasSize` is the canvas the transform is
-// expressed in; an invalid size means the picture's own. Re-entrant.
-QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize, RenderCaches& caches);
+// What an adjustment layer makes of the picture beneath it, same size: a transition (the look's
+// clip effects hold one) moves the picture by the evaluated transform's scale, position and
+// rotation over black, at the layer's own opacity; any other adjustment grades it. `canvasSize`
+// is the canvas the transform is expressed in; an invalid size means the picture's own. Re-entrant.
+QImage adjustmentImage(const QImage& backdrop, const ClipTransform& transform, const LayerLook& look, QSize canvasSize,
+    RenderCaches& caches);
 
 } // namespace tesk
