@@ -129,9 +129,9 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
                 const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
                 opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
             }
-            const VisualLook look = visualLook(transform);
+            const LayerLook look = layerLook(transform);
             // A page's picture of the whole canvas is mostly written as it came.
-            if (opacity == 1.0 && drawsUnchanged(look, picture, canvasSize)) {
+            if (opacity == 1.0 && drawsUnchanged(look.placement, picture, canvasSize)) {
                 canvas = picture;
             } else {
                 canvas = transparentCanvas(canvasSize);

@@ -71,10 +71,9 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s || t >= s + clip.length())
                 continue;
             const ClipTransform evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
-            const VisualLook look = visualLook(evaluated);
+            const LayerLook look = layerLook(evaluated);
             if (clip.adjustmentLayer()) {
-                // The evaluated geometry travels with the settings, as a transition reads it there.
-                composeAdjustment(canvas, painted, transformJson(evaluated), look, QSize(), m_caches);
+                composeAdjustment(canvas, painted, evaluated, look, QSize(), m_caches);
                 continue;
             }
             Stream& stream = streams[k];
@@ -100,7 +99,7 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
                 return stoppedRun();
             if (stream.index < wanted)
                 return failedRun(QStringLiteral("Cannot decode adjustment composition"));
-            composeLayerPicture(canvas, stream.frame, look);
+            composeLayerPicture(canvas, stream.frame, look.placement);
             painted = true;
         }
         if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())

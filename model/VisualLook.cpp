@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonValue>
+#include <algorithm>
 
 namespace tesk {
 
@@ -98,7 +99,11 @@ VisualLook visualLook(const ClipTransform& transform)
 
     look.adjustment = flagOf(visual, QLatin1String("gradeAdjustmentLayer"), false);
     look.filter = flagOf(visual, QLatin1String("gradeFilterLayer"), false);
-    look.effects = !visual.value(QLatin1String("clipEffects")).toArray().isEmpty();
+    const QJsonArray effects = visual.value(QLatin1String("clipEffects")).toArray();
+    look.effects = !effects.isEmpty();
+    look.transition = std::any_of(effects.begin(), effects.end(), [](const QJsonValue& effect) {
+        return effect.toObject().value(QLatin1String("resourceKind")) == QJsonValue(QStringLiteral("transition"));
+    });
     look.matte = hasMatteEffects(visual);
     look.animated = !visual.value(QLatin1String("keys")).toObject().isEmpty()
         || visual.contains(QLatin1String("cutoutTracking")) || visual.contains(QLatin1String("maskTracking"))

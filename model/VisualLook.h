@@ -70,6 +70,9 @@ struct VisualLook {
     bool adjustment = false;
     // A filter layer: grades the pictures under it during its span.
     bool filter = false;
+    // Its clip effects hold a transition: as an adjustment layer it moves the picture under it by
+    // its own placement instead of grading it.
+    bool transition = false;
     // The settings change with time: keyframes, tracking, beat pulses or text motion.
     bool animated = false;
     // The matte pipeline has work: grades, masks, cut-outs, beauty or clip effects.

@@ -1,36 +1,28 @@
 #include "render/ColorGrade.h"
 
-#include "model/Project.h"
 #include "render/VisualEffects.h"
 
-#include <QJsonArray>
 #include <QPainter>
 
 namespace tesk {
 
-bool isTransitionAdjustment(const QJsonObject& settings)
+QImage adjustmentImage(const QImage& backdrop, const ClipTransform& evaluated, const LayerLook& look, QSize canvasSize,
+    RenderCaches& caches)
 {
-    const QJsonArray effects = settings.value(QLatin1String("clipEffects")).toArray();
-    for (const QJsonValue& effect : effects) {
-        if (effect.toObject().value(QLatin1String("resourceKind")) == QJsonValue(QStringLiteral("transition")))
-            return true;
-    }
-    return false;
-}
-
-QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSize canvasSize, RenderCaches& caches)
-{
-    if (!isTransitionAdjustment(settings))
-        return gradeImage(backdrop, settings, caches);
+    if (!look.placement.transition)
+        return gradeImage(backdrop, look.grade, caches);
+    // The transition moves the picture by its placement only: neither the layer's mirror nor its
+    // corners shape it.
     ClipTransform transform;
-    transform.scaleX = settings.value(QLatin1String("scaleX")).toDouble(1);
-    transform.scaleY = settings.value(QLatin1String("scaleY")).toDouble(1);
-    transform.x = settings.value(QLatin1String("x")).toDouble(0);
-    transform.y = settings.value(QLatin1String("y")).toDouble(0);
-    transform.rotation = settings.value(QLatin1String("rotation")).toDouble(0);
+    transform.scaleX = evaluated.scaleX;
+    transform.scaleY = evaluated.scaleY;
+    transform.x = evaluated.x;
+    transform.y = evaluated.y;
+    transform.rotation = evaluated.rotation;
     // Painted as an ordinary layer, so the layer painter does not grade it again.
-    transform.visual = settings;
+    transform.visual = evaluated.visual;
     transform.visual.remove(QLatin1String("gradeAdjustmentLayer"));
+    transform.visual.remove(QLatin1String("keys"));
 
     QImage result(backdrop.size(), QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::black);
@@ -39,8 +31,7 @@ QImage adjustmentImage(const QImage& backdrop, const QJsonObject& settings, QSiz
     const QSize canvas = canvasSize.width() > 0 && canvasSize.height() > 0 ? canvasSize : backdrop.size();
     QPainter painter(&result);
     painter.scale(double(backdrop.width()) / canvas.width(), double(backdrop.height()) / canvas.height());
-    const bool blending = settings.value(QLatin1String("blendEnabled")).toBool(true);
-    painter.setOpacity(blending ? settings.value(QLatin1String("opacity")).toDouble(100) / 100.0 : 1.0);
+    painter.setOpacity(look.placement.alpha());
     paintVisualLayer(&painter, backdrop, transform, canvas, canvas, nullptr, caches, false);
     return result;
 }

@@ -1,11 +1,9 @@
 #include "render/ColorGrade.h"
 
-#include "model/settings/ColorGrade.h"
 #include "render/ColorGradePipeline.h"
 #include "render/GradeBands.h"
 #include "render/RenderCaches.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,12 +17,6 @@ namespace {
 // Pictures up to 512 × 512 are graded in the calling thread; larger ones in four bands.
 constexpr qint64 bandedPixels = 262144;
 constexpr int gradeCubeCapacity = 8;
-
-bool flag(const QJsonObject& settings, QLatin1String key)
-{
-    const QJsonValue value = settings.value(key);
-    return value.isBool() && value.toBool();
-}
 
 // A byte from a colour value: 0 below 0, 255 above 1, else the nearest integer, halves up.
 inline int toByte(float value)
@@ -222,75 +214,45 @@ void sharpen(QImage& picture, float amount, bool parallel)
     });
 }
 
-// The grade defaults overlaid by every colour property of the clip's document.
-QJsonObject mergedSettings(const QJsonObject& settings)
-{
-    QJsonObject merged = colorDefaults();
-    for (auto it = settings.begin(); it != settings.end(); ++it) {
-        const QString key = it.key();
-        if (key.startsWith(QLatin1String("grade")) && colorProperty(key))
-            merged.insert(key, it.value());
-    }
-    return merged;
-}
-
-QVector3D statisticVector(const QJsonObject& statistics, QLatin1String key)
-{
-    const QJsonArray values = statistics.value(key).toArray();
-    return QVector3D(float(values.at(0).toDouble(0)), float(values.at(1).toDouble(0)), float(values.at(2).toDouble(0)));
-}
-
 } // namespace
 
 } // namespace grade
 
-QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCaches& caches)
+QImage gradeImage(const QImage& picture, const GradeLook& grade, RenderCaches& caches)
 {
     using namespace grade;
-    if (picture.isNull() || !hasColorGrade(settings))
+    if (picture.isNull() || !grade.enabled)
         return picture;
-    const QJsonObject merged = mergedSettings(settings);
     QImage working = picture.convertToFormat(QImage::Format_ARGB32);
     const bool parallel = qint64(working.width()) * working.height() > bandedPixels;
 
     // Reference matching and Correct shape the cube by the picture's own colours.
-    const bool reference = flag(merged, QLatin1String("gradeCloneEnabled"))
-        && merged.value(QLatin1String("gradeClonePreset")).toInt(0) == 0
-        && flag(merged, QLatin1String("gradeCloneReady"));
     QVector3D mean(0.5f, 0.5f, 0.5f);
     QVector3D deviation(0.2f, 0.2f, 0.2f);
-    QJsonObject statistics;
-    if (reference || flag(merged, QLatin1String("gradeCorrectEnabled"))) {
-        statistics = colorStatistics(working);
-        mean = statisticVector(statistics, QLatin1String("gradeCloneMean"));
-        deviation = statisticVector(statistics, QLatin1String("gradeCloneStd"));
-        if (!reference)
-            statistics.remove(QLatin1String("gradeCloneStd"));
+    ColorStatistics statistics;
+    if (grade.readsPicture()) {
+        statistics = pictureStatistics(working);
+        for (int k = 0; k < 3; ++k) {
+            mean[k] = float(statistics.mean[k]);
+            deviation[k] = float(statistics.deviation[k]);
+        }
     }
 
     PixelLook look;
-    look.beatStyle
-        = flag(merged, QLatin1String("gradeBeatEnabled")) ? merged.value(QLatin1String("gradeBeatStyle")).toInt(0) : 0;
-    look.beatAmount = float(merged.value(QLatin1String("gradeBeatPulse")).toDouble(0) / 100.0
-        * merged.value(QLatin1String("gradeBeatStrength")).toDouble(50) / 100.0);
+    look.beatStyle = grade.beat ? grade.beatStyle : 0;
+    look.beatAmount = grade.beatAmount;
+    look.grain = grade.grain;
+    look.vignette = grade.vignette;
 
-    const QString lutPath = merged.value(QLatin1String("gradeLutPath")).toString();
-    const QByteArray lutKey
-        = flag(merged, QLatin1String("gradeLutEnabled")) && !lutPath.isEmpty() ? lutFileKey(lutPath) : QByteArray();
-
-    const QByteArray key = mappingKey(merged, look.beatStyle, statistics, lutKey);
+    const QByteArray lutKey = grade.lut && !grade.lutPath.isEmpty() ? lutFileKey(grade.lutPath) : QByteArray();
+    const QByteArray key = cubeKey(grade, statistics, lutKey);
     std::shared_ptr<const Cube> cube = cachedCube(caches.gradeCubes, key);
     if (!cube) {
         const std::shared_ptr<const Cube> lut
-            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(caches, lutPath, lutKey);
-        cube = publishCube(caches.gradeCubes, key, buildCube(caches, merged, *lut, mean, deviation), gradeCubeCapacity);
+            = lutKey.isEmpty() ? std::make_shared<const Cube>() : lutCube(caches, grade.lutPath, lutKey);
+        cube = publishCube(caches.gradeCubes, key, buildCube(caches, grade, *lut, mean, deviation), gradeCubeCapacity);
     }
 
-    const bool adjust = flag(merged, QLatin1String("gradeAdjustEnabled"));
-    if (adjust) {
-        look.grain = float(merged.value(QLatin1String("gradeGrain")).toDouble(0) / 100.0);
-        look.vignette = float(merged.value(QLatin1String("gradeVignette")).toDouble(0) / 100.0);
-    }
     const CubeLookup lookup(*cube);
     const WritableRows target(working);
     rows(passPool(Pass::Pixels), working.height(), parallel,
@@ -301,29 +263,12 @@ QImage gradeImage(const QImage& picture, const QJsonObject& settings, RenderCach
         beatBlur(working, radius, parallel);
     }
 
-    if (adjust) {
-        const float amount = float((merged.value(QLatin1String("gradeSharpen")).toDouble(0)
-                                       + merged.value(QLatin1String("gradeClarity")).toDouble(0))
-            / 200.0);
-        if (amount > 0 && working.width() > 2 && working.height() > 2)
-            sharpen(working, amount, parallel);
-    }
+    if (grade.sharpen > 0 && working.width() > 2 && working.height() > 2)
+        sharpen(working, grade.sharpen, parallel);
 
-    if (flag(settings, QLatin1String("gradeMaskEnabled")))
-        applyGradeMask(working, picture, settings, caches);
+    if (grade.mask)
+        applyGradeMask(working, picture, grade, caches);
     return working;
-}
-
-bool hasColorGrade(const QJsonObject& settings)
-{
-    for (auto it = settings.begin(); it != settings.end(); ++it) {
-        if (!it.value().isBool() || !it.value().toBool())
-            continue;
-        const QString key = it.key();
-        if (key.startsWith(QLatin1String("grade")) && key.endsWith(QLatin1String("Enabled")))
-            return true;
-    }
-    return false;
 }
 
 bool readCube(const QString& path, QList<quint32>* preview, QString* error)

@@ -150,18 +150,7 @@ bool cubeFile(const QString& path, Cube& cube, QString* error)
     return true;
 }
 
-CurvePoints curvePoints(const QJsonArray& points)
-{
-    CurvePoints list;
-    list.reserve(points.size());
-    for (const QJsonValue& point : points) {
-        const QJsonArray pair = point.toArray();
-        list.append({pair.at(0).toDouble(0), pair.at(1).toDouble(0)});
-    }
-    return list;
-}
-
-float curve(const CurvePoints& points, float x)
+float curve(const GradeCurve& points, float x)
 {
     const qsizetype n = points.size();
     if (n == 0)
@@ -175,118 +164,6 @@ float curve(const CurvePoints& points, float x)
         }
     }
     return float(points[n - 1].y);
-}
-
-float curve(const QJsonArray& points, float x)
-{
-    return curve(curvePoints(points), x);
-}
-
-namespace {
-
-bool flag(const QJsonObject& object, QLatin1String key)
-{
-    const QJsonValue value = object.value(key);
-    return value.isBool() && value.toBool();
-}
-
-float percent(const QJsonObject& object, const QString& key)
-{
-    return float(object.value(key).toDouble(0) / 100.0);
-}
-
-float percent(const QJsonObject& object, QLatin1String key)
-{
-    return float(object.value(key).toDouble(0) / 100.0);
-}
-
-int integer(const QJsonObject& object, QLatin1String key)
-{
-    return object.value(key).toInt(0);
-}
-
-} // namespace
-
-Stages stages(const QJsonObject& s)
-{
-    Stages g;
-    g.beat = flag(s, QLatin1String("gradeBeatEnabled"));
-    g.beatStyle = integer(s, QLatin1String("gradeBeatStyle"));
-    g.beatPulse = percent(s, QLatin1String("gradeBeatPulse"));
-    g.beatStrength = percent(s, QLatin1String("gradeBeatStrength"));
-
-    g.smart = flag(s, QLatin1String("gradeSmartEnabled"));
-    g.smartScene = integer(s, QLatin1String("gradeSmartScene"));
-    g.smartAmount = percent(s, QLatin1String("gradeSmartAmount"));
-
-    g.clone = flag(s, QLatin1String("gradeCloneEnabled"));
-    g.clonePreset = integer(s, QLatin1String("gradeClonePreset"));
-    g.cloneReady = flag(s, QLatin1String("gradeCloneReady"));
-    g.cloneAmount = percent(s, QLatin1String("gradeCloneAmount"));
-    const QJsonArray referenceMean = s.value(QLatin1String("gradeCloneMean")).toArray();
-    const QJsonArray referenceDeviation = s.value(QLatin1String("gradeCloneStd")).toArray();
-    for (int k = 0; k < 3; ++k) {
-        g.cloneMean[k] = float(referenceMean.at(k).toDouble(0));
-        g.cloneDeviation[k] = float(referenceDeviation.at(k).toDouble(0));
-    }
-
-    g.correct = flag(s, QLatin1String("gradeCorrectEnabled"));
-    g.correctAmount = percent(s, QLatin1String("gradeCorrectAmount"));
-
-    g.lut = flag(s, QLatin1String("gradeLutEnabled"));
-    g.lutSkin = percent(s, QLatin1String("gradeLutSkin"));
-    g.lutAmount = percent(s, QLatin1String("gradeLutAmount"));
-
-    g.adjust = flag(s, QLatin1String("gradeAdjustEnabled"));
-    g.lookMode = integer(s, QLatin1String("gradeLookMode"));
-    g.temperature = percent(s, QLatin1String("gradeTemperature"));
-    g.tint = percent(s, QLatin1String("gradeTint"));
-    g.saturation = percent(s, QLatin1String("gradeSaturation"));
-    g.vibrance = percent(s, QLatin1String("gradeVibrance"));
-    g.brightness = percent(s, QLatin1String("gradeBrightness"));
-    g.contrast = percent(s, QLatin1String("gradeContrast"));
-    g.highlights = percent(s, QLatin1String("gradeHighlights"));
-    g.shadows = percent(s, QLatin1String("gradeShadows"));
-    g.whites = percent(s, QLatin1String("gradeWhites"));
-    g.blacks = percent(s, QLatin1String("gradeBlacks"));
-    g.brilliance = percent(s, QLatin1String("gradeBrilliance"));
-    g.fade = percent(s, QLatin1String("gradeFade"));
-
-    g.hsl = flag(s, QLatin1String("gradeHslEnabled"));
-    if (g.hsl) {
-        const QJsonArray centres = s.value(QLatin1String("gradeHslColors")).toArray();
-        for (qsizetype i = 0; i < centres.size(); ++i) {
-            const QString prefix = QStringLiteral("gradeHsl") + QString::number(i);
-            g.hslRanges.append({float(centres.at(i).toDouble(0) / 360.0), percent(s, prefix + QLatin1String("Hue")),
-                percent(s, prefix + QLatin1String("Sat")), percent(s, prefix + QLatin1String("Light"))});
-        }
-    }
-    g.hueCurves = flag(s, QLatin1String("gradeHueCurvesEnabled"));
-    if (g.hueCurves) {
-        for (int i = 0; i < 6; ++i)
-            g.hueCurve[i] = curvePoints(s.value(QStringLiteral("gradeHueCurve") + QString::number(i)).toArray());
-    }
-
-    g.rgb = flag(s, QLatin1String("gradeRgbEnabled"));
-    if (g.rgb) {
-        g.masterCurve = curvePoints(s.value(QLatin1String("gradeCurveMaster")).toArray());
-        const char* const channels[3] = {"gradeCurveRed", "gradeCurveGreen", "gradeCurveBlue"};
-        for (int k = 0; k < 3; ++k)
-            g.channelCurve[k] = curvePoints(s.value(QLatin1String(channels[k])).toArray());
-    }
-
-    g.wheels = flag(s, QLatin1String("gradeWheelsEnabled"));
-    g.wheelAmount = percent(s, QLatin1String("gradeWheelAmount"));
-    g.wheelPower = integer(s, QLatin1String("gradeWheelMode")) == 1 ? 4.0f : 2.0f;
-    const char* const channels[3] = {"R", "G", "B"};
-    for (int k = 0; k < 3; ++k) {
-        const QString channel = QLatin1String(channels[k]);
-        g.lift[k] = percent(s, QLatin1String("gradeLift") + channel);
-        g.gamma[k] = percent(s, QLatin1String("gradeGamma") + channel);
-        g.gain[k] = percent(s, QLatin1String("gradeGain") + channel);
-        g.offset[k] = percent(s, QLatin1String("gradeOffset") + channel);
-    }
-    return g;
 }
 
 namespace {
@@ -339,7 +216,7 @@ float rawHue(QVector3D v)
     return QColor::fromRgbF(clamp01(v.x()), clamp01(v.y()), clamp01(v.z()), 1).hslHueF();
 }
 
-QVector3D beat(QVector3D v, const Stages& s)
+QVector3D beat(QVector3D v, const GradeLook& s)
 {
     switch (s.beatStyle) {
     case 4:
@@ -357,7 +234,7 @@ QVector3D beat(QVector3D v, const Stages& s)
     }
 }
 
-QVector3D smart(QVector3D v, const Stages& s)
+QVector3D smart(QVector3D v, const GradeLook& s)
 {
     const float black = s.smartScene == 1 ? 0.18f : 0.07f;
     const QVector3D stretched = (v - splat(black)) / (1 - 1.7f * black);
@@ -366,7 +243,7 @@ QVector3D smart(QVector3D v, const Stages& s)
     return mix(v, saturated, s.smartAmount);
 }
 
-QVector3D clone(QVector3D v, const Stages& s, QVector3D mean, QVector3D deviation)
+QVector3D clone(QVector3D v, const GradeLook& s, QVector3D mean, QVector3D deviation)
 {
     QVector3D target = v;
     switch (s.clonePreset) {
@@ -396,7 +273,7 @@ QVector3D clone(QVector3D v, const Stages& s, QVector3D mean, QVector3D deviatio
     return mix(v, target, s.cloneAmount);
 }
 
-QVector3D correct(QVector3D v, const Stages& s, QVector3D mean)
+QVector3D correct(QVector3D v, const GradeLook& s, QVector3D mean)
 {
     const float ym = luma(mean);
     QVector3D balanced;
@@ -405,7 +282,7 @@ QVector3D correct(QVector3D v, const Stages& s, QVector3D mean)
     return mix(v, balanced, s.correctAmount);
 }
 
-QVector3D lutStage(QVector3D v, const Stages& s, const Cube& lut)
+QVector3D lutStage(QVector3D v, const GradeLook& s, const Cube& lut)
 {
     const float h = rawHue(v);
     float weight = 0;
@@ -418,7 +295,7 @@ QVector3D lutStage(QVector3D v, const Stages& s, const Cube& lut)
     return mix(v, sample(lut, v), amount);
 }
 
-QVector3D adjust(QVector3D v, const Stages& s)
+QVector3D adjust(QVector3D v, const GradeLook& s)
 {
     const int look = s.lookMode;
     if (look >= 1 && look <= 3) {
@@ -456,17 +333,17 @@ QVector3D adjust(QVector3D v, const Stages& s)
     return mix(v, v * 0.8f + splat(0.1f), s.fade);
 }
 
-float hueCurve(const Stages& s, int i, float x)
+float hueCurve(const GradeLook& s, int i, float x)
 {
     return (curve(s.hueCurve[i], x) - 0.5f) * 2;
 }
 
-QVector3D colourRanges(QVector3D v, const Stages& s)
+QVector3D colourRanges(QVector3D v, const GradeLook& s)
 {
     Hsl hsl = toHsl(v);
     if (s.hsl) {
         float dh = 0, ds = 0, dl = 0;
-        for (const Stages::HslRange& range : s.hslRanges) {
+        for (const GradeLook::HslRange& range : s.hslRanges) {
             float distance = std::fabs(hsl.h - range.centre);
             distance = std::min(distance, 1 - distance);
             float w = 1 - distance / 0.11f;
@@ -490,14 +367,14 @@ QVector3D colourRanges(QVector3D v, const Stages& s)
     return fromHsl(hsl);
 }
 
-QVector3D rgbCurves(QVector3D v, const Stages& s)
+QVector3D rgbCurves(QVector3D v, const GradeLook& s)
 {
     for (int k = 0; k < 3; ++k)
         v[k] = curve(s.channelCurve[k], curve(s.masterCurve, clamp01(v[k])));
     return v;
 }
 
-QVector3D wheels(QVector3D v, const Stages& s)
+QVector3D wheels(QVector3D v, const GradeLook& s)
 {
     const float yt = clamp01(luma(v));
     const float ys = 1 - yt;
@@ -512,7 +389,7 @@ QVector3D wheels(QVector3D v, const Stages& s)
 
 } // namespace
 
-QVector3D transform(QVector3D colour, const Stages& s, const Cube& lut, QVector3D mean, QVector3D deviation)
+QVector3D transform(QVector3D colour, const GradeLook& s, const Cube& lut, QVector3D mean, QVector3D deviation)
 {
     QVector3D v = colour;
     if (s.beat)
@@ -534,11 +411,6 @@ QVector3D transform(QVector3D colour, const Stages& s, const Cube& lut, QVector3
     if (s.wheels)
         v = wheels(v, s);
     return clamp01(v);
-}
-
-QVector3D transform(QVector3D colour, const QJsonObject& settings, const Cube& lut, QVector3D mean, QVector3D deviation)
-{
-    return transform(colour, stages(settings), lut, mean, deviation);
 }
 
 } // namespace tesk::grade

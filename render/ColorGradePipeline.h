@@ -3,11 +3,11 @@
 // The grade pipeline's inner pieces, shared by the grade's sources and their tests only: the
 // bounded cube caches, the cache key, the LUT and cube builders and the grade mask.
 
+#include "render/ColorGrade.h"
 #include "render/ColorGradeCube.h"
 
 #include <QByteArray>
 #include <QImage>
-#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -40,11 +40,11 @@ std::shared_ptr<const Cube> cachedCube(CubeCache& cache, const QByteArray& key);
 std::shared_ptr<const Cube> publishCube(
     CubeCache& cache, const QByteArray& key, std::shared_ptr<const Cube> cube, int capacity);
 
-// The key of a grade cube: the compact JSON of exactly the merged settings that shape the cube
-// (sections switched on, without the pixel amounts, mask keys and beat keys of styles that act
-// on pixels), the picture's statistics when they shape it, then a zero byte and `lutKey`.
-QByteArray mappingKey(
-    const QJsonObject& merged, int beatStyle, const QJsonObject& statistics, const QByteArray& lutKey);
+// The key of a grade cube: the bytes of exactly the look's fields that shape the cube (the
+// sections switched on, without the pixel pass's amounts, the mask and the beat of styles that act
+// on pixels), the picture's statistics where the look reads them, then `lutKey`. Two looks share a
+// key exactly when they give one cube, so a key is compared whole, never by a digest.
+QByteArray cubeKey(const GradeLook& look, const ColorStatistics& statistics, const QByteArray& lutKey);
 
 // The LUT's path, size and modification time: an edited or replaced file gets a new key.
 QByteArray lutFileKey(const QString& path);
@@ -52,10 +52,10 @@ QByteArray lutFileKey(const QString& path);
 // The clip's LUT, read once per key into the caches; a file that cannot be read is cached as no LUT.
 std::shared_ptr<const Cube> lutCube(RenderCaches& caches, const QString& path, const QByteArray& key);
 
-// The 33-point cube of the merged settings over `lut`, with the picture's channel mean and
-// deviation where the sections read them; counted in the caches' builds.
+// The 33-point cube of the look over `lut`, with the picture's channel mean and deviation where
+// the sections read them; counted in the caches' builds.
 std::shared_ptr<const Cube> buildCube(
-    RenderCaches& caches, const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation);
+    RenderCaches& caches, const GradeLook& look, const Cube& lut, QVector3D mean, QVector3D deviation);
 
 // Mixes `graded` with `ungraded` by the mask (255 all graded, 0 all ungraded), colour channels
 // only; the alpha is the ungraded picture's. `graded` and `ungraded` are ARGB32 and `mask`
@@ -63,7 +63,7 @@ std::shared_ptr<const Cube> buildCube(
 void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded);
 
 // Keeps the grade of `working` (ARGB32, graded from `picture`) inside the ready shapes of the
-// settings' own "gradeMask" list only; without a ready shape the whole picture stays graded.
-void applyGradeMask(QImage& working, const QImage& picture, const QJsonObject& settings, RenderCaches& caches);
+// look's own mask only; without a ready shape the whole picture stays graded.
+void applyGradeMask(QImage& working, const QImage& picture, const GradeLook& look, RenderCaches& caches);
 
 } // namespace tesk::grade

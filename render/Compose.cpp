@@ -8,18 +8,18 @@
 
 namespace tesk {
 
-void composeAdjustment(QImage& canvas, bool overPictures, const QJsonObject& settings, const VisualLook& look,
+void composeAdjustment(QImage& canvas, bool overPictures, const ClipTransform& transform, const LayerLook& look,
     QSize canvasSize, RenderCaches& caches)
 {
     if (!overPictures)
         return;
     double alpha = 1.0;
-    if (!isTransitionAdjustment(settings) && look.blendEnabled) {
-        alpha = std::min(look.opacity / 100.0, 1.0);
+    if (!look.placement.transition && look.placement.blendEnabled) {
+        alpha = std::min(look.placement.opacity / 100.0, 1.0);
         if (alpha <= 0.0)
             return;
     }
-    const QImage adjusted = adjustmentImage(canvas, settings, canvasSize, caches);
+    const QImage adjusted = adjustmentImage(canvas, transform, look, canvasSize, caches);
     QPainter onto(&canvas);
     onto.setOpacity(alpha);
     onto.drawImage(0, 0, adjusted);

@@ -1,14 +1,12 @@
 #include "render/ColorGradePipeline.h"
 
-#include "model/settings/ColorGrade.h"
 #include "platform/LocalFiles.h"
 #include "render/GradeBands.h"
 #include "render/RenderCaches.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QHash>
-#include <QJsonDocument>
+#include <type_traits>
 
 namespace tesk::grade {
 
@@ -17,29 +15,33 @@ namespace {
 constexpr int latticeSize = 33;
 constexpr int lutCubeCapacity = 4;
 
-// The switch of each grade setting's section, and whether it acts on pixels rather than on
-// the cube (the pixel amounts, the mask and the beat, whose cube keys depend on its style).
-struct KeyRule {
-    QString section;
-    bool pixels = false;
-};
-
-const QHash<QString, KeyRule>& keyRules()
-{
-    static const QHash<QString, KeyRule> rules = [] {
-        QHash<QString, KeyRule> table;
-        const QJsonObject defaults = colorDefaults();
-        for (auto it = defaults.begin(); it != defaults.end(); ++it) {
-            const QString key = it.key();
-            const bool pixels = key == QLatin1String("gradeSharpen") || key == QLatin1String("gradeClarity")
-                || key == QLatin1String("gradeGrain") || key == QLatin1String("gradeVignette")
-                || key.startsWith(QLatin1String("gradeMask")) || key.startsWith(QLatin1String("gradeBeat"));
-            table.insert(key, {QStringLiteral("grade") + colorSection(key) + QStringLiteral("Enabled"), pixels});
+// The bytes of plain values, appended to a key.
+class KeyBytes {
+public:
+    template <typename T> void add(const T& value)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        m_bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    template <typename T, std::size_t N> void add(const T (&values)[N])
+    {
+        for (const T& value : values)
+            add(value);
+    }
+    void add(const GradeCurve& points)
+    {
+        // The length first, so that two curves side by side cannot run into each other.
+        add(points.size());
+        for (const GradeCurvePoint& point : points) {
+            add(point.x);
+            add(point.y);
         }
-        return table;
-    }();
-    return rules;
-}
+    }
+    QByteArray take() { return std::move(m_bytes); }
+
+private:
+    QByteArray m_bytes;
+};
 
 } // namespace
 
@@ -68,20 +70,19 @@ std::shared_ptr<const Cube> lutCube(RenderCaches& caches, const QString& path, c
 }
 
 std::shared_ptr<const Cube> buildCube(
-    RenderCaches& caches, const QJsonObject& merged, const Cube& lut, QVector3D mean, QVector3D deviation)
+    RenderCaches& caches, const GradeLook& look, const Cube& lut, QVector3D mean, QVector3D deviation)
 {
     auto cube = std::make_shared<Cube>();
     cube->size = latticeSize;
     cube->values.resize(latticeSize * latticeSize * latticeSize);
     QVector3D* values = cube->values.data();
-    const Stages prepared = stages(merged);
     rows(passPool(Pass::Lattice), latticeSize, true, [&](int first, int end) {
         for (int b = first; b < end; ++b) {
             for (int g = 0; g < latticeSize; ++g) {
                 for (int r = 0; r < latticeSize; ++r) {
                     const QVector3D colour(float(r) / 32.0f, float(g) / 32.0f, float(b) / 32.0f);
                     values[r + latticeSize * g + latticeSize * latticeSize * b]
-                        = transform(colour, prepared, lut, mean, deviation);
+                        = transform(colour, look, lut, mean, deviation);
                 }
             }
         }
@@ -116,39 +117,84 @@ std::shared_ptr<const Cube> publishCube(
     return cube;
 }
 
-QByteArray mappingKey(const QJsonObject& merged, int beatStyle, const QJsonObject& statistics, const QByteArray& lutKey)
+QByteArray cubeKey(const GradeLook& g, const ColorStatistics& statistics, const QByteArray& lutKey)
 {
-    const QHash<QString, KeyRule>& rules = keyRules();
-    QJsonObject shaping;
-    for (auto it = merged.begin(); it != merged.end(); ++it) {
-        const QString key = it.key();
-        const auto rule = rules.constFind(key);
-        if (rule == rules.constEnd()) {
-            // Mask shape parameters are the only colour properties outside the defaults.
-            if (key.startsWith(QLatin1String("gradeMask")) || key.startsWith(QLatin1String("gradeBeat")))
-                continue;
-            const QJsonValue on = merged.value(QStringLiteral("grade") + colorSection(key) + QStringLiteral("Enabled"));
-            if (on.isBool() && on.toBool())
-                shaping.insert(key, it.value());
-            continue;
+    KeyBytes key;
+    // Each section's switch comes before its fields, so that a section switched off leaves
+    // nothing of its own in the key.
+    const bool beat = g.beat && (g.beatStyle == 4 || g.beatStyle == 5);
+    key.add(beat);
+    if (beat) {
+        key.add(g.beatStyle);
+        if (g.beatStyle == 5) {
+            key.add(g.beatPulse);
+            key.add(g.beatStrength);
         }
-        if (rule->pixels)
-            continue;
-        const QJsonValue on = merged.value(rule->section);
-        if (on.isBool() && on.toBool())
-            shaping.insert(key, it.value());
     }
-    if (beatStyle == 4 || beatStyle == 5) {
-        for (const char* key : {"gradeBeatEnabled", "gradeBeatStyle"})
-            shaping.insert(QLatin1String(key), merged.value(QLatin1String(key)));
+    key.add(g.smart);
+    if (g.smart) {
+        key.add(g.smartScene);
+        key.add(g.smartAmount);
     }
-    if (beatStyle == 5) {
-        for (const char* key : {"gradeBeatStrength", "gradeBeatPulse"})
-            shaping.insert(QLatin1String(key), merged.value(QLatin1String(key)));
+    key.add(g.clone);
+    if (g.clone) {
+        key.add(g.clonePreset);
+        key.add(g.cloneReady);
+        key.add(g.cloneAmount);
+        key.add(g.cloneMean);
+        key.add(g.cloneDeviation);
     }
-    if (!statistics.isEmpty())
-        shaping.insert(QLatin1String("sourceStats"), statistics);
-    return QJsonDocument(shaping).toJson(QJsonDocument::Compact) + '\0' + lutKey;
+    key.add(g.correct);
+    if (g.correct)
+        key.add(g.correctAmount);
+    key.add(g.lut);
+    if (g.lut) {
+        key.add(g.lutSkin);
+        key.add(g.lutAmount);
+    }
+    key.add(g.adjust);
+    if (g.adjust) {
+        key.add(g.lookMode);
+        for (const float amount : {g.temperature, g.tint, g.saturation, g.vibrance, g.brightness, g.contrast,
+                 g.highlights, g.shadows, g.whites, g.blacks, g.brilliance, g.fade})
+            key.add(amount);
+    }
+    key.add(g.hsl);
+    if (g.hsl) {
+        key.add(g.hslRanges.size());
+        for (const GradeLook::HslRange& range : g.hslRanges) {
+            key.add(range.centre);
+            key.add(range.hue);
+            key.add(range.saturation);
+            key.add(range.lightness);
+        }
+    }
+    key.add(g.hueCurves);
+    if (g.hueCurves) {
+        for (const GradeCurve& curve : g.hueCurve)
+            key.add(curve);
+    }
+    key.add(g.rgb);
+    if (g.rgb) {
+        key.add(g.masterCurve);
+        for (const GradeCurve& curve : g.channelCurve)
+            key.add(curve);
+    }
+    key.add(g.wheels);
+    if (g.wheels) {
+        key.add(g.wheelAmount);
+        key.add(g.wheelPower);
+        key.add(g.lift);
+        key.add(g.gamma);
+        key.add(g.gain);
+        key.add(g.offset);
+    }
+    // Correct reads the picture's mean, a reference match its deviation as well.
+    if (g.readsPicture())
+        key.add(statistics.mean);
+    if (g.matchesReference())
+        key.add(statistics.deviation);
+    return key.take() + lutKey;
 }
 
 } // namespace tesk::grade

@@ -28,10 +28,10 @@ void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded)
     }
 }
 
-void applyGradeMask(QImage& working, const QImage& picture, const QJsonObject& settings, RenderCaches& caches)
+void applyGradeMask(QImage& working, const QImage& picture, const GradeLook& look, RenderCaches& caches)
 {
-    const QList<MaskShape> shapes = readMaskShapes(settings.value(QLatin1String("gradeMaskShapes")).toArray(), settings,
-        caches.strokes, nullptr, MaskFamily::Grade);
+    const QList<MaskShape> shapes = readMaskShapes(look.maskSettings.value(QLatin1String("gradeMaskShapes")).toArray(),
+        look.maskSettings, caches.strokes, nullptr, MaskFamily::Grade);
     const auto ready = [](const MaskShape& shape) { return shape.ready; };
     if (std::any_of(shapes.cbegin(), shapes.cend(), ready)) {
         // A cut-out shape samples the colours of the graded picture, seen as opaque.

@@ -6,7 +6,7 @@
 
 namespace tesk {
 
-QJsonObject colorStatistics(const QImage& image)
+ColorStatistics pictureStatistics(const QImage& image)
 {
     const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
     const int width = picture.width();
@@ -31,13 +31,24 @@ QJsonObject colorStatistics(const QImage& image)
         }
     }
     const double n = double(std::max<qint64>(count, 1));
-    QJsonArray means;
-    QJsonArray deviations;
+    ColorStatistics statistics;
     for (int k = 0; k < 3; ++k) {
         const double mean = sum[k] / n;
         const double variance = squares[k] / n - mean * mean;
-        means.append(mean);
-        deviations.append(variance > 0 ? std::sqrt(variance) : 0.0);
+        statistics.mean[k] = mean;
+        statistics.deviation[k] = variance > 0 ? std::sqrt(variance) : 0.0;
+    }
+    return statistics;
+}
+
+QJsonObject colorStatistics(const QImage& image)
+{
+    const ColorStatistics statistics = pictureStatistics(image);
+    QJsonArray means;
+    QJsonArray deviations;
+    for (int k = 0; k < 3; ++k) {
+        means.append(statistics.mean[k]);
+        deviations.append(statistics.deviation[k]);
     }
     return QJsonObject{{QStringLiteral("gradeCloneMean"), means}, {QStringLiteral("gradeCloneStd"), deviations},
         {QStringLiteral("gradeCloneReady"), true}};

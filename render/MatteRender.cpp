@@ -158,7 +158,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), settings, caches)
+    QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), s.grade, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
         applyClipEffectPixels(working, settings, cache->effects, caches.transitions);

@@ -45,6 +45,7 @@ MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* 
 {
     const Reader read(visual);
     MatteSettings s;
+    s.grade = gradeLook(visual);
 
     s.portraitEnabled = read.flag("portraitEnabled");
     const QJsonValue portraitData = visual.value(QStringLiteral("portraitData"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/settings/GradeLook.h"
 #include "render/CutoutStrokes.h"
 #include "render/CutoutWarp.h"
 #include "render/MaskShapes.h"
@@ -16,6 +17,9 @@
 namespace tesk {
 
 struct MatteSettings {
+    // The grade the pipeline applies before its mattes.
+    GradeLook grade;
+
     bool portraitEnabled = false;
     QString portraitFolder; // `portraitData` when it is text, else `visionData`
     double portraitExpand = 0;

@@ -16,16 +16,16 @@ namespace tesk {
 namespace {
 
 // Grades what the painter's image holds under an adjustment or filter layer.
-void paintAdjustment(QPainter* painter, const ClipTransform& transform, const VisualLook& look, RenderCaches& caches)
+void paintAdjustment(QPainter* painter, const LayerLook& look, RenderCaches& caches)
 {
     QPaintDevice* device = painter->device();
     if (!device || device->devType() != QInternal::Image)
         return;
-    const double opacity = look.opacity;
-    const bool filter = look.filter;
+    const double opacity = look.placement.opacity;
+    const bool filter = look.placement.filter;
     if (filter && opacity <= 0)
         return;
-    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), transformJson(transform), caches);
+    const QImage graded = gradeImage(static_cast<QImage*>(device)->copy(), look.grade, caches);
     painter->save();
     painter->resetTransform();
     if (filter) {
@@ -99,20 +99,21 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
 {
     if (!painter || image.isNull())
         return;
-    paintVisualLayer(painter, image, transform, visualLook(transform), canvasSize, sourceSize, cache, caches,
+    paintVisualLayer(painter, image, transform, layerLook(transform), canvasSize, sourceSize, cache, caches,
         mattesApplied, frameTime);
 }
 
-void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
+void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const LayerLook& layer,
     QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
     MatteFrameTime frameTime)
 {
     if (!painter || image.isNull())
         return;
-    if (look.adjustment) {
-        paintAdjustment(painter, transform, look, caches);
+    if (layer.placement.adjustment) {
+        paintAdjustment(painter, layer, caches);
         return;
     }
+    const VisualLook& look = layer.placement;
 
     const QSizeF source
         = (sourceSize.width() < 1 || sourceSize.height() < 1) ? QSizeF(image.size()) : QSizeF(sourceSize);

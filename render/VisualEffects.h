@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LayerLook.h"
 #include "model/Project.h"
 #include "model/VisualLook.h"
 #include "render/LayerShadow.h"
@@ -30,8 +31,8 @@ struct LayerPaintCache {
 void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, QSize canvasSize,
     QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
     MatteFrameTime frameTime = std::nullopt);
-// The same with the transform's look already built (`look` is `visualLook(transform)`).
-void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const VisualLook& look,
+// The same with the transform's look already built (`look` is `layerLook(transform)`).
+void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const LayerLook& look,
     QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
     MatteFrameTime frameTime = std::nullopt);
 

@@ -26,7 +26,7 @@ void BM_PreparedMonitorLayers(benchmark::State& state)
     for (auto _ : state) {
         const MonitorLayers& layers = cache.layersAt(project, time);
         for (const MonitorLayer& layer : layers)
-            seen += layer.look.alpha() + layer.position + (layer.look.simple() ? 1 : 0);
+            seen += layer.look.placement.alpha() + layer.position + (layer.look.placement.simple() ? 1 : 0);
         benchmark::DoNotOptimize(seen);
         time = bench::nextTick(time);
     }

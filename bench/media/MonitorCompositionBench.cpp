@@ -83,7 +83,7 @@ MonitorLayer description(const QString& id, const QString& path, const Placement
     layer.transform.x = at.x;
     layer.transform.rotation = at.rotation;
     layer.transform.visual = visual;
-    layer.look = visualLook(layer.transform);
+    layer.look = layerLook(layer.transform);
     return layer;
 }
 

@@ -56,7 +56,7 @@ grade::Cube lattice(const QJsonObject& merged, const grade::Cube& lut)
     grade::Cube cube;
     cube.size = 33;
     cube.values.resize(33 * 33 * 33);
-    const grade::Stages stages = grade::stages(merged);
+    const GradeLook stages = gradeLook(merged);
     for (int b = 0; b < 33; ++b)
         for (int g = 0; g < 33; ++g)
             for (int r = 0; r < 33; ++r)
@@ -79,7 +79,7 @@ void GradeCachedFrame(benchmark::State& state)
 {
     RenderCaches caches;
     const QImage picture = frame();
-    const QJsonObject settings = clipGrade();
+    const GradeLook settings = gradeLook(clipGrade());
     benchmark::DoNotOptimize(gradeImage(picture, settings, caches).constBits());
     for (auto _ : state) {
         const QImage graded = gradeImage(picture, settings, caches);
@@ -173,7 +173,7 @@ void CubeBuildOnLatticeThreads(benchmark::State& state)
     int variant = 0;
     for (auto _ : state) {
         // Fifty distinct looks in turn, more than the cache holds: every grade is a miss.
-        const QImage graded = gradeImage(tiny, everySection(lut, variant++), caches);
+        const QImage graded = gradeImage(tiny, gradeLook(everySection(lut, variant++)), caches);
         benchmark::DoNotOptimize(graded.constBits());
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/Monitor/MonitorLayers.h"
 
+#include "model/LayerLook.h"
 #include "model/VisualLook.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
@@ -39,7 +40,7 @@ bool timedSettings(const QJsonObject& visual)
 void setLook(MonitorLayer& layer, ClipTransform evaluated)
 {
     layer.effectsActive = !evaluated.visual.value(QStringLiteral("fxPasses")).toArray().isEmpty();
-    layer.look = visualLook(evaluated);
+    layer.look = layerLook(evaluated);
     layer.transform = std::move(evaluated);
 }
 
@@ -163,7 +164,7 @@ void MonitorLayerCache::placeInTime(
         return;
     }
     ClipTransform& transform = layer.transform;
-    VisualLook& look = layer.look;
+    VisualLook& look = layer.look.placement;
     for (const PlacementTrack& track : row.tracks) {
         const double value = track.at(keyTime);
         switch (track.field) {

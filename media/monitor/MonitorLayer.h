@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/LayerLook.h"
 #include "model/Project.h"
-#include "model/VisualLook.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -36,7 +36,7 @@ struct MonitorLayer {
     QJsonObject rawVisual;
     // The clip's transform evaluated at the time, and its look.
     ClipTransform transform;
-    VisualLook look;
+    LayerLook look;
     // The source time cut-out tracking reads (the unmapped media time).
     qint64 cutoutFrameTime = 0;
     // Clip effects are active at the time.

@@ -214,8 +214,8 @@ void VisualMixer::sync()
             && !description.liveSpeed;
     };
     const auto decoderFed = [&](const MonitorLayer& description) {
-        return !description.look.adjustment && !description.codeAnimated() && !(description.primary && isScrubbing)
-            && !livePrimary(description);
+        return !description.look.placement.adjustment && !description.codeAnimated()
+            && !(description.primary && isScrubbing) && !livePrimary(description);
     };
     QSet<QString> inUse;
     for (const MonitorLayer& description : std::as_const(lastLayers)) {
@@ -249,7 +249,7 @@ void VisualMixer::sync()
             }
             layer.rawVisual = input;
             layer.effectsKnown = true;
-            layer.matte = !description.look.adjustment && hasMatteEffects(input);
+            layer.matte = !description.look.placement.adjustment && hasMatteEffects(input);
         }
         if (layer.matte && !layer.work->alive) {
             layer.work = std::make_shared<LayerEffectWork>();
@@ -266,7 +266,7 @@ void VisualMixer::sync()
             layer.preparedImageKey = 0;
         }
 
-        if (description.look.adjustment) {
+        if (description.look.placement.adjustment) {
             layer.path = path;
             continue;
         }

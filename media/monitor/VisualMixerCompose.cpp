@@ -75,7 +75,7 @@ void VisualMixer::paint(QPainter* painter)
 
     bool offscreen = false;
     for (const auto& entry : layers) {
-        const VisualLook& look = entry.second->description.look;
+        const VisualLook& look = entry.second->description.look.placement;
         const LayerBlend blend = layerBlend(look);
         if (look.adjustment
             || (look.blendEnabled && (blend.alpha < 1.0 || !visualBlendExpression(blend.mode).isEmpty())))
@@ -97,12 +97,12 @@ void VisualMixer::paint(QPainter* painter)
         if (found == layers.end())
             continue;
         Layer& layer = *found->second;
-        const VisualLook& look = layer.description.look;
+        const LayerLook& shown = layer.description.look;
+        const VisualLook& look = shown.placement;
         if (look.adjustment) {
             // An adjustment layer never grades the black background alone.
             if (offscreen)
-                composeAdjustment(
-                    canvasImage, painted, monitorLayerSettings(layer.description), look, canvas, layer.work->caches);
+                composeAdjustment(canvasImage, painted, layer.description.transform, shown, canvas, layer.work->caches);
             continue;
         }
         if (layer.image.isNull())
@@ -127,7 +127,7 @@ void VisualMixer::paint(QPainter* painter)
         target->setOpacity(1.0);
         const QImage picture = shownImage(layer);
         if (!picture.isNull()) {
-            paintVisualLayer(target, picture, layer.description.transform, look, canvas,
+            paintVisualLayer(target, picture, layer.description.transform, shown, canvas,
                 QSize(description.width, description.height), &layer.paintCache, layer.work->caches, layer.matte);
             painted = true;
         }
@@ -148,7 +148,7 @@ QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
     QQuickWindow* shownIn = window();
     bool scene = host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
     for (auto it = layers.cbegin(); scene && it != layers.cend(); ++it)
-        scene = !it->second->description.look.adjustment && it->second->description.look.simple();
+        scene = !it->second->description.look.placement.adjustment && it->second->description.look.placement.simple();
     return scene ? composeScene(old) : composePainted(old);
 }
 
@@ -204,7 +204,7 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
         const double fit = std::min(cw / w, ch / h);
         const double dw = w * fit;
         const double dh = h * fit;
-        const VisualLook& look = layer.description.look;
+        const VisualLook& look = layer.description.look.placement;
         const double sx = look.scaleX * (look.mirror ? -1.0 : 1.0);
         QMatrix4x4 matrix;
         matrix.scale(float(width() / cw), float(height() / ch));
@@ -263,8 +263,8 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
         const auto found = layers.find(description.id);
         const Layer* layer = found == layers.end() ? nullptr : found->second.get();
         PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
-            description.height, layer ? layer->description.look : VisualLook(), {}, 0};
-        if (layer && layer->description.look.adjustment) {
+            description.height, layer ? layer->description.look.placement : VisualLook(), {}, 0};
+        if (layer && layer->description.look.placement.adjustment) {
             entry.adjustment = layer->description.transform;
             entry.adjustmentFrameTime = layer->description.cutoutFrameTime;
         }

@@ -5,7 +5,7 @@
 #include "TimelineBuilder.h"
 #include "media/monitor/MonitorHost.h"
 #include "media/monitor/VisualMixer.h"
-#include "model/VisualLook.h"
+#include "model/LayerLook.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
 
@@ -196,7 +196,7 @@ TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime
             const ClipTransform expected = evaluatedTransform(
                 project.clips[0].transform, 2000 + time - 1000, project.canvasWidth, project.canvasHeight);
             EXPECT_EQ(layers.at(0).transform, expected) << time;
-            EXPECT_EQ(layers.at(0).look, visualLook(expected)) << time;
+            EXPECT_EQ(layers.at(0).look, layerLook(expected)) << time;
         }
     }
 }

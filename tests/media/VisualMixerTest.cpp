@@ -95,7 +95,7 @@ MonitorLayer layer(const QString& id, const QString& path, const QVariantMap& tr
     description.outPoint = 10000;
     description.rawVisual = visual;
     description.transform = placed;
-    description.look = visualLook(placed);
+    description.look = layerLook(placed);
     for (auto it = extra.begin(); it != extra.end(); ++it) {
         const QString& key = it.key();
         if (key == "position")
@@ -171,8 +171,8 @@ QImage expectedComposition(const VisualMixer& mixer, const MonitorLayers& layers
     for (const MonitorLayer& description : layers) {
         const VisualMixer::Layer* record = mixer.layer(description.id);
         const ClipTransform& transform = description.transform;
-        const QString mode = description.look.blendMode;
-        const double alpha = description.look.opacity / 100.0;
+        const QString mode = description.look.placement.blendMode;
+        const double alpha = description.look.placement.opacity / 100.0;
         QImage own(canvas, QImage::Format_ARGB32_Premultiplied);
         own.fill(Qt::transparent);
         const bool separate = mode != u"normal" || alpha < 1.0;

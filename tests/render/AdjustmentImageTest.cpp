@@ -1,3 +1,4 @@
+#include "model/LayerLook.h"
 #include "render/ColorGrade.h"
 #include "render/RenderCaches.h"
 
@@ -22,6 +23,28 @@ QJsonObject transition(const QJsonObject& extra = {})
     return settings;
 }
 
+// An adjustment layer's evaluated transform of these settings: the placement keys become its own
+// fields, as the evaluation leaves them.
+ClipTransform layer(const QJsonObject& settings)
+{
+    ClipTransform transform;
+    transform.visual = settings;
+    transform.x = settings.value(QStringLiteral("x")).toDouble(0);
+    transform.y = settings.value(QStringLiteral("y")).toDouble(0);
+    transform.scaleX = settings.value(QStringLiteral("scaleX")).toDouble(1);
+    transform.scaleY = settings.value(QStringLiteral("scaleY")).toDouble(1);
+    transform.rotation = settings.value(QStringLiteral("rotation")).toDouble(0);
+    for (const char* key : {"x", "y", "scaleX", "scaleY", "rotation"})
+        transform.visual.remove(QLatin1String(key));
+    return transform;
+}
+
+QImage adjusted(const QImage& picture, const QJsonObject& settings, QSize canvas, RenderCaches& caches)
+{
+    const ClipTransform transform = layer(settings);
+    return adjustmentImage(picture, transform, layerLook(transform), canvas, caches);
+}
+
 TEST(AdjustmentImage, OnlyATransitionEffectMakesATransitionAdjustment)
 {
     struct Row {
@@ -40,7 +63,7 @@ TEST(AdjustmentImage, OnlyATransitionEffectMakesATransitionAdjustment)
             true},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(isTransitionAdjustment(row.settings), row.transition) << row.reason;
+        EXPECT_EQ(visualLook(layer(row.settings)).transition, row.transition) << row.reason;
 }
 
 QImage redPicture()
@@ -54,7 +77,7 @@ TEST(AdjustmentImage, AnOrdinaryAdjustmentWithoutAGradeKeepsThePicture)
 {
     RenderCaches caches;
     const QImage picture = redPicture();
-    EXPECT_EQ(adjustmentImage(picture, withEffects({}), QSize(), caches), picture);
+    EXPECT_EQ(adjusted(picture, withEffects({}), QSize(), caches), picture);
 }
 
 TEST(AdjustmentImage, ATransitionMovesThePictureOverBlackWithItsOwnOpacity)
@@ -81,7 +104,7 @@ TEST(AdjustmentImage, ATransitionMovesThePictureOverBlackWithItsOwnOpacity)
             qRgb(0, 0, 0)},
     };
     for (const Row& row : rows) {
-        const QImage result = adjustmentImage(redPicture(), row.settings, row.canvas, caches);
+        const QImage result = adjusted(redPicture(), row.settings, row.canvas, caches);
         ASSERT_EQ(result.size(), QSize(40, 20)) << row.reason;
         const auto near = [](QRgb a, QRgb b) {
             return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2

@@ -47,21 +47,30 @@ TEST(ComposeAdjustment, GradesWhatLiesBeneathAtItsOpacityAndNeverTheBareBackgrou
     for (const Row& row : rows) {
         RenderCaches caches;
         QImage canvas = filled(qRgb(100, 100, 100));
-        composeAdjustment(canvas, row.overPictures, kFlash, row.look, QSize(), caches);
+        ClipTransform transform;
+        transform.visual = kFlash;
+        composeAdjustment(canvas, row.overPictures, transform, LayerLook{row.look, gradeLook(kFlash)}, QSize(), caches);
         EXPECT_NEAR(qRed(canvas.pixel(4, 3)), row.grey, 1) << row.reason;
         EXPECT_EQ(qAlpha(canvas.pixel(4, 3)), 255) << row.reason;
     }
 }
 
-TEST(ComposeAdjustment, ATransitionIgnoresTheBlendOpacity)
+TEST(ComposeAdjustment, ATransitionAppliesItsOpacityOnceOverBlack)
 {
-    const QJsonObject transition{{"gradeAdjustmentLayer", true},
-        {"clipEffects", QJsonArray{QJsonObject{{"resourceKind", "transition"}}}}, {"opacity", 100}};
+    ClipTransform transition;
+    transition.visual = QJsonObject{{"gradeAdjustmentLayer", true},
+        {"clipEffects", QJsonArray{QJsonObject{{"resourceKind", "transition"}}}}, {"opacity", 50}};
+    const LayerLook look = layerLook(transition);
+    ASSERT_TRUE(look.placement.transition);
     RenderCaches caches;
     QImage canvas = filled(qRgb(200, 40, 40));
-    // Unmoved and at its own full opacity, the transition gives the picture back although the look says 0.
-    composeAdjustment(canvas, true, transition, blended(true, 0), QSize(), caches);
-    EXPECT_EQ(canvas.pixel(4, 3), qRgb(200, 40, 40));
+    // Unmoved, the picture at half opacity over black replaces the canvas: (100, 20, 20). Mixing
+    // that back at the blend opacity as well would give (150, 30, 30).
+    composeAdjustment(canvas, true, transition, look, QSize(), caches);
+    const QRgb centre = canvas.pixel(4, 3);
+    EXPECT_NEAR(qRed(centre), 100, 1);
+    EXPECT_NEAR(qGreen(centre), 20, 1);
+    EXPECT_NEAR(qBlue(centre), 20, 1);
 }
 
 TEST(ComposeLayerPicture, BlendsOnlyWhileBlendingIsOn)

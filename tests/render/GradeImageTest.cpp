@@ -27,6 +27,12 @@ QJsonObject graded(std::initializer_list<std::pair<const char*, QJsonValue>> key
     return settings;
 }
 
+// The grade of a settings document, through the look built from it as every painter builds it.
+QImage gradeDocument(const QImage& picture, const QJsonObject& settings, RenderCaches& caches)
+{
+    return gradeImage(picture, gradeLook(settings), caches);
+}
+
 // Every colour of a small range in a pattern that differs per row, some of it transparent.
 QImage pattern(int width, int height)
 {
@@ -47,11 +53,11 @@ TEST(GradeImage, WithoutASwitchOnThePictureComesBackAsItWas)
         = {QJsonObject(), colorDefaults(), QJsonObject{{"gradeAdjustmentLayer", true}, {"gradeSaturation", 80}},
             QJsonObject{{"gradeAdjustEnabled", 1}, {"GradeAdjustEnabled", true}}};
     for (const QJsonObject& document : documents) {
-        const QImage result = gradeImage(picture, document, caches);
+        const QImage result = gradeDocument(picture, document, caches);
         EXPECT_EQ(result.format(), QImage::Format_RGB888);
         EXPECT_EQ(result, picture);
     }
-    EXPECT_TRUE(gradeImage(QImage(), graded({{"gradeAdjustEnabled", true}}), caches).isNull());
+    EXPECT_TRUE(gradeDocument(QImage(), graded({{"gradeAdjustEnabled", true}}), caches).isNull());
 }
 
 QImage filled(QSize size, QRgb colour)
@@ -66,7 +72,7 @@ TEST(GradeImage, NeutralSectionsGiveThePictureBackTransparentPixelsToo)
     RenderCaches caches;
     const QImage input = pattern(40, 30);
     for (const char* section : {"gradeAdjustEnabled", "gradeRgbEnabled", "gradeHslEnabled", "gradeWheelsEnabled"}) {
-        const QImage result = gradeImage(input, graded({{section, true}}), caches);
+        const QImage result = gradeDocument(input, graded({{section, true}}), caches);
         ASSERT_EQ(result.format(), QImage::Format_ARGB32) << section;
         EXPECT_LE(largestDifference(result, input), 1) << section;
     }
@@ -80,7 +86,8 @@ TEST(GradeImage, HandWorkedColoursOfSaturationCurvesAndVignette)
     colours.setPixel(0, 0, qRgba(200, 100, 0, 255));
     colours.setPixel(1, 0, qRgba(10, 240, 90, 255));
     colours.setPixel(2, 0, qRgba(250, 20, 20, 0));
-    const QImage grey = gradeImage(colours, graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -100}}), caches);
+    const QImage grey
+        = gradeDocument(colours, graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -100}}), caches);
     for (int x = 0; x < 3; ++x) {
         const QRgb p = grey.pixel(x, 0);
         EXPECT_LE(std::abs(qRed(p) - qGreen(p)), 1) << x;
@@ -93,7 +100,7 @@ TEST(GradeImage, HandWorkedColoursOfSaturationCurvesAndVignette)
     QImage ends(2, 1, QImage::Format_ARGB32);
     ends.setPixel(0, 0, qRgb(0, 0, 0));
     ends.setPixel(1, 0, qRgb(255, 255, 255));
-    const QImage curved = gradeImage(ends,
+    const QImage curved = gradeDocument(ends,
         graded({{"gradeRgbEnabled", true},
             {"gradeCurveGreen", QJsonArray{QJsonArray{0, 0.1}, QJsonArray{0.5, 0.7}, QJsonArray{1, 0.9}}}}),
         caches);
@@ -105,7 +112,7 @@ TEST(GradeImage, HandWorkedColoursOfSaturationCurvesAndVignette)
     // Vignette 50 on grey 200 over 40 × 20: the centre keeps 200; (30, 5) lies 0.25 of each side
     // out, 2 × (0.25² + 0.25²) = 0.25 of the way, so 200 × (1 − 0.5 × 0.25) = 175; the corner
     // lies all the way out, 200 × 0.5 = 100.
-    const QImage vignetted = gradeImage(filled(QSize(40, 20), qRgb(200, 200, 200)),
+    const QImage vignetted = gradeDocument(filled(QSize(40, 20), qRgb(200, 200, 200)),
         graded({{"gradeAdjustEnabled", true}, {"gradeVignette", 50}}), caches);
     EXPECT_NEAR(qRed(vignetted.pixel(20, 10)), 200, 1);
     EXPECT_NEAR(qRed(vignetted.pixel(30, 5)), 175, 1);
@@ -117,8 +124,8 @@ TEST(GradeImage, GrainIsFixedPerPositionAndCentredOnThePicture)
     RenderCaches caches;
     const QImage grey = filled(QSize(64, 64), qRgb(128, 128, 128));
     const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeGrain", 100}});
-    const QImage first = gradeImage(grey, settings, caches);
-    EXPECT_EQ(gradeImage(grey, settings, caches), first);
+    const QImage first = gradeDocument(grey, settings, caches);
+    EXPECT_EQ(gradeDocument(grey, settings, caches), first);
     double sum = 0;
     QSet<int> values;
     for (int y = 0; y < 64; ++y) {
@@ -145,9 +152,9 @@ TEST(GradeImage, BandedPicturesJoinWithoutASeam)
     const QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", -40}, {"gradeContrast", 30},
         {"gradeSharpen", 30}, {"gradeClarity", 10}});
     const QImage input = pattern(481, 545);
-    const QImage whole = gradeImage(input, settings, caches);
+    const QImage whole = gradeDocument(input, settings, caches);
     const QRect strip(0, 116, 481, 40);
-    const QImage alone = gradeImage(input.copy(strip), settings, caches);
+    const QImage alone = gradeDocument(input.copy(strip), settings, caches);
     const QRect inner(1, 1, strip.width() - 2, strip.height() - 2);
     EXPECT_EQ(whole.copy(strip).copy(inner), alone.copy(inner));
 }
@@ -181,7 +188,7 @@ TEST(GradeImage, FlashAndDimActOnTheBeatAndNotWithTheBeatSwitchOff)
     };
     const QImage grey = filled(QSize(4, 4), qRgba(100, 100, 100, 200));
     for (const Row& row : rows) {
-        const QImage result = gradeImage(grey, row.settings, caches);
+        const QImage result = gradeDocument(grey, row.settings, caches);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 ASSERT_EQ(result.pixel(x, y), qRgba(row.grey, row.grey, row.grey, 200)) << row.reason;
@@ -194,7 +201,7 @@ TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
     QImage line(1920, 2, QImage::Format_ARGB32);
     line.fill(qRgba(0, 0, 0, 0));
     line.setPixel(960, 0, qRgba(255, 255, 255, 255));
-    const QImage result = gradeImage(line,
+    const QImage result = gradeDocument(line,
         graded(
             {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}}),
         caches);
@@ -205,7 +212,7 @@ TEST(GradeImage, TheBeatBlurOfA1920WideFrameTapsAtItsRadius)
         ASSERT_EQ(result.pixel(x, 1), qRgba(0, 0, 0, 0)) << x;
     }
     // Below a thousandth of the range the beat does not blur.
-    EXPECT_EQ(gradeImage(line,
+    EXPECT_EQ(gradeDocument(line,
                   graded({{"gradeBeatEnabled", true}, {"gradeBeatStyle", 2}, {"gradeBeatPulse", 0.1},
                       {"gradeBeatStrength", 100}}),
                   caches)
@@ -220,7 +227,7 @@ TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
     spot.fill(qRgb(100, 100, 100));
     spot.setPixel(2, 2, qRgb(200, 200, 200));
     spot.setPixel(0, 2, qRgb(40, 40, 40));
-    const QImage sharp = gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches);
+    const QImage sharp = gradeDocument(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches);
     EXPECT_EQ(qRed(sharp.pixel(2, 2)), 250);
     // 100 + (100 − 125) / 2 = 87.5, away from zero; the left neighbour sees the darker border.
     EXPECT_EQ(qRed(sharp.pixel(2, 1)), 88);
@@ -230,14 +237,14 @@ TEST(GradeImage, SharpeningLeavesTheBorderAndSmallOrNegativeAmountsAlone)
             EXPECT_EQ(sharp.pixel(border), spot.pixel(border)) << border.x() << "," << border.y();
     }
 
-    EXPECT_EQ(
-        gradeImage(spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}}), caches),
+    EXPECT_EQ(gradeDocument(
+                  spot, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 50}, {"gradeClarity", -80}}), caches),
         spot);
-    EXPECT_EQ(gradeImage(spot,
+    EXPECT_EQ(gradeDocument(spot,
                   graded({{"gradeAdjustEnabled", false}, {"gradeRgbEnabled", true}, {"gradeSharpen", 100}}), caches),
         spot);
     const QImage narrow = spot.copy(0, 0, 2, 5);
-    EXPECT_EQ(gradeImage(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches), narrow);
+    EXPECT_EQ(gradeDocument(narrow, graded({{"gradeAdjustEnabled", true}, {"gradeSharpen", 100}}), caches), narrow);
 }
 
 TEST(GradeImage, ARepeatedGradeBuildsItsCubeOnceAndPixelAmountsReuseIt)
@@ -245,20 +252,20 @@ TEST(GradeImage, ARepeatedGradeBuildsItsCubeOnceAndPixelAmountsReuseIt)
     RenderCaches caches;
     const QImage input = pattern(20, 20);
     QJsonObject settings = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 37}});
-    const QImage first = gradeImage(input, settings, caches);
+    const QImage first = gradeDocument(input, settings, caches);
     EXPECT_EQ(caches.cubeBuilds.load(), 1);
-    EXPECT_EQ(gradeImage(input, settings, caches), first);
+    EXPECT_EQ(gradeDocument(input, settings, caches), first);
     EXPECT_EQ(caches.cubeBuilds.load(), 1);
 
     for (const auto& [key, value] :
         std::initializer_list<std::pair<const char*, QJsonValue>>{{"gradeGrain", 40}, {"gradeVignette", -20},
             {"gradeSharpen", 10}, {"gradeMaskEnabled", true}, {"gradeMaskInvert", true}, {"gradeHsl0Hue", 50}}) {
         settings.insert(QLatin1String(key), value);
-        gradeImage(input, settings, caches);
+        gradeDocument(input, settings, caches);
         EXPECT_EQ(caches.cubeBuilds.load(), 1) << key;
     }
     settings.insert(QLatin1String("gradeSaturation"), 38);
-    gradeImage(input, settings, caches);
+    gradeDocument(input, settings, caches);
     EXPECT_EQ(caches.cubeBuilds.load(), 2);
 }
 
@@ -273,12 +280,12 @@ TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
         frames << frame;
     }
     for (const QImage& frame : std::as_const(frames))
-        gradeImage(frame, settings, caches);
+        gradeDocument(frame, settings, caches);
     EXPECT_EQ(caches.cubeBuilds.load(), 9);
-    gradeImage(frames[8], settings, caches);
-    gradeImage(frames[1], settings, caches);
+    gradeDocument(frames[8], settings, caches);
+    gradeDocument(frames[1], settings, caches);
     EXPECT_EQ(caches.cubeBuilds.load(), 9);
-    gradeImage(frames[0], settings, caches);
+    gradeDocument(frames[0], settings, caches);
     EXPECT_EQ(caches.cubeBuilds.load(), 10);
 
     // The frame's own mean shapes the cube: one colour grades apart on two frames of other means.
@@ -286,7 +293,8 @@ TEST(GradeImage, CorrectGivesEachFrameItsOwnCubeAndANinthEvictsTheOldest)
     QImage reddish = frames[8].copy();
     bluish.setPixel(0, 0, qRgb(120, 120, 120));
     reddish.setPixel(0, 0, qRgb(120, 120, 120));
-    EXPECT_NE(gradeImage(bluish, settings, caches).pixel(0, 0), gradeImage(reddish, settings, caches).pixel(0, 0));
+    EXPECT_NE(
+        gradeDocument(bluish, settings, caches).pixel(0, 0), gradeDocument(reddish, settings, caches).pixel(0, 0));
 }
 
 TEST(GradeCubeCache, KeepsTheFirstCubeOfAKeyAndDropsTheLeastRecentlyUsed)
@@ -309,41 +317,72 @@ TEST(GradeCubeCache, KeepsTheFirstCubeOfAKeyAndDropsTheLeastRecentlyUsed)
     EXPECT_NE(grade::cachedCube(cache, "i"), nullptr);
 }
 
-QJsonObject keyObject(const QByteArray& key, QByteArray* lutPart = nullptr)
+QByteArray cubeKey(const QJsonObject& settings, const ColorStatistics& statistics = {}, const QByteArray& lut = {})
 {
-    const qsizetype zero = key.indexOf('\0');
-    if (lutPart)
-        *lutPart = key.mid(zero + 1);
-    return QJsonDocument::fromJson(key.left(zero)).object();
+    return grade::cubeKey(gradeLook(settings), statistics, lut);
 }
 
-TEST(GradeMappingKey, HoldsExactlyWhatShapesTheCube)
+TEST(GradeCubeKey, ChangesExactlyWithWhatShapesTheCube)
 {
-    const QJsonObject merged
-        = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 12}, {"gradeGrain", 30}, {"gradeHsl2Sat", 40},
-            {"gradeBeatEnabled", true}, {"gradeBeatStrength", 70}, {"gradeBeatPulse", 20}, {"gradeMaskEnabled", true}});
-    QByteArray lut;
-    const QJsonObject plain = keyObject(grade::mappingKey(merged, 2, {}, "lut-key"), &lut);
-    EXPECT_EQ(lut, "lut-key");
-    EXPECT_EQ(plain.value("gradeSaturation"), 12);
-    EXPECT_EQ(plain.value("gradeAdjustEnabled"), true);
-    for (const char* absent : {"gradeGrain", "gradeSharpen", "gradeClarity", "gradeVignette", "gradeHsl2Sat",
-             "gradeHslEnabled", "gradeMaskEnabled", "gradeBeatEnabled", "gradeBeatStyle", "sourceStats"})
-        EXPECT_FALSE(plain.contains(QLatin1String(absent))) << absent;
-    // Every key of the section that is on, and nothing else.
-    for (auto it = plain.begin(); it != plain.end(); ++it)
-        EXPECT_EQ(colorSection(it.key()), QStringLiteral("Adjust")) << it.key().toStdString();
+    const QJsonObject base = graded({{"gradeAdjustEnabled", true}, {"gradeSaturation", 12}, {"gradeBeatEnabled", true},
+        {"gradeBeatStyle", 2}, {"gradeBeatStrength", 70}, {"gradeBeatPulse", 20}, {"gradeMaskEnabled", true}});
+    const QByteArray key = cubeKey(base);
+    const auto with = [&](std::initializer_list<std::pair<const char*, QJsonValue>> keys) {
+        QJsonObject settings = base;
+        for (const auto& [name, value] : keys)
+            settings.insert(QLatin1String(name), value);
+        return settings;
+    };
+    struct Row {
+        const char* reason;
+        QJsonObject settings;
+        bool sameCube;
+    };
+    const Row rows[] = {
+        {"the pixel pass's grain", with({{"gradeGrain", 30}}), true},
+        {"the pixel pass's sharpening and clarity", with({{"gradeSharpen", 40}, {"gradeClarity", 10}}), true},
+        {"the pixel pass's vignette", with({{"gradeVignette", 60}}), true},
+        {"a colour range of a section that is off", with({{"gradeHsl2Sat", 40}}), true},
+        {"the wheels of a section that is off", with({{"gradeLiftR", 40}}), true},
+        {"the mask's shapes", with({{"gradeMaskShapes", QJsonArray{QJsonObject{{"id", "a"}, {"type", "circle"}}}}}),
+            true},
+        {"the pulse of a blur beat", with({{"gradeBeatPulse", 80}}), true},
+        {"an amount of a section that is on", with({{"gradeSaturation", 13}}), false},
+        {"a section switched on", with({{"gradeHslEnabled", true}}), false},
+        {"a beat that turns to grey", with({{"gradeBeatStyle", 4}}), false},
+        {"a beat that turns the hue", with({{"gradeBeatStyle", 5}}), false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(cubeKey(row.settings) == key, row.sameCube) << row.reason;
 
-    const QJsonObject hueShift = keyObject(grade::mappingKey(merged, 4, {}, {}));
-    EXPECT_TRUE(hueShift.contains("gradeBeatStyle"));
-    EXPECT_FALSE(hueShift.contains("gradeBeatPulse"));
-    const QJsonObject rotate = keyObject(grade::mappingKey(merged, 5, {}, {}));
-    EXPECT_EQ(rotate.value("gradeBeatPulse"), 20);
-    EXPECT_EQ(rotate.value("gradeBeatStrength"), 70);
+    // A hue-turning beat's cube follows its pulse, a greying one's does not.
+    EXPECT_NE(cubeKey(with({{"gradeBeatStyle", 5}, {"gradeBeatPulse", 30}})),
+        cubeKey(with({{"gradeBeatStyle", 5}, {"gradeBeatPulse", 40}})));
+    EXPECT_EQ(cubeKey(with({{"gradeBeatStyle", 4}, {"gradeBeatPulse", 30}})),
+        cubeKey(with({{"gradeBeatStyle", 4}, {"gradeBeatPulse", 40}})));
 
-    const QJsonObject statistics{{"gradeCloneMean", QJsonArray{0.1, 0.2, 0.3}}};
-    EXPECT_EQ(keyObject(grade::mappingKey(merged, 0, statistics, {})).value("sourceStats"), statistics);
-    EXPECT_EQ(grade::mappingKey(merged, 0, {}, {}), grade::mappingKey(QJsonObject(merged), 0, {}, {}));
+    // The same points split differently between two curves give two cubes.
+    const QJsonArray two{QJsonArray{0, 0}, QJsonArray{1, 1}};
+    const QJsonArray three{QJsonArray{0, 0}, QJsonArray{0.5, 0.6}, QJsonArray{1, 1}};
+    EXPECT_NE(cubeKey(graded({{"gradeRgbEnabled", true}, {"gradeCurveMaster", three}, {"gradeCurveRed", two}})),
+        cubeKey(graded({{"gradeRgbEnabled", true}, {"gradeCurveMaster", two}, {"gradeCurveRed", three}})));
+
+    // The picture's colours count only where a section reads them: Correct its mean, a reference
+    // match its deviation too.
+    ColorStatistics reddish;
+    reddish.mean[0] = 0.7;
+    ColorStatistics spread;
+    spread.deviation[1] = 0.3;
+    EXPECT_EQ(cubeKey(base, reddish), key);
+    const QJsonObject correct = graded({{"gradeCorrectEnabled", true}});
+    EXPECT_NE(cubeKey(correct, reddish), cubeKey(correct));
+    EXPECT_EQ(cubeKey(correct, spread), cubeKey(correct));
+    const QJsonObject reference = graded({{"gradeCloneEnabled", true}, {"gradeCloneReady", true}});
+    EXPECT_NE(cubeKey(reference, spread), cubeKey(reference));
+
+    // Another LUT file, or the same file changed, is another cube.
+    EXPECT_NE(cubeKey(base, {}, "one.cube"), cubeKey(base, {}, "two.cube"));
+    EXPECT_EQ(cubeKey(QJsonObject(base)), key);
 }
 
 TEST(GradeMask, AClearMaskShowsTheUngradedPictureAndAPartialOneMixes)
@@ -389,7 +428,7 @@ TEST(GradeMask, GradesInsideItsOwnShapesOnly)
               settings.insert("gradeMaskShapes", shape.isEmpty() ? QJsonArray() : QJsonArray{shape});
               for (const auto& [key, value] : more)
                   settings.insert(QLatin1String(key), value);
-              return gradeImage(grey, settings, caches);
+              return gradeDocument(grey, settings, caches);
           };
     const QJsonObject square{{"id", "g"}, {"type", "square"}};
     const QJsonObject inverted{{"id", "g"}, {"type", "square"}, {"inverted", true}};
@@ -449,18 +488,18 @@ TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
     RenderCaches caches;
     const QJsonObject plain = graded({{"gradeAdjustEnabled", true}, {"gradeContrast", 25}});
     const QImage input = pattern(12, 12);
-    const QImage withoutLut = gradeImage(input, plain, caches);
+    const QImage withoutLut = gradeDocument(input, plain, caches);
     for (const QString& path : {folder.filePath("none.cube"), folder.path(), QStringLiteral("relative.cube")}) {
         QJsonObject settings = plain;
         settings.insert("gradeLutEnabled", true);
         settings.insert("gradeLutPath", path);
-        EXPECT_EQ(gradeImage(input, settings, caches), withoutLut) << path.toStdString();
+        EXPECT_EQ(gradeDocument(input, settings, caches), withoutLut) << path.toStdString();
     }
 
     // The inverting LUT turns every colour into its complement; the cube between its corners is exact.
     const QString path = writeLut("look.cube", true);
     const QJsonObject settings = graded({{"gradeLutEnabled", true}, {"gradeLutPath", path}});
-    const QImage complement = gradeImage(input, settings, caches);
+    const QImage complement = gradeDocument(input, settings, caches);
     for (int y = 0; y < input.height(); ++y) {
         for (int x = 0; x < input.width(); ++x) {
             const QRgb in = input.pixel(x, y);
@@ -478,7 +517,7 @@ TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("# identity now\n");
     file.close();
-    EXPECT_LE(largestDifference(gradeImage(input, settings, caches), input), 1);
+    EXPECT_LE(largestDifference(gradeDocument(input, settings, caches), input), 1);
 }
 
 TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
@@ -532,7 +571,7 @@ TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
     }
 }
 
-TEST(HasColorGrade, AnySectionSwitchThatIsTrue)
+TEST(GradeLook, IsEnabledByAnySectionSwitchThatIsTrue)
 {
     struct Row {
         const char* reason;
@@ -550,7 +589,7 @@ TEST(HasColorGrade, AnySectionSwitchThatIsTrue)
         {"otherSwitch", {{"maskEnabled", true}, {"gradeAdjustmentLayer", true}}, false},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(hasColorGrade(row.settings), row.grade) << row.reason;
+        EXPECT_EQ(gradeLook(row.settings).enabled, row.grade) << row.reason;
 }
 
 } // namespace

@@ -32,7 +32,7 @@ QJsonObject graded(std::initializer_list<std::pair<const char*, QJsonValue>> key
 QVector3D run(const QJsonObject& settings, QVector3D colour, const Cube& lut = Cube(), QVector3D mean = neutralMean,
     QVector3D deviation = neutralDeviation)
 {
-    return grade::transform(colour, settings, lut, mean, deviation);
+    return grade::transform(colour, gradeLook(settings), lut, mean, deviation);
 }
 
 void expectColour(QVector3D actual, QVector3D expected, float tolerance, const char* why)
@@ -59,7 +59,7 @@ TEST(GradeCurve, IsPiecewiseLinearAndHoldsItsEnds)
         {"missing coordinates read as 0", QJsonArray{QJsonArray{}, QJsonArray{1.0, 1.0}}, 0.5f, 0.5f},
     };
     for (const auto& row : rows)
-        EXPECT_NEAR(grade::curve(row.curve, row.x), row.y, 1e-6) << row.why;
+        EXPECT_NEAR(grade::curve(gradeCurve(row.curve), row.x), row.y, 1e-6) << row.why;
 }
 
 TEST(GradeTransform, EverySwitchOffIsTheIdentityClamped)
