@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -481,6 +482,92 @@ TEST_F(ExportParity, TheSegmentChainPassesACanvasSizedClipThroughUnchanged)
     };
     EXPECT_EQ(digests(chained).size(), 30);
     EXPECT_EQ(digests(chained), digests(decoded));
+}
+
+// The frame digests of a script's picture and sound, stream by stream ("0," picture, "1," sound).
+QStringList digests(const Project& project, const QString& folder)
+{
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+    const VideoFilterScript script = buildVideoFilterScript(project, false, false, 0, arguments);
+    const QString scriptPath = QDir(folder).filePath(QStringLiteral("cut.filters"));
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(script.filters.join(QStringLiteral(";\n")).toUtf8());
+    file.close();
+    arguments << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel
+              << QStringLiteral("-map") << QStringLiteral("[aout]") << QStringLiteral("-f")
+              << QStringLiteral("framemd5") << QStringLiteral("pipe:1");
+    const ToolRun run = runFfmpeg(arguments);
+    EXPECT_TRUE(run.succeeded()) << run.errors.toStdString();
+    QStringList list;
+    for (const QByteArray& line : run.output.split('\n')) {
+        if (line.startsWith("0,") || line.startsWith("1,"))
+            list << QString::fromLatin1(line.left(2) + line.split(',').last().trimmed());
+    }
+    return list;
+}
+
+// Clips that follow each other in their source share its input, one decoder for the run, and
+// the export's frames and samples are those of one input per clip. A clip behind its source's
+// last one, or far ahead of it, seeks with an input of its own.
+TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
+{
+    const auto moving = [](const QString& name, const QString& pattern) {
+        return QFileInfo(
+            tesk::testing::fixtures_detail::made(name,
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), pattern, QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=4:sample_rate=44100"),
+                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("12"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                    QStringLiteral("aac"), QStringLiteral("-shortest")}))
+            .absoluteFilePath();
+    };
+    const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
+    const QString b = moving(QStringLiteral("shared-b.mp4"), QStringLiteral("testsrc=s=320x240:r=25:d=4"));
+    addAsset(QStringLiteral("a"), a);
+    addAsset(QStringLiteral("b"), b);
+    project.assets[0].hasAudio = true;
+    project.assets[1].hasAudio = true;
+    struct Piece {
+        const char* asset;
+        qint64 inMs;
+        qint64 outMs;
+    };
+    // a: 0–500, then 100 ms on and straight after (shared); b: 0–400, then 1600 ms on (its
+    // own); a: back to 200 ms (its own).
+    const Piece pieces[]
+        = {{"a", 0, 500}, {"b", 0, 400}, {"a", 600, 1100}, {"a", 1100, 1500}, {"b", 2000, 2300}, {"a", 200, 400}};
+    for (const bool positioned : {false, true}) {
+        project.positioned = positioned;
+        project.clips.clear();
+        qint64 start = 0;
+        for (const Piece& piece : pieces) {
+            add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, positioned ? start : -1);
+            start += piece.outMs - piece.inMs;
+        }
+        QStringList arguments;
+        buildVideoFilterScript(project, false, false, 0, arguments);
+        EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + 6) << "positioned " << positioned;
+        const QStringList shared = digests(project, folder.path());
+
+        // The same cut with every clip on an asset of its own: one input each.
+        Project apart = project;
+        for (qsizetype i = 0; i < apart.clips.size(); ++i) {
+            Asset own = *project.asset(apart.clips.at(i).assetId);
+            own.id = QStringLiteral("own%1").arg(i);
+            apart.assets << own;
+            apart.clips[i].assetId = own.id;
+        }
+        QStringList separate;
+        buildVideoFilterScript(apart, false, false, 0, separate);
+        EXPECT_EQ(separate.count(QStringLiteral("-i")), 6 + (positioned ? 6 : 0)) << "positioned " << positioned;
+        const QStringList own = digests(apart, folder.path());
+        // 2.3 s at 30 frames per second, and the sound.
+        EXPECT_EQ(shared.filter(QRegularExpression(QStringLiteral("^0,"))).size(), 69) << "positioned " << positioned;
+        EXPECT_GT(shared.filter(QRegularExpression(QStringLiteral("^1,"))).size(), 0);
+        EXPECT_EQ(shared, own) << "positioned " << positioned;
+    }
 }
 
 } // namespace
