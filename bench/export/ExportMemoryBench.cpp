@@ -136,8 +136,8 @@ void exportCut(benchmark::State& state)
     state.counters["peakMiB"] = peak;
 }
 
-// The bare command: every clip its own input, trimmed, concatenated and encoded with the export's
-// settings, as a hand-written ffmpeg cut does it.
+// The bare command: every clip its own input with the export's two decoding threads, trimmed,
+// concatenated and encoded with the export's settings, as a hand-written ffmpeg cut does it.
 void bareCut(benchmark::State& state)
 {
     tesk::bench::application();
@@ -152,7 +152,8 @@ void bareCut(benchmark::State& state)
     QString graph;
     for (qsizetype i = 0; i < project.clips.size(); ++i) {
         const tesk::Clip& clip = project.clips.at(i);
-        arguments << QStringLiteral("-ss") << QString::number(clip.inMs / 1000.0, 'f', 3) << QStringLiteral("-t")
+        arguments << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                  << QString::number(clip.inMs / 1000.0, 'f', 3) << QStringLiteral("-t")
                   << QString::number(clip.length() / 1000.0, 'f', 3) << QStringLiteral("-i")
                   << project.asset(clip.assetId)->path;
         graph += QStringLiteral("[%1:v][%1:a]").arg(i);
@@ -185,7 +186,7 @@ void bareCut(benchmark::State& state)
     state.counters["peakMiB"] = peak;
 }
 
-BENCHMARK(bareCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(exportCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(bareCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(exportCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

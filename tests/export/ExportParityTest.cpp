@@ -330,8 +330,9 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
     roundedCorners.scaleY = 0.6;
     roundedCorners.radius = 30;
     const Row rows[] = {
-        {"keyed position, turn and size", keyedTurn, {15, 30, 45}},
-        {"keyed size under a fixed turn", keyedSizeStaticTurn, {15, 45}},
+        {"keyed position, turn and size, across the turn's ranges to the last frame", keyedTurn,
+            {15, 29, 30, 31, 45, 59}},
+        {"keyed size under a fixed turn", keyedSizeStaticTurn, {15, 30, 45}},
         {"fixed turn, size and place without keys", staticTurn, {15}},
         {"keyed opacity", keyedFade, {15, 45}},
         {"rounded corners without keys", roundedCorners, {15}},
