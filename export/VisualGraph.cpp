@@ -299,10 +299,15 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const bool rotated = rotationKeyed || std::abs(clip.transform.rotation) > 0.00001;
         const bool moving = scaleKeyed || rotationKeyed || keyed(document, QStringLiteral("x"))
             || keyed(document, QStringLiteral("y"));
-        const QString place = QStringLiteral("overlay=x='(W-w)/2+(%1)':y='(H-h)/2+(%2)'%3:eof_action=pass:"
-                                             "repeatlast=0:format=auto")
-                                  .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
-                                      moving ? QStringLiteral(":eval=frame") : QString());
+        // overlay cuts a place to whole pixels, down to an even one on a yuv420p canvas: a layer
+        // moved right or down would sit up to two pixels short of where the monitor paints it,
+        // most visibly where it leaves the canvas. The nearest even place halves the error and
+        // takes the bias out of it.
+        const QString place
+            = QStringLiteral("overlay=x='2*round(((W-w)/2+(%1))/2)':y='2*round(((H-h)/2+(%2))/2)'%3:eof_action=pass:"
+                             "repeatlast=0:format=auto")
+                  .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
+                      moving ? QStringLiteral(":eval=frame") : QString());
         const QString mode = blending ? document.value(QLatin1String("blendMode")).toString(QStringLiteral("normal"))
                                       : QStringLiteral("normal");
         const QString blend = visualBlendExpression(mode);

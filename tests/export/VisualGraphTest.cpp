@@ -153,7 +153,8 @@ TEST_F(VisualGraphTest, NeutralLayersUseNoPerPixelPassAndTransformsUseNativeFilt
         QStringLiteral(",hflip,lut=a='val*0.4',scale=w='max(2,trunc(iw*0.5/2)*2)':h='max(2,trunc(ih*1/2)*2)'")))
         << chain.toStdString();
     EXPECT_TRUE(chain.contains(QStringLiteral("rotate=1.57079632679:")));
-    EXPECT_TRUE(graph.filters.at(4).contains(QStringLiteral("x='(W-w)/2+(-10+(20)*clip(((t-0+0)-(0))/(1),0,1))'")))
+    EXPECT_TRUE(
+        graph.filters.at(4).contains(QStringLiteral("x='2*round(((W-w)/2+(-10+(20)*clip(((t-0+0)-(0))/(1),0,1)))/2)'")))
         << graph.filters.at(4).toStdString();
     EXPECT_TRUE(graph.filters.at(4).contains(QStringLiteral(":eval=frame")));
 }
