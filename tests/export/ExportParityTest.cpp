@@ -277,8 +277,23 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
     }
 }
 
+// The box of the lit pixels (the layer on black).
+QRect litBox(const QImage& image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > 64)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 // A layer keyed in position, turn and size, at three times, a turned layer without keys, a keyed
-// fade and keyed corners, against the layer painter at the evaluated transform.
+// fade and keyed corners, against the layer painter at the evaluated transform. Where the keyed
+// move ends with the layer past the canvas's right edge, the layer's box lies within a pixel of
+// the painter's on every side.
 TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
 {
     const QString source = quarters(
@@ -353,6 +368,15 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
             QImage expected = blackCanvas();
             paintLayer(expected, picture, evaluatedTransform(row.transform, frame * 1000 / 30, kWidth, kHeight));
             expectFrame(target, frame, expected, tolerance, row.name);
+            if (&row == &rows[0] && frame == row.frames.last()) {
+                const QRect want = litBox(throughYuv420(expected, folder.path()));
+                const QRect got = litBox(videoFrame(target, frame, kWidth, kHeight));
+                ASSERT_EQ(want.right(), kWidth - 1);
+                EXPECT_LE(std::abs(got.left() - want.left()), 1) << got.left() << " " << want.left();
+                EXPECT_LE(std::abs(got.top() - want.top()), 1) << got.top() << " " << want.top();
+                EXPECT_LE(std::abs(got.bottom() - want.bottom()), 1) << got.bottom() << " " << want.bottom();
+                EXPECT_EQ(got.right(), want.right());
+            }
         }
         QFile::remove(target);
     }
