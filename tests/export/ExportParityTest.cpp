@@ -431,6 +431,8 @@ TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
     styled.visual = QJsonObject{{QStringLiteral("textItalic"), true}};
     const Row rows[] = {
         {"plain text at its default place", 120, {}},
+        {"plain text at size 64, on its baseline", 64, {}},
+        {"plain text of two lines at size 64", 64, {}},
         {"plain text moved up and left, smaller", 80, moved},
         {"plain text turned and stretched", 100, turned},
         {"styled text, baked", 120, styled},
@@ -438,7 +440,9 @@ TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
     for (const Row& row : rows) {
         TextClip text;
         text.id = QStringLiteral("title");
-        text.text = QStringLiteral("Tesk gehört");
+        text.text = QString::fromLatin1(row.name).contains(QLatin1String("two lines"))
+            ? QStringLiteral("Tesk gehört\nagency HELLO")
+            : QStringLiteral("Tesk gehört");
         text.startMs = 0;
         text.durationMs = 1000;
         text.enabled = true;
