@@ -1,5 +1,6 @@
 #include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
+#include "ExportRun.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 #include "platform/FfmpegLocator.h"
@@ -88,6 +89,16 @@ QString measuredFfmpeg()
     return ready ? report : QString();
 }
 
+// The report file of the measured ffmpeg, or empty (the benchmark skipped) without one.
+QString peakReport(benchmark::State& state)
+{
+    tesk::bench::application();
+    const QString report = measuredFfmpeg();
+    if (report.isEmpty())
+        state.SkipWithError("no /usr/bin/time to read the peak");
+    return report;
+}
+
 double lastPeakMegabytes(const QString& report)
 {
     QFile file(report);
@@ -104,29 +115,15 @@ QString freshTarget()
 
 void exportCut(benchmark::State& state)
 {
-    tesk::bench::application();
-    const QString report = measuredFfmpeg();
-    if (report.isEmpty()) {
-        state.SkipWithError("no /usr/bin/time to read the peak");
+    const QString report = peakReport(state);
+    if (report.isEmpty())
         return;
-    }
     const tesk::Project project = cut(int(state.range(0)));
     tesk::ExportJob job;
     double peak = 0;
     for (auto _ : state) {
         const QString target = freshTarget();
-        QEventLoop loop;
-        bool ok = false;
-        QObject::connect(&job, &tesk::ExportJob::completed, &loop, [&] {
-            ok = true;
-            loop.quit();
-        });
-        QObject::connect(&job, &tesk::ExportJob::failed, &loop, &QEventLoop::quit);
-        if (!job.start(project, target, {}))
-            break;
-        loop.exec();
-        QObject::disconnect(&job, nullptr, &loop, nullptr);
-        if (!ok) {
+        if (!tesk::bench::exportToEnd(job, project, target)) {
             state.SkipWithError("the export failed");
             break;
         }
@@ -140,12 +137,9 @@ void exportCut(benchmark::State& state)
 // concatenated and encoded with the export's settings, as a hand-written ffmpeg cut does it.
 void bareCut(benchmark::State& state)
 {
-    tesk::bench::application();
-    const QString report = measuredFfmpeg();
-    if (report.isEmpty()) {
-        state.SkipWithError("no /usr/bin/time to read the peak");
+    const QString report = peakReport(state);
+    if (report.isEmpty())
         return;
-    }
     const tesk::Project project = cut(int(state.range(0)));
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
         QStringLiteral("error")};

@@ -1,5 +1,6 @@
 #include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
+#include "ExportRun.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 
@@ -107,18 +108,7 @@ void videoExport(benchmark::State& state, Look look)
     const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         const QString target = freshTarget();
-        QEventLoop loop;
-        bool ok = false;
-        QObject::connect(&job, &tesk::ExportJob::completed, &loop, [&] {
-            ok = true;
-            loop.quit();
-        });
-        QObject::connect(&job, &tesk::ExportJob::failed, &loop, &QEventLoop::quit);
-        if (!job.start(project, target, {}))
-            break;
-        loop.exec();
-        QObject::disconnect(&job, nullptr, &loop, nullptr);
-        if (!ok) {
+        if (!tesk::bench::exportToEnd(job, project, target)) {
             state.SkipWithError("the export failed");
             break;
         }

@@ -277,13 +277,14 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
     }
 }
 
-// The box of the lit pixels (the layer on black).
-QRect litBox(const QImage& image)
+// The box of the pixels brighter than `threshold`: a layer or white type on black (type's black
+// outline vanishes on black).
+QRect inkBox(const QImage& image, int threshold = 128)
 {
     QRect box;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) > 64)
+            if (qGray(image.pixel(x, y)) > threshold)
                 box |= QRect(x, y, 1, 1);
         }
     }
@@ -369,8 +370,8 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
             paintLayer(expected, picture, evaluatedTransform(row.transform, frame * 1000 / 30, kWidth, kHeight));
             expectFrame(target, frame, expected, tolerance, row.name);
             if (&row == &rows[0] && frame == row.frames.last()) {
-                const QRect want = litBox(throughYuv420(expected, folder.path()));
-                const QRect got = litBox(videoFrame(target, frame, kWidth, kHeight));
+                const QRect want = inkBox(throughYuv420(expected, folder.path()), 64);
+                const QRect got = inkBox(videoFrame(target, frame, kWidth, kHeight), 64);
                 ASSERT_EQ(want.right(), kWidth - 1);
                 EXPECT_LE(std::abs(got.left() - want.left()), 1) << got.left() << " " << want.left();
                 EXPECT_LE(std::abs(got.top() - want.top()), 1) << got.top() << " " << want.top();
@@ -380,19 +381,6 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
         }
         QFile::remove(target);
     }
-}
-
-// The box of the bright pixels (the white type; its black outline vanishes on black).
-QRect inkBox(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) > 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
 }
 
 // Plain text goes out as captions, styled text as a baked layer: both land where the monitor
