@@ -245,14 +245,14 @@ AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSp
     return mix.graph;
 }
 
-AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs)
+AudioGraph sequentialGraph(const Project& project, bool reuseMainInputs, int firstInput)
 {
     if (project.clips.isEmpty() || !anythingCanSound(project))
         return {};
     AudioGraph graph;
     graph.audible = true;
     const qsizetype mainCount = project.clips.size();
-    int nextInput = reuseMainInputs ? static_cast<int>(mainCount) : 0;
+    int nextInput = reuseMainInputs ? static_cast<int>(mainCount) : firstInput;
 
     const TrackState video = project.videoTrack;
     const TrackState audio = project.audioTrack;
@@ -361,7 +361,8 @@ AudioGraph graphOf(const Project& project, bool reuseMainInputs, int firstInput,
     }
     if (!flattened && project.hasVirtualAssets())
         return graphOf(project.rendered(8), false, firstInput, true, span);
-    return project.positioned ? positionedGraph(project, firstInput, span) : sequentialGraph(project, reuseMainInputs);
+    return project.positioned ? positionedGraph(project, firstInput, span)
+                              : sequentialGraph(project, reuseMainInputs, firstInput);
 }
 
 } // namespace

@@ -22,8 +22,8 @@ struct AudioGraph {
 };
 
 // The timeline's mix. `reuseMainInputs`: the caller gave the main clips as its inputs 0..n-1
-// (sequential layout only). `firstInput`: the index of the graph's first own input in
-// positioned layout. Reads only `project` and asks the file system which sources exist, so
+// (sequential layout only). `firstInput`: the index of the graph's first own input (the
+// caller's inputs come before it). Reads only `project` and asks the file system which sources exist, so
 // it may run on any thread.
 AudioGraph buildAudioGraph(const Project& project, bool reuseMainInputs, int firstInput);
 

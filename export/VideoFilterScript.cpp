@@ -77,35 +77,122 @@ QString fitScale(const QString& w, const QString& h)
         .arg(w, h);
 }
 
+// A source a segment may share with earlier segments of its asset: one decoder read from the
+// first segment's in point, each segment cut out of it by time.
+struct SharedInput {
+    QString assetId;
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
+    QList<int> segments;
+};
+
+// Farther than this from the previous segment's end in the source, a segment seeks with an input
+// of its own: decoding the skipped stretch would cost more than the seek's own decoding from
+// the key frame before it.
+constexpr qint64 sharedInputGapMs = 1000;
+
+// Which input draws each segment (-1: a colour source of its own). Segments of one asset that
+// follow each other in its media share one input, so the export holds one decoder per run of
+// an asset rather than one per clip: a later segment's frames pass its cut unseen until the
+// earlier ones are done, and none wait in a queue. A reversed clip, a still image and a segment
+// behind or far ahead of the previous one read an input of their own.
+QList<int> sharedInputs(const Project& project, const QList<Segment>& segments, QList<SharedInput>& inputs)
+{
+    QList<int> inputOf;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const Clip& clip = segments.at(i).clip;
+        const Asset* asset = segments.at(i).shown ? project.asset(clip.assetId) : nullptr;
+        const bool drawn = clip.enabled && asset && !platform::regularLocalFile(asset->path).isEmpty();
+        if (!drawn) {
+            inputOf << -1;
+            continue;
+        }
+        const bool shareable = !asset->stillImage && !clip.reversed;
+        int chosen = -1;
+        for (qsizetype k = inputs.size() - 1; k >= 0 && shareable && chosen < 0; --k) {
+            const SharedInput& input = inputs.at(k);
+            const Clip& last = segments.at(input.segments.last()).clip;
+            if (input.assetId == clip.assetId && !last.reversed && !project.asset(last.assetId)->stillImage
+                && clip.inMs >= input.toMs && clip.inMs - input.toMs <= sharedInputGapMs)
+                chosen = int(k);
+        }
+        if (chosen < 0) {
+            inputs.append({clip.assetId, clip.inMs, clip.outMs, {}});
+            chosen = int(inputs.size() - 1);
+        }
+        inputs[chosen].toMs = clip.outMs;
+        inputs[chosen].segments << int(i);
+        inputOf << chosen;
+    }
+    return inputOf;
+}
+
 // Draws the segments one after another and joins them; the picture of a project whose clips
-// need no graph.
-void segmentChain(const Project& project, QStringList& arguments, QStringList& filters)
+// need no graph. Answers whether segment i reads input i for every i (the sound may then reuse
+// the inputs).
+bool segmentChain(const Project& project, QStringList& arguments, QStringList& filters)
 {
     const QString W = QString::number(project.canvasWidth);
     const QString H = QString::number(project.canvasHeight);
     const QString R = generalNumber(project.canvasFrameRate);
     const QList<Segment> segments = segmentsOf(project);
     const bool mainHidden = !project.positioned && !project.track(false, project.primaryLane()).visible;
+    QList<SharedInput> shared;
+    const QList<int> sharedOf = sharedInputs(project, segments, shared);
+    // Inputs in the order of their first segment; colour sources in their segment's place.
+    QList<int> inputOf(segments.size(), -1);
+    QList<int> firstInputOf(shared.size(), -1);
+    int nextInput = 0;
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const int s = sharedOf.at(i);
+        if (s < 0) {
+            inputOf[i] = nextInput++;
+        } else {
+            if (firstInputOf.at(s) < 0)
+                firstInputOf[s] = nextInput++;
+            inputOf[i] = firstInputOf.at(s);
+        }
+    }
+    bool oneToOne = true;
     QString joined;
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const Clip& clip = segments.at(i).clip;
         const QString index = QString::number(i);
+        const QString input = QString::number(inputOf.at(i));
+        oneToOne = oneToOne && inputOf.at(i) == i;
         const QString D = seconds(clip.length());
-        const Asset* asset = segments.at(i).shown ? project.asset(clip.assetId) : nullptr;
-        const QString path = asset ? platform::regularLocalFile(asset->path) : QString();
+        const int s = sharedOf.at(i);
         QString statement;
-        if (clip.enabled && !path.isEmpty()) {
-            if (asset->stillImage) {
+        if (s >= 0) {
+            const SharedInput& source = shared.at(s);
+            const Asset* asset = project.asset(clip.assetId);
+            const QString path = platform::regularLocalFile(asset->path);
+            const bool first = source.segments.first() == i;
+            const bool alone = source.segments.size() == 1;
+            if (first && asset->stillImage) {
                 arguments << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << R
-                          << QStringLiteral("-t") << D;
-            } else {
+                          << QStringLiteral("-t") << D << platform::ffmpeg::input(path);
+            } else if (first) {
                 arguments << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
-                          << seconds(clip.inMs) << QStringLiteral("-t") << D;
+                          << seconds(source.fromMs) << QStringLiteral("-t") << seconds(source.toMs - source.fromMs)
+                          << platform::ffmpeg::input(path);
             }
-            arguments << platform::ffmpeg::input(path);
-            const QString head = QStringLiteral("[%1:v:0]setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=1,"
-                                                "fps=%2,trim=duration=%3,settb=AVTB,setpts=PTS-STARTPTS,")
-                                     .arg(index, R, D)
+            QString head;
+            if (alone) {
+                head = QStringLiteral("[%1:v:0]").arg(input);
+            } else {
+                if (first) {
+                    QString outputs;
+                    for (const int segment : source.segments)
+                        outputs += QStringLiteral("[shared%1]").arg(segment);
+                    filters << QStringLiteral("[%1:v:0]split=%2").arg(input).arg(source.segments.size()) + outputs;
+                }
+                head = QStringLiteral("[shared%1]trim=start=%2:end=%3,")
+                           .arg(index, seconds(clip.inMs - source.fromMs), seconds(clip.outMs - source.fromMs));
+            }
+            head += QStringLiteral("setpts=PTS-STARTPTS,tpad=stop_mode=clone:stop_duration=1,"
+                                   "fps=%1,trim=duration=%2,settb=AVTB,setpts=PTS-STARTPTS,")
+                        .arg(R, D)
                 + fitScale(W, H);
             const ClipTransform& t = clip.transform;
             if (t == ClipTransform{}) {
@@ -140,13 +227,14 @@ void segmentChain(const Project& project, QStringList& arguments, QStringList& f
             arguments << QStringLiteral("-f") << QStringLiteral("lavfi") << QStringLiteral("-i")
                       << QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4")
                              .arg(W, H, QString::number(project.canvasFrameRate, 'g', 6), D);
-            statement = QStringLiteral("[%1:v]settb=AVTB,setpts=PTS-STARTPTS,format=yuv420p[v%1]").arg(index);
+            statement = QStringLiteral("[%1:v]settb=AVTB,setpts=PTS-STARTPTS,format=yuv420p[v%2]").arg(input, index);
         }
         filters << statement;
         joined += QStringLiteral("[v%1]").arg(index);
     }
     filters << joined
             + QStringLiteral("concat=n=%1:v=1:a=0,sidedata=mode=delete:type=DISPLAYMATRIX[vout]").arg(segments.size());
+    return oneToOne;
 }
 
 } // namespace
@@ -164,9 +252,11 @@ VideoFilterScript buildVideoFilterScript(const Project& project, bool visualGrap
         audioInput = graph.inputs;
     } else {
         const qsizetype before = arguments.count(QStringLiteral("-i"));
-        segmentChain(project, arguments, script.filters);
-        reuse = !project.positioned;
-        audioInput = reuse ? 0 : int(arguments.count(QStringLiteral("-i")) - before);
+        const bool oneToOne = segmentChain(project, arguments, script.filters);
+        // The sequential sound reads clip j's sound from input j; where segments share inputs it
+        // opens its own (sound decoders are small).
+        reuse = !project.positioned && oneToOne;
+        audioInput = int(arguments.count(QStringLiteral("-i")) - before);
     }
     if (!gif) {
         const AudioGraph sound = buildAudioGraph(project, reuse, audioInput);

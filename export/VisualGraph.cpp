@@ -122,16 +122,19 @@ double fittedShorterSide(const Asset& asset, int width, int height)
 }
 
 // A fixed frame, in even sizes, that holds the sized and turned picture at every frame of the
-// clip: rotate's cost grows with its frame, so the frame is no larger than the turns and sizes
-// the keys reach. The fitted picture is never larger than the canvas.
-QSize turnedFrame(const QJsonObject& document, const Clip& clip, double rate, int width, int height)
+// clip from `fromMs` to `toMs` (clip time): rotate's cost grows with its frame, so the frame is
+// no larger than the turns and sizes the keys reach there. The fitted picture is never larger
+// than the canvas.
+QSize turnedFrame(
+    const QJsonObject& document, const Clip& clip, double rate, int width, int height, qint64 fromMs, qint64 toMs)
 {
-    const qint64 length = clip.length();
+    const qint64 length = toMs - fromMs;
     const qint64 samples = std::clamp<qint64>(qint64(std::ceil(double(length) * rate / 1000.0)), 1, 2000);
     double w = 0;
     double h = 0;
     for (qint64 i = 0; i <= samples; ++i) {
-        const double seconds = (double(clip.inMs) + double(length) * double(i) / double(samples)) / 1000.0;
+        const double seconds
+            = (double(clip.inMs) + double(fromMs) + double(length) * double(i) / double(samples)) / 1000.0;
         const double angle = linearKeyframeValue(document, QStringLiteral("rotation"), seconds) * M_PI / 180.0;
         const double sx = std::abs(linearKeyframeValue(document, QStringLiteral("scaleX"), seconds)) * width;
         const double sy = std::abs(linearKeyframeValue(document, QStringLiteral("scaleY"), seconds)) * height;
@@ -144,6 +147,9 @@ QSize turnedFrame(const QJsonObject& document, const Clip& clip, double rate, in
     const auto even = [](double side) { return int(2 * std::ceil((side * 1.01 + 2) / 2)); };
     return {even(w), even(h)};
 }
+
+// Ranges a turned clip is cut into at most: each adds an overlay that passes frames on outside it.
+constexpr qint64 maxTurnRanges = 32;
 
 struct Layer {
     Clip clip;
@@ -277,48 +283,103 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         }
 
         const bool scaleKeyed = keyed(document, QStringLiteral("scaleX")) || keyed(document, QStringLiteral("scaleY"));
+        QString sizing;
         if (scaleKeyed) {
             // A size that changes every frame rebuilds the scaler every frame, and with it its pool of
             // slice threads, which costs more than the scaling: one thread keeps the rebuild cheap.
-            chain += QStringLiteral(
+            sizing = QStringLiteral(
                 ",scale=w='max(2,trunc(iw*(%1)/2)*2)':h='max(2,trunc(ih*(%2)/2)*2)':eval=frame:threads=1")
                          .arg(perFrame(QStringLiteral("scaleX")), perFrame(QStringLiteral("scaleY")));
         } else if (clip.transform.scaleX != 1.0 || clip.transform.scaleY != 1.0) {
-            chain += QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
+            sizing = QStringLiteral(",scale=w='max(2,trunc(iw*%1/2)*2)':h='max(2,trunc(ih*%2/2)*2)'")
                          .arg(generalNumber(clip.transform.scaleX), generalNumber(clip.transform.scaleY));
         }
 
         const bool rotationKeyed = keyed(document, QStringLiteral("rotation"));
         const bool rotated = rotationKeyed || std::abs(clip.transform.rotation) > 0.00001;
-        // rotate writes only the pixels that sample the picture and keeps whatever its frame
-        // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
-        if (rotated && (rotationKeyed || scaleKeyed)) {
-            const QSize frame = turnedFrame(document, clip, rate, project.canvasWidth, project.canvasHeight);
-            const QString angle = rotationKeyed
-                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(QStringLiteral("rotation")))
-                : generalNumber(M_PI * clip.transform.rotation / 180.0);
-            chain += QStringLiteral(",rotate=a=%1:ow=%2:oh=%3:c=black@0")
-                         .arg(angle, QString::number(frame.width()), QString::number(frame.height()));
-        } else if (rotated) {
-            const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
-            chain += QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0").arg(angle);
-        }
-
-        chain += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB") + pv;
-        graph.filters << chain;
-
         const bool moving = scaleKeyed || rotationKeyed || keyed(document, QStringLiteral("x"))
             || keyed(document, QStringLiteral("y"));
-        const QString place = QStringLiteral("overlay=x='(W-w)/2+(%1)':y='(H-h)/2+(%2)'%3:eof_action=pass:"
-                                             "repeatlast=0:format=auto")
-                                  .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
-                                      moving ? QStringLiteral(":eval=frame") : QString());
+        // overlay cuts a place to whole pixels, down to an even one on a yuv420p canvas: a layer
+        // moved right or down would sit up to two pixels short of where the monitor paints it,
+        // most visibly where it leaves the canvas. The nearest even place halves the error and
+        // takes the bias out of it.
+        const QString place
+            = QStringLiteral("overlay=x='2*round(((W-w)/2+(%1))/2)':y='2*round(((H-h)/2+(%2))/2)'%3:eof_action=pass:"
+                             "repeatlast=0:format=auto")
+                  .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
+                      moving ? QStringLiteral(":eval=frame") : QString());
         const QString mode = blending ? document.value(QLatin1String("blendMode")).toString(QStringLiteral("normal"))
                                       : QStringLiteral("normal");
         const QString blend = visualBlendExpression(mode);
         const QString base = QStringLiteral("[pbase%1]").arg(k);
         const QString next = QStringLiteral("[pbase%1]").arg(k + 1);
         blendModes = blendModes || !blend.isEmpty();
+
+        // rotate writes only the pixels that sample the picture and keeps whatever its frame
+        // buffer held elsewhere: clear the frame, or a moving layer leaves a trail of old edges.
+        if (rotated && (rotationKeyed || scaleKeyed)) {
+            const QString angle = rotationKeyed
+                ? QStringLiteral("'(%1)*PI/180'").arg(perFrame(QStringLiteral("rotation")))
+                : generalNumber(M_PI * clip.transform.rotation / 180.0);
+            const auto turn = [&](qint64 fromFrame, qint64 toFrame) {
+                const QSize frame = turnedFrame(document, clip, rate, project.canvasWidth, project.canvasHeight,
+                    qint64(std::floor(double(fromFrame) * 1000.0 / rate)),
+                    std::min(clip.length(), qint64(std::ceil(double(toFrame) * 1000.0 / rate))));
+                return QStringLiteral("rotate=a=%1:ow=%2:oh=%3:c=black@0")
+                    .arg(angle, QString::number(frame.width()), QString::number(frame.height()));
+            };
+            const qint64 clipFrames = std::max<qint64>(1, qint64(std::ceil(double(clip.length()) * rate / 1000.0)));
+            // The turn's frame is sized per range of about a second, each range laid by an
+            // overlay of its own; a blend reads whole canvases, so a blended layer keeps one range.
+            const qint64 step = blend.isEmpty() ? std::max<qint64>(std::max<qint64>(1, qint64(std::lround(rate))),
+                                    qint64(std::ceil(double(clipFrames) / double(maxTurnRanges))))
+                                                : clipFrames;
+            if (step >= clipFrames) {
+                chain += sizing + QLatin1Char(',') + turn(0, clipFrames);
+            } else {
+                // Cut before the sizing: a size that changes per frame reaches the turn only
+                // through the scaler's own link.
+                const qint64 ranges = (clipFrames + step - 1) / step;
+                chain += QStringLiteral(",split=%1").arg(ranges);
+                for (qint64 r = 0; r < ranges; ++r)
+                    chain += QStringLiteral("[pr%1_%2]").arg(k).arg(r);
+                graph.filters << chain;
+                QString under = base;
+                for (qint64 r = 0; r < ranges; ++r) {
+                    const qint64 from = r * step;
+                    const qint64 to = std::min(clipFrames, from + step);
+                    const QString label = QStringLiteral("[pv%1_%2]").arg(k).arg(r);
+                    QString range
+                        = QStringLiteral("[pr%1_%2]trim=start_frame=%3:end_frame=%4").arg(k).arg(r).arg(from).arg(to)
+                        + sizing + QLatin1Char(',') + turn(from, to);
+                    if (r == 0) {
+                        range += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB");
+                    } else {
+                        // A clear frame just before the range tells its overlay from the start
+                        // that the range lies ahead, so the overlay passes the picture on until
+                        // then instead of waiting for the source to be decoded that far.
+                        range += QStringLiteral(",setpts=PTS-STARTPTS,tpad=start=1:color=black@0,setpts=PTS+")
+                            + generalNumber(double(startFrame + from - 1) / rate) + QStringLiteral("/TB");
+                    }
+                    graph.filters << range + label;
+                    const QString over = r + 1 == ranges ? next : QStringLiteral("[pt%1_%2]").arg(k).arg(r);
+                    graph.filters << under + label + place + over;
+                    under = over;
+                }
+                ++k;
+                continue;
+            }
+        } else if (rotated) {
+            const QString angle = generalNumber(M_PI * clip.transform.rotation / 180.0);
+            chain += sizing
+                + QStringLiteral(",rotate=%1:ow='ceil(rotw(%1)/2)*2':oh='ceil(roth(%1)/2)*2':c=black@0").arg(angle);
+        } else {
+            chain += sizing;
+        }
+
+        chain += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB") + pv;
+        graph.filters << chain;
+
         if (blend.isEmpty()) {
             graph.filters << base + pv + place + next;
         } else {

@@ -1,5 +1,6 @@
 #include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
+#include "ExportRun.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 
@@ -9,8 +10,18 @@
 #include <QJsonObject>
 #include <QThread>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 namespace {
+
+// The processor time of the ended child processes (ffmpeg), user and system.
+double childCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // Two 1080p sources at 30 fps with sound, 8 s each, with motion in every part of the picture (a
 // zoom into a fractal; drifting colour over moving noise) and encoded as a camera would, so the
@@ -94,25 +105,18 @@ void videoExport(benchmark::State& state, Look look)
     tesk::bench::application();
     const tesk::Project project = cut(look);
     tesk::ExportJob job;
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         const QString target = freshTarget();
-        QEventLoop loop;
-        bool ok = false;
-        QObject::connect(&job, &tesk::ExportJob::completed, &loop, [&] {
-            ok = true;
-            loop.quit();
-        });
-        QObject::connect(&job, &tesk::ExportJob::failed, &loop, &QEventLoop::quit);
-        if (!job.start(project, target, {}))
-            break;
-        loop.exec();
-        QObject::disconnect(&job, nullptr, &loop, nullptr);
-        if (!ok) {
+        if (!tesk::bench::exportToEnd(job, project, target)) {
             state.SkipWithError("the export failed");
             break;
         }
         QFile::remove(target);
     }
+    // ffmpeg's processor time per export: what a busy machine has to share.
+    state.counters["ffmpegCpuS"]
+        = (childCpuSeconds() - cpuBefore) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 QStringList encoderArguments()
@@ -126,6 +130,7 @@ QStringList encoderArguments()
 void bare(benchmark::State& state, const QStringList& arguments)
 {
     tesk::bench::application();
+    const double cpuBefore = childCpuSeconds();
     for (auto _ : state) {
         const QString target = freshTarget();
         if (!tesk::bench::runFfmpeg(QStringList(arguments) << target)) {
@@ -134,6 +139,8 @@ void bare(benchmark::State& state, const QStringList& arguments)
         }
         QFile::remove(target);
     }
+    state.counters["ffmpegCpuS"]
+        = (childCpuSeconds() - cpuBefore) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 QStringList inputs(const tesk::Project& project)

@@ -14,6 +14,7 @@
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -276,8 +277,24 @@ TEST_F(ExportParity, SeamTransitionsAreDrawnAsTheTransitionRendererDrawsThem)
     }
 }
 
+// The box of the pixels brighter than `threshold`: a layer or white type on black (type's black
+// outline vanishes on black).
+QRect inkBox(const QImage& image, int threshold = 128)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) > threshold)
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
 // A layer keyed in position, turn and size, at three times, a turned layer without keys, a keyed
-// fade and keyed corners, against the layer painter at the evaluated transform.
+// fade and keyed corners, against the layer painter at the evaluated transform. Where the keyed
+// move ends with the layer past the canvas's right edge, the layer's box lies within a pixel of
+// the painter's on every side.
 TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
 {
     const QString source = quarters(
@@ -329,8 +346,9 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
     roundedCorners.scaleY = 0.6;
     roundedCorners.radius = 30;
     const Row rows[] = {
-        {"keyed position, turn and size", keyedTurn, {15, 30, 45}},
-        {"keyed size under a fixed turn", keyedSizeStaticTurn, {15, 45}},
+        {"keyed position, turn and size, across the turn's ranges to the last frame", keyedTurn,
+            {15, 29, 30, 31, 45, 59}},
+        {"keyed size under a fixed turn", keyedSizeStaticTurn, {15, 30, 45}},
         {"fixed turn, size and place without keys", staticTurn, {15}},
         {"keyed opacity", keyedFade, {15, 45}},
         {"rounded corners without keys", roundedCorners, {15}},
@@ -351,22 +369,18 @@ TEST_F(ExportParity, RotatedLayersMatchTheLayerPainter)
             QImage expected = blackCanvas();
             paintLayer(expected, picture, evaluatedTransform(row.transform, frame * 1000 / 30, kWidth, kHeight));
             expectFrame(target, frame, expected, tolerance, row.name);
+            if (&row == &rows[0] && frame == row.frames.last()) {
+                const QRect want = inkBox(throughYuv420(expected, folder.path()), 64);
+                const QRect got = inkBox(videoFrame(target, frame, kWidth, kHeight), 64);
+                ASSERT_EQ(want.right(), kWidth - 1);
+                EXPECT_LE(std::abs(got.left() - want.left()), 1) << got.left() << " " << want.left();
+                EXPECT_LE(std::abs(got.top() - want.top()), 1) << got.top() << " " << want.top();
+                EXPECT_LE(std::abs(got.bottom() - want.bottom()), 1) << got.bottom() << " " << want.bottom();
+                EXPECT_EQ(got.right(), want.right());
+            }
         }
         QFile::remove(target);
     }
-}
-
-// The box of the bright pixels (the white type; its black outline vanishes on black).
-QRect inkBox(const QImage& image)
-{
-    QRect box;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) > 128)
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
 }
 
 // Plain text goes out as captions, styled text as a baked layer: both land where the monitor
@@ -405,6 +419,8 @@ TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
     styled.visual = QJsonObject{{QStringLiteral("textItalic"), true}};
     const Row rows[] = {
         {"plain text at its default place", 120, {}},
+        {"plain text at size 64, on its baseline", 64, {}},
+        {"plain text of two lines at size 64", 64, {}},
         {"plain text moved up and left, smaller", 80, moved},
         {"plain text turned and stretched", 100, turned},
         {"styled text, baked", 120, styled},
@@ -412,7 +428,9 @@ TEST_F(ExportParity, TextIsExportedAtTheMonitorsSizeAndPlace)
     for (const Row& row : rows) {
         TextClip text;
         text.id = QStringLiteral("title");
-        text.text = QStringLiteral("Tesk gehört");
+        text.text = QString::fromLatin1(row.name).contains(QLatin1String("two lines"))
+            ? QStringLiteral("Tesk gehört\nagency HELLO")
+            : QStringLiteral("Tesk gehört");
         text.startMs = 0;
         text.durationMs = 1000;
         text.enabled = true;
@@ -481,6 +499,92 @@ TEST_F(ExportParity, TheSegmentChainPassesACanvasSizedClipThroughUnchanged)
     };
     EXPECT_EQ(digests(chained).size(), 30);
     EXPECT_EQ(digests(chained), digests(decoded));
+}
+
+// The frame digests of a script's picture and sound, stream by stream ("0," picture, "1," sound).
+QStringList digests(const Project& project, const QString& folder)
+{
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")};
+    const VideoFilterScript script = buildVideoFilterScript(project, false, false, 0, arguments);
+    const QString scriptPath = QDir(folder).filePath(QStringLiteral("cut.filters"));
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    file.write(script.filters.join(QStringLiteral(";\n")).toUtf8());
+    file.close();
+    arguments << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel
+              << QStringLiteral("-map") << QStringLiteral("[aout]") << QStringLiteral("-f")
+              << QStringLiteral("framemd5") << QStringLiteral("pipe:1");
+    const ToolRun run = runFfmpeg(arguments);
+    EXPECT_TRUE(run.succeeded()) << run.errors.toStdString();
+    QStringList list;
+    for (const QByteArray& line : run.output.split('\n')) {
+        if (line.startsWith("0,") || line.startsWith("1,"))
+            list << QString::fromLatin1(line.left(2) + line.split(',').last().trimmed());
+    }
+    return list;
+}
+
+// Clips that follow each other in their source share its input, one decoder for the run, and
+// the export's frames and samples are those of one input per clip. A clip behind its source's
+// last one, or far ahead of it, seeks with an input of its own.
+TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
+{
+    const auto moving = [](const QString& name, const QString& pattern) {
+        return QFileInfo(
+            tesk::testing::fixtures_detail::made(name,
+                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), pattern, QStringLiteral("-f"),
+                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=4:sample_rate=44100"),
+                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("12"),
+                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+                    QStringLiteral("aac"), QStringLiteral("-shortest")}))
+            .absoluteFilePath();
+    };
+    const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
+    const QString b = moving(QStringLiteral("shared-b.mp4"), QStringLiteral("testsrc=s=320x240:r=25:d=4"));
+    addAsset(QStringLiteral("a"), a);
+    addAsset(QStringLiteral("b"), b);
+    project.assets[0].hasAudio = true;
+    project.assets[1].hasAudio = true;
+    struct Piece {
+        const char* asset;
+        qint64 inMs;
+        qint64 outMs;
+    };
+    // a: 0–500, then 100 ms on and straight after (shared); b: 0–400, then 1600 ms on (its
+    // own); a: back to 200 ms (its own).
+    const Piece pieces[]
+        = {{"a", 0, 500}, {"b", 0, 400}, {"a", 600, 1100}, {"a", 1100, 1500}, {"b", 2000, 2300}, {"a", 200, 400}};
+    for (const bool positioned : {false, true}) {
+        project.positioned = positioned;
+        project.clips.clear();
+        qint64 start = 0;
+        for (const Piece& piece : pieces) {
+            add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, positioned ? start : -1);
+            start += piece.outMs - piece.inMs;
+        }
+        QStringList arguments;
+        buildVideoFilterScript(project, false, false, 0, arguments);
+        EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + 6) << "positioned " << positioned;
+        const QStringList shared = digests(project, folder.path());
+
+        // The same cut with every clip on an asset of its own: one input each.
+        Project apart = project;
+        for (qsizetype i = 0; i < apart.clips.size(); ++i) {
+            Asset own = *project.asset(apart.clips.at(i).assetId);
+            own.id = QStringLiteral("own%1").arg(i);
+            apart.assets << own;
+            apart.clips[i].assetId = own.id;
+        }
+        QStringList separate;
+        buildVideoFilterScript(apart, false, false, 0, separate);
+        EXPECT_EQ(separate.count(QStringLiteral("-i")), 6 + (positioned ? 6 : 0)) << "positioned " << positioned;
+        const QStringList own = digests(apart, folder.path());
+        // 2.3 s at 30 frames per second, and the sound.
+        EXPECT_EQ(shared.filter(QRegularExpression(QStringLiteral("^0,"))).size(), 69) << "positioned " << positioned;
+        EXPECT_GT(shared.filter(QRegularExpression(QStringLiteral("^1,"))).size(), 0);
+        EXPECT_EQ(shared, own) << "positioned " << positioned;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -152,9 +153,49 @@ TEST_F(VisualGraphTest, NeutralLayersUseNoPerPixelPassAndTransformsUseNativeFilt
         QStringLiteral(",hflip,lut=a='val*0.4',scale=w='max(2,trunc(iw*0.5/2)*2)':h='max(2,trunc(ih*1/2)*2)'")))
         << chain.toStdString();
     EXPECT_TRUE(chain.contains(QStringLiteral("rotate=1.57079632679:")));
-    EXPECT_TRUE(graph.filters.at(4).contains(QStringLiteral("x='(W-w)/2+(-10+(20)*clip(((t-0+0)-(0))/(1),0,1))'")))
+    EXPECT_TRUE(
+        graph.filters.at(4).contains(QStringLiteral("x='2*round(((W-w)/2+(-10+(20)*clip(((t-0+0)-(0))/(1),0,1)))/2)'")))
         << graph.filters.at(4).toStdString();
     EXPECT_TRUE(graph.filters.at(4).contains(QStringLiteral(":eval=frame")));
+}
+
+// A keyed turn is turned in ranges of about a second, each on a frame that holds only what the
+// keys reach in it, and laid by an overlay of its own; a blended turn keeps one range.
+TEST_F(VisualGraphTest, AKeyedTurnIsTurnedOnAFrameSizedPerRange)
+{
+    project.assets.last().durationMs = 3000;
+    Clip& turned = add(QStringLiteral("video"), 0, 2500, 0);
+    turned.transform.visual = QJsonObject{{QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("scaleX"), track({{0, 0.2}, {2500, 1}})},
+            {QStringLiteral("scaleY"), track({{0, 0.2}, {2500, 1}})},
+            {QStringLiteral("rotation"), track({{0, 0}, {2500, 45}})}}}};
+    const auto frames = [](const VisualGraph& graph) {
+        QList<QSize> sizes;
+        const QRegularExpression box(QStringLiteral(":ow=(\\d+):oh=(\\d+):"));
+        for (const QString& statement : graph.filters) {
+            for (auto it = box.globalMatch(statement); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                sizes << QSize(match.captured(1).toInt(), match.captured(2).toInt());
+            }
+        }
+        return sizes;
+    };
+    const VisualGraph graph = buildVisualGraph(project);
+    const QList<QSize> ranges = frames(graph);
+    // 75 frames at 30 per second: 0–30, 30–60, 60–75.
+    ASSERT_EQ(ranges.size(), 3);
+    EXPECT_TRUE(graph.filters.join(QLatin1Char(';')).contains(QStringLiteral("trim=start_frame=30:end_frame=60")));
+    EXPECT_EQ(graph.filters.join(QLatin1Char(';')).count(QStringLiteral("overlay=")), 3);
+    // The whole picture at 45 degrees: (320 + 240) / sqrt(2) ≈ 396 on each side.
+    EXPECT_GE(ranges.last().width(), 396);
+    EXPECT_LT(ranges.first().width() * ranges.first().height() * 3, ranges.last().width() * ranges.last().height());
+    for (qsizetype i = 1; i < ranges.size(); ++i)
+        EXPECT_GT(ranges.at(i).width(), ranges.at(i - 1).width()) << i;
+
+    turned.transform.visual.insert(QStringLiteral("blendMode"), QStringLiteral("multiply"));
+    const QList<QSize> blended = frames(buildVisualGraph(project));
+    ASSERT_EQ(blended.size(), 1);
+    EXPECT_EQ(blended.first(), ranges.last());
 }
 
 TEST_F(VisualGraphTest, BlendModesCompositeThroughTheBlendFilterUnlessBlendingIsOff)
