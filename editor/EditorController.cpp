@@ -51,14 +51,15 @@ EditorController::EditorController(
     connectCore();
     setupAutomation();
 
-    setupSeparation();
+    setupClipExports();
+    setupSpeech();
     setupMonitor();
     setupVisualProcessing();
 
     // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {
         connect(account, &Account::aboutToLogout, this, [this] {
-            cancelSeparation();
+            m_speechServices.cancelSeparation();
             cancelAllSubtitles();
             cancelMusicGeneration();
         });

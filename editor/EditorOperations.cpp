@@ -102,7 +102,8 @@ void EditorController::pumpSeparationQueue()
     OperationScheduler::Context context;
     context.timelineId = m_project.timelineId;
     context.people = &m_people;
-    context.startSeparation = [this](const std::shared_ptr<ClipOperation>& op) { startSeparation(op); };
+    context.startSeparation
+        = [this](const std::shared_ptr<ClipOperation>& op) { m_speechServices.startSeparation(op); };
     if (!m_operationScheduler.pump(m_operations, context))
         return;
     QTimer::singleShot(OperationScheduler::kBeatApplyPollMs, this, [this] {
