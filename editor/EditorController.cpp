@@ -6,6 +6,7 @@
 #include "codeanimation/RendererFrameSource.h"
 #include "editor/EditorItemTypes.h"
 #include "editor/Export/ExportOutcome.h"
+#include "editor/Operations/OperationWorkers.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "model/VisualLook.h"
 #include "services/Account.h"
@@ -53,6 +54,7 @@ EditorController::EditorController(
 
     setupClipExports();
     setupSpeech();
+    setupPeopleWorkers();
     setupMonitor();
     setupVisualProcessing();
 
@@ -226,8 +228,7 @@ EditorController::~EditorController()
     cancelTextTracking();
 
     cancelProxy();
-    stopWorkerProcess(m_people.portraitWorker.data());
-    stopWorkerProcess(m_people.peopleWorker.data());
+    m_peopleWorkers.stop();
     cancelClipOperations();
     m_matteJobs.stopAll();
 
@@ -257,13 +258,7 @@ EditorController::~EditorController()
 
 void EditorController::stopWorkerProcess(QProcess* process)
 {
-    if (!process)
-        return;
-    disconnect(process, nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
+    tesk::stopWorkerProcess(process, this);
 }
 
 QObject* EditorController::codeAnimationsObject() const

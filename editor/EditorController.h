@@ -42,6 +42,7 @@
 #include "editor/People/MatteJobs.h"
 #include "editor/People/MatteOverlay.h"
 #include "editor/People/PeopleState.h"
+#include "editor/People/PeopleWorkers.h"
 #include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
@@ -111,6 +112,7 @@ class EditorController : public QObject,
                          private AgentHost,
                          private CodeAnimationHost,
                          private MonitorHost,
+                         private PeopleWorkersHost,
                          private SpeechHost,
                          private TransportHost {
     Q_OBJECT
@@ -1127,11 +1129,12 @@ public:
     // Switches face ("beauty"), body ("body") or portrait ("portrait") retouching of the
     // selected clip on or off; switching on asks for the analysis it needs.
     Q_INVOKABLE bool enableBeauty(const QString& kind, bool on);
-    int beautyTrackingRevision() const { return m_people.beautyTrackingRevision; }
-    const QMap<QString, QString>& portraitPreviews() const { return m_people.portraitPreviews; }
+    // (the workers live in editor/People/PeopleWorkers; these forward)
+    int beautyTrackingRevision() const;
+    const QMap<QString, QString>& portraitPreviews() const;
     // The current worker processes (an exited one stays until the next start); null before the first.
-    const QProcess* peopleWorkerProcess() const { return m_people.peopleWorker.data(); }
-    const QProcess* portraitWorkerProcess() const { return m_people.portraitWorker.data(); }
+    const QProcess* peopleWorkerProcess() const;
+    const QProcess* portraitWorkerProcess() const;
 
     // ---- Beauty retouching ----
     // The faces and bodies of the selected clip's people analysis at the playhead, with their
@@ -1598,12 +1601,15 @@ private:
     bool applyMatteJob(const std::shared_ptr<ClipOperation>& op, const std::function<QString(Project&)>& edit,
         const QString& refused, bool visual);
     void startPeopleJob(const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait);
-    void startVisionWorker(bool portrait);
-    void readVisionWorker(QProcess* process, bool portrait);
-    void visionWorkerFinished(QProcess* process, bool portrait);
-    void visionWorkerFailedToStart(QProcess* process, bool portrait);
-    void dispatchPeopleReply(const vision::WorkerReply& reply);
-    void dispatchPortraitReply(const vision::WorkerReply& reply);
+    // What the vision workers ask of the editor (bodies in editor/People/EditorVisionWorkers.cpp).
+    bool peopleOperationRegistered(const std::shared_ptr<ClipOperation>& op) const override;
+    void peopleUpdateOperation(
+        const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress) override;
+    void peopleFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) override;
+    void peopleAnalysisDone(const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait) override;
+    bool peopleTrackingShown(const QString& directory) const override;
+    // Re-announces what the vision workers report.
+    void setupPeopleWorkers();
     // The selected clip's index when exactly one clip is selected, else -1.
     int beautyClipIndex() const;
     // The beauty selection when it belongs to the selected clip.
@@ -1699,6 +1705,7 @@ private:
     ImportBatchState m_importBatch;
     TextState m_text;
     PeopleState m_people;
+    PeopleWorkers m_peopleWorkers{*this};
     CanvasState m_canvas;
     SelectionState m_selection;
     ImportState m_importState;
