@@ -6,6 +6,7 @@
 #include "codeanimation/RendererFrameSource.h"
 #include "editor/EditorItemTypes.h"
 #include "editor/Export/ExportOutcome.h"
+#include "editor/Operations/OperationWorkers.h"
 #include "editor/Transport/TimelineAudioGraph.h"
 #include "model/VisualLook.h"
 #include "services/Account.h"
@@ -51,14 +52,16 @@ EditorController::EditorController(
     connectCore();
     setupAutomation();
 
-    setupSeparation();
+    setupClipExports();
+    setupSpeech();
+    setupPeopleWorkers();
     setupMonitor();
     setupVisualProcessing();
 
     // Work that runs under the signed-in session stops before the session ends.
     if (Account* account = Account::instance()) {
         connect(account, &Account::aboutToLogout, this, [this] {
-            cancelSeparation();
+            m_speechServices.cancelSeparation();
             cancelAllSubtitles();
             cancelMusicGeneration();
         });
@@ -231,8 +234,7 @@ EditorController::~EditorController()
     cancelTextTracking();
 
     cancelProxy();
-    stopWorkerProcess(m_people.portraitWorker.data());
-    stopWorkerProcess(m_people.peopleWorker.data());
+    m_peopleWorkers.stop();
     cancelClipOperations();
     m_matteJobs.stopAll();
 
@@ -262,13 +264,7 @@ EditorController::~EditorController()
 
 void EditorController::stopWorkerProcess(QProcess* process)
 {
-    if (!process)
-        return;
-    disconnect(process, nullptr, this, nullptr);
-    if (process->state() != QProcess::NotRunning) {
-        process->kill();
-        process->waitForFinished(3000);
-    }
+    tesk::stopWorkerProcess(process, this);
 }
 
 QObject* EditorController::codeAnimationsObject() const

@@ -42,13 +42,14 @@
 #include "editor/People/MatteJobs.h"
 #include "editor/People/MatteOverlay.h"
 #include "editor/People/PeopleState.h"
+#include "editor/People/PeopleWorkers.h"
 #include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/PlacementPlan.h"
 #include "editor/Selection/SelectionModel.h"
 #include "editor/Selection/SelectionState.h"
-#include "editor/Speech/SpeechState.h"
+#include "editor/Speech/SpeechServices.h"
 #include "editor/Speed/SpeedSettings.h"
 #include "editor/Text/SubtitleTasks.h"
 #include "editor/Text/TextState.h"
@@ -111,6 +112,8 @@ class EditorController : public QObject,
                          private AgentHost,
                          private CodeAnimationHost,
                          private MonitorHost,
+                         private PeopleWorkersHost,
+                         private SpeechHost,
                          private TransportHost {
     Q_OBJECT
     Q_INTERFACES(tesk::MonitorHost)
@@ -783,27 +786,18 @@ public:
     bool identifyMatteStroke(const QString& target, const QJsonObject& request);
 
     // ---- Speech and music services ----
-    // Vocal separation: one operation per eligible selected clip, "vocals" or "instrumental".
+    // (the jobs live in editor/Speech/SpeechServices; these forward)
     Q_PROPERTY(bool separationActive READ separationActive NOTIFY taskChanged)
     Q_PROPERTY(bool canSeparateSelection READ canSeparateSelection NOTIFY selectionChanged)
     bool separationActive() const;
     bool canSeparateSelection() const;
+    // Vocal separation: one operation per eligible selected clip, "vocals" or "instrumental".
     Q_INVOKABLE bool separateSelectedAudio(const QString& stem);
-    void startSeparation(const std::shared_ptr<ClipOperation>& op);
-    // Puts a downloaded stem or converted voice (of `generatedMs`, 0 for a stem) into the clip:
-    // used as it is, or merged into a copy of the clip's media first.
-    void applySpeechAudio(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs);
-    void applySeparatedResult(
-        const std::shared_ptr<ClipOperation>& op, const QString& path, bool videoMerged, bool fullLength);
     // Narration of the selected text clips with a downloaded catalogue voice.
     Q_INVOKABLE bool narrateText(const QString& voiceId, const QString& language);
     // Decodes the reference recording; then narrates the selected texts in that voice, or with
     // `audio` converts the voice of the one selected clip. True when the decoding started.
     Q_INVOKABLE bool cloneVoice(const QUrl& file, const QString& language, bool audio, bool consent);
-    bool submitNarration(const QString& voiceId, const QString& language, const QByteArray& referencePcm);
-    // Converts the voice of a registered "clone" operation; "vc-personal" needs the PCM that
-    // the user's reference decoded to.
-    void startCloneSpeech(const std::shared_ptr<ClipOperation>& op, const QString& mode, const QByteArray& pcm);
     // Music generation: at most one at a time; `musicGeneration` holds {active, stage, progress}
     // while it runs and is empty otherwise.
     Q_PROPERTY(QVariantMap musicGeneration READ musicGeneration NOTIFY musicGenerationChanged)
@@ -814,8 +808,8 @@ public:
     // Stem extraction: the 12 stems as [id, label], and one operation per eligible selected clip.
     Q_INVOKABLE QVariantList musicStemOptions() const;
     Q_INVOKABLE bool extractSelectedStem(const QString& stem);
-    void startStemExtraction(const std::shared_ptr<ClipOperation>& op, const QString& stem);
-    void applyExtractedStem(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs);
+    // The speech and music jobs themselves, for the calls that are no invokable.
+    SpeechServices& speech();
 
     // ---- Timeline tools ----
     // Playback states, gain and fades.
@@ -1135,11 +1129,12 @@ public:
     // Switches face ("beauty"), body ("body") or portrait ("portrait") retouching of the
     // selected clip on or off; switching on asks for the analysis it needs.
     Q_INVOKABLE bool enableBeauty(const QString& kind, bool on);
-    int beautyTrackingRevision() const { return m_people.beautyTrackingRevision; }
-    const QMap<QString, QString>& portraitPreviews() const { return m_people.portraitPreviews; }
+    // (the workers live in editor/People/PeopleWorkers; these forward)
+    int beautyTrackingRevision() const;
+    const QMap<QString, QString>& portraitPreviews() const;
     // The current worker processes (an exited one stays until the next start); null before the first.
-    const QProcess* peopleWorkerProcess() const { return m_people.peopleWorker.data(); }
-    const QProcess* portraitWorkerProcess() const { return m_people.portraitWorker.data(); }
+    const QProcess* peopleWorkerProcess() const;
+    const QProcess* portraitWorkerProcess() const;
 
     // ---- Beauty retouching ----
     // The faces and bodies of the selected clip's people analysis at the playhead, with their
@@ -1515,15 +1510,35 @@ private:
     void applySubtitle(const std::shared_ptr<SubtitleTask>& task, const QJsonObject& transcript);
 
     // ---- Speech and music services ----
-    void cancelSeparation();
-    void setupSeparation();
-    void mergeSpeechAudio(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs);
-    void startNarration(const std::shared_ptr<ClipOperation>& op, const NarrationRequest& request);
-    void placeNarration(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs);
-    void referenceDecoded(QProcess* process, const ReferenceContext& context);
-    void stemSourceReady(const std::shared_ptr<ClipOperation>& op, QProcess* process, const QString& stem,
-        const QString& source, const QString& output);
-    void musicGenerated(const MusicContext& context, const QString& path, qint64 durationMs);
+    // What the speech and music jobs ask of the editor (bodies in editor/Speech/EditorSpeech.cpp).
+    const Project& speechProject() const override;
+    QString speechProjectPath() const override;
+    bool speechEditing() const override;
+    bool speechBusy() const override;
+    bool speechRecording() const override;
+    qint64 speechPlayhead() const override;
+    const SelectionLists& speechSelection() const override;
+    ClipOperationRegistry& speechOperations() override;
+    const ClipOperationRegistry& speechOperations() const override;
+    std::shared_ptr<ClipOperation> speechBeginOperation(
+        const QString& clipId, bool music, const QString& kind, const QString& name) override;
+    void speechUpdateOperation(
+        const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress) override;
+    void speechFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) override;
+    void speechCompleteOperation(const std::shared_ptr<ClipOperation>& op, bool keep) override;
+    bool speechClipBusy(const QString& clipId) const override;
+    bool speechPreservesBusyClips(const Project& candidate, const QString& exemptKey) const override;
+    void speechPumpOperations() override;
+    bool speechCommit(Project candidate, const EditCommit& how) override;
+    bool speechSave() override;
+    void speechSaveIfChanged() override;
+    bool speechSignIn() override;
+    bool speechSignedIn() const override;
+    QJsonObject speechVoice(const QString& voiceId) const override;
+    bool speechVoiceReady(const QString& voiceId) const override;
+    void speechStatus(const QString& source) override;
+    // Re-announces what the speech and music jobs report.
+    void setupSpeech();
 
     // ---- Timeline media and proxies ----
     void cancelProxy();
@@ -1586,12 +1601,15 @@ private:
     bool applyMatteJob(const std::shared_ptr<ClipOperation>& op, const std::function<QString(Project&)>& edit,
         const QString& refused, bool visual);
     void startPeopleJob(const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait);
-    void startVisionWorker(bool portrait);
-    void readVisionWorker(QProcess* process, bool portrait);
-    void visionWorkerFinished(QProcess* process, bool portrait);
-    void visionWorkerFailedToStart(QProcess* process, bool portrait);
-    void dispatchPeopleReply(const vision::WorkerReply& reply);
-    void dispatchPortraitReply(const vision::WorkerReply& reply);
+    // What the vision workers ask of the editor (bodies in editor/People/EditorVisionWorkers.cpp).
+    bool peopleOperationRegistered(const std::shared_ptr<ClipOperation>& op) const override;
+    void peopleUpdateOperation(
+        const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress) override;
+    void peopleFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) override;
+    void peopleAnalysisDone(const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait) override;
+    bool peopleTrackingShown(const QString& directory) const override;
+    // Re-announces what the vision workers report.
+    void setupPeopleWorkers();
     // The selected clip's index when exactly one clip is selected, else -1.
     int beautyClipIndex() const;
     // The beauty selection when it belongs to the selected clip.
@@ -1689,6 +1707,7 @@ private:
     ImportBatchState m_importBatch;
     TextState m_text;
     PeopleState m_people;
+    PeopleWorkers m_peopleWorkers{*this};
     CanvasState m_canvas;
     SelectionState m_selection;
     ImportState m_importState;
@@ -1696,7 +1715,7 @@ private:
     ResourceState m_resourceState;
     TimelineToolsState m_timelineTools;
     speed::PendingSpeed m_pendingSpeed;
-    SpeechState m_speech;
+    SpeechServices m_speechServices{*this};
     // The speed page's node list, made once per change of the curve.
     mutable speed::SpeedNodeList m_speedNodes;
     bool m_speedPreviewQueued = false;

@@ -37,7 +37,7 @@ void EditorController::finishClipOperation(
         return;
 
     releaseOperationThread(*op);
-    m_people.releaseOperation(op);
+    m_peopleWorkers.release(op);
 
     // Ending a subtitle task may itself finish this operation.
     cancelSubtitleForOperation(op);
@@ -101,8 +101,10 @@ void EditorController::pumpSeparationQueue()
 {
     OperationScheduler::Context context;
     context.timelineId = m_project.timelineId;
-    context.people = &m_people;
-    context.startSeparation = [this](const std::shared_ptr<ClipOperation>& op) { startSeparation(op); };
+    context.peopleJob = m_peopleWorkers.job(false);
+    context.portraitJob = m_peopleWorkers.job(true);
+    context.startSeparation
+        = [this](const std::shared_ptr<ClipOperation>& op) { m_speechServices.startSeparation(op); };
     if (!m_operationScheduler.pump(m_operations, context))
         return;
     QTimer::singleShot(OperationScheduler::kBeatApplyPollMs, this, [this] {

@@ -87,18 +87,19 @@ bool OperationScheduler::pump(const ClipOperationRegistry& operations, const Con
     }
 
     // The vision workers share one slot.
-    const PeopleState* people = context.people;
+    const ClipOperation* peopleJob = context.peopleJob;
+    const ClipOperation* portraitJob = context.portraitJob;
     runGroup(operations,
         {QStringLiteral("portraitMatting"), QStringLiteral("peopleAnalysis"), QStringLiteral("smartCutout"),
             QStringLiteral("cutoutTracking"), QStringLiteral("maskTracking")},
         countIf(operations,
-            [people](const ClipOperation& op) {
+            [peopleJob, portraitJob](const ClipOperation& op) {
                 if (isKind(op, "smartCutout") || isKind(op, "cutoutTracking") || isKind(op, "maskTracking"))
                     return alive(op.thread);
                 if (isKind(op, "peopleAnalysis"))
-                    return bool(op.process) || (people && people->peopleOperation.get() == &op);
+                    return bool(op.process) || peopleJob == &op;
                 if (isKind(op, "portraitMatting"))
-                    return people && people->portraitOperation.get() == &op;
+                    return portraitJob == &op;
                 return false;
             }),
         1);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/Operations/ClipOperationRegistry.h"
-#include "editor/People/PeopleState.h"
 
 #include <QString>
 #include <functional>
@@ -17,8 +16,9 @@ public:
     // What one pass reads of the editor besides the registry.
     struct Context {
         QString timelineId;
-        // The vision workers and the operation each one works on.
-        const PeopleState* people = nullptr;
+        // The operations the people and the portrait worker work on.
+        const ClipOperation* peopleJob = nullptr;
+        const ClipOperation* portraitJob = nullptr;
         // Gives a waiting separation its service client.
         std::function<void(const std::shared_ptr<ClipOperation>&)> startSeparation;
     };

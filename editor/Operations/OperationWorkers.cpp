@@ -40,6 +40,17 @@ void releaseOperationThread(ClipOperation& op)
     op.thread.clear();
 }
 
+void stopWorkerProcess(QProcess* process, QObject* receiver)
+{
+    if (!process)
+        return;
+    QObject::disconnect(process, nullptr, receiver, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(3000);
+    }
+}
+
 void stopOperationWorkers(ClipOperation& op, QObject* receiver)
 {
     if (NarrationClient* narration = op.narration.data()) {

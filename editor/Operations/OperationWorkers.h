@@ -20,6 +20,9 @@ bool operationThreadInterrupted();
 // Stops the workers the operation still holds, each cut off from `receiver` first, so a
 // late signal reaches nobody; a killed process takes its partial files with it.
 void stopOperationWorkers(ClipOperation& op, QObject* receiver);
+// Ends a worker process at once and waits a little for it, cut off from `receiver` first so its
+// end reaches nobody.
+void stopWorkerProcess(QProcess* process, QObject* receiver);
 // Deletes every file the operation lists as its output.
 void removeOperationOutputs(const ClipOperation& op);
 

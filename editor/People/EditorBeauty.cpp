@@ -49,7 +49,7 @@ QVariantList EditorController::beautyTargets() const
     if (index < 0)
         return {};
     return m_people.targets.entries(
-        m_project, index, m_transport.playhead(), m_people.beautyTrackingRevision, beautySelectionHere());
+        m_project, index, m_transport.playhead(), m_peopleWorkers.trackingRevision(), beautySelectionHere());
 }
 
 QStringList EditorController::selectedBeautyIds(const QString& kind) const

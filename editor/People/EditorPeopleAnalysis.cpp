@@ -96,9 +96,7 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
         if (!portrait && !asset.stillImage && !QFileInfo::exists(folder + QStringLiteral("/track/complete"))) {
             const QJsonObject tracking = storedTracking(folder);
             if (!tracking.isEmpty()) {
-                warmPeopleWorker();
-                if (vision::workerAvailable(m_people.peopleWorker.data()))
-                    m_people.peopleWorker->write(vision::peopleTrackLine(job, tracking));
+                m_peopleWorkers.continueTracking(vision::peopleTrackLine(job, tracking));
             }
         }
         return setClipTransform({{portrait ? QStringLiteral("portraitData") : QStringLiteral("visionData"), folder}});
@@ -120,19 +118,13 @@ bool EditorController::analyzePeople(bool fine, bool portrait)
 void EditorController::startPeopleJob(
     const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait)
 {
-    if (portrait)
-        warmPortraitWorker();
-    else
-        warmPeopleWorker();
-    QProcess* worker = portrait ? m_people.portraitWorker.data() : m_people.peopleWorker.data();
-    if (!vision::workerAvailable(worker)) {
+    if (!m_peopleWorkers.run(
+            op, portrait, portrait ? vision::portraitRunLine(job, op->token) : vision::peopleRunLine(job, op->token))) {
         finishClipOperation(
             op, portrait ? QStringLiteral("抠像模型环境未安装") : QStringLiteral("人物模型环境未安装"), false);
         return;
     }
-    (portrait ? m_people.portraitOperation : m_people.peopleOperation) = op;
     updateClipOperation(op, portrait ? QStringLiteral("准备智能抠像") : QStringLiteral("分析人脸 / 人体"), 0);
-    worker->write(portrait ? vision::portraitRunLine(job, op->token) : vision::peopleRunLine(job, op->token));
 }
 
 void EditorController::applyPeopleAnalysis(

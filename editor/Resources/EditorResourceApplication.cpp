@@ -326,7 +326,7 @@ void EditorController::applyCatalogueVoice(const QJsonObject& manifest, const QS
         = beginClipOperation(target, music, QStringLiteral("clone"), translated(QStringLiteral("转换音色")))) {
         op->voiceId = id;
         op->voiceBase = source;
-        startCloneSpeech(op, mode, {});
+        m_speechServices.startCloneSpeech(op, mode, {});
     }
 }
 

@@ -191,7 +191,7 @@ TEST_F(NarrationJobs, APersonalConversionWithoutTheDecodedReferenceIsRefused)
     const std::shared_ptr<ClipOperation> op
         = editor().beginClipOperation(QStringLiteral("mc"), true, QStringLiteral("clone"), QStringLiteral("克隆音色"));
     ASSERT_NE(op, nullptr);
-    editor().startCloneSpeech(op, QStringLiteral("vc-personal"), {});
+    editor().speech().startCloneSpeech(op, QStringLiteral("vc-personal"), {});
     EXPECT_FALSE(editor().clipBusy(QStringLiteral("mc")));
     EXPECT_EQ(entry(QStringLiteral("mc")).value(QStringLiteral("error")).toString(),
         QStringLiteral("请选择参考音频并确认声音使用授权"));

@@ -39,7 +39,9 @@ std::ostream& operator<<(std::ostream& out, const ScheduleCase& c)
 struct Bench {
     QObject owner;
     ClipOperationRegistry registry;
-    PeopleState people;
+    // The operations the people and the portrait worker hold.
+    Operation peopleJob;
+    Operation portraitJob;
     OperationScheduler scheduler;
     QStringList started;
     std::vector<std::unique_ptr<QThread>> threads;
@@ -78,10 +80,10 @@ struct Bench {
             break;
         }
         case Holds::PeopleWorker:
-            people.peopleOperation = op;
+            peopleJob = op;
             break;
         case Holds::PortraitWorker:
-            people.portraitOperation = op;
+            portraitJob = op;
             break;
         }
         registry.add(op);
@@ -92,7 +94,8 @@ struct Bench {
     {
         OperationScheduler::Context context;
         context.timelineId = timelineId;
-        context.people = &people;
+        context.peopleJob = peopleJob.get();
+        context.portraitJob = portraitJob.get();
         context.startSeparation = [this](const Operation& op) {
             op->separation = new SeparationClient(&owner);
             started.append(op->clipId);
@@ -197,7 +200,7 @@ TEST(OperationScheduler, AFreedSlotGoesToTheNextWaitingOperation)
     bench.add(QStringLiteral("b"), QStringLiteral("smartCutout"), Holds::Start);
     bench.pump();
     EXPECT_TRUE(bench.started.isEmpty());
-    bench.people.peopleOperation.reset();
+    bench.peopleJob.reset();
     bench.registry.remove(running);
     bench.pump();
     // "b" sorts first; the mask tracking still waits.

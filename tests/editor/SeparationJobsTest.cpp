@@ -328,7 +328,7 @@ TEST_F(SeparationJobs, AResultThatMakesTheProjectInvalidKeepsItsFileAndNamesIt)
     ASSERT_TRUE(QDir().mkpath(mediaFolder()));
     test::writeFile(result, test::readFile(video));
     op->outputs << result;
-    editor().applySeparatedResult(op, result, true, true);
+    editor().speech().applySeparatedResult(op, result, true, true);
     EXPECT_EQ(entry(QStringLiteral("c")).value(QStringLiteral("error")).toString(),
         QStringLiteral("工程素材数量已达上限，结果保存在：") + result);
     EXPECT_TRUE(QFileInfo::exists(result));

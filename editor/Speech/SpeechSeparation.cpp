@@ -1,18 +1,22 @@
-#include "editor/EditorController.h"
+#include "editor/Speech/SpeechServices.h"
 
 #include "app/UiLanguage.h"
 #include "editor/Canvas/AdjustmentLayers.h"
+#include "editor/Operations/ClipJobTimeline.h"
+#include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationWorkers.h"
+#include "editor/Selection/SelectionModel.h"
 #include "editor/Speech/SpeechRules.h"
 #include "editor/Timeline/ClipFades.h"
+#include "export/ExportJob.h"
 #include "model/settings/Speed.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
-#include "services/Account.h"
 #include "services/SeparationClient.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace tesk {
 
@@ -135,103 +139,102 @@ void noteVoiceConversion(Project& project, const ClipOperation& op, const QStrin
 
 } // namespace
 
-void EditorController::setupSeparation()
+SpeechServices::SpeechServices(SpeechHost& host, QObject* parent)
+    : QObject(parent)
+    , m_host(host)
 {
-    setupClipExports();
 }
 
-bool EditorController::separationActive() const
+bool SpeechServices::separationActive() const
 {
-    return std::any_of(m_operations.begin(), m_operations.end(),
+    return std::any_of(m_host.speechOperations().begin(), m_host.speechOperations().end(),
         [](const std::shared_ptr<ClipOperation>& op) { return isSeparation(*op); });
 }
 
-bool EditorController::canSeparateSelection() const
+bool SpeechServices::canSeparateSelection() const
 {
-    if (!m_editing || m_busy || m_recording)
+    if (!m_host.speechEditing() || m_host.speechBusy() || m_host.speechRecording())
         return false;
-    for (int index : m_selected.lists.clips) {
-        if (speech::separableClip(m_project, index) && !clipBusy(m_project.clips.at(index).id))
+    for (int index : m_host.speechSelection().clips) {
+        if (speech::separableClip(project(), index) && !m_host.speechClipBusy(project().clips.at(index).id))
             return true;
     }
-    for (int index : m_selected.lists.audio) {
-        if (speech::separableMusic(m_project, index, false) && !clipBusy(m_project.music.at(index).id))
+    for (int index : m_host.speechSelection().audio) {
+        if (speech::separableMusic(project(), index, false) && !m_host.speechClipBusy(project().music.at(index).id))
             return true;
     }
     return false;
 }
 
-bool EditorController::separateSelectedAudio(const QString& stem)
+bool SpeechServices::separateSelectedAudio(const QString& stem)
 {
-    Account* account = Account::instance();
-    if (!account || !account->requireLogin() || !canSeparateSelection())
+    if (!m_host.speechSignIn() || !canSeparateSelection())
         return false;
-    if ((stem != kVocals && stem != kInstrumental) || !autoSave())
+    if ((stem != kVocals && stem != kInstrumental) || !m_host.speechSave())
         return false;
 
     QList<QPair<QString, bool>> targets;
-    for (int index : m_selected.lists.clips) {
-        if (speech::separableClip(m_project, index) && !clipBusy(m_project.clips.at(index).id))
-            targets.append({m_project.clips.at(index).id, false});
+    for (int index : m_host.speechSelection().clips) {
+        if (speech::separableClip(project(), index) && !m_host.speechClipBusy(project().clips.at(index).id))
+            targets.append({project().clips.at(index).id, false});
     }
-    for (int index : m_selected.lists.audio) {
-        if (speech::separableMusic(m_project, index, true) && !clipBusy(m_project.music.at(index).id))
-            targets.append({m_project.music.at(index).id, true});
+    for (int index : m_host.speechSelection().audio) {
+        if (speech::separableMusic(project(), index, true) && !m_host.speechClipBusy(project().music.at(index).id))
+            targets.append({project().music.at(index).id, true});
     }
     // Every separation waiting or running brings one asset more.
-    const qsizetype pending = std::count_if(m_operations.begin(), m_operations.end(),
+    const qsizetype pending = std::count_if(m_host.speechOperations().begin(), m_host.speechOperations().end(),
         [](const std::shared_ptr<ClipOperation>& op) { return isSeparation(*op); });
-    if (m_project.assets.size() + pending + targets.size() > kMaxProjectAssets) {
+    if (project().assets.size() + pending + targets.size() > kMaxProjectAssets) {
         emit error(QStringLiteral("工程素材数量已达上限，请先移除未使用素材再分离。"));
         return false;
     }
     const QString name = stem == kVocals ? QStringLiteral("分离人声") : QStringLiteral("分离伴奏");
     bool queued = false;
     for (const auto& [clipId, music] : std::as_const(targets)) {
-        if (beginClipOperation(clipId, music, stem, name))
+        if (m_host.speechBeginOperation(clipId, music, stem, name))
             queued = true;
     }
-    pumpSeparationQueue();
+    m_host.speechPumpOperations();
     emit taskChanged();
     return queued;
 }
 
-void EditorController::startSeparation(const std::shared_ptr<ClipOperation>& op)
+void SpeechServices::startSeparation(const std::shared_ptr<ClipOperation>& op)
 {
-    if (!op || !m_operations.registered(op) || op->separation)
+    if (!op || !m_host.speechOperations().registered(op) || op->separation)
         return;
     auto* client = new SeparationClient(this);
     op->separation = client;
     connect(client, &SeparationClient::changed, this, [this, op, client] {
-        if (m_operations.registered(op))
-            updateClipOperation(op, op->stage, client->progress());
+        if (m_host.speechOperations().registered(op))
+            m_host.speechUpdateOperation(op, op->stage, client->progress());
     });
     connect(client, &SeparationClient::message, this,
-        [this, op](const QString& text) { updateClipOperation(op, text, op->progress); });
+        [this, op](const QString& text) { m_host.speechUpdateOperation(op, text, op->progress); });
     connect(client, &SeparationClient::failed, this,
-        [this, op](const QString& text) { finishClipOperation(op, text, false); });
+        [this, op](const QString& text) { m_host.speechFinishOperation(op, text, false); });
     connect(
         client, &SeparationClient::completed, this, [this, op](const QString& path) { applySpeechAudio(op, path, 0); });
 
     const QString media = clipJobMediaFolder(op->projectPath);
     if (media.isEmpty()) {
-        finishClipOperation(op, QStringLiteral("无法创建音频临时目录。"), false);
+        m_host.speechFinishOperation(op, QStringLiteral("无法创建音频临时目录。"), false);
         return;
     }
     const QString output = media + QLatin1Char('/') + newId() + QLatin1Char('_') + op->kind + QStringLiteral(".wav");
-    const Asset* named = op->music ? nullptr : m_project.asset(separationSource(*op));
+    const Asset* named = op->music ? nullptr : project().asset(separationSource(*op));
     const QString source = platform::regularLocalFile(named ? named->path : op->assetSnapshot.path);
     if (source.isEmpty()) {
-        finishClipOperation(op, translated(QStringLiteral("素材文件不存在")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("素材文件不存在")), false);
         return;
     }
     client->start(source, op->sourceIn, op->sourceOut - op->sourceIn, op->sourceReversed, op->kind, output);
 }
 
-void EditorController::applySpeechAudio(
-    const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs)
+void SpeechServices::applySpeechAudio(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs)
 {
-    if (!m_operations.registered(op))
+    if (!m_host.speechOperations().registered(op))
         return;
     op->outputs.append(path);
     // The stem of a plain music clip covers exactly what the clip plays.
@@ -239,26 +242,25 @@ void EditorController::applySpeechAudio(
         applySeparatedResult(op, path, false, false);
         return;
     }
-    if (!m_editing) {
-        finishClipOperation(op, QStringLiteral("分离结果已保存至：") + path, true);
+    if (!m_host.speechEditing()) {
+        m_host.speechFinishOperation(op, QStringLiteral("分离结果已保存至：") + path, true);
         return;
     }
-    if (op->timelineId == m_project.timelineId && !clipUnchanged(m_project, *op)) {
+    if (op->timelineId == project().timelineId && !clipUnchanged(project(), *op)) {
         applySeparatedResult(op, path, false, false);
         return;
     }
     mergeSpeechAudio(op, path, generatedMs);
 }
 
-void EditorController::mergeSpeechAudio(
-    const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs)
+void SpeechServices::mergeSpeechAudio(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 generatedMs)
 {
     const qint64 segment = op->sourceOut - op->sourceIn;
     speech::MergeJob job;
     if (op->kind == kClone && generatedMs != segment) {
         const std::optional<QString> chain = speech::tempoChain(generatedMs, segment);
         if (!chain || op->sourceIn >= op->sourceOut) {
-            finishClipOperation(op, translated(QStringLiteral("生成的语音时长无效")), false);
+            m_host.speechFinishOperation(op, translated(QStringLiteral("生成的语音时长无效")), false);
             return;
         }
         job.stemPrefix = *chain;
@@ -279,7 +281,8 @@ void EditorController::mergeSpeechAudio(
     job.codec = speech::mergeCodec(container, op->music);
     job.video = !op->music;
     if (job.assetPath.isEmpty() || job.stemPath.isEmpty()) {
-        finishClipOperation(op, QStringLiteral("替换音轨失败：") + translated(QStringLiteral("素材文件不存在")), false);
+        m_host.speechFinishOperation(
+            op, QStringLiteral("替换音轨失败：") + translated(QStringLiteral("素材文件不存在")), false);
         return;
     }
 
@@ -289,7 +292,8 @@ void EditorController::mergeSpeechAudio(
     op->process = process;
     op->partialFiles = {job.partialPath, path};
     op->pendingOutput.clear();
-    const auto ours = [this, op, process] { return m_operations.registered(op) && op->process == process; };
+    const auto ours
+        = [this, op, process] { return m_host.speechOperations().registered(op) && op->process == process; };
     const std::shared_ptr<QByteArray> errors = keepErrorTail(process, this);
     connect(process, &QProcess::readyReadStandardOutput, this, [this, op, ours, process, job] {
         const QByteArray chunk = process->readAllStandardOutput();
@@ -297,7 +301,7 @@ void EditorController::mergeSpeechAudio(
             return;
         op->pendingOutput.append(chunk);
         if (const std::optional<double> progress = speech::takeMergeProgress(&op->pendingOutput, job.assetMs))
-            updateClipOperation(op, QStringLiteral("替换音轨"), *progress);
+            m_host.speechUpdateOperation(op, QStringLiteral("替换音轨"), *progress);
     });
     connect(process, &QProcess::errorOccurred, this, [this, op, ours, process, job](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart || !ours())
@@ -306,7 +310,7 @@ void EditorController::mergeSpeechAudio(
         process->deleteLater();
         QFile::remove(job.partialPath);
         emit clipOperationsChanged();
-        finishClipOperation(op, QStringLiteral("无法启动音轨替换程序。"), false);
+        m_host.speechFinishOperation(op, QStringLiteral("无法启动音轨替换程序。"), false);
     });
     connect(process, &QProcess::finished, this,
         [this, op, ours, process, job, merged, path, errors](int code, QProcess::ExitStatus status) {
@@ -325,26 +329,26 @@ void EditorController::mergeSpeechAudio(
             }
             QFile::remove(job.partialPath);
             errors->append(process->readAllStandardError());
-            finishClipOperation(op, QStringLiteral("替换音轨失败：") + errorTail(*errors, code), false);
+            m_host.speechFinishOperation(op, QStringLiteral("替换音轨失败：") + errorTail(*errors, code), false);
         });
-    updateClipOperation(op, QStringLiteral("替换音轨"), 0);
+    m_host.speechUpdateOperation(op, QStringLiteral("替换音轨"), 0);
     process->start(ExportJob::executable(), speech::mergeArguments(job), QIODevice::ReadWrite);
 }
 
-void EditorController::applySeparatedResult(
+void SpeechServices::applySeparatedResult(
     const std::shared_ptr<ClipOperation>& op, const QString& path, bool videoMerged, bool fullLength)
 {
-    if (!m_operations.registered(op) || !m_editing)
+    if (!m_host.speechOperations().registered(op) || !m_host.speechEditing())
         return;
-    if (m_busy) {
-        updateClipOperation(op, QStringLiteral("等待应用"), -1);
+    if (m_host.speechBusy()) {
+        m_host.speechUpdateOperation(op, QStringLiteral("等待应用"), -1);
         QTimer::singleShot(kBusyRetryMs, this,
             [this, op, path, videoMerged, fullLength] { applySeparatedResult(op, path, videoMerged, fullLength); });
         return;
     }
-    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = speech::jobTimeline(project(), op->timelineId);
     if (!target) {
-        finishClipOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, false);
+        m_host.speechFinishOperation(op, QStringLiteral("原时间线已不存在，结果保存在：") + path, false);
         return;
     }
     Project& edited = *target;
@@ -368,40 +372,40 @@ void EditorController::applySeparatedResult(
     edited.library.insert(assetId, entry);
 
     if (swapResult(edited, *op, assetId, videoMerged, fullLength) == 0) {
-        finishClipOperation(op, translated(QStringLiteral("素材已变化，换声或分离结果未应用")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("素材已变化，换声或分离结果未应用")), false);
         return;
     }
     if (op->kind == kClone)
         noteVoiceConversion(edited, *op, assetId);
 
-    const bool onCurrent = op->timelineId == m_project.timelineId;
-    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(m_project, edited);
+    const bool onCurrent = op->timelineId == project().timelineId;
+    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(project(), edited);
     if (!result.valid()) {
-        finishClipOperation(op,
+        m_host.speechFinishOperation(op,
             (result.assets.size() <= kMaxProjectAssets ? QStringLiteral("分离结果的片段参数校验失败，结果保存在：")
                                                        : QStringLiteral("工程素材数量已达上限，结果保存在："))
                 + path,
             false);
         return;
     }
-    if (!preservesBusyClips(result, op->key)) {
-        finishClipOperation(op, QStringLiteral("其他素材正在处理中，请稍后重试。"), false);
+    if (!m_host.speechPreservesBusyClips(result, op->key)) {
+        m_host.speechFinishOperation(op, QStringLiteral("其他素材正在处理中，请稍后重试。"), false);
         return;
     }
-    completeClipOperation(op, true);
+    m_host.speechCompleteOperation(op, true);
     // A result for a timeline in the background lets playback go on.
     const EditCommit how
         = onCurrent ? EditCommit() : EditCommit().keepPlaying().refreshing(EditCommit::Refresh::Nothing);
-    if (commit(std::move(result), {}, how) && onCurrent)
+    if (m_host.speechCommit(std::move(result), how) && onCurrent)
         emit audioSettingsChanged();
 }
 
-void EditorController::cancelSeparation()
+void SpeechServices::cancelSeparation()
 {
-    const QList<std::shared_ptr<ClipOperation>> all = m_operations.values();
+    const QList<std::shared_ptr<ClipOperation>> all = m_host.speechOperations().values();
     for (const std::shared_ptr<ClipOperation>& op : all) {
         if (isSeparation(*op))
-            finishClipOperation(op, {}, false);
+            m_host.speechFinishOperation(op, {}, false);
     }
 }
 

@@ -1,16 +1,20 @@
-#include "editor/EditorController.h"
+#include "editor/Speech/SpeechServices.h"
 
 #include "app/UiLanguage.h"
+#include "editor/Operations/ClipJobTimeline.h"
+#include "editor/Operations/ClipOperationRegistry.h"
+#include "editor/Selection/SelectionModel.h"
 #include "editor/Speech/SpeechRules.h"
+#include "export/ExportJob.h"
 #include "model/settings/GraphicStyle.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 #include "platform/ProcessPriority.h"
-#include "services/Account.h"
 #include "services/NarrationClient.h"
 #include "services/SeparationClient.h"
 
 #include <QJsonArray>
+#include <QTimer>
 
 namespace tesk {
 
@@ -36,24 +40,18 @@ QJsonObject textObject(const QJsonObject& timeline, const QString& id)
 
 } // namespace
 
-bool EditorController::narrateText(const QString& voiceId, const QString& language)
+bool SpeechServices::submitNarration(const QString& voiceId, const QString& language, const QByteArray& referencePcm)
 {
-    return submitNarration(voiceId, language, {});
-}
-
-bool EditorController::submitNarration(const QString& voiceId, const QString& language, const QByteArray& referencePcm)
-{
-    if (!m_editing || m_busy || m_selected.lists.texts.isEmpty())
+    if (!m_host.speechEditing() || m_host.speechBusy() || m_host.speechSelection().texts.isEmpty())
         return false;
-    Account* account = Account::instance();
-    if (!account || !account->requireLogin() || !autoSave())
+    if (!m_host.speechSignIn() || !m_host.speechSave())
         return false;
 
-    const QJsonObject voice = m_resources.entry(voiceId);
+    const QJsonObject voice = m_host.speechVoice(voiceId);
     // A cloned voice speaks every language; a catalogue voice must be downloaded and list it.
     if (referencePcm.isEmpty()) {
         if (voice.value(QStringLiteral("kind")).toString() != QLatin1String("voice")
-            || !m_resources.state(voiceId).value(QStringLiteral("ready")).toBool()) {
+            || !m_host.speechVoiceReady(voiceId)) {
             emit error(translated(QStringLiteral("请先下载所选音色")));
             return false;
         }
@@ -64,26 +62,26 @@ bool EditorController::submitNarration(const QString& voiceId, const QString& la
             return false;
         }
     }
-    const QString media = clipJobMediaFolder(m_projectPath);
+    const QString media = clipJobMediaFolder(m_host.speechProjectPath());
     if (media.isEmpty())
         return false;
 
-    const QJsonObject timeline = m_project.captureTimeline();
+    const QJsonObject timeline = project().captureTimeline();
     bool queued = false;
-    for (const TextClip& clip : std::as_const(m_project.texts)) {
-        if (!m_selected.lists.texts.contains(clip.id) || isGraphic(clip) || m_project.textLaneLocked(clip.lane)
-            || clipBusy(clip.id))
+    for (const TextClip& clip : std::as_const(project().texts)) {
+        if (!m_host.speechSelection().texts.contains(clip.id) || isGraphic(clip) || project().textLaneLocked(clip.lane)
+            || m_host.speechClipBusy(clip.id))
             continue;
         auto op = std::make_shared<ClipOperation>();
-        op->key = ClipOperationRegistry::keyOf(m_project.timelineId, clip.id);
+        op->key = ClipOperationRegistry::keyOf(project().timelineId, clip.id);
         op->clipId = clip.id;
         op->textClip = true;
         op->kind = QStringLiteral("tts");
         op->name = translated(QStringLiteral("文字朗读"));
         op->token = newId();
         op->stage = translated(QStringLiteral("等待处理"));
-        op->timelineId = m_project.timelineId;
-        op->projectPath = m_projectPath;
+        op->timelineId = project().timelineId;
+        op->projectPath = m_host.speechProjectPath();
         op->textSnapshot = clip;
         op->clipJson = textObject(timeline, clip.id);
         op->voiceId = voiceId;
@@ -101,45 +99,45 @@ bool EditorController::submitNarration(const QString& voiceId, const QString& la
             if (const std::shared_ptr<ClipOperation> waiting = weak.lock())
                 startNarration(waiting, request);
         };
-        m_operations.add(op);
+        m_host.speechOperations().add(op);
         queued = true;
     }
-    pumpSeparationQueue();
+    m_host.speechPumpOperations();
     emit clipOperationsChanged();
     emit selectionChanged();
     emit historyChanged();
     return queued;
 }
 
-void EditorController::startNarration(const std::shared_ptr<ClipOperation>& op, const NarrationRequest& request)
+void SpeechServices::startNarration(const std::shared_ptr<ClipOperation>& op, const NarrationRequest& request)
 {
-    if (!m_operations.registered(op) || op->narration)
+    if (!m_host.speechOperations().registered(op) || op->narration)
         return;
     auto* client = new NarrationClient(this);
     op->narration = client;
     connect(client, &NarrationClient::progress, this,
-        [this, op](const QString& stage, double progress) { updateClipOperation(op, stage, progress); });
+        [this, op](const QString& stage, double progress) { m_host.speechUpdateOperation(op, stage, progress); });
     connect(client, &NarrationClient::failed, this,
-        [this, op](const QString& message) { finishClipOperation(op, message, false); });
+        [this, op](const QString& message) { m_host.speechFinishOperation(op, message, false); });
     connect(client, &NarrationClient::completed, this,
         [this, op](const QString& path, qint64 durationMs) { placeNarration(op, path, durationMs); });
     client->start(
         request.text, request.voiceId, request.voiceVersion, request.language, request.path, request.referencePcm);
 }
 
-void EditorController::placeNarration(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs)
+void SpeechServices::placeNarration(const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs)
 {
-    if (!m_operations.registered(op))
+    if (!m_host.speechOperations().registered(op))
         return;
     // Every ending here keeps the file and names it.
     const auto keep = [this, op, path](const char* pattern) {
-        finishClipOperation(op, translated(QString::fromUtf8(pattern), {path}), true);
+        m_host.speechFinishOperation(op, translated(QString::fromUtf8(pattern), {path}), true);
     };
-    if (!m_editing || !platform::samePath(m_projectPath, op->projectPath)) {
+    if (!m_host.speechEditing() || !platform::samePath(m_host.speechProjectPath(), op->projectPath)) {
         keep("朗读已保存在 %1，请切回来源时间线后导入");
         return;
     }
-    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = speech::jobTimeline(project(), op->timelineId);
     if (!target) {
         keep("朗读已保存在 %1");
         return;
@@ -170,46 +168,46 @@ void EditorController::placeNarration(const std::shared_ptr<ClipOperation>& op, 
         keep("无法加入朗读；音频保存在 %1");
         return;
     }
-    const bool onCurrent = op->timelineId == m_project.timelineId;
-    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(m_project, edited);
-    if (!result.valid() || !preservesBusyClips(result, op->key)) {
+    const bool onCurrent = op->timelineId == project().timelineId;
+    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(project(), edited);
+    if (!result.valid() || !m_host.speechPreservesBusyClips(result, op->key)) {
         keep("朗读已保存在 %1");
         return;
     }
-    completeClipOperation(op, true);
-    commit(std::move(result));
+    m_host.speechCompleteOperation(op, true);
+    m_host.speechCommit(std::move(result), {});
 }
 
-bool EditorController::cloneVoice(const QUrl& file, const QString& language, bool audio, bool consent)
+bool SpeechServices::cloneVoice(const QUrl& file, const QString& language, bool audio, bool consent)
 {
     const QString reference = file.isLocalFile() ? platform::regularLocalFile(file.toLocalFile()) : QString();
     if (!consent || reference.isEmpty()) {
         emit error(translated(QStringLiteral("请选择参考音频并确认声音使用授权")));
         return false;
     }
-    if (!m_editing || m_busy)
+    if (!m_host.speechEditing() || m_host.speechBusy())
         return false;
-    Account* account = Account::instance();
-    if (!account || !account->requireLogin() || !autoSave())
+    if (!m_host.speechSignIn() || !m_host.speechSave())
         return false;
-    if (m_speech.readingReference) {
+    if (m_state.readingReference) {
         emit error(translated(QStringLiteral("正在读取参考音频")));
         return false;
     }
 
     ReferenceContext context;
-    context.textIds = m_selected.lists.texts;
+    context.textIds = m_host.speechSelection().texts;
     context.language = language;
-    context.projectPath = m_projectPath;
-    context.timelineId = m_project.timelineId;
+    context.projectPath = m_host.speechProjectPath();
+    context.timelineId = project().timelineId;
     if (audio) {
-        if (!canSeparateSelection() || m_selected.lists.clips.size() + m_selected.lists.audio.size() != 1) {
+        if (!canSeparateSelection()
+            || m_host.speechSelection().clips.size() + m_host.speechSelection().audio.size() != 1) {
             emit error(translated(QStringLiteral("请单独选择一个包含人声的音频或视频片段")));
             return false;
         }
-        context.targetMusic = !m_selected.lists.audio.isEmpty();
-        context.targetId = context.targetMusic ? m_project.music.at(m_selected.lists.audio.first()).id
-                                               : m_project.clips.at(m_selected.lists.clips.first()).id;
+        context.targetMusic = !m_host.speechSelection().audio.isEmpty();
+        context.targetId = context.targetMusic ? project().music.at(m_host.speechSelection().audio.first()).id
+                                               : project().clips.at(m_host.speechSelection().clips.first()).id;
     } else if (context.textIds.isEmpty()) {
         return false;
     }
@@ -217,11 +215,11 @@ bool EditorController::cloneVoice(const QUrl& file, const QString& language, boo
     auto* process = new QProcess(this);
     platform::endWithEditor(*process);
     process->setProcessChannelMode(QProcess::SeparateChannels);
-    m_speech.readingReference = true;
+    m_state.readingReference = true;
     connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
-        m_speech.readingReference = false;
+        m_state.readingReference = false;
         process->deleteLater();
         emit this->error(translated(QStringLiteral("无法启动音频解码器")));
     });
@@ -235,13 +233,12 @@ bool EditorController::cloneVoice(const QUrl& file, const QString& language, boo
     return true;
 }
 
-void EditorController::referenceDecoded(QProcess* process, const ReferenceContext& context)
+void SpeechServices::referenceDecoded(QProcess* process, const ReferenceContext& context)
 {
-    m_speech.readingReference = false;
+    m_state.readingReference = false;
     process->deleteLater();
-    Account* account = Account::instance();
-    if (!m_editing || !platform::samePath(m_projectPath, context.projectPath)
-        || m_project.timelineId != context.timelineId || !account || !account->loggedIn())
+    if (!m_host.speechEditing() || !platform::samePath(m_host.speechProjectPath(), context.projectPath)
+        || project().timelineId != context.timelineId || !m_host.speechSignedIn())
         return;
     const QByteArray pcm = process->readAllStandardOutput();
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0
@@ -250,58 +247,58 @@ void EditorController::referenceDecoded(QProcess* process, const ReferenceContex
         return;
     }
     if (context.targetId.isEmpty()) {
-        if (m_selected.lists.texts != context.textIds) {
+        if (m_host.speechSelection().texts != context.textIds) {
             emit error(translated(QStringLiteral("选择已变化，请重新开始朗读")));
             return;
         }
         submitNarration(QStringLiteral("personal"), context.language, pcm);
         return;
     }
-    const QList<int>& clips = m_selected.lists.clips;
-    const QList<int>& audio = m_selected.lists.audio;
-    bool same = canSeparateSelection() && !clipBusy(context.targetId) && clips.size() + audio.size() == 1;
+    const QList<int>& clips = m_host.speechSelection().clips;
+    const QList<int>& audio = m_host.speechSelection().audio;
+    bool same = canSeparateSelection() && !m_host.speechClipBusy(context.targetId) && clips.size() + audio.size() == 1;
     if (same && context.targetMusic)
-        same = !audio.isEmpty() && m_project.music.at(audio.first()).id == context.targetId;
+        same = !audio.isEmpty() && project().music.at(audio.first()).id == context.targetId;
     else if (same)
-        same = !clips.isEmpty() && m_project.clips.at(clips.first()).id == context.targetId;
+        same = !clips.isEmpty() && project().clips.at(clips.first()).id == context.targetId;
     if (!same) {
         emit error(translated(QStringLiteral("选择已变化，请重新换音色")));
         return;
     }
-    if (const std::shared_ptr<ClipOperation> op = beginClipOperation(
+    if (const std::shared_ptr<ClipOperation> op = m_host.speechBeginOperation(
             context.targetId, context.targetMusic, QStringLiteral("clone"), translated(QStringLiteral("克隆音色"))))
         startCloneSpeech(op, kPersonalMode, pcm);
 }
 
-void EditorController::startCloneSpeech(
+void SpeechServices::startCloneSpeech(
     const std::shared_ptr<ClipOperation>& op, const QString& mode, const QByteArray& pcm)
 {
-    if (!m_operations.registered(op) || op->separation)
+    if (!m_host.speechOperations().registered(op) || op->separation)
         return;
     // The service is told the user consented only when the user's own decoded reference goes with it.
     if (mode == kPersonalMode && pcm.isEmpty()) {
-        finishClipOperation(op, translated(QStringLiteral("请选择参考音频并确认声音使用授权")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("请选择参考音频并确认声音使用授权")), false);
         return;
     }
     const QString stage = translated(QStringLiteral("转换音色"));
     auto* client = new SeparationClient(this);
     op->separation = client;
     client->setReference(pcm);
-    updateClipOperation(op, stage, 0);
+    m_host.speechUpdateOperation(op, stage, 0);
     connect(client, &SeparationClient::failed, this,
-        [this, op](const QString& text) { finishClipOperation(op, text, false); });
+        [this, op](const QString& text) { m_host.speechFinishOperation(op, text, false); });
     connect(client, &SeparationClient::changed, this, [this, op, client, stage] {
         const double progress = client->progress();
-        updateClipOperation(op, stage, progress < 0 ? -1.0 : kConversionShare * progress);
+        m_host.speechUpdateOperation(op, stage, progress < 0 ? -1.0 : kConversionShare * progress);
     });
     connect(client, &SeparationClient::completed, this,
         [this, op](const QString& path) { applySpeechAudio(op, path, op->sourceOut - op->sourceIn); });
 
     const QString media = clipJobMediaFolder(op->projectPath);
-    const Asset* base = op->voiceBase.isEmpty() ? nullptr : m_project.asset(op->voiceBase);
+    const Asset* base = op->voiceBase.isEmpty() ? nullptr : project().asset(op->voiceBase);
     const QString source = platform::regularLocalFile(base ? base->path : op->assetSnapshot.path);
     if (media.isEmpty() || source.isEmpty()) {
-        finishClipOperation(op, translated(QStringLiteral("素材文件不存在")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("素材文件不存在")), false);
         return;
     }
     const QString output = media + QLatin1Char('/') + newId() + QStringLiteral("_clone.wav");

@@ -1,19 +1,22 @@
-#include "editor/EditorController.h"
+#include "editor/Speech/SpeechServices.h"
 
 #include "app/UiLanguage.h"
 #include "editor/Canvas/AdjustmentLayers.h"
+#include "editor/Operations/ClipJobTimeline.h"
+#include "editor/Operations/ClipOperationRegistry.h"
+#include "editor/Selection/SelectionModel.h"
 #include "editor/Speech/SpeechRules.h"
+#include "export/ExportJob.h"
 #include "model/settings/MediaRange.h"
 #include "platform/AtomicFile.h"
 #include "platform/LocalFiles.h"
 #include "platform/PathIdentity.h"
 #include "platform/ProcessPriority.h"
-#include "services/Account.h"
 #include "services/NarrationClient.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 namespace tesk {
 
@@ -26,65 +29,64 @@ constexpr qint64 kWavHeaderBytes = 44;
 
 } // namespace
 
-QVariantMap EditorController::musicGeneration() const
+QVariantMap SpeechServices::musicGeneration() const
 {
-    if (!m_speech.music || !m_speech.musicShown)
+    if (!m_state.music || !m_state.musicShown)
         return {};
-    return {{QStringLiteral("active"), true}, {QStringLiteral("stage"), m_speech.musicStage},
-        {QStringLiteral("progress"), m_speech.musicProgress}};
+    return {{QStringLiteral("active"), true}, {QStringLiteral("stage"), m_state.musicStage},
+        {QStringLiteral("progress"), m_state.musicProgress}};
 }
 
-bool EditorController::generateMusic(const QVariantMap& options, const QUrl& source, const QUrl& reference)
+bool SpeechServices::generateMusic(const QVariantMap& options, const QUrl& source, const QUrl& reference)
 {
-    if (!m_editing || m_busy || m_speech.music)
+    if (!m_host.speechEditing() || m_host.speechBusy() || m_state.music)
         return false;
     const QString refusal = speech::musicRequestRefusal(options, source, reference);
     if (!refusal.isEmpty()) {
         emit error(refusal);
         return false;
     }
-    Account* account = Account::instance();
-    if (!account || !account->requireLogin()) {
+    if (!m_host.speechSignIn()) {
         emit error(translated(QStringLiteral("请先登录")));
         return false;
     }
-    if (!autoSave()) {
+    if (!m_host.speechSave()) {
         emit error(translated(QStringLiteral("请先保存工程")));
         return false;
     }
-    const QString folder = speech::generatedMusicFolder(m_projectPath);
+    const QString folder = speech::generatedMusicFolder(m_host.speechProjectPath());
     if (folder.isEmpty()) {
         emit error(translated(QStringLiteral("无法保存生成的音乐")));
         return false;
     }
 
     MusicContext context;
-    context.projectPath = m_projectPath;
-    context.timelineId = m_project.timelineId;
-    context.playheadMs = playhead();
+    context.projectPath = m_host.speechProjectPath();
+    context.timelineId = project().timelineId;
+    context.playheadMs = m_host.speechPlayhead();
     context.caption = options.value(QStringLiteral("caption")).toString().trimmed();
     const QString output = folder + QLatin1Char('/') + newId() + QStringLiteral(".wav");
 
     auto* client = new NarrationClient(this);
-    m_speech.music = client;
-    m_speech.musicShown = false;
+    m_state.music = client;
+    m_state.musicShown = false;
     connect(client, &NarrationClient::progress, this, [this, client](const QString& stage, double progress) {
-        if (m_speech.music != client)
+        if (m_state.music != client)
             return;
-        m_speech.musicStage = speech::musicStage(stage, translated(QStringLiteral("正在准备音乐生成")));
-        m_speech.musicProgress = progress;
-        m_speech.musicShown = true;
+        m_state.musicStage = speech::musicStage(stage, translated(QStringLiteral("正在准备音乐生成")));
+        m_state.musicProgress = progress;
+        m_state.musicShown = true;
         emit musicGenerationChanged();
     });
     connect(client, &NarrationClient::failed, this, [this, client](const QString& message) {
         const QString text = speech::musicFailure(message, translated(QStringLiteral("音乐生成失败，请稍后重试")));
-        if (m_speech.music == client)
+        if (m_state.music == client)
             cancelMusicGeneration();
         emit error(text);
     });
     connect(client, &NarrationClient::completed, this, [this, client, context](const QString& path, qint64 duration) {
         const MusicContext kept = context;
-        if (m_speech.music == client)
+        if (m_state.music == client)
             cancelMusicGeneration();
         musicGenerated(kept, path, duration);
     });
@@ -94,15 +96,15 @@ bool EditorController::generateMusic(const QVariantMap& options, const QUrl& sou
     return client->startMusic(options, sourcePath, referencePath, output);
 }
 
-void EditorController::musicGenerated(const MusicContext& context, const QString& path, qint64 durationMs)
+void SpeechServices::musicGenerated(const MusicContext& context, const QString& path, qint64 durationMs)
 {
     const QString notPlaced = translated(QStringLiteral("音乐已下载，但无法加入原时间线。文件保存在 %1"), {path});
-    if (!m_editing || !platform::samePath(m_projectPath, context.projectPath)
-        || m_project.assets.size() >= kMaxProjectAssets) {
+    if (!m_host.speechEditing() || !platform::samePath(m_host.speechProjectPath(), context.projectPath)
+        || project().assets.size() >= kMaxProjectAssets) {
         emit error(notPlaced);
         return;
     }
-    Project withAsset = m_project;
+    Project withAsset = project();
     const Asset asset = speech::generatedAsset(path, durationMs);
     withAsset.assets.append(asset);
     withAsset.library.insert(
@@ -121,44 +123,34 @@ void EditorController::musicGenerated(const MusicContext& context, const QString
     if (placed)
         result = context.timelineId == withAsset.timelineId ? placedTimeline
                                                             : foldClipJobTimeline(withAsset, placedTimeline);
-    if (!commit(std::move(result))) {
+    if (!m_host.speechCommit(std::move(result), {})) {
         emit error(notPlaced);
         return;
     }
-    autoSaveIfChanged();
+    m_host.speechSaveIfChanged();
     if (placed) {
         const QString done = translated(QStringLiteral("生成音乐已加入素材库和时间线"));
-        setStatus(done);
+        m_host.speechStatus(done);
         emit taskCompleted(done);
     } else {
         emit error(translated(QStringLiteral("音乐已加入素材库，时间线无法再添加轨道")));
     }
 }
 
-void EditorController::cancelMusicGeneration()
+void SpeechServices::cancelMusicGeneration()
 {
-    NarrationClient* client = m_speech.music.data();
+    NarrationClient* client = m_state.music.data();
     if (!client)
         return;
     disconnect(client, nullptr, this, nullptr);
     client->cancel();
     client->deleteLater();
-    m_speech.music.clear();
-    m_speech.musicShown = false;
+    m_state.music.clear();
+    m_state.musicShown = false;
     emit musicGenerationChanged();
 }
 
-void EditorController::openProjectFolder()
-{
-    if (!m_editing || m_projectPath.isEmpty())
-        return;
-    const QFileInfo folder(QFileInfo(m_projectPath).absolutePath());
-    if (folder.isDir() && QDesktopServices::openUrl(QUrl::fromLocalFile(folder.absoluteFilePath())))
-        return;
-    emit error(translated(QStringLiteral("无法打开工程目录")));
-}
-
-QVariantList EditorController::musicStemOptions() const
+QVariantList SpeechServices::stemOptionRows()
 {
     QVariantList list;
     for (const speech::StemOption& option : speech::stemOptions())
@@ -166,23 +158,22 @@ QVariantList EditorController::musicStemOptions() const
     return list;
 }
 
-bool EditorController::extractSelectedStem(const QString& stem)
+bool SpeechServices::extractSelectedStem(const QString& stem)
 {
     const std::optional<speech::StemOption> option = speech::stemOption(stem);
     if (!option || !canSeparateSelection())
         return false;
-    Account* account = Account::instance();
-    if (!account || !account->requireLogin() || !autoSave())
+    if (!m_host.speechSignIn() || !m_host.speechSave())
         return false;
 
     const QString name = translated(QStringLiteral("提取声部 · %1"), {option->label});
     bool queued = false;
     const auto queue = [this, &name, &stem, &queued](const QString& clipId, bool music, const QString& assetId) {
-        const Asset* asset = m_project.asset(assetId);
+        const Asset* asset = project().asset(assetId);
         if (!asset || platform::regularLocalFile(asset->path).isEmpty())
             return;
         const std::shared_ptr<ClipOperation> op
-            = beginClipOperation(clipId, music, QStringLiteral("extractStem"), name);
+            = m_host.speechBeginOperation(clipId, music, QStringLiteral("extractStem"), name);
         if (!op)
             return;
         const std::weak_ptr<ClipOperation> weak = op;
@@ -192,34 +183,34 @@ bool EditorController::extractSelectedStem(const QString& stem)
         };
         queued = true;
     };
-    for (int index : m_selected.lists.clips) {
-        if (speech::separableClip(m_project, index))
-            queue(m_project.clips.at(index).id, false, m_project.clips.at(index).assetId);
+    for (int index : m_host.speechSelection().clips) {
+        if (speech::separableClip(project(), index))
+            queue(project().clips.at(index).id, false, project().clips.at(index).assetId);
     }
-    for (int index : m_selected.lists.audio) {
-        if (speech::separableMusic(m_project, index, true))
-            queue(m_project.music.at(index).id, true, m_project.music.at(index).assetId);
+    for (int index : m_host.speechSelection().audio) {
+        if (speech::separableMusic(project(), index, true))
+            queue(project().music.at(index).id, true, project().music.at(index).assetId);
     }
     if (!queued) {
         emit error(translated(QStringLiteral("没有可提取声部的音频")));
         return false;
     }
-    pumpSeparationQueue();
+    m_host.speechPumpOperations();
     return true;
 }
 
-void EditorController::startStemExtraction(const std::shared_ptr<ClipOperation>& op, const QString& stem)
+void SpeechServices::startStemExtraction(const std::shared_ptr<ClipOperation>& op, const QString& stem)
 {
-    if (!m_operations.registered(op))
+    if (!m_host.speechOperations().registered(op))
         return;
     const qint64 span = op->outMs - op->inMs;
     if (span > speech::kStemSourceMaxMs) {
-        finishClipOperation(op, translated(QStringLiteral("源音频最长为 10 分钟")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("源音频最长为 10 分钟")), false);
         return;
     }
     const QString folder = speech::generatedMusicFolder(op->projectPath);
     if (folder.isEmpty()) {
-        finishClipOperation(op, translated(QStringLiteral("无法创建声部文件夹")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("无法创建声部文件夹")), false);
         return;
     }
     const QString source = folder + QLatin1Char('/') + op->token + QStringLiteral(".source.wav");
@@ -233,7 +224,7 @@ void EditorController::startStemExtraction(const std::shared_ptr<ClipOperation>&
     if (asset.isEmpty()
         || !platform::writeFileAtomically(
             script, speech::stemSourceFilter(range.reversed, range.audioFilter, span).toUtf8())) {
-        finishClipOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
         return;
     }
 
@@ -242,14 +233,14 @@ void EditorController::startStemExtraction(const std::shared_ptr<ClipOperation>&
     process->setProcessChannelMode(QProcess::SeparateChannels);
     op->process = process;
     op->partialFiles = {source, script};
-    updateClipOperation(op, translated(QStringLiteral("准备源音频")), -1);
+    m_host.speechUpdateOperation(op, translated(QStringLiteral("准备源音频")), -1);
     connect(process, &QProcess::errorOccurred, this, [this, op, process, script](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || !m_operations.registered(op) || op->process != process)
+        if (error != QProcess::FailedToStart || !m_host.speechOperations().registered(op) || op->process != process)
             return;
         op->process.clear();
         process->deleteLater();
         QFile::remove(script);
-        finishClipOperation(op, translated(QStringLiteral("无法启动 FFmpeg")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("无法启动 FFmpeg")), false);
     });
     connect(process, &QProcess::finished, this, [this, op, process, stem, source, output, script] {
         QFile::remove(script);
@@ -259,25 +250,27 @@ void EditorController::startStemExtraction(const std::shared_ptr<ClipOperation>&
         speech::stemSourceArguments(range.startMs, range.durationMs, asset, script, source), QIODevice::ReadWrite);
 }
 
-void EditorController::stemSourceReady(const std::shared_ptr<ClipOperation>& op, QProcess* process, const QString& stem,
+void SpeechServices::stemSourceReady(const std::shared_ptr<ClipOperation>& op, QProcess* process, const QString& stem,
     const QString& source, const QString& output)
 {
     process->deleteLater();
-    if (!m_operations.registered(op) || op->process != process)
+    if (!m_host.speechOperations().registered(op) || op->process != process)
         return;
     op->process.clear();
     if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0
         || QFileInfo(source).size() <= kWavHeaderBytes) {
-        finishClipOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
+        m_host.speechFinishOperation(op, translated(QStringLiteral("无法读取片段音频")), false);
         return;
     }
     auto* client = new NarrationClient(this);
     op->narration = client;
     connect(client, &NarrationClient::progress, this, [this, op](const QString& stage, double progress) {
-        updateClipOperation(op, speech::musicStage(stage, translated(QStringLiteral("正在准备处理"))), progress);
+        m_host.speechUpdateOperation(
+            op, speech::musicStage(stage, translated(QStringLiteral("正在准备处理"))), progress);
     });
     connect(client, &NarrationClient::failed, this, [this, op](const QString& message) {
-        finishClipOperation(op, speech::musicFailure(message, translated(QStringLiteral("声部提取失败"))), false);
+        m_host.speechFinishOperation(
+            op, speech::musicFailure(message, translated(QStringLiteral("声部提取失败"))), false);
     });
     connect(client, &NarrationClient::completed, this, [this, op, source](const QString& path, qint64 duration) {
         QFile::remove(source);
@@ -288,21 +281,21 @@ void EditorController::stemSourceReady(const std::shared_ptr<ClipOperation>& op,
     client->startMusic(options, source, {}, output);
 }
 
-void EditorController::applyExtractedStem(
+void SpeechServices::applyExtractedStem(
     const std::shared_ptr<ClipOperation>& op, const QString& path, qint64 durationMs)
 {
-    if (!m_operations.registered(op))
+    if (!m_host.speechOperations().registered(op))
         return;
-    if (m_busy) {
-        updateClipOperation(op, QStringLiteral("等待应用"), -1);
+    if (m_host.speechBusy()) {
+        m_host.speechUpdateOperation(op, QStringLiteral("等待应用"), -1);
         QTimer::singleShot(
             kBusyRetryMs, this, [this, op, path, durationMs] { applyExtractedStem(op, path, durationMs); });
         return;
     }
     const QString notPlaced = translated(QStringLiteral("声部无法加入时间线，已保存在 %1"), {path});
-    std::optional<Project> target = speech::jobTimeline(m_project, op->timelineId);
+    std::optional<Project> target = speech::jobTimeline(project(), op->timelineId);
     if (!target || target->assets.size() >= kMaxProjectAssets) {
-        finishClipOperation(op, notPlaced, true);
+        m_host.speechFinishOperation(op, notPlaced, true);
         return;
     }
     Project& edited = *target;
@@ -315,18 +308,18 @@ void EditorController::applyExtractedStem(
     const qint64 start = op->music ? op->musicSnapshot.startMs : op->clipSnapshot.startMs;
     if (!speech::placeOnNewLane(
             edited, speech::generatedClip(asset.id, start, std::min(durationMs, op->outMs - op->inMs)))) {
-        finishClipOperation(op, notPlaced, true);
+        m_host.speechFinishOperation(op, notPlaced, true);
         return;
     }
-    const bool onCurrent = op->timelineId == m_project.timelineId;
-    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(m_project, edited);
-    if (!result.valid() || !preservesBusyClips(result, op->key)) {
-        finishClipOperation(op, notPlaced, true);
+    const bool onCurrent = op->timelineId == project().timelineId;
+    Project result = onCurrent ? std::move(edited) : foldClipJobTimeline(project(), edited);
+    if (!result.valid() || !m_host.speechPreservesBusyClips(result, op->key)) {
+        m_host.speechFinishOperation(op, notPlaced, true);
         return;
     }
-    completeClipOperation(op, true);
-    commit(std::move(result));
-    autoSaveIfChanged();
+    m_host.speechCompleteOperation(op, true);
+    m_host.speechCommit(std::move(result), {});
+    m_host.speechSaveIfChanged();
 }
 
 } // namespace tesk
