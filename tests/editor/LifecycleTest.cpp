@@ -466,14 +466,39 @@ TEST(LifecycleFinalise, ACloseThatCannotSaveAsksAndCanCloseWithoutSaving)
     EXPECT_TRUE(editor->closeWithoutSaving()) << "nothing left to close";
 }
 
+// An empty project saved as "Trip/Trip.tesk" on `disk`.
+QString projectOn(const test::SmallDisk& disk)
+{
+    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(saveProject(path, Project()));
+    return path;
+}
+
+// An edited project that cannot be saved where it lies: the autosave and the close say
+// `sentence`, not the system's own text; the close asks, then closes without saving, leaving the
+// file as `stored`.
+void expectUnsavableCloseAsks(EditorController& editor, QSignalSpy& errors, QSignalSpy& failed, const QString& sentence,
+    const QString& path, const QByteArray& stored)
+{
+    EXPECT_FALSE(editor.autoSaveIfChanged());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last().first().toString(), sentence) << "not the system's own text";
+    EXPECT_FALSE(editor.closeEditor());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().toString(), sentence);
+    EXPECT_TRUE(editor.isEditing()) << "nothing is dropped without asking";
+    EXPECT_TRUE(editor.closeWithoutSaving());
+    EXPECT_FALSE(editor.isEditing());
+    EXPECT_EQ(contents(path), stored) << "the old file stays whole";
+}
+
 TEST(LifecycleFinalise, AProjectOnAReadOnlyDiskSaysSoAtOpenAndCanStillBeClosed)
 {
     test::SmallDisk disk(64 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no right to mount a disk of our own here";
-    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_TRUE(saveProject(path, Project()));
+    const QString path = projectOn(disk);
     const QByteArray stored = contents(path);
     ASSERT_TRUE(disk.setReadOnly(true));
     const QString readOnly = QStringLiteral(
@@ -490,16 +515,7 @@ TEST(LifecycleFinalise, AProjectOnAReadOnlyDiskSaysSoAtOpenAndCanStillBeClosed)
     ASSERT_TRUE(openSaved(*editor, path));
     editor->toggleTrackControl(false, QStringLiteral("locked"));
     errors.clear();
-    EXPECT_FALSE(editor->autoSaveIfChanged());
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.last().first().toString(), readOnly) << "not the system's own text";
-    EXPECT_FALSE(editor->closeEditor());
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.first().first().toString(), readOnly);
-    EXPECT_TRUE(editor->isEditing());
-    EXPECT_TRUE(editor->closeWithoutSaving());
-    EXPECT_FALSE(editor->isEditing());
-    EXPECT_EQ(contents(path), stored);
+    expectUnsavableCloseAsks(*editor, errors, failed, readOnly, path, stored);
     EXPECT_TRUE(disk.setReadOnly(false));
 }
 
@@ -573,9 +589,7 @@ TEST(LifecycleFinalise, AProjectOnAFullDiskSaysSoAndCanStillBeClosed)
     test::SmallDisk disk(24 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no right to mount a disk of our own here";
-    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_TRUE(saveProject(path, Project()));
+    const QString path = projectOn(disk);
     const QByteArray stored = contents(path);
     const QString full
         = QStringLiteral("工程所在磁盘空间不足，修改无法保存。请清理磁盘，或用“另存为”把工程保存到其他位置。");
@@ -587,16 +601,7 @@ TEST(LifecycleFinalise, AProjectOnAFullDiskSaysSoAndCanStillBeClosed)
     EXPECT_TRUE(errors.isEmpty()) << "room enough at open";
     editor->toggleTrackControl(false, QStringLiteral("locked"));
     ASSERT_TRUE(fillDisk(disk, 0, disk.filePath(QStringLiteral("filler"))));
-    EXPECT_FALSE(editor->autoSaveIfChanged());
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.last().first().toString(), full) << "not the system's own text";
-    EXPECT_FALSE(editor->closeEditor());
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.first().first().toString(), full);
-    EXPECT_TRUE(editor->isEditing()) << "nothing is dropped without asking";
-    EXPECT_TRUE(editor->closeWithoutSaving());
-    EXPECT_FALSE(editor->isEditing());
-    EXPECT_EQ(contents(path), stored) << "the old file stays whole";
+    expectUnsavableCloseAsks(*editor, errors, failed, full, path, stored);
     EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
                     .entryList({QStringLiteral(".tesk-*")}, QDir::Files | QDir::Hidden)
                     .isEmpty())
