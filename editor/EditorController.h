@@ -444,6 +444,9 @@ public:
     // playhead): downloaded first when needed, then put on `target`, the selection or the
     // timeline.
     Q_INVOKABLE void applyResource(const QString& id, const QString& target = {}, qlonglong time = -1);
+    // Stops a resource's download at the user's word, with everything that waited for it: a later
+    // download of the same resource applies nothing asked before the cancel.
+    Q_INVOKABLE void cancelResourceDownload(const QString& id);
     // A resource the client reported ready, with every file of its manifest in the cache.
     void applyDownloadedResource(const QString& id, const QString& target, qint64 time);
     void applyPreparedResource(

@@ -316,6 +316,16 @@ void armSelfTest(const SelfTestContext& c)
         });
     }
 
+    // Opens Qt's own dialog for opening a project over the project window, for a picture of it.
+    if (hasOption(args, QStringLiteral("--open-dialog"))) {
+        QTimer::singleShot(1500, app, [engine] {
+            QQuickWindow* projectWindow = window(engine, "projectWindow");
+            if (QObject* dialog
+                = projectWindow ? projectWindow->findChild<QObject*>(QStringLiteral("openProjectDialog")) : nullptr)
+                QMetaObject::invokeMethod(dialog, "open");
+        });
+    }
+
     // Rests the pointer on the minimise button, for a picture of its highlight and tooltip.
     if (hasOption(args, QStringLiteral("--caption-hover"))) {
         QTimer::singleShot(1200, app, [engine] {

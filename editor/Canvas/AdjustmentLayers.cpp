@@ -55,6 +55,20 @@ bool ensureLayerCanvas(const QString& base, const QString& folder)
     return platform::saveImageAtomically(image, path, "PNG");
 }
 
+Asset layerCanvasAsset(const Project& project, const QString& canvasPath)
+{
+    Asset asset;
+    asset.id = newId();
+    asset.path = canvasPath;
+    asset.durationMs = kAdjustmentAssetMs;
+    asset.width = project.canvasWidth;
+    asset.height = project.canvasHeight;
+    asset.frameRate = project.canvasFrameRate;
+    asset.stillImage = true;
+    asset.internalGenerated = true;
+    return asset;
+}
+
 bool addAdjustmentLayer(Project& project, const QString& canvasPath, qint64 start, const QString& name)
 {
     project.makeExplicit();
@@ -68,17 +82,7 @@ bool addAdjustmentLayer(Project& project, const QString& canvasPath, qint64 star
             assetId = asset.id;
     }
     if (assetId.isEmpty()) {
-        Asset asset;
-        asset.id = newId();
-        asset.path = canvasPath;
-        asset.durationMs = kAdjustmentAssetMs;
-        asset.hasAudio = false;
-        asset.width = project.canvasWidth;
-        asset.height = project.canvasHeight;
-        asset.frameRate = project.canvasFrameRate;
-        asset.audioOnly = false;
-        asset.stillImage = true;
-        asset.internalGenerated = true;
+        const Asset asset = layerCanvasAsset(project, canvasPath);
         project.assets.append(asset);
         assetId = asset.id;
     }

@@ -34,6 +34,10 @@ bool ensureAdjustmentCanvas(const QString& projectFolder);
 QString layerCanvasPath(const QString& base, const QString& folder);
 bool ensureLayerCanvas(const QString& base, const QString& folder);
 
+// The asset a layer clip of `project` shows for the picture at `canvasPath`: a day-long still of
+// the canvas's size, made by the program.
+Asset layerCanvasAsset(const Project& project, const QString& canvasPath);
+
 // Adds an adjustment layer of `kAdjustmentClipMs` at `start` on a new lane above all others of
 // `project` (a copy, made positioned), showing the canvas asset (added when the project has none
 // with that path) whose library entry gets `name`. False, with the copy meaningless, when the

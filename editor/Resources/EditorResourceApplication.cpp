@@ -88,6 +88,16 @@ void EditorController::applyResource(const QString& id, const QString& target, q
     m_resourceState.batchResourceDisable = outer;
 }
 
+void EditorController::cancelResourceDownload(const QString& id)
+{
+    m_resources.cancelDownload(id);
+    m_resourceState.pendingResourceUses.remove(id);
+    dropResourceIntents(m_resourceState.resourceIntents, id);
+    m_resourceState.pendingLibraryActions.remove(id);
+    m_resourceState.libraryMedia.pending.removeIf(
+        [&id](const LibraryUse& use) { return !use.local && use.itemId == id; });
+}
+
 void EditorController::applyDownloadedResource(const QString& id, const QString& target, qint64 time)
 {
     QJsonObject manifest = m_resources.selectedManifest(id);

@@ -234,15 +234,7 @@ bool newLayerItem(LibraryCandidate& out, const QVariantMap& request, const QStri
     if (assetId.isEmpty()) {
         if (project.assets.size() >= kMaxProjectAssets)
             return false;
-        Asset asset;
-        asset.id = newId();
-        asset.path = canvas;
-        asset.durationMs = kAdjustmentAssetMs;
-        asset.width = project.canvasWidth;
-        asset.height = project.canvasHeight;
-        asset.frameRate = project.canvasFrameRate;
-        asset.stillImage = true;
-        asset.internalGenerated = true;
+        const Asset asset = layerCanvasAsset(project, canvas);
         project.assets.append(asset);
         assetId = asset.id;
     }

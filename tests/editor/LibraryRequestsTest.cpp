@@ -67,20 +67,9 @@ protected:
     // A catalogue sticker the service delivers, its manifest after `delayMs`.
     void serveSticker(int delayMs)
     {
-        const QByteArray picture = pngBytes(QSize(100, 50));
-        QJsonObject item = test::item(QStringLiteral("st"), QStringLiteral("sticker"));
-        item.insert(QStringLiteral("definition"), QJsonObject{{"file", "s.png"}});
+        const QJsonObject item = service.serveSticker(pngBytes(QSize(100, 50)), delayMs);
         test::writeFile(ResourceService::cache() + QStringLiteral("/catalog.json"),
             test::compactJson(QJsonObject{{"revision", 1}, {"items", QJsonArray{item}}}));
-        QJsonObject manifest = test::manifest(QStringLiteral("st"), QStringLiteral("1.0"), QStringLiteral("sticker"),
-            {test::fileEntry(QStringLiteral("s.png"), picture)});
-        manifest.insert(QStringLiteral("definition"), QJsonObject{{"file", "s.png"}});
-        test::FakeHttpServer::Reply reply = test::FakeHttpServer::Reply::json(test::compactJson(manifest));
-        reply.delayMs = delayMs;
-        service.server.on("GET", QStringLiteral("/v1/resources/st/versions/1.0/manifest"), reply);
-        service.server.on("GET",
-            resources::urlPath(QStringLiteral("st"), QStringLiteral("1.0"), QStringLiteral("s.png")),
-            test::FakeHttpServer::Reply::bytes(picture));
     }
 
     ResourceService service;
@@ -210,6 +199,50 @@ TEST_F(LibraryRequestsTest, LooksOnSeveralTargetsAreOneStepAndOneBadTargetRefuse
     ed().deleteAdjustmentPreset(QStringLiteral("p1"));
     ASSERT_EQ(ed().adjustmentPresets().size(), 1) << "both entries of the id go";
     EXPECT_EQ(ed().adjustmentPresets().at(0).toMap().value("id").toString(), QStringLiteral("p2"));
+}
+
+TEST_F(LibraryRequestsTest, ATransitionCommitLandsOnTheSeamItNamesOnly)
+{
+    service.storeResource(QStringLiteral("tr"), QStringLiteral("transition"), QJsonObject{{"type", "fx-12"}}, {});
+    test::writeFile(ResourceService::cache() + QStringLiteral("/catalog.json"),
+        test::compactJson(QJsonObject{
+            {"revision", 1}, {"items", QJsonArray{test::item(QStringLiteral("tr"), QStringLiteral("transition"))}}}));
+    open();
+    const Project before = current();
+    QVariantMap preview = commitOf(QStringLiteral("transition"), QStringLiteral("tr"));
+    preview.insert(QStringLiteral("action"), QStringLiteral("preview"));
+    preview.insert(QStringLiteral("target"), QStringLiteral("c2"));
+    EXPECT_TRUE(ed().libraryAction(preview));
+    EXPECT_TRUE(current() == before) << "a transition has no preview of its own";
+
+    struct Row {
+        const char* name;
+        const char* target;
+        const char* seamLeft;
+    };
+    for (const Row& row : {Row{"the first clip has no seam before it", "c1", ""},
+             Row{"another seam than the one named", "c2", "c9"}, Row{"no clip", "gone", ""}}) {
+        SCOPED_TRACE(row.name);
+        QVariantMap request = commitOf(QStringLiteral("transition"), QStringLiteral("tr"));
+        request.insert(QStringLiteral("target"), QString::fromLatin1(row.target));
+        request.insert(QStringLiteral("seamLeft"), QString::fromLatin1(row.seamLeft));
+        EXPECT_FALSE(ed().libraryAction(request));
+        EXPECT_TRUE(current() == before);
+    }
+
+    QVariantMap request = commitOf(QStringLiteral("transition"), QStringLiteral("tr"));
+    request.insert(QStringLiteral("target"), QStringLiteral("c2"));
+    request.insert(QStringLiteral("seamLeft"), QStringLiteral("c1"));
+    ASSERT_TRUE(ed().libraryAction(request));
+    const QJsonObject seam = current().clips.at(1).transform.visual.value("seamTransition").toObject();
+    EXPECT_EQ(seam.value("left").toString(), QStringLiteral("c1"));
+    EXPECT_EQ(seam.value("style").toString(), QStringLiteral("fx-12"));
+    EXPECT_EQ(seam.value("resourceId").toString(), QStringLiteral("tr"));
+    EXPECT_EQ(current().library.value("resources").toObject().value("tr").toObject().value("kind").toString(),
+        QStringLiteral("transition"));
+    EXPECT_EQ(editor->undoDepth(), 1);
+    ed().undo();
+    EXPECT_FALSE(current().clips.at(1).transform.visual.contains("seamTransition"));
 }
 
 TEST_F(LibraryRequestsTest, ARequestWaitsForItsDownloadAndIsReplayedOnce)

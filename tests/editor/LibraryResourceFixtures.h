@@ -135,6 +135,28 @@ struct ResourceService {
         placePayload(cache(), made, payload);
         return made;
     }
+    // A catalogue sticker "st" of one picture that the service delivers, its manifest after
+    // `manifestDelayMs` and its picture after `fileDelayMs`; its catalogue item, to list.
+    QJsonObject serveSticker(const QByteArray& picture, int manifestDelayMs, int fileDelayMs = 0)
+    {
+        const QJsonObject definition{{"file", "s.png"}};
+        QJsonObject made = manifest(QStringLiteral("st"), QStringLiteral("1.0"), QStringLiteral("sticker"),
+            {fileEntry(QStringLiteral("s.png"), picture)});
+        made.insert(QStringLiteral("definition"), definition);
+        FakeHttpServer::Reply reply = FakeHttpServer::Reply::json(compactJson(made));
+        reply.delayMs = manifestDelayMs;
+        server.on("GET", QStringLiteral("/v1/resources/st/versions/1.0/manifest"), reply);
+        FakeHttpServer::Reply file = FakeHttpServer::Reply::bytes(picture);
+        file.delayMs = fileDelayMs;
+        server.on("GET", stickerFile(), file);
+        QJsonObject listed = item(QStringLiteral("st"), QStringLiteral("sticker"));
+        listed.insert(QStringLiteral("definition"), definition);
+        return listed;
+    }
+    static QString stickerFile()
+    {
+        return resources::urlPath(QStringLiteral("st"), QStringLiteral("1.0"), QStringLiteral("s.png"));
+    }
     QString payload(const QJsonObject& manifest, const QString& path) const
     {
         for (const QJsonValue& entry : manifest.value(QStringLiteral("files")).toArray()) {

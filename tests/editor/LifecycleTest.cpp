@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -465,14 +466,39 @@ TEST(LifecycleFinalise, ACloseThatCannotSaveAsksAndCanCloseWithoutSaving)
     EXPECT_TRUE(editor->closeWithoutSaving()) << "nothing left to close";
 }
 
+// An empty project saved as "Trip/Trip.tesk" on `disk`.
+QString projectOn(const test::SmallDisk& disk)
+{
+    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(saveProject(path, Project()));
+    return path;
+}
+
+// An edited project that cannot be saved where it lies: the autosave and the close say
+// `sentence`, not the system's own text; the close asks, then closes without saving, leaving the
+// file as `stored`.
+void expectUnsavableCloseAsks(EditorController& editor, QSignalSpy& errors, QSignalSpy& failed, const QString& sentence,
+    const QString& path, const QByteArray& stored)
+{
+    EXPECT_FALSE(editor.autoSaveIfChanged());
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last().first().toString(), sentence) << "not the system's own text";
+    EXPECT_FALSE(editor.closeEditor());
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().toString(), sentence);
+    EXPECT_TRUE(editor.isEditing()) << "nothing is dropped without asking";
+    EXPECT_TRUE(editor.closeWithoutSaving());
+    EXPECT_FALSE(editor.isEditing());
+    EXPECT_EQ(contents(path), stored) << "the old file stays whole";
+}
+
 TEST(LifecycleFinalise, AProjectOnAReadOnlyDiskSaysSoAtOpenAndCanStillBeClosed)
 {
     test::SmallDisk disk(64 * 1024 * 1024);
     if (!disk.mounted())
         GTEST_SKIP() << "no right to mount a disk of our own here";
-    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    ASSERT_TRUE(saveProject(path, Project()));
+    const QString path = projectOn(disk);
     const QByteArray stored = contents(path);
     ASSERT_TRUE(disk.setReadOnly(true));
     const QString readOnly = QStringLiteral(
@@ -489,17 +515,102 @@ TEST(LifecycleFinalise, AProjectOnAReadOnlyDiskSaysSoAtOpenAndCanStillBeClosed)
     ASSERT_TRUE(openSaved(*editor, path));
     editor->toggleTrackControl(false, QStringLiteral("locked"));
     errors.clear();
-    EXPECT_FALSE(editor->autoSaveIfChanged());
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_EQ(errors.last().first().toString(), readOnly) << "not the system's own text";
-    EXPECT_FALSE(editor->closeEditor());
-    ASSERT_EQ(failed.count(), 1);
-    EXPECT_EQ(failed.first().first().toString(), readOnly);
-    EXPECT_TRUE(editor->isEditing());
-    EXPECT_TRUE(editor->closeWithoutSaving());
-    EXPECT_FALSE(editor->isEditing());
-    EXPECT_EQ(contents(path), stored);
+    expectUnsavableCloseAsks(*editor, errors, failed, readOnly, path, stored);
     EXPECT_TRUE(disk.setReadOnly(false));
+}
+
+// Fills `disk` until only `left` bytes stay free, with one file the test can remove again.
+bool fillDisk(const test::SmallDisk& disk, qint64 left, const QString& filler)
+{
+    const qint64 free = QStorageInfo(disk.path()).bytesAvailable();
+    if (free <= left)
+        return true;
+    QFile file(filler);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray chunk(64 * 1024, 'x');
+    qint64 remaining = free - left;
+    while (remaining > 0) {
+        const qint64 step = std::min<qint64>(remaining, chunk.size());
+        if (file.write(chunk.constData(), step) != step)
+            return false;
+        remaining -= step;
+    }
+    return file.flush();
+}
+
+TEST(LifecycleFinalise, AFullDiskStopsTheCopyBeforeItsFirstByteAndSaysHowMuchIsNeeded)
+{
+    test::SmallDisk disk(24 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a disk of our own here";
+    QTemporaryDir place;
+    const QString video = videoAt(place.filePath(QStringLiteral("footage/trip.mp4")));
+    const qint64 size = QFileInfo(video).size();
+    ASSERT_LT(size, 1000000) << "the sentence below rounds up to one megabyte";
+    Project project;
+    const Asset asset = mediaAsset(video);
+    project.assets = {asset};
+    project.clips = {makeClip(asset.id, 0, 500)};
+    const QString path = disk.filePath(QStringLiteral("Trip/Trip.tesk"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    ASSERT_TRUE(saveProject(path, project));
+    LifecycleFixture editor;
+    ASSERT_TRUE(openSaved(*editor, path));
+    ASSERT_TRUE(editor->setProjectOption(QStringLiteral("importMode"), QStringLiteral("copy")));
+    ASSERT_TRUE(editor->autoSave());
+    const QByteArray stored = contents(path);
+    const QString filler = disk.filePath(QStringLiteral("filler"));
+    ASSERT_TRUE(fillDisk(disk, size / 2, filler));
+
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    EXPECT_FALSE(editor->returnToProjects());
+    EXPECT_TRUE(editor->isEditing());
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(),
+        QStringLiteral("磁盘空间不足，无法把素材复制到工程目录（约需 1 MB）。请清理磁盘后再关闭。"));
+    EXPECT_FALSE(editor->isBusy()) << "no copy was started";
+    EXPECT_TRUE(QDir(QFileInfo(path).dir().filePath(QStringLiteral("Media")))
+                    .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+    EXPECT_EQ(contents(path), stored);
+
+    // With room again the same close copies and ends.
+    ASSERT_TRUE(QFile::remove(filler));
+    ASSERT_TRUE(editor->returnToProjects());
+    Project closed;
+    ASSERT_TRUE(loadProject(path, closed));
+    ASSERT_NE(closed.asset(asset.id), nullptr);
+    EXPECT_EQ(QFileInfo(closed.asset(asset.id)->path).size(), size);
+}
+
+TEST(LifecycleFinalise, AProjectOnAFullDiskSaysSoAndCanStillBeClosed)
+{
+    test::SmallDisk disk(24 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no right to mount a disk of our own here";
+    const QString path = projectOn(disk);
+    const QByteArray stored = contents(path);
+    const QString full
+        = QStringLiteral("工程所在磁盘空间不足，修改无法保存。请清理磁盘，或用“另存为”把工程保存到其他位置。");
+
+    LifecycleFixture editor;
+    QSignalSpy errors(editor.editor.get(), &EditorController::error);
+    QSignalSpy failed(editor.editor.get(), &EditorController::closeSaveFailed);
+    ASSERT_TRUE(openSaved(*editor, path));
+    EXPECT_TRUE(errors.isEmpty()) << "room enough at open";
+    editor->toggleTrackControl(false, QStringLiteral("locked"));
+    ASSERT_TRUE(fillDisk(disk, 0, disk.filePath(QStringLiteral("filler"))));
+    expectUnsavableCloseAsks(*editor, errors, failed, full, path, stored);
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath())
+                    .entryList({QStringLiteral(".tesk-*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty())
+        << "no temporary left beside it";
+
+    errors.clear();
+    ASSERT_TRUE(openSaved(*editor, path));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.first().first().toString(), full) << "told at open";
 }
 
 TEST(LifecycleFinalise, MissingMediaStopsTheCopy)

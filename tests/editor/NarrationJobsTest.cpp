@@ -1,3 +1,4 @@
+#include "LibraryResourceFixtures.h"
 #include "SpeechJobs.h"
 
 #include <QSet>
@@ -234,6 +235,82 @@ TEST_F(NarrationJobs, ANarrationForATimelineInTheBackgroundLandsInItsSnapshot)
     }
     EXPECT_TRUE(found);
     EXPECT_EQ(undoDepth(editor()), undo + 1);
+}
+
+// Catalogue voices applied as sound presets: the preset's value is the conversion mode sent to the
+// service, and a second press of the same voice puts the clip back on the media it was made from.
+class CatalogueVoices : public test::SpeechJobs {
+protected:
+    void SetUp() override
+    {
+        SpeechJobs::SetUp();
+        const QString tone = test::speechTone(4);
+        const QString video = test::speechVideo();
+        const QString speech = test::speechTone(2, 1);
+        ASSERT_FALSE(tone.isEmpty() || video.isEmpty() || speech.isEmpty());
+        scriptJob(QStringLiteral("/v1/tts/convert"), QStringLiteral("vc-1"), QStringLiteral("/v1/jobs/vc-1/audio"),
+            test::readFile(speech));
+        QJsonArray items;
+        for (const auto& [id, mode] : {std::pair{"robot", "vc-robot"}, std::pair{"mine", "vc-personal"}}) {
+            resources.storeResource(QString::fromLatin1(id), QStringLiteral("audiopreset"),
+                QJsonObject{{"properties", QJsonObject{{"voice", QString::fromLatin1(mode)}}}}, {},
+                QStringLiteral("1.0"), QJsonObject{{"subtype", "voice"}});
+            items.append(QJsonObject{{"id", id}, {"kind", "audiopreset"}, {"subtype", "voice"}, {"version", "1.0"}});
+        }
+        test::writeFile(test::ResourceService::cache() + QStringLiteral("/catalog.json"),
+            test::compactJson(QJsonObject{{"revision", 1}, {"items", items}}));
+        open(narrationProject(tone, video));
+    }
+
+    QJsonObject voiceEntry(const QString& clipId) const
+    {
+        return current().library.value(QStringLiteral("audioResources")).toObject().value(clipId).toObject();
+    }
+
+    test::ResourceService resources;
+};
+
+TEST_F(CatalogueVoices, AVoiceConvertsTheClipAndASecondPressPutsItBack)
+{
+    QSignalSpy done(&editor(), &EditorController::taskCompleted);
+    editor().applyResource(QStringLiteral("robot"), QStringLiteral("mc"), -1);
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }, 60000))
+        << entry(QStringLiteral("mc")).value(QStringLiteral("error")).toString().toStdString();
+    const QList<FakeHttpServer::Request> submits = requestsWith("POST", QStringLiteral("/v1/tts/convert"));
+    ASSERT_EQ(submits.size(), 1);
+    const QList<test::FormPart> parts = test::formParts(submits.first());
+    ASSERT_GE(parts.size(), 2);
+    EXPECT_EQ(parts.at(1).body, QByteArray("vc-robot")) << "the preset's value is the mode";
+    for (const test::FormPart& part : parts)
+        EXPECT_FALSE(part.disposition.contains("consent")) << "a catalogue voice claims no consent";
+
+    const QString converted = current().music.at(0).assetId;
+    ASSERT_NE(converted, QStringLiteral("m"));
+    EXPECT_EQ(voiceEntry(QStringLiteral("mc")).value("voice").toString(), QStringLiteral("robot"));
+    EXPECT_EQ(voiceEntry(QStringLiteral("mc")).value("voiceBase").toString(), QStringLiteral("m"));
+    EXPECT_EQ(voiceEntry(QStringLiteral("mc")).value("voiceResult").toString(), converted);
+    const int depth = undoDepth(editor());
+
+    editor().applyResource(QStringLiteral("robot"), QStringLiteral("mc"), -1);
+    EXPECT_EQ(current().music.at(0).assetId, QStringLiteral("m")) << "back on the media it was made from";
+    EXPECT_FALSE(voiceEntry(QStringLiteral("mc")).contains("voiceBase"));
+    EXPECT_EQ(undoDepth(editor()), depth + 1);
+    EXPECT_EQ(requestsWith("POST", QStringLiteral("/v1/tts/convert")).size(), 1) << "nothing converted again";
+
+    editor().undo();
+    EXPECT_EQ(current().music.at(0).assetId, converted);
+    EXPECT_EQ(voiceEntry(QStringLiteral("mc")).value("voice").toString(), QStringLiteral("robot"));
+}
+
+TEST_F(CatalogueVoices, APersonalVoiceFromTheCatalogueSendsNothing)
+{
+    editor().applyResource(QStringLiteral("mine"), QStringLiteral("mc"), -1);
+    EXPECT_FALSE(editor().clipBusy(QStringLiteral("mc")));
+    EXPECT_EQ(entry(QStringLiteral("mc")).value(QStringLiteral("error")).toString(),
+        QStringLiteral("请选择参考音频并确认声音使用授权"));
+    test::settle();
+    EXPECT_TRUE(requestsWith("POST", QStringLiteral("/v1/tts/convert")).isEmpty());
+    EXPECT_EQ(current().music.at(0).assetId, QStringLiteral("m"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Catalogue resources applied through the controller, with the resource client on a fake
 // service: at once when cached, after the download otherwise, by the kind their manifest names.
+#include "../export/FakeFfmpeg.h"
 #include "../media/MediaFixtures.h"
 #include "LibraryResourceFixtures.h"
+#include "LutFixtures.h"
 
 #include <QBuffer>
 
@@ -71,6 +73,12 @@ protected:
     {
         test::writeFile(ResourceService::cache() + QStringLiteral("/catalog.json"),
             test::compactJson(QJsonObject{{"revision", 1}, {"items", catalogue}}));
+    }
+    // A catalogue sticker the service delivers, its manifest after `manifestDelayMs`.
+    void serveSticker(int manifestDelayMs, int fileDelayMs = 0)
+    {
+        catalogue.append(service.serveSticker(picture(), manifestDelayMs, fileDelayMs));
+        writeCatalogue();
     }
     const Clip& clip(const QString& id) const
     {
@@ -312,6 +320,36 @@ TEST_F(ResourceApplicationControllerTest, ASwitchOfTimelineBeforeTheDownloadDrop
     EXPECT_EQ(current().texts.size(), 1) << "nor on the one it was asked for";
 }
 
+TEST_F(ResourceApplicationControllerTest, ACancelledDownloadAppliesNothingAskedBeforeIt)
+{
+    serveSticker(0, 60000);
+    const QString file = ResourceService::stickerFile();
+    open();
+    QSignalSpy ready(ed().resourcesObject(), &ResourceClient::ready);
+    QSignalSpy failed(ed().resourcesObject(), &ResourceClient::failed);
+    QSignalSpy errors(&ed(), &EditorController::error);
+    ed().applyResource(QStringLiteral("st"), {}, 1000);
+    ASSERT_TRUE(ed().libraryAction(
+        QVariantMap{{"action", "commit"}, {"kind", "sticker"}, {"id", "st"}, {"time", 2000}, {"row", 0}}))
+        << "queued behind the download";
+    ASSERT_TRUE(test::waitUntil([&] { return !service.server.requestsTo(file).isEmpty(); }));
+    ASSERT_TRUE(ed().resourcesObject()->state(QStringLiteral("st")).value("busy").toBool());
+
+    ed().cancelResourceDownload(QStringLiteral("st"));
+    EXPECT_FALSE(ed().resourcesObject()->state(QStringLiteral("st")).value("busy").toBool());
+    test::settle();
+    EXPECT_TRUE(failed.isEmpty()) << "a cancel is no failure";
+    EXPECT_TRUE(errors.isEmpty());
+
+    // The next download completes at once: what was asked before the cancel stays undone.
+    service.server.on("GET", file, test::FakeHttpServer::Reply::bytes(picture()));
+    ed().resourcesObject()->download(QStringLiteral("st"));
+    ASSERT_TRUE(test::waitUntil([&] { return !ready.isEmpty(); }));
+    test::settle();
+    EXPECT_EQ(current().texts.size(), 1) << "no sticker from the cancelled requests";
+    EXPECT_EQ(editor->undoDepth(), 0);
+}
+
 TEST_F(ResourceApplicationControllerTest, ASoundPresetThatReachesNoClipIsTold)
 {
     storeEcho();
@@ -338,6 +376,103 @@ TEST_F(ResourceApplicationControllerTest, CatalogueVideoGoesToMediaPlacementEven
     EXPECT_EQ(current().clips.at(3).startMs, 9000);
     EXPECT_TRUE(clip(QStringLiteral("c1")).transform.visual.isEmpty()) << "the target is left alone";
     EXPECT_FALSE(current().library.value("resources").toObject().contains("vid"));
+}
+
+TEST_F(ResourceApplicationControllerTest, ADownloadLandingWhileTheEditorIsBusyIsAppliedWhenItIsFree)
+{
+    serveSticker(300);
+    const QString media = test::colourMedia(QStringLiteral("silent"));
+    ASSERT_FALSE(media.isEmpty());
+    open(test::lutProject(media, false, false));
+    QSignalSpy ready(ed().resourcesObject(), &ResourceClient::ready);
+    ed().applyResource(QStringLiteral("st"), {}, 700);
+    // A bake holds the editor busy until the test releases its ffmpeg.
+    QTemporaryDir gates;
+    const QString release = gates.filePath(QStringLiteral("release"));
+    test::FakeFfmpeg fake("while [ ! -e '" + release.toLocal8Bit() + "' ]; do sleep 0.05; done; exit 1");
+    const QString table = gates.filePath(QStringLiteral("look.cube"));
+    test::writeFile(table, test::cubeTable(true));
+    ASSERT_TRUE(ed().applyLut({0}, QUrl::fromLocalFile(table), false));
+    ASSERT_TRUE(ed().isBusy());
+    ASSERT_TRUE(test::waitUntil([&] { return !ready.isEmpty(); }));
+    QTest::qWait(200);
+    EXPECT_TRUE(current().texts.isEmpty()) << "nothing while the bake runs";
+
+    test::writeFile(release, "go");
+    ASSERT_TRUE(test::waitUntil([&] { return !ed().isBusy(); }, 60000));
+    ASSERT_TRUE(test::waitUntil([&] { return !current().texts.isEmpty(); }, 2000)) << "asked again once free";
+    ASSERT_EQ(current().texts.size(), 1);
+    EXPECT_EQ(current().texts.at(0).startMs, 700);
+}
+
+TEST_F(ResourceApplicationControllerTest, AMissingCatalogueAssetIsRestoredAtThePinnedVersion)
+{
+    const QString media = testing::MediaFixtures::silentVideo();
+    ASSERT_FALSE(media.isEmpty());
+    const QByteArray bytes = test::readFile(media);
+    // The cache and the catalogue hold a newer version than the project was made with.
+    const QJsonObject newer
+        = service.storeResource(QStringLiteral("r1"), QStringLiteral("video"), QJsonObject{{"file", "a.mp4"}},
+            {{QStringLiteral("a.mp4"), QByteArrayLiteral("another video")}}, QStringLiteral("2.0"));
+    catalogue.append(test::item(QStringLiteral("r1"), QStringLiteral("video"), QStringLiteral("2.0")));
+    writeCatalogue();
+    QJsonObject pinned = test::manifest(QStringLiteral("r1"), QStringLiteral("1.0"), QStringLiteral("video"),
+        {test::fileEntry(QStringLiteral("a.mp4"), bytes)});
+    pinned.insert(QStringLiteral("definition"), QJsonObject{{"file", "a.mp4"}});
+    pinned.insert(QStringLiteral("name"), QJsonObject{{"zh", "r1"}});
+    service.server.on("GET", QStringLiteral("/v1/resources/r1/versions/1.0/manifest"),
+        test::FakeHttpServer::Reply::json(test::compactJson(pinned)));
+    service.server.on("GET", resources::urlPath(QStringLiteral("r1"), QStringLiteral("1.0"), QStringLiteral("a.mp4")),
+        test::FakeHttpServer::Reply::bytes(bytes));
+
+    // The clip fits the 1 s video the restore brings back.
+    Project project;
+    project.positioned = true;
+    project.assets.append(
+        test::TestAsset(QStringLiteral("v"), QStringLiteral("/gone/v.mp4")).lasting(1000).picture(320, 240).rate(24));
+    project.clips.append(test::mainClip(QStringLiteral("v"), 0, 500, 0));
+    project.library.insert(
+        QStringLiteral("v"), QJsonObject{{"resourceId", "r1"}, {"resourceFile", "a.mp4"}, {"resourceVersion", "1.0"}});
+    open(project);
+    const Asset* restored = editor->current().asset(QStringLiteral("v"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(service.server.requestsTo(QStringLiteral("/v1/resources/r1/versions/1.0/manifest")).size(), 1);
+    EXPECT_EQ(restored->path, service.payload(pinned, QStringLiteral("a.mp4")));
+    EXPECT_NE(restored->path, service.payload(newer, QStringLiteral("a.mp4")));
+    EXPECT_TRUE(QFileInfo(restored->path).isFile());
+    EXPECT_EQ(current().library.value("v").toObject().value("resourceVersion").toString(), QStringLiteral("1.0"));
+}
+
+// The resource client's signals reach the controller once each, in the order that decides what a
+// user sees: a download's queued library request before its queued application, a client error
+// told once, each change re-reading the seam transitions once.
+TEST_F(ResourceApplicationControllerTest, TheClientsSignalsAreHeardOnceInOrder)
+{
+    serveSticker(300);
+    open();
+    QSignalSpy ready(ed().resourcesObject(), &ResourceClient::ready);
+    QSignalSpy seams(&ed(), &EditorController::seamTransitionsChanged);
+    QSignalSpy errors(&ed(), &EditorController::error);
+    ed().clearClipSelection();
+    ASSERT_TRUE(ed().libraryAction(
+        QVariantMap{{"action", "commit"}, {"kind", "sticker"}, {"id", "st"}, {"time", 500}, {"row", 0}}));
+    ed().applyResource(QStringLiteral("st"), {}, 1500);
+    ASSERT_TRUE(test::waitUntil([&] { return !ready.isEmpty(); }));
+    test::settle();
+    EXPECT_EQ(ready.count(), 1);
+    ASSERT_EQ(current().texts.size(), 3);
+    EXPECT_EQ(editor->undoDepth(), 2);
+    ed().undo();
+    ASSERT_EQ(current().texts.size(), 2) << "the application came last";
+    EXPECT_EQ(current().texts.at(1).startMs, 500) << "the library request came first";
+
+    seams.clear();
+    ASSERT_TRUE(ed().addTextClip(QStringLiteral("one more"), 0, -1));
+    EXPECT_EQ(seams.count(), 1);
+    errors.clear();
+    emit ed().resourcesObject()->error(QStringLiteral("服务不可用"));
+    ASSERT_EQ(errors.count(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("服务不可用"));
 }
 
 } // namespace

@@ -422,6 +422,7 @@ QtObject {
         return record("createFolderFromItems", arguments) === true
     }
     function applyResource(id, target, time) { return record("applyResource", arguments) }
+    function cancelResourceDownload(id) { return record("cancelResourceDownload", arguments) }
     function textIdAt(time, lane, tolerance) { return answerOr("textIdAt", arguments, "") }
     function updateTextClip(id, values, finish) { return record("updateTextClip", arguments) === true }
     function addTextTrack() { return record("addTextTrack", arguments) === true }

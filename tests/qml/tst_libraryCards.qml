@@ -405,8 +405,29 @@ Item {
             compare(activated, ["transition-zoom"])
             mouseMove(card(gallery, "transition-wipe"), 30, 30)
             tryVerify(function() { return item(gallery, "resourceAdd-transition-wipe").visible })
-            compare(item(gallery, "resourceAdd-transition-wipe").text, "40%")
-            verify(!item(gallery, "resourceAdd-transition-wipe").enabled)
+            var add = item(gallery, "resourceAdd-transition-wipe")
+            compare(add.text, "40%")
+            verify(add.enabled, "a running download can be stopped")
+            mouseClick(add)
+            compare(editor.callsOf("cancelResourceDownload").map(function(call) { return call.args }),
+                    [["transition-wipe"]], "the busy card's button stops its download")
+            compare(activated, ["transition-zoom"], "and applies nothing")
+        }
+
+        function test_theCardMenuCancelsOnlyARunningDownload() {
+            editor.resourceCatalogue = rows("sticker", 2)
+            editor.resourceStates = { "sticker-1": { busy: true, progress: 0.25 } }
+            var gallery = makeGallery({ kind: "sticker", addButton: false })
+            mouseClick(item(gallery, "resourceCardArea-sticker-0"), 20, 20, Qt.RightButton)
+            tryVerify(function() { return gallery.cardMenu.opened })
+            verify(!item(gallery, "resourceCancelDownload-sticker-0").visible, "nothing to cancel on a card at rest")
+            gallery.cardMenu.close()
+            tryVerify(function() { return !gallery.cardMenu.visible })
+            mouseClick(item(gallery, "resourceCardArea-sticker-1"), 20, 20, Qt.RightButton)
+            var cancel = item(gallery, "resourceCancelDownload-sticker-1")
+            tryVerify(function() { return cancel.visible })
+            mouseClick(cancel)
+            compare(editor.callsOf("cancelResourceDownload").map(function(call) { return call.args }), [["sticker-1"]])
         }
 
         function test_hoverStartsAndEndsAnAudition() {

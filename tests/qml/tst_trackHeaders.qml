@@ -224,6 +224,8 @@ Item {
             verify(button !== null)
             compare(button.enabled, data.enabled)
             var icon = button.contentItem
+            compare(icon.width, 20, "the drawing's whole box")
+            compare(icon.height, 20)
             compare(icon.kind, data.cell.split("-")[1])
             compare(icon.active, data.active)
             var tint = !data.enabled ? "#5c6772" : data.toggled ? "#a1f1c9" : "#a6b2c0"

@@ -1,5 +1,6 @@
 #include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
+#include "ScopedEnvironment.h"
 
 #include <QColor>
 #include <QQuickItem>
@@ -41,6 +42,47 @@ TEST(FileDialogWindow, TheImportDialogPicksSeveralFilesUnderADarkPathBar)
     EXPECT_LT(pathBackground->property("color").value<QColor>().lightnessF(), 0.3);
     EXPECT_GT(path->property("color").value<QColor>().lightnessF(), 0.7) << "light text on the dark bar";
     QMetaObject::invokeMethod(import, "close");
+}
+
+// Qt's own dialogs that remain (open a project, relink, LUT, export folders) show their path bar
+// on the dark palette too, wherever in the window they were declared.
+TEST(FileDialogWindow, QtsOwnDialogsShowADarkPathBar)
+{
+    // The program's own style, whose path bar is the white one; the tests' default draws none.
+    const tesk::test::ScopedEnvironment style("QT_QUICK_CONTROLS_STYLE", "Basic");
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    for (const char* name : {"openDialog", "clipLinkDialog", "clipLutDialog"}) {
+        SCOPED_TRACE(name);
+        QObject* dialog = window->findChild<QObject*>(QString::fromLatin1(name));
+        ASSERT_NE(dialog, nullptr);
+        QMetaObject::invokeMethod(dialog, "open");
+        QQuickItem* title = nullptr;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                // A dialog closed before leaves its hidden items in the overlay.
+                QList<QQuickItem*> shown;
+                tesk::test::collectItems(
+                    overlayOf(window),
+                    [](QQuickItem* item) {
+                        return item->objectName() == QLatin1String("dialogTitleBarLabel") && item->isVisible();
+                    },
+                    &shown);
+                title = shown.value(0);
+                return title != nullptr;
+            },
+            20000));
+        QObject* bar = nullptr;
+        for (QQuickItem* sibling : title->parentItem()->childItems()) {
+            if (sibling != title && sibling->property("background").value<QObject*>())
+                bar = sibling->property("background").value<QObject*>();
+        }
+        ASSERT_NE(bar, nullptr) << "the path bar beside the title";
+        EXPECT_LT(bar->property("color").value<QColor>().lightnessF(), 0.3);
+        QMetaObject::invokeMethod(dialog, "close");
+        ASSERT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }, 20000));
+    }
 }
 
 // The project window the user returns to comes back centred on its screen, wherever it was.

@@ -4,7 +4,6 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tesk
 import "ExportOptions.js" as ExportOptions
-import "../Controls/QtDialogLook.js" as QtDialogLook
 
 // Exports the current timeline to up to four files that share one name and one folder. The
 // controller checks the sign-in and validates; the dialog builds the option map, keeps the
@@ -141,15 +140,11 @@ DarkDialog {
         }
     }
 
-    FolderDialog {
+    DarkFolderDialog {
         id: folderPicker
         title: qsTr("导出位置")
         currentFolder: dialog.folder
         onAccepted: dialog.folder = selectedFolder
-        onVisibleChanged: {
-            if (visible)
-                QtDialogLook.darkenPathBar(dialog.parent, dialog.palette.base)
-        }
     }
 
     component Setting: RowLayout {

@@ -101,7 +101,7 @@ ColumnLayout {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: lutDialog
         objectName: "gradeLutDialog"
         title: qsTr("导入 3D LUT")
@@ -109,7 +109,7 @@ ColumnLayout {
         onAccepted: inspector.importLut(selectedFile)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: referenceDialog
         objectName: "gradeReferenceDialog"
         title: qsTr("选择色彩参考图")

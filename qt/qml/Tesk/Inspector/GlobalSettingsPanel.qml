@@ -443,7 +443,7 @@ ColumnLayout {
         }
     }
 
-    FolderDialog {
+    DarkFolderDialog {
         id: folderDialog
         objectName: "cacheFolderDialog"
         title: qsTr("选择媒体缓存目录")

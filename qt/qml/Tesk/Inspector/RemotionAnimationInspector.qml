@@ -767,7 +767,7 @@ Item {
         language: "tsx"
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: modelDialog
         objectName: "codeAnimationModelDialog"
         title: qsTr("导入 3D 模型")

@@ -139,7 +139,7 @@ ColumnLayout {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: lutDialog
         objectName: "libraryLutDialog"
         title: qsTr("导入 3D LUT")

@@ -1195,7 +1195,7 @@ FocusScope {
         onAccepted: browser.importFiles(selectedFiles)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: linkDialog
         objectName: "linkDialog"
         title: qsTr("重新链接媒体")
@@ -1203,7 +1203,7 @@ FocusScope {
         onAccepted: editor.libraryAction("relink", browser.contextIndices, String(selectedFile))
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: lutDialog
         objectName: "lutDialog"
         title: qsTr("导入 LUT")

@@ -236,7 +236,7 @@ ColumnLayout {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: importDialog
         objectName: "mediaImportDialog-" + panel.kind
         title: panel.audio ? qsTr("导入音频素材") : qsTr("导入视频素材")

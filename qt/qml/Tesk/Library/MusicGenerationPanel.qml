@@ -576,7 +576,7 @@ Column {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: sourceDialog
         objectName: "musicSourceDialog"
         title: qsTr("选择源音频")
@@ -589,7 +589,7 @@ Column {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: referenceDialog
         objectName: "musicReferenceDialog"
         title: qsTr("选择参考音频")

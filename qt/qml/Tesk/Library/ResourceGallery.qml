@@ -647,13 +647,20 @@ Item {
                             anchors.bottomMargin: 23
                             width: 22
                             height: 22
+                            // While its resource downloads, the button shows the progress and
+                            // a press stops the download.
                             sourceComponent: InspectorActionButton {
+                                id: addButton
                                 objectName: "resourceAdd-" + cell.resourceId
-                                enabled: !cell.busy
                                 padding: 0
-                                text: cell.busy ? Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                                : cell.importCard || cell.ready ? "+" : "↓"
+                                text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
+                                      : addButton.hovered ? "×"
+                                      : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
                                 onClicked: {
+                                    if (cell.busy) {
+                                        editor.cancelResourceDownload(cell.resourceId)
+                                        return
+                                    }
                                     if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
                                         gallery.client.download(cell.resourceId)
                                         return
@@ -712,6 +719,16 @@ Item {
             enabled: editor.clipActionAvailable("mention")
             onTriggered: editor.agent.mention(resourceMenu.importCard ? "import" : "resource", resourceMenu.resourceId,
                                               String(resourceMenu.card ? resourceMenu.card.row.title || "" : ""))
+        }
+
+        DarkMenuItem {
+            objectName: "resourceCancelDownload-" + resourceMenu.resourceId
+            readonly property bool downloading: resourceMenu.card !== null && resourceMenu.card.busy
+            visible: downloading
+            height: visible ? implicitHeight : 0
+            layoutVisible: downloading
+            text: qsTr("取消下载")
+            onTriggered: editor.cancelResourceDownload(resourceMenu.resourceId)
         }
 
         DarkMenuItem {

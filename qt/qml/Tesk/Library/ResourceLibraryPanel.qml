@@ -325,7 +325,7 @@ ColumnLayout {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: importDialog
         objectName: "stickerImportDialog"
         title: qsTr("导入本地资源")

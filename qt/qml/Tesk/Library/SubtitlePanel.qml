@@ -546,7 +546,7 @@ Item {
         }
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: importDialog
         objectName: "subtitleImportDialog"
         title: qsTr("导入字幕")
@@ -555,7 +555,7 @@ Item {
         onAccepted: editor.importSubtitles(selectedFile)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: exportDialog
         objectName: "subtitleExportDialog"
         title: qsTr("导出字幕")

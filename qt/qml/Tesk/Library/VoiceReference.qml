@@ -146,7 +146,7 @@ ColumnLayout {
         onClicked: form.submit()
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: referenceDialog
         objectName: "voiceReferenceDialog"
         title: qsTr("选择参考音频")

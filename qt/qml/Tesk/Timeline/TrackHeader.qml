@@ -117,7 +117,10 @@ Item {
                     id: cellButton
                     objectName: cell.look.objectName
                     anchors.fill: parent
+                    // The icon's whole 20 × 20 box: the style's wider side padding would cut off
+                    // the right of the drawing, the silenced speaker's cross with it.
                     padding: 3
+                    horizontalPadding: 3
                     focusPolicy: Qt.NoFocus
                     hoverEnabled: true
                     visible: !cell.look.spacer

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Tesk
-import "../Controls/QtDialogLook.js" as QtDialogLook
 
 // The dialogs the clip menu opens: relinking a missing file, a LUT for the clip, the two exports
 // of the selection and the replacement of the selected clips by another asset.
@@ -23,31 +22,24 @@ Item {
         return asset.internalGenerated !== true
     })
 
-    function darken(dialog) {
-        if (dialog.visible)
-            QtDialogLook.darkenPathBar(window.overlay, window.palette.base)
-    }
-
-    FileDialog {
+    DarkFileDialog {
         id: clipLinkDialog
         objectName: "clipLinkDialog"
         title: qsTr("重新链接媒体")
         fileMode: FileDialog.OpenFile
         onAccepted: editor.selectionAction("relink", selectedFile.toString())
-        onVisibleChanged: dialogs.darken(clipLinkDialog)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: clipLutDialog
         objectName: "clipLutDialog"
         title: qsTr("导入 LUT")
         fileMode: FileDialog.OpenFile
         nameFilters: ["3D LUT (*.cube)"]
         onAccepted: editor.applyLut([], selectedFile, true)
-        onVisibleChanged: dialogs.darken(clipLutDialog)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: selectionExportDialog
         objectName: "selectionExportDialog"
         title: qsTr("导出所选片段")
@@ -55,10 +47,9 @@ Item {
         nameFilters: [qsTr("MP4 视频 (*.mp4)")]
         defaultSuffix: "mp4"
         onAccepted: editor.exportSelection(selectedFile)
-        onVisibleChanged: dialogs.darken(selectionExportDialog)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: selectionAudioExportDialog
         objectName: "selectionAudioExportDialog"
         title: qsTr("导出所选音频")
@@ -67,7 +58,6 @@ Item {
         // A name typed without an extension takes the chosen filter's.
         defaultSuffix: selectedNameFilter.index === 1 ? "mp3" : "wav"
         onAccepted: editor.exportSelectedAudio(selectedFile)
-        onVisibleChanged: dialogs.darken(selectionAudioExportDialog)
     }
 
     DarkDialog {

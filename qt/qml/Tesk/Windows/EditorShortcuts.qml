@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Tesk
 import "EditorKeys.js" as EditorKeys
-import "../Controls/QtDialogLook.js" as QtDialogLook
 
 // The editor window's keyboard: one window-wide shortcut per binding, each live only while its
 // condition holds, and the import and open dialogs two of them show. Every condition is read
@@ -149,16 +148,12 @@ Item {
         onAccepted: editor.dropFiles(selectedFiles, false)
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: openDialog
         objectName: "openDialog"
         title: qsTr("打开 Tesk 工程")
         fileMode: FileDialog.OpenFile
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
         onAccepted: editor.openProject(selectedFile)
-        onVisibleChanged: {
-            if (visible)
-                QtDialogLook.darkenPathBar(keys.window.overlay, keys.window.palette.base)
-        }
     }
 }

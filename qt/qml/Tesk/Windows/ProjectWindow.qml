@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Tesk
-import "../Controls/QtDialogLook.js" as QtDialogLook
 import "../Editor/EditorText.js" as EditorText
 import "ProjectLayout.js" as ProjectLayout
 import "WindowFonts.js" as WindowFonts
@@ -102,17 +101,13 @@ ApplicationWindow {
         onActivated: window.openFromShortcut()
     }
 
-    FileDialog {
+    DarkFileDialog {
         id: openDialog
         objectName: "openProjectDialog"
         title: qsTr("打开 Tesk 工程")
         // The pattern in parentheses stays "(*.tesk)" in every language.
         nameFilters: [qsTr("Tesk 工程 (*.tesk)")]
         onAccepted: editor.openProject(selectedFile)
-        onVisibleChanged: {
-            if (visible)
-                QtDialogLook.darkenPathBar(window.overlay, window.palette.base)
-        }
     }
 
     Rectangle {
@@ -411,13 +406,25 @@ ApplicationWindow {
                                 source: "qrc:/brand/tesk.svg"
                             }
 
-                            Text {
+                            // On a dark backing: the cover under it may be any picture.
+                            Rectangle {
+                                objectName: "projectLengthBacking"
                                 anchors.right: parent.right
                                 anchors.bottom: parent.bottom
-                                anchors.margins: 10
-                                text: window.time(cell.modelData.duration)
-                                color: Tone.color("#cad3de")
-                                font.pixelSize: Tone.px(11)
+                                anchors.margins: 6
+                                width: length.implicitWidth + 10
+                                height: length.implicitHeight + 4
+                                radius: 4
+                                color: Tone.color("#cc12161b")
+
+                                Text {
+                                    id: length
+                                    objectName: "projectLength"
+                                    anchors.centerIn: parent
+                                    text: window.time(cell.modelData.duration)
+                                    color: Tone.color("#cad3de")
+                                    font.pixelSize: Tone.px(11)
+                                }
                             }
                         }
 

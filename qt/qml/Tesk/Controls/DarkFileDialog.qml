@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Dialogs
+import Tesk
+import "QtDialogLook.js" as QtDialogLook
+
+// Qt's file dialog under the window's dark palette, its path bar included: every file dialog of
+// the program is this one.
+FileDialog {
+    id: dialog
+
+    onVisibleChanged: {
+        if (visible)
+            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.color("#101215"))
+    }
+}
