@@ -419,11 +419,17 @@ QThreadPool& pixelPool()
 
 void parallelBands(QImage& image, const std::function<void(int, int)>& band)
 {
-    const int height = image.height();
+    parallelRows(0, image.height(), image.width(), band);
+}
+
+void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band)
+{
+    const int height = std::max(end - first, 0);
     QThreadPool& pool = pixelPool();
     const int threads = pool.maxThreadCount();
-    if (qint64(image.width()) * height < kFieldMinimumPixels || threads < 2) {
-        band(0, height);
+    if (qint64(width) * height < kFieldMinimumPixels || threads < 2) {
+        if (height > 0)
+            band(first, end);
         return;
     }
     // The rows are cut into several bands of equal pixels per thread, handed out through a
@@ -435,16 +441,19 @@ void parallelBands(QImage& image, const std::function<void(int, int)>& band)
         std::atomic_int next{0};
         QSemaphore done;
         int bands = 0;
+        int first = 0;
         int height = 0;
         const std::function<void(int, int)>* band = nullptr;
     };
     auto shared = std::make_shared<Shared>();
     shared->bands = std::min(height, threads * 4);
+    shared->first = first;
     shared->height = height;
     shared->band = &band;
     auto run = [](Shared& work) {
         for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
-            (*work.band)(int(qint64(k) * work.height / work.bands), int(qint64(k + 1) * work.height / work.bands));
+            (*work.band)(work.first + int(qint64(k) * work.height / work.bands),
+                work.first + int(qint64(k + 1) * work.height / work.bands));
             work.done.release();
         }
     };

@@ -61,6 +61,9 @@ QThreadPool& pixelPool();
 // returns once every band is done. Bands may run on any thread, the caller's among them.
 void parallelBands(QImage& image, const std::function<void(int, int)>& band);
 
+// The same over rows [first, end) of `width` pixels each, for passes over part of a picture.
+void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band);
+
 // parallelBands calling row(y, pixels of row y) for each row in increasing order.
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row);
 
