@@ -5,6 +5,7 @@
 #include "render/BeautyGeometry.h"
 #include "render/TransitionFields.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +14,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -475,11 +477,26 @@ void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY,
     warps.append(warp);
 }
 
+QImage blankLike(const QImage& image)
+{
+    QImage blank(image.size(), image.format());
+    if (blank.isNull())
+        return blank;
+    blank.setDevicePixelRatio(image.devicePixelRatio());
+    blank.setDotsPerMeterX(image.dotsPerMeterX());
+    blank.setDotsPerMeterY(image.dotsPerMeterY());
+    blank.setColorSpace(image.colorSpace());
+    return blank;
+}
+
 QImage warpImage(const QImage& image, const QList<Warp>& warps)
 {
     if (warps.isEmpty() || image.isNull() || image.depth() != 32)
         return image;
-    QImage result = image.copy();
+    // Written whole by the bands below: each copies its rows and warps the part in the area.
+    QImage result = blankLike(image);
+    if (result.isNull())
+        return image;
     // Each warp's half extents along the image axes: outside them it moves nothing, so a row
     // and a pixel consult only the warps that reach them.
     struct Reach {
@@ -503,10 +520,14 @@ QImage warpImage(const QImage& image, const QList<Warp>& warps)
     // Every pixel reads only the untouched input, so bands of rows run on the pool at once.
     uchar* bits = result.bits();
     const qsizetype stride = result.bytesPerLine();
-    parallelRows(area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+    const qsizetype rowBytes = qsizetype(image.width()) * 4;
+    parallelRows(0, image.height(), image.width(), [&](int first, int end) {
         std::vector<Reach> rowReaches;
         rowReaches.reserve(reaches.size());
         for (int y = first; y < end; ++y) {
+            std::memcpy(bits + stride * y, image.constScanLine(y), size_t(rowBytes));
+            if (y < area.top() || y > area.bottom())
+                continue;
             rowReaches.clear();
             for (const Reach& reach : reaches) {
                 if (std::fabs(y - reach.warp->center.y()) <= reach.halfY)

@@ -249,7 +249,8 @@ void revealStoredRow(const RevealRule& rule, const RevealBounds& bounds, const q
             return;
         }
     }
-    // Whole words and masks only, so that the compiler runs it over several pixels at a time.
+    // Whole words and masks only, so that the compiler runs it over several pixels at a time;
+    // the ramp and fold pixels are few, so they are looked for and redone chunk by chunk.
     const quint32 edge = rule.edge;
     const float copyUpTo = bounds.copyUpTo;
     const float clearAbove = bounds.clearAbove;
@@ -257,24 +258,28 @@ void revealStoredRow(const RevealRule& rule, const RevealBounds& bounds, const q
     const float edgeUpTo = bounds.edgeUpTo;
     const float foldAbove = bounds.foldAbove;
     const float foldUpTo = bounds.foldUpTo;
-    quint32 redo = 0;
-    for (int x = 0; x < width; ++x) {
-        const float f = field[x];
-        const quint32 copy = f <= copyUpTo ? ~0u : 0u;
-        const quint32 clear = f > clearAbove ? ~0u : 0u;
-        const quint32 onEdge = f > edgeAbove && f <= edgeUpTo ? ~0u : 0u;
-        const quint32 onFold = f > foldAbove && f <= foldUpTo ? ~0u : 0u;
-        out[x] = (onEdge & edge) | (~onEdge & copy & in[x]);
-        redo |= onFold | (~onEdge & ~copy & ~clear);
-    }
-    if (redo == 0)
-        return;
-    for (int x = 0; x < width; ++x) {
-        const float f = field[x];
-        const bool onEdge = f > edgeAbove && f <= edgeUpTo;
-        const bool onFold = f > foldAbove && f <= foldUpTo;
-        if (onFold || (!onEdge && !(f <= copyUpTo) && !(f > clearAbove)))
-            out[x] = revealPixel(rule, in[x], double(f));
+    constexpr int chunk = 64;
+    for (int from = 0; from < width; from += chunk) {
+        const int to = std::min(from + chunk, width);
+        quint32 redo = 0;
+        for (int x = from; x < to; ++x) {
+            const float f = field[x];
+            const quint32 copy = 0u - quint32(f <= copyUpTo);
+            const quint32 clear = 0u - quint32(f > clearAbove);
+            const quint32 onEdge = 0u - (quint32(f > edgeAbove) & quint32(f <= edgeUpTo));
+            const quint32 onFold = 0u - (quint32(f > foldAbove) & quint32(f <= foldUpTo));
+            out[x] = (onEdge & edge) | (~onEdge & copy & in[x]);
+            redo |= onFold | (~onEdge & ~copy & ~clear);
+        }
+        if (redo == 0)
+            continue;
+        for (int x = from; x < to; ++x) {
+            const float f = field[x];
+            const bool onEdge = f > edgeAbove && f <= edgeUpTo;
+            const bool onFold = f > foldAbove && f <= foldUpTo;
+            if (onFold || (!onEdge && !(f <= copyUpTo) && !(f > clearAbove)))
+                out[x] = revealPixel(rule, in[x], double(f));
+        }
     }
 }
 

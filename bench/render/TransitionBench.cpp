@@ -75,6 +75,27 @@ void BM_TransitionCachedFieldReveal(benchmark::State& state)
 }
 BENCHMARK(BM_TransitionCachedFieldReveal)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The cached-field reveal's layer alone, without the frame's copy and blend around it: how its
+// bands scale with the pool.
+void BM_TransitionCachedFieldRevealLayer(benchmark::State& state)
+{
+    const QImage incoming = picture(Qt::red, Qt::darkGreen);
+    QThreadPool& pool = pixelPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(int(state.range(0)));
+    EffectScratch scratch;
+    TransitionFieldCache fields;
+    transitionLayer(incoming, 242, 0.4, false, scratch, fields);
+    double phase = 0.3;
+    for (auto _ : state) {
+        const QImage layer = transitionLayer(incoming, 242, phase, false, scratch, fields);
+        benchmark::DoNotOptimize(layer.constBits());
+        phase = phase > 0.7 ? 0.3 : phase + 0.01;
+    }
+    pool.setMaxThreadCount(threads);
+}
+BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TransitionFieldFirstFrame(benchmark::State& state)
 {
     int width = 1920;
