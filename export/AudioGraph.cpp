@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <tuple>
 
 namespace tesk {
 
@@ -161,6 +163,21 @@ struct ChainSource {
 // that ended this long before it.
 constexpr qint64 spanTailMs = 2000;
 
+// One clip chain of the positioned mix, its line ending before the placement, and where it sits
+// in the window (start clamped to 0).
+struct PlacedChain {
+    QString line;
+    bool music = false;
+    int lane = 0;
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    // A shaping filter after the chain's trim may ring on past its end (echoes), so the chain
+    // cannot be followed by the next clip of its lane in one stream.
+    bool joinable = true;
+    // Cut at the window's start already: no delay of its own.
+    bool cut = false;
+};
+
 struct PositionedMix {
     const Project& project;
     AudioGraph graph;
@@ -170,8 +187,9 @@ struct PositionedMix {
     qint64 fromMs = 0;
     qint64 toMs = 0;
     QList<ChainLevel> levels{};
+    QList<PlacedChain> chains{};
 
-    void addChain(const ChainSource& clip)
+    void addChain(const ChainSource& clip, bool music, int lane)
     {
         if (clip.delayMs >= toMs || clip.delayMs + clip.lengthMs + spanTailMs <= fromMs)
             return;
@@ -196,22 +214,102 @@ struct PositionedMix {
         line += fades(clip.fadeInMs, clip.fadeOutMs, clip.lengthMs, *clip.envelopes, *clip.settings);
         levels << chainLevel(clip.delayMs - fromMs, clip.lengthMs, std::abs(clip.volume),
             !effects.isEmpty() || !range.audioFilter.isEmpty());
-        const QString label = QStringLiteral("[mix") + QString::number(mixCount) + QStringLiteral("]");
-        if (clip.delayMs < fromMs) {
+        const bool cut = clip.delayMs < fromMs;
+        if (cut) {
             // Cut by samples counted, as the whole mix places them, not by the chain's stamps.
             line += QStringLiteral(",asetpts=N/SR/TB,atrim=start=") + platform::ffmpeg::seconds(fromMs - clip.delayMs)
-                + QStringLiteral(",asetpts=PTS-STARTPTS") + label;
-        } else {
-            line += QStringLiteral(",adelay=") + QString::number(clip.delayMs - fromMs) + QStringLiteral(":all=1")
-                + label;
+                + QStringLiteral(",asetpts=PTS-STARTPTS");
         }
-        graph.filters << line;
+        chains << PlacedChain{line, music, lane, std::max<qint64>(clip.delayMs - fromMs, 0),
+            clip.delayMs + clip.lengthMs - fromMs, effects.isEmpty(), cut};
+    }
+
+    QString nextLabel()
+    {
+        const QString label = QStringLiteral("[mix") + QString::number(mixCount++) + QStringLiteral("]");
         labels += label;
-        ++mixCount;
+        return label;
+    }
+
+    void ownStream(const PlacedChain& chain)
+    {
+        const QString delay = chain.cut
+            ? QString()
+            : QStringLiteral(",adelay=") + QString::number(chain.startMs) + QStringLiteral(":all=1");
+        graph.filters << chain.line + delay + nextLabel();
+    }
+
+    // The clips of one lane that follow each other, as one stream: each clip after silence up to
+    // its start, so the mix sums a stream per lane instead of one per clip padded from time 0.
+    void laneStream(const QList<const PlacedChain*>& joined)
+    {
+        QString parts;
+        int count = 0;
+        qint64 end = 0;
+        const QString stream = QString::number(mixCount);
+        for (qsizetype k = 0; k < joined.size(); ++k) {
+            const PlacedChain& chain = *joined.at(k);
+            const QString part = QString::number(k);
+            if (chain.startMs > end) {
+                const QString gap = QStringLiteral("[gap") + stream + QLatin1Char('_') + part + QLatin1Char(']');
+                graph.filters << QStringLiteral("anullsrc=r=48000:cl=stereo,atrim=duration=")
+                        + platform::ffmpeg::seconds(chain.startMs - end) + gap;
+                parts += gap;
+                ++count;
+            }
+            const QString label = QStringLiteral("[lane") + stream + QLatin1Char('_') + part + QLatin1Char(']');
+            graph.filters << chain.line + label;
+            parts += label;
+            ++count;
+            end = chain.endMs;
+        }
+        graph.filters << parts + QStringLiteral("concat=n=") + QString::number(count) + QStringLiteral(":v=0:a=1")
+                + nextLabel();
+    }
+
+    // The chains as streams of the mix. Per lane, the clips in time order share one stream; a
+    // clip that overlaps the one before it on its lane (a seam) or rings on past its end keeps
+    // a stream of its own, delayed into place. PerClip gives every chain its own stream.
+    void placeStreams(MixStreams streams)
+    {
+        // Which chains each lane joins, found first so that the streams keep the chains' order.
+        QList<QList<const PlacedChain*>> lanes;
+        QList<int> laneOf(chains.size(), -1);
+        if (streams == MixStreams::PerLane) {
+            QList<qsizetype> order(chains.size());
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(), [this](qsizetype a, qsizetype b) {
+                const PlacedChain& x = chains.at(a);
+                const PlacedChain& y = chains.at(b);
+                return std::tie(x.music, x.lane, x.startMs) < std::tie(y.music, y.lane, y.startMs);
+            });
+            qint64 end = 0;
+            for (qsizetype k = 0; k < order.size(); ++k) {
+                const PlacedChain& chain = chains.at(order.at(k));
+                if (k == 0 || chains.at(order.at(k - 1)).music != chain.music
+                    || chains.at(order.at(k - 1)).lane != chain.lane) {
+                    lanes.append(QList<const PlacedChain*>());
+                    end = 0;
+                }
+                // A chain ending before the window adds only silence and stays as it is.
+                if (!chain.joinable || chain.startMs < end || chain.endMs <= 0)
+                    continue;
+                lanes.last().append(&chain);
+                laneOf[order.at(k)] = int(lanes.size() - 1);
+                end = chain.endMs;
+            }
+        }
+        for (qsizetype k = 0; k < chains.size(); ++k) {
+            const int lane = laneOf.at(k);
+            if (lane < 0 || lanes.at(lane).size() == 1)
+                ownStream(chains.at(k));
+            else if (lanes.at(lane).first() == &chains.at(k))
+                laneStream(lanes.at(lane));
+        }
     }
 };
 
-AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSpan& span)
+AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSpan& span, MixStreams streams)
 {
     if (!anythingCanSound(project))
         return {};
@@ -233,14 +331,17 @@ AudioGraph positionedGraph(const Project& project, int firstInput, const AudioSp
             continue;
         mix.addChain(
             {clip.assetId, clip.inMs, clip.length(), clip.startMs, clip.volume * project.originalVolume, clip.fadeInMs,
-                clip.fadeOutMs, clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
+                clip.fadeOutMs, clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing},
+            false, clip.lane);
     }
     for (const MusicClip& clip : project.music) {
         if (!clip.enabled || !project.audible(true, clip.lane))
             continue;
         mix.addChain({clip.assetId, clip.inMs, clip.length(), clip.startMs, clip.volume, clip.fadeInMs, clip.fadeOutMs,
-            clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing});
+                         clip.reversed, &clip.audioFades, &clip.audioSettings, clip.volume, &clip.timing},
+            true, clip.lane);
     }
+    mix.placeStreams(streams);
     mix.graph.filters << mixLine(mix.labels, mix.mixCount, length, limiterSpans(mix.levels, length));
     return mix.graph;
 }
@@ -352,16 +453,17 @@ bool anyLiveSpeed(const Project& project)
 
 // `flattened`: the project is already a rendered copy, so virtual assets left over from
 // nesting deeper than the flattening depth are not flattened again (no endless recursion).
-AudioGraph graphOf(const Project& project, bool reuseMainInputs, int firstInput, bool flattened, const AudioSpan& span)
+AudioGraph graphOf(const Project& project, bool reuseMainInputs, int firstInput, bool flattened, const AudioSpan& span,
+    MixStreams streams)
 {
     if (!project.positioned && anyLiveSpeed(project)) {
         Project explicitCopy = project;
         explicitCopy.makeExplicit();
-        return graphOf(explicitCopy, false, firstInput, flattened, span);
+        return graphOf(explicitCopy, false, firstInput, flattened, span, streams);
     }
     if (!flattened && project.hasVirtualAssets())
-        return graphOf(project.rendered(8), false, firstInput, true, span);
-    return project.positioned ? positionedGraph(project, firstInput, span)
+        return graphOf(project.rendered(8), false, firstInput, true, span, streams);
+    return project.positioned ? positionedGraph(project, firstInput, span, streams)
                               : sequentialGraph(project, reuseMainInputs, firstInput);
 }
 
@@ -397,12 +499,12 @@ QList<AudioSpan> limiterSpans(const QList<ChainLevel>& chains, qint64 lengthMs)
 
 AudioGraph buildAudioGraph(const Project& project, bool reuseMainInputs, int firstInput)
 {
-    return graphOf(project, reuseMainInputs, firstInput, false, {});
+    return graphOf(project, reuseMainInputs, firstInput, false, {}, MixStreams::PerLane);
 }
 
-AudioGraph buildAudioGraph(const Project& project, AudioSpan span)
+AudioGraph buildAudioGraph(const Project& project, AudioSpan span, MixStreams streams)
 {
-    return graphOf(project, false, 0, false, span);
+    return graphOf(project, false, 0, false, span, streams);
 }
 
 } // namespace tesk

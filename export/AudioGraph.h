@@ -40,9 +40,16 @@ struct ChainLevel {
 // the mix is the plain sum, sample for sample what the limiter would give there.
 QList<AudioSpan> limiterSpans(const QList<ChainLevel>& chains, qint64 lengthMs);
 
+// How the positioned mix lays out its streams. PerLane (what the exports and the preview use):
+// the clips of each lane that follow each other make one stream with silence between them, so
+// the mix sums one stream per lane; a clip overlapping the one before it on its lane, or ringing
+// on past its end, keeps a stream of its own. PerClip: every clip its own stream delayed into
+// place from time 0, the plain layout the lane layout matches sample for sample.
+enum class MixStreams { PerLane, PerClip };
+
 // The mix of one span of the timeline for the timeline's sound: in positioned layout only the
 // clips that sound in it are decoded, each from its own start so that its filters see what they
 // see in the whole mix; other layouts give the whole timeline.
-AudioGraph buildAudioGraph(const Project& project, AudioSpan span);
+AudioGraph buildAudioGraph(const Project& project, AudioSpan span, MixStreams streams = MixStreams::PerLane);
 
 } // namespace tesk

@@ -1,6 +1,7 @@
 #include "model/Project.h"
 
 #include <QJsonValue>
+#include <QRandomGenerator>
 #include <QUuid>
 
 namespace tesk {
@@ -40,7 +41,14 @@ QString Clip::trackKind() const
 
 QString newId()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A version 4 id from the process's securely seeded generator: the system source behind
+    // QUuid::createUuid costs microseconds per call, and a subtitle import makes thousands.
+    quint32 w[4];
+    QRandomGenerator::global()->fillRange(w);
+    const auto byte = [&w](int n) { return uchar(w[n / 4] >> (8 * (n % 4))); };
+    const QUuid id(w[0], ushort(w[1]), ushort((w[1] >> 16 & 0x0FFFu) | 0x4000u), uchar((byte(8) & 0x3Fu) | 0x80u),
+        byte(9), byte(10), byte(11), byte(12), byte(13), byte(14), byte(15));
+    return id.toString(QUuid::WithoutBraces);
 }
 
 Clip makeClip(const QString& assetId, qint64 inMs, qint64 outMs)

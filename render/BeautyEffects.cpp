@@ -3,7 +3,9 @@
 #include "model/settings/Speed.h"
 #include "platform/LocalFiles.h"
 #include "render/BeautyGeometry.h"
+#include "render/TransitionFields.h"
 
+#include <QColorSpace>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +14,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -474,11 +477,26 @@ void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY,
     warps.append(warp);
 }
 
+QImage blankLike(const QImage& image)
+{
+    QImage blank(image.size(), image.format());
+    if (blank.isNull())
+        return blank;
+    blank.setDevicePixelRatio(image.devicePixelRatio());
+    blank.setDotsPerMeterX(image.dotsPerMeterX());
+    blank.setDotsPerMeterY(image.dotsPerMeterY());
+    blank.setColorSpace(image.colorSpace());
+    return blank;
+}
+
 QImage warpImage(const QImage& image, const QList<Warp>& warps)
 {
     if (warps.isEmpty() || image.isNull() || image.depth() != 32)
         return image;
-    QImage result = image.copy();
+    // Written whole by the bands below: each copies its rows and warps the part in the area.
+    QImage result = blankLike(image);
+    if (result.isNull())
+        return image;
     // Each warp's half extents along the image axes: outside them it moves nothing, so a row
     // and a pixel consult only the warps that reach them.
     struct Reach {
@@ -499,76 +517,86 @@ QImage warpImage(const QImage& image, const QList<Warp>& warps)
     area &= image.rect();
     const int width = image.width();
     const int height = image.height();
-    std::vector<Reach> rowReaches;
-    rowReaches.reserve(reaches.size());
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        rowReaches.clear();
-        for (const Reach& reach : reaches) {
-            if (std::fabs(y - reach.warp->center.y()) <= reach.halfY)
-                rowReaches.push_back(reach);
-        }
-        auto* out = reinterpret_cast<quint32*>(result.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            double moveX = 0;
-            double moveY = 0;
-            for (const Reach& reach : rowReaches) {
-                if (std::fabs(x - reach.warp->center.x()) > reach.halfX)
-                    continue;
-                const Warp& warp = *reach.warp;
-                const double dx = x - warp.center.x();
-                const double dy = y - warp.center.y();
-                const double u = warp.axisCos * dx + warp.axisSin * dy;
-                const double v = warp.axisCos * dy - warp.axisSin * dx;
-                const double rho = (u / warp.radiusX) * (u / warp.radiusX) + (v / warp.radiusY) * (v / warp.radiusY);
-                if (rho >= 1)
-                    continue;
-                double weight = (1 - rho) * (1 - rho);
-                for (const QPointF& protect : warp.protectPoints) {
-                    const double distance
-                        = (x - protect.x()) * (x - protect.x()) + (y - protect.y()) * (y - protect.y());
-                    const double k = (distance / (warp.protectRadius * warp.protectRadius) - 0.25) / 0.75;
-                    if (k < 0)
-                        weight = 0;
-                    else if (k <= 1)
-                        weight *= k;
-                }
-                const double ur = warp.rotationCos * u - warp.rotationSin * v;
-                const double vr = warp.rotationSin * u + warp.rotationCos * v;
-                const double lu = (ur / warp.scaleX - u - warp.offsetX) * weight;
-                const double lv = (vr / warp.scaleY - v - warp.offsetY) * weight;
-                moveX += warp.axisCos * lu - warp.axisSin * lv;
-                moveY += warp.axisSin * lu + warp.axisCos * lv;
-            }
-            // A zero or non-finite scale gives no place to sample from: the pixel stays.
-            if ((moveX == 0 && moveY == 0) || !std::isfinite(moveX) || !std::isfinite(moveY))
+    // Every pixel reads only the untouched input, so bands of rows run on the pool at once.
+    uchar* bits = result.bits();
+    const qsizetype stride = result.bytesPerLine();
+    const qsizetype rowBytes = qsizetype(image.width()) * 4;
+    parallelRows(0, image.height(), image.width(), [&](int first, int end) {
+        std::vector<Reach> rowReaches;
+        rowReaches.reserve(reaches.size());
+        for (int y = first; y < end; ++y) {
+            std::memcpy(bits + stride * y, image.constScanLine(y), size_t(rowBytes));
+            if (y < area.top() || y > area.bottom())
                 continue;
-            double sx = std::min(std::max(x + moveX, 0.0), double(width - 1));
-            double sy = std::max(y + moveY, 0.0);
-            int y0;
-            if (sy > height - 1) {
-                y0 = height - 1;
-                sy = height - 1;
-            } else {
-                y0 = int(sy);
+            rowReaches.clear();
+            for (const Reach& reach : reaches) {
+                if (std::fabs(y - reach.warp->center.y()) <= reach.halfY)
+                    rowReaches.push_back(reach);
             }
-            const int x0 = int(sx);
-            const int x1 = std::min(x0 + 1, width - 1);
-            const int y1 = std::min(y0 + 1, height - 1);
-            const double fx = sx - x0;
-            const double fy = sy - y0;
-            const auto* row0 = reinterpret_cast<const quint32*>(image.constScanLine(y0));
-            const auto* row1 = reinterpret_cast<const quint32*>(image.constScanLine(y1));
-            const quint32 p00 = row0[x0], p01 = row0[x1], p10 = row1[x0], p11 = row1[x1];
-            quint32 packed = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const auto byte = [shift](quint32 pixel) { return double((pixel >> shift) & 0xFF); };
-                const double value
-                    = (byte(p00) * (1 - fx) + byte(p01) * fx) * (1 - fy) + (byte(p10) * (1 - fx) + byte(p11) * fx) * fy;
-                packed |= quint32(std::clamp<qint64>(roundAway(value), 0, 255)) << shift;
+            auto* out = reinterpret_cast<quint32*>(bits + stride * y);
+            for (int x = area.left(); x <= area.right(); ++x) {
+                double moveX = 0;
+                double moveY = 0;
+                for (const Reach& reach : rowReaches) {
+                    if (std::fabs(x - reach.warp->center.x()) > reach.halfX)
+                        continue;
+                    const Warp& warp = *reach.warp;
+                    const double dx = x - warp.center.x();
+                    const double dy = y - warp.center.y();
+                    const double u = warp.axisCos * dx + warp.axisSin * dy;
+                    const double v = warp.axisCos * dy - warp.axisSin * dx;
+                    const double rho
+                        = (u / warp.radiusX) * (u / warp.radiusX) + (v / warp.radiusY) * (v / warp.radiusY);
+                    if (rho >= 1)
+                        continue;
+                    double weight = (1 - rho) * (1 - rho);
+                    for (const QPointF& protect : warp.protectPoints) {
+                        const double distance
+                            = (x - protect.x()) * (x - protect.x()) + (y - protect.y()) * (y - protect.y());
+                        const double k = (distance / (warp.protectRadius * warp.protectRadius) - 0.25) / 0.75;
+                        if (k < 0)
+                            weight = 0;
+                        else if (k <= 1)
+                            weight *= k;
+                    }
+                    const double ur = warp.rotationCos * u - warp.rotationSin * v;
+                    const double vr = warp.rotationSin * u + warp.rotationCos * v;
+                    const double lu = (ur / warp.scaleX - u - warp.offsetX) * weight;
+                    const double lv = (vr / warp.scaleY - v - warp.offsetY) * weight;
+                    moveX += warp.axisCos * lu - warp.axisSin * lv;
+                    moveY += warp.axisSin * lu + warp.axisCos * lv;
+                }
+                // A zero or non-finite scale gives no place to sample from: the pixel stays.
+                if ((moveX == 0 && moveY == 0) || !std::isfinite(moveX) || !std::isfinite(moveY))
+                    continue;
+                double sx = std::min(std::max(x + moveX, 0.0), double(width - 1));
+                double sy = std::max(y + moveY, 0.0);
+                int y0;
+                if (sy > height - 1) {
+                    y0 = height - 1;
+                    sy = height - 1;
+                } else {
+                    y0 = int(sy);
+                }
+                const int x0 = int(sx);
+                const int x1 = std::min(x0 + 1, width - 1);
+                const int y1 = std::min(y0 + 1, height - 1);
+                const double fx = sx - x0;
+                const double fy = sy - y0;
+                const auto* row0 = reinterpret_cast<const quint32*>(image.constScanLine(y0));
+                const auto* row1 = reinterpret_cast<const quint32*>(image.constScanLine(y1));
+                const quint32 p00 = row0[x0], p01 = row0[x1], p10 = row1[x0], p11 = row1[x1];
+                quint32 packed = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const auto byte = [shift](quint32 pixel) { return double((pixel >> shift) & 0xFF); };
+                    const double value = (byte(p00) * (1 - fx) + byte(p01) * fx) * (1 - fy)
+                        + (byte(p10) * (1 - fx) + byte(p11) * fx) * fy;
+                    packed |= quint32(std::clamp<qint64>(roundAway(value), 0, 255)) << shift;
+                }
+                out[x] = packed;
             }
-            out[x] = packed;
         }
-    }
+    });
     return result;
 }
 

@@ -51,6 +51,10 @@ struct Warp {
 // Appends one warp; radii below 2 become 2.
 void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY, double scaleX, double scaleY,
     double offsetX, double offsetY, double rotation, double axisAngle);
+// An unwritten picture of the image's size, format, pixel ratio and colour space, for passes
+// that write every row of it (null when it cannot be had).
+QImage blankLike(const QImage& image);
+
 // All warps applied in one backward-mapping pass over the union of their boxes, sampling the
 // untouched input bilinearly byte by byte. An empty list gives the input itself.
 QImage warpImage(const QImage& image, const QList<Warp>& warps);

@@ -1,6 +1,7 @@
 #include "model/settings/Beauty.h"
 #include "render/BeautyEffects.h"
 #include "render/BeautyGeometry.h"
+#include "render/TransitionFields.h"
 
 #include <QJsonArray>
 #include <QLineF>
@@ -8,6 +9,7 @@
 #include <QVariantMap>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace tesk {
@@ -354,6 +356,21 @@ QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 media
         return frame;
 
     QImage work = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (work.constBits() == frame.constBits()) {
+        // The frame is shared: the retouch would copy it at its first write on this thread
+        // alone, so the bands of the pool copy it instead.
+        QImage own = beauty::blankLike(work);
+        if (!own.isNull()) {
+            uchar* bits = own.bits();
+            const qsizetype stride = own.bytesPerLine();
+            const qsizetype rowBytes = qsizetype(work.width()) * 4;
+            parallelRows(0, work.height(), work.width(), [&](int first, int end) {
+                for (int y = first; y < end; ++y)
+                    std::memcpy(bits + stride * y, work.constScanLine(y), size_t(rowBytes));
+            });
+            work = own;
+        }
+    }
     QList<beauty::Warp> warps;
     beauty::SharedPictures shared;
     for (const bool body : {false, true}) {

@@ -1,6 +1,7 @@
 #include "render/BeautyEffects.h"
 #include "render/BeautyGeometry.h"
 #include "render/PixelMath.h"
+#include "render/TransitionFields.h"
 
 #include <QColor>
 #include <QJsonArray>
@@ -219,56 +220,64 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
     const bool withSkin = !shared.skin.isNull();
     const bool withBlur = !shared.blurred.isNull();
 
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        const quint8* maskRow = mask.constScanLine(y - area.top());
-        const quint8* skinRow = withSkin ? shared.skin.constScanLine(y) : nullptr;
-        const auto* blurRow = withBlur ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y)) : nullptr;
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const quint32 pixel = row[x];
-            const auto [a, r, g, b] = bytesOf(pixel);
-            double m = maskRow[x - area.left()] / 255.0;
-            if (withSkin)
-                m *= skinRow[x] / 255.0;
-            else if (body && !(r > 1.03 * b && r > 40 && g > 25))
-                continue;
-            if (m == 0 || a == 0)
-                continue;
-            double s = amounts.smoothing;
-            for (const SkinStroke& stroke : amounts.strokes) {
-                const double q
-                    = ((x - stroke.x) * (x - stroke.x) + (y - stroke.y) * (y - stroke.y)) / stroke.radiusSquared;
-                if (q < 1)
-                    s = std::max(s, stroke.strength * (1 - q) * (1 - q));
+    // Each pixel depends only on itself and the shared pictures, so bands of rows run on the
+    // pool at once.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    parallelRows(area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+            const quint8* maskRow = mask.constScanLine(y - area.top());
+            const quint8* skinRow = withSkin ? shared.skin.constScanLine(y) : nullptr;
+            const auto* blurRow
+                = withBlur ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y)) : nullptr;
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const quint32 pixel = row[x];
+                const auto [a, r, g, b] = bytesOf(pixel);
+                double m = maskRow[x - area.left()] / 255.0;
+                if (withSkin)
+                    m *= skinRow[x] / 255.0;
+                else if (body && !(r > 1.03 * b && r > 40 && g > 25))
+                    continue;
+                if (m == 0 || a == 0)
+                    continue;
+                double s = amounts.smoothing;
+                for (const SkinStroke& stroke : amounts.strokes) {
+                    const double q
+                        = ((x - stroke.x) * (x - stroke.x) + (y - stroke.y) * (y - stroke.y)) / stroke.radiusSquared;
+                    if (q < 1)
+                        s = std::max(s, stroke.strength * (1 - q) * (1 - q));
+                }
+                double light = 0;
+                for (const LocalLight& l : lights) {
+                    const double q = ((x - l.x) / l.radiusX) * ((x - l.x) / l.radiusX)
+                        + ((y - l.y) / l.radiusY) * ((y - l.y) / l.radiusY);
+                    if (q < 1)
+                        light += (1 - q) * l.strength;
+                }
+                light *= 1.4;
+                const double k = 255.0 / a;
+                const double c[3] = {r * k, g * k, b * k};
+                const double luma = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
+                const double lift = (1 - 0.65 * luma) * (gain - 1 + light) + 1;
+                const quint32 blurPixel = withBlur ? blurRow[x] : 0;
+                quint32 result = pixel & 0xFF000000u;
+                for (int n = 0; n < 3; ++n) {
+                    const int shift = 16 - 8 * n;
+                    const double cb = withBlur ? channel(blurPixel, shift) * k : c[n];
+                    const double d = c[n] - cb;
+                    const double e
+                        = c[n] + (cb - c[n]) * s * 0.65 / (1 + (d / 18) * (d / 18)) + d * amounts.clarity * 0.35;
+                    const double lin = tables.toLinear[size_t(roundedWithin(e, 255))];
+                    const double lifted = lift * lin / (lin * (lift - 1) + 1);
+                    const int o = tables.toGamma[size_t(roundedWithin(lifted * 65535, 65535))];
+                    const int out = roundedWithin(((o + offsets[n] - c[n]) * m + c[n]) / k, a);
+                    result |= quint32(out) << shift;
+                }
+                row[x] = result;
             }
-            double light = 0;
-            for (const LocalLight& l : lights) {
-                const double q = ((x - l.x) / l.radiusX) * ((x - l.x) / l.radiusX)
-                    + ((y - l.y) / l.radiusY) * ((y - l.y) / l.radiusY);
-                if (q < 1)
-                    light += (1 - q) * l.strength;
-            }
-            light *= 1.4;
-            const double k = 255.0 / a;
-            const double c[3] = {r * k, g * k, b * k};
-            const double luma = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
-            const double lift = (1 - 0.65 * luma) * (gain - 1 + light) + 1;
-            const quint32 blurPixel = withBlur ? blurRow[x] : 0;
-            quint32 result = pixel & 0xFF000000u;
-            for (int n = 0; n < 3; ++n) {
-                const int shift = 16 - 8 * n;
-                const double cb = withBlur ? channel(blurPixel, shift) * k : c[n];
-                const double d = c[n] - cb;
-                const double e = c[n] + (cb - c[n]) * s * 0.65 / (1 + (d / 18) * (d / 18)) + d * amounts.clarity * 0.35;
-                const double lin = tables.toLinear[size_t(roundedWithin(e, 255))];
-                const double lifted = lift * lin / (lin * (lift - 1) + 1);
-                const int o = tables.toGamma[size_t(roundedWithin(lifted * 65535, 65535))];
-                const int out = roundedWithin(((o + offsets[n] - c[n]) * m + c[n]) / k, a);
-                result |= quint32(out) << shift;
-            }
-            row[x] = result;
         }
-    }
+    });
     return !body;
 }
 

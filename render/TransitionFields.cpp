@@ -351,7 +351,7 @@ bool cachedFieldIndex(int index)
     }
 }
 
-QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
+TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache)
 {
     const int width = size.width();
     const int height = size.height();
@@ -361,7 +361,7 @@ QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
     const QString key = QStringLiteral("%1:%2x%3").arg(index).arg(width).arg(height);
     {
         QMutexLocker lock(&cache.mutex);
-        if (const QImage* known = cache.fields.object(key))
+        if (const TransitionField* known = cache.fields.object(key))
             return *known;
     }
     const bool angle = index == 118;
@@ -370,6 +370,9 @@ QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
     QImage field(width, height, angle ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
     if (field.isNull())
         return {};
+    const bool floats = !angle && index != 239;
+    QList<float> rowLow(floats ? height : 0);
+    QList<float> rowHigh(floats ? height : 0);
     renderRows(field, [&](int row, quint32* line) {
         const double v = (row + 0.5) / height;
         const double y = 2 * v - 1;
@@ -388,12 +391,24 @@ QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
                 std::memcpy(line + c, &value, sizeof value);
             }
         }
+        if (floats) {
+            const float* values = reinterpret_cast<const float*>(line);
+            const auto [low, high] = std::minmax_element(values, values + width);
+            rowLow[row] = *low;
+            rowHigh[row] = *high;
+        }
     });
-    const int cost = int(field.sizeInBytes() / 1024);
+    TransitionField stored{field, rowLow, rowHigh};
+    const int cost = int((field.sizeInBytes() + 2 * rowLow.size() * qsizetype(sizeof(float))) / 1024);
     QMutexLocker lock(&cache.mutex);
     ++cache.builds;
-    cache.fields.insert(key, new QImage(field), cost);
-    return field;
+    cache.fields.insert(key, new TransitionField(stored), cost);
+    return stored;
+}
+
+QImage fieldFor(int index, QSize size, TransitionFieldCache& cache)
+{
+    return cachedField(index, size, cache).image;
 }
 
 QThreadPool& pixelPool()
@@ -404,11 +419,17 @@ QThreadPool& pixelPool()
 
 void parallelBands(QImage& image, const std::function<void(int, int)>& band)
 {
-    const int height = image.height();
+    parallelRows(0, image.height(), image.width(), band);
+}
+
+void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band)
+{
+    const int height = std::max(end - first, 0);
     QThreadPool& pool = pixelPool();
     const int threads = pool.maxThreadCount();
-    if (qint64(image.width()) * height < kFieldMinimumPixels || threads < 2) {
-        band(0, height);
+    if (qint64(width) * height < kFieldMinimumPixels || threads < 2) {
+        if (height > 0)
+            band(first, end);
         return;
     }
     // The rows are cut into several bands of equal pixels per thread, handed out through a
@@ -420,16 +441,19 @@ void parallelBands(QImage& image, const std::function<void(int, int)>& band)
         std::atomic_int next{0};
         QSemaphore done;
         int bands = 0;
+        int first = 0;
         int height = 0;
         const std::function<void(int, int)>* band = nullptr;
     };
     auto shared = std::make_shared<Shared>();
     shared->bands = std::min(height, threads * 4);
+    shared->first = first;
     shared->height = height;
     shared->band = &band;
     auto run = [](Shared& work) {
         for (int k = work.next.fetch_add(1); k < work.bands; k = work.next.fetch_add(1)) {
-            (*work.band)(int(qint64(k) * work.height / work.bands), int(qint64(k + 1) * work.height / work.bands));
+            (*work.band)(work.first + int(qint64(k) * work.height / work.bands),
+                work.first + int(qint64(k + 1) * work.height / work.bands));
             work.done.release();
         }
     };

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QSize>
 #include <QString>
@@ -20,6 +21,14 @@ double cellHash(int i, int j);
 // Pure, no allocation.
 double threshold(int index, double u, double v, double phase);
 
+// A precomputed field and, for fields of float values, each row's least and greatest value, so
+// that a reveal passes rows wholly on one side of its front without reading them.
+struct TransitionField {
+    QImage image;
+    QList<float> rowLow;
+    QList<float> rowHigh;
+};
+
 // Precomputed transition fields by index and picture size (about 48 MiB, least recently used
 // first), owned by the painter (a RenderCaches or a text layer's cache holds one). The lock is
 // held only while a field is looked up or stored, so threads may share one.
@@ -29,7 +38,7 @@ struct TransitionFieldCache {
     TransitionFieldCache& operator=(const TransitionFieldCache&) = delete;
 
     QMutex mutex;
-    QCache<QString, QImage> fields{49152};
+    QCache<QString, TransitionField> fields{49152};
     // Fields computed into the cache.
     quint64 builds = 0;
 };
@@ -38,6 +47,9 @@ struct TransitionFieldCache {
 // null when the caller should evaluate `threshold` per pixel (small pictures, indices that are
 // cheap, sizes over the cache's cap).
 QImage fieldFor(int index, QSize size, TransitionFieldCache& cache);
+
+// The same with its row bounds (empty for the fields that are not one float per pixel).
+TransitionField cachedField(int index, QSize size, TransitionFieldCache& cache);
 
 // True for the indices whose field `fieldFor` precomputes.
 bool cachedFieldIndex(int index);
@@ -48,6 +60,9 @@ QThreadPool& pixelPool();
 // Runs band(firstRow, endRow) over the image's rows, split over the pool for large images;
 // returns once every band is done. Bands may run on any thread, the caller's among them.
 void parallelBands(QImage& image, const std::function<void(int, int)>& band);
+
+// The same over rows [first, end) of `width` pixels each, for passes over part of a picture.
+void parallelRows(int first, int end, int width, const std::function<void(int, int)>& band);
 
 // parallelBands calling row(y, pixels of row y) for each row in increasing order.
 void renderRows(QImage& image, const std::function<void(int, quint32*)>& row);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -165,7 +166,122 @@ void inlineRow(int index, double v, double s, const double* us, const double* t1
     }
 }
 
+// The switch of one pixel by its field value, the rule every reveal path gives.
+quint32 revealPixel(const RevealRule& rule, quint32 pixel, double value)
+{
+    const double z = rule.front - value;
+    if (rule.fold) {
+        if (z >= 0 && z < rule.foldBand) {
+            const double t = z / rule.foldBand;
+            const int pa = int(alphaOf(pixel));
+            const double g = std::round(pa * (1 - t)) * 0.92;
+            auto channel = [&](int shift) {
+                const int level = int(((pixel >> shift) & 0xFFu) * t + g);
+                return quint32(std::min(level, pa)) << shift;
+            };
+            return (pixel & 0xFF000000u) | channel(16) | channel(8) | channel(0);
+        }
+    } else if (std::abs(z) < rule.edgeBand) {
+        return rule.edge;
+    }
+    if (z >= rule.half)
+        return pixel;
+    if (z <= -rule.half)
+        return 0;
+    const quint32 k = quint32(roundAway((z / rule.m + 0.5) * 255));
+    return ((((pixel >> 24) & 0xFFu) * k / 255) << 24) | ((((pixel >> 16) & 0xFFu) * k / 255) << 16)
+        | ((((pixel >> 8) & 0xFFu) * k / 255) << 8) | ((pixel & 0xFFu) * k / 255);
+}
+
+// The greatest float f for which `holds(front - double(f))` is true, where `holds` is true for
+// every z above some bound and false below it; `guess` lies within a few steps of the answer.
+template <typename Holds> float greatestWith(double front, double guess, Holds holds)
+{
+    const float infinity = std::numeric_limits<float>::infinity();
+    const auto at = [&](float f) { return holds(front - double(f)); };
+    float f = float(guess);
+    while (f < infinity && at(std::nextafter(f, infinity)))
+        f = std::nextafter(f, infinity);
+    while (f > -infinity && !at(f))
+        f = std::nextafter(f, -infinity);
+    return f;
+}
+
 } // namespace
+
+RevealBounds revealBounds(const RevealRule& rule)
+{
+    const float never = std::numeric_limits<float>::infinity();
+    const double front = rule.front;
+    RevealBounds bounds;
+    bounds.copyUpTo = greatestWith(front, front - rule.half, [&](double z) { return z >= rule.half; });
+    bounds.clearAbove = greatestWith(front, front + rule.half, [&](double z) { return z > -rule.half; });
+    bounds.edgeAbove = bounds.edgeUpTo = bounds.foldAbove = bounds.foldUpTo = never;
+    if (!rule.fold && rule.edgeBand > 0) {
+        bounds.edgeAbove = greatestWith(front, front - rule.edgeBand, [&](double z) { return z >= rule.edgeBand; });
+        bounds.edgeUpTo = greatestWith(front, front + rule.edgeBand, [&](double z) { return z > -rule.edgeBand; });
+    }
+    if (rule.fold && rule.foldBand > 0) {
+        bounds.foldAbove = greatestWith(front, front - rule.foldBand, [&](double z) { return z >= rule.foldBand; });
+        bounds.foldUpTo = greatestWith(front, front, [](double z) { return z >= 0; });
+    }
+    return bounds;
+}
+
+void revealRow(const RevealRule& rule, const quint32* in, quint32* out, const double* field, int width)
+{
+    for (int x = 0; x < width; ++x)
+        out[x] = revealPixel(rule, in[x], field[x]);
+}
+
+void revealStoredRow(const RevealRule& rule, const RevealBounds& bounds, const quint32* in, quint32* out,
+    const float* field, int width, float low, float high)
+{
+    const bool touchesEdge = high > bounds.edgeAbove && low <= bounds.edgeUpTo;
+    const bool touchesFold = high > bounds.foldAbove && low <= bounds.foldUpTo;
+    if (!touchesEdge && !touchesFold) {
+        if (high <= bounds.copyUpTo) {
+            std::memcpy(out, in, size_t(width) * sizeof(quint32));
+            return;
+        }
+        if (low > bounds.clearAbove) {
+            std::memset(out, 0, size_t(width) * sizeof(quint32));
+            return;
+        }
+    }
+    // Whole words and masks only, so that the compiler runs it over several pixels at a time;
+    // the ramp and fold pixels are few, so they are looked for and redone chunk by chunk.
+    const quint32 edge = rule.edge;
+    const float copyUpTo = bounds.copyUpTo;
+    const float clearAbove = bounds.clearAbove;
+    const float edgeAbove = bounds.edgeAbove;
+    const float edgeUpTo = bounds.edgeUpTo;
+    const float foldAbove = bounds.foldAbove;
+    const float foldUpTo = bounds.foldUpTo;
+    constexpr int chunk = 64;
+    for (int from = 0; from < width; from += chunk) {
+        const int to = std::min(from + chunk, width);
+        quint32 redo = 0;
+        for (int x = from; x < to; ++x) {
+            const float f = field[x];
+            const quint32 copy = 0u - quint32(f <= copyUpTo);
+            const quint32 clear = 0u - quint32(f > clearAbove);
+            const quint32 onEdge = 0u - (quint32(f > edgeAbove) & quint32(f <= edgeUpTo));
+            const quint32 onFold = 0u - (quint32(f > foldAbove) & quint32(f <= foldUpTo));
+            out[x] = (onEdge & edge) | (~onEdge & copy & in[x]);
+            redo |= onFold | (~onEdge & ~copy & ~clear);
+        }
+        if (redo == 0)
+            continue;
+        for (int x = from; x < to; ++x) {
+            const float f = field[x];
+            const bool onEdge = f > edgeAbove && f <= edgeUpTo;
+            const bool onFold = f > foldAbove && f <= foldUpTo;
+            if (onFold || (!onEdge && !(f <= copyUpTo) && !(f > clearAbove)))
+                out[x] = revealPixel(rule, in[x], double(f));
+        }
+    }
+}
 
 void revealLayer(QImage& layer, const QImage& picture, int index, double p, TransitionFieldCache& fields)
 {
@@ -176,8 +292,8 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p, Tran
     const Phase phase = phaseOf(p);
     const double s = phase.s;
     const double b = phase.b;
-    const QImage field = fieldFor(index, source.size(), fields);
-    const bool fromField = !field.isNull();
+    const TransitionField field = cachedField(index, source.size(), fields);
+    const bool fromField = !field.image.isNull();
 
     std::vector<double> t1, t2, t3, t4;
     const bool inlineField = index == 90 || index == 91 || index == 92 || index == 97 || index == 149 || index == 204
@@ -242,82 +358,53 @@ void revealLayer(QImage& layer, const QImage& picture, int index, double p, Tran
         : index == 239                          ? FieldSource::Saw
                                                 : FieldSource::Stored;
 
-    // The switch of one row, reading the field value of column x through fieldAt(x).
-    const double half = m / 2;
-    auto shade
-        = [fold, foldBand, edgeBand, edge, front, half, m, width](const quint32* in, quint32* out, auto fieldAt) {
-              for (int x = 0; x < width; ++x) {
-                  const double z = front - fieldAt(x);
-                  const quint32 pixel = in[x];
-                  if (fold) {
-                      if (z >= 0 && z < foldBand) {
-                          const double t = z / foldBand;
-                          const int pa = int(alphaOf(pixel));
-                          const double g = std::round(pa * (1 - t)) * 0.92;
-                          auto channel = [&](int shift) {
-                              const int value = int(((pixel >> shift) & 0xFFu) * t + g);
-                              return quint32(std::min(value, pa)) << shift;
-                          };
-                          out[x] = (pixel & 0xFF000000u) | channel(16) | channel(8) | channel(0);
-                          continue;
-                      }
-                  } else if (std::abs(z) < edgeBand) {
-                      out[x] = edge;
-                      continue;
-                  }
-                  if (z >= half) {
-                      out[x] = pixel;
-                  } else if (z <= -half) {
-                      out[x] = 0;
-                  } else {
-                      const quint32 k = quint32(roundAway((z / m + 0.5) * 255));
-                      out[x] = ((((pixel >> 24) & 0xFFu) * k / 255) << 24) | ((((pixel >> 16) & 0xFFu) * k / 255) << 16)
-                          | ((((pixel >> 8) & 0xFFu) * k / 255) << 8) | ((pixel & 0xFFu) * k / 255);
-                  }
-              }
-          };
+    const RevealRule rule{fold, foldBand, edgeBand, edge, front, m / 2, m};
+    const RevealBounds bounds = fieldSource == FieldSource::Stored ? revealBounds(rule) : RevealBounds{};
 
-    renderRowsWith<std::vector<double>>(layer, [&](int y, quint32* out, std::vector<double>& values) {
-        const quint32* in = view.row(y);
-        if (fieldSource == FieldSource::Stored) {
-            const float* stored = reinterpret_cast<const float*>(field.constScanLine(y));
-            shade(in, out, [stored](int x) { return double(stored[x]); });
-            return;
-        }
+    // Detach once on this thread so that the bands write into one buffer.
+    uchar* bits = layer.bits();
+    const qsizetype stride = layer.bytesPerLine();
+    parallelBands(layer, [&](int first, int end) {
         // One row of field values, kept by the band between its rows.
-        values.resize(size_t(width));
-        const double v = (y + 0.5) / height;
-        const double* us = columnU.data();
+        std::vector<double> values(fieldSource == FieldSource::Stored ? 0 : size_t(width));
         double* f = values.data();
-        switch (fieldSource) {
-        case FieldSource::Angle: {
-            const uchar* row = field.constScanLine(y);
-            const double dy = (2 * v - 1) * (2 * v - 1);
-            for (int x = 0; x < width; ++x) {
-                double a;
-                std::memcpy(&a, row + 8 * size_t(x), sizeof a);
-                const double dx = 2 * us[x] - 1;
-                f[x] = (0.06 * tri(a + s) + 0.64) * std::sqrt(dx * dx + dy);
+        const double* us = columnU.data();
+        for (int y = first; y < end; ++y) {
+            const quint32* in = view.row(y);
+            quint32* out = reinterpret_cast<quint32*>(bits + stride * y);
+            const double v = (y + 0.5) / height;
+            switch (fieldSource) {
+            case FieldSource::Stored:
+                revealStoredRow(rule, bounds, in, out, reinterpret_cast<const float*>(field.image.constScanLine(y)),
+                    width, field.rowLow.at(y), field.rowHigh.at(y));
+                continue;
+            case FieldSource::Angle: {
+                const uchar* row = field.image.constScanLine(y);
+                const double dy = (2 * v - 1) * (2 * v - 1);
+                for (int x = 0; x < width; ++x) {
+                    double a;
+                    std::memcpy(&a, row + 8 * size_t(x), sizeof a);
+                    const double dx = 2 * us[x] - 1;
+                    f[x] = (0.06 * tri(a + s) + 0.64) * std::sqrt(dx * dx + dy);
+                }
+                break;
             }
-            break;
+            case FieldSource::Saw: {
+                const quint32* row = reinterpret_cast<const quint32*>(field.image.constScanLine(y));
+                for (int x = 0; x < width; ++x)
+                    f[x] = (0.15 * fract((row[x] >> 16) / 65535.0 + s) + 0.55) * ((row[x] & 0xFFFFu) / 45000.0);
+                break;
+            }
+            case FieldSource::PerPixel:
+                for (int x = 0; x < width; ++x)
+                    f[x] = threshold(index, us[x], v, s);
+                break;
+            case FieldSource::Inline:
+                inlineRow(index, v, s, us, t1.data(), t2.data(), t3.data(), t4.data(), width, f);
+                break;
+            }
+            revealRow(rule, in, out, f, width);
         }
-        case FieldSource::Saw: {
-            const quint32* row = reinterpret_cast<const quint32*>(field.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                f[x] = (0.15 * fract((row[x] >> 16) / 65535.0 + s) + 0.55) * ((row[x] & 0xFFFFu) / 45000.0);
-            break;
-        }
-        case FieldSource::PerPixel:
-            for (int x = 0; x < width; ++x)
-                f[x] = threshold(index, us[x], v, s);
-            break;
-        case FieldSource::Inline:
-            inlineRow(index, v, s, us, t1.data(), t2.data(), t3.data(), t4.data(), width, f);
-            break;
-        case FieldSource::Stored:
-            break;
-        }
-        shade(in, out, [f](int x) { return f[x]; });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "../BenchApplication.h"
 #include "../TenMinuteProject.h"
+#include "export/AudioGraph.h"
 #include "export/ExportJob.h"
 #include "model/Project.h"
 #include "platform/FfmpegLocator.h"
@@ -97,6 +98,45 @@ void bareMix(benchmark::State& state, const QString& suffix)
     }
 }
 
+// The export's ffmpeg command alone on the mix graph in either layout: one stream per lane (what
+// the export runs) or one stream per clip padded from time 0 (the layout the lanes replaced).
+void graphMix(benchmark::State& state, tesk::MixStreams streams)
+{
+    tesk::bench::application();
+    const tesk::Project project = tesk::bench::tenMinuteProject();
+    const tesk::AudioGraph graph = tesk::buildAudioGraph(project, {}, streams);
+    const QString script = tesk::bench::scratch().filePath(
+        streams == tesk::MixStreams::PerLane ? QStringLiteral("lanes.filters") : QStringLiteral("clips.filters"));
+    QFile file(script);
+    if (!file.open(QIODevice::WriteOnly) || file.write(graph.filters.join(QStringLiteral(";\n")).toUtf8()) < 0) {
+        state.SkipWithError("no filter script");
+        return;
+    }
+    file.close();
+    QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-nostdin"), QStringLiteral("-loglevel"),
+        QStringLiteral("error")};
+    arguments << graph.inputs << QStringLiteral("-filter_complex_threads") << QStringLiteral("2")
+              << QStringLiteral("-filter_complex_script") << script << QStringLiteral("-map")
+              << QStringLiteral("[aout]") << QStringLiteral("-ar") << QStringLiteral("48000") << QStringLiteral("-ac")
+              << QStringLiteral("2") << codecArguments(QStringLiteral("wav"));
+    for (auto _ : state) {
+        const QString target = freshTarget(QStringLiteral("wav"));
+        if (!tesk::bench::runFfmpeg(QStringList(arguments) << target)) {
+            state.SkipWithError("the graph failed");
+            break;
+        }
+        QFile::remove(target);
+    }
+}
+
+BENCHMARK_CAPTURE(graphMix, perLane, tesk::MixStreams::PerLane)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(graphMix, perClip, tesk::MixStreams::PerClip)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK_CAPTURE(audioExport, wav, QStringLiteral("wav"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(bareMix, wav, QStringLiteral("wav"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_CAPTURE(audioExport, m4a, QStringLiteral("m4a"))->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -4,6 +4,7 @@
 // (the floor of one full-frame warp).
 #include "render/BeautyEffects.h"
 #include "render/BeautyGeometry.h"
+#include "render/TransitionFields.h"
 #include "tests/render/BeautyFixtures.h"
 
 #include <benchmark/benchmark.h>
@@ -83,8 +84,12 @@ void BareBilinearBaseline(benchmark::State& state)
 }
 BENCHMARK(BareBilinearBaseline)->Unit(benchmark::kMillisecond);
 
+// The argument is the size of the pixel pool the warp and the retouch spread their bands over.
 void RenderBeautyOneFace(benchmark::State& state)
 {
+    QThreadPool& pool = tesk::pixelPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(int(state.range(0)));
     tesk::VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{face()}}});
     const QJsonObject visual{{"beautyEnabled", true}, {"bodyEnabled", false},
@@ -92,8 +97,9 @@ void RenderBeautyOneFace(benchmark::State& state)
     const QImage input = frame();
     for (auto _ : state)
         benchmark::DoNotOptimize(tesk::renderBeauty(input, visual, 0, visionCache));
+    pool.setMaxThreadCount(threads);
 }
-BENCHMARK(RenderBeautyOneFace)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderBeautyOneFace)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void WarpImageTwentyWarps(benchmark::State& state)
 {
@@ -104,9 +110,13 @@ void WarpImageTwentyWarps(benchmark::State& state)
         return;
     }
     const QImage input = frame();
+    QThreadPool& pool = tesk::pixelPool();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(tesk::beauty::warpImage(input, warps));
+    pool.setMaxThreadCount(threads);
 }
-BENCHMARK(WarpImageTwentyWarps)->Unit(benchmark::kMillisecond);
+BENCHMARK(WarpImageTwentyWarps)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

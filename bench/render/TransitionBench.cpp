@@ -38,8 +38,9 @@ void BM_SourceOverPairBaseline(benchmark::State& state)
 BENCHMARK(BM_SourceOverPairBaseline)->Unit(benchmark::kMillisecond);
 
 // One transition frame as the monitor draws it: the layer over a copy of the outgoing picture.
-// The argument is the pool size: 1 thread gives one band, 16 threads share 64 bands.
-void transitionFrame(benchmark::State& state, int index)
+// The argument is the pool size: 1 thread gives one band, 16 threads share 64 bands. Without
+// `blend` only the layer is made.
+void transitionFrame(benchmark::State& state, int index, bool blend = true)
 {
     const QImage outgoing = picture(Qt::darkBlue, Qt::yellow);
     const QImage incoming = picture(Qt::red, Qt::darkGreen);
@@ -52,12 +53,15 @@ void transitionFrame(benchmark::State& state, int index)
     transitionLayer(incoming, index, 0.4, false, scratch, fields); // the first frame fills the field cache
     double phase = 0.3;
     for (auto _ : state) {
-        QImage frame = outgoing.copy();
         const QImage layer = transitionLayer(incoming, index, phase, false, scratch, fields);
-        QPainter painter(&frame);
-        painter.drawImage(0, 0, layer);
-        painter.end();
-        benchmark::DoNotOptimize(frame.constBits());
+        if (blend) {
+            QImage frame = outgoing.copy();
+            QPainter painter(&frame);
+            painter.drawImage(0, 0, layer);
+            painter.end();
+            benchmark::DoNotOptimize(frame.constBits());
+        }
+        benchmark::DoNotOptimize(layer.constBits());
         phase = phase > 0.7 ? 0.3 : phase + 0.01;
     }
     pool.setMaxThreadCount(threads);
@@ -74,6 +78,14 @@ void BM_TransitionCachedFieldReveal(benchmark::State& state)
     transitionFrame(state, 242);
 }
 BENCHMARK(BM_TransitionCachedFieldReveal)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cached-field reveal's layer alone, without the frame's copy and blend around it: how its
+// bands scale with the pool.
+void BM_TransitionCachedFieldRevealLayer(benchmark::State& state)
+{
+    transitionFrame(state, 242, false);
+}
+BENCHMARK(BM_TransitionCachedFieldRevealLayer)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TransitionFieldFirstFrame(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include <QStringTokenizer>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -79,12 +80,46 @@ Stripped stripClosedTags(QStringView text)
     }
 }
 
+// `raw` without its closed tags, trimmed: every cue of a document passes through here, so it is
+// one pass without branches on the text. A '<' after the last '>' is never closed and stays,
+// with all after it; before that point every '<' opens a tag that the next '>' closes.
 QString markupFree(QStringView raw)
 {
-    Stripped stripped = stripClosedTags(raw);
-    if (stripped.open >= 0)
-        stripped.kept.append(raw.mid(stripped.open));
-    return stripped.kept.trimmed();
+    const qsizetype size = raw.size();
+    const qsizetype lastClose = raw.lastIndexOf(u'>');
+    const qsizetype openAfter = raw.indexOf(u'<', lastClose + 1);
+    const qsizetype cut = openAfter < 0 ? size : openAfter;
+    const char16_t* in = raw.utf16();
+    QString kept(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(kept.data());
+    qsizetype count = 0;
+    bool inTag = false;
+    qsizetype i = 0;
+    while (i < cut) {
+        // Four units at a time while none of them is the '<' or '>' that would change the state.
+        if (i + 4 <= cut) {
+            quint64 units;
+            std::memcpy(&units, in + i, sizeof units);
+            const quint64 x = units ^ (inTag ? 0x003E003E003E003Eull : 0x003C003C003C003Cull);
+            if (((x - 0x0001000100010001ull) & ~x & 0x8000800080008000ull) == 0) {
+                if (!inTag)
+                    std::memcpy(out + count, &units, sizeof units);
+                count += inTag ? 0 : 4;
+                i += 4;
+                continue;
+            }
+        }
+        for (const qsizetype end = std::min(i + 4, cut); i < end; ++i) {
+            const char16_t c = in[i];
+            const bool open = c == u'<';
+            out[count] = c;
+            count += qsizetype(!inTag & !open);
+            inTag = inTag ? c != u'>' : open;
+        }
+    }
+    std::copy(in + cut, in + size, out + count);
+    kept.truncate(count + size - cut);
+    return std::move(kept).trimmed();
 }
 
 bool blank(QStringView text)

@@ -69,6 +69,13 @@ TEST(SubtitleDocument, SrtGrammar)
             "00:00:01,000 --> 00:00:03,000\nsecond\n",
             {{1000, 1000, "first"}, {1000, 2000, "second"}, {5000, 1000, "last"}}},
         {"an unclosed tag stays as written", "00:00:01,000 --> 00:00:02,000\na < b\n", {{1000, 1000, "a < b"}}},
+        {"closed tags go, white space they leave at the ends is trimmed, text from a tag never closed stays",
+            "00:00:01,000 --> 00:00:02,000\n  <i> spaced </i> mid<b>dle</b> x < y <z  \n",
+            {{1000, 1000, "spaced  middle x < y <z"}}},
+        {"long tags and long runs between them, at every offset",
+            "00:00:01,000 --> 00:00:02,000\n<font color=\"#ff0000\">red words here</font> and <b>bold</b>text, "
+            "a<i>b</i>c<u>de</u>fgh<s>ijklm</s>>no\n",
+            {{1000, 1000, "red words here and boldtext, abcdefghijklm>no"}}},
         {"an empty document is refused", "", {}},
         {"a document without a cue is refused", "just some words\n\nand more\n", {}},
     };

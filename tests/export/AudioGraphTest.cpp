@@ -408,3 +408,100 @@ TEST_F(AudioGraphTest, TheLimiterPlanLeavesEverySampleAsTheWholeLimiterHasIt)
 }
 
 } // namespace
+
+namespace {
+
+// One clip of a lane layout: a main clip (music false) or an audio clip on `lane`.
+struct Placed {
+    bool music;
+    int lane;
+    qint64 inMs;
+    qint64 outMs;
+    qint64 startMs;
+    double volume = 1;
+    qint64 fadeMs = 0;
+    const char* effect = "";
+};
+
+} // namespace
+
+TEST_F(AudioGraphTest, TheLaneLayoutSoundsEverySampleAsThePerClipLayout)
+{
+    struct Row {
+        const char* name;
+        QList<Placed> clips;
+        AudioSpan span;
+        // The streams the lane layout sums, its silent base among them.
+        int streams;
+        int mutedAudioLane = -1;
+    };
+    const QList<Row> rows = {
+        {"clips with gaps on one lane",
+            {{false, 0, 0, 1000, 250}, {false, 0, 1000, 2000, 1500, 0.5}, {false, 0, 0, 500, 3000, 0.25}}, {}, 2},
+        {"clips butting at seams, with fades across the cuts",
+            {{false, 0, 0, 1000, 0, 0.5, 200}, {false, 0, 2000, 3000, 1000, 0.5, 200},
+                {false, 0, 500, 1500, 2000, 0.5, 200}},
+            {}, 2},
+        {"an overlap keeps its own stream",
+            {{false, 0, 0, 2000, 0, 0.5, 300}, {false, 0, 0, 1000, 1500, 0.25, 300}, {false, 0, 0, 1000, 3000, 0.5}},
+            {}, 3},
+        {"main and audio lanes, each joined",
+            {{false, 0, 0, 1000, 0, 0.5}, {false, 0, 0, 1000, 2000, 0.5}, {true, 0, 0, 1000, 500, 0.25},
+                {true, 0, 1000, 2000, 2500, 0.25}, {true, 1, 0, 500, 100, 0.125}, {true, 1, 0, 500, 2900, 0.125}},
+            {}, 4},
+        {"a muted lane is left out",
+            {{true, 0, 0, 1000, 0, 0.5}, {true, 0, 0, 1000, 1500, 0.5}, {true, 1, 0, 1000, 200, 0.5},
+                {true, 1, 0, 1000, 1700, 0.5}},
+            {}, 2, 1},
+        {"an echoing clip rings on in its own stream",
+            {{true, 0, 0, 1000, 0, 0.5, 0, "room"}, {true, 0, 0, 1000, 1000, 0.25}, {true, 0, 0, 1000, 2500, 0.25}}, {},
+            3},
+        {"a window cutting into a clip", {{false, 0, 0, 2000, 0, 0.5}, {false, 0, 0, 1000, 2500, 0.5}}, {1200, 3200},
+            2},
+        {"a clip ending just before the window keeps its stream",
+            {{false, 0, 0, 1000, 0, 0.5}, {false, 0, 0, 1000, 1500, 0.5}, {false, 0, 0, 1000, 3000, 0.5}}, {1800, 4000},
+            3},
+        {"clips louder together than the limit",
+            {{false, 0, 0, 1500, 0, 1.5}, {true, 0, 0, 1000, 500, 1.5}, {true, 0, 0, 500, 1600, 1.5}}, {}, 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project project = positioned();
+        project.audioLaneCount = 2;
+        for (const Placed& placed : row.clips) {
+            QJsonObject settings;
+            if (*placed.effect)
+                settings.insert(QStringLiteral("effect"), QLatin1String(placed.effect));
+            if (placed.music) {
+                MusicClip clip = musicClip(QStringLiteral("tone"), placed.inMs, placed.outMs, placed.startMs);
+                clip.lane = placed.lane;
+                clip.volume = placed.volume;
+                clip.fadeInMs = clip.fadeOutMs = placed.fadeMs;
+                clip.audioSettings = settings;
+                project.music << clip;
+            } else {
+                Clip clip = mainClip(QStringLiteral("tone"), placed.inMs, placed.outMs, placed.startMs);
+                clip.lane = placed.lane;
+                clip.volume = placed.volume;
+                clip.fadeInMs = clip.fadeOutMs = placed.fadeMs;
+                clip.audioSettings = settings;
+                project.clips << clip;
+            }
+        }
+        if (row.mutedAudioLane >= 0)
+            project.audioLaneStates[row.mutedAudioLane].muted = true;
+        const AudioGraph lanes = buildAudioGraph(project, row.span);
+        const AudioGraph perClip = buildAudioGraph(project, row.span, MixStreams::PerClip);
+        EXPECT_TRUE(lanes.filters.last().contains(QStringLiteral("amix=inputs=%1:").arg(row.streams)))
+            << lanes.filters.join(QStringLiteral(";\n")).toStdString();
+        EXPECT_EQ(lanes.inputs, perClip.inputs);
+        QByteArray errors;
+        const QVector<float> expected = renderGraph(perClip, &errors);
+        ASSERT_FALSE(expected.isEmpty()) << errors.toStdString();
+        const QVector<float> actual = renderGraph(lanes, &errors);
+        ASSERT_EQ(actual.size(), expected.size()) << errors.toStdString();
+        for (qsizetype i = 0; i < actual.size(); ++i)
+            ASSERT_EQ(actual.at(i), expected.at(i)) << "frame " << i / 2;
+        EXPECT_GT(*std::max_element(actual.cbegin(), actual.cend()), 0.1f) << "the layout sounds";
+    }
+}

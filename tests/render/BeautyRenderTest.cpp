@@ -1,5 +1,6 @@
 #include "render/BeautyEffects.h"
 #include "render/BeautyGeometry.h"
+#include "render/TransitionFields.h"
 #include "tests/render/BeautyFixtures.h"
 
 #include <QDir>
@@ -419,6 +420,51 @@ TEST(BeautyRender, FourThreadsRenderTheSameBytes)
     for (const QImage& result : results)
         EXPECT_EQ(result, expected);
     EXPECT_NE(expected, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
+{
+    // Large enough for the warp and the skin retouch to be cut into bands.
+    const QSize size(640, 480);
+    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(frame.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = qRgb(150 + (x * 7 + y * 3) % 60, 110 + (x + y * 5) % 40, 90 + (x * 3 + y) % 30);
+    }
+    const QJsonObject brush{{"tool", "smooth"}, {"x", 0.4}, {"y", 0.6}, {"size", 0.08}, {"strength", 1}};
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(QRectF(170, 60, 300, 360), size)}},
+        {"bodies", QJsonArray{bodyIn(QRectF(120, 20, 400, 450), size, {})}}});
+    const QJsonObject visual = visualFor(vision,
+        {{"f",
+             QJsonObject{{"values",
+                             QJsonObject{{"smooth", 70}, {"white", 40}, {"tone", 30}, {"clear", 20}, {"dark", 50},
+                                 {"smallFace", 40}, {"eyeSize", 30}, {"chin", 30}, {"plump", 40}}},
+                 {"strokes", QJsonArray{brush}}}},
+            {"b", valuesOnly({{"smooth", 60}, {"white", 30}, {"waist", 40}})}},
+        true, true);
+    QThreadPool& pool = pixelPool();
+    const int threads = pool.maxThreadCount();
+    VisionCaches visionCache;
+    pool.setMaxThreadCount(1);
+    const QImage single = renderBeauty(frame, visual, 0, visionCache);
+    pool.setMaxThreadCount(8);
+    const QImage banded = renderBeauty(frame, visual, 0, visionCache);
+    pool.setMaxThreadCount(threads);
+    EXPECT_EQ(banded, single);
+    const QImage untouched = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_NE(single, untouched);
+
+    const QList<Warp> warps = beauty::targetWarps(faceIn(QRectF(170, 60, 300, 360), size), false,
+        QJsonObject{{"values", QJsonObject{{"smallFace", 60}, {"eyeSize", 50}, {"mouthSize", 40}}}}, size);
+    ASSERT_FALSE(warps.isEmpty());
+    pool.setMaxThreadCount(1);
+    const QImage warpedAlone = beauty::warpImage(frame, warps);
+    pool.setMaxThreadCount(8);
+    const QImage warpedInBands = beauty::warpImage(frame, warps);
+    pool.setMaxThreadCount(threads);
+    EXPECT_EQ(warpedInBands, warpedAlone);
+    EXPECT_NE(warpedAlone, frame);
 }
 
 } // namespace

@@ -158,6 +158,11 @@ TEST_F(CubeFiles, ThePreviewShowsEachRowAsItIsWritten)
     EXPECT_FALSE(readCube(write("LUT_3D_SIZE 3\n" + rows), &preview, &error));
     EXPECT_EQ(error, invalid);
     EXPECT_EQ(preview, kept) << "a failed read leaves the preview alone";
+    for (const QString& refused : {m_folder.filePath(QStringLiteral("missing.cube")), m_folder.path(),
+             write("LUT_3D_SIZE 2\n" + rows.left(20))}) {
+        EXPECT_FALSE(readCube(refused, &preview, &error)) << refused.toStdString();
+        EXPECT_EQ(preview, kept) << "nor does a refused file: " << refused.toStdString();
+    }
     EXPECT_TRUE(readCube(write("LUT_3D_SIZE 2\n" + identityRows(2)), nullptr, nullptr));
 }
 
