@@ -127,7 +127,7 @@ DarkDialog {
         }
         function onError(message) {
             if (dialog.opened)
-                dialog.notice = message
+                dialog.notice = i18n.text(message)
         }
         function onTimelineExportStarted() {
             if (dialog.submitted) {
