@@ -213,6 +213,14 @@ TEST(LanguageTablesTest, TheEnglishTableIsPresent)
     EXPECT_NE(std::find(codes.begin(), codes.end(), "en"), codes.end());
 }
 
+TEST(LanguageTablesTest, EveryLanguageButTheSourceHasATable)
+{
+    // Fifteen languages besides the source language, each with its own table.
+    const std::vector<std::string> codes = presentTables();
+    EXPECT_EQ(codes.size(), std::size_t(15));
+    EXPECT_EQ(codes.size(), std::size_t(languageCodes().size() - 1));
+}
+
 TEST(LanguageTablesTest, TransitionLabelsNameTheSameIdsInEveryLanguage)
 {
     const QJsonObject labels = loadCatalog(QStringLiteral("transition-labels"));
