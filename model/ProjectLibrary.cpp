@@ -75,19 +75,12 @@ bool nameTaken(const QDir& home, const QString& name)
     return info.exists() || info.isSymLink();
 }
 
-QString defaultProjectName()
-{
-    const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
-    const QString random = QUuid::createUuid().toString(QUuid::Id128).left(6);
-    return QStringLiteral("新建工程 %1-%2").arg(stamp, random);
-}
-
 // Makes a user-given name usable as a folder and file name on every platform.
 QString cleanProjectName(const QString& given)
 {
     QString name = given.trimmed();
     if (name.isEmpty())
-        name = defaultProjectName();
+        name = defaultProjectName(QStringLiteral("新建工程 %1-%2"));
     static const QString unsafe = QStringLiteral("<>:\"/\\|?*");
     for (QChar& c : name) {
         if (c.unicode() < 0x20 || unsafe.contains(c))
@@ -187,6 +180,13 @@ ProjectLibrary::ProjectLibrary(const QString& root)
     m_root = qEnvironmentVariable("TESK_PROJECT_HOME");
     if (m_root.isEmpty())
         m_root = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/Projects";
+}
+
+QString defaultProjectName(const QString& pattern)
+{
+    const QString stamp = QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    const QString random = QUuid::createUuid().toString(QUuid::Id128).left(6);
+    return QString(pattern).arg(stamp, random);
 }
 
 QString ProjectLibrary::newPath(const QString& given) const

@@ -15,6 +15,10 @@ namespace tesk {
 // time changed, so a save does not re-read every listed project. Failures fill
 // `error` with a sentence for the user and leave it untouched on success. A
 // damaged list file is never overwritten.
+// The name of a new project that the user has not named: `pattern` with "%1" the date and
+// time and "%2" a short random tag, so names made in the same second still differ.
+QString defaultProjectName(const QString& pattern);
+
 class ProjectLibrary {
 public:
     // An empty root selects TESK_PROJECT_HOME, else "Projects" in the

@@ -1,4 +1,5 @@
 #include "agent/EditorAgent.h"
+#include "app/UiLanguage.h"
 #include "codeanimation/CodeAnimations.h"
 #include "editor/EditorController.h"
 #include "editor/Lifecycle/LeftoverFiles.h"
@@ -109,7 +110,8 @@ void EditorController::newProject()
         m_codeAnimations->flushDraft();
     if (!saveCanonical(true, false))
         return;
-    const QString path = m_projectLibrary.newPath(QString());
+    // Named in the interface language: the name is the project's and stays as it was made.
+    const QString path = m_projectLibrary.newPath(defaultProjectName(translated(QStringLiteral("新建工程 %1-%2"))));
     QString message;
     bool ok = QDir().mkpath(QFileInfo(path).absolutePath());
     if (ok)

@@ -140,6 +140,17 @@ TEST_F(ProjectLibraryTest, EmptyNameGetsADatedDefault)
     EXPECT_FALSE(QFileInfo::exists(at("history.json"))); // creates nothing
 }
 
+// The editor names a new project in the interface language by handing the translated pattern.
+TEST_F(ProjectLibraryTest, ADefaultNameFollowsTheGivenPattern)
+{
+    static const QRegularExpression english(QStringLiteral("^New project \\d{8}-\\d{6}-[0-9a-f]{6}$"));
+    const QString first = defaultProjectName(QStringLiteral("New project %1-%2"));
+    EXPECT_TRUE(english.match(first).hasMatch()) << first.toStdString();
+    EXPECT_NE(first, defaultProjectName(QStringLiteral("New project %1-%2"))) << "names made together still differ";
+    const QFileInfo path(ProjectLibrary(home).newPath(first));
+    EXPECT_EQ(path.completeBaseName(), first);
+}
+
 TEST_F(ProjectLibraryTest, CollisionsGetANumber)
 {
     const ProjectLibrary library(home);

@@ -126,7 +126,7 @@ DarkDialog {
         }
         function onError(message) {
             if (dialog.opened)
-                dialog.notice = message
+                dialog.notice = i18n.text(message)
         }
         function onTimelineExportStarted() {
             if (dialog.submitted) {

@@ -26,6 +26,10 @@ ApplicationWindow {
     color: Tone.color("#101215")
     font.pixelSize: Tone.px(13)
     font.family: fontFamily(i18n.language)
+    // Right-to-left languages read the window from the right; the player and the timeline keep
+    // time running left to right (below).
+    LayoutMirroring.enabled: i18n.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     // A window takes a copy of the palette it is given: a change of theme gives it again.
     palette: themePalette
@@ -302,6 +306,15 @@ ApplicationWindow {
                                                 rowsOf(editor.musicRows, musicIndices), clipIndices, musicIndices)
     }
 
+    // A split view lays its panels out left to right whatever the mirroring: right to left, the
+    // library and the inspector change sides by trading places in the row.
+    function orderPanels() {
+        if ((previewRow.itemAt(0) === assetsSlot) !== i18n.rightToLeft)
+            return
+        previewRow.moveItem(2, 0)
+        previewRow.moveItem(1, 2)
+    }
+
     function bindSlotSizes() {
         assetsSlot.SplitView.preferredWidth = Qt.binding(function() {
             return EditorLayout.slotWidth(previewRow.panelSpace, window.panelFractions[0], previewRow.panelWeight)
@@ -463,6 +476,7 @@ ApplicationWindow {
         editor.windowAppearance.setInteractiveTitleItem(window, titleBar.projectNameField)
         editor.windowAppearance.setInteractiveMenuItem(window, titleBar.editorMenus)
         bindSlotSizes()
+        orderPanels()
         editor.setPreviewQuality(playerQuality)
         Qt.callLater(initializeTextOnlyView)
     }
@@ -475,13 +489,14 @@ ApplicationWindow {
         function onEditorPointerPressed(x, y) {
             window.handlePointerPress(x, y)
         }
+        // Many messages leave the controller in their Chinese source form.
         function onError(message) {
             if (editor.editing)
-                toastStack.show(message)
+                toastStack.show(i18n.text(message))
         }
         function onTaskCompleted(message) {
             if (editor.editing)
-                toastStack.show(message, true)
+                toastStack.show(i18n.text(message), true)
         }
         function onHistoryChanged() {
             window.timelineCanvas.hoverAxis.queuePreview()
@@ -492,6 +507,13 @@ ApplicationWindow {
             window.initialFitPending = true
             window.timelineCanvas.autoCenterFirstTrack = false
             Qt.callLater(window.enterProjectView)
+        }
+    }
+
+    Connections {
+        target: i18n
+        function onLanguageChanged() {
+            window.orderPanels()
         }
     }
 
@@ -638,6 +660,8 @@ ApplicationWindow {
         window: window
         parent: window.playerFullscreen ? fullscreenPlayerLayer : window.layoutMode > 0 ? customWorkspace.playerHost : playerSlot
         anchors.fill: parent
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
     }
 
     // Full screen: the player over the whole window; nothing below it takes presses.
@@ -709,6 +733,9 @@ ApplicationWindow {
         color: window.panelBackground
         radius: window.panelRadius
         clip: true
+        // The time axis runs left to right in every language.
+        LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
 
         TimelinePanel {
             id: timelineContent

@@ -25,6 +25,8 @@ ApplicationWindow {
     color: Tone.color("#101215")
     font.pixelSize: Tone.px(13)
     font.family: WindowFonts.family(i18n.language, Qt.platform.os)
+    LayoutMirroring.enabled: i18n.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     // A window takes a copy of the palette it is given: a change of theme gives it again.
     palette: themePalette
@@ -84,13 +86,14 @@ ApplicationWindow {
 
     Connections {
         target: editor
+        // Many messages leave the controller in their Chinese source form.
         function onError(message) {
             if (!editor.editing)
-                toastStack.show(message)
+                toastStack.show(i18n.text(message))
         }
         function onTaskCompleted(message) {
             if (!editor.editing)
-                toastStack.show(message, true)
+                toastStack.show(i18n.text(message), true)
         }
     }
 

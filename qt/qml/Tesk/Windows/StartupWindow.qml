@@ -13,6 +13,8 @@ Window {
     flags: Qt.FramelessWindowHint | Qt.Window
     color: "transparent"
     visible: true
+    LayoutMirroring.enabled: typeof i18n !== "undefined" && i18n.rightToLeft
+    LayoutMirroring.childrenInherit: true
 
     readonly property bool themed: typeof editor !== "undefined" && editor !== null
     readonly property real fontScale: themed ? editor.preferences.fontScale : 1

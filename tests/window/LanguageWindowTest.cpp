@@ -1,0 +1,199 @@
+// The editor window in the interface languages: one language of each script group (Latin,
+// Japanese, Arabic, Devanagari) whose table the program ships. The menu bar and the export
+// dialog speak it, no menu text is cut off, and Arabic mirrors the window while the player and
+// the timeline keep time running left to right.
+#include "EditorWindowRun.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using tesk::UiLanguage;
+using tesk::test::centreOf;
+using tesk::test::EditorWindowRun;
+using tesk::test::waitFor;
+
+namespace {
+
+bool hasHan(const QString& text)
+{
+    return std::any_of(
+        text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+std::vector<std::string> languageGroups()
+{
+    std::vector<std::string> codes;
+    for (const char* code : {"en", "ja", "ar", "hi"}) {
+        if (QFile::exists(QStringLiteral(":/i18n/%1.json").arg(QLatin1String(code))))
+            codes.emplace_back(code);
+    }
+    return codes;
+}
+
+// The interface language for one test; Chinese again afterwards, for the tests that follow.
+struct LanguageScope {
+    explicit LanguageScope(const QString& code) { UiLanguage::instance()->setLanguage(code); }
+    ~LanguageScope() { UiLanguage::instance()->setLanguage(QStringLiteral("zh")); }
+};
+
+QString shown(const QString& source)
+{
+    return UiLanguage::instance()->text(source);
+}
+
+QObject* popup(QQuickWindow* window, const QString& name)
+{
+    return window->findChild<QObject*>(name);
+}
+
+QList<QQuickItem*> visibleTexts(QQuickItem* root)
+{
+    QList<QQuickItem*> texts;
+    tesk::test::collectItems(
+        root, [](QQuickItem* item) { return item->inherits("QQuickText") && item->isVisible(); }, &texts);
+    return texts;
+}
+
+QRectF sceneRect(QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+class LanguageWindow : public ::testing::TestWithParam<std::string> {
+protected:
+    QString code() const { return QString::fromStdString(GetParam()); }
+    // Japanese writes many words in Chinese characters; every other language of the groups has none.
+    bool leftInChinese(const QString& text) const { return code() != QLatin1String("ja") && hasHan(text); }
+};
+
+TEST_P(LanguageWindow, TheMenuBarSpeaksTheLanguageAndNothingIsCutOff)
+{
+    LanguageScope scope(code());
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+
+    const char* const labels[] = {"系统", "编辑", "外观", "帮助"};
+    const char* const menus[] = {"editorSystemMenu", "editorEditMenu", "editorAppearanceMenu", "editorHelpMenu"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(labels[i]);
+        QQuickItem* button = run.item(QStringLiteral("editorMenuButton-%1").arg(i));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        const QString text = button->property("text").toString();
+        EXPECT_TRUE(text.startsWith(shown(QString::fromUtf8(labels[i])))) << text.toStdString();
+        EXPECT_FALSE(leftInChinese(text)) << text.toStdString();
+        EXPECT_GE(button->width() + 0.5, button->implicitWidth()) << text.toStdString();
+        auto* label = button->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->property("truncated").toBool()) << text.toStdString();
+
+        QObject* menu = popup(window, QString::fromLatin1(menus[i]));
+        ASSERT_NE(menu, nullptr);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(button));
+        ASSERT_TRUE(waitFor([menu] { return menu->property("opened").toBool(); }, 60000));
+        const int count = menu->property("count").toInt();
+        EXPECT_GT(count, 0);
+        for (int row = 0; row < count; ++row) {
+            QQuickItem* entry = nullptr;
+            ASSERT_TRUE(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, row)));
+            if (!entry || !entry->isVisible() || !entry->inherits("QQuickMenuItem"))
+                continue;
+            const QString entryText = entry->property("text").toString();
+            EXPECT_FALSE(leftInChinese(entryText)) << entryText.toStdString();
+            EXPECT_GE(entry->width() + 0.5, entry->implicitWidth()) << entryText.toStdString();
+        }
+        QMetaObject::invokeMethod(menu, "close");
+        ASSERT_TRUE(waitFor([menu] { return !menu->property("visible").toBool(); }, 60000));
+    }
+}
+
+TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
+{
+    LanguageScope scope(code());
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    QObject* dialog = popup(window, QStringLiteral("timelineExportDialog"));
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(dialog, "open"));
+    ASSERT_TRUE(waitFor([dialog] { return dialog->property("opened").toBool(); }, 60000));
+    EXPECT_EQ(dialog->property("title").toString(), shown(QStringLiteral("导出")));
+    auto* content = dialog->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* video = tesk::test::findItem(content, QStringLiteral("exportVideoSection"));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->property("title").toString(), shown(QStringLiteral("视频导出")));
+    QStringList chinese;
+    for (QQuickItem* text : visibleTexts(content)) {
+        const QString value = text->property("text").toString();
+        if (leftInChinese(value))
+            chinese.append(value);
+    }
+    EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1String(" | ")).toStdString();
+    QMetaObject::invokeMethod(dialog, "close");
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
+    [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Where each part of the window sits, in one language.
+struct WindowSides {
+    QRectF library;
+    QRectF player;
+    QRectF close;
+    QRectF timeline;
+    QRectF ruler;
+    QRectF playPause;
+    QRectF fullscreen;
+};
+
+WindowSides sidesIn(const QString& code)
+{
+    LanguageScope scope(code);
+    EditorWindowRun run;
+    WindowSides sides;
+    QQuickWindow* window = run.newProjectWindow();
+    if (!window)
+        return sides;
+    window->resize(1360, 920);
+    waitFor([window] { return window->width() == 1360; }, 60000);
+    QCoreApplication::processEvents();
+    for (auto [name, rect] : {std::pair{"assetsSlot", &sides.library}, std::pair{"playerSlot", &sides.player},
+             std::pair{"closeWindowButton", &sides.close}, std::pair{"timelineRuler", &sides.ruler},
+             std::pair{"timelinePanel", &sides.timeline}, std::pair{"playerPlayPauseButton", &sides.playPause},
+             std::pair{"playerFullscreenButton", &sides.fullscreen}}) {
+        if (QQuickItem* item = run.item(QString::fromLatin1(name)))
+            *rect = sceneRect(item);
+    }
+    return sides;
+}
+
+TEST(LanguageWindowMirror, ArabicMirrorsThePanelsWhileThePlayerAndTheRulerKeepTheirDirection)
+{
+    const WindowSides ltr = sidesIn(QStringLiteral("en"));
+    const WindowSides rtl = sidesIn(QStringLiteral("ar"));
+    for (const QRectF& rect :
+        {ltr.library, ltr.player, ltr.close, ltr.timeline, ltr.ruler, ltr.playPause, ltr.fullscreen}) {
+        ASSERT_FALSE(rect.isEmpty());
+    }
+    // Left to right: the library left of the player, the close button at the right.
+    EXPECT_LT(ltr.library.center().x(), ltr.player.center().x());
+    EXPECT_GT(ltr.close.center().x(), 680);
+    // Right to left: both the other way round.
+    EXPECT_GT(rtl.library.center().x(), rtl.player.center().x());
+    EXPECT_LT(rtl.close.center().x(), 680);
+    // The player's own controls and the timeline's ruler do not turn round.
+    EXPECT_LT(rtl.playPause.center().x() - rtl.player.left(), rtl.fullscreen.center().x() - rtl.player.left());
+    EXPECT_DOUBLE_EQ(rtl.playPause.center().x() - rtl.player.left(), ltr.playPause.center().x() - ltr.player.left());
+    // The ruler sits where it sat in the timeline panel (the panel itself may move with the
+    // window's mirrored margins).
+    EXPECT_EQ(rtl.ruler.translated(-rtl.timeline.topLeft()), ltr.ruler.translated(-ltr.timeline.topLeft()));
+    EXPECT_EQ(rtl.ruler.size(), ltr.ruler.size());
+}
+
+} // namespace
