@@ -269,18 +269,20 @@ TEST(AudioCatalog, EveryPresetIsAcceptedAndHeard)
 
 TEST(AudioCatalog, NamesShowInTheInterfaceLanguage)
 {
-    const QString scratch = qEnvironmentVariable("TESK_TEST_TMP", QDir::tempPath()) + QStringLiteral("/tables");
-    ASSERT_TRUE(installFixtureTable(scratch, R"({"无": "None", "空间": "space"})"));
     UiLanguage* language = UiLanguage::instance();
     ASSERT_NE(language, nullptr);
     language->setLanguage(QStringLiteral("en"));
+    const QString none = language->text(QStringLiteral("无"));
+    const QString all = language->text(QStringLiteral("全部"));
+    const QString space = language->text(QStringLiteral("空间"));
     const QVariantList effects = audioPresetCatalog(QStringLiteral("effect"));
     language->setLanguage(QStringLiteral("zh"));
-    const QVariantMap none = effects.first().toMap();
-    EXPECT_EQ(none.value(QStringLiteral("name")).toString(), QStringLiteral("None"));
-    EXPECT_EQ(none.value(QStringLiteral("category")).toString(), QStringLiteral("全部")) << "no entry: the source";
-    EXPECT_EQ(none.value(QStringLiteral("id")).toString(), QStringLiteral("none"));
-    EXPECT_EQ(effects.at(1).toMap().value(QStringLiteral("category")).toString(), QStringLiteral("space"));
+    ASSERT_NE(none, QStringLiteral("无")) << "the English table names the preset";
+    const QVariantMap first = effects.first().toMap();
+    EXPECT_EQ(first.value(QStringLiteral("name")).toString(), none);
+    EXPECT_EQ(first.value(QStringLiteral("category")).toString(), all);
+    EXPECT_EQ(first.value(QStringLiteral("id")).toString(), QStringLiteral("none"));
+    EXPECT_EQ(effects.at(1).toMap().value(QStringLiteral("category")).toString(), space);
     EXPECT_EQ(audioPresetCatalog(QStringLiteral("effect")).first().toMap().value(QStringLiteral("name")).toString(),
         QStringLiteral("无"));
 }

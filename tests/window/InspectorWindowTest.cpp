@@ -1,7 +1,9 @@
 #include "../media/MediaFixtures.h"
 #include "EditorWindowRun.h"
 
+#include <QGuiApplication>
 #include <QQmlError>
+#include <QStyleHints>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -132,7 +134,11 @@ TEST(InspectorWindow, TheDeformationToggleWritesTheController)
     ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
     ASSERT_TRUE(waitFor([&] { return run.editor.isDeformationEditing(); }, 60000));
-    EXPECT_TRUE(toggle->property("checked").toBool());
+    ASSERT_TRUE(waitFor([&] { return toggle->property("checked").toBool(); }, 60000));
+    // The second press must not make a double click of the first, and the page may lay itself
+    // out anew once editing is on: press where the button is once that has settled.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
     ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 60000));
     QTest::qWait(300);
