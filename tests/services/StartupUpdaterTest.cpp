@@ -205,9 +205,10 @@ TEST_F(StartupUpdaterTest, StagingReusesVerifiedFilesAndFetchesOnlyWhatIsWrong)
     EXPECT_EQ(server.requestsTo("/api/files/tesk.sh").size(), 1);
     EXPECT_EQ(readFile(folder + "/_tesk_complete"), "ready");
     EXPECT_EQ(update::readJson(folder + "/_tesk_release.json"), manifest);
+    // The result reaches the updater's own thread after the staging worker reports it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_EQ(updater.preparedPath(), folder + "/tesk.sh");
     EXPECT_TRUE(QFileInfo(folder + "/tesk.sh").isExecutable());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return completed.count() == 1; }, 60000));
     EXPECT_EQ(updater.status(), QStringLiteral("更新文件已准备完成"));
 }
 
