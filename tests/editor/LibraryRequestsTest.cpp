@@ -116,6 +116,8 @@ TEST_F(LibraryRequestsTest, NothingIsPreviewedOrAddedWhileAnImportOrATakeRuns)
     EXPECT_FALSE(ed().libraryAction(preview)) << "a take is recorded";
     EXPECT_FALSE(ed().isLibraryPreviewActive());
     ASSERT_TRUE(test::stopRecording(ed()));
+    // The take is written out and listed after the recording stops.
+    EXPECT_TRUE(test::waitUntil([&] { return current().assets.size() > assets; }));
     EXPECT_EQ(current().texts, before.texts) << "no text came in";
     EXPECT_EQ(current().assets.size(), assets + 1) << "only the take came in";
 }
