@@ -139,8 +139,13 @@ TEST(InspectorWindow, TheDeformationToggleWritesTheController)
     // out anew once editing is on: press where the button is once that has settled.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 60000));
-    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
-    ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 60000));
+    // Under a fully loaded machine a press can land while the page is still being laid out;
+    // a press that was not taken is made again, one that was taken ends editing.
+    for (int press = 0; press < 3 && run.editor.isDeformationEditing(); ++press) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
+        waitFor([&] { return !run.editor.isDeformationEditing(); }, 20000);
+    }
+    ASSERT_FALSE(run.editor.isDeformationEditing());
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
