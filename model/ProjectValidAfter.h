@@ -10,4 +10,10 @@ namespace tesk {
 // so an edit of the active timeline costs nothing per other timeline.
 bool validAfter(const Project& candidate, const Project& checked);
 
+// The same answer for a candidate whose text clips are those of `checked`, unchanged and in the
+// same order, with new ones added at the end and nothing else of the text tracks changed: only
+// the added clips are checked against the others. The caller knows this of its candidate (a
+// debug build checks it).
+bool validAfterAddingTexts(const Project& candidate, const Project& checked);
+
 } // namespace tesk

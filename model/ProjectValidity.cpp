@@ -227,7 +227,73 @@ bool validTextClip(const TextClip& clip, qsizetype laneCount)
         [](const QString& word) { return !word.isEmpty() && word.size() <= 80; });
 }
 
-bool validTexts(const Project& p)
+// A text clip's own rules, apart from those it keeps with the other clips of its lane.
+bool validTextItem(const TextClip& clip, qsizetype laneCount)
+{
+    if (!validVisual(clip.transform.visual)) {
+        return false;
+    }
+    const auto graphic = clip.subtitle.constFind(QStringLiteral("graphic"));
+    if (graphic != clip.subtitle.constEnd() && !validGraphic(graphic.value())) {
+        return false;
+    }
+    if (!validId(clip.id) || clip.text.trimmed().isEmpty() || clip.text.size() > 4000) {
+        return false;
+    }
+    return validTextClip(clip, laneCount);
+}
+
+bool textsOverlap(const TextClip& a, const TextClip& b)
+{
+    return a.lane == b.lane && a.startMs < addTime(b.startMs, b.durationMs)
+        && b.startMs < addTime(a.startMs, a.durationMs);
+}
+
+// Texts appended to the list of a checked project: only the added clips are checked, each
+// against every other clip (ids, a lane's one kind, overlaps). Worth it for a few added clips;
+// -1 when the list is not the checked one with a short tail, so the whole list is checked.
+// `appended` is the caller's word that the kept clips are those of `checked`.
+constexpr qsizetype kCheckedTextTail = 8;
+
+int validAppendedTexts(const Project& p, const Project* checked, bool appended)
+{
+    if (checked == nullptr || checked->textTracks.size() != p.textTracks.size()) {
+        return -1;
+    }
+    const qsizetype kept = checked->texts.size();
+    const qsizetype added = p.texts.size() - kept;
+    if (added < 0 || added > kCheckedTextTail) {
+        return -1;
+    }
+    const auto keptUnchanged = [&] {
+        return p.texts.isSharedWith(checked->texts)
+            || std::equal(checked->texts.cbegin(), checked->texts.cend(), p.texts.cbegin());
+    };
+    Q_ASSERT(!appended || keptUnchanged());
+    if (!appended && !keptUnchanged()) {
+        return -1;
+    }
+    for (qsizetype i = kept; i < p.texts.size(); ++i) {
+        const TextClip& clip = p.texts.at(i);
+        if (!validTextItem(clip, p.textTracks.size())) {
+            return 0;
+        }
+        const bool graphicClip = isGraphic(clip);
+        for (qsizetype j = 0; j < p.texts.size(); ++j) {
+            const TextClip& other = p.texts.at(j);
+            if (j == i) {
+                continue;
+            }
+            if (other.id == clip.id || textsOverlap(clip, other)
+                || (other.lane == clip.lane && isGraphic(other) != graphicClip)) {
+                return 0;
+            }
+        }
+    }
+    return 1;
+}
+
+bool validTexts(const Project& p, const Project* checked, bool appended)
 {
     if (p.texts.size() > 4096 || p.textTracks.size() > 256) {
         return false;
@@ -237,14 +303,15 @@ bool validTexts(const Project& p)
     if (mutedOrSoloed) {
         return false;
     }
+    const int tail = validAppendedTexts(p, checked, appended);
+    if (tail >= 0) {
+        return tail == 1;
+    }
     QMap<int, bool> laneHoldsGraphics;
     QSet<QString> ids;
+    ids.reserve(p.texts.size());
     for (const TextClip& clip : p.texts) {
-        if (!validVisual(clip.transform.visual)) {
-            return false;
-        }
-        const auto graphic = clip.subtitle.constFind(QStringLiteral("graphic"));
-        if (graphic != clip.subtitle.constEnd() && !validGraphic(graphic.value())) {
+        if (!validTextItem(clip, p.textTracks.size())) {
             return false;
         }
         const bool graphicClip = isGraphic(clip);
@@ -254,16 +321,10 @@ bool validTexts(const Project& p)
         } else if (lane.value() != graphicClip) {
             return false;
         }
-        if (!validId(clip.id) || ids.contains(clip.id)) {
+        if (ids.contains(clip.id)) {
             return false;
         }
         ids.insert(clip.id);
-        if (clip.text.trimmed().isEmpty() || clip.text.size() > 4000) {
-            return false;
-        }
-        if (!validTextClip(clip, p.textTracks.size())) {
-            return false;
-        }
     }
 
     QList<qsizetype> order(p.texts.size());
@@ -274,9 +335,7 @@ bool validTexts(const Project& p)
         return left.lane != right.lane ? left.lane < right.lane : left.startMs < right.startMs;
     });
     for (qsizetype i = 1; i < order.size(); ++i) {
-        const TextClip& previous = p.texts.at(order.at(i - 1));
-        const TextClip& clip = p.texts.at(order.at(i));
-        if (previous.lane == clip.lane && clip.startMs < addTime(previous.startMs, previous.durationMs)) {
+        if (textsOverlap(p.texts.at(order.at(i - 1)), p.texts.at(order.at(i)))) {
             return false;
         }
     }
@@ -521,11 +580,11 @@ bool validFades(const QList<AudioFadeEnvelope>& envelopes)
 // The checks run in a fixed order and stop at the first failure.
 namespace {
 
-bool validProject(const Project& p, const Project* checked)
+bool validProject(const Project& p, const Project* checked, bool textsAppended = false)
 {
     return validTimelineAndMarkers(p) && validOtherTimelines(p, checked) && validSpeedRanges(p) && validClipDocuments(p)
-        && validTexts(p) && validTrackOrder(p) && validLaneKinds(p) && validCountsCanvasAndLanes(p) && validAssets(p)
-        && validMainClips(p) && validMusic(p);
+        && validTexts(p, checked, textsAppended) && validTrackOrder(p) && validLaneKinds(p)
+        && validCountsCanvasAndLanes(p) && validAssets(p) && validMainClips(p) && validMusic(p);
 }
 
 } // namespace
@@ -538,6 +597,11 @@ bool Project::valid() const
 bool validAfter(const Project& candidate, const Project& checked)
 {
     return validProject(candidate, &checked);
+}
+
+bool validAfterAddingTexts(const Project& candidate, const Project& checked)
+{
+    return validProject(candidate, &checked, true);
 }
 
 } // namespace tesk

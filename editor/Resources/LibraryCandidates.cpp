@@ -6,6 +6,7 @@
 #include "editor/Resources/TextDecoration.h"
 #include "editor/Text/TextClipPlacement.h"
 #include "editor/Text/TextLanes.h"
+#include "model/ProjectValidAfter.h"
 #include "model/settings/CodeAnimation.h"
 #include "model/settings/ColorGrade.h"
 #include "model/settings/GraphicStyle.h"
@@ -152,8 +153,11 @@ bool stickerPicture(const QString& kind, const QVariantMap& request, const QJson
     return !path.isEmpty();
 }
 
+// `appended` tells whether the clip went onto a lane the project had, leaving the other text
+// clips as they were.
 bool newTextItem(LibraryCandidate& out, const QVariantMap& request, const QString& kind, const QString& id, qint64 time,
-    const QString& name, const QJsonObject& properties, const QJsonObject& item, const LibraryCandidateContext& context)
+    const QString& name, const QJsonObject& properties, const QJsonObject& item, const LibraryCandidateContext& context,
+    bool& appended)
 {
     Project& project = out.project;
     LibraryLanding landing;
@@ -188,6 +192,7 @@ bool newTextItem(LibraryCandidate& out, const QVariantMap& request, const QStrin
     }
     out.selectId = clip.id;
     project.texts.append(clip);
+    appended = !landing.inserting;
     return true;
 }
 
@@ -370,8 +375,10 @@ bool buildLibraryCandidate(
         return false;
     }
 
-    const bool made = out.text ? newTextItem(out, request, kind, id, time, name, properties, item, context)
-                               : newLayerItem(out, request, kind, id, time, name, properties, preview, context);
+    bool textsAppended = false;
+    const bool made = out.text
+        ? newTextItem(out, request, kind, id, time, name, properties, item, context, textsAppended)
+        : newLayerItem(out, request, kind, id, time, name, properties, preview, context);
     if (!made)
         return false;
     if (!item.isEmpty()) {
@@ -383,7 +390,8 @@ bool buildLibraryCandidate(
                 {QStringLiteral("directory"), manifest.isEmpty() ? QString() : QFileInfo(manifest).absolutePath()}});
         out.project.library.insert(QStringLiteral("resources"), resources);
     }
-    return out.project.valid() && (!context.preservesBusyClips || context.preservesBusyClips(out.project));
+    const bool valid = textsAppended ? validAfterAddingTexts(out.project, edited) : validAfter(out.project, edited);
+    return valid && (!context.preservesBusyClips || context.preservesBusyClips(out.project));
 }
 
 } // namespace tesk

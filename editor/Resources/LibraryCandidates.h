@@ -46,6 +46,7 @@ struct LibraryCandidate {
 // "insertion", "path") from `edited`: a new text, shape, sticker, layer or code-animation clip on
 // the lane the drop plan names (a new track where it inserts one), or a text look or grade laid
 // over the target. Writes only the transparent canvas picture of layers. False when refused.
+// `edited` is a project that passed the gate (the editor's own); the candidate is checked against it.
 bool buildLibraryCandidate(
     const Project& edited, const QVariantMap& request, const LibraryCandidateContext& context, LibraryCandidate& out);
 

@@ -102,13 +102,17 @@ struct Mutation {
     bool valid;
 };
 
+// Each mutation gets the same answer from the whole check and from the check of a candidate
+// made from the checked base project.
 void expectMutations(const std::vector<Mutation>& mutations)
 {
-    ASSERT_TRUE(baseProject().valid());
+    const Project checked = baseProject();
+    ASSERT_TRUE(checked.valid());
     for (const Mutation& m : mutations) {
         Project project = baseProject();
         m.change(project);
         EXPECT_EQ(project.valid(), m.valid) << m.name;
+        EXPECT_EQ(validAfter(project, checked), m.valid) << m.name;
     }
 }
 
@@ -226,6 +230,53 @@ TEST(ProjectValidity, ACandidateOfACheckedProjectGetsTheWholeCheck)
         row.change(candidate);
         EXPECT_EQ(candidate.valid(), row.valid);
         EXPECT_EQ(validAfter(candidate, checked), row.valid);
+    }
+}
+
+// Text clips added at the end of a checked project's list are each checked against every other
+// clip, the kept ones and the other added ones, with the whole check's answer; more than a few
+// added clips get the whole check.
+TEST(ProjectValidity, TextsAddedToACheckedProjectGetTheWholeChecksAnswer)
+{
+    Project checked = baseProject();
+    checked.textTracks = QList<TrackState>(2);
+    checked.texts = {textOn("t0", 0, 0, 2000), textOn("t1", 0, 3000, 1000), textOn("t2", 1, 0, 500)};
+    ASSERT_TRUE(checked.valid());
+    TextClip graphic = textOn("g", 1, 1000, 100);
+    graphic.subtitle = graphicSubtitle();
+    TextClip blank = textOn("b", 1, 1000, 100);
+    blank.text = QStringLiteral("  ");
+    QList<TextClip> nine;
+    for (int i = 0; i < 9; ++i)
+        nine.append(textOn(qPrintable(QStringLiteral("n%1").arg(i)), 1, 1000 + i * 100, 100));
+    QList<TextClip> nineOverlapping = nine;
+    nineOverlapping.last().startMs = 1750;
+    const struct {
+        const char* name;
+        QList<TextClip> added;
+        bool valid;
+    } rows[] = {
+        {"nothing added", {}, true},
+        {"a clip in the gap, touching both neighbours", {textOn("n", 0, 2000, 1000)}, true},
+        {"a clip over the end of the one before", {textOn("n", 0, 1999, 500)}, false},
+        {"a clip over the start of the one after", {textOn("n", 0, 2500, 501)}, false},
+        {"a clip on another lane at a free time", {textOn("n", 1, 1000, 500)}, true},
+        {"the id of a kept clip", {textOn("t1", 1, 1000, 100)}, false},
+        {"two added clips with one id", {textOn("n", 1, 1000, 100), textOn("n", 1, 2000, 100)}, false},
+        {"two added clips over each other", {textOn("n", 1, 1000, 500), textOn("m", 1, 1200, 100)}, false},
+        {"a graphic on a lane of texts", {graphic}, false},
+        {"a lane past the tracks", {textOn("n", 2, 0, 100)}, false},
+        {"a blank text", {blank}, false},
+        {"nine clips", nine, true},
+        {"nine clips, the last over the one before", nineOverlapping, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project candidate = checked;
+        candidate.texts.append(row.added);
+        EXPECT_EQ(candidate.valid(), row.valid);
+        EXPECT_EQ(validAfter(candidate, checked), row.valid);
+        EXPECT_EQ(validAfterAddingTexts(candidate, checked), row.valid);
     }
 }
 
