@@ -139,13 +139,20 @@ TEST(InspectorWindow, TheDeformationToggleWritesTheController)
     // out anew once editing is on: press where the button is once that has settled.
     QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
     ASSERT_TRUE(waitFor([&] { return toggle->mapToItem(flick, QPointF(0, 0)).y() >= 0; }, 60000));
-    // Under a fully loaded machine a press can land while the page is still being laid out;
-    // a press that was not taken is made again, one that was taken ends editing.
-    for (int press = 0; press < 3 && run.editor.isDeformationEditing(); ++press) {
-        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
-        waitFor([&] { return !run.editor.isDeformationEditing(); }, 20000);
+    // The page does not scroll sideways: no bar lies over the controls at its bottom edge to
+    // take their presses.
+    QQuickItem* scroll = run.item(QStringLiteral("inspectorScroll"));
+    ASSERT_NE(scroll, nullptr);
+    int sideways = 0;
+    for (QQuickItem* child : scroll->childItems()) {
+        if (QByteArray(child->metaObject()->className()).startsWith("ScrollBar") && child->width() > child->height()) {
+            ++sideways;
+            EXPECT_FALSE(child->isVisible()) << "a sideways bar over the page's bottom edge";
+        }
     }
-    ASSERT_FALSE(run.editor.isDeformationEditing());
+    EXPECT_EQ(sideways, 1);
+    QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(toggle));
+    ASSERT_TRUE(waitFor([&] { return !run.editor.isDeformationEditing(); }, 60000));
     QTest::qWait(300);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }

@@ -503,6 +503,9 @@ Item {
                                               && panel.tabIndex === panel.textPageIndex + 3)
                 contentWidth: Math.max(220, availableWidth)
                 clip: true
+                // A bar with nothing to scroll would still take the presses on its strip, over
+                // the controls at the bottom of the page.
+                ScrollBar.horizontal.policy: contentWidth > availableWidth ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
 
                 ColumnLayout {
                     id: body
