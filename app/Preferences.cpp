@@ -222,6 +222,11 @@ bool Preferences::setTimelineColor(const QString& kind, const QString& color)
     return true;
 }
 
+QVariantMap Preferences::palette() const
+{
+    return tesk::themedPalette(m_theme);
+}
+
 QColor Preferences::themedColor(const QString& color, const QString& theme) const
 {
     return tesk::themedColor(color, theme);

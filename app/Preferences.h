@@ -31,6 +31,8 @@ class Preferences : public QObject {
     Q_PROPERTY(QVariantList inputs READ inputs NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList availableThemes READ themes NOTIFY changed)
     Q_PROPERTY(QString theme READ theme NOTIFY changed)
+    // The named colours in the current theme, for Tone.
+    Q_PROPERTY(QVariantMap palette READ palette NOTIFY changed)
     Q_PROPERTY(QVariantMap timelineColors READ timelineColors NOTIFY changed)
     Q_PROPERTY(bool cacheBusy READ cacheBusy NOTIFY changed)
 
@@ -41,6 +43,7 @@ public:
     double fontScale() const { return m_fontPercent / 100.0; }
     QVariantMap values() const;
     QString theme() const { return m_theme; }
+    QVariantMap palette() const;
     bool cacheBusy() const { return m_cacheBusy; }
 
     // Audio devices as {id, name} maps, the system default (empty id) first.

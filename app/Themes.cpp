@@ -78,6 +78,54 @@ QColor themed(const QColor& color, const QString& theme)
     return color;
 }
 
+const std::vector<PaletteColor> paletteRows = {
+    {"accent", "#87edc4"}, // the accent: focus rings, chosen items, primary buttons
+    {"accentText", "#e6fff4"}, // text on the accent's dark surfaces
+    {"accentLine", "#608c78"}, // the accent's quieter border
+    {"accentMuted", "#5d9e87"}, // the accent on a disabled or secondary control
+    {"accentShade", "#42594f"}, // a chosen item's border
+    {"accentSurface", "#304b40"}, // the fill of a chosen item
+    {"accentDeep", "#286f55"}, // the fill of a primary button
+    {"selection", "#3f6f5c"}, // selected text in fields
+    {"text", "#dce4ed"}, // body text
+    {"textBright", "#e3e7ed"}, // titles and menu text
+    {"textSoft", "#d6dde6"}, // section headings and labels
+    {"textLight", "#e3ebf2"}, // text on raised surfaces
+    {"label", "#d7e2eb"}, // row labels
+    {"labelSoft", "#d2dbe6"}, // secondary row labels
+    {"textDim", "#c0c8d4"}, // values beside labels
+    {"hint", "#aab5c2"}, // hints and secondary values
+    {"muted", "#8a95a5"}, // placeholders and quiet text
+    {"mutedLight", "#8f9baa"}, // captions
+    {"mutedDark", "#6f7f8d"}, // quiet icons
+    {"disabled", "#626c76"}, // disabled text
+    {"white", "#ffffff"}, // pure white: marks on the picture
+    {"danger", "#ef827f"}, // warnings and destructive actions
+    {"control", "#292f37"}, // a button's resting fill
+    {"controlRaised", "#333d47"}, // a hovered button
+    {"controlHover", "#343d47"}, // a hovered or open control
+    {"controlActive", "#3c4652"}, // a pressed control
+    {"controlPressed", "#3a4651"}, // a held control
+    {"field", "#333c46"}, // input fields
+    {"fieldHover", "#303842"}, // a hovered input field
+    {"line", "#424c58"}, // borders and dividers
+    {"lineSoft", "#48525e"}, // a control's border
+    {"lineHover", "#3e4854"}, // a hovered control's border
+    {"lineStrong", "#53616f"}, // an emphasised border
+    {"lineBright", "#52606e"}, // a focused field's border
+    {"lineQuiet", "#3d4651"}, // separators inside panels
+    {"lineFaint", "#3b454f"}, // separators between rows
+    {"panelRaised", "#20262e"}, // cards on a panel
+    {"panel", "#242930"}, // panels
+    {"panelDeep", "#191c21"}, // the editor's background
+    {"panelDark", "#2d333b"}, // headers of cards
+    {"base", "#151a20"}, // behind panels
+    {"backdrop", "#101215"}, // behind the picture
+    {"slate", "#465a69"}, // a neutral chip
+    {"night", "#17212b"}, // deep cards
+    {"nightSoft", "#171e26"}, // deep lists
+};
+
 QHash<QString, QColor>& themedCache()
 {
     thread_local QHash<QString, QColor> cache;
@@ -160,6 +208,19 @@ QColor themedColor(const QString& color, const QString& theme)
     const QColor result = themed(parsed, theme);
     cache.insert(key, result);
     return result;
+}
+
+const std::vector<PaletteColor>& paletteColors()
+{
+    return paletteRows;
+}
+
+QVariantMap themedPalette(const QString& theme)
+{
+    QVariantMap palette;
+    for (const PaletteColor& row : paletteRows)
+        palette.insert(QString::fromUtf8(row.name), themedColor(QString::fromUtf8(row.color), theme));
+    return palette;
 }
 
 std::size_t themedColorCacheSize()

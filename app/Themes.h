@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <cstddef>
+#include <vector>
 
 namespace tesk {
 
@@ -23,6 +24,16 @@ QVariantList themeList();
 QColor themedColor(const QString& color, const QString& theme);
 // Entries in this thread's themedColor cache.
 std::size_t themedColorCacheSize();
+
+// The interface's named colours as {name, "#rrggbb"} in the classic palette: the one table the
+// QML reads through Tone, so a colour keeps its role when a theme turns it.
+struct PaletteColor {
+    const char* name;
+    const char* color;
+};
+const std::vector<PaletteColor>& paletteColors();
+// Every named colour turned into `theme`, by name.
+QVariantMap themedPalette(const QString& theme);
 
 // Clip kinds of the timeline, in menu order.
 QStringList timelineKinds();

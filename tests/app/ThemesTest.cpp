@@ -1,6 +1,7 @@
 #include "app/Themes.h"
 #include "app/Preferences.h"
 
+#include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -187,6 +188,50 @@ TEST(Themes, NineThemesInMenuOrder)
     EXPECT_EQ(themes[8].toMap().value(QStringLiteral("name")).toString(), QStringLiteral("奶油白"));
     EXPECT_TRUE(isLightTheme(QStringLiteral("ice")));
     EXPECT_FALSE(isLightTheme(QStringLiteral("Light")));
+}
+
+} // namespace
+
+namespace {
+
+// Named colours keep their role across themes: unique names, valid colours, the classic theme
+// showing the table's own values, a light theme turning the dark body text dark and the accent
+// keeping its hue family in a tinted dark theme.
+TEST(Palette, NamedColoursFollowTheTheme)
+{
+    QSet<QString> names;
+    for (const PaletteColor& row : paletteColors()) {
+        EXPECT_TRUE(QColor::fromString(QString::fromUtf8(row.color)).isValid()) << row.name;
+        EXPECT_FALSE(names.contains(QString::fromUtf8(row.name))) << row.name;
+        names.insert(QString::fromUtf8(row.name));
+    }
+    for (const char* required : {"accent", "text", "muted", "panel", "line", "danger"})
+        EXPECT_TRUE(names.contains(QString::fromUtf8(required))) << required;
+
+    const QVariantMap classic = themedPalette(QStringLiteral("tesk"));
+    EXPECT_EQ(classic.size(), names.size());
+    EXPECT_EQ(classic.value(QStringLiteral("accent")).value<QColor>(), QColor(0x87, 0xed, 0xc4));
+    EXPECT_EQ(classic.value(QStringLiteral("panel")).value<QColor>(), QColor(0x24, 0x29, 0x30));
+
+    const QVariantMap light = themedPalette(QStringLiteral("light"));
+    EXPECT_LT(light.value(QStringLiteral("text")).value<QColor>().lightnessF(), 0.3);
+    EXPECT_GT(light.value(QStringLiteral("panel")).value<QColor>().lightnessF(), 0.7);
+
+    // Midnight turns green accents violet (hue near 0.72) at the same lightness.
+    const QColor accent = themedPalette(QStringLiteral("midnight")).value(QStringLiteral("accent")).value<QColor>();
+    EXPECT_NEAR(accent.hslHueF(), 0.72, tolerance);
+    EXPECT_NEAR(accent.lightnessF(), QColor(0x87, 0xed, 0xc4).lightnessF(), tolerance);
+}
+
+TEST(Palette, PreferencesAnnounceTheNewPaletteWithTheTheme)
+{
+    QSettings().clear();
+    Preferences preferences;
+    QSignalSpy changed(&preferences, &Preferences::changed);
+    const QColor before = preferences.palette().value(QStringLiteral("text")).value<QColor>();
+    ASSERT_TRUE(preferences.setValue(QStringLiteral("theme"), QStringLiteral("cream")));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_NE(preferences.palette().value(QStringLiteral("text")).value<QColor>(), before);
 }
 
 } // namespace

@@ -165,6 +165,7 @@ Item {
             edits = editor.callsOf("editClipEffect").map(function(call) { return call.args })
             compare(edits[edits.length - 1], ["clip1", "a", 0, 2000], "the end stops at the clip's length")
             compare(gestureCalls(), ["beginClipTransform", "endClipTransform"])
+            compare(range.second.value, 1000, "no answer came: on release the handle shows the stored end")
         }
 
         function test_theSwitchAndTheHeaderSelect() {

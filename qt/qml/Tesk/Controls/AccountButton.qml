@@ -49,14 +49,14 @@ Button {
         font: button.font
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.signedIn ? Tone.color("#c2f5df") : Tone.color("#dce4ed")
+        color: button.signedIn ? Tone.color("#c2f5df") : Tone.text
     }
 
     background: Rectangle {
         radius: button.signedIn ? button.height / 2 : 6
         color: button.signedIn ? Tone.color("#315b4b")
-                               : button.down ? Tone.color("#3a4651")
-                                             : button.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
+                               : button.down ? Tone.controlPressed
+                                             : button.hovered ? Tone.controlRaised : Tone.control
         border.color: button.signedIn ? Tone.color("#6b9e88") : Tone.color("#465461")
     }
 
@@ -156,7 +156,7 @@ Button {
                     text: button.displayName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: Tone.color("#dce4ed")
+                    color: Tone.text
                     font.pixelSize: Tone.px(12)
                 }
 

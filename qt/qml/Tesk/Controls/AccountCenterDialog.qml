@@ -197,7 +197,7 @@ DarkDialog {
                         text: dialog.bindingText(section.modelData.key)
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        color: Tone.color("#dce4ed")
+                        color: Tone.text
                         font.pixelSize: Tone.px(12)
                     }
 

@@ -23,7 +23,7 @@ Button {
         elide: Text.ElideRight
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: button.centreLook ? (button.enabled ? Tone.color("#dce4ed") : Tone.color("#7a8794"))
+        color: button.centreLook ? (button.enabled ? Tone.text : Tone.color("#7a8794"))
                                  : (button.enabled ? Tone.color("#e0e8ef") : Tone.color("#8492a0"))
     }
 
@@ -31,6 +31,6 @@ Button {
         radius: 6
         color: button.centreLook ? (button.hovered ? Tone.color("#3a4c43") : Tone.color("#303a44"))
                                  : (button.hovered ? Tone.color("#43564c") : Tone.color("#303f47"))
-        border.color: Tone.color("#53616f")
+        border.color: Tone.lineStrong
     }
 }

@@ -19,12 +19,12 @@ TextField {
     maximumLength: 254
     selectByMouse: true
     enabled: !account.busy
-    color: centreLook ? Tone.color("#dce4ed") : Tone.color("#e0e8ef")
+    color: centreLook ? Tone.text : Tone.color("#e0e8ef")
     placeholderTextColor: Tone.color("#7b8c9b")
     font.pixelSize: Tone.px(12)
     background: Rectangle {
         radius: 6
         color: Tone.color("#18212a")
-        border.color: field.activeFocus ? Tone.color("#87edc4") : Tone.color("#53616f")
+        border.color: field.activeFocus ? Tone.accent : Tone.lineStrong
     }
 }

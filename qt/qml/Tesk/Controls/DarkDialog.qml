@@ -11,15 +11,15 @@ Dialog {
 
     background: Rectangle {
         radius: 10
-        color: Tone.color("#242930")
-        border.color: Tone.color("#52606e")
+        color: Tone.panel
+        border.color: Tone.lineBright
     }
 
     header: Rectangle {
         visible: dialog.title.length > 0
         implicitHeight: visible ? 40 : 0
         radius: 10
-        color: Tone.color("#303842")
+        color: Tone.fieldHover
 
         // Square bottom corners: only the top of the strip is rounded.
         Rectangle {
@@ -38,7 +38,7 @@ Dialog {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            color: Tone.color("#dce4ed")
+            color: Tone.text
             font.pixelSize: Tone.px(13)
         }
     }
@@ -61,14 +61,14 @@ Dialog {
                 font: footerButton.font
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: footerButton.enabled ? Tone.color("#dce4ed") : Tone.color("#677380")
+                color: footerButton.enabled ? Tone.text : Tone.color("#677380")
             }
 
             background: Rectangle {
                 radius: 6
                 color: footerButton.down ? Tone.color("#43564c")
                                          : footerButton.hovered ? Tone.color("#394650") : Tone.color("#303a44")
-                border.color: footerButton.activeFocus ? Tone.color("#87edc4") : Tone.color("#53616f")
+                border.color: footerButton.activeFocus ? Tone.accent : Tone.lineStrong
             }
         }
     }

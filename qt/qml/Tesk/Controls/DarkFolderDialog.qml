@@ -10,6 +10,6 @@ FolderDialog {
 
     onVisibleChanged: {
         if (visible)
-            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.color("#101215"))
+            QtDialogLook.darkenDialogOf(dialog.parentWindow, Tone.backdrop)
     }
 }

@@ -32,8 +32,8 @@ Menu {
 
     background: Rectangle {
         radius: 10
-        color: Tone.color("#242930")
-        border.color: Tone.color("#48525e")
+        color: Tone.panel
+        border.color: Tone.lineSoft
     }
 
     // Opens the menu as a drop-down of a button, or closes it when it is open (whichever

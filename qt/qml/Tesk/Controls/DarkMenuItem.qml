@@ -29,7 +29,7 @@ MenuItem {
         x: 7
         anchors.verticalCenter: parent.verticalCenter
         text: item.checked ? "✓" : ""
-        color: Tone.color("#87edc4")
+        color: Tone.accent
         font.pixelSize: Tone.px(12)
     }
 
@@ -67,6 +67,6 @@ MenuItem {
 
     background: Rectangle {
         radius: 6
-        color: item.highlighted ? Tone.color("#3c4856") : item.checked ? Tone.color("#304b40") : "transparent"
+        color: item.highlighted ? Tone.color("#3c4856") : item.checked ? Tone.accentSurface : "transparent"
     }
 }

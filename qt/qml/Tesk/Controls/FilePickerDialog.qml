@@ -112,12 +112,12 @@ DarkDialog {
                 objectName: "filePickerPath"
                 Layout.fillWidth: true
                 selectByMouse: true
-                color: Tone.color("#dce4ed")
+                color: Tone.text
                 font.pixelSize: Tone.px(12)
                 background: Rectangle {
                     radius: 6
                     color: Tone.color("#1b1f25")
-                    border.color: pathField.activeFocus ? Tone.color("#87edc4") : Tone.color("#53616f")
+                    border.color: pathField.activeFocus ? Tone.accent : Tone.lineStrong
                 }
                 onAccepted: picker.openFolder(FilePicking.folderUrl(text))
             }
@@ -170,7 +170,7 @@ DarkDialog {
                         width: 18
                         anchors.verticalCenter: parent.verticalCenter
                         text: row.fileIsDir ? "▸" : "·"
-                        color: Tone.color("#8a95a5")
+                        color: Tone.muted
                         font.pixelSize: Tone.px(12)
                     }
 
@@ -181,7 +181,7 @@ DarkDialog {
                         text: row.fileName
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        color: row.chosen ? Tone.color("#ffffff") : Tone.color("#dce4ed")
+                        color: row.chosen ? Tone.white : Tone.text
                         font.pixelSize: Tone.px(12)
                     }
 
@@ -191,7 +191,7 @@ DarkDialog {
                         anchors.verticalCenter: parent.verticalCenter
                         visible: !row.fileIsDir
                         text: FilePicking.sizeText(row.fileSize)
-                        color: Tone.color("#8a95a5")
+                        color: Tone.muted
                         font.pixelSize: Tone.px(11)
                     }
 
@@ -219,7 +219,7 @@ DarkDialog {
                 anchors.centerIn: parent
                 visible: folders.status === FolderListModel.Ready && folders.count === 0
                 text: qsTr("此文件夹中没有可导入的文件")
-                color: Tone.color("#8a95a5")
+                color: Tone.muted
                 font.pixelSize: Tone.px(12)
             }
         }
@@ -232,7 +232,7 @@ DarkDialog {
                 Layout.fillWidth: true
                 text: picker.selectedFiles.length > 0 ? qsTr("已选择 %1 个文件").arg(picker.selectedFiles.length)
                                                        : qsTr("Ctrl 或 Shift 单击可选择多个文件")
-                color: Tone.color("#8a95a5")
+                color: Tone.muted
                 font.pixelSize: Tone.px(11)
                 elide: Text.ElideRight
             }

@@ -19,7 +19,7 @@ Rectangle {
     property bool showDelete: false
     property string deleteText: qsTr("删除")
     property bool highlighted: false
-    property color headerColor: Tone.color("#303842")
+    property color headerColor: Tone.fieldHover
     default property alias settings: body.data
 
     signal actionClicked
@@ -30,8 +30,8 @@ Rectangle {
     implicitHeight: FoldLayout.panelHeight(expanded, body.implicitHeight)
     Layout.fillWidth: true
     radius: 7
-    color: Tone.color("#20262e")
-    border.color: highlighted ? Tone.color("#87edc4") : Tone.color("#343d47")
+    color: Tone.panelRaised
+    border.color: highlighted ? Tone.accent : Tone.controlHover
 
     onSectionEnabledChanged: sectionSwitch.checked = sectionEnabled
 
@@ -75,7 +75,7 @@ Rectangle {
                 id: titleText
                 text: (panel.expanded ? "▾  " : "▸  ") + panel.title
                 textFormat: Text.PlainText
-                color: Tone.color("#d6dde6")
+                color: Tone.textSoft
                 elide: Text.ElideRight
                 Layout.fillWidth: !panel.modified
                 Layout.maximumWidth: FoldLayout.titleMaximumWidth(panel.width)
@@ -100,13 +100,13 @@ Rectangle {
                 contentItem: Text {
                     text: actionButton.text
                     textFormat: Text.PlainText
-                    color: Tone.color("#d6dde6")
+                    color: Tone.textSoft
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 5
-                    color: Tone.color("#3c4652")
+                    color: Tone.controlActive
                 }
                 onClicked: panel.actionClicked()
             }
@@ -127,14 +127,14 @@ Rectangle {
                 contentItem: Text {
                     text: deleteButton.text
                     font: deleteButton.font
-                    color: Tone.color("#d6dde6")
+                    color: Tone.textSoft
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 12
                     color: !deleteButton.enabled ? Tone.color("#22272d")
-                                                 : deleteButton.hovered ? Tone.color("#52606e") : Tone.color("#3c4652")
+                                                 : deleteButton.hovered ? Tone.lineBright : Tone.controlActive
                 }
                 onClicked: panel.deleteRequested()
             }

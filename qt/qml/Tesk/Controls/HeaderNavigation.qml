@@ -80,7 +80,7 @@ PanelHeader {
                         width: 20
                         height: 2
                         radius: 1
-                        color: Tone.color("#87edc4")
+                        color: Tone.accent
                     }
 
                     MouseArea {

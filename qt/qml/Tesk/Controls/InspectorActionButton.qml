@@ -16,13 +16,13 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: button.enabled ? Tone.color("#d2dbe6") : Tone.color("#6c7785")
+        color: button.enabled ? Tone.labelSoft : Tone.color("#6c7785")
     }
 
     background: Rectangle {
         radius: 6
-        color: button.checked ? Tone.color("#304b40")
-                              : button.down ? Tone.color("#3a4651") : button.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-        border.color: button.checked ? Tone.color("#86d9b7") : Tone.color("#424c58")
+        color: button.checked ? Tone.accentSurface
+                              : button.down ? Tone.controlPressed : button.hovered ? Tone.controlRaised : Tone.control
+        border.color: button.checked ? Tone.color("#86d9b7") : Tone.line
     }
 }

@@ -27,7 +27,7 @@ TabButton {
         roundLeft: tab.firstTab
         roundRight: tab.lastTab
         radius: 6
-        fillColor: tab.checked ? Tone.color("#304b40") : tab.hovered ? Tone.color("#343d47") : Tone.color("#292f37")
-        borderColor: tab.checked ? Tone.color("#608c78") : Tone.color("#3d4651")
+        fillColor: tab.checked ? Tone.accentSurface : tab.hovered ? Tone.controlHover : Tone.control
+        borderColor: tab.checked ? Tone.accentLine : Tone.lineQuiet
     }
 }

@@ -24,7 +24,7 @@ Item {
         width: 2
         height: Math.min(divider.height, 40)
         radius: 1
-        color: dragArea.pressed ? Tone.color("#87edc4") : dragArea.containsMouse ? Tone.color("#718e89") : Tone.color("#3a4650")
+        color: dragArea.pressed ? Tone.accent : dragArea.containsMouse ? Tone.color("#718e89") : Tone.color("#3a4650")
     }
 
     MouseArea {

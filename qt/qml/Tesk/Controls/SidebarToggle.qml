@@ -12,7 +12,7 @@ ToolButton {
 
     background: Rectangle {
         radius: 6
-        color: toggle.down ? Tone.color("#3a4651") : toggle.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
+        color: toggle.down ? Tone.controlPressed : toggle.hovered ? Tone.controlRaised : Tone.control
         border.color: Tone.color("#465461")
     }
 

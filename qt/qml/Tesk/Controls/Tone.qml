@@ -1,12 +1,62 @@
 pragma Singleton
 import QtQuick
 
-// The user's theme and font size for the shared controls. Bindings that call `color` or read
-// `fontScale` follow theme and font changes; without an `editor` object the base values hold.
+// The user's theme and font size for the shared controls. The named colours come from the
+// palette table of app/Themes, turned into the current theme; bindings that read them, call
+// `color` or read `fontScale` follow theme and font changes. Without an `editor` object the
+// base values of `color` hold and the named colours stay unset.
 QtObject {
     readonly property bool themed: typeof editor !== "undefined" && editor !== null
     readonly property real fontScale: themed ? editor.preferences.fontScale : 1
+    readonly property var palette: themed ? editor.preferences.palette : ({})
 
+    readonly property color accent: palette.accent
+    readonly property color accentText: palette.accentText
+    readonly property color accentLine: palette.accentLine
+    readonly property color accentMuted: palette.accentMuted
+    readonly property color accentShade: palette.accentShade
+    readonly property color accentSurface: palette.accentSurface
+    readonly property color accentDeep: palette.accentDeep
+    readonly property color selection: palette.selection
+    readonly property color text: palette.text
+    readonly property color textBright: palette.textBright
+    readonly property color textSoft: palette.textSoft
+    readonly property color textLight: palette.textLight
+    readonly property color label: palette.label
+    readonly property color labelSoft: palette.labelSoft
+    readonly property color textDim: palette.textDim
+    readonly property color hint: palette.hint
+    readonly property color muted: palette.muted
+    readonly property color mutedLight: palette.mutedLight
+    readonly property color mutedDark: palette.mutedDark
+    readonly property color disabled: palette.disabled
+    readonly property color white: palette.white
+    readonly property color danger: palette.danger
+    readonly property color control: palette.control
+    readonly property color controlRaised: palette.controlRaised
+    readonly property color controlHover: palette.controlHover
+    readonly property color controlActive: palette.controlActive
+    readonly property color controlPressed: palette.controlPressed
+    readonly property color field: palette.field
+    readonly property color fieldHover: palette.fieldHover
+    readonly property color line: palette.line
+    readonly property color lineSoft: palette.lineSoft
+    readonly property color lineHover: palette.lineHover
+    readonly property color lineStrong: palette.lineStrong
+    readonly property color lineBright: palette.lineBright
+    readonly property color lineQuiet: palette.lineQuiet
+    readonly property color lineFaint: palette.lineFaint
+    readonly property color panelRaised: palette.panelRaised
+    readonly property color panel: palette.panel
+    readonly property color panelDeep: palette.panelDeep
+    readonly property color panelDark: palette.panelDark
+    readonly property color base: palette.base
+    readonly property color backdrop: palette.backdrop
+    readonly property color slate: palette.slate
+    readonly property color night: palette.night
+    readonly property color nightSoft: palette.nightSoft
+
+    // A colour outside the named ones (a one-off tint), turned into the current theme.
     function color(base) {
         return themed ? editor.preferences.themedColor(base, editor.preferences.theme) : base
     }

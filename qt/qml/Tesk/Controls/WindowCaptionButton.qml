@@ -28,7 +28,7 @@ ToolButton {
     readonly property string description: kind === "close" ? closeDescription
                                          : kind === "minimize" ? qsTr("最小化")
                                          : maximized ? qsTr("还原窗口") : qsTr("最大化")
-    readonly property color glyphColor: Tone.color("#e3e7ed")
+    readonly property color glyphColor: Tone.textBright
 
     implicitWidth: 46
     implicitHeight: 44
@@ -119,7 +119,7 @@ ToolButton {
             // Hides the back square behind it, so it takes the colour under the glyph.
             color: !button.maximized ? "transparent"
                  : button.captionPressed ? Tone.color("#414852")
-                 : button.captionHighlighted ? Tone.color("#2d333b") : Tone.color("#191c21")
+                 : button.captionHighlighted ? Tone.panelDark : Tone.panelDeep
             border.color: button.glyphColor
         }
 

@@ -6,7 +6,7 @@ import Tesk
 Button {
     id: button
 
-    property color textColor: Tone.color("#d6dde6")
+    property color textColor: Tone.textSoft
 
     implicitHeight: 28
     padding: 5
@@ -24,7 +24,7 @@ Button {
 
     background: Rectangle {
         radius: 6
-        color: button.down ? Tone.color("#3a4651") : button.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-        border.color: Tone.color("#424c58")
+        color: button.down ? Tone.controlPressed : button.hovered ? Tone.controlRaised : Tone.control
+        border.color: Tone.line
     }
 }

@@ -128,7 +128,7 @@ ListView {
             text: detail.text
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: detail.hovered ? Tone.color("#d6dde6") : Tone.color("#98b5a9")
+            color: detail.hovered ? Tone.textSoft : Tone.color("#98b5a9")
             font.pixelSize: Tone.px(11)
             verticalAlignment: Text.AlignVCenter
         }

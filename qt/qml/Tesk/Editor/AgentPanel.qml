@@ -32,8 +32,8 @@ Rectangle {
 
     objectName: "agentPanel"
     radius: 7
-    color: Tone.color("#20262e")
-    border.color: Tone.color("#343d47")
+    color: Tone.panelRaised
+    border.color: Tone.controlHover
 
     onExpandedChanged: {
         if (expanded)
@@ -234,7 +234,7 @@ Rectangle {
         text: "AI"
         font.bold: true
         font.pixelSize: Tone.px(9)
-        color: Tone.color("#87edc4")
+        color: Tone.accent
     }
 
     SidebarToggle {
@@ -267,7 +267,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: qsTr("剪辑助手")
                 elide: Text.ElideRight
-                color: Tone.color("#d6dde6")
+                color: Tone.textSoft
                 font.pixelSize: Tone.px(13)
                 font.bold: true
             }
@@ -380,7 +380,7 @@ Rectangle {
                                     text: "×"
                                     horizontalAlignment: Text.AlignHCenter
                                     verticalAlignment: Text.AlignVCenter
-                                    color: deleteButton.hovered ? Tone.color("#ef827f") : Tone.color("#8a95a5")
+                                    color: deleteButton.hovered ? Tone.danger : Tone.muted
                                     font.pixelSize: Tone.px(13)
                                 }
                                 onClicked: {
@@ -578,7 +578,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: qsTr("描述剪辑要求，或拖入素材和文件作为参考。")
                     wrapMode: Text.Wrap
-                    color: Tone.color("#8a95a5")
+                    color: Tone.muted
                     font.pixelSize: Tone.px(12)
                 }
 
@@ -671,7 +671,7 @@ Rectangle {
                         selectByMouse: true
                         enabled: !panel.agent.running
                         placeholderText: qsTr("输入剪辑要求，Ctrl+Enter 发送")
-                        placeholderTextColor: Tone.color("#8a95a5")
+                        placeholderTextColor: Tone.muted
                         color: Tone.color("#dce2ea")
                         font.pixelSize: Tone.px(12)
                         onTextChanged: panel.refreshMentions()
@@ -687,8 +687,8 @@ Rectangle {
 
                         background: Rectangle {
                             radius: 8
-                            color: Tone.color("#151a20")
-                            border.color: prompt.activeFocus ? Tone.color("#87edc4") : Tone.color("#424c58")
+                            color: Tone.base
+                            border.color: prompt.activeFocus ? Tone.accent : Tone.line
                         }
                     }
                 }
@@ -701,7 +701,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: qsTr("修改可通过 Ctrl+Z 撤销")
                         wrapMode: Text.Wrap
-                        color: Tone.color("#8a95a5")
+                        color: Tone.muted
                         font.pixelSize: Tone.px(10)
                     }
 
@@ -755,7 +755,7 @@ Rectangle {
             width: Math.min(360, panel.width + 80)
             wrapMode: Text.Wrap
             text: qsTr("确认后会删除这条请求及其旧执行记录，保留当前工程的编辑结果，并在当前时间线上执行修改后的请求。")
-            color: Tone.color("#d6dde6")
+            color: Tone.textSoft
             font.pixelSize: Tone.px(12)
         }
     }
@@ -772,15 +772,15 @@ Rectangle {
 
         background: Rectangle {
             radius: 10
-            color: Tone.color("#242930")
-            border.color: Tone.color("#48525e")
+            color: Tone.panel
+            border.color: Tone.lineSoft
         }
 
         Text {
             width: Math.min(360, panel.width + 80)
             wrapMode: Text.Wrap
             text: qsTr("是否删除此会话的内容及所有关联文件？会删除整个会话文件夹，原始参考文件不会被删除。")
-            color: Tone.color("#d6dde6")
+            color: Tone.textSoft
             font.pixelSize: Tone.px(12)
         }
     }

@@ -9,12 +9,12 @@ TextField {
     implicitHeight: 28
     font.pixelSize: Tone.px(11)
     color: Tone.color("#dce2ea")
-    placeholderTextColor: Tone.color("#8a95a5")
+    placeholderTextColor: Tone.muted
     selectByMouse: true
 
     background: Rectangle {
         radius: 6
-        color: Tone.color("#151a20")
-        border.color: field.activeFocus ? Tone.color("#87edc4") : Tone.color("#424c58")
+        color: Tone.base
+        border.color: field.activeFocus ? Tone.accent : Tone.line
     }
 }

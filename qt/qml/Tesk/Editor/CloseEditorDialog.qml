@@ -26,7 +26,7 @@ DarkDialog {
         width: dialog.availableWidth
         padding: 12
         wrapMode: Text.Wrap
-        color: Tone.color("#dce4ed")
+        color: Tone.text
         font.pixelSize: Tone.px(12)
         text: editor.busy ? qsTr("素材尚未读取完成，关闭将中断导入，已完成的编辑会自动保存。仍然关闭？")
             : editor.exportJob.running ? qsTr("导出尚未完成，关闭将取消导出，工程会自动保存。")

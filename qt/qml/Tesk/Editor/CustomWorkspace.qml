@@ -84,7 +84,7 @@ Item {
             height: geometry.height
             z: 5
             radius: 2
-            color: handleArea.pressed ? Tone.color("#5d9e87") : handleArea.containsMouse ? Tone.color("#42594f") : "transparent"
+            color: handleArea.pressed ? Tone.accentMuted : handleArea.containsMouse ? Tone.accentShade : "transparent"
 
             MouseArea {
                 id: handleArea

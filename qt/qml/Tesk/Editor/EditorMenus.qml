@@ -105,13 +105,13 @@ Row {
         contentItem: Text {
             text: menuButton.text
             font: menuButton.font
-            color: Tone.color("#e3e7ed")
+            color: Tone.textBright
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
             radius: 5
-            color: menuButton.hovered ? Tone.color("#333c46") : "transparent"
+            color: menuButton.hovered ? Tone.field : "transparent"
         }
         onClicked: bar.openMenu(menuIndex, menuButton, true)
     }
@@ -152,13 +152,13 @@ Row {
         contentItem: Text {
             text: compactButton.text
             font: compactButton.font
-            color: Tone.color("#e3e7ed")
+            color: Tone.textBright
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
             radius: 5
-            color: compactButton.hovered ? Tone.color("#333c46") : "transparent"
+            color: compactButton.hovered ? Tone.field : "transparent"
         }
         onClicked: compactMenu.toggleFrom(compactButton)
     }
@@ -225,7 +225,7 @@ Row {
         MenuSeparator {
             contentItem: Rectangle {
                 implicitHeight: 1
-                color: Tone.color("#343d47")
+                color: Tone.controlHover
             }
         }
 
@@ -292,7 +292,7 @@ Row {
             MenuSeparator {
                 contentItem: Rectangle {
                     implicitHeight: 1
-                    color: Tone.color("#343d47")
+                    color: Tone.controlHover
                 }
             }
 
@@ -421,7 +421,7 @@ Row {
                 width: parent.width
                 wrapMode: Text.Wrap
                 text: qsTr("反馈将关联当前登录账户发送到管理系统。")
-                color: Tone.color("#dce4ed")
+                color: Tone.text
                 font.pixelSize: Tone.px(12)
             }
 
@@ -431,13 +431,13 @@ Row {
                 width: parent.width
                 height: 180
                 wrapMode: TextArea.Wrap
-                color: Tone.color("#dce4ed")
+                color: Tone.text
                 font.pixelSize: Tone.px(12)
                 text: "TESK " + Qt.application.version + qsTr("\n问题描述：\n复现步骤：\n预期结果：\n实际结果：")
                 background: Rectangle {
                     radius: 6
-                    color: Tone.color("#171e26")
-                    border.color: Tone.color("#53616f")
+                    color: Tone.nightSoft
+                    border.color: Tone.lineStrong
                 }
                 // Filled once; later edits belong to the user.
                 Component.onCompleted: text = text

@@ -62,7 +62,7 @@ Rectangle {
         Text {
             visible: titleBar.window.width >= 600
             text: "TESK"
-            color: Tone.color("#e3e7ed")
+            color: Tone.textBright
             font.pixelSize: Tone.px(14)
             font.bold: true
             font.letterSpacing: 3
@@ -113,15 +113,15 @@ Rectangle {
                 contentItem: Text {
                     text: showSettingsButton.text
                     font: showSettingsButton.font
-                    color: Tone.color("#e3e7ed")
+                    color: Tone.textBright
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 6
-                    color: showSettingsButton.down ? Tone.color("#3b454f")
-                                                   : showSettingsButton.hovered ? Tone.color("#333c46") : Tone.color("#292f37")
-                    border.color: Tone.color("#424c58")
+                    color: showSettingsButton.down ? Tone.lineFaint
+                                                   : showSettingsButton.hovered ? Tone.field : Tone.control
+                    border.color: Tone.line
                 }
                 onClicked: titleBar.window.openSettingsDrawer()
             }
@@ -207,7 +207,7 @@ Rectangle {
         maximumLength: 120
         selectByMouse: true
         horizontalAlignment: TextInput.AlignHCenter
-        color: Tone.color("#c0c8d4")
+        color: Tone.textDim
         background: Rectangle {
             radius: 4
             color: projectNameField.activeFocus ? Tone.color("#303640") : "transparent"

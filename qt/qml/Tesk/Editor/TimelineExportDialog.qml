@@ -165,12 +165,12 @@ DarkDialog {
     component Field: TextField {
         implicitHeight: 30
         Layout.fillWidth: true
-        color: Tone.color("#dce4ed")
+        color: Tone.text
         selectByMouse: true
         background: Rectangle {
             radius: 6
-            color: Tone.color("#171e26")
-            border.color: parent.activeFocus ? Tone.color("#87edc4") : Tone.color("#485461")
+            color: Tone.nightSoft
+            border.color: parent.activeFocus ? Tone.accent : Tone.color("#485461")
         }
     }
 
@@ -195,7 +195,7 @@ DarkDialog {
             text: choice.displayText
             textFormat: Text.PlainText
             font: choice.font
-            color: choice.enabled ? Tone.color("#dce4ed") : Tone.color("#697580")
+            color: choice.enabled ? Tone.text : Tone.color("#697580")
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
         }
@@ -208,7 +208,7 @@ DarkDialog {
         background: Rectangle {
             radius: 6
             color: Tone.color("#29323b")
-            border.color: choice.activeFocus ? Tone.color("#87edc4") : Tone.color("#485461")
+            border.color: choice.activeFocus ? Tone.accent : Tone.color("#485461")
         }
         delegate: ItemDelegate {
             required property var modelData
@@ -221,7 +221,7 @@ DarkDialog {
                 text: (index === choice.currentIndex ? "✓  " : "    ") + modelData.label
                 textFormat: Text.PlainText
                 font.pixelSize: Tone.px(12)
-                color: Tone.color("#dce4ed")
+                color: Tone.text
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
@@ -246,7 +246,7 @@ DarkDialog {
             background: Rectangle {
                 radius: 7
                 color: Tone.color("#2b333d")
-                border.color: Tone.color("#53616f")
+                border.color: Tone.lineStrong
             }
 
             PopupHoverGuard {
@@ -281,7 +281,7 @@ DarkDialog {
 
                     Text {
                         text: qsTr("时间线预览")
-                        color: Tone.color("#dce4ed")
+                        color: Tone.text
                         font.pixelSize: Tone.px(12)
                     }
 
@@ -320,7 +320,7 @@ DarkDialog {
                                 width: seekSlider.visualPosition * parent.width
                                 height: parent.height
                                 radius: 2
-                                color: Tone.color("#87edc4")
+                                color: Tone.accent
                             }
                         }
                         handle: Rectangle {
@@ -329,7 +329,7 @@ DarkDialog {
                             width: 12
                             height: 12
                             radius: 6
-                            color: seekSlider.pressed ? Tone.color("#c0ffe6") : Tone.color("#87edc4")
+                            color: seekSlider.pressed ? Tone.color("#c0ffe6") : Tone.accent
                         }
                     }
 
@@ -365,7 +365,7 @@ DarkDialog {
                             text: String(dialog.details.timeline || "")
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap
-                            color: Tone.color("#dce4ed")
+                            color: Tone.text
                             font.pixelSize: Tone.px(12)
                         }
                     }
@@ -545,7 +545,7 @@ DarkDialog {
             Layout.fillWidth: true
             Layout.preferredHeight: 88
             radius: 10
-            color: Tone.color("#20262e")
+            color: Tone.panelRaised
 
             // Square top corners: only the bottom of the bar is rounded.
             Rectangle {
@@ -572,7 +572,7 @@ DarkDialog {
                               .arg(dialog.estimate.seconds || 0)
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        color: Tone.color("#dce4ed")
+                        color: Tone.text
                         font.pixelSize: Tone.px(12)
                     }
                     Text {

@@ -37,7 +37,7 @@ DarkDialog {
         width: dialog.availableWidth
         padding: 12
         wrapMode: Text.Wrap
-        color: Tone.color("#dce4ed")
+        color: Tone.text
         font.pixelSize: Tone.px(12)
         text: (dialog.reason.length > 0 ? qsTr(dialog.reason) : qsTr("工程保存失败。"))
             + "\n\n" + qsTr("不保存就关闭，上次保存之后的修改将会丢失。工程文件保持上次保存时的样子。")

@@ -178,9 +178,9 @@ ColumnLayout {
                         Layout.preferredWidth: 52
                         Layout.preferredHeight: 76
                         radius: 6
-                        color: cellArea.containsMouse ? Tone.color("#333d47") : Tone.color("#292f37")
+                        color: cellArea.containsMouse ? Tone.controlRaised : Tone.control
                         border.width: chosen ? 2 : 1
-                        border.color: chosen ? Tone.color("#87edc4") : Tone.color("#424c58")
+                        border.color: chosen ? Tone.accent : Tone.line
 
                         Image {
                             anchors.horizontalCenter: parent.horizontalCenter
@@ -201,7 +201,7 @@ ColumnLayout {
                             text: qsTr(String(cell.modelData.name || ""))
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Tone.color("#d6dde6")
+                            color: Tone.textSoft
                             font.pixelSize: Tone.px(10)
                         }
 
@@ -365,8 +365,8 @@ ColumnLayout {
                 width: cards.side
                 height: cards.side
                 radius: 6
-                color: hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-                border.color: Tone.color("#424c58")
+                color: hovered ? Tone.controlRaised : Tone.control
+                border.color: Tone.line
 
                 ToolTip.visible: cardArea.containsMouse
                 ToolTip.delay: 500
@@ -381,7 +381,7 @@ ColumnLayout {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: cards.kind === "body" ? "♙" : "◉"
-                        color: Tone.color("#d6dde6")
+                        color: Tone.textSoft
                         font.pixelSize: Tone.px(16)
                     }
 
@@ -393,7 +393,7 @@ ColumnLayout {
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight
-                        color: Tone.color("#d6dde6")
+                        color: Tone.textSoft
                         font.pixelSize: Tone.px(10)
                     }
                 }
@@ -422,7 +422,7 @@ ColumnLayout {
                     contentItem: Text {
                         text: deleteButton.text
                         font: deleteButton.font
-                        color: Tone.color("#ffffff")
+                        color: Tone.white
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
@@ -440,8 +440,8 @@ ColumnLayout {
             width: cards.side
             height: cards.side
             radius: 6
-            color: addArea.containsMouse ? Tone.color("#333d47") : Tone.color("#292f37")
-            border.color: Tone.color("#424c58")
+            color: addArea.containsMouse ? Tone.controlRaised : Tone.control
+            border.color: Tone.line
 
             Column {
                 anchors.centerIn: parent
@@ -452,7 +452,7 @@ ColumnLayout {
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     text: "＋"
-                    color: Tone.color("#d6dde6")
+                    color: Tone.textSoft
                     font.pixelSize: Tone.px(16)
                 }
 
@@ -464,7 +464,7 @@ ColumnLayout {
                     wrapMode: Text.Wrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
-                    color: Tone.color("#d6dde6")
+                    color: Tone.textSoft
                     font.pixelSize: Tone.px(10)
                 }
             }

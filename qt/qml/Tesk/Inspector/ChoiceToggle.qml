@@ -12,7 +12,7 @@ InspectorButton {
 
     background: Rectangle {
         radius: 6
-        color: toggle.chosen ? Tone.color("#304b40") : toggle.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-        border.color: toggle.chosen ? Tone.color("#608c78") : Tone.color("#424c58")
+        color: toggle.chosen ? Tone.accentSurface : toggle.hovered ? Tone.controlRaised : Tone.control
+        border.color: toggle.chosen ? Tone.accentLine : Tone.line
     }
 }

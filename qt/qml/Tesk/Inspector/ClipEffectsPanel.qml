@@ -82,8 +82,14 @@ ColumnLayout {
         for (e = 0; e < matching.length && same; ++e)
             same = held[e].effectId === String(matching[e].id)
         if (same) {
-            for (e = 0; e < matching.length; ++e)
-                updateRow(e, rowOf(matching[e]))
+            // Only the entries that differ from the last answer are turned into rows: a drag's
+            // answer moves one range, and every row built and compared costs the move time.
+            var before = shown.entries
+            for (e = 0; e < matching.length; ++e) {
+                if (!sameEntry(before[e], matching[e]))
+                    updateRow(e, rowOf(matching[e]))
+            }
+            shown.entries = matching
             return
         }
         var rows = matching.map(rowOf)
@@ -107,6 +113,14 @@ ColumnLayout {
             }
             updateRow(r, rows[r])
         }
+        shown.entries = matching
+    }
+
+    // Whether two entries of `appliedClipEffects` give the same row.
+    function sameEntry(a, b) {
+        return a.end === b.end && a.start === b.start && a.id === b.id && a.enabled === b.enabled
+            && a.rangeModified === b.rangeModified && a.length === b.length && a.name === b.name
+            && a.clipId === b.clipId
     }
 
     // Writes only the roles of model row `r` whose values differ from `row`.
@@ -165,16 +179,22 @@ ColumnLayout {
         return Math.max(1, rate > 0 ? Math.ceil(1000 / rate) : 1)
     }
 
+    // Asks for the range with `card`'s start moved to `value`; returns the start asked for.
     function moveStart(card, value) {
         var start = Math.max(0, Math.min(card.end - frameMs(), Math.round(value)))
-        editor.selectedEffect = card.effectId
+        if (editor.selectedEffect !== card.effectId)
+            editor.selectedEffect = card.effectId
         editor.editClipEffect(card.clipId, card.effectId, start, card.end)
+        return start
     }
 
+    // Asks for the range with `card`'s end moved to `value`; returns the end asked for.
     function moveEnd(card, value) {
         var end = Math.min(card.length, Math.max(card.start + frameMs(), Math.round(value)))
-        editor.selectedEffect = card.effectId
+        if (editor.selectedEffect !== card.effectId)
+            editor.selectedEffect = card.effectId
         editor.editClipEffect(card.clipId, card.effectId, card.start, end)
+        return end
     }
 
     // Whether (x, y) of `item` lies on the highlighted card and inside every clipping ancestor of it.
@@ -250,18 +270,20 @@ ColumnLayout {
         id: added
     }
 
-    // What `added` holds, as plain rows, so a synchronisation reads no model row back.
+    // What `added` holds, as plain rows, so a synchronisation reads no model row back, and the
+    // entries they were made from.
     QtObject {
         id: shown
 
         property var rows: []
+        property var entries: []
     }
 
     Text {
         objectName: "appliedEffectsHeading"
         text: page.animationKind ? qsTr("已添加动画") : qsTr("已添加特效")
         textFormat: Text.PlainText
-        color: Tone.color("#d6dde6")
+        color: Tone.textSoft
         font.pixelSize: Tone.px(12)
     }
 
@@ -366,19 +388,29 @@ ColumnLayout {
                 focusPolicy: Qt.NoFocus
                 first.value: card.start
                 second.value: card.end
-                // Each move asks for the range; the handles then show what the editor kept.
+                // Each move asks for the range. A handle standing where it asked stays under the
+                // pointer and takes the editor's answer through its binding; one that asked for
+                // less (the one-frame minimum, the clip's end) shows the stored range again at
+                // once, and on release every handle shows what the editor kept. Binding again on
+                // every move would pull the handle back before each answer: two layouts a move.
                 first.onMoved: {
-                    page.moveStart(card, first.value)
-                    if (first.value !== card.start)
+                    if (page.moveStart(card, first.value) !== first.value)
                         first.value = Qt.binding(function() { return card.start })
                 }
                 second.onMoved: {
-                    page.moveEnd(card, second.value)
-                    if (second.value !== card.end)
+                    if (page.moveEnd(card, second.value) !== second.value)
                         second.value = Qt.binding(function() { return card.end })
                 }
-                first.onPressedChanged: card.pressedChanged()
-                second.onPressedChanged: card.pressedChanged()
+                first.onPressedChanged: {
+                    if (!first.pressed && first.value !== card.start)
+                        first.value = Qt.binding(function() { return card.start })
+                    card.pressedChanged()
+                }
+                second.onPressedChanged: {
+                    if (!second.pressed && second.value !== card.end)
+                        second.value = Qt.binding(function() { return card.end })
+                    card.pressedChanged()
+                }
 
                 background: Rectangle {
                     x: range.leftPadding
@@ -437,7 +469,7 @@ ColumnLayout {
         text: page.animationKind ? qsTr("点击加号或拖动动画到片段") : qsTr("点击加号或拖动特效到片段")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Tone.color("#8a95a5")
+        color: Tone.muted
         font.pixelSize: Tone.px(11)
     }
 
@@ -511,13 +543,13 @@ ColumnLayout {
             implicitHeight: 28
             placeholderText: page.animationKind ? qsTr("搜索动画") : qsTr("搜索特效")
             selectByMouse: true
-            color: Tone.color("#d7e2eb")
-            placeholderTextColor: Tone.color("#6f7f8d")
+            color: Tone.label
+            placeholderTextColor: Tone.mutedDark
             font.pixelSize: Tone.px(11)
             background: Rectangle {
                 radius: 6
-                color: Tone.color("#17212b")
-                border.color: Tone.color("#465a69")
+                color: Tone.night
+                border.color: Tone.slate
             }
         }
     }

@@ -242,7 +242,7 @@ ColumnLayout {
                 text: inspector.values.gradeCloneReady === true ? qsTr("参考图已分析") : qsTr("先选择参考图，再匹配色彩")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: Tone.color("#8a95a5")
+                color: Tone.muted
                 font.pixelSize: Tone.px(10)
             }
 
@@ -418,7 +418,7 @@ ColumnLayout {
                         font.pixelSize: Tone.px(10)
                         background: Rectangle {
                             radius: 7
-                            color: Tone.color("#3c4652")
+                            color: Tone.controlActive
                         }
                         onClicked: inspector.removeHslColor(swatch.index)
                     }
@@ -512,7 +512,7 @@ ColumnLayout {
                             Layout.fillWidth: true
                             text: block.modelData
                             textFormat: Text.PlainText
-                            color: Tone.color("#c0c8d4")
+                            color: Tone.textDim
                             font.pixelSize: Tone.px(11)
                         }
 

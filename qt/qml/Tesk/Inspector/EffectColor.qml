@@ -337,7 +337,7 @@ RowLayout {
 
                     Text {
                         text: "HEX"
-                        color: Tone.color("#8a95a5")
+                        color: Tone.muted
                         font.pixelSize: Tone.px(11)
                     }
 
@@ -350,13 +350,13 @@ RowLayout {
                         maximumLength: 7
                         selectByMouse: true
                         text: ColorMath.hexOf(row.chosenValue)
-                        color: Tone.color("#d6dde6")
+                        color: Tone.textSoft
                         font.pixelSize: Tone.px(11)
                         validator: RegularExpressionValidator { regularExpression: /#[0-9a-fA-F]{6}/ }
                         background: Rectangle {
                             radius: 4
-                            color: Tone.color("#151a20")
-                            border.color: hexField.activeFocus ? Tone.color("#87edc4") : Tone.color("#3e4854")
+                            color: Tone.base
+                            border.color: hexField.activeFocus ? Tone.accent : Tone.lineHover
                         }
                         onEditingFinished: {
                             if (acceptableInput)

@@ -39,7 +39,7 @@ RowLayout {
     Text {
         visible: row.unit !== ""
         text: row.unit
-        color: Tone.color("#8a95a5")
+        color: Tone.muted
         font.pixelSize: Tone.px(10)
     }
 

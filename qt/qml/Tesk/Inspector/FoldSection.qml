@@ -45,8 +45,8 @@ Rectangle {
     Layout.fillWidth: true
     implicitHeight: 34 + (expanded ? body.implicitHeight + 20 : 0)
     radius: 7
-    color: Tone.color("#20262e")
-    border.color: Tone.color("#343d47")
+    color: Tone.panelRaised
+    border.color: Tone.controlHover
 
     FoldHeader {
         id: header
@@ -54,7 +54,7 @@ Rectangle {
         width: section.width
         height: 34
         expanded: section.expanded
-        color: Tone.color("#303842")
+        color: Tone.fieldHover
 
         MouseArea {
             anchors.fill: parent
@@ -96,7 +96,7 @@ Rectangle {
                 objectName: section.group + "SectionTitle"
                 text: (section.foldable ? (section.expanded ? "▾  " : "▸  ") : "") + section.title
                 textFormat: Text.PlainText
-                color: Tone.color("#d6dde6")
+                color: Tone.textSoft
                 font.pixelSize: Tone.px(12)
                 elide: Text.ElideRight
                 Layout.fillWidth: !section.modified
@@ -122,7 +122,7 @@ Rectangle {
                 visible: section.progressText !== ""
                 text: section.progressText
                 textFormat: Text.PlainText
-                color: Tone.color("#87edc4")
+                color: Tone.accent
                 font.pixelSize: Tone.px(10)
             }
 
@@ -133,7 +133,7 @@ Rectangle {
                 text: "◐"
                 tip: qsTr("反转")
                 fill: !enabled ? Tone.color("#22272d") : section.inverted ? Tone.color("#557b6a")
-                      : hovered ? Tone.color("#52606e") : Tone.color("#3c4652")
+                      : hovered ? Tone.lineBright : Tone.controlActive
                 onClicked: section.invertRequested()
             }
 
@@ -177,7 +177,7 @@ Rectangle {
 
         property string tip: ""
         property color fill: !enabled ? Tone.color("#22272d")
-                                      : hovered ? Tone.color("#52606e") : Tone.color("#3c4652")
+                                      : hovered ? Tone.lineBright : Tone.controlActive
 
         implicitWidth: 24
         implicitHeight: 24
@@ -193,7 +193,7 @@ Rectangle {
         contentItem: Text {
             text: headerButton.text
             font: headerButton.font
-            color: Tone.color("#d6dde6")
+            color: Tone.textSoft
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

@@ -473,7 +473,7 @@ ColumnLayout {
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: settingButton.enabled ? Tone.color("#d6dde6") : Tone.color("#6f7a87")
+            color: settingButton.enabled ? Tone.textSoft : Tone.color("#6f7a87")
         }
 
         background: Rectangle {

@@ -24,7 +24,7 @@ Rectangle {
     implicitHeight: 150
     radius: 5
     color: Tone.color("#151c23")
-    border.color: Tone.color("#3e4854")
+    border.color: Tone.lineHover
 
     ToolTip.visible: area.containsMouse && !area.pressed
     ToolTip.delay: 800

@@ -33,7 +33,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: control.title
             textFormat: Text.PlainText
-            color: Tone.color("#c0c8d4")
+            color: Tone.textDim
             font.pixelSize: Tone.px(11)
         }
 
@@ -149,7 +149,7 @@ ColumnLayout {
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: ["R", "G", "B"][index]
-                    color: Tone.color("#8a95a5")
+                    color: Tone.muted
                     font.pixelSize: Tone.px(10)
                 }
             }

@@ -46,13 +46,13 @@ ToolButton {
             text: hint.description
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: Tone.color("#d6dde6")
+            color: Tone.textSoft
             font.pixelSize: Tone.px(11)
         }
         background: Rectangle {
             radius: 5
             color: Tone.color("#262d35")
-            border.color: Tone.color("#3e4854")
+            border.color: Tone.lineHover
         }
     }
 }

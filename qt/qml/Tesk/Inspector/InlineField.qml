@@ -19,9 +19,9 @@ TextField {
     horizontalAlignment: TextInput.AlignHCenter
     verticalAlignment: TextInput.AlignVCenter
     selectByMouse: true
-    color: Tone.color("#c0c8d4")
-    selectionColor: Tone.color("#3f6f5c")
-    selectedTextColor: Tone.color("#ffffff")
+    color: Tone.textDim
+    selectionColor: Tone.selection
+    selectedTextColor: Tone.white
     font.pixelSize: Tone.px(12)
     padding: 4
 
@@ -34,7 +34,7 @@ TextField {
     background: Rectangle {
         radius: 4
         color: field.activeFocus ? Tone.color("#303640") : "transparent"
-        border.color: field.activeFocus ? Tone.color("#87edc4") : "transparent"
+        border.color: field.activeFocus ? Tone.accent : "transparent"
     }
 
     onActiveFocusChanged: {

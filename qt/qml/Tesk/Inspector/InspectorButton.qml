@@ -19,12 +19,12 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: button.enabled ? Tone.color("#d6dde6") : Tone.color("#6f7a87")
+        color: button.enabled ? Tone.textSoft : Tone.color("#6f7a87")
     }
 
     background: Rectangle {
         radius: 6
-        color: button.pressed ? Tone.color("#3a4651") : button.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-        border.color: Tone.color("#424c58")
+        color: button.pressed ? Tone.controlPressed : button.hovered ? Tone.controlRaised : Tone.control
+        border.color: Tone.line
     }
 }

@@ -29,7 +29,7 @@ Item {
     property bool chromaScreen: false
     // True while an effect card is dragged from a gallery the inspector hosts.
     property bool effectDragging: false
-    readonly property color muted: Tone.color("#8a95a5")
+    readonly property color muted: Tone.muted
     readonly property var defaultColorPresets: [
         "#000000", "#242424", "#494949", "#6d6d6d", "#929292", "#b6b6b6", "#dbdbdb", "#ffffff",
         "#810e0e", "#81530e", "#6a810e", "#25810e", "#0e813c", "#0e8181", "#0e3c81", "#250e81",
@@ -747,7 +747,7 @@ Item {
                                       : panel.inspectedName
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: Tone.color("#d6dde6")
+                                color: Tone.textSoft
                                 font.pixelSize: Tone.px(11)
                             }
                         }

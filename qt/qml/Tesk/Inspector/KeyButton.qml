@@ -40,7 +40,7 @@ ToolButton {
     contentItem: Text {
         text: button.text
         font: button.font
-        color: Tone.color("#d6dde6")
+        color: Tone.textSoft
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -145,7 +145,7 @@ ColumnLayout {
                         contentItem: Text {
                             text: removeButton.text
                             font: removeButton.font
-                            color: Tone.color("#ffffff")
+                            color: Tone.white
                             horizontalAlignment: Text.AlignHCenter
                             verticalAlignment: Text.AlignVCenter
                         }

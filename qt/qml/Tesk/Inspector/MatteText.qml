@@ -65,8 +65,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: 62
         radius: 4
-        color: Tone.color("#191c21")
-        border.color: area.activeFocus ? Tone.color("#87edc4") : Tone.color("#424c58")
+        color: Tone.panelDeep
+        border.color: area.activeFocus ? Tone.accent : Tone.line
 
         ScrollView {
             anchors.fill: parent
@@ -79,9 +79,9 @@ ColumnLayout {
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
-                color: Tone.color("#c0c8d4")
-                selectionColor: Tone.color("#3f6f5c")
-                selectedTextColor: Tone.color("#ffffff")
+                color: Tone.textDim
+                selectionColor: Tone.selection
+                selectedTextColor: Tone.white
                 font.pixelSize: Tone.px(12)
                 padding: 2
                 background: null

@@ -19,7 +19,7 @@ CheckBox {
         width: 14
         height: 14
         radius: 3
-        color: check.checked ? Tone.color("#87edc4") : Tone.color("#191c21")
+        color: check.checked ? Tone.accent : Tone.panelDeep
         border.color: Tone.color("#66717d")
 
         Text {

@@ -115,8 +115,8 @@ Item {
         width: control.width - control.fieldOffset
         height: control.height
         radius: 4
-        color: Tone.color("#151a20")
-        border.color: field.activeFocus ? Tone.color("#87edc4") : Tone.color("#3e4854")
+        color: Tone.base
+        border.color: field.activeFocus ? Tone.accent : Tone.lineHover
     }
 
     TextField {
@@ -129,9 +129,9 @@ Item {
         horizontalAlignment: TextInput.AlignHCenter
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
-        color: Tone.color("#d6dde6")
-        selectionColor: Tone.color("#3f6f5c")
-        selectedTextColor: Tone.color("#ffffff")
+        color: Tone.textSoft
+        selectionColor: Tone.selection
+        selectedTextColor: Tone.white
         font.pixelSize: Tone.px(11)
         background: null
         text: edit.typed ? edit.text : control.mixed ? "—" : ParameterMath.shown(control.value, control.decimals)
@@ -228,7 +228,7 @@ Item {
                 contentItem: Text {
                     text: parent.text
                     font: parent.font
-                    color: Tone.color("#aab5c2")
+                    color: Tone.hint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -59,7 +59,7 @@ ColumnLayout {
     }
 
     component Unit: Text {
-        color: Tone.color("#8a95a5")
+        color: Tone.muted
         font.pixelSize: Tone.px(10)
     }
 
@@ -264,7 +264,7 @@ ColumnLayout {
                         width: 30
                         anchors.verticalCenter: parent.verticalCenter
                         text: parent.modelData[1]
-                        color: Tone.color("#8a95a5")
+                        color: Tone.muted
                         font.pixelSize: Tone.px(10)
                     }
 

@@ -95,7 +95,7 @@ Item {
                     text: page.info.folder !== undefined ? String(page.info.folder) : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.WrapAnywhere
-                    color: Tone.color("#c0c8d4")
+                    color: Tone.textDim
                     font.pixelSize: Tone.px(12)
                 }
 
@@ -267,7 +267,7 @@ Item {
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: Tone.px(12)
-            color: Tone.color("#d6dde6")
+            color: Tone.textSoft
         }
 
         ColumnLayout {
@@ -398,7 +398,7 @@ Item {
                 objectName: "timelineSize"
                 visible: !page.customSize
                 text: editor.canvasWidth + " × " + editor.canvasHeight
-                color: Tone.color("#c0c8d4")
+                color: Tone.textDim
                 font.pixelSize: Tone.px(11)
             }
         }

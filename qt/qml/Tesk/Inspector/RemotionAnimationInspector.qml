@@ -787,7 +787,7 @@ Item {
         transientParent: root.Window.window
         modality: Qt.WindowModal
         title: qsTr("TSX 源码") + " · Animation.tsx"
-        color: Tone.color("#171e26")
+        color: Tone.nightSoft
         width: 960
         height: 640
 

@@ -8,6 +8,6 @@ Text {
     Layout.maximumWidth: 64
     textFormat: Text.PlainText
     elide: Text.ElideRight
-    color: Tone.color("#8a95a5")
+    color: Tone.muted
     font.pixelSize: Tone.px(11)
 }

@@ -126,8 +126,8 @@ Item {
         width: Math.max(0, control.width - control.fieldOffset - 17)
         height: control.height
         radius: 4
-        color: Tone.color("#151a20")
-        border.color: field.activeFocus ? Tone.color("#87edc4") : Tone.color("#3e4854")
+        color: Tone.base
+        border.color: field.activeFocus ? Tone.accent : Tone.lineHover
     }
 
     TextField {
@@ -140,9 +140,9 @@ Item {
         horizontalAlignment: TextInput.AlignHCenter
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
-        color: Tone.color("#d6dde6")
-        selectionColor: Tone.color("#3f6f5c")
-        selectedTextColor: Tone.color("#ffffff")
+        color: Tone.textSoft
+        selectionColor: Tone.selection
+        selectedTextColor: Tone.white
         font.pixelSize: Tone.px(11)
         background: null
         text: edit.typed ? edit.text : control.mixed ? "—" : control.format(control.value)
@@ -253,7 +253,7 @@ Item {
                 contentItem: Text {
                     text: parent.text
                     font: parent.font
-                    color: Tone.color("#aab5c2")
+                    color: Tone.hint
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }

@@ -60,7 +60,7 @@ ColumnLayout {
                 text: transformRow.modelData.label
                 textFormat: Text.PlainText
                 Layout.preferredWidth: 72
-                color: Tone.color("#8a95a5")
+                color: Tone.muted
                 font.pixelSize: Tone.px(11)
             }
 

@@ -60,7 +60,7 @@ ColumnLayout {
         text: stage + " " + (progress >= 0 ? Math.round(progress * 100) + "%" : "")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Tone.color("#87edc4")
+        color: Tone.accent
         font.pixelSize: Tone.px(10)
     }
 
@@ -97,7 +97,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: qsTr("时长  ") + page.seconds(page.settings.sourceLength) + "s  →  "
                   + page.seconds(page.settings.outputLength) + "s"
-            color: Tone.color("#c0c8d4")
+            color: Tone.textDim
             font.pixelSize: Tone.px(11)
         }
 

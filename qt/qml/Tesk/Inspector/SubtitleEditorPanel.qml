@@ -54,7 +54,7 @@ ColumnLayout {
             implicitHeight: 28
             placeholderText: qsTr("搜索字幕")
             selectByMouse: true
-            color: Tone.color("#d7e2eb")
+            color: Tone.label
             font.pixelSize: Tone.px(11)
             onTextEdited: {
                 if (panel.cues)
@@ -63,7 +63,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 6
                 color: Tone.color("#151b22")
-                border.color: search.activeFocus ? Tone.color("#87edc4") : Tone.color("#414e5b")
+                border.color: search.activeFocus ? Tone.accent : Tone.color("#414e5b")
             }
         }
 
@@ -171,7 +171,7 @@ ColumnLayout {
                     restoreMode: Binding.RestoreNone
                 }
                 selectByMouse: true
-                color: Tone.color("#d7e2eb")
+                color: Tone.label
                 font.pixelSize: Tone.px(11)
                 onTextEdited: replacePopup.findEdited = true
                 background: Rectangle {
@@ -187,7 +187,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 placeholderText: qsTr("替换为")
                 selectByMouse: true
-                color: Tone.color("#d7e2eb")
+                color: Tone.label
                 font.pixelSize: Tone.px(11)
                 background: Rectangle {
                     radius: 5
@@ -269,8 +269,8 @@ ColumnLayout {
             width: list.width
             height: Math.max(66, box.height + 30)
             radius: 6
-            color: shown ? Tone.color("#2b463c") : selected ? Tone.color("#293744") : Tone.color("#20262e")
-            border.color: selected ? Tone.color("#87edc4") : shown ? Tone.color("#567c69") : Tone.color("#36414e")
+            color: shown ? Tone.color("#2b463c") : selected ? Tone.color("#293744") : Tone.panelRaised
+            border.color: selected ? Tone.accent : shown ? Tone.color("#567c69") : Tone.color("#36414e")
 
             ListView.onReused: editingId = ""
 
@@ -301,8 +301,8 @@ ColumnLayout {
                 selectByMouse: true
                 readOnly: !row.editable
                 color: Tone.color("#e6edf3")
-                selectionColor: Tone.color("#3f6f5c")
-                selectedTextColor: Tone.color("#ffffff")
+                selectionColor: Tone.selection
+                selectedTextColor: Tone.white
                 font.pixelSize: Tone.px(12)
                 hoverEnabled: true
                 ToolTip.visible: hovered && row.cueSource !== ""

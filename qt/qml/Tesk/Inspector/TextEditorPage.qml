@@ -76,7 +76,7 @@ ColumnLayout {
         Layout.preferredHeight: 100
         radius: 6
         color: Tone.color("#151b22")
-        border.color: content.activeFocus ? Tone.color("#87edc4") : Tone.color("#414e5b")
+        border.color: content.activeFocus ? Tone.accent : Tone.color("#414e5b")
 
         ScrollView {
             anchors.fill: parent
@@ -91,8 +91,8 @@ ColumnLayout {
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
                 color: Tone.color("#e6edf3")
-                selectionColor: Tone.color("#3f6f5c")
-                selectedTextColor: Tone.color("#ffffff")
+                selectionColor: Tone.selection
+                selectedTextColor: Tone.white
                 font.pixelSize: Tone.px(12)
                 background: null
                 onActiveFocusChanged: {
@@ -205,13 +205,13 @@ ColumnLayout {
                 implicitHeight: 28
                 placeholderText: qsTr("搜索字体")
                 selectByMouse: true
-                color: Tone.color("#d7e2eb")
+                color: Tone.label
                 font.pixelSize: Tone.px(11)
                 onTextEdited: fontPopup.search = text
                 background: Rectangle {
                     radius: 6
-                    color: Tone.color("#17212b")
-                    border.color: Tone.color("#465a69")
+                    color: Tone.night
+                    border.color: Tone.slate
                 }
             }
 
@@ -420,8 +420,8 @@ ColumnLayout {
 
                 background: Rectangle {
                     radius: 6
-                    color: presetButton.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-                    border.color: Tone.color("#424c58")
+                    color: presetButton.hovered ? Tone.controlRaised : Tone.control
+                    border.color: Tone.line
                 }
             }
         }

@@ -156,13 +156,13 @@ ColumnLayout {
                     implicitHeight: 28
                     placeholderText: qsTr("搜索音色")
                     selectByMouse: true
-                    color: Tone.color("#d7e2eb")
-                    placeholderTextColor: Tone.color("#6f7f8d")
+                    color: Tone.label
+                    placeholderTextColor: Tone.mutedDark
                     font.pixelSize: Tone.px(11)
                     background: Rectangle {
                         radius: 6
-                        color: Tone.color("#17212b")
-                        border.color: Tone.color("#465a69")
+                        color: Tone.night
+                        border.color: Tone.slate
                     }
                 }
 
@@ -355,7 +355,7 @@ ColumnLayout {
                 visible: page.fraction > 0
                 text: Math.floor(page.fraction * 100) + "%"
                 textFormat: Text.PlainText
-                color: Tone.color("#87edc4")
+                color: Tone.accent
                 font.pixelSize: Tone.px(12)
             }
 

@@ -323,7 +323,7 @@ FocusScope {
             font: button.font
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: Tone.color("#dce4ed")
+            color: Tone.text
         }
 
         background: Rectangle {
@@ -548,14 +548,14 @@ FocusScope {
                         text: browser.searchText
                         placeholderText: qsTr("搜索素材")
                         selectByMouse: true
-                        color: Tone.color("#d7e2eb")
-                        placeholderTextColor: Tone.color("#6f7f8d")
+                        color: Tone.label
+                        placeholderTextColor: Tone.mutedDark
                         font.pixelSize: Tone.px(11)
                         onTextEdited: browser.searchText = text
                         background: Rectangle {
                             radius: 6
                             color: Tone.color("#1e2833")
-                            border.color: search.activeFocus ? Tone.color("#87edc4") : Tone.color("#536171")
+                            border.color: search.activeFocus ? Tone.accent : Tone.color("#536171")
                         }
                     }
 
@@ -858,7 +858,7 @@ FocusScope {
                             width: marqueeArea.box.width
                             height: marqueeArea.box.height
                             color: Tone.color("#2087edc4")
-                            border.color: Tone.color("#87edc4")
+                            border.color: Tone.accent
                         }
 
                         Text {
@@ -871,7 +871,7 @@ FocusScope {
                             wrapMode: Text.Wrap
                             text: browser.categoryIndex === 0 ? qsTr("将图片、视频或音频文件拖到这里")
                                                               : qsTr("此分类暂未提供素材")
-                            color: Tone.color("#8a95a5")
+                            color: Tone.muted
                             font.pixelSize: Tone.px(12)
                         }
                     }
@@ -907,8 +907,8 @@ FocusScope {
 
         background: Rectangle {
             radius: 8
-            color: Tone.color("#242930")
-            border.color: Tone.color("#48525e")
+            color: Tone.panel
+            border.color: Tone.lineSoft
         }
 
         Column {
@@ -1030,7 +1030,7 @@ FocusScope {
         MenuSeparator {
             contentItem: Rectangle {
                 implicitHeight: 1
-                color: Tone.color("#343d47")
+                color: Tone.controlHover
             }
         }
 
@@ -1110,7 +1110,7 @@ FocusScope {
         MenuSeparator {
             contentItem: Rectangle {
                 implicitHeight: 1
-                color: Tone.color("#343d47")
+                color: Tone.controlHover
             }
         }
 
@@ -1136,7 +1136,7 @@ FocusScope {
             implicitHeight: layoutVisible ? 9 : 0
             contentItem: Rectangle {
                 implicitHeight: 1
-                color: Tone.color("#343d47")
+                color: Tone.controlHover
             }
         }
 
@@ -1172,13 +1172,13 @@ FocusScope {
             implicitHeight: 30
             maximumLength: 120
             selectByMouse: true
-            color: Tone.color("#d7e2eb")
+            color: Tone.label
             font.pixelSize: Tone.px(12)
             onAccepted: nameDialog.accept()
             background: Rectangle {
                 radius: 6
                 color: Tone.color("#1e2833")
-                border.color: nameInput.activeFocus ? Tone.color("#87edc4") : Tone.color("#536171")
+                border.color: nameInput.activeFocus ? Tone.accent : Tone.color("#536171")
             }
         }
     }
@@ -1236,7 +1236,7 @@ FocusScope {
             visible: fileDrop.acceptable && fileDrop.containsDrag
             radius: 8
             color: Tone.color("#2087edc4")
-            border.color: Tone.color("#87edc4")
+            border.color: Tone.accent
         }
     }
 }

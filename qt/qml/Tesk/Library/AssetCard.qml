@@ -157,7 +157,7 @@ Item {
                 radius: 4
                 color: "transparent"
                 border.width: 2
-                border.color: Tone.color("#87edc4")
+                border.color: Tone.accent
             }
         }
 
@@ -253,7 +253,7 @@ Item {
                     visible: parent.acceptable && parent.containsDrag
                     radius: 4
                     color: Tone.color("#4087edc4")
-                    border.color: Tone.color("#87edc4")
+                    border.color: Tone.accent
                 }
             }
         }

@@ -41,7 +41,7 @@ DarkMenu {
     MenuSeparator {
         contentItem: Rectangle {
             implicitHeight: 1
-            color: Tone.color("#343d47")
+            color: Tone.controlHover
         }
     }
 

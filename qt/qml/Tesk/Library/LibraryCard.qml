@@ -45,7 +45,7 @@ Rectangle {
     height: implicitHeight
     radius: 6
     color: !enabled ? Tone.color("#222a32") : hovered ? Tone.color("#35424d") : Tone.color("#28323c")
-    border.color: hovered ? Tone.color("#87edc4") : Tone.color("#465260")
+    border.color: hovered ? Tone.accent : Tone.color("#465260")
     opacity: enabled ? 1 : 0.45
 
     HoverHandler {
@@ -68,7 +68,7 @@ Rectangle {
         y: 12
         text: card.saveCard ? "＋" : card.kind === "local-text" ? "T" : card.kind === "graphic" ? "◇" : "◈"
         font.pixelSize: 25
-        color: Tone.color("#87edc4")
+        color: Tone.accent
     }
 
     Text {

@@ -47,13 +47,13 @@ RowLayout {
         placeholderText: qsTr("搜索")
         Accessible.name: placeholderText
         selectByMouse: true
-        color: Tone.color("#d7e2eb")
-        placeholderTextColor: Tone.color("#6f7f8d")
+        color: Tone.label
+        placeholderTextColor: Tone.mutedDark
         font.pixelSize: Tone.px(11)
         background: Rectangle {
             radius: 6
-            color: Tone.color("#17212b")
-            border.color: Tone.color("#465a69")
+            color: Tone.night
+            border.color: Tone.slate
         }
     }
 }

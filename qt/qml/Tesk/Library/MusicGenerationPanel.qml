@@ -108,13 +108,13 @@ Column {
         leftPadding: 8
         rightPadding: 8
         selectByMouse: true
-        color: Tone.color("#d6dde6")
+        color: Tone.textSoft
         placeholderTextColor: Tone.color("#6f7b89")
         font.pixelSize: Tone.px(11)
         background: Rectangle {
             radius: 6
             color: Tone.color("#1f242b")
-            border.color: field.activeFocus ? Tone.color("#608c78") : Tone.color("#3d4651")
+            border.color: field.activeFocus ? Tone.accentLine : Tone.lineQuiet
         }
     }
 
@@ -129,14 +129,14 @@ Column {
         background: Rectangle {
             radius: 6
             color: Tone.color("#1f242b")
-            border.color: areaText.activeFocus ? Tone.color("#608c78") : Tone.color("#3d4651")
+            border.color: areaText.activeFocus ? Tone.accentLine : Tone.lineQuiet
         }
 
         TextArea {
             id: areaText
             wrapMode: TextArea.Wrap
             selectByMouse: true
-            color: Tone.color("#d6dde6")
+            color: Tone.textSoft
             placeholderTextColor: Tone.color("#6f7b89")
             font.pixelSize: Tone.px(11)
             background: null
@@ -167,7 +167,7 @@ Column {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font: choice.font
-                color: choice.enabled ? Tone.color("#d2dbe6") : Tone.color("#6c7785")
+                color: choice.enabled ? Tone.labelSoft : Tone.color("#6c7785")
             }
             Text {
                 id: arrow
@@ -181,8 +181,8 @@ Column {
 
         background: Rectangle {
             radius: 6
-            color: choice.down ? Tone.color("#3a4651") : Tone.color("#292f37")
-            border.color: Tone.color("#424c58")
+            color: choice.down ? Tone.controlPressed : Tone.control
+            border.color: Tone.line
         }
 
         Popup {
@@ -201,8 +201,8 @@ Column {
 
             background: Rectangle {
                 radius: 8
-                color: Tone.color("#242930")
-                border.color: Tone.color("#48525e")
+                color: Tone.panel
+                border.color: Tone.lineSoft
             }
 
             contentItem: ListView {
@@ -232,11 +232,11 @@ Column {
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: Tone.px(11)
-                        color: index === choice.currentIndex ? Tone.color("#87edc4") : Tone.color("#d2dbe6")
+                        color: index === choice.currentIndex ? Tone.accent : Tone.labelSoft
                     }
                     background: Rectangle {
                         radius: 4
-                        color: entry.hovered ? Tone.color("#343d47") : "transparent"
+                        color: entry.hovered ? Tone.controlHover : "transparent"
                     }
                 }
             }
@@ -268,7 +268,7 @@ Column {
             text: MusicForm.fileName(fileRow.file)
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
-            color: Tone.color("#aab5c2")
+            color: Tone.hint
             font.pixelSize: Tone.px(11)
         }
         InspectorActionButton {
@@ -284,7 +284,7 @@ Column {
     component FormLabel: Text {
         width: parent.width
         wrapMode: Text.Wrap
-        color: Tone.color("#8f9baa")
+        color: Tone.mutedLight
         font.pixelSize: Tone.px(11)
     }
 
@@ -368,7 +368,7 @@ Column {
                     id: strengthLabel
                     anchors.verticalCenter: parent.verticalCenter
                     text: qsTr("源音频影响")
-                    color: Tone.color("#8f9baa")
+                    color: Tone.mutedLight
                     font.pixelSize: Tone.px(11)
                 }
                 Slider {
@@ -385,7 +385,7 @@ Column {
                     width: 36
                     anchors.verticalCenter: parent.verticalCenter
                     text: Math.round(coverStrength.value) + "%"
-                    color: Tone.color("#d2dbe6")
+                    color: Tone.labelSoft
                     font.pixelSize: Tone.px(11)
                 }
             }
@@ -543,7 +543,7 @@ Column {
             text: String(form.task.stage || "")
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: Tone.color("#aab5c2")
+            color: Tone.hint
             font.pixelSize: Tone.px(11)
         }
 

@@ -435,7 +435,7 @@ Item {
                         anchors.margins: 3
                         radius: 6
                         color: cell.hovered ? Tone.color("#35424d") : Tone.color("#28323c")
-                        border.color: gallery.selectedId === cell.resourceId ? Tone.color("#87edc4") : Tone.color("#465260")
+                        border.color: gallery.selectedId === cell.resourceId ? Tone.accent : Tone.color("#465260")
 
                         HoverHandler {
                             id: hover

@@ -182,9 +182,9 @@ ColumnLayout {
                 }
                 background: Rectangle {
                     radius: 7
-                    color: createText.down ? Tone.color("#3a4651") : createText.hovered ? Tone.color("#35424d")
+                    color: createText.down ? Tone.controlPressed : createText.hovered ? Tone.color("#35424d")
                                                                                          : Tone.color("#28323c")
-                    border.color: createText.hovered ? Tone.color("#87edc4") : Tone.color("#465260")
+                    border.color: createText.hovered ? Tone.accent : Tone.color("#465260")
                 }
                 onClicked: editor.addTextClip(qsTr("新建文本"), -1, -1)
             }

@@ -76,13 +76,13 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: pageButton.enabled ? Tone.color("#d2dbe6") : Tone.color("#6c7785")
+            color: pageButton.enabled ? Tone.labelSoft : Tone.color("#6c7785")
         }
 
         background: Rectangle {
             radius: 6
-            color: pageButton.down ? Tone.color("#3a4651") : Tone.color("#292f37")
-            border.color: Tone.color("#424c58")
+            color: pageButton.down ? Tone.controlPressed : Tone.control
+            border.color: Tone.line
         }
     }
 
@@ -134,13 +134,13 @@ Item {
             font: languageButton.font
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: Tone.color("#d2dbe6")
+            color: Tone.labelSoft
         }
 
         background: Rectangle {
             radius: 5
-            color: languageButton.down ? Tone.color("#3a4651") : Tone.color("#292f37")
-            border.color: Tone.color("#424c58")
+            color: languageButton.down ? Tone.controlPressed : Tone.control
+            border.color: Tone.line
         }
 
         DarkMenu {
@@ -260,7 +260,7 @@ Item {
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: qsTr("源语言")
-                                color: Tone.color("#8f9baa")
+                                color: Tone.mutedLight
                                 font.pixelSize: Tone.px(11)
                             }
                             HelpHint {
@@ -291,7 +291,7 @@ Item {
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: qsTr("自定义词汇识别")
-                                    color: Tone.color("#8f9baa")
+                                    color: Tone.mutedLight
                                     font.pixelSize: Tone.px(11)
                                 }
                                 HelpHint {
@@ -329,14 +329,14 @@ Item {
                                 maximumLength: SubtitlePage.maxWordLength
                                 placeholderText: qsTr("人名、品牌或专业词汇")
                                 placeholderTextColor: Tone.color("#6f7b89")
-                                color: Tone.color("#d6dde6")
+                                color: Tone.textSoft
                                 font.pixelSize: Tone.px(11)
                                 selectByMouse: true
                                 onAccepted: panel.addWord()
                                 background: Rectangle {
                                     radius: 5
                                     color: Tone.color("#1f242b")
-                                    border.color: vocabularyInput.activeFocus ? Tone.color("#608c78") : Tone.color("#3d4651")
+                                    border.color: vocabularyInput.activeFocus ? Tone.accentLine : Tone.lineQuiet
                                 }
                             }
                             PageButton {
@@ -427,7 +427,7 @@ Item {
                             width: parent.width - 24
                             text: qsTr("识别整条时间线的可听素材，每个来源使用独立字幕轨道；点击字幕后在右侧校对。")
                             wrapMode: Text.Wrap
-                            color: Tone.color("#8f9baa")
+                            color: Tone.mutedLight
                             font.pixelSize: Tone.px(10)
                         }
 
@@ -477,13 +477,13 @@ Item {
                                         text: card.error
                                         textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
-                                        color: Tone.color("#d6dde6")
+                                        color: Tone.textSoft
                                         font.pixelSize: Tone.px(11)
                                     }
                                     background: Rectangle {
                                         radius: 5
                                         color: Tone.color("#262d35")
-                                        border.color: Tone.color("#3e4854")
+                                        border.color: Tone.lineHover
                                     }
                                 }
 

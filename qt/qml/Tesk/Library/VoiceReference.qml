@@ -24,7 +24,7 @@ ColumnLayout {
     ]
     // The interface language when the service reads it, else Chinese.
     property string language: languages.some(function(entry) { return entry.id === i18n.language }) ? i18n.language : "zh"
-    readonly property color textColor: Tone.color("#d7e2eb")
+    readonly property color textColor: Tone.label
     readonly property string fileName: MusicForm.fileName(reference)
 
     spacing: 10
@@ -113,8 +113,8 @@ ColumnLayout {
             width: 16
             height: 16
             radius: 5
-            color: consentBox.checked ? Tone.color("#87edc4") : Tone.color("#202832")
-            border.color: consentBox.hovered || consentBox.checked || consentBox.visualFocus ? Tone.color("#87edc4")
+            color: consentBox.checked ? Tone.accent : Tone.color("#202832")
+            border.color: consentBox.hovered || consentBox.checked || consentBox.visualFocus ? Tone.accent
                                                                                             : Tone.color("#748594")
 
             Text {

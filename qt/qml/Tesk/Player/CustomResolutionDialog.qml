@@ -30,7 +30,7 @@ DarkDialog {
     component SizeField: TextField {
         width: 100
         implicitHeight: 30
-        color: Tone.color("#dce4ed")
+        color: Tone.text
         selectByMouse: true
         horizontalAlignment: TextInput.AlignHCenter
         validator: IntValidator {
@@ -39,8 +39,8 @@ DarkDialog {
         }
         background: Rectangle {
             radius: 6
-            color: Tone.color("#171e26")
-            border.color: parent.activeFocus ? Tone.color("#87edc4") : Tone.color("#485461")
+            color: Tone.nightSoft
+            border.color: parent.activeFocus ? Tone.accent : Tone.color("#485461")
         }
     }
 

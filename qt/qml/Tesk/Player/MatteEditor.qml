@@ -328,7 +328,7 @@ Item {
             x: (modelData[0] + matte.offsetX) * matte.width - 5
             y: (modelData[1] + matte.offsetY) * matte.height - 5
             color: Tone.color("#d7ffed")
-            border.color: Tone.color("#286f55")
+            border.color: Tone.accentDeep
 
             MouseArea {
                 id: pointArea
@@ -430,7 +430,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: "transparent"
-            border.color: Tone.color("#87edc4")
+            border.color: Tone.accent
         }
 
         MouseArea {
@@ -479,8 +479,8 @@ Item {
                 radius: 2
                 x: (direction[0] + 1) / 2 * cutoutBox.width - 5
                 y: (direction[1] + 1) / 2 * cutoutBox.height - 5
-                color: Tone.color("#e6fff4")
-                border.color: Tone.color("#286f55")
+                color: Tone.accentText
+                border.color: Tone.accentDeep
 
                 MouseArea {
                     id: scaleArea

@@ -286,13 +286,13 @@ Rectangle {
                 contentItem: Text {
                     text: playerPlayPause.text
                     font: playerPlayPause.font
-                    color: playerPlayPause.enabled ? Tone.color("#e3e7ed") : Tone.color("#626c76")
+                    color: playerPlayPause.enabled ? Tone.textBright : Tone.disabled
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
                     radius: 18
-                    color: playerPlayPause.hovered ? Tone.color("#333c46") : "transparent"
+                    color: playerPlayPause.hovered ? Tone.field : "transparent"
                 }
             }
 
@@ -333,7 +333,7 @@ Rectangle {
                     }
                     background: Rectangle {
                         radius: 5
-                        color: displayButton.hovered ? Tone.color("#333c46") : "transparent"
+                        color: displayButton.hovered ? Tone.field : "transparent"
                     }
                 }
 
@@ -525,8 +525,8 @@ Rectangle {
         onClosed: pane.window.showFullscreenControls()
         background: Rectangle {
             radius: 8
-            color: Tone.color("#242930")
-            border.color: Tone.color("#48525e")
+            color: Tone.panel
+            border.color: Tone.lineSoft
         }
 
         PopupHoverGuard {
@@ -539,7 +539,7 @@ Rectangle {
 
             Text {
                 text: qsTr("播放框缩放  ") + Math.round(pane.window.playerZoom * 100) + "%"
-                color: Tone.color("#e3ebf2")
+                color: Tone.textLight
                 font.pixelSize: Tone.px(11)
             }
 

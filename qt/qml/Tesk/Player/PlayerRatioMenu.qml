@@ -17,7 +17,7 @@ DarkMenu {
     component Separator: MenuSeparator {
         contentItem: Rectangle {
             implicitHeight: 1
-            color: Tone.color("#343d47")
+            color: Tone.controlHover
         }
     }
 

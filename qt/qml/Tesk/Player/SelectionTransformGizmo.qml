@@ -19,7 +19,7 @@ Item {
     property real dx: 0
     property real dy: 0
     readonly property var box: boxOf(dragging ? initial : editor.selectionBounds)
-    readonly property color lineColor: Tone.color("#87edc4")
+    readonly property color lineColor: Tone.accent
 
     function boxOf(bounds) {
         if (!bounds || bounds.count === undefined)
@@ -132,8 +132,8 @@ Item {
             width: 10
             height: 10
             radius: 2
-            color: Tone.color("#e6fff4")
-            border.color: Tone.color("#286f55")
+            color: Tone.accentText
+            border.color: Tone.accentDeep
 
             MouseArea {
                 id: scaleArea
@@ -171,7 +171,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "↻"
-            color: Tone.color("#e6fff4")
+            color: Tone.accentText
             font.pixelSize: 19
         }
 

@@ -27,7 +27,7 @@ Item {
         radius: 3
         color: Tone.color("#1487edc4")
         border.width: 2
-        border.color: Tone.color("#87edc4")
+        border.color: Tone.accent
     }
 
     MouseArea {

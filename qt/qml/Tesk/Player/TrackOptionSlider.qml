@@ -16,7 +16,7 @@ Slider {
         width: slider.availableWidth
         height: 3
         radius: 1.5
-        color: Tone.color("#151a20")
+        color: Tone.base
 
         Rectangle {
             width: slider.visualPosition * parent.width

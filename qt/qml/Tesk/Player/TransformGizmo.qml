@@ -16,7 +16,7 @@ Item {
     required property var values
     property string textClipId: ""
     readonly property bool textClip: textClipId !== ""
-    readonly property color lineColor: Tone.color("#87edc4")
+    readonly property color lineColor: Tone.accent
 
     function beginTransform() {
         if (!textClip)
@@ -134,8 +134,8 @@ Item {
             width: 10
             height: 10
             radius: 2
-            color: Tone.color("#e6fff4")
-            border.color: Tone.color("#286f55")
+            color: Tone.accentText
+            border.color: Tone.accentDeep
 
             MouseArea {
                 id: scaleArea
@@ -185,7 +185,7 @@ Item {
         Text {
             anchors.centerIn: parent
             text: "↻"
-            color: Tone.color("#e6fff4")
+            color: Tone.accentText
             font.pixelSize: 19
         }
 

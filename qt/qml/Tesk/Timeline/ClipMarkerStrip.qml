@@ -95,7 +95,7 @@ Item {
                 contentItem: Text {
                     text: markerTip.text
                     textFormat: Text.PlainText
-                    color: Tone.color("#e3ebf2")
+                    color: Tone.textLight
                     font.pixelSize: Tone.px(11)
                 }
             }

@@ -55,7 +55,7 @@ Item {
         visible: !ghost.onTimeline && !ghost.moving
         radius: 5
         color: ghost.audioSource ? Tone.color("#3c3049") : Tone.color("#293f3a")
-        border.color: ghost.audioSource ? Tone.color("#ddbcff") : Tone.color("#87edc4")
+        border.color: ghost.audioSource ? Tone.color("#ddbcff") : Tone.accent
 
         Text {
             anchors.fill: parent
@@ -64,7 +64,7 @@ Item {
             elide: Text.ElideMiddle
             textFormat: Text.PlainText
             font.pixelSize: Tone.px(11)
-            color: Tone.color("#e3ebf2")
+            color: Tone.textLight
             text: ghost.label
         }
     }
@@ -88,7 +88,7 @@ Item {
                  : textPart ? Tone.color("#665332")
                  : audioPart ? Tone.color(ghost.moving ? "#5c426e" : "#3c3049")
                  : Tone.color(ghost.moving ? "#345f51" : "#293f3a")
-            border.color: textPart ? Tone.color("#665332") : audioPart ? Tone.color("#ddbcff") : Tone.color("#87edc4")
+            border.color: textPart ? Tone.color("#665332") : audioPart ? Tone.color("#ddbcff") : Tone.accent
 
             Text {
                 anchors.fill: parent
@@ -96,7 +96,7 @@ Item {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 font.pixelSize: Tone.px(11)
-                color: Tone.color("#e3ebf2")
+                color: Tone.textLight
                 text: modelData.name || ""
             }
         }

@@ -132,7 +132,7 @@ Rectangle {
     component Separator: MenuSeparator {
         contentItem: Rectangle {
             implicitHeight: 1
-            color: Tone.color("#343d47")
+            color: Tone.controlHover
         }
     }
 
@@ -237,7 +237,7 @@ Rectangle {
                             width: 26
                             height: 26
                             radius: 5
-                            color: modelData === "" ? Tone.color("#303842") : modelData
+                            color: modelData === "" ? Tone.fieldHover : modelData
                             border.color: (current || "") === modelData ? "white" : "#73808d"
                             border.width: 1
                             enabled: !menu.locked && editor.clipActionAvailable("setClipLabelColor")
@@ -247,7 +247,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 visible: parent.modelData === ""
                                 text: "↺"
-                                color: Tone.color("#dce4ed")
+                                color: Tone.text
                                 font.pixelSize: Tone.px(13)
                             }
 
@@ -373,7 +373,7 @@ Rectangle {
                 background: Rectangle {
                     radius: 6
                     color: Tone.color("#1b1f24")
-                    border.color: Tone.color("#52606e")
+                    border.color: Tone.lineBright
                 }
             }
         }

@@ -33,7 +33,7 @@ Item {
     readonly property var clipColors: editor.clipLabelColors
     readonly property var defaultClipColors: editor.preferences.timelineColors
     readonly property string clipTheme: editor.preferences.theme
-    readonly property color captionSelectionEdge: Tone.color("#87edc4")
+    readonly property color captionSelectionEdge: Tone.accent
     readonly property color captionNormalEdge: Tone.color("#8d7750")
     readonly property real videoHeight: Rows.videoHeight(window.trackHeightScale)
     readonly property real trackGap: Rows.trackGap
@@ -485,7 +485,7 @@ Item {
             width: marquee.bounds.right - marquee.bounds.left
             height: marquee.bounds.bottom - marquee.bounds.top
             color: Tone.color("#2087edc4")
-            border.color: Tone.color("#87edc4")
+            border.color: Tone.accent
         }
 
         Repeater {
@@ -636,7 +636,7 @@ Item {
         height: Math.max(0, canvas.height - 32)
         visible: canvas.empty && !canvas.dropHovered
         text: qsTr("将素材拖动到时间线")
-        color: Tone.color("#8a95a5")
+        color: Tone.muted
         font.pixelSize: Tone.px(14)
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter

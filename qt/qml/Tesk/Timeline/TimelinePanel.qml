@@ -78,7 +78,7 @@ Item {
                 font.pixelSize: Tone.px(11)
                 background: Rectangle {
                     radius: 6
-                    color: fitButton.down ? Tone.color("#3b454f") : Tone.color("#292f37")
+                    color: fitButton.down ? Tone.lineFaint : Tone.control
                     border.color: Tone.color("#424b56")
                 }
                 onClicked: canvas.fitAll()
@@ -99,7 +99,7 @@ Item {
                 Accessible.name: qsTr("轨道显示设置")
                 background: Rectangle {
                     radius: 6
-                    color: optionsButton.down ? Tone.color("#3b454f")
+                    color: optionsButton.down ? Tone.lineFaint
                                               : optionsButton.hovered ? Tone.color("#303841") : Tone.color("#252a31")
                     border.color: Tone.color("#424b56")
                 }

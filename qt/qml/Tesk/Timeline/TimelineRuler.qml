@@ -43,7 +43,7 @@ Item {
                 y: 1
                 visible: parent.major
                 text: parent.major ? ruler.window.time(parent.tick / 5 * ruler.majorStep * 1000) : ""
-                color: Tone.color("#8a95a5")
+                color: Tone.muted
                 font.pixelSize: Tone.px(10)
             }
         }
@@ -148,7 +148,7 @@ Item {
                 contentItem: Text {
                     text: markerTip.text
                     textFormat: Text.PlainText
-                    color: Tone.color("#e3ebf2")
+                    color: Tone.textLight
                     font.pixelSize: Tone.px(11)
                 }
             }

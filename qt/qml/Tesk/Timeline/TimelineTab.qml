@@ -24,7 +24,7 @@ Rectangle {
     height: 28
     radius: 5
     color: active ? Tone.color("#345346") : Tone.color("#252b33")
-    border.color: active ? Tone.color("#87edc4") : Tone.color("#424b56")
+    border.color: active ? Tone.accent : Tone.color("#424b56")
 
     function beginRename() {
         if (!editable)
@@ -91,7 +91,7 @@ Rectangle {
         background: Rectangle {
             radius: 4
             color: Tone.color("#17231e")
-            border.color: Tone.color("#87edc4")
+            border.color: Tone.accent
         }
         onAccepted: tab.finishRename(true)
         onActiveFocusChanged: {
@@ -131,7 +131,7 @@ Rectangle {
         contentItem: Text {
             text: menuButton.text
             font: menuButton.font
-            color: menuButton.enabled ? Tone.color("#dfebe6") : Tone.color("#626c76")
+            color: menuButton.enabled ? Tone.color("#dfebe6") : Tone.disabled
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }

@@ -251,13 +251,13 @@ Item {
                     contentItem: Text {
                         text: axisOptions.text
                         font: axisOptions.font
-                        color: axisOptions.enabled ? Tone.color("#c4d0dc") : Tone.color("#626c76")
+                        color: axisOptions.enabled ? Tone.color("#c4d0dc") : Tone.disabled
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
                     }
                     background: Rectangle {
                         radius: 4
-                        color: axisOptions.hovered ? Tone.color("#343d47") : "transparent"
+                        color: axisOptions.hovered ? Tone.controlHover : "transparent"
                     }
                     onClicked: axisMenu.toggleFrom(axisOptions)
                 }

@@ -74,7 +74,7 @@ Item {
                 radius: 4
                 color: "transparent"
                 border.width: 1
-                border.color: Tone.color("#ffffff")
+                border.color: Tone.white
                 visible: header.primary
             }
 

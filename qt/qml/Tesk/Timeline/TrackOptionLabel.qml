@@ -5,6 +5,6 @@ import Tesk
 // A label of the timeline's display settings.
 Label {
     font.pixelSize: Tone.px(11)
-    color: Tone.color("#dce4ed")
+    color: Tone.text
     textFormat: Text.PlainText
 }

@@ -22,8 +22,8 @@ Popup {
     exit: Transition {}
     background: Rectangle {
         radius: 10
-        color: Tone.color("#242930")
-        border.color: Tone.color("#48525e")
+        color: Tone.panel
+        border.color: Tone.lineSoft
     }
 
     function positionAtButton() {
@@ -161,7 +161,7 @@ Popup {
             TrackOptionLabel {
                 width: column.width
                 wrapMode: Text.Wrap
-                color: Tone.color("#8a95a5")
+                color: Tone.muted
                 text: qsTr("调整视频轨道中波形占用的比例")
             }
 
@@ -171,7 +171,7 @@ Popup {
                 text: qsTr("恢复默认")
                 background: Rectangle {
                     radius: 6
-                    color: parent.down ? Tone.color("#3b454f") : Tone.color("#303740")
+                    color: parent.down ? Tone.lineFaint : Tone.color("#303740")
                     border.color: Tone.color("#4b5561")
                 }
                 onClicked: {

@@ -63,7 +63,7 @@ DarkMenu {
     component Separator: MenuSeparator {
         contentItem: Rectangle {
             implicitHeight: 1
-            color: Tone.color("#343d47")
+            color: Tone.controlHover
         }
     }
 
@@ -98,7 +98,7 @@ DarkMenu {
                     width: 26
                     height: 26
                     radius: 5
-                    color: modelData === "" ? Tone.color("#303842") : modelData
+                    color: modelData === "" ? Tone.fieldHover : modelData
                     border.color: current !== undefined && current === modelData ? "white" : Tone.color("#73808d")
                     border.width: 1
                     enabled: menu.editable && editor.clipActionAvailable("setClipLabelColor")
@@ -108,7 +108,7 @@ DarkMenu {
                         anchors.centerIn: parent
                         visible: parent.modelData === ""
                         text: "↺"
-                        color: Tone.color("#dce4ed")
+                        color: Tone.text
                         font.pixelSize: Tone.px(13)
                     }
 

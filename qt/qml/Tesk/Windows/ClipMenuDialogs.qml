@@ -92,7 +92,7 @@ Item {
                 textFormat: Text.PlainText
                 text: assetChoice.displayText
                 font: assetChoice.font
-                color: Tone.color("#dce4ed")
+                color: Tone.text
             }
 
             delegate: ItemDelegate {
@@ -110,7 +110,7 @@ Item {
                     elide: Text.ElideRight
                     verticalAlignment: Text.AlignVCenter
                     font: assetChoice.font
-                    color: Tone.color("#dce4ed")
+                    color: Tone.text
                 }
             }
 

@@ -23,7 +23,7 @@ ApplicationWindow {
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
            | Qt.WindowCloseButtonHint
     title: editor.projectName + (editor.dirty ? " *" : "") + " — Tesk"
-    color: Tone.color("#101215")
+    color: Tone.backdrop
     font.pixelSize: Tone.px(13)
     font.family: fontFamily(i18n.language)
     // Right-to-left languages read the window from the right; the player and the timeline keep
@@ -37,9 +37,9 @@ ApplicationWindow {
         onChanged: window.palette = window.themePalette
     }
 
-    readonly property color accent: Tone.color("#87edc4")
-    readonly property color muted: Tone.color("#8a95a5")
-    readonly property color panelBackground: Tone.color("#191c21")
+    readonly property color accent: Tone.accent
+    readonly property color muted: Tone.muted
+    readonly property color panelBackground: Tone.panelDeep
     readonly property real panelRadius: 10
     readonly property real moduleGap: EditorLayout.moduleGap(width, height)
     readonly property bool narrowWindow: EditorLayout.narrow(width, height)
@@ -567,7 +567,7 @@ ApplicationWindow {
                 objectName: "verticalModuleHandle"
                 implicitHeight: window.moduleGap
                 radius: 2
-                color: SplitHandle.pressed ? Tone.color("#5d9e87") : SplitHandle.hovered ? Tone.color("#42594f") : "transparent"
+                color: SplitHandle.pressed ? Tone.accentMuted : SplitHandle.hovered ? Tone.accentShade : "transparent"
             }
             onResizingChanged: {
                 if (!resizing)
@@ -590,7 +590,7 @@ ApplicationWindow {
                     objectName: "horizontalModuleHandle"
                     implicitWidth: window.moduleGap
                     radius: 2
-                    color: SplitHandle.pressed ? Tone.color("#5d9e87") : SplitHandle.hovered ? Tone.color("#42594f") : "transparent"
+                    color: SplitHandle.pressed ? Tone.accentMuted : SplitHandle.hovered ? Tone.accentShade : "transparent"
                 }
                 onResizingChanged: {
                     if (!resizing)
@@ -764,7 +764,7 @@ ApplicationWindow {
         height: agentDock.height
         z: 21
         radius: 2
-        color: agentResize.pressed ? Tone.color("#5d9e87") : agentResize.containsMouse ? Tone.color("#42594f") : "transparent"
+        color: agentResize.pressed ? Tone.accentMuted : agentResize.containsMouse ? Tone.accentShade : "transparent"
 
         MouseArea {
             id: agentResize

@@ -19,7 +19,7 @@ Button {
     background: Rectangle {
         radius: 12
         color: card.down ? Tone.color("#203c32") : Tone.color("#172c27")
-        border.color: card.hovered || card.activeFocus ? Tone.color("#87edc4") : Tone.color("#365e4f")
+        border.color: card.hovered || card.activeFocus ? Tone.accent : Tone.color("#365e4f")
     }
 
     contentItem: ColumnLayout {
@@ -35,7 +35,7 @@ Button {
                 anchors.centerIn: parent
                 visible: !card.openExisting
                 text: "+"
-                color: Tone.color("#87edc4")
+                color: Tone.accent
                 font.pixelSize: 48
             }
 
@@ -52,7 +52,7 @@ Button {
                     width: 17
                     height: 8
                     radius: 2
-                    color: Tone.color("#87edc4")
+                    color: Tone.accent
                 }
 
                 Rectangle {
@@ -63,7 +63,7 @@ Button {
                     radius: 3
                     color: Tone.color("#203c32")
                     border.width: 2
-                    border.color: Tone.color("#87edc4")
+                    border.color: Tone.accent
                 }
             }
         }
@@ -71,7 +71,7 @@ Button {
         Text {
             Layout.fillWidth: true
             text: card.text
-            color: Tone.color("#e3e7ed")
+            color: Tone.textBright
             font.pixelSize: Tone.px(15)
             font.bold: true
         }
@@ -80,7 +80,7 @@ Button {
             Layout.fillWidth: true
             text: card.openExisting ? qsTr("选择本地 .tesk 工程继续编辑") : qsTr("开始一段新的创作")
             elide: Text.ElideRight
-            color: Tone.color("#8a95a5")
+            color: Tone.muted
             font.pixelSize: Tone.px(11)
         }
     }

@@ -22,7 +22,7 @@ ApplicationWindow {
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint | Qt.WindowMinMaxButtonsHint
            | Qt.WindowCloseButtonHint
     title: qsTr("工程列表 — Tesk")
-    color: Tone.color("#101215")
+    color: Tone.backdrop
     font.pixelSize: Tone.px(13)
     font.family: WindowFonts.family(i18n.language, Qt.platform.os)
     LayoutMirroring.enabled: i18n.rightToLeft
@@ -34,8 +34,8 @@ ApplicationWindow {
         onChanged: window.palette = window.themePalette
     }
 
-    readonly property color muted: Tone.color("#8a95a5")
-    readonly property color accent: Tone.color("#87edc4")
+    readonly property color muted: Tone.muted
+    readonly property color accent: Tone.accent
     readonly property var projects: editor.recentProjects || []
     readonly property alias openDialog: openDialog
     readonly property alias openShortcut: openShortcut
@@ -118,7 +118,7 @@ ApplicationWindow {
         objectName: "projectTitleBar"
         width: parent.width
         height: ProjectLayout.titleBarHeight
-        color: Tone.color("#191c21")
+        color: Tone.panelDeep
 
         TitleDragArea {
             id: titleDrag
@@ -145,7 +145,7 @@ ApplicationWindow {
 
             Text {
                 text: "TESK"
-                color: Tone.color("#e3e7ed")
+                color: Tone.textBright
                 font.pixelSize: Tone.px(14)
                 font.bold: true
                 font.letterSpacing: 3
@@ -161,7 +161,7 @@ ApplicationWindow {
 
             Text {
                 text: qsTr("工程列表")
-                color: Tone.color("#c0c8d4")
+                color: Tone.textDim
             }
 
             Item {
@@ -225,7 +225,7 @@ ApplicationWindow {
             Text {
                 objectName: "myProjectsTitle"
                 text: qsTr("我的工程")
-                color: Tone.color("#e3e7ed")
+                color: Tone.textBright
                 font.pixelSize: Tone.px(26)
                 font.bold: true
             }
@@ -268,7 +268,7 @@ ApplicationWindow {
                             anchors.verticalCenter: parent.verticalCenter
                             text: languageButton.text
                             textFormat: Text.PlainText
-                            color: Tone.color("#dce4ed")
+                            color: Tone.text
                             font.pixelSize: Tone.px(11)
                             font.family: i18n.language === "hi" ? "Noto Sans Devanagari" : window.font.family
                         }
@@ -277,8 +277,8 @@ ApplicationWindow {
 
                 background: Rectangle {
                     radius: 6
-                    color: languageButton.hovered ? Tone.color("#333d47") : Tone.color("#292f37")
-                    border.color: Tone.color("#424c58")
+                    color: languageButton.hovered ? Tone.controlRaised : Tone.control
+                    border.color: Tone.line
                 }
             }
 
@@ -326,7 +326,7 @@ ApplicationWindow {
             Text {
                 id: listTitle
                 text: qsTr("已保存的工程")
-                color: Tone.color("#e3e7ed")
+                color: Tone.textBright
                 font.pixelSize: Tone.px(15)
                 font.bold: true
             }
@@ -438,7 +438,7 @@ ApplicationWindow {
                             text: cell.modelData.name || ""
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
-                            color: Tone.color("#e3e7ed")
+                            color: Tone.textBright
                             font.pixelSize: Tone.px(15)
                             font.bold: true
                         }
@@ -542,7 +542,7 @@ ApplicationWindow {
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignLeft
                         elide: Text.ElideRight
-                        color: languageRow.enabled ? Tone.color("#dce4ed") : Tone.color("#6b7785")
+                        color: languageRow.enabled ? Tone.text : Tone.color("#6b7785")
                         font.pixelSize: Tone.px(12)
                         font.family: languageRow.modelData.code === "hi" ? "Noto Sans Devanagari" : window.font.family
                     }
@@ -550,7 +550,7 @@ ApplicationWindow {
                     Text {
                         Layout.preferredWidth: 14
                         text: languageRow.checked ? "✓" : ""
-                        color: Tone.color("#87edc4")
+                        color: Tone.accent
                     }
                 }
             }
@@ -578,7 +578,7 @@ ApplicationWindow {
             padding: 12
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            color: Tone.color("#dce4ed")
+            color: Tone.text
             text: qsTr("删除“") + deleteDialog.projectTitle
                   + qsTr("”？\n将删除工程文件，原始视频和音乐素材会保留。此操作无法撤销。")
         }

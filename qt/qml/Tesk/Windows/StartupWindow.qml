@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tesk
 
 // The start-up splash: shown while the updater checks for a new release.
 Window {
@@ -16,13 +17,6 @@ Window {
     LayoutMirroring.enabled: typeof i18n !== "undefined" && i18n.rightToLeft
     LayoutMirroring.childrenInherit: true
 
-    readonly property bool themed: typeof editor !== "undefined" && editor !== null
-    readonly property real fontScale: themed ? editor.preferences.fontScale : 1
-
-    function tone(base) {
-        return themed ? editor.preferences.themedColor(base, editor.preferences.theme) : base
-    }
-
     onClosing: {
         startup.cancel()
         if (!startup.ready)
@@ -33,8 +27,8 @@ Window {
         id: card
         anchors.fill: parent
         radius: 14
-        color: splash.tone("#101822")
-        border.color: splash.tone("#476365")
+        color: Tone.color("#101822")
+        border.color: Tone.color("#476365")
         clip: true
 
         Image {
@@ -53,8 +47,8 @@ Window {
             width: parent.width
             height: 70
             gradient: Gradient {
-                GradientStop { position: 0; color: splash.tone("#00101822") }
-                GradientStop { position: 1; color: splash.tone("#101822") }
+                GradientStop { position: 0; color: Tone.color("#00101822") }
+                GradientStop { position: 1; color: Tone.color("#101822") }
             }
         }
 
@@ -74,7 +68,7 @@ Window {
             font.pixelSize: 24
             font.bold: true
             font.letterSpacing: 7
-            color: splash.tone("#e2fff2")
+            color: Tone.color("#e2fff2")
         }
 
         Text {
@@ -82,8 +76,8 @@ Window {
             anchors.rightMargin: 26
             y: 298
             text: appVersion
-            color: splash.tone("#7e9b9b")
-            font.pixelSize: 11 * splash.fontScale
+            color: Tone.color("#7e9b9b")
+            font.pixelSize: Tone.px(11)
         }
 
         Text {
@@ -92,8 +86,8 @@ Window {
             y: 334
             width: splash.width - 100
             text: startup.status
-            color: splash.tone("#bdd5d1")
-            font.pixelSize: 12 * splash.fontScale
+            color: Tone.color("#bdd5d1")
+            font.pixelSize: Tone.px(12)
             elide: Text.ElideRight
         }
 
@@ -102,8 +96,8 @@ Window {
             anchors.rightMargin: 26
             y: 334
             text: Math.round(startup.progress * 100) + "%"
-            color: splash.tone("#85dbbc")
-            font.pixelSize: 12 * splash.fontScale
+            color: Tone.color("#85dbbc")
+            font.pixelSize: Tone.px(12)
         }
 
         ProgressBar {
@@ -120,7 +114,7 @@ Window {
             background: Rectangle {
                 implicitHeight: 7
                 radius: 3.5
-                color: splash.tone("#263944")
+                color: Tone.color("#263944")
             }
             contentItem: Item {
                 Rectangle {
@@ -129,8 +123,8 @@ Window {
                     radius: 3.5
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: splash.tone("#41a795") }
-                        GradientStop { position: 1; color: splash.tone("#9dffd8") }
+                        GradientStop { position: 0; color: Tone.color("#41a795") }
+                        GradientStop { position: 1; color: Tone.color("#9dffd8") }
                     }
                 }
             }
@@ -144,14 +138,14 @@ Window {
             text: "×"
             contentItem: Text {
                 text: parent.text
-                color: splash.tone("#bdd5d1")
+                color: Tone.color("#bdd5d1")
                 font.pixelSize: 18
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
                 radius: 6
-                color: parent.hovered ? splash.tone("#35434e") : "transparent"
+                color: parent.hovered ? Tone.color("#35434e") : "transparent"
             }
             onClicked: splash.close()
         }
