@@ -77,25 +77,30 @@ Window {
             expandedFolders = open
         }
     }
-    GridView {
-        id: bare
-        objectName: "bareGrid"
-        x: 470
+    // A grid in the browser grid's cells, and the frame of one of its cards.
+    component Cells: GridView {
         y: 120
         width: 310
         height: 560
         clip: true
         cellWidth: 136
         cellHeight: 80
+    }
+    component Frame: Rectangle {
+        x: 4
+        width: 128
+        height: 72
+        radius: 4
+        color: "#10151a"
+    }
+    Cells {
+        id: bare
+        objectName: "bareGrid"
+        x: 470
         model: browser.rows.length
         // What every card must show: its frame, its name on a strip and its length.
-        delegate: Rectangle {
+        delegate: Frame {
             required property int index
-            x: 4
-            width: 128
-            height: 72
-            radius: 4
-            color: "#10151a"
             Rectangle {
                 y: 50
                 width: 128
@@ -137,23 +142,11 @@ Window {
         }
     }
     // The same cells as frames alone, for the figure against rectangles without any text.
-    GridView {
+    Cells {
         objectName: "frameGrid"
         x: 800
-        y: 120
-        width: 310
-        height: 560
-        clip: true
-        cellWidth: 136
-        cellHeight: 80
         model: browser.rows.length
-        delegate: Rectangle {
-            x: 4
-            width: 128
-            height: 72
-            radius: 4
-            color: "#10151a"
-        }
+        delegate: Frame {}
     }
 }
 )",

@@ -48,9 +48,8 @@ Window {
     visible: true
     color: "#1b1f25"
     ResourceGallery { objectName: "gallery"; kind: "sticker"; width: 360; height: 640 }
-    GridView {
-        objectName: "bare"
-        x: 380
+    // A grid of the gallery's cells in the gallery's size.
+    component Cells: GridView {
         width: 360
         height: 640
         clip: true
@@ -58,6 +57,10 @@ Window {
         cellWidth: 90
         cellHeight: 103
         model: 2000
+    }
+    Cells {
+        objectName: "bare"
+        x: 380
         // What every card must show: its frame, the glyph of a card without a picture and the
         // catalogue title, elided to the card.
         delegate: Item {
@@ -70,16 +73,9 @@ Window {
         }
     }
     // The same cells as frames alone, for the figure against rectangles without any text.
-    GridView {
+    Cells {
         objectName: "frames"
         x: 760
-        width: 360
-        height: 640
-        clip: true
-        cacheBuffer: 120
-        cellWidth: 90
-        cellHeight: 103
-        model: 2000
         delegate: Item {
             width: 90
             height: 103
