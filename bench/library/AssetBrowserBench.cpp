@@ -44,8 +44,8 @@ QVariantList folders()
 }
 
 // The asset browser in an offscreen window over the fake `editor` with 128 assets and 120
-// folders; beside it a grid of bare rectangles with the same cells and rows, whose marquee only
-// draws its rectangle.
+// folders; beside it a grid of bare rectangles with the same cells and rows, each with the name
+// and length a card shows, whose marquee only draws its rectangle.
 class BrowserScene {
 public:
     BrowserScene()
@@ -59,7 +59,7 @@ import QtQuick.Window
 import Tesk
 Window {
     id: window
-    width: 920
+    width: 1240
     height: 700
     visible: true
     color: "#191c21"
@@ -77,24 +77,46 @@ Window {
             expandedFolders = open
         }
     }
-    GridView {
-        id: bare
-        objectName: "bareGrid"
-        x: 470
+    // A grid in the browser grid's cells, and the frame of one of its cards.
+    component Cells: GridView {
         y: 120
         width: 310
         height: 560
         clip: true
         cellWidth: 136
         cellHeight: 80
+    }
+    component Frame: Rectangle {
+        x: 4
+        width: 128
+        height: 72
+        radius: 4
+        color: "#10151a"
+    }
+    Cells {
+        id: bare
+        objectName: "bareGrid"
+        x: 470
         model: browser.rows.length
-        delegate: Rectangle {
+        // What every card must show: its frame, its name on a strip and its length.
+        delegate: Frame {
             required property int index
-            x: 4
-            width: 128
-            height: 72
-            radius: 4
-            color: "#10151a"
+            Rectangle {
+                y: 50
+                width: 128
+                height: 22
+                color: "#c4141c22"
+                Text { anchors.fill: parent; anchors.margins: 5; verticalAlignment: Text.AlignVCenter; textFormat: Text.PlainText; elide: Text.ElideMiddle; text: "素材 " + index + ".mp4"; color: "#e4ebf3"; font.pixelSize: 10 }
+            }
+            Rectangle {
+                x: 5
+                y: 4
+                width: length.implicitWidth
+                height: length.implicitHeight
+                radius: 3
+                color: "#aa10171d"
+                Text { id: length; padding: 2; text: "00:" + (10 + index % 40); color: "#e4ebf3"; font.pixelSize: 9 }
+            }
         }
         MouseArea {
             id: bareMarquee
@@ -119,6 +141,13 @@ Window {
             border.color: "#87edc4"
         }
     }
+    // The same cells as frames alone, for the figure against rectangles without any text.
+    Cells {
+        objectName: "frameGrid"
+        x: 800
+        model: browser.rows.length
+        delegate: Frame {}
+    }
 }
 )",
             QUrl());
@@ -130,6 +159,8 @@ Window {
         m_grid = find(QStringLiteral("assetGrid"), browser);
         m_bare = find(QStringLiteral("bareGrid"));
         m_bare->setSize(m_grid->size());
+        m_frames = find(QStringLiteral("frameGrid"));
+        m_frames->setSize(m_grid->size());
         const int rows = browser->property("rows").toList().size();
         if (rows != kAssets + kFolders / 2)
             qFatal("the grid lists %d rows", rows);
@@ -144,6 +175,7 @@ Window {
 
     QQuickItem* grid() const { return m_grid; }
     QQuickItem* bare() const { return m_bare; }
+    QQuickItem* frames() const { return m_frames; }
 
     void frame()
     {
@@ -202,6 +234,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_grid = nullptr;
     QQuickItem* m_bare = nullptr;
+    QQuickItem* m_frames = nullptr;
 };
 
 // The grid scrolled and a marquee drawn over it, against the same steps on the bare grid, in one
@@ -209,8 +242,9 @@ private:
 void assetBrowserOf128AssetsAnd120Folders(benchmark::State& state)
 {
     BrowserScene scene;
-    std::vector<double> scroll, bareScroll, marquee, bareMarquee;
+    std::vector<double> scroll, bareScroll, framesScroll, marquee, bareMarquee;
     for (auto _ : state) {
+        framesScroll.push_back(scene.scrollMs(scene.frames()));
         bareScroll.push_back(scene.scrollMs(scene.bare()));
         scroll.push_back(scene.scrollMs(scene.grid()));
         bareMarquee.push_back(scene.marqueeMs(scene.bare()));
@@ -223,6 +257,8 @@ void assetBrowserOf128AssetsAnd120Folders(benchmark::State& state)
     state.counters["scroll_ms"] = s;
     state.counters["bare_scroll_ms"] = bs;
     state.counters["scroll_ratio"] = s / bs;
+    state.counters["frames_scroll_ms"] = tesk::bench::median(framesScroll);
+    state.counters["frames_scroll_ratio"] = s / tesk::bench::median(framesScroll);
     state.counters["marquee_ms"] = m;
     state.counters["bare_marquee_ms"] = bm;
     state.counters["marquee_ratio"] = m / bm;

@@ -1,6 +1,7 @@
 // A resource gallery of 2,000 sticker cards over the QML tests' fake editor, scrolled in 100
 // steps with a frame after each, against a grid view of bare rectangles in the same cells taking
-// the same steps, in one run.
+// the same steps, in one run. The bare cells carry the texts every card must show (its glyph and
+// its title), so the ratio measures what the cards add beyond drawing what a user reads.
 #include "TimelineScene.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -42,14 +43,13 @@ public:
 import QtQuick.Window
 import Tesk
 Window {
-    width: 760
+    width: 1140
     height: 640
     visible: true
     color: "#1b1f25"
     ResourceGallery { objectName: "gallery"; kind: "sticker"; width: 360; height: 640 }
-    GridView {
-        objectName: "bare"
-        x: 380
+    // A grid of the gallery's cells in the gallery's size.
+    component Cells: GridView {
         width: 360
         height: 640
         clip: true
@@ -57,6 +57,25 @@ Window {
         cellWidth: 90
         cellHeight: 103
         model: 2000
+    }
+    Cells {
+        objectName: "bare"
+        x: 380
+        // What every card must show: its frame, the glyph of a card without a picture and the
+        // catalogue title, elided to the card.
+        delegate: Item {
+            required property int index
+            width: 90
+            height: 103
+            Rectangle { x: 3; y: 3; width: 84; height: 97; radius: 6; color: "#28323c"; border.color: "#465260" }
+            Text { x: 10; y: 8; width: 70; height: 70; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter; textFormat: Text.PlainText; text: "◇"; color: "#91b5aa"; font.pixelSize: 24 }
+            Text { x: 6; y: 82; width: 78; horizontalAlignment: Text.AlignHCenter; elide: Text.ElideRight; textFormat: Text.PlainText; text: "贴纸 " + index; color: "#d8e1eb"; font.pixelSize: 10 }
+        }
+    }
+    // The same cells as frames alone, for the figure against rectangles without any text.
+    Cells {
+        objectName: "frames"
+        x: 760
         delegate: Item {
             width: 90
             height: 103
@@ -71,7 +90,8 @@ Window {
             qFatal("%s", qPrintable(component.errorString()));
         QQuickItem* gallery = tesk::bench::findItem(m_window->contentItem(), QStringLiteral("gallery"));
         m_bare = tesk::bench::findItem(m_window->contentItem(), QStringLiteral("bare"));
-        if (!gallery || !m_bare)
+        m_frames = tesk::bench::findItem(m_window->contentItem(), QStringLiteral("frames"));
+        if (!gallery || !m_bare || !m_frames)
             qFatal("no gallery");
         m_grid = gallery->property("grid").value<QQuickItem*>();
         // The gallery reads the catalogue on the event loop after it is shown.
@@ -89,6 +109,7 @@ Window {
 
     QQuickItem* gallery() const { return m_grid; }
     QQuickItem* bare() const { return m_bare; }
+    QQuickItem* frames() const { return m_frames; }
 
     double scrollMs(QQuickItem* view) { return tesk::bench::scrollMs(m_window.get(), view, kSteps, kStep); }
 
@@ -102,6 +123,7 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
     QQuickItem* m_grid = nullptr;
     QQuickItem* m_bare = nullptr;
+    QQuickItem* m_frames = nullptr;
 };
 
 // Each iteration scrolls both grids, the one going first changing every round.
@@ -110,8 +132,10 @@ void galleryScroll(benchmark::State& state)
     GalleryScene scene;
     std::vector<double> galleryMs;
     std::vector<double> bareMs;
+    std::vector<double> framesMs;
     bool galleryFirst = true;
     for (auto _ : state) {
+        framesMs.push_back(scene.scrollMs(scene.frames()));
         if (galleryFirst) {
             galleryMs.push_back(scene.scrollMs(scene.gallery()));
             bareMs.push_back(scene.scrollMs(scene.bare()));
@@ -125,6 +149,8 @@ void galleryScroll(benchmark::State& state)
     state.counters["step_ms"] = tesk::bench::median(galleryMs);
     state.counters["bare_step_ms"] = tesk::bench::median(bareMs);
     state.counters["ratio"] = tesk::bench::median(galleryMs) / tesk::bench::median(bareMs);
+    state.counters["frames_step_ms"] = tesk::bench::median(framesMs);
+    state.counters["frames_ratio"] = tesk::bench::median(galleryMs) / tesk::bench::median(framesMs);
 }
 BENCHMARK(galleryScroll)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 

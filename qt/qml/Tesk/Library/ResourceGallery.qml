@@ -236,6 +236,8 @@ Item {
         y: contained ? gallery.shownTop : 0
         width: gallery.width
         height: contained ? Math.max(1, gallery.shownBottom - gallery.shownTop) : gallery.height
+        // Scrolled wholly out of its page, the grid draws nothing.
+        visible: !contained || gallery.shownBottom > gallery.shownTop
         interactive: !contained && contentHeight > height
         clip: true
         cacheBuffer: 120
@@ -527,6 +529,7 @@ Item {
                             visible: cell.motionIndex < 0 && cell.thumbnail === "" && !cell.music && cell.effectIndex < 0
                                      && cell.sampleStyle === null
                             anchors.centerIn: previewViewport
+                            textFormat: Text.PlainText
                             text: gallery.kind === "audio" ? "♫" : gallery.kind === "voice" ? "♬" : "◇"
                             color: Tone.color("#91b5aa")
                             font.pixelSize: 24
