@@ -86,11 +86,6 @@ struct SharedInput {
     QList<int> segments;
 };
 
-// Farther than this from the previous segment's end in the source, a segment seeks with an input
-// of its own: decoding the skipped stretch would cost more than the seek's own decoding from
-// the key frame before it.
-constexpr qint64 sharedInputGapMs = 1000;
-
 // Which input draws each segment (-1: a colour source of its own). Segments of one asset that
 // follow each other in its media share one input, so the export holds one decoder per run of
 // an asset rather than one per clip: a later segment's frames pass its cut unseen until the

@@ -156,7 +156,60 @@ struct Layer {
     Asset asset;
     QString path;
     bool baked = false;
+    int index = 0;
+    MediaRange range;
+    qint64 startMs = 0;
+    // The shared input the layer reads (-1: an input of its own) and its place among that
+    // input's layers in timeline order.
+    int shared = -1;
+    int member = 0;
 };
+
+// One source decoded once for several layers.
+struct SharedLayerInput {
+    QString assetId;
+    qint64 fromMs = 0;
+    qint64 toMs = 0;
+    qint64 timelineEndMs = 0;
+    int layers = 0;
+};
+
+// Clips of one asset that follow each other both on the timeline and in its media share one
+// input, so the export holds one decoder per run of an asset rather than one per clip. Each
+// layer cuts its stretch out by time; its overlay takes the frames while the timeline passes the
+// clip, so frames meant for a later clip pass the earlier ones' cuts unseen and none wait in a
+// queue. A baked, still or reversed clip, and one behind or far ahead of the previous one in its
+// media, reads an input of its own.
+QList<SharedLayerInput> shareInputs(QList<Layer>& layers)
+{
+    QList<int> byTime(layers.size());
+    std::iota(byTime.begin(), byTime.end(), 0);
+    std::stable_sort(
+        byTime.begin(), byTime.end(), [&](int a, int b) { return layers.at(a).startMs < layers.at(b).startMs; });
+    QList<SharedLayerInput> inputs;
+    for (int i : byTime) {
+        Layer& layer = layers[i];
+        if (layer.baked || layer.asset.stillImage || layer.range.reversed)
+            continue;
+        int chosen = -1;
+        for (qsizetype k = inputs.size() - 1; k >= 0 && chosen < 0; --k) {
+            const SharedLayerInput& input = inputs.at(k);
+            if (input.assetId == layer.clip.assetId && layer.range.startMs >= input.toMs
+                && layer.range.startMs - input.toMs <= sharedInputGapMs && layer.startMs >= input.timelineEndMs)
+                chosen = int(k);
+        }
+        if (chosen < 0) {
+            inputs.append({layer.clip.assetId, layer.range.startMs, 0, 0, 0});
+            chosen = int(inputs.size() - 1);
+        }
+        SharedLayerInput& input = inputs[chosen];
+        input.toMs = layer.range.startMs + layer.range.durationMs;
+        input.timelineEndMs = layer.startMs + layer.clip.length();
+        layer.shared = chosen;
+        layer.member = input.layers++;
+    }
+    return inputs;
+}
 
 } // namespace
 
@@ -187,13 +240,13 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
     std::stable_sort(
         order.begin(), order.end(), [&](int a, int b) { return project.clips.at(a).lane < project.clips.at(b).lane; });
 
-    int k = 0;
+    QList<Layer> layers;
     for (int index : order) {
         const Clip& original = project.clips.at(index);
         const Asset* asset = project.asset(original.assetId);
         if (!asset)
             continue;
-        Layer layer{original, *asset, {}, false};
+        Layer layer{original, *asset, {}, false, index, {}, 0, -1, 0};
         const QString bakedPath = baked.clips.value(original.id);
         if (!bakedPath.isEmpty()) {
             layer.baked = true;
@@ -208,20 +261,52 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         layer.path = platform::regularLocalFile(layer.asset.path);
         if (layer.path.isEmpty())
             continue;
+        layer.range = mediaRange(layer.clip.inMs, layer.clip.outMs, layer.clip.reversed, layer.clip.timing);
+        layer.startMs = project.startOf(index);
+        layers << layer;
+    }
+    const QList<SharedLayerInput> shared = shareInputs(layers);
+    QList<int> sharedInput(shared.size(), -1);
 
+    int k = 0;
+    for (const Layer& layer : layers) {
+        const int index = layer.index;
         const Clip& clip = layer.clip;
-        const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
+        const MediaRange& range = layer.range;
         const QString duration = generalNumber(double(clip.length()) / 1000.0);
-        if (layer.asset.stillImage) {
-            graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
-                       << QStringLiteral("-t") << duration;
+        const bool sharing = layer.shared >= 0 && shared.at(layer.shared).layers > 1;
+        QString head;
+        if (sharing) {
+            const SharedLayerInput& source = shared.at(layer.shared);
+            if (sharedInput.at(layer.shared) < 0) {
+                graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                           << generalNumber(double(source.fromMs) / 1000.0) << QStringLiteral("-t")
+                           << generalNumber(double(source.toMs - source.fromMs) / 1000.0)
+                           << platform::ffmpeg::input(layer.path);
+                sharedInput[layer.shared] = graph.inputs++;
+                QString outputs;
+                for (int m = 0; m < source.layers; ++m)
+                    outputs += QStringLiteral("[pshare%1_%2]").arg(layer.shared).arg(m);
+                graph.filters << QStringLiteral("[%1:v]split=%2").arg(sharedInput.at(layer.shared)).arg(source.layers)
+                        + outputs;
+            }
+            head = QStringLiteral("[pshare%1_%2]trim=start=%3:end=%4,")
+                       .arg(layer.shared)
+                       .arg(layer.member)
+                       .arg(generalNumber(double(range.startMs - source.fromMs) / 1000.0),
+                           generalNumber(double(range.startMs + range.durationMs - source.fromMs) / 1000.0));
         } else {
-            graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
-                       << (layer.baked ? QStringLiteral("0") : generalNumber(double(range.startMs) / 1000.0))
-                       << QStringLiteral("-t") << generalNumber(double(range.durationMs) / 1000.0);
+            if (layer.asset.stillImage) {
+                graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
+                           << QStringLiteral("-t") << duration;
+            } else {
+                graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                           << (layer.baked ? QStringLiteral("0") : generalNumber(double(range.startMs) / 1000.0))
+                           << QStringLiteral("-t") << generalNumber(double(range.durationMs) / 1000.0);
+            }
+            graph.args << platform::ffmpeg::input(layer.path);
+            head = QStringLiteral("[%1:v]").arg(graph.inputs++);
         }
-        graph.args << platform::ffmpeg::input(layer.path);
-        ++graph.inputs;
 
         const QJsonObject document = transformJson(clip.transform);
         const QString in = generalNumber(double(clip.inMs) / 1000.0);
@@ -231,6 +316,16 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         };
         const qint64 startFrame = qint64(std::round(double(project.startOf(index)) * rate / 1000.0));
         const QString start = generalNumber(double(startFrame) / rate);
+        // Places the layer's frames from `fromFrame` of the clip on. A clear frame just before
+        // them tells their overlay from the start that they lie ahead, so the overlay passes the
+        // picture on until then instead of waiting for the source to be decoded that far (for a
+        // layer that shares its input, past the frames of the clips before it).
+        const auto placed = [&](qint64 fromFrame) {
+            if (fromFrame == 0 && (layer.member == 0 || startFrame == 0))
+                return QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB");
+            return QStringLiteral(",setpts=PTS-STARTPTS,tpad=start=1:color=black@0,setpts=PTS+")
+                + generalNumber(double(startFrame + fromFrame - 1) / rate) + QStringLiteral("/TB");
+        };
         // The overlay's t is timeline time; the layer's own clock starts at its first frame.
         const auto onTimeline = [&](const QString& property) {
             return linearKeyframeExpression(
@@ -238,7 +333,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         };
 
         const QString pv = QStringLiteral("[pv%1]").arg(k);
-        QString chain = QStringLiteral("[%1:v]setpts=PTS-STARTPTS,").arg(k);
+        QString chain = head + QStringLiteral("setpts=PTS-STARTPTS,");
         if (range.reversed)
             chain += QStringLiteral("reverse,setpts=PTS-STARTPTS,");
         chain += range.videoFilter;
@@ -352,15 +447,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                     QString range
                         = QStringLiteral("[pr%1_%2]trim=start_frame=%3:end_frame=%4").arg(k).arg(r).arg(from).arg(to)
                         + sizing + QLatin1Char(',') + turn(from, to);
-                    if (r == 0) {
-                        range += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB");
-                    } else {
-                        // A clear frame just before the range tells its overlay from the start
-                        // that the range lies ahead, so the overlay passes the picture on until
-                        // then instead of waiting for the source to be decoded that far.
-                        range += QStringLiteral(",setpts=PTS-STARTPTS,tpad=start=1:color=black@0,setpts=PTS+")
-                            + generalNumber(double(startFrame + from - 1) / rate) + QStringLiteral("/TB");
-                    }
+                    range += placed(from);
                     graph.filters << range + label;
                     const QString over = r + 1 == ranges ? next : QStringLiteral("[pt%1_%2]").arg(k).arg(r);
                     graph.filters << under + label + place + over;
@@ -377,7 +464,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
             chain += sizing;
         }
 
-        chain += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB") + pv;
+        chain += placed(0) + pv;
         graph.filters << chain;
 
         if (blend.isEmpty()) {
