@@ -4,6 +4,7 @@
 #include "export/ExportRequest.h"
 #include "export/FilterNumbers.h"
 #include "export/KeyframeExpression.h"
+#include "export/SharedInputs.h"
 #include "model/Project.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
@@ -159,57 +160,10 @@ struct Layer {
     int index = 0;
     MediaRange range;
     qint64 startMs = 0;
-    // The shared input the layer reads (-1: an input of its own) and its place among that
-    // input's layers in timeline order.
+    // The input the layer reads and its place among that input's layers in timeline order.
     int shared = -1;
     int member = 0;
 };
-
-// One source decoded once for several layers.
-struct SharedLayerInput {
-    QString assetId;
-    qint64 fromMs = 0;
-    qint64 toMs = 0;
-    qint64 timelineEndMs = 0;
-    int layers = 0;
-};
-
-// Clips of one asset that follow each other both on the timeline and in its media share one
-// input, so the export holds one decoder per run of an asset rather than one per clip. Each
-// layer cuts its stretch out by time; its overlay takes the frames while the timeline passes the
-// clip, so frames meant for a later clip pass the earlier ones' cuts unseen and none wait in a
-// queue. A baked, still or reversed clip, and one behind or far ahead of the previous one in its
-// media, reads an input of its own.
-QList<SharedLayerInput> shareInputs(QList<Layer>& layers)
-{
-    QList<int> byTime(layers.size());
-    std::iota(byTime.begin(), byTime.end(), 0);
-    std::stable_sort(
-        byTime.begin(), byTime.end(), [&](int a, int b) { return layers.at(a).startMs < layers.at(b).startMs; });
-    QList<SharedLayerInput> inputs;
-    for (int i : byTime) {
-        Layer& layer = layers[i];
-        if (layer.baked || layer.asset.stillImage || layer.range.reversed)
-            continue;
-        int chosen = -1;
-        for (qsizetype k = inputs.size() - 1; k >= 0 && chosen < 0; --k) {
-            const SharedLayerInput& input = inputs.at(k);
-            if (input.assetId == layer.clip.assetId && layer.range.startMs >= input.toMs
-                && layer.range.startMs - input.toMs <= sharedInputGapMs && layer.startMs >= input.timelineEndMs)
-                chosen = int(k);
-        }
-        if (chosen < 0) {
-            inputs.append({layer.clip.assetId, layer.range.startMs, 0, 0, 0});
-            chosen = int(inputs.size() - 1);
-        }
-        SharedLayerInput& input = inputs[chosen];
-        input.toMs = layer.range.startMs + layer.range.durationMs;
-        input.timelineEndMs = layer.startMs + layer.clip.length();
-        layer.shared = chosen;
-        layer.member = input.layers++;
-    }
-    return inputs;
-}
 
 } // namespace
 
@@ -265,7 +219,18 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         layer.startMs = project.startOf(index);
         layers << layer;
     }
-    const QList<SharedLayerInput> shared = shareInputs(layers);
+    QList<MediaPiece> pieces;
+    for (const Layer& layer : std::as_const(layers)) {
+        pieces.append(
+            {layer.clip.assetId, !layer.baked && !layer.asset.stillImage && !layer.range.reversed, layer.range.startMs,
+                layer.range.startMs + layer.range.durationMs, layer.startMs, layer.startMs + layer.clip.length()});
+    }
+    QList<SharedInput> shared;
+    const QList<int> inputOf = shareInputs(pieces, shared);
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        layers[i].shared = inputOf.at(i);
+        layers[i].member = int(shared.at(inputOf.at(i)).pieces.indexOf(int(i)));
+    }
     QList<int> sharedInput(shared.size(), -1);
 
     int k = 0;
@@ -274,10 +239,10 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const Clip& clip = layer.clip;
         const MediaRange& range = layer.range;
         const QString duration = generalNumber(double(clip.length()) / 1000.0);
-        const bool sharing = layer.shared >= 0 && shared.at(layer.shared).layers > 1;
+        const bool sharing = shared.at(layer.shared).pieces.size() > 1;
         QString head;
         if (sharing) {
-            const SharedLayerInput& source = shared.at(layer.shared);
+            const SharedInput& source = shared.at(layer.shared);
             if (sharedInput.at(layer.shared) < 0) {
                 graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
                            << generalNumber(double(source.fromMs) / 1000.0) << QStringLiteral("-t")
@@ -285,9 +250,10 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                            << platform::ffmpeg::input(layer.path);
                 sharedInput[layer.shared] = graph.inputs++;
                 QString outputs;
-                for (int m = 0; m < source.layers; ++m)
+                for (qsizetype m = 0; m < source.pieces.size(); ++m)
                     outputs += QStringLiteral("[pshare%1_%2]").arg(layer.shared).arg(m);
-                graph.filters << QStringLiteral("[%1:v]split=%2").arg(sharedInput.at(layer.shared)).arg(source.layers)
+                graph.filters
+                    << QStringLiteral("[%1:v]split=%2").arg(sharedInput.at(layer.shared)).arg(source.pieces.size())
                         + outputs;
             }
             head = QStringLiteral("[pshare%1_%2]trim=start=%3:end=%4,")

@@ -8,11 +8,6 @@ namespace tesk {
 
 struct Project;
 
-// Farther than this past the previous clip's end in the source, a clip seeks with an input of its
-// own rather than share one: decoding the skipped stretch would cost more than the seek's own
-// decoding from the key frame before it.
-constexpr qint64 sharedInputGapMs = 1000;
-
 // The picture half of an ffmpeg command for a flattened project: input arguments and filter
 // statements whose last one ends in "[vout]".
 struct VisualGraph {
