@@ -4,6 +4,7 @@
 #include "export/CornerMask.h"
 #include "export/ExportRequest.h"
 #include "export/FilterNumbers.h"
+#include "export/SharedInputs.h"
 #include "export/SubtitleWriters.h"
 #include "export/VisualGraph.h"
 #include "model/Project.h"
@@ -77,52 +78,31 @@ QString fitScale(const QString& w, const QString& h)
         .arg(w, h);
 }
 
-// A source a segment may share with earlier segments of its asset: one decoder read from the
-// first segment's in point, each segment cut out of it by time.
-struct SharedInput {
-    QString assetId;
-    qint64 fromMs = 0;
-    qint64 toMs = 0;
-    QList<int> segments;
-};
-
-// Farther than this from the previous segment's end in the source, a segment seeks with an input
-// of its own: decoding the skipped stretch would cost more than the seek's own decoding from
-// the key frame before it.
-constexpr qint64 sharedInputGapMs = 1000;
-
-// Which input draws each segment (-1: a colour source of its own). Segments of one asset that
-// follow each other in its media share one input, so the export holds one decoder per run of
-// an asset rather than one per clip: a later segment's frames pass its cut unseen until the
-// earlier ones are done, and none wait in a queue. A reversed clip, a still image and a segment
-// behind or far ahead of the previous one read an input of their own.
+// Which input draws each segment (-1: a colour source of its own). A reversed clip and a still
+// image read an input of their own.
 QList<int> sharedInputs(const Project& project, const QList<Segment>& segments, QList<SharedInput>& inputs)
 {
-    QList<int> inputOf;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        const Clip& clip = segments.at(i).clip;
-        const Asset* asset = segments.at(i).shown ? project.asset(clip.assetId) : nullptr;
+    QList<MediaPiece> pieces;
+    QList<int> pieceOf;
+    qint64 at = 0;
+    for (const Segment& segment : segments) {
+        const Clip& clip = segment.clip;
+        const Asset* asset = segment.shown ? project.asset(clip.assetId) : nullptr;
         const bool drawn = clip.enabled && asset && !platform::regularLocalFile(asset->path).isEmpty();
-        if (!drawn) {
-            inputOf << -1;
-            continue;
-        }
-        const bool shareable = !asset->stillImage && !clip.reversed;
-        int chosen = -1;
-        for (qsizetype k = inputs.size() - 1; k >= 0 && shareable && chosen < 0; --k) {
-            const SharedInput& input = inputs.at(k);
-            const Clip& last = segments.at(input.segments.last()).clip;
-            if (input.assetId == clip.assetId && !last.reversed && !project.asset(last.assetId)->stillImage
-                && clip.inMs >= input.toMs && clip.inMs - input.toMs <= sharedInputGapMs)
-                chosen = int(k);
-        }
-        if (chosen < 0) {
-            inputs.append({clip.assetId, clip.inMs, clip.outMs, {}});
-            chosen = int(inputs.size() - 1);
-        }
-        inputs[chosen].toMs = clip.outMs;
-        inputs[chosen].segments << int(i);
-        inputOf << chosen;
+        pieceOf << (drawn ? int(pieces.size()) : -1);
+        if (drawn)
+            pieces.append(
+                {clip.assetId, !asset->stillImage && !clip.reversed, clip.inMs, clip.outMs, at, at + clip.length()});
+        at += clip.length();
+    }
+    const QList<int> inputOfPiece = shareInputs(pieces, inputs);
+    QList<int> inputOf;
+    for (const int piece : pieceOf)
+        inputOf << (piece < 0 ? -1 : inputOfPiece.at(piece));
+    // The pieces of each input as segment numbers.
+    for (SharedInput& input : inputs) {
+        for (int& piece : input.pieces)
+            piece = int(pieceOf.indexOf(piece));
     }
     return inputOf;
 }
@@ -167,8 +147,8 @@ bool segmentChain(const Project& project, QStringList& arguments, QStringList& f
             const SharedInput& source = shared.at(s);
             const Asset* asset = project.asset(clip.assetId);
             const QString path = platform::regularLocalFile(asset->path);
-            const bool first = source.segments.first() == i;
-            const bool alone = source.segments.size() == 1;
+            const bool first = source.pieces.first() == i;
+            const bool alone = source.pieces.size() == 1;
             if (first && asset->stillImage) {
                 arguments << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << R
                           << QStringLiteral("-t") << D << platform::ffmpeg::input(path);
@@ -183,9 +163,9 @@ bool segmentChain(const Project& project, QStringList& arguments, QStringList& f
             } else {
                 if (first) {
                     QString outputs;
-                    for (const int segment : source.segments)
+                    for (const int segment : source.pieces)
                         outputs += QStringLiteral("[shared%1]").arg(segment);
-                    filters << QStringLiteral("[%1:v:0]split=%2").arg(input).arg(source.segments.size()) + outputs;
+                    filters << QStringLiteral("[%1:v:0]split=%2").arg(input).arg(source.pieces.size()) + outputs;
                 }
                 head = QStringLiteral("[shared%1]trim=start=%2:end=%3,")
                            .arg(index, seconds(clip.inMs - source.fromMs), seconds(clip.outMs - source.fromMs));

@@ -4,6 +4,7 @@
 #include "export/ExportRequest.h"
 #include "export/FilterNumbers.h"
 #include "export/KeyframeExpression.h"
+#include "export/SharedInputs.h"
 #include "model/Project.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
@@ -156,6 +157,12 @@ struct Layer {
     Asset asset;
     QString path;
     bool baked = false;
+    int index = 0;
+    MediaRange range;
+    qint64 startMs = 0;
+    // The input the layer reads and its place among that input's layers in timeline order.
+    int shared = -1;
+    int member = 0;
 };
 
 } // namespace
@@ -187,13 +194,13 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
     std::stable_sort(
         order.begin(), order.end(), [&](int a, int b) { return project.clips.at(a).lane < project.clips.at(b).lane; });
 
-    int k = 0;
+    QList<Layer> layers;
     for (int index : order) {
         const Clip& original = project.clips.at(index);
         const Asset* asset = project.asset(original.assetId);
         if (!asset)
             continue;
-        Layer layer{original, *asset, {}, false};
+        Layer layer{original, *asset, {}, false, index, {}, 0, -1, 0};
         const QString bakedPath = baked.clips.value(original.id);
         if (!bakedPath.isEmpty()) {
             layer.baked = true;
@@ -208,20 +215,64 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         layer.path = platform::regularLocalFile(layer.asset.path);
         if (layer.path.isEmpty())
             continue;
+        layer.range = mediaRange(layer.clip.inMs, layer.clip.outMs, layer.clip.reversed, layer.clip.timing);
+        layer.startMs = project.startOf(index);
+        layers << layer;
+    }
+    QList<MediaPiece> pieces;
+    for (const Layer& layer : std::as_const(layers)) {
+        pieces.append(
+            {layer.clip.assetId, !layer.baked && !layer.asset.stillImage && !layer.range.reversed, layer.range.startMs,
+                layer.range.startMs + layer.range.durationMs, layer.startMs, layer.startMs + layer.clip.length()});
+    }
+    QList<SharedInput> shared;
+    const QList<int> inputOf = shareInputs(pieces, shared);
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        layers[i].shared = inputOf.at(i);
+        layers[i].member = int(shared.at(inputOf.at(i)).pieces.indexOf(int(i)));
+    }
+    QList<int> sharedInput(shared.size(), -1);
 
+    int k = 0;
+    for (const Layer& layer : layers) {
+        const int index = layer.index;
         const Clip& clip = layer.clip;
-        const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
+        const MediaRange& range = layer.range;
         const QString duration = generalNumber(double(clip.length()) / 1000.0);
-        if (layer.asset.stillImage) {
-            graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
-                       << QStringLiteral("-t") << duration;
+        const bool sharing = shared.at(layer.shared).pieces.size() > 1;
+        QString head;
+        if (sharing) {
+            const SharedInput& source = shared.at(layer.shared);
+            if (sharedInput.at(layer.shared) < 0) {
+                graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                           << generalNumber(double(source.fromMs) / 1000.0) << QStringLiteral("-t")
+                           << generalNumber(double(source.toMs - source.fromMs) / 1000.0)
+                           << platform::ffmpeg::input(layer.path);
+                sharedInput[layer.shared] = graph.inputs++;
+                QString outputs;
+                for (qsizetype m = 0; m < source.pieces.size(); ++m)
+                    outputs += QStringLiteral("[pshare%1_%2]").arg(layer.shared).arg(m);
+                graph.filters
+                    << QStringLiteral("[%1:v]split=%2").arg(sharedInput.at(layer.shared)).arg(source.pieces.size())
+                        + outputs;
+            }
+            head = QStringLiteral("[pshare%1_%2]trim=start=%3:end=%4,")
+                       .arg(layer.shared)
+                       .arg(layer.member)
+                       .arg(generalNumber(double(range.startMs - source.fromMs) / 1000.0),
+                           generalNumber(double(range.startMs + range.durationMs - source.fromMs) / 1000.0));
         } else {
-            graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
-                       << (layer.baked ? QStringLiteral("0") : generalNumber(double(range.startMs) / 1000.0))
-                       << QStringLiteral("-t") << generalNumber(double(range.durationMs) / 1000.0);
+            if (layer.asset.stillImage) {
+                graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
+                           << QStringLiteral("-t") << duration;
+            } else {
+                graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
+                           << (layer.baked ? QStringLiteral("0") : generalNumber(double(range.startMs) / 1000.0))
+                           << QStringLiteral("-t") << generalNumber(double(range.durationMs) / 1000.0);
+            }
+            graph.args << platform::ffmpeg::input(layer.path);
+            head = QStringLiteral("[%1:v]").arg(graph.inputs++);
         }
-        graph.args << platform::ffmpeg::input(layer.path);
-        ++graph.inputs;
 
         const QJsonObject document = transformJson(clip.transform);
         const QString in = generalNumber(double(clip.inMs) / 1000.0);
@@ -231,6 +282,16 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         };
         const qint64 startFrame = qint64(std::round(double(project.startOf(index)) * rate / 1000.0));
         const QString start = generalNumber(double(startFrame) / rate);
+        // Places the layer's frames from `fromFrame` of the clip on. A clear frame just before
+        // them tells their overlay from the start that they lie ahead, so the overlay passes the
+        // picture on until then instead of waiting for the source to be decoded that far (for a
+        // layer that shares its input, past the frames of the clips before it).
+        const auto placed = [&](qint64 fromFrame) {
+            if (fromFrame == 0 && (layer.member == 0 || startFrame == 0))
+                return QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB");
+            return QStringLiteral(",setpts=PTS-STARTPTS,tpad=start=1:color=black@0,setpts=PTS+")
+                + generalNumber(double(startFrame + fromFrame - 1) / rate) + QStringLiteral("/TB");
+        };
         // The overlay's t is timeline time; the layer's own clock starts at its first frame.
         const auto onTimeline = [&](const QString& property) {
             return linearKeyframeExpression(
@@ -238,7 +299,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         };
 
         const QString pv = QStringLiteral("[pv%1]").arg(k);
-        QString chain = QStringLiteral("[%1:v]setpts=PTS-STARTPTS,").arg(k);
+        QString chain = head + QStringLiteral("setpts=PTS-STARTPTS,");
         if (range.reversed)
             chain += QStringLiteral("reverse,setpts=PTS-STARTPTS,");
         chain += range.videoFilter;
@@ -352,15 +413,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                     QString range
                         = QStringLiteral("[pr%1_%2]trim=start_frame=%3:end_frame=%4").arg(k).arg(r).arg(from).arg(to)
                         + sizing + QLatin1Char(',') + turn(from, to);
-                    if (r == 0) {
-                        range += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB");
-                    } else {
-                        // A clear frame just before the range tells its overlay from the start
-                        // that the range lies ahead, so the overlay passes the picture on until
-                        // then instead of waiting for the source to be decoded that far.
-                        range += QStringLiteral(",setpts=PTS-STARTPTS,tpad=start=1:color=black@0,setpts=PTS+")
-                            + generalNumber(double(startFrame + from - 1) / rate) + QStringLiteral("/TB");
-                    }
+                    range += placed(from);
                     graph.filters << range + label;
                     const QString over = r + 1 == ranges ? next : QStringLiteral("[pt%1_%2]").arg(k).arg(r);
                     graph.filters << under + label + place + over;
@@ -377,7 +430,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
             chain += sizing;
         }
 
-        chain += QStringLiteral(",setpts=PTS-STARTPTS+") + start + QStringLiteral("/TB") + pv;
+        chain += placed(0) + pv;
         graph.filters << chain;
 
         if (blend.isEmpty()) {

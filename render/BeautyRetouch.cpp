@@ -309,29 +309,38 @@ void brighten(QImage& image, const QJsonObject& entry, const QJsonObject& values
     const QPainterPath mouth = innerMouth(entry, size);
     const QRectF eyeBox = eyes.boundingRect();
     const QRectF mouthBox = mouth.boundingRect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const quint32 pixel = row[x];
-            const auto [a, r, g, b] = bytesOf(pixel);
-            const int lo = std::min({r, g, b});
-            if (lo <= 64 || std::max({r, g, b}) - lo > 70)
-                continue;
-            const QPointF at(x, y);
-            double k;
-            if (eyeBox.contains(at) && eyes.contains(at))
-                k = eyeBright;
-            else if (mouthBox.contains(at) && mouth.contains(at))
-                k = teeth;
-            else
-                continue;
-            if (!(k > 0))
-                continue;
-            const auto lift
-                = [top = a, k](int c) { return quint32(std::min(top, pixel::toInt((255 - c) * k * 0.4 + c))); };
-            row[x] = (pixel & 0xFF000000u) | lift(r) << 16 | lift(g) << 8 | lift(b);
+    // contains() computes its paths' control boxes at its first call: computed here, the bands
+    // below only read the paths.
+    eyes.controlPointRect();
+    mouth.controlPointRect();
+    // Each pixel depends only on itself, so bands of rows run on the pool at once.
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    parallelRows(area.top(), area.bottom() + 1, area.width(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* row = reinterpret_cast<quint32*>(bits + stride * y);
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const quint32 pixel = row[x];
+                const auto [a, r, g, b] = bytesOf(pixel);
+                const int lo = std::min({r, g, b});
+                if (lo <= 64 || std::max({r, g, b}) - lo > 70)
+                    continue;
+                const QPointF at(x, y);
+                double k;
+                if (eyeBox.contains(at) && eyes.contains(at))
+                    k = eyeBright;
+                else if (mouthBox.contains(at) && mouth.contains(at))
+                    k = teeth;
+                else
+                    continue;
+                if (!(k > 0))
+                    continue;
+                const auto lift
+                    = [top = a, k](int c) { return quint32(std::min(top, pixel::toInt((255 - c) * k * 0.4 + c))); };
+                row[x] = (pixel & 0xFF000000u) | lift(r) << 16 | lift(g) << 8 | lift(b);
+            }
         }
-    }
+    });
 }
 
 enum Category { Kit, Lipstick, Blush, Contour, Aegyo, Brow, Lash, Liner, Shadow, Lens, Highlight, Freckle };

@@ -8,6 +8,7 @@
 #include "app/program/StartupOptions.h"
 #include "editor/EditorController.h"
 #include "editor/Lifecycle/LeftoverFiles.h"
+#include "platform/HeapRelease.h"
 #include "services/StartupUpdater.h"
 
 #include <QDir>
@@ -101,6 +102,12 @@ int runStartup(QGuiApplication& app, bool gpuUi)
 
     EditorController editor(nullptr, QString());
     editor.preferencesObject()->setGpuUiActive(gpuUi);
+    // What start-up and every later job free stays with the allocator until it is handed back.
+    QTimer heapRelease;
+    if (platform::heapReleasable()) {
+        QObject::connect(&heapRelease, &QTimer::timeout, &app, [] { platform::releaseFreeHeap(); });
+        heapRelease.start(platform::kHeapReleaseIntervalMs);
+    }
     removeLeftoverFilesInBackground();
     UiLanguage* language = UiLanguage::instance();
 

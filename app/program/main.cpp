@@ -1,4 +1,5 @@
 #include "app/program/Startup.h"
+#include "platform/HeapRelease.h"
 #include "platform/LoggingRules.h"
 #include "platform/MediaDecoderThreads.h"
 #include "platform/SoftwareRasterThreads.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
+    tesk::platform::limitHeapArenas();
     tesk::platform::applyLoggingRules();
     tesk::platform::limitMediaDecoderThreads();
     tesk::platform::limitSoftwareRasterThreads();

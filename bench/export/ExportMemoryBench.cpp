@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <benchmark/benchmark.h>
 
 // The export's memory as a cut grows to the project's limit of 128 clips: each run's ffmpeg is
@@ -67,6 +68,16 @@ tesk::Project cut(int count)
     return project;
 }
 
+// The same cut with a look on every clip, which the layered graph composites: each clip a layer
+// placed over the canvas.
+tesk::Project layeredCut(int count)
+{
+    tesk::Project project = cut(count);
+    for (tesk::Clip& clip : project.clips)
+        clip.transform.visual = QJsonObject{{QStringLiteral("opacity"), 90}};
+    return project;
+}
+
 // Points the ffmpeg locator at a script that runs ffmpeg under /usr/bin/time, which writes the
 // child's peak resident size in KiB to a file after each run.
 QString measuredFfmpeg()
@@ -113,12 +124,8 @@ QString freshTarget()
     return tesk::bench::scratch().filePath(QStringLiteral("memory-%1.mp4").arg(++counter));
 }
 
-void exportCut(benchmark::State& state)
+void exportProject(benchmark::State& state, const QString& report, const tesk::Project& project)
 {
-    const QString report = peakReport(state);
-    if (report.isEmpty())
-        return;
-    const tesk::Project project = cut(int(state.range(0)));
     tesk::ExportJob job;
     double peak = 0;
     for (auto _ : state) {
@@ -131,6 +138,20 @@ void exportCut(benchmark::State& state)
         QFile::remove(target);
     }
     state.counters["peakMiB"] = peak;
+}
+
+void exportCut(benchmark::State& state)
+{
+    const QString report = peakReport(state);
+    if (!report.isEmpty())
+        exportProject(state, report, cut(int(state.range(0))));
+}
+
+void exportLayeredCut(benchmark::State& state)
+{
+    const QString report = peakReport(state);
+    if (!report.isEmpty())
+        exportProject(state, report, layeredCut(int(state.range(0))));
 }
 
 // The bare command: every clip its own input with the export's two decoding threads, trimmed,
@@ -182,5 +203,6 @@ void bareCut(benchmark::State& state)
 
 BENCHMARK(bareCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(exportCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(exportLayeredCut)->Arg(10)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

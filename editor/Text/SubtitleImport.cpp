@@ -468,8 +468,10 @@ QList<TextClip> parseSubtitleDocument(const QString& text, const QString& format
             *error = cues.tooMany() ? QStringLiteral("字幕条目超过 4096 条，无法导入") : subtitleDocumentError();
         return {};
     }
-    std::stable_sort(
-        result.begin(), result.end(), [](const TextClip& a, const TextClip& b) { return a.startMs < b.startMs; });
+    const auto earlier = [](const TextClip& a, const TextClip& b) { return a.startMs < b.startMs; };
+    // Most documents list their cues in time order: then the sort would only move every cue.
+    if (!std::is_sorted(result.cbegin(), result.cend(), earlier))
+        std::stable_sort(result.begin(), result.end(), earlier);
     return result;
 }
 

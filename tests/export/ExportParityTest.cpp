@@ -5,6 +5,7 @@
 #include "VideoTestSupport.h"
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
+#include "export/VisualGraph.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/VisualSettings.h"
 #include "render/RenderCaches.h"
@@ -502,19 +503,20 @@ TEST_F(ExportParity, TheSegmentChainPassesACanvasSizedClipThroughUnchanged)
 }
 
 // The frame digests of a script's picture and sound, stream by stream ("0," picture, "1," sound).
-QStringList digests(const Project& project, const QString& folder)
+QStringList digests(const Project& project, const QString& folder, bool layered = false)
 {
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error")};
-    const VideoFilterScript script = buildVideoFilterScript(project, false, false, 0, arguments);
+    const VideoFilterScript script = buildVideoFilterScript(project, layered, false, 0, arguments);
     const QString scriptPath = QDir(folder).filePath(QStringLiteral("cut.filters"));
     QFile file(scriptPath);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
     file.write(script.filters.join(QStringLiteral(";\n")).toUtf8());
     file.close();
-    arguments << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel
-              << QStringLiteral("-map") << QStringLiteral("[aout]") << QStringLiteral("-f")
-              << QStringLiteral("framemd5") << QStringLiteral("pipe:1");
+    arguments << QStringLiteral("-filter_complex_script") << scriptPath << QStringLiteral("-map") << script.videoLabel;
+    if (script.audible)
+        arguments << QStringLiteral("-map") << QStringLiteral("[aout]");
+    arguments << QStringLiteral("-f") << QStringLiteral("framemd5") << QStringLiteral("pipe:1");
     const ToolRun run = runFfmpeg(arguments);
     EXPECT_TRUE(run.succeeded()) << run.errors.toStdString();
     QStringList list;
@@ -528,18 +530,34 @@ QStringList digests(const Project& project, const QString& folder)
 // Clips that follow each other in their source share its input, one decoder for the run, and
 // the export's frames and samples are those of one input per clip. A clip behind its source's
 // last one, or far ahead of it, seeks with an input of its own.
+// A moving picture with a key frame every 12 frames and a tone, so a wrong frame or seek shows.
+QString moving(const QString& name, const QString& pattern)
+{
+    return QFileInfo(
+        tesk::testing::fixtures_detail::made(name,
+            {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), pattern, QStringLiteral("-f"),
+                QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=4:sample_rate=44100"),
+                QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("12"),
+                QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+                QStringLiteral("-shortest")}))
+        .absoluteFilePath();
+}
+
+// The same project with every clip on an asset of its own: one input each.
+Project everyClipApart(const Project& project)
+{
+    Project apart = project;
+    for (qsizetype i = 0; i < apart.clips.size(); ++i) {
+        Asset own = *project.asset(apart.clips.at(i).assetId);
+        own.id = QStringLiteral("own%1").arg(i);
+        apart.assets << own;
+        apart.clips[i].assetId = own.id;
+    }
+    return apart;
+}
+
 TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
 {
-    const auto moving = [](const QString& name, const QString& pattern) {
-        return QFileInfo(
-            tesk::testing::fixtures_detail::made(name,
-                {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), pattern, QStringLiteral("-f"),
-                    QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("sine=f=330:d=4:sample_rate=44100"),
-                    QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-g"), QStringLiteral("12"),
-                    QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-                    QStringLiteral("aac"), QStringLiteral("-shortest")}))
-            .absoluteFilePath();
-    };
     const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
     const QString b = moving(QStringLiteral("shared-b.mp4"), QStringLiteral("testsrc=s=320x240:r=25:d=4"));
     addAsset(QStringLiteral("a"), a);
@@ -568,14 +586,7 @@ TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
         EXPECT_EQ(arguments.count(QStringLiteral("-i")), 4 + 6) << "positioned " << positioned;
         const QStringList shared = digests(project, folder.path());
 
-        // The same cut with every clip on an asset of its own: one input each.
-        Project apart = project;
-        for (qsizetype i = 0; i < apart.clips.size(); ++i) {
-            Asset own = *project.asset(apart.clips.at(i).assetId);
-            own.id = QStringLiteral("own%1").arg(i);
-            apart.assets << own;
-            apart.clips[i].assetId = own.id;
-        }
+        const Project apart = everyClipApart(project);
         QStringList separate;
         buildVideoFilterScript(apart, false, false, 0, separate);
         EXPECT_EQ(separate.count(QStringLiteral("-i")), 6 + (positioned ? 6 : 0)) << "positioned " << positioned;
@@ -585,6 +596,63 @@ TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
         EXPECT_GT(shared.filter(QRegularExpression(QStringLiteral("^1,"))).size(), 0);
         EXPECT_EQ(shared, own) << "positioned " << positioned;
     }
+}
+
+// In the layered graph, clips of one asset that follow each other on the timeline and in the
+// source share its input across lanes, under turns, blends and fades, and the picture is the one
+// of an input per clip, frame for frame. A clip behind the source's last one, and one that starts
+// on the timeline before the previous one ends, read inputs of their own.
+TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
+{
+    const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
+    const QString b = moving(QStringLiteral("shared-b.mp4"), QStringLiteral("testsrc=s=320x240:r=25:d=4"));
+    addAsset(QStringLiteral("a"), a);
+    addAsset(QStringLiteral("b"), b);
+    project.videoLaneCount = 2;
+    struct Piece {
+        const char* asset;
+        qint64 inMs;
+        qint64 outMs;
+        qint64 startMs;
+        int lane;
+        ClipTransform transform;
+    };
+    const auto shaped = [](double scale, double x, double y, const QJsonObject& visual) {
+        ClipTransform transform;
+        transform.scaleX = transform.scaleY = scale;
+        transform.x = x;
+        transform.y = y;
+        transform.visual = visual;
+        return transform;
+    };
+    const QJsonObject turning{{QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("rotation"), track({{1100, 0}, {2300, 90}})},
+            {QStringLiteral("x"), track({{1100, -40}, {2300, 40}})}}}};
+    const Piece pieces[] = {
+        // Shared: the first four pieces of a, over both lanes, in timeline and source order.
+        {"a", 0, 500, 0, 0, shaped(0.5, 0, 0, {})},
+        {"a", 600, 1100, 500, 0, shaped(1, 0, 0, {{QStringLiteral("opacity"), 60}})},
+        {"a", 1100, 2300, 1000, 1, shaped(1, 0, 0, turning)},
+        {"a", 2300, 2700, 2300, 0, shaped(0.8, 30, 0, {{QStringLiteral("blendMode"), QStringLiteral("screen")}})},
+        // Own inputs: b alone; a behind the source's last piece; a starting on the timeline
+        // inside the previous piece of a.
+        {"b", 0, 400, 200, 1, shaped(0.5, 60, 0, {})},
+        {"a", 200, 400, 1000, 0, {}},
+        {"a", 2700, 3000, 2500, 1, shaped(0.6, 0, 50, {})},
+    };
+    project.clips.clear();
+    for (const Piece& piece : pieces) {
+        Clip& clip = add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, piece.startMs);
+        clip.lane = piece.lane;
+        clip.transform = piece.transform;
+    }
+    EXPECT_EQ(buildVisualGraph(project).inputs, 4);
+    const Project apart = everyClipApart(project);
+    EXPECT_EQ(buildVisualGraph(apart).inputs, 7);
+    const QStringList shared = digests(project, folder.path(), true);
+    // 2.8 s at 30 frames per second.
+    EXPECT_EQ(shared.filter(QRegularExpression(QStringLiteral("^0,"))).size(), 84);
+    EXPECT_EQ(shared, digests(apart, folder.path(), true));
 }
 
 } // namespace

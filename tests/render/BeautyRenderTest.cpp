@@ -424,7 +424,8 @@ TEST(BeautyRender, FourThreadsRenderTheSameBytes)
 
 TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
 {
-    // Large enough for the warp and the skin retouch to be cut into bands.
+    // Large enough for the warp, the skin retouch and the eye and teeth brightening to be cut
+    // into bands.
     const QSize size(640, 480);
     QImage frame(size, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < size.height(); ++y) {
@@ -439,7 +440,8 @@ TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
         {{"f",
              QJsonObject{{"values",
                              QJsonObject{{"smooth", 70}, {"white", 40}, {"tone", 30}, {"clear", 20}, {"dark", 50},
-                                 {"smallFace", 40}, {"eyeSize", 30}, {"chin", 30}, {"plump", 40}}},
+                                 {"eyeBright", 60}, {"teeth", 50}, {"smallFace", 40}, {"eyeSize", 30}, {"chin", 30},
+                                 {"plump", 40}}},
                  {"strokes", QJsonArray{brush}}}},
             {"b", valuesOnly({{"smooth", 60}, {"white", 30}, {"waist", 40}})}},
         true, true);
