@@ -2,6 +2,7 @@
 
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
+#include "model/settings/TextLook.h"
 #include "render/ClipEffectPixels.h"
 #include "render/GraphicRenderer.h"
 #include "render/StyledText.h"
@@ -14,10 +15,12 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
 {
     TextClip evaluated = clip;
     evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
-    const bool graphic = isGraphic(evaluated);
+    const TextLook look = textLook(evaluated);
+    const bool graphic = look.graphic;
     QImage raster = graphic
-        ? renderGraphic(evaluated, clipTimeMs, cache ? &cache->graphics : nullptr)
-        : renderStyledText(evaluated, canvas.width(), canvas.height(), cache ? &cache->text : nullptr);
+        ? renderGraphic(look.graphicStyle, look.shape, clipTimeMs, cache ? &cache->graphics : nullptr)
+        : renderStyledText(displayedText(evaluated), evaluated.highlights, look.style, canvas.width(), canvas.height(),
+            cache ? &cache->text : nullptr);
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;
