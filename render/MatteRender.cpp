@@ -161,9 +161,9 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), s.grade, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
-        applyClipEffectPixels(working, settings, cache->effects, caches.transitions);
+        applyClipEffectPixels(working, s.effects, cache->effects, caches.transitions);
     else
-        working = renderClipEffectPixels(std::move(working), settings, caches.transitions);
+        working = renderClipEffectPixels(std::move(working), s.effects, caches.transitions);
     if (working.format() != QImage::Format_ARGB32_Premultiplied)
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 

@@ -46,6 +46,7 @@ MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* 
     const Reader read(visual);
     MatteSettings s;
     s.grade = gradeLook(visual);
+    s.effects = effectsLook(visual);
 
     s.portraitEnabled = read.flag("portraitEnabled");
     const QJsonValue portraitData = visual.value(QStringLiteral("portraitData"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/settings/EffectsLook.h"
 #include "model/settings/GradeLook.h"
 #include "render/CutoutStrokes.h"
 #include "render/CutoutWarp.h"
@@ -17,8 +18,9 @@
 namespace tesk {
 
 struct MatteSettings {
-    // The grade the pipeline applies before its mattes.
+    // The grade the pipeline applies before its mattes, and the clip-effect passes after it.
     GradeLook grade;
+    EffectsLook effects;
 
     bool portraitEnabled = false;
     QString portraitFolder; // `portraitData` when it is text, else `visionData`

@@ -24,8 +24,9 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;
+    const EffectsLook effects = effectsLook(visual);
     raster
-        = cache ? renderClipEffectPixels(raster, visual, cache->transitions) : renderClipEffectPixels(raster, visual);
+        = cache ? renderClipEffectPixels(raster, effects, cache->transitions) : renderClipEffectPixels(raster, effects);
     double opacity = painter.opacity() * visual.value(QStringLiteral("textAnimationOpacity")).toDouble(1);
     if (visual.contains(QStringLiteral("clipEffects")))
         opacity *= visual.value(QStringLiteral("opacity")).toDouble(100) / 100;
@@ -46,8 +47,9 @@ QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* c
                                           : renderStyledText(clip, width, height, cache ? &cache->text : nullptr);
     if (raster.isNull())
         return raster;
-    return cache ? renderClipEffectPixels(raster, clip.transform.visual, cache->transitions)
-                 : renderClipEffectPixels(raster, clip.transform.visual);
+    const EffectsLook effects = effectsLook(clip.transform.visual);
+    return cache ? renderClipEffectPixels(raster, effects, cache->transitions)
+                 : renderClipEffectPixels(raster, effects);
 }
 
 } // namespace tesk
