@@ -158,7 +158,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), s.grade, caches)
+    QImage working = gradeImage(renderBeauty(picture, s.beauty, time, caches.vision), s.grade, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
         applyClipEffectPixels(working, s.effects, cache->effects, caches.transitions);

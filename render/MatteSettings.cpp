@@ -47,6 +47,7 @@ MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* 
     MatteSettings s;
     s.grade = gradeLook(visual);
     s.effects = effectsLook(visual);
+    s.beauty = beautyLook(visual);
 
     s.portraitEnabled = read.flag("portraitEnabled");
     const QJsonValue portraitData = visual.value(QStringLiteral("portraitData"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/settings/BeautyLook.h"
 #include "model/settings/EffectsLook.h"
 #include "model/settings/GradeLook.h"
 #include "render/CutoutStrokes.h"
@@ -21,6 +22,8 @@ struct MatteSettings {
     // The grade the pipeline applies before its mattes, and the clip-effect passes after it.
     GradeLook grade;
     EffectsLook effects;
+    // The face and body retouch the pipeline applies before the grade.
+    BeautyLook beauty;
 
     bool portraitEnabled = false;
     QString portraitFolder; // `portraitData` when it is text, else `visionData`
