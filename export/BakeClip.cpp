@@ -137,8 +137,7 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
                 canvas = transparentCanvas(canvasSize);
                 QPainter painter(&canvas);
                 painter.setOpacity(opacity);
-                paintVisualLayer(
-                    &painter, picture, transform, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
+                paintVisualLayer(&painter, picture, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
             }
         } else {
             canvas = transparentCanvas(canvasSize);

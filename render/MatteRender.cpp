@@ -1,6 +1,5 @@
 #include "render/MatteRender.h"
 
-#include "model/settings/Matte.h"
 #include "model/settings/Speed.h"
 #include "render/BeautyEffects.h"
 #include "render/ClipEffectPixels.h"
@@ -10,7 +9,6 @@
 #include "render/RenderCaches.h"
 
 #include <QColor>
-#include <QJsonValue>
 #include <QPainter>
 #include <QTransform>
 
@@ -23,33 +21,6 @@
 namespace tesk {
 
 namespace {
-
-bool effectFamily(const QString& key)
-{
-    static const char* const prefixes[] = {"fx", "grade", "mask", "chroma", "cutout", "portrait", "beauty"};
-    return std::any_of(std::begin(prefixes), std::end(prefixes),
-               [&](const char* prefix) { return key.startsWith(QLatin1String(prefix)); })
-        || key == u"bodyEnabled" || key == u"visionData";
-}
-
-// The frame time matters only where tracked strokes or vision data are read at it.
-bool framesMatter(const QJsonObject& settings)
-{
-    return !settings.value(QStringLiteral("cutoutTracking")).toObject().isEmpty()
-        || !settings.value(QStringLiteral("visionData")).toString().isEmpty()
-        || !settings.value(QStringLiteral("portraitData")).toString().isEmpty();
-}
-
-// The settings a whole result depends on.
-QJsonObject settingsSubset(const QJsonObject& settings)
-{
-    QJsonObject subset;
-    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-        if (effectFamily(it.key()))
-            subset.insert(it.key(), it.value());
-    }
-    return subset;
-}
 
 QImage asAlpha8(const QImage& image)
 {
@@ -122,20 +93,21 @@ QRectF visibleBounds(const QImage& alpha)
 
 } // namespace
 
-QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
-    RenderCaches& caches, MatteRenderCache* cache, MatteFrameTime frameTime)
+QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSizeF& layerSize, RenderCaches& caches,
+    MatteRenderCache* cache, MatteFrameTime frameTime)
 {
-    const QJsonObject timeMap = settings.value(QStringLiteral("sourceTimeMap")).toObject();
-    if (!timeMap.isEmpty())
-        frameTime = qint64(speedMediaTime(timeMap, frameTime.value_or(0)));
-    if (picture.isNull() || !hasMatteEffects(settings))
+    const MatteLook& matte = look.matte;
+    if (!matte.timeMap.isEmpty())
+        frameTime = qint64(speedMediaTime(matte.timeMap, frameTime.value_or(0)));
+    if (picture.isNull() || !matte.active)
         return picture;
 
-    const QJsonObject subset = settingsSubset(settings);
-    const MatteFrameTime resultTime = framesMatter(settings) ? frameTime : std::nullopt;
+    const MatteFrameTime resultTime = matte.framesMatter ? frameTime : std::nullopt;
     std::shared_ptr<const MatteSettings> prepared;
     if (cache) {
-        const bool sameSettings = cache->settingsKey == subset && cache->settingsFrameTime == resultTime;
+        const bool sameSettings = cache->settingsKey.matte == matte && cache->settingsKey.grade == look.grade
+            && cache->settingsKey.beauty == look.beauty && cache->settingsKey.effects == look.effects
+            && cache->settingsFrameTime == resultTime;
         const bool sameSize = QSizeF(cache->renderWidth, cache->renderHeight) == layerSize;
         if (sameSettings && sameSize && cache->sourceKey == picture.cacheKey())
             return cache->result;
@@ -143,27 +115,27 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
             cache->maskAlpha = QImage();
         if (!sameSettings || !cache->prepared)
             cache->prepared = std::make_shared<const MatteSettings>(
-                readMatteSettings(settings, cache->prepared.get(), caches.strokes));
+                readMatteSettings(matte, cache->prepared.get(), caches.strokes));
         prepared = cache->prepared;
         cache->sourceKey = picture.cacheKey();
         cache->renderWidth = layerSize.width();
         cache->renderHeight = layerSize.height();
-        cache->settingsKey = subset;
+        cache->settingsKey = {matte, look.grade, look.beauty, look.effects};
         cache->settingsFrameTime = resultTime;
     } else {
-        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr, caches.strokes));
+        prepared = std::make_shared<const MatteSettings>(readMatteSettings(matte, nullptr, caches.strokes));
     }
     const MatteSettings& s = *prepared;
     const MatteLengths lengths(picture.size(), layerSize);
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, s.beauty, time, caches.vision), s.grade, caches)
+    QImage working = gradeImage(renderBeauty(picture, look.beauty, time, caches.vision), look.grade, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
-        applyClipEffectPixels(working, s.effects, cache->effects, caches.transitions);
+        applyClipEffectPixels(working, look.effects, cache->effects, caches.transitions);
     else
-        working = renderClipEffectPixels(std::move(working), s.effects, caches.transitions);
+        working = renderClipEffectPixels(std::move(working), look.effects, caches.transitions);
     if (working.format() != QImage::Format_ARGB32_Premultiplied)
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
@@ -187,14 +159,11 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
 
     QImage cutoutAlpha;
     if (s.cutoutUsed) {
-        QJsonObject cutoutKey;
-        for (const char* key : {"cutoutStrokes", "cutoutFeather", "cutoutExpand", "cutoutInverted", "cutoutTracking"})
-            cutoutKey.insert(QLatin1String(key), settings.value(QLatin1String(key)));
         const MatteFrameTime cutoutTime = s.cutoutTracked ? frameTime : std::nullopt;
         // Expand and feather are lengths of the displayed size: a stored alpha serves another
         // size only while they come to the same source pixels.
-        cutoutKey.insert(QStringLiteral("expandRadius"), lengths.radius(s.cutoutExpand));
-        cutoutKey.insert(QStringLiteral("featherRadius"), lengths.radius(s.cutoutFeather));
+        const MatteRenderCache::CutoutKey cutoutKey{matte.cutoutStrokes, matte.cutoutTracking, s.cutoutFeather,
+            s.cutoutExpand, s.cutoutInverted, lengths.radius(s.cutoutExpand), lengths.radius(s.cutoutFeather)};
         const bool keep = s.cutoutSettled && cache;
         QRectF bounds;
         if (keep && cache->cutoutAlpha.size() == size && cache->cutoutKey == cutoutKey
@@ -230,11 +199,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
 
     QImage maskAlpha;
     if (s.maskUsed) {
-        QJsonObject maskKey{{QStringLiteral("maskShapes"), s.shapeRecords}};
-        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-            if (it.key().startsWith(QLatin1String("mask:")))
-                maskKey.insert(it.key(), it.value());
-        }
+        const MatteRenderCache::MaskKey maskKey{s.shapeRecords, matte.maskParameters};
         const bool keep = cache && !s.maskPending;
         if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
             maskAlpha = cache->maskAlpha;

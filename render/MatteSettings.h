@@ -1,8 +1,6 @@
 #pragma once
 
-#include "model/settings/BeautyLook.h"
-#include "model/settings/EffectsLook.h"
-#include "model/settings/GradeLook.h"
+#include "model/settings/MatteLook.h"
 #include "render/CutoutStrokes.h"
 #include "render/CutoutWarp.h"
 #include "render/MaskShapes.h"
@@ -14,17 +12,12 @@
 #include <QRgb>
 #include <QString>
 
-// The matte keys of a clip's visual settings, read once per change so that every frame draws
-// from plain values. This header belongs to the render library's matte sources and their tests.
+// A layer's matte look with its stroke masks, tracking and mask shapes decoded, made once per
+// change so that every frame draws from plain values. This header belongs to the render
+// library's matte sources and their tests.
 namespace tesk {
 
 struct MatteSettings {
-    // The grade the pipeline applies before its mattes, and the clip-effect passes after it.
-    GradeLook grade;
-    EffectsLook effects;
-    // The face and body retouch the pipeline applies before the grade.
-    BeautyLook beauty;
-
     bool portraitEnabled = false;
     QString portraitFolder; // `portraitData` when it is text, else `visionData`
     double portraitExpand = 0;
@@ -71,9 +64,8 @@ struct MatteSettings {
     QJsonArray shapeRecords;
 };
 
-// The matte settings of `visual`; missing keys take the matte defaults, keys of another type
-// read as 0, false or empty. Lists equal to those `previous` was read from are taken from it.
-// Stroke masks are decoded through `strokes`.
-MatteSettings readMatteSettings(const QJsonObject& visual, const MatteSettings* previous, CutoutStrokeCaches& strokes);
+// The matte look with its lists decoded. Lists equal to those `previous` was read from are taken
+// from it. Stroke masks are decoded through `strokes`.
+MatteSettings readMatteSettings(const MatteLook& look, const MatteSettings* previous, CutoutStrokeCaches& strokes);
 
 } // namespace tesk

@@ -89,7 +89,7 @@ void BM_TickPreparedLooks(benchmark::State& state)
         looks.append(layerLook(transform));
     const QSize canvas = canvasOf(state);
     tick(state, [&](QPainter& painter, const QImage& picture, int i, RenderCaches& caches) {
-        paintVisualLayer(&painter, picture, transforms.at(i), looks.at(i), canvas, canvas, nullptr, caches, false);
+        paintVisualLayer(&painter, picture, looks.at(i), canvas, canvas, nullptr, caches, false);
     });
 }
 BENCHMARK(BM_TickPreparedLooks)->Arg(320)->Arg(32)->Unit(benchmark::kMicrosecond);

@@ -442,8 +442,8 @@ void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<Layer
         if (!work->alive)
             return;
         const LayerEffectJob job = takeLayerEffect(*work);
-        const QImage image
-            = renderMattedImage(job.source, job.settings, job.size, work->caches, &work->cache, job.frameTime);
+        const QImage image = renderMattedImage(
+            job.source, settingsLook(job.settings), job.size, work->caches, &work->cache, job.frameTime);
         if (!work->alive)
             return;
         QMetaObject::invokeMethod(

@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 #include "model/settings/GraphicStyle.h"
+#include "model/settings/JsonChecks.h"
 #include "model/settings/TextStyle.h"
 
 #include <QHashFunctions>
@@ -27,7 +28,7 @@ public:
     }
     double number(const char* key) const { return value(QLatin1String(key)).toDouble(0); }
     bool flag(const char* key) const { return value(QLatin1String(key)).toBool(false); }
-    QRgb colour(const char* key) const { return QRgb(qint64(number(key)) & 0xFFFFFF); }
+    QRgb colour(const char* key) const { return settings::colourValue(number(key)); }
 
 private:
     const QJsonObject& m_visual;
