@@ -28,7 +28,7 @@ QImage asAlpha8(const QImage& image)
 }
 
 // The chroma key alpha of a premultiplied picture.
-QImage chromaKey(const QImage& working, const MatteSettings& s)
+QImage chromaKey(const QImage& working, const MatteLook& s)
 {
     const int kr = qRed(s.chromaColor);
     const int kg = qGreen(s.chromaColor);
@@ -140,30 +140,31 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     QImage portraitAlpha;
-    if (s.portraitEnabled)
-        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time, caches.vision);
+    if (matte.portraitEnabled)
+        portraitAlpha = visionPortraitAlpha(matte.portraitFolder, time, caches.vision);
     if (!portraitAlpha.isNull()) {
         portraitAlpha = asAlpha8(portraitAlpha);
         if (portraitAlpha.size() != size)
             portraitAlpha = asAlpha8(portraitAlpha.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        lengths.shape(portraitAlpha, s.portraitExpand, s.portraitFeather, s.portraitInverted);
+        lengths.shape(portraitAlpha, matte.portraitExpand, matte.portraitFeather, matte.portraitInverted);
         multiplyAlpha(working, portraitAlpha);
     }
 
-    if (s.chromaEnabled && s.chromaStrength > 0) {
-        QImage key = chromaKey(working, s);
-        if (const int r = lengths.radius(s.chromaFeather * 0.24); r > 0)
+    if (matte.chromaEnabled && matte.chromaStrength > 0) {
+        QImage key = chromaKey(working, matte);
+        if (const int r = lengths.radius(matte.chromaFeather * 0.24); r > 0)
             soften(key, r);
         multiplyAlpha(working, key);
     }
 
     QImage cutoutAlpha;
-    if (s.cutoutUsed) {
+    if (matte.cutoutUsed) {
         const MatteFrameTime cutoutTime = s.cutoutTracked ? frameTime : std::nullopt;
         // Expand and feather are lengths of the displayed size: a stored alpha serves another
         // size only while they come to the same source pixels.
-        const MatteRenderCache::CutoutKey cutoutKey{matte.cutoutStrokes, matte.cutoutTracking, s.cutoutFeather,
-            s.cutoutExpand, s.cutoutInverted, lengths.radius(s.cutoutExpand), lengths.radius(s.cutoutFeather)};
+        const MatteRenderCache::CutoutKey cutoutKey{matte.cutoutStrokes, matte.cutoutTracking, matte.cutoutFeather,
+            matte.cutoutExpand, matte.cutoutInverted, lengths.radius(matte.cutoutExpand),
+            lengths.radius(matte.cutoutFeather)};
         const bool keep = s.cutoutSettled && cache;
         QRectF bounds;
         if (keep && cache->cutoutAlpha.size() == size && cache->cutoutKey == cutoutKey
@@ -173,7 +174,7 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
         } else {
             const qint64 strokeTime = frameTime.value_or(-1);
             cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime, caches.strokes);
-            lengths.shape(cutoutAlpha, s.cutoutExpand, s.cutoutFeather, s.cutoutInverted);
+            lengths.shape(cutoutAlpha, matte.cutoutExpand, matte.cutoutFeather, matte.cutoutInverted);
             bounds = visibleBounds(cutoutAlpha);
         }
         if (keep) {
@@ -184,13 +185,13 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
         }
         multiplyAlpha(working, cutoutAlpha);
 
-        const double dx = size.width() * s.cutoutX / 100;
-        const double dy = size.height() * s.cutoutY / 100;
-        if (s.cutoutScaleX != 1 || s.cutoutScaleY != 1 || dx != 0 || dy != 0) {
+        const double dx = size.width() * matte.cutoutX / 100;
+        const double dy = size.height() * matte.cutoutY / 100;
+        if (matte.cutoutScaleX != 1 || matte.cutoutScaleY != 1 || dx != 0 || dy != 0) {
             const QPointF centre = bounds.center();
             QTransform place;
             place.translate(centre.x() + dx, centre.y() + dy);
-            place.scale(s.cutoutScaleX, s.cutoutScaleY);
+            place.scale(matte.cutoutScaleX, matte.cutoutScaleY);
             place.translate(-centre.x(), -centre.y());
             working = redrawn(working, place);
             cutoutAlpha = redrawn(cutoutAlpha, place);
@@ -198,8 +199,8 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
     }
 
     QImage maskAlpha;
-    if (s.maskUsed) {
-        const MatteRenderCache::MaskKey maskKey{s.shapeRecords, matte.maskParameters};
+    if (matte.maskUsed) {
+        const MatteRenderCache::MaskKey maskKey{matte.maskShapes, matte.maskParameters};
         const bool keep = cache && !s.maskPending;
         if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
             maskAlpha = cache->maskAlpha;
@@ -219,21 +220,21 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
     }
 
     const bool masked = !maskAlpha.isNull();
-    const bool composite = (masked && (s.maskShadowEnabled || s.maskOutline.enabled))
+    const bool composite = (masked && (matte.maskShadowEnabled || s.maskOutline.enabled))
         || (!cutoutAlpha.isNull() && s.cutoutOutline.enabled) || (!portraitAlpha.isNull() && s.portraitOutline.enabled);
     QImage result = working;
     if (composite) {
         result = QImage(size, QImage::Format_ARGB32_Premultiplied);
         result.fill(Qt::transparent);
         QPainter painter(&result);
-        if (masked && s.maskShadowEnabled) {
+        if (masked && matte.maskShadowEnabled) {
             QImage shadow = maskAlpha;
-            if (const int r = lengths.radius(s.maskShadowBlur); r > 0)
+            if (const int r = lengths.radius(matte.maskShadowBlur); r > 0)
                 soften(shadow, r);
-            QColor colour(s.maskShadowColor);
-            colour.setAlpha(pixel::roundAway(255 * std::clamp(s.maskShadowOpacity / 100, 0.0, 1.0)));
-            const double angle = s.maskShadowAngle * std::numbers::pi / 180;
-            const double reach = s.maskShadowDistance * lengths.scale;
+            QColor colour(matte.maskShadowColor);
+            colour.setAlpha(pixel::roundAway(255 * std::clamp(matte.maskShadowOpacity / 100, 0.0, 1.0)));
+            const double angle = matte.maskShadowAngle * std::numbers::pi / 180;
+            const double reach = matte.maskShadowDistance * lengths.scale;
             painter.drawImage(QPointF(reach * std::cos(angle), reach * std::sin(angle)), tint(shadow, colour));
         }
         if (masked)

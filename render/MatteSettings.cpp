@@ -7,60 +7,31 @@ namespace tesk {
 MatteSettings readMatteSettings(const MatteLook& look, const MatteSettings* previous, CutoutStrokeCaches& strokes)
 {
     MatteSettings s;
-    s.portraitEnabled = look.portraitEnabled;
-    s.portraitFolder = look.portraitFolder;
-    s.portraitExpand = look.portraitExpand;
-    s.portraitFeather = look.portraitFeather;
-    s.portraitInverted = look.portraitInverted;
-    s.portraitOutline = matteOutline(look.portraitOutline, QStringLiteral("portraitOutline"));
-
-    s.chromaEnabled = look.chromaEnabled;
-    s.chromaStrength = look.chromaStrength;
-    s.chromaColor = look.chromaColor;
-    s.chromaShadow = look.chromaShadow;
-    s.chromaCleanup = look.chromaCleanup;
-    s.chromaFeather = look.chromaFeather;
-
-    s.cutoutUsed = look.cutoutUsed;
-    if (s.cutoutUsed) {
-        s.strokeRecords = look.cutoutStrokes;
-        s.trackingRecord = look.cutoutTracking;
-        if (previous && previous->cutoutUsed && previous->strokeRecords == s.strokeRecords)
+    s.look = look;
+    const MatteLook* before = previous ? &previous->look : nullptr;
+    if (look.cutoutUsed) {
+        const bool used = before && before->cutoutUsed;
+        if (used && before->cutoutStrokes == look.cutoutStrokes)
             s.cutoutStrokes = previous->cutoutStrokes;
         else
-            s.cutoutStrokes = readCutoutStrokes(s.strokeRecords, strokes);
-        if (previous && previous->cutoutUsed && previous->trackingRecord == s.trackingRecord)
+            s.cutoutStrokes = readCutoutStrokes(look.cutoutStrokes, strokes);
+        if (used && before->cutoutTracking == look.cutoutTracking)
             s.cutoutTracking = previous->cutoutTracking;
         else
-            s.cutoutTracking = readCutoutTracking(s.trackingRecord);
-        s.cutoutTracked = !s.trackingRecord.isEmpty();
+            s.cutoutTracking = readCutoutTracking(look.cutoutTracking);
+        s.cutoutTracked = !look.cutoutTracking.isEmpty();
         s.cutoutSettled = std::none_of(s.cutoutStrokes.cbegin(), s.cutoutStrokes.cend(),
             [](const CutoutStroke& stroke) { return stroke.unidentified(); });
     }
-    s.cutoutExpand = look.cutoutExpand;
-    s.cutoutFeather = look.cutoutFeather;
-    s.cutoutInverted = look.cutoutInverted;
-    s.cutoutScaleX = look.cutoutScaleX;
-    s.cutoutScaleY = look.cutoutScaleY;
-    s.cutoutX = look.cutoutX;
-    s.cutoutY = look.cutoutY;
-    s.cutoutOutline = matteOutline(look.cutoutOutline, QStringLiteral("cutoutOutline"));
-
-    s.maskUsed = look.maskUsed;
-    if (s.maskUsed) {
-        s.shapeRecords = look.maskShapes;
-        const bool same = previous && previous->maskUsed && previous->shapeRecords == s.shapeRecords;
+    if (look.maskUsed) {
+        const bool same = before && before->maskUsed && before->maskShapes == look.maskShapes;
         s.maskShapes
-            = readMaskShapes(s.shapeRecords, look.maskParameters, strokes, same ? &previous->maskShapes : nullptr);
+            = readMaskShapes(look.maskShapes, look.maskParameters, strokes, same ? &previous->maskShapes : nullptr);
         s.maskPending = std::any_of(
             s.maskShapes.cbegin(), s.maskShapes.cend(), [](const MaskShape& shape) { return shape.pending; });
     }
-    s.maskShadowEnabled = look.maskShadowEnabled;
-    s.maskShadowBlur = look.maskShadowBlur;
-    s.maskShadowDistance = look.maskShadowDistance;
-    s.maskShadowAngle = look.maskShadowAngle;
-    s.maskShadowColor = look.maskShadowColor;
-    s.maskShadowOpacity = look.maskShadowOpacity;
+    s.portraitOutline = matteOutline(look.portraitOutline, QStringLiteral("portraitOutline"));
+    s.cutoutOutline = matteOutline(look.cutoutOutline, QStringLiteral("cutoutOutline"));
     s.maskOutline = matteOutline(look.maskOutline, QStringLiteral("maskOutline"));
     return s;
 }

@@ -18,50 +18,20 @@
 namespace tesk {
 
 struct MatteSettings {
-    bool portraitEnabled = false;
-    QString portraitFolder; // `portraitData` when it is text, else `visionData`
-    double portraitExpand = 0;
-    double portraitFeather = 0;
-    bool portraitInverted = false;
-    MatteOutline portraitOutline;
+    // The look the lists below were decoded from.
+    MatteLook look;
 
-    bool chromaEnabled = false;
-    double chromaStrength = 0;
-    QRgb chromaColor = 0;
-    double chromaShadow = 0;
-    double chromaCleanup = 0;
-    double chromaFeather = 0;
-
-    bool cutoutUsed = false; // switched on and applied
     QList<CutoutStroke> cutoutStrokes;
     CutoutTracking cutoutTracking;
-    bool cutoutTracked = false; // `cutoutTracking` is a non-empty object
+    bool cutoutTracked = false; // the tracking record is a non-empty object
     bool cutoutSettled = true; // no smart stroke waits for its selection
-    double cutoutExpand = 0;
-    double cutoutFeather = 0;
-    bool cutoutInverted = false;
-    double cutoutScaleX = 1;
-    double cutoutScaleY = 1;
-    double cutoutX = 0;
-    double cutoutY = 0;
-    MatteOutline cutoutOutline;
 
-    bool maskUsed = false; // switched on with a non-empty shape list
     QList<MaskShape> maskShapes;
     bool maskPending = false; // some shape's smart stroke waits for its selection
-    bool maskShadowEnabled = false;
-    double maskShadowBlur = 0;
-    double maskShadowDistance = 0;
-    double maskShadowAngle = 0;
-    QRgb maskShadowColor = 0;
-    double maskShadowOpacity = 0;
-    MatteOutline maskOutline;
 
-    // The stored lists these were read from: an unchanged list is not read (nor its masks
-    // decoded) again.
-    QJsonArray strokeRecords;
-    QJsonObject trackingRecord;
-    QJsonArray shapeRecords;
+    MatteOutline portraitOutline;
+    MatteOutline cutoutOutline;
+    MatteOutline maskOutline;
 };
 
 // The matte look with its lists decoded. Lists equal to those `previous` was read from are taken
