@@ -184,20 +184,20 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas)
     return {width * fit, height * fit};
 }
 
-bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, MatteFrameTime frameTime,
+bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLook& look, MatteFrameTime frameTime,
     QSizeF size, qint64 structureVersion)
 {
     QMutexLocker lock(&work.mutex);
-    const bool same = work.sourceImageKey == source.cacheKey() && work.settings == settings
-        && work.frameTime == frameTime && nearlyEqual(work.size.width(), size.width())
-        && nearlyEqual(work.size.height(), size.height()) && work.structureVersion == structureVersion;
+    const bool same = work.sourceImageKey == source.cacheKey() && work.look == look && work.frameTime == frameTime
+        && nearlyEqual(work.size.width(), size.width()) && nearlyEqual(work.size.height(), size.height())
+        && work.structureVersion == structureVersion;
     if (same) {
         if (work.running || work.appliedGeneration == work.generation)
             return false;
     } else {
         work.source = source;
         work.sourceImageKey = source.cacheKey();
-        work.settings = settings;
+        work.look = look;
         work.frameTime = frameTime;
         ++work.generation;
         work.size = size;
@@ -212,7 +212,7 @@ bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObj
 LayerEffectJob takeLayerEffect(LayerEffectWork& work)
 {
     QMutexLocker lock(&work.mutex);
-    return {work.source, work.settings, work.frameTime, work.size, work.generation, work.structureVersion};
+    return {work.source, work.look, work.frameTime, work.size, work.generation, work.structureVersion};
 }
 
 LayerEffectOutcome installLayerEffect(
