@@ -54,17 +54,6 @@ bool nonEmptyObject(const QJsonObject& object, const char* key)
     return !object.value(QLatin1String(key)).toObject().isEmpty();
 }
 
-// Keyframes, beat pulses, clip effects, text motion and tracked masks change the effect
-// settings from frame to frame.
-bool evaluatedPerFrame(const QJsonObject& visual)
-{
-    return nonEmptyObject(visual, "keys") || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()
-        || !visual.value(QStringLiteral("clipEffects")).toArray().isEmpty()
-        || visual.contains(QStringLiteral("textAnimations")) || visual.contains(QStringLiteral("textTrackData"))
-        || (visual.value(QStringLiteral("maskEnabled")).toBool() && nonEmptyObject(visual, "maskTracking"))
-        || (visual.value(QStringLiteral("gradeMaskEnabled")).toBool() && nonEmptyObject(visual, "gradeMaskTracking"));
-}
-
 bool nearlyEqual(double a, double b)
 {
     if (a == 0.0 || b == 0.0)
