@@ -95,6 +95,12 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
     const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
     if (!effects.isEmpty())
         effectsOnly.visual.insert(QStringLiteral("clipEffects"), effects);
+    // A clip whose settings nothing changes over time has one look for all its frames.
+    const bool perFrame = evaluatedPerFrame(clip.transform.visual);
+    const LayerLook steadyLook = perFrame
+        ? LayerLook()
+        : layerLook(evaluatedTransform(clip.transform, clip.inMs, canvasSize.width(), canvasSize.height()));
+    LayerLook frameLook;
     for (qint64 n = 0; n < frames; ++n) {
         if (m_stop)
             return stoppedRun();
@@ -121,15 +127,16 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
         }
         QImage canvas;
         if (!picture.isNull()) {
-            const ClipTransform transform
-                = evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height());
+            if (perFrame)
+                frameLook = layerLook(
+                    evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height()));
+            const LayerLook& look = perFrame ? frameLook : steadyLook;
             const qint64 mediaTime = clip.reversed ? clip.outMs - t - 1 : clip.inMs + t;
             double opacity = 1.0;
             if (!effects.isEmpty()) {
                 const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
                 opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
             }
-            const LayerLook look = layerLook(transform);
             // A page's picture of the whole canvas is mostly written as it came.
             if (opacity == 1.0 && drawsUnchanged(look.placement, picture, canvasSize)) {
                 canvas = picture;
@@ -137,8 +144,7 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
                 canvas = transparentCanvas(canvasSize);
                 QPainter painter(&canvas);
                 painter.setOpacity(opacity);
-                paintVisualLayer(
-                    &painter, picture, transform, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
+                paintVisualLayer(&painter, picture, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
             }
         } else {
             canvas = transparentCanvas(canvasSize);

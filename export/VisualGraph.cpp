@@ -6,6 +6,7 @@
 #include "export/KeyframeExpression.h"
 #include "export/SharedInputs.h"
 #include "model/Project.h"
+#include "model/VisualLook.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
@@ -331,13 +332,13 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
 
         // Opacity before size and turn: the alpha scales with the picture, and the pass runs on
         // frames of one size.
-        const QJsonValue blendEnabled = document.value(QLatin1String("blendEnabled"));
-        const bool blending = !blendEnabled.isBool() || blendEnabled.toBool();
+        const VisualLook look = visualLook(clip.transform);
+        const bool blending = look.blendEnabled;
         if (blending && keyed(document, QStringLiteral("opacity"))) {
             chain += alphaScale(QStringLiteral("clip((%1)/100,0,1)").arg(perFrame(QStringLiteral("opacity"))),
                 QStringLiteral("po%1").arg(k));
         } else if (blending) {
-            const double opacity = document.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault);
+            const double opacity = look.opacity;
             if (opacity < 100)
                 chain += QStringLiteral(",lut=a='val*") + generalNumber(std::max(0.0, opacity) / 100.0)
                     + QLatin1Char('\'');
@@ -369,8 +370,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                              "repeatlast=0:format=auto")
                   .arg(onTimeline(QStringLiteral("x")), onTimeline(QStringLiteral("y")),
                       moving ? QStringLiteral(":eval=frame") : QString());
-        const QString mode = blending ? document.value(QLatin1String("blendMode")).toString(QStringLiteral("normal"))
-                                      : QStringLiteral("normal");
+        const QString mode = look.shownBlendMode();
         const QString blend = visualBlendExpression(mode);
         const QString base = QStringLiteral("[pbase%1]").arg(k);
         const QString next = QStringLiteral("[pbase%1]").arg(k + 1);

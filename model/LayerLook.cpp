@@ -4,7 +4,15 @@ namespace tesk {
 
 LayerLook layerLook(const ClipTransform& transform)
 {
-    return {visualLook(transform), gradeLook(transform.visual)};
+    const QJsonObject& visual = transform.visual;
+    return {visualLook(transform), gradeLook(visual), matteLook(visual), beautyLook(visual), effectsLook(visual)};
+}
+
+LayerLook settingsLook(const QJsonObject& visual)
+{
+    ClipTransform transform;
+    transform.visual = visual;
+    return layerLook(transform);
 }
 
 } // namespace tesk

@@ -2,7 +2,10 @@
 
 #include "model/Project.h"
 #include "model/VisualLook.h"
+#include "model/settings/BeautyLook.h"
+#include "model/settings/EffectsLook.h"
 #include "model/settings/GradeLook.h"
+#include "model/settings/MatteLook.h"
 
 namespace tesk {
 
@@ -15,10 +18,20 @@ struct LayerLook {
     VisualLook placement;
     // The colour grade.
     GradeLook grade;
+    // Portrait matte, chroma key, cut-out and mask shapes.
+    MatteLook matte;
+    // The face and body retouch.
+    BeautyLook beauty;
+    // The clip-effect pixel passes of the moment.
+    EffectsLook effects;
 
     bool operator==(const LayerLook&) const = default;
 };
 
 LayerLook layerLook(const ClipTransform& transform);
+
+// The look of a settings document alone, for painters handed a clip's visual settings rather
+// than the clip (the placement is a neutral transform's).
+LayerLook settingsLook(const QJsonObject& visual);
 
 } // namespace tesk

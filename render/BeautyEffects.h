@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings/BeautyLook.h"
+
 #include <QCache>
 #include <QImage>
 #include <QJsonObject>
@@ -62,12 +64,11 @@ QImage skinAtRenderSize(const QString& folder, qint64 mediaMs, QSize size, Visio
 // an ellipse from the box when the landmarks are too few; an empty object without a usable box.
 QJsonObject beautyRegions(const QJsonObject& entry, bool body);
 
-// The face and body retouch of one frame from the clip's vision analysis and the beauty settings
-// of its `visual` document ("beautyEnabled", "bodyEnabled", "beautyObjects", "visionData"):
+// The face and body retouch of one frame from the clip's vision analysis and its beauty look:
 // reshaping, skin retouch, eye and teeth brightening and make-up. `mediaMs` is the frame's time
 // in the media file. The frame itself when nothing applies, else a new premultiplied ARGB32
 // picture of the frame's size. The analysis is read through `vision`. Re-entrant: any thread
 // may call it.
-QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 mediaMs, VisionCaches& vision);
+QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs, VisionCaches& vision);
 
 } // namespace tesk

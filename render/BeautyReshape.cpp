@@ -341,16 +341,14 @@ QList<Warp> targetWarps(const QJsonObject& entry, bool body, const QJsonObject& 
 
 } // namespace beauty
 
-QImage renderBeauty(const QImage& frame, const QJsonObject& visual, qint64 mediaMs, VisionCaches& vision)
+QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs, VisionCaches& vision)
 {
-    const bool faces = visual.value(QLatin1String("beautyEnabled")).toBool(false);
-    const bool bodies = visual.value(QLatin1String("bodyEnabled")).toBool(false);
-    if ((!faces && !bodies) || frame.isNull())
+    if (!look.active() || frame.isNull())
         return frame;
-    const QJsonObject objects = visual.value(QLatin1String("beautyObjects")).toObject();
-    if (objects.isEmpty())
-        return frame;
-    const QString folder = visual.value(QLatin1String("visionData")).toString();
+    const bool faces = look.faces;
+    const bool bodies = look.bodies;
+    const QJsonObject& objects = look.objects;
+    const QString& folder = look.visionFolder;
     const QJsonObject record = visionRecord(folder, mediaMs, vision);
     if (record.isEmpty())
         return frame;

@@ -4,7 +4,6 @@
 #include "render/TransitionFields.h"
 #include "render/TransitionRenderer.h"
 
-#include <QJsonArray>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -469,22 +468,15 @@ QImage blurPass(const QImage& source, int radius, bool horizontal)
 }
 
 void applyClipEffectPixels(
-    QImage& image, const QJsonObject& settings, EffectScratch& scratch, TransitionFieldCache& fields)
+    QImage& image, const EffectsLook& effects, EffectScratch& scratch, TransitionFieldCache& fields)
 {
-    const QJsonValue passes = settings.value(QStringLiteral("fxPasses"));
-    if (!passes.isArray())
-        return;
-    for (const QJsonValue& value : passes.toArray()) {
-        const QJsonObject entry = value.toObject();
-        if (entry.contains(QStringLiteral("transitionIndex"))) {
-            const bool pushOut = entry.value(QStringLiteral("pushOut")).toBool(false);
-            const double phase = entry.value(QStringLiteral("phase")).toDouble(0);
-            const int index = toInt(entry.value(QStringLiteral("transitionIndex")).toDouble(0));
-            image = transitionLayer(image, index, phase, pushOut, scratch, fields);
+    for (const EffectPass& pass : effects.passes) {
+        const int type = toInt(pass.type);
+        if (pass.transition) {
+            image = transitionLayer(image, type, pass.phase, pass.pushOut, scratch, fields);
             continue;
         }
-        const int type = toInt(entry.value(QStringLiteral("type")).toDouble(0));
-        const double p = entry.value(QStringLiteral("phase")).toDouble(0);
+        const double p = pass.phase;
         const double pulse = std::sin(M_PI * p);
         // An empty image passes through every pass unchanged.
         if (image.width() <= 0 || image.height() <= 0)
@@ -498,17 +490,17 @@ void applyClipEffectPixels(
     }
 }
 
-QImage renderClipEffectPixels(QImage image, const QJsonObject& settings, TransitionFieldCache& fields)
+QImage renderClipEffectPixels(QImage image, const EffectsLook& effects, TransitionFieldCache& fields)
 {
     EffectScratch scratch;
-    applyClipEffectPixels(image, settings, scratch, fields);
+    applyClipEffectPixels(image, effects, scratch, fields);
     return image;
 }
 
-QImage renderClipEffectPixels(QImage image, const QJsonObject& settings)
+QImage renderClipEffectPixels(QImage image, const EffectsLook& effects)
 {
     TransitionFieldCache fields;
-    return renderClipEffectPixels(std::move(image), settings, fields);
+    return renderClipEffectPixels(std::move(image), effects, fields);
 }
 
 } // namespace tesk

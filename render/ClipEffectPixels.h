@@ -1,25 +1,25 @@
 #pragma once
 
+#include "model/settings/EffectsLook.h"
 #include "render/EffectScratch.h"
 #include "render/TransitionFields.h"
 
 #include <QImage>
-#include <QJsonObject>
 
 namespace tesk {
 
-// Applies the settings' "fxPasses" entries in order to `image` in place, writing the passes
-// that cannot run in place into `scratch`. Gives the same pixels as renderClipEffectPixels.
-// Transitions on large pictures keep their fields in `fields`.
+// Applies the passes in order to `image` in place, writing the passes that cannot run in place
+// into `scratch`. Gives the same pixels as renderClipEffectPixels. Transitions on large pictures
+// keep their fields in `fields`.
 void applyClipEffectPixels(
-    QImage& image, const QJsonObject& settings, EffectScratch& scratch, TransitionFieldCache& fields);
+    QImage& image, const EffectsLook& effects, EffectScratch& scratch, TransitionFieldCache& fields);
 
-// Applies the settings' "fxPasses" entries in order to a layer image (premultiplied ARGB32):
+// Applies the passes in order to a layer image (premultiplied ARGB32):
 // transition entries through transitionLayer, effect types above 64 through studioPass, the
 // built-in types 6..43 here; every other type leaves the image as it is. Transition fields are
 // kept in `fields`; without it they are worked out for this picture alone.
-QImage renderClipEffectPixels(QImage image, const QJsonObject& settings, TransitionFieldCache& fields);
-QImage renderClipEffectPixels(QImage image, const QJsonObject& settings);
+QImage renderClipEffectPixels(QImage image, const EffectsLook& effects, TransitionFieldCache& fields);
+QImage renderClipEffectPixels(QImage image, const EffectsLook& effects);
 
 // One direction of a clamped box blur with the given radius; edges average only the pixels
 // inside the image.

@@ -1,15 +1,14 @@
 #include "render/GraphicRenderer.h"
 
-#include "model/settings/GraphicStyle.h"
+#include "model/settings/TextLook.h"
 #include "platform/LocalFiles.h"
 #include "render/PixelMath.h"
+#include "render/TextBackgrounds.h"
 
 #include <QCache>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -20,17 +19,6 @@ namespace tesk {
 
 namespace {
 
-QJsonObject graphicStyle(const TextClip& clip)
-{
-    QJsonObject style = graphicStyleDefaults();
-    const QJsonObject& visual = clip.transform.visual;
-    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
-        if (graphicStyleProperty(it.key()))
-            style.insert(it.key(), it.value());
-    }
-    return style;
-}
-
 // Rounds up to a whole number of pixels; values beyond any raster limit stay beyond it.
 int ceilPixels(double value)
 {
@@ -38,21 +26,12 @@ int ceilPixels(double value)
 }
 
 // Room around the shape box for the outline and the shadow, in pixels.
-int graphicPadding(const QJsonObject& style)
+int graphicPadding(const GraphicStyleLook& style)
 {
-    const double stroke = style.value(QStringLiteral("textShapeStrokeEnabled")).toBool()
-        ? 0.5 * style.value(QStringLiteral("textShapeStrokeSize")).toDouble() + 2
-        : 2;
-    if (style.value(QStringLiteral("textShapeShadowEnabled")).toBool())
-        return std::max(2, ceilPixels(style.value(QStringLiteral("textShapeShadowDistance")).toDouble() + 24 + stroke));
+    const double stroke = style.strokeEnabled ? 0.5 * style.strokeSize + 2 : 2;
+    if (style.shadowEnabled)
+        return std::max(2, ceilPixels(style.shadowDistance + 24 + stroke));
     return std::max(2, ceilPixels(stroke));
-}
-
-QColor styleColour(const QJsonObject& style, const char* colourKey, const char* opacityKey)
-{
-    QColor colour = QColor::fromRgb(QRgb(qint64(style.value(QLatin1String(colourKey)).toDouble()) & 0xFFFFFF));
-    colour.setAlphaF(float(std::clamp(style.value(QLatin1String(opacityKey)).toDouble() / 100.0, 0.0, 1.0)));
-    return colour;
 }
 
 QPainterPath polygonPath(const QList<QPointF>& points, const QRectF& box)
@@ -141,7 +120,7 @@ void drawSticker(QPainter& painter, const QString& stickerPath, const QRectF& bo
         painter.drawImage(box, frame);
 }
 
-QImage withShadow(const QImage& shape, const QJsonObject& style)
+QImage withShadow(const QImage& shape, const GraphicStyleLook& style)
 {
     const int w = shape.width();
     const int h = shape.height();
@@ -174,13 +153,13 @@ QImage withShadow(const QImage& shape, const QJsonObject& style)
     {
         QPainter tint(&shadow);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(shadow.rect(), styleColour(style, "textShapeShadowColor", "textShapeShadowOpacity"));
+        tint.fillRect(shadow.rect(), styleTint(style.shadowColor, style.shadowOpacity));
     }
     QImage combined(shape.size(), QImage::Format_ARGB32_Premultiplied);
     combined.fill(Qt::transparent);
     QPainter painter(&combined);
-    const double angle = style.value(QStringLiteral("textShapeShadowAngle")).toDouble() * M_PI / 180;
-    const double distance = style.value(QStringLiteral("textShapeShadowDistance")).toDouble();
+    const double angle = style.shadowAngle * M_PI / 180;
+    const double distance = style.shadowDistance;
     painter.drawImage(QPointF(std::cos(angle) * distance, std::sin(angle) * distance), shadow);
     painter.drawImage(0, 0, shape);
     painter.end();
@@ -189,42 +168,42 @@ QImage withShadow(const QImage& shape, const QJsonObject& style)
 
 } // namespace
 
+QSize graphicRasterSize(const GraphicStyleLook& style)
+{
+    const int margin = graphicPadding(style);
+    return {2 * margin + ceilPixels(style.width), 2 * margin + ceilPixels(style.height)};
+}
+
 QSize graphicRasterSize(const TextClip& clip)
 {
-    const QJsonObject style = graphicStyle(clip);
-    const int margin = graphicPadding(style);
-    return {2 * margin + ceilPixels(style.value(QStringLiteral("textShapeWidth")).toDouble()),
-        2 * margin + ceilPixels(style.value(QStringLiteral("textShapeHeight")).toDouble())};
+    return graphicRasterSize(graphicStyleLook(clip.transform.visual));
 }
 
 size_t qHash(const GraphicRasterCache::Key& key, size_t seed)
 {
-    return qHashMulti(seed, key.style, key.graphic, key.modified, key.frame);
+    return qHashMulti(seed, key.style, key.shape, key.modified, key.frame);
 }
 
-QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache* cache)
+QImage renderGraphic(
+    const GraphicStyleLook& style, const GraphicShape& graphic, qint64 clipTimeMs, GraphicRasterCache* cache)
 {
-    const QJsonObject style = graphicStyle(clip);
-    const QJsonObject graphic = clip.subtitle.value(QStringLiteral("graphic")).toObject();
-    const QString kind = graphic.value(QStringLiteral("kind")).toString();
-    const QString stickerPath = graphic.value(QStringLiteral("path")).toString();
+    const QString& kind = graphic.kind;
+    const QString& stickerPath = graphic.stickerPath;
     const QFileInfo stickerInfo(stickerPath);
     const qint64 modified
         = stickerPath.isEmpty() || !stickerInfo.exists() ? -1 : stickerInfo.lastModified().toMSecsSinceEpoch();
-    const bool animated = graphic.value(QStringLiteral("animated")).toBool(false);
-    const GraphicRasterCache::Key key{style, graphic, modified, animated ? clipTimeMs / 40 : -1};
+    const GraphicRasterCache::Key key{style, graphic, modified, graphic.animated ? clipTimeMs / 40 : -1};
     if (cache) {
         if (const QImage* known = cache->rasters.object(key))
             return *known;
     }
 
-    const QSize size = graphicRasterSize(clip);
+    const QSize size = graphicRasterSize(style);
     if (size.width() > 12288 || size.height() > 12288 || qint64(size.width()) * size.height() > 67108864
         || size.width() <= 0 || size.height() <= 0)
         return {};
     const int margin = graphicPadding(style);
-    const QRectF box(margin, margin, style.value(QStringLiteral("textShapeWidth")).toDouble(),
-        style.value(QStringLiteral("textShapeHeight")).toDouble());
+    const QRectF box(margin, margin, style.width, style.height);
 
     QImage raster(size, QImage::Format_ARGB32_Premultiplied);
     raster.fill(Qt::transparent);
@@ -232,8 +211,8 @@ QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache
         QPainter painter(&raster);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const bool round = style.value(QStringLiteral("textShapeRoundEnabled")).toBool();
-        const double radius = style.value(QStringLiteral("textShapeRoundRadius")).toDouble();
+        const bool round = style.roundEnabled;
+        const double radius = style.roundRadius;
         QPainterPath shape;
         if (kind == QLatin1String("sticker")) {
             drawSticker(painter, stickerPath, box, clipTimeMs);
@@ -255,24 +234,18 @@ QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache
                 shape = polygonPath(
                     {{0, 0.35}, {0.65, 0.35}, {0.65, 0}, {1, 0.5}, {0.65, 1}, {0.65, 0.65}, {0, 0.65}}, box);
             } else {
-                QList<QPointF> points;
-                for (const QJsonValue& point : graphic.value(QStringLiteral("points")).toArray()) {
-                    const QJsonArray pair = point.toArray();
-                    points.append(QPointF(pair.at(0).toDouble(0), pair.at(1).toDouble(0)));
-                }
-                shape = polygonPath(points, box);
+                shape = polygonPath(graphic.points, box);
             }
             const bool ownCorners = kind == QLatin1String("circle") || kind == QLatin1String("rectangle")
                 || kind == QLatin1String("line");
             if (!ownCorners && round && radius > 0)
                 shape = roundedCorners(shape, radius);
-            if (style.value(QStringLiteral("textShapeFillEnabled")).toBool() && kind != QLatin1String("line"))
-                painter.fillPath(shape, styleColour(style, "textShapeFillColor", "textShapeFillOpacity"));
-            const double strokeSize = style.value(QStringLiteral("textShapeStrokeSize")).toDouble();
-            if (style.value(QStringLiteral("textShapeStrokeEnabled")).toBool() && strokeSize > 0) {
-                const int strokeStyle = pixel::toInt(style.value(QStringLiteral("textShapeStrokeStyle")).toDouble());
-                painter.setPen(QPen(styleColour(style, "textShapeStrokeColor", "textShapeStrokeOpacity"),
-                    std::max(0.1, strokeSize),
+            if (style.fillEnabled && kind != QLatin1String("line"))
+                painter.fillPath(shape, styleTint(style.fillColor, style.fillOpacity));
+            const double strokeSize = style.strokeSize;
+            if (style.strokeEnabled && strokeSize > 0) {
+                const int strokeStyle = pixel::toInt(style.strokeStyle);
+                painter.setPen(QPen(styleTint(style.strokeColor, style.strokeOpacity), std::max(0.1, strokeSize),
                     strokeStyle == 1       ? Qt::DashLine
                         : strokeStyle == 2 ? Qt::DotLine
                                            : Qt::SolidLine,
@@ -282,9 +255,9 @@ QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache
             }
         }
     }
-    if (style.value(QStringLiteral("textShapeShadowEnabled")).toBool())
+    if (style.shadowEnabled)
         raster = withShadow(raster, style);
-    const double opacity = style.value(QStringLiteral("textShapeOpacity")).toDouble();
+    const double opacity = style.opacity;
     if (opacity < 100) {
         QPainter painter(&raster);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -294,6 +267,12 @@ QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache
     if (cache && cost <= cache->rasters.maxCost())
         cache->rasters.insert(key, new QImage(raster), cost);
     return raster;
+}
+
+QImage renderGraphic(const TextClip& clip, qint64 clipTimeMs, GraphicRasterCache* cache)
+{
+    return renderGraphic(graphicStyleLook(clip.transform.visual),
+        graphicShape(clip.subtitle.value(QLatin1String("graphic")).toObject()), clipTimeMs, cache);
 }
 
 } // namespace tesk

@@ -212,18 +212,6 @@ int softenRadius(int radius)
     return radius <= 3 ? 1 : radius / 2;
 }
 
-int number(const QJsonObject& settings, const QString& key, int fallback)
-{
-    const QJsonValue value = settings.value(key);
-    return value.isDouble() ? pixel::toInt(value.toDouble()) : fallback;
-}
-
-double real(const QJsonObject& settings, const QString& key, double fallback)
-{
-    const QJsonValue value = settings.value(key);
-    return value.isDouble() ? value.toDouble() : fallback;
-}
-
 // The looks of the outline styles.
 enum OutlineLook {
     SolidLook = 0,
@@ -393,17 +381,21 @@ int outlineStyle(const QString& prefix, int type)
     return other[std::size_t(std::min<int>(index, int(other.size()) - 1))];
 }
 
+MatteOutline matteOutline(const MatteOutlineLook& look, const QString& prefix)
+{
+    MatteOutline outline;
+    outline.type = look.type;
+    outline.style = outlineStyle(prefix, look.type);
+    outline.enabled = look.enabled;
+    outline.size = look.size;
+    outline.colour = QColor(look.colour);
+    outline.colour.setAlpha(pixel::roundAway(255 * look.opacity));
+    return outline;
+}
+
 MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix)
 {
-    MatteOutline look;
-    look.type = number(settings, prefix + QStringLiteral("Type"), 0);
-    look.style = outlineStyle(prefix, look.type);
-    look.enabled = settings.value(prefix + QStringLiteral("Enabled")).toBool(false);
-    look.size = real(settings, prefix + QStringLiteral("Size"), 4);
-    look.colour = QColor(QRgb(quint32(number(settings, prefix + QStringLiteral("Color"), 0xFFFFFF)) & 0xFFFFFFu));
-    const double opacity = std::clamp(real(settings, prefix + QStringLiteral("Opacity"), 100) / 100.0, 0.0, 1.0);
-    look.colour.setAlpha(pixel::roundAway(255 * opacity));
-    return look;
+    return matteOutline(matteOutlineLook(settings, prefix), prefix);
 }
 
 void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings, const QString& prefix, double scale)

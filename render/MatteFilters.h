@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/settings/MatteLook.h"
 #include <QColor>
 #include <QImage>
+
 #include <QJsonObject>
 #include <QPainter>
 #include <QSize>
@@ -80,6 +82,9 @@ struct MatteOutline {
     QColor colour = Qt::white; // with the opacity as its alpha
 };
 MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix);
+
+// An outline's look with the drawing style of its option under `prefix`.
+MatteOutline matteOutline(const MatteOutlineLook& look, const QString& prefix);
 
 // Draws the outline around the figure of `alpha`, at the alpha's pixel grid. `scale` turns the
 // outline size from displayed pixels into image pixels. Draws nothing for type 0, a disabled

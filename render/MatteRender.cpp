@@ -1,6 +1,5 @@
 #include "render/MatteRender.h"
 
-#include "model/settings/Matte.h"
 #include "model/settings/Speed.h"
 #include "render/BeautyEffects.h"
 #include "render/ClipEffectPixels.h"
@@ -10,7 +9,6 @@
 #include "render/RenderCaches.h"
 
 #include <QColor>
-#include <QJsonValue>
 #include <QPainter>
 #include <QTransform>
 
@@ -24,40 +22,13 @@ namespace tesk {
 
 namespace {
 
-bool effectFamily(const QString& key)
-{
-    static const char* const prefixes[] = {"fx", "grade", "mask", "chroma", "cutout", "portrait", "beauty"};
-    return std::any_of(std::begin(prefixes), std::end(prefixes),
-               [&](const char* prefix) { return key.startsWith(QLatin1String(prefix)); })
-        || key == u"bodyEnabled" || key == u"visionData";
-}
-
-// The frame time matters only where tracked strokes or vision data are read at it.
-bool framesMatter(const QJsonObject& settings)
-{
-    return !settings.value(QStringLiteral("cutoutTracking")).toObject().isEmpty()
-        || !settings.value(QStringLiteral("visionData")).toString().isEmpty()
-        || !settings.value(QStringLiteral("portraitData")).toString().isEmpty();
-}
-
-// The settings a whole result depends on.
-QJsonObject settingsSubset(const QJsonObject& settings)
-{
-    QJsonObject subset;
-    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-        if (effectFamily(it.key()))
-            subset.insert(it.key(), it.value());
-    }
-    return subset;
-}
-
 QImage asAlpha8(const QImage& image)
 {
     return image.format() == QImage::Format_Alpha8 ? image : image.convertToFormat(QImage::Format_Alpha8);
 }
 
 // The chroma key alpha of a premultiplied picture.
-QImage chromaKey(const QImage& working, const MatteSettings& s)
+QImage chromaKey(const QImage& working, const MatteLook& s)
 {
     const int kr = qRed(s.chromaColor);
     const int kg = qGreen(s.chromaColor);
@@ -122,20 +93,21 @@ QRectF visibleBounds(const QImage& alpha)
 
 } // namespace
 
-QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
-    RenderCaches& caches, MatteRenderCache* cache, MatteFrameTime frameTime)
+QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSizeF& layerSize, RenderCaches& caches,
+    MatteRenderCache* cache, MatteFrameTime frameTime)
 {
-    const QJsonObject timeMap = settings.value(QStringLiteral("sourceTimeMap")).toObject();
-    if (!timeMap.isEmpty())
-        frameTime = qint64(speedMediaTime(timeMap, frameTime.value_or(0)));
-    if (picture.isNull() || !hasMatteEffects(settings))
+    const MatteLook& matte = look.matte;
+    if (!matte.timeMap.isEmpty())
+        frameTime = qint64(speedMediaTime(matte.timeMap, frameTime.value_or(0)));
+    if (picture.isNull() || !matte.active)
         return picture;
 
-    const QJsonObject subset = settingsSubset(settings);
-    const MatteFrameTime resultTime = framesMatter(settings) ? frameTime : std::nullopt;
+    const MatteFrameTime resultTime = matte.framesMatter ? frameTime : std::nullopt;
     std::shared_ptr<const MatteSettings> prepared;
     if (cache) {
-        const bool sameSettings = cache->settingsKey == subset && cache->settingsFrameTime == resultTime;
+        const bool sameSettings = cache->settingsKey.matte == matte && cache->settingsKey.grade == look.grade
+            && cache->settingsKey.beauty == look.beauty && cache->settingsKey.effects == look.effects
+            && cache->settingsFrameTime == resultTime;
         const bool sameSize = QSizeF(cache->renderWidth, cache->renderHeight) == layerSize;
         if (sameSettings && sameSize && cache->sourceKey == picture.cacheKey())
             return cache->result;
@@ -143,58 +115,56 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
             cache->maskAlpha = QImage();
         if (!sameSettings || !cache->prepared)
             cache->prepared = std::make_shared<const MatteSettings>(
-                readMatteSettings(settings, cache->prepared.get(), caches.strokes));
+                readMatteSettings(matte, cache->prepared.get(), caches.strokes));
         prepared = cache->prepared;
         cache->sourceKey = picture.cacheKey();
         cache->renderWidth = layerSize.width();
         cache->renderHeight = layerSize.height();
-        cache->settingsKey = subset;
+        cache->settingsKey = {matte, look.grade, look.beauty, look.effects};
         cache->settingsFrameTime = resultTime;
     } else {
-        prepared = std::make_shared<const MatteSettings>(readMatteSettings(settings, nullptr, caches.strokes));
+        prepared = std::make_shared<const MatteSettings>(readMatteSettings(matte, nullptr, caches.strokes));
     }
     const MatteSettings& s = *prepared;
     const MatteLengths lengths(picture.size(), layerSize);
     const QSize size = picture.size();
     const qint64 time = frameTime.value_or(0);
 
-    QImage working = gradeImage(renderBeauty(picture, settings, time, caches.vision), s.grade, caches)
+    QImage working = gradeImage(renderBeauty(picture, look.beauty, time, caches.vision), look.grade, caches)
                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (cache)
-        applyClipEffectPixels(working, settings, cache->effects, caches.transitions);
+        applyClipEffectPixels(working, look.effects, cache->effects, caches.transitions);
     else
-        working = renderClipEffectPixels(std::move(working), settings, caches.transitions);
+        working = renderClipEffectPixels(std::move(working), look.effects, caches.transitions);
     if (working.format() != QImage::Format_ARGB32_Premultiplied)
         working = working.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     QImage portraitAlpha;
-    if (s.portraitEnabled)
-        portraitAlpha = visionPortraitAlpha(s.portraitFolder, time, caches.vision);
+    if (matte.portraitEnabled)
+        portraitAlpha = visionPortraitAlpha(matte.portraitFolder, time, caches.vision);
     if (!portraitAlpha.isNull()) {
         portraitAlpha = asAlpha8(portraitAlpha);
         if (portraitAlpha.size() != size)
             portraitAlpha = asAlpha8(portraitAlpha.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-        lengths.shape(portraitAlpha, s.portraitExpand, s.portraitFeather, s.portraitInverted);
+        lengths.shape(portraitAlpha, matte.portraitExpand, matte.portraitFeather, matte.portraitInverted);
         multiplyAlpha(working, portraitAlpha);
     }
 
-    if (s.chromaEnabled && s.chromaStrength > 0) {
-        QImage key = chromaKey(working, s);
-        if (const int r = lengths.radius(s.chromaFeather * 0.24); r > 0)
+    if (matte.chromaEnabled && matte.chromaStrength > 0) {
+        QImage key = chromaKey(working, matte);
+        if (const int r = lengths.radius(matte.chromaFeather * 0.24); r > 0)
             soften(key, r);
         multiplyAlpha(working, key);
     }
 
     QImage cutoutAlpha;
-    if (s.cutoutUsed) {
-        QJsonObject cutoutKey;
-        for (const char* key : {"cutoutStrokes", "cutoutFeather", "cutoutExpand", "cutoutInverted", "cutoutTracking"})
-            cutoutKey.insert(QLatin1String(key), settings.value(QLatin1String(key)));
+    if (matte.cutoutUsed) {
         const MatteFrameTime cutoutTime = s.cutoutTracked ? frameTime : std::nullopt;
         // Expand and feather are lengths of the displayed size: a stored alpha serves another
         // size only while they come to the same source pixels.
-        cutoutKey.insert(QStringLiteral("expandRadius"), lengths.radius(s.cutoutExpand));
-        cutoutKey.insert(QStringLiteral("featherRadius"), lengths.radius(s.cutoutFeather));
+        const MatteRenderCache::CutoutKey cutoutKey{matte.cutoutStrokes, matte.cutoutTracking, matte.cutoutFeather,
+            matte.cutoutExpand, matte.cutoutInverted, lengths.radius(matte.cutoutExpand),
+            lengths.radius(matte.cutoutFeather)};
         const bool keep = s.cutoutSettled && cache;
         QRectF bounds;
         if (keep && cache->cutoutAlpha.size() == size && cache->cutoutKey == cutoutKey
@@ -204,7 +174,7 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         } else {
             const qint64 strokeTime = frameTime.value_or(-1);
             cutoutAlpha = cutoutCoverage(picture, s.cutoutStrokes, s.cutoutTracking, strokeTime, caches.strokes);
-            lengths.shape(cutoutAlpha, s.cutoutExpand, s.cutoutFeather, s.cutoutInverted);
+            lengths.shape(cutoutAlpha, matte.cutoutExpand, matte.cutoutFeather, matte.cutoutInverted);
             bounds = visibleBounds(cutoutAlpha);
         }
         if (keep) {
@@ -215,13 +185,13 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
         }
         multiplyAlpha(working, cutoutAlpha);
 
-        const double dx = size.width() * s.cutoutX / 100;
-        const double dy = size.height() * s.cutoutY / 100;
-        if (s.cutoutScaleX != 1 || s.cutoutScaleY != 1 || dx != 0 || dy != 0) {
+        const double dx = size.width() * matte.cutoutX / 100;
+        const double dy = size.height() * matte.cutoutY / 100;
+        if (matte.cutoutScaleX != 1 || matte.cutoutScaleY != 1 || dx != 0 || dy != 0) {
             const QPointF centre = bounds.center();
             QTransform place;
             place.translate(centre.x() + dx, centre.y() + dy);
-            place.scale(s.cutoutScaleX, s.cutoutScaleY);
+            place.scale(matte.cutoutScaleX, matte.cutoutScaleY);
             place.translate(-centre.x(), -centre.y());
             working = redrawn(working, place);
             cutoutAlpha = redrawn(cutoutAlpha, place);
@@ -229,12 +199,8 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     }
 
     QImage maskAlpha;
-    if (s.maskUsed) {
-        QJsonObject maskKey{{QStringLiteral("maskShapes"), s.shapeRecords}};
-        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it) {
-            if (it.key().startsWith(QLatin1String("mask:")))
-                maskKey.insert(it.key(), it.value());
-        }
+    if (matte.maskUsed) {
+        const MatteRenderCache::MaskKey maskKey{matte.maskShapes, matte.maskParameters};
         const bool keep = cache && !s.maskPending;
         if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
             maskAlpha = cache->maskAlpha;
@@ -254,21 +220,21 @@ QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, con
     }
 
     const bool masked = !maskAlpha.isNull();
-    const bool composite = (masked && (s.maskShadowEnabled || s.maskOutline.enabled))
+    const bool composite = (masked && (matte.maskShadowEnabled || s.maskOutline.enabled))
         || (!cutoutAlpha.isNull() && s.cutoutOutline.enabled) || (!portraitAlpha.isNull() && s.portraitOutline.enabled);
     QImage result = working;
     if (composite) {
         result = QImage(size, QImage::Format_ARGB32_Premultiplied);
         result.fill(Qt::transparent);
         QPainter painter(&result);
-        if (masked && s.maskShadowEnabled) {
+        if (masked && matte.maskShadowEnabled) {
             QImage shadow = maskAlpha;
-            if (const int r = lengths.radius(s.maskShadowBlur); r > 0)
+            if (const int r = lengths.radius(matte.maskShadowBlur); r > 0)
                 soften(shadow, r);
-            QColor colour(s.maskShadowColor);
-            colour.setAlpha(pixel::roundAway(255 * std::clamp(s.maskShadowOpacity / 100, 0.0, 1.0)));
-            const double angle = s.maskShadowAngle * std::numbers::pi / 180;
-            const double reach = s.maskShadowDistance * lengths.scale;
+            QColor colour(matte.maskShadowColor);
+            colour.setAlpha(pixel::roundAway(255 * std::clamp(matte.maskShadowOpacity / 100, 0.0, 1.0)));
+            const double angle = matte.maskShadowAngle * std::numbers::pi / 180;
+            const double reach = matte.maskShadowDistance * lengths.scale;
             painter.drawImage(QPointF(reach * std::cos(angle), reach * std::sin(angle)), tint(shadow, colour));
         }
         if (masked)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/LayerLook.h"
 #include "render/EffectScratch.h"
 
 #include <QImage>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QRectF>
 #include <QSizeF>
@@ -30,12 +32,26 @@ public:
     MatteRenderCache(const MatteRenderCache&) = delete;
     MatteRenderCache& operator=(const MatteRenderCache&) = delete;
 
-    // The matte settings the result was rendered from (the keys of the effect families), and the
-    // frame time it was read at where tracking or vision data make the time matter.
-    QJsonObject settingsKey;
+    // The looks the result was rendered from, and the frame time it was read at where tracking
+    // or vision data make the time matter.
+    struct Looks {
+        MatteLook matte;
+        GradeLook grade;
+        BeautyLook beauty;
+        EffectsLook effects;
+
+        bool operator==(const Looks&) const = default;
+    };
+    Looks settingsKey;
     MatteFrameTime settingsFrameTime;
     // The mask inputs `maskAlpha` belongs to: the shape list and every "mask:" parameter.
-    QJsonObject maskKey;
+    struct MaskKey {
+        QJsonArray shapes;
+        QJsonObject parameters;
+
+        bool operator==(const MaskKey&) const = default;
+    };
+    MaskKey maskKey;
     // The displayed size of the cached render.
     double renderWidth = 0;
     double renderHeight = 0;
@@ -48,26 +64,38 @@ public:
     QImage cutoutAlpha;
     // The box of the `cutoutAlpha` pixels above 32, in source pixels; empty for none.
     QRectF cutoutBounds;
-    // The cut-out inputs `cutoutAlpha` and `cutoutBounds` belong to, and the frame time of a tracked cut-out.
-    QJsonObject cutoutKey;
+    // The cut-out inputs `cutoutAlpha` and `cutoutBounds` belong to (expand and feather as the
+    // source pixels they come to), and the frame time of a tracked cut-out.
+    struct CutoutKey {
+        QJsonArray strokes;
+        QJsonObject tracking;
+        double feather = 0;
+        double expand = 0;
+        bool inverted = false;
+        int expandRadius = 0;
+        int featherRadius = 0;
+
+        bool operator==(const CutoutKey&) const = default;
+    };
+    CutoutKey cutoutKey;
     MatteFrameTime cutoutFrameTime;
 
     // The pictures the clip-effect passes write into, reused from frame to frame.
     EffectScratch effects;
-    // `settingsKey` read into plain values, so a new frame with the same settings reads nothing.
+    // `settingsKey` with its lists decoded, so a new frame with the same looks decodes nothing.
     std::shared_ptr<const MatteSettings> prepared;
 };
 
 // The picture with the clip's per-pixel work applied: beauty, grade, clip-effect passes, the
 // portrait matte, the chroma key, the cut-out matte with its placement, the mask shapes, and
 // behind the picture the mask shadow and the three outlines. The clip's geometric transform is
-// the layer painter's. `settings` is the clip's visual settings at the frame; `layerSize` the
+// the layer painter's. `look` is the clip's look at the frame (its placement is not read); `layerSize` the
 // size at which the picture is shown before the clip's own scale (lengths in the settings are
 // pixels of that size); `caches` the painter's grade caches; `cache` may be null; `frameTime` the frame's media time
-// (mapped through the settings' speed map where they hold one). A null picture or settings without matte effects give
+// (mapped through the look's speed map where it holds one). A null picture or a look without matte effects give
 // the picture back unchanged (a shallow copy), else a new premultiplied ARGB32 picture of the picture's size. Never
 // fails: unusable inputs leave their stage out. Any thread may call it, several at once with different caches.
-QImage renderMattedImage(const QImage& picture, const QJsonObject& settings, const QSizeF& layerSize,
-    RenderCaches& caches, MatteRenderCache* cache, MatteFrameTime frameTime = std::nullopt);
+QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSizeF& layerSize, RenderCaches& caches,
+    MatteRenderCache* cache, MatteFrameTime frameTime = std::nullopt);
 
 } // namespace tesk

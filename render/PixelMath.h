@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings/JsonChecks.h"
+
 #include <QtGlobal>
 #include <climits>
 #include <cmath>
@@ -26,13 +28,7 @@ inline double saw(double t)
 // Truncation toward zero into 32 bits; values beyond the range stop at its ends, NaN gives 0.
 inline int toInt(double t)
 {
-    if (!(t == t))
-        return 0;
-    if (t >= 2147483647.0)
-        return INT_MAX;
-    if (t <= -2147483648.0)
-        return INT_MIN;
-    return int(t);
+    return settings::truncatedInt(t);
 }
 
 // Rounds half away from zero.

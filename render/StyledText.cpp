@@ -1,6 +1,6 @@
 #include "render/StyledText.h"
 
-#include "model/settings/TextStyle.h"
+#include "model/settings/TextLook.h"
 #include "render/PixelMath.h"
 #include "render/TextBackgrounds.h"
 
@@ -21,33 +21,6 @@ namespace tesk {
 using namespace pixel;
 
 namespace {
-
-bool flag(const QJsonObject& style, const char* key)
-{
-    return style.value(QLatin1String(key)).toBool(false);
-}
-
-double number(const QJsonObject& style, const char* key)
-{
-    return style.value(QLatin1String(key)).toDouble(0);
-}
-
-QColor tint(const QJsonObject& style, const char* key, double percent)
-{
-    return styleTint(style, QLatin1String(key), percent);
-}
-
-QJsonObject textStyle(const TextClip& clip)
-{
-    QJsonObject style = textStyleDefaults();
-    style.insert(QStringLiteral("textFontSize"), clip.fontSize);
-    const QJsonObject& visual = clip.transform.visual;
-    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
-        if (textStyleProperty(it.key()))
-            style.insert(it.key(), it.value());
-    }
-    return style;
-}
 
 // A blurred silhouette of the path in the colour: three running box passes each way.
 QImage softMask(const QPainterPath& path, QSize size, const QColor& colour, int blur)
@@ -104,16 +77,16 @@ QImage softMask(const QPainterPath& path, QSize size, const QColor& colour, int 
     return mask;
 }
 
-void artFill(QPainter& painter, const QJsonObject& style, const QPainterPath& outline, double fontPixels, double s)
+void artFill(QPainter& painter, const TextStyleLook& style, const QPainterPath& outline, double fontPixels, double s)
 {
-    const int art = toInt(number(style, "textArtStyle"));
+    const int art = toInt(style.artStyle);
     const int family = (art - 1) / 10;
     const int v = (art - 1) % 10;
     const double u = fontPixels / 100;
     const QRectF k = outline.boundingRect();
     const double cx = k.x() + k.width() / 2;
-    const QColor text = tint(style, "textColor", 100);
-    const QColor second = tint(style, "textArtColor", 100);
+    const QColor text = styleTint(style.color, 100);
+    const QColor second = styleTint(style.artColor, 100);
     const double o = (v - 4.5) * k.height() * 0.095;
     QLinearGradient gradient(QPointF(cx - o, k.y()), QPointF(cx + o, k.y() + k.height()));
     gradient.setColorAt(0, text);
@@ -147,11 +120,11 @@ void artFill(QPainter& painter, const QJsonObject& style, const QPainterPath& ou
         break;
     }
     const bool extruded = family == 1 || family == 2 || family == 3 || family == 6 || family == 8 || family == 9;
-    if (extruded && flag(style, "textStrokeEnabled")) {
+    if (extruded && style.strokeEnabled) {
         painter.save();
-        const QColor stroke = tint(style, "textStrokeColor", number(style, "textStrokeOpacity"));
-        painter.setPen(QPen(stroke, std::max(1.0, (toInt(number(style, "textStrokeSize")) + 3) * u), Qt::SolidLine,
-            Qt::RoundCap, Qt::RoundJoin));
+        const QColor stroke = styleTint(style.strokeColor, style.strokeOpacity);
+        painter.setPen(
+            QPen(stroke, std::max(1.0, (toInt(style.strokeSize) + 3) * u), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(family == 8 ? text.darker(164) : stroke);
         const int copies = family == 8 ? 5 : v % 4 + 3;
         const double sigma = family == 3 ? -1 : 1;
@@ -168,33 +141,32 @@ void artFill(QPainter& painter, const QJsonObject& style, const QPainterPath& ou
             painter.fillRect(QRectF(k.x(), k.y() + 0.68 * k.height() + 5 * i * u, k.width(), 2 * u), text);
         painter.restore();
     }
-    if (flag(style, "textUnderline"))
+    if (style.underline)
         painter.fillRect(QRectF(k.x(), k.y() + k.height(), k.width(), std::max(1.0, 2 * s)), second);
 }
 
-QImage renderUncachedText(const TextClip& clip, int width, int height)
+QImage renderUncachedText(
+    const QString& shownText, const QStringList& highlights, const TextStyleLook& style, int width, int height)
 {
-    const QJsonObject style = textStyle(clip);
     const double s = width / 1920.0;
     const double p = 8 * s;
     const int rasterWidth = std::max(2, toInt(width * 0.9));
 
     QFont font;
-    const QString family = style.value(QStringLiteral("textFont")).toString();
-    if (!family.isEmpty())
-        font.setFamily(family);
-    const int pixels = std::max(8, toInt(number(style, "textFontSize") * s));
+    if (!style.font.isEmpty())
+        font.setFamily(style.font);
+    const int pixels = std::max(8, toInt(style.fontSize * s));
     font.setPixelSize(pixels);
-    font.setWeight(flag(style, "textBold") ? QFont::Bold : QFont::Normal);
-    font.setItalic(flag(style, "textItalic"));
-    font.setUnderline(flag(style, "textUnderline"));
-    font.setLetterSpacing(QFont::AbsoluteSpacing, number(style, "textSpacing") * s);
+    font.setWeight(style.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, style.spacing * s);
 
-    QString text = displayedText(clip);
+    QString text = shownText;
     text.replace(QLatin1Char('\n'), QChar(0x2028));
     QTextLayout layout(text, font);
     QTextOption option;
-    const int align = toInt(number(style, "textAlign"));
+    const int align = toInt(style.align);
     option.setAlignment(align == 0 ? Qt::AlignLeft
             : align == 2           ? Qt::AlignRight
             : align == 3           ? Qt::AlignJustify
@@ -206,9 +178,9 @@ QImage renderUncachedText(const TextClip& clip, int width, int height)
     QTextLayout::FormatRange whole;
     whole.start = 0;
     whole.length = int(text.size());
-    whole.format.setForeground(tint(style, "textColor", 100));
+    whole.format.setForeground(styleTint(style.color, 100));
     formats.append(whole);
-    for (const QString& word : clip.highlights) {
+    for (const QString& word : highlights) {
         if (word.isEmpty())
             continue;
         qsizetype at = text.indexOf(word, 0, Qt::CaseInsensitive);
@@ -223,7 +195,7 @@ QImage renderUncachedText(const TextClip& clip, int width, int height)
     }
     layout.setFormats(formats);
 
-    const double lineStep = number(style, "textLineSpacing") * s;
+    const double lineStep = style.lineSpacing * s;
     double y = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -233,9 +205,9 @@ QImage renderUncachedText(const TextClip& clip, int width, int height)
     }
     layout.endLayout();
 
-    const double bend = number(style, "textBendAmount");
-    const bool bending = flag(style, "textBendEnabled") && std::abs(bend) > 0.001;
-    const int bendMode = toInt(number(style, "textBendMode"));
+    const double bend = style.bendAmount;
+    const bool bending = style.bendEnabled && std::abs(bend) > 0.001;
+    const int bendMode = toInt(style.bendMode);
     const double centre = rasterWidth / 2.0;
     QPainterPath outline;
     for (const QGlyphRun& run : layout.glyphRuns()) {
@@ -277,16 +249,16 @@ QImage renderUncachedText(const TextClip& clip, int width, int height)
 
     const QRectF glyphBox = outline.boundingRect();
     const QRectF background = textBackgroundRect(style, glyphBox, p, s);
-    const double strokeWidth = flag(style, "textStrokeEnabled") ? number(style, "textStrokeSize") * s : 0;
-    const double glow = flag(style, "textGlowEnabled") ? number(style, "textGlowRange") * s : 0;
-    const double theta = number(style, "textShadowAngle") * M_PI / 180;
-    const double distance = number(style, "textShadowDistance") * s;
+    const double strokeWidth = style.strokeEnabled ? style.strokeSize * s : 0;
+    const double glow = style.glowEnabled ? style.glowRange * s : 0;
+    const double theta = style.shadowAngle * M_PI / 180;
+    const double distance = style.shadowDistance * s;
     const QPointF shadowOffset(std::cos(theta) * distance, std::sin(theta) * distance);
-    const double shadowBlur = number(style, "textShadowBlur") * s;
+    const double shadowBlur = style.shadowBlur * s;
 
     QRectF extent = glyphBox.adjusted(-strokeWidth, -strokeWidth, strokeWidth, strokeWidth);
-    if (flag(style, "textBackgroundEnabled")) {
-        if (number(style, "textBubbleType") >= 10) {
+    if (style.backgroundEnabled) {
+        if (style.bubbleType >= 10) {
             const double t = 0.28 * std::min(background.width(), background.height());
             extent = extent.united(background.adjusted(0, -t, 0, t));
         } else {
@@ -295,7 +267,7 @@ QImage renderUncachedText(const TextClip& clip, int width, int height)
     }
     if (glow != 0)
         extent.adjust(-2 * glow, -2 * glow, 2 * glow, 2 * glow);
-    if (flag(style, "textShadowEnabled"))
+    if (style.shadowEnabled)
         extent = extent.united(glyphBox.translated(shadowOffset)
                                    .adjusted(-2 * shadowBlur, -2 * shadowBlur, 2 * shadowBlur, 2 * shadowBlur));
     const double cy = glyphBox.y() + glyphBox.height() / 2;
@@ -309,43 +281,42 @@ QImage renderUncachedText(const TextClip& clip, int width, int height)
     QPainter painter(&raster);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (flag(style, "textBackgroundEnabled")) {
+    if (style.backgroundEnabled) {
         painter.save();
         paintTextBackground(painter, style, glyphBox, p, s, d0);
         painter.restore();
     }
-    if (flag(style, "textShadowEnabled"))
+    if (style.shadowEnabled)
         painter.drawImage(0, 0,
             softMask(outline.translated(shadowOffset.x(), shadowOffset.y() + d0), raster.size(),
-                tint(style, "textShadowColor", number(style, "textShadowOpacity")), toInt(shadowBlur)));
+                styleTint(style.shadowColor, style.shadowOpacity), toInt(shadowBlur)));
     if (glow > 0) {
         QPainterPath source = moved;
-        if (toInt(number(style, "textGlowMode")) == 1) {
+        if (toInt(style.glowMode) == 1) {
             QPainterPathStroker ring;
             ring.setWidth(std::max(1.0, 0.25 * glow));
             source = ring.createStroke(moved);
         }
-        painter.drawImage(0, 0,
-            softMask(
-                source, raster.size(), tint(style, "textGlowColor", number(style, "textGlowStrength")), toInt(glow)));
+        painter.drawImage(
+            0, 0, softMask(source, raster.size(), styleTint(style.glowColor, style.glowStrength), toInt(glow)));
     }
     if (strokeWidth > 0) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(tint(style, "textStrokeColor", number(style, "textStrokeOpacity")), 2 * strokeWidth,
-            Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(styleTint(style.strokeColor, style.strokeOpacity), 2 * strokeWidth, Qt::SolidLine,
+            Qt::RoundCap, Qt::RoundJoin));
         painter.drawPath(moved);
     }
-    if (number(style, "textArtStyle") > 0) {
+    if (style.artStyle > 0) {
         artFill(painter, style, moved, pixels, s);
     } else if (bending) {
-        painter.fillPath(moved, tint(style, "textColor", 100));
+        painter.fillPath(moved, styleTint(style.color, 100));
     } else {
         painter.translate(0, d0);
         layout.draw(&painter, QPointF(0, 0));
         painter.resetTransform();
     }
-    const double opacity = number(style, "textOpacity");
-    if (flag(style, "textBlendEnabled") && opacity < 100) {
+    const double opacity = style.opacity;
+    if (style.blendEnabled && opacity < 100) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         painter.fillRect(raster.rect(), QColor(0, 0, 0, std::clamp(toInt(opacity * 2.55), 0, 255)));
     }
@@ -365,27 +336,28 @@ QString displayedText(const TextClip& clip)
 
 size_t qHash(const StyledTextCache::Key& key, size_t seed)
 {
-    return qHashMulti(seed, key.text, key.width, key.height, key.fontSize, key.font, key.highlights, key.style);
+    return qHashMulti(seed, key.text, key.width, key.height, key.font, key.highlights, key.style);
 }
 
-QImage renderStyledText(const TextClip& clip, int width, int height, StyledTextCache* cache)
+QImage renderStyledText(const QString& text, const QStringList& highlights, const TextStyleLook& style, int width,
+    int height, StyledTextCache* cache)
 {
     if (!cache)
-        return renderUncachedText(clip, width, height);
-    StyledTextCache::Key key{
-        displayedText(clip), width, height, clip.fontSize, QFont().toString(), clip.highlights, {}};
-    const QJsonObject& visual = clip.transform.visual;
-    for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
-        if (textStyleProperty(it.key()))
-            key.style.insert(it.key(), it.value());
-    }
+        return renderUncachedText(text, highlights, style, width, height);
+    const StyledTextCache::Key key{text, width, height, QFont().toString(), highlights, style};
     if (const QImage* known = cache->rasters.object(key))
         return *known;
-    const QImage raster = renderUncachedText(clip, width, height);
+    const QImage raster = renderUncachedText(text, highlights, style, width, height);
     const int cost = std::max(1, int(raster.sizeInBytes() / 1024));
     if (cost <= cache->rasters.maxCost())
         cache->rasters.insert(key, new QImage(raster), cost);
     return raster;
+}
+
+QImage renderStyledText(const TextClip& clip, int width, int height, StyledTextCache* cache)
+{
+    return renderStyledText(displayedText(clip), clip.highlights, textStyleLook(clip.transform.visual, clip.fontSize),
+        width, height, cache);
 }
 
 } // namespace tesk

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/Project.h"
+#include "model/settings/TextLook.h"
 
 #include <QCache>
 #include <QImage>
-#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -23,11 +23,10 @@ public:
         QString text;
         int width = 0;
         int height = 0;
-        double fontSize = 0.0;
+        // The application font the raster was laid out with.
         QString font;
         QStringList highlights;
-        // The clip's own style keys.
-        QJsonObject style;
+        TextStyleLook style;
 
         bool operator==(const Key&) const = default;
     };
@@ -41,8 +40,13 @@ public:
 
 size_t qHash(const StyledTextCache::Key& key, size_t seed = 0);
 
-// The clip's styled text for a canvas of width x height: 90 % of the canvas wide, as tall as
-// the styled text needs (at most the canvas height), premultiplied ARGB32. `cache` may be null.
+// `text` in `style`, the words of `highlights` marked, for a canvas of width x height: 90 % of the
+// canvas wide, as tall as the styled text needs (at most the canvas height), premultiplied
+// ARGB32. `cache` may be null.
+QImage renderStyledText(const QString& text, const QStringList& highlights, const TextStyleLook& style, int width,
+    int height, StyledTextCache* cache = nullptr);
+
+// The clip's displayed text in the style its settings hold.
 QImage renderStyledText(const TextClip& clip, int width, int height, StyledTextCache* cache = nullptr);
 
 } // namespace tesk

@@ -11,11 +11,6 @@ namespace tesk {
 
 namespace {
 
-double number(const QJsonObject& style, const char* key)
-{
-    return style.value(QLatin1String(key)).toDouble(0);
-}
-
 QPainterPath roundedRect(const QRectF& rect, double radius)
 {
     QPainterPath path;
@@ -25,35 +20,35 @@ QPainterPath roundedRect(const QRectF& rect, double radius)
 
 } // namespace
 
-QColor styleTint(const QJsonObject& style, const QString& key, double percent)
+QColor styleTint(QRgb rgb, double percent)
 {
-    QColor colour = QColor::fromRgb(QRgb(qint64(style.value(key).toDouble(0)) & 0xFFFFFF));
+    QColor colour = QColor::fromRgb(rgb);
     colour.setAlphaF(float(std::clamp(percent / 100.0, 0.0, 1.0)));
     return colour;
 }
 
-QRectF textBackgroundRect(const QJsonObject& style, const QRectF& glyphs, double p, double s)
+QRectF textBackgroundRect(const TextStyleLook& style, const QRectF& glyphs, double p, double s)
 {
     const double w0 = glyphs.width() + 2 * p;
     const double h0 = glyphs.height() + 2 * p;
-    const double width = number(style, "textBackgroundWidth") * w0 / 100;
-    const double height = number(style, "textBackgroundHeight") * h0 / 100;
-    return {glyphs.x() - p + w0 / 2 - width / 2 + number(style, "textBackgroundX") * s,
-        glyphs.y() - p + h0 / 2 - height / 2 + number(style, "textBackgroundY") * s, width, height};
+    const double width = style.backgroundWidth * w0 / 100;
+    const double height = style.backgroundHeight * h0 / 100;
+    return {glyphs.x() - p + w0 / 2 - width / 2 + style.backgroundX * s,
+        glyphs.y() - p + h0 / 2 - height / 2 + style.backgroundY * s, width, height};
 }
 
 void paintTextBackground(
-    QPainter& painter, const QJsonObject& style, const QRectF& glyphs, double p, double s, double d0)
+    QPainter& painter, const TextStyleLook& style, const QRectF& glyphs, double p, double s, double d0)
 {
-    const double opacity = number(style, "textBackgroundOpacity");
+    const double opacity = style.backgroundOpacity;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(styleTint(style, QStringLiteral("textBackgroundColor"), opacity));
+    painter.setBrush(styleTint(style.backgroundColor, opacity));
     const QRectF rect = textBackgroundRect(style, glyphs, p, s).translated(0, d0);
-    const double radius = number(style, "textBackgroundRadius") * s;
-    const int type = pixel::toInt(number(style, "textBubbleType"));
+    const double radius = style.backgroundRadius * s;
+    const int type = pixel::toInt(style.bubbleType);
     if (type >= 10) {
-        studioBubble(painter, rect, type - 10, styleTint(style, QStringLiteral("textBubbleAccentColor"), opacity),
-            radius, number(style, "textBubbleTail"), number(style, "textBubbleOutline"));
+        studioBubble(painter, rect, type - 10, styleTint(style.bubbleAccentColor, opacity), radius, style.bubbleTail,
+            style.bubbleOutline);
         return;
     }
     QPainterPath path = roundedRect(rect, radius);

@@ -2,6 +2,7 @@
 
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
+#include "model/settings/TextLook.h"
 #include "render/ClipEffectPixels.h"
 #include "render/GraphicRenderer.h"
 #include "render/StyledText.h"
@@ -14,15 +15,18 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
 {
     TextClip evaluated = clip;
     evaluated.transform = evaluatedTransform(clip.transform, clipTimeMs, canvas.width(), canvas.height());
-    const bool graphic = isGraphic(evaluated);
+    const TextLook look = textLook(evaluated);
+    const bool graphic = look.graphic;
     QImage raster = graphic
-        ? renderGraphic(evaluated, clipTimeMs, cache ? &cache->graphics : nullptr)
-        : renderStyledText(evaluated, canvas.width(), canvas.height(), cache ? &cache->text : nullptr);
+        ? renderGraphic(look.graphicStyle, look.shape, clipTimeMs, cache ? &cache->graphics : nullptr)
+        : renderStyledText(displayedText(evaluated), evaluated.highlights, look.style, canvas.width(), canvas.height(),
+            cache ? &cache->text : nullptr);
     if (raster.isNull())
         return;
     const QJsonObject& visual = evaluated.transform.visual;
+    const EffectsLook effects = effectsLook(visual);
     raster
-        = cache ? renderClipEffectPixels(raster, visual, cache->transitions) : renderClipEffectPixels(raster, visual);
+        = cache ? renderClipEffectPixels(raster, effects, cache->transitions) : renderClipEffectPixels(raster, effects);
     double opacity = painter.opacity() * visual.value(QStringLiteral("textAnimationOpacity")).toDouble(1);
     if (visual.contains(QStringLiteral("clipEffects")))
         opacity *= visual.value(QStringLiteral("opacity")).toDouble(100) / 100;
@@ -43,8 +47,9 @@ QImage renderText(const TextClip& clip, int width, int height, TextLayerCache* c
                                           : renderStyledText(clip, width, height, cache ? &cache->text : nullptr);
     if (raster.isNull())
         return raster;
-    return cache ? renderClipEffectPixels(raster, clip.transform.visual, cache->transitions)
-                 : renderClipEffectPixels(raster, clip.transform.visual);
+    const EffectsLook effects = effectsLook(clip.transform.visual);
+    return cache ? renderClipEffectPixels(raster, effects, cache->transitions)
+                 : renderClipEffectPixels(raster, effects);
 }
 
 } // namespace tesk

@@ -99,13 +99,12 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
 {
     if (!painter || image.isNull())
         return;
-    paintVisualLayer(painter, image, transform, layerLook(transform), canvasSize, sourceSize, cache, caches,
-        mattesApplied, frameTime);
+    paintVisualLayer(
+        painter, image, layerLook(transform), canvasSize, sourceSize, cache, caches, mattesApplied, frameTime);
 }
 
-void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const LayerLook& layer,
-    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
-    MatteFrameTime frameTime)
+void paintVisualLayer(QPainter* painter, const QImage& image, const LayerLook& layer, QSize canvasSize,
+    QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied, MatteFrameTime frameTime)
 {
     if (!painter || image.isNull())
         return;
@@ -153,9 +152,9 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     const QSizeF layerSize(w, h);
 
     // Without matte work the pipeline gives the picture back as it is.
-    const QImage matted = mattesApplied || !look.matte ? image
-                                                       : renderMattedImage(image, transformJson(transform), layerSize,
-                                                           caches, cache ? &cache->matte : nullptr, frameTime);
+    const QImage matted = mattesApplied || !look.matte
+        ? image
+        : renderMattedImage(image, layer, layerSize, caches, cache ? &cache->matte : nullptr, frameTime);
 
     const LookShadow& shadowLook = look.shadow;
     if (shadowLook.enabled && shadowLook.opacity > 0 && !matted.isNull()) {

@@ -32,9 +32,8 @@ void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransfor
     QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
     MatteFrameTime frameTime = std::nullopt);
 // The same with the transform's look already built (`look` is `layerLook(transform)`).
-void paintVisualLayer(QPainter* painter, const QImage& image, const ClipTransform& transform, const LayerLook& look,
-    QSize canvasSize, QSize sourceSize, LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied,
-    MatteFrameTime frameTime = std::nullopt);
+void paintVisualLayer(QPainter* painter, const QImage& image, const LayerLook& look, QSize canvasSize, QSize sourceSize,
+    LayerPaintCache* cache, RenderCaches& caches, bool mattesApplied, MatteFrameTime frameTime = std::nullopt);
 
 // True when painting `image` by `look` over a transparent canvas of `canvasSize` (without
 // mattes applied and at full opacity) gives back `image` itself: a premultiplied picture of the

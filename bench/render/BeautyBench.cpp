@@ -95,8 +95,9 @@ void RenderBeautyOneFace(benchmark::State& state)
     const QJsonObject visual{{"beautyEnabled", true}, {"bodyEnabled", false},
         {"beautyObjects", QJsonObject{{"f", QJsonObject{{"values", values()}}}}}, {"visionData", vision.path()}};
     const QImage input = frame();
+    const tesk::BeautyLook look = tesk::beautyLook(visual);
     for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::renderBeauty(input, visual, 0, visionCache));
+        benchmark::DoNotOptimize(tesk::renderBeauty(input, look, 0, visionCache));
     pool.setMaxThreadCount(threads);
 }
 BENCHMARK(RenderBeautyOneFace)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

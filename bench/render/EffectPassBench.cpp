@@ -42,7 +42,7 @@ BENCHMARK(BM_LayerDrawBaseline)->Unit(benchmark::kMillisecond);
 void BM_EffectPass(benchmark::State& state)
 {
     const QImage picture = layer();
-    const QJsonObject settings{{"fxPasses", QJsonArray{QJsonObject{{"type", int(state.range(0))}, {"phase", 0.4}}}}};
+    const EffectsLook settings{{EffectPass{false, double(state.range(0)), 0.4, false}}};
     EffectScratch scratch;
     TransitionFieldCache fields;
     for (auto _ : state) {

@@ -226,7 +226,7 @@ void BM_MatteRenderCold(benchmark::State& state)
     const QJsonObject settings = matteSettings();
     for (auto _ : state) {
         MatteRenderCache cache;
-        const QImage result = renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), caches, &cache);
+        const QImage result = renderMattedImage(frame, settingsLook(settings), QSizeF(kWidth, kHeight), caches, &cache);
         benchmark::DoNotOptimize(result.constBits());
     }
 }
@@ -245,10 +245,11 @@ void BM_MatteRenderCached(benchmark::State& state)
             request.insert(it.key(), it.value());
     }
     MatteRenderCache cache;
-    renderMattedImage(frame, settings, QSizeF(kWidth, kHeight), caches, &cache);
+    renderMattedImage(frame, settingsLook(settings), QSizeF(kWidth, kHeight), caches, &cache);
     std::size_t next = 0;
     for (auto _ : state) {
-        const QImage result = renderMattedImage(frame, requests[next], QSizeF(kWidth, kHeight), caches, &cache);
+        const QImage result
+            = renderMattedImage(frame, settingsLook(requests[next]), QSizeF(kWidth, kHeight), caches, &cache);
         next = (next + 1) % requests.size();
         benchmark::DoNotOptimize(result.constBits());
     }

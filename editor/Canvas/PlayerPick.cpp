@@ -329,8 +329,8 @@ bool PlayerPicker::opaqueAt(const Row& row, QPointF boxPoint, const PickPictures
             return true;
         if (row.matte) {
             RenderCaches caches;
-            picture = renderMattedImage(
-                picture, row.settings, row.box, caches, nullptr, pickedMediaTime(m_source, row.clip, m_time));
+            picture = renderMattedImage(picture, settingsLook(row.settings), row.box, caches, nullptr,
+                pickedMediaTime(m_source, row.clip, m_time));
         }
     }
     if (picture.isNull())

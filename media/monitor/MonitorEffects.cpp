@@ -54,17 +54,6 @@ bool nonEmptyObject(const QJsonObject& object, const char* key)
     return !object.value(QLatin1String(key)).toObject().isEmpty();
 }
 
-// Keyframes, beat pulses, clip effects, text motion and tracked masks change the effect
-// settings from frame to frame.
-bool evaluatedPerFrame(const QJsonObject& visual)
-{
-    return nonEmptyObject(visual, "keys") || visual.value(QStringLiteral("gradeBeatEnabled")).toBool()
-        || !visual.value(QStringLiteral("clipEffects")).toArray().isEmpty()
-        || visual.contains(QStringLiteral("textAnimations")) || visual.contains(QStringLiteral("textTrackData"))
-        || (visual.value(QStringLiteral("maskEnabled")).toBool() && nonEmptyObject(visual, "maskTracking"))
-        || (visual.value(QStringLiteral("gradeMaskEnabled")).toBool() && nonEmptyObject(visual, "gradeMaskTracking"));
-}
-
 bool nearlyEqual(double a, double b)
 {
     if (a == 0.0 || b == 0.0)
@@ -184,20 +173,20 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas)
     return {width * fit, height * fit};
 }
 
-bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, MatteFrameTime frameTime,
+bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLook& look, MatteFrameTime frameTime,
     QSizeF size, qint64 structureVersion)
 {
     QMutexLocker lock(&work.mutex);
-    const bool same = work.sourceImageKey == source.cacheKey() && work.settings == settings
-        && work.frameTime == frameTime && nearlyEqual(work.size.width(), size.width())
-        && nearlyEqual(work.size.height(), size.height()) && work.structureVersion == structureVersion;
+    const bool same = work.sourceImageKey == source.cacheKey() && work.look == look && work.frameTime == frameTime
+        && nearlyEqual(work.size.width(), size.width()) && nearlyEqual(work.size.height(), size.height())
+        && work.structureVersion == structureVersion;
     if (same) {
         if (work.running || work.appliedGeneration == work.generation)
             return false;
     } else {
         work.source = source;
         work.sourceImageKey = source.cacheKey();
-        work.settings = settings;
+        work.look = look;
         work.frameTime = frameTime;
         ++work.generation;
         work.size = size;
@@ -212,7 +201,7 @@ bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObj
 LayerEffectJob takeLayerEffect(LayerEffectWork& work)
 {
     QMutexLocker lock(&work.mutex);
-    return {work.source, work.settings, work.frameTime, work.size, work.generation, work.structureVersion};
+    return {work.source, work.look, work.frameTime, work.size, work.generation, work.structureVersion};
 }
 
 LayerEffectOutcome installLayerEffect(

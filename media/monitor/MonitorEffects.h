@@ -22,7 +22,8 @@ struct LayerEffectWork {
     QMutex mutex;
     QImage source;
     QImage result;
-    QJsonObject settings;
+    // The look of the effect settings, read once when they change.
+    LayerLook look;
     MatteFrameTime frameTime;
     QSizeF size{-1, -1};
     quint64 generation = 0;
@@ -64,17 +65,17 @@ QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);
 // One request handed to a pool task.
 struct LayerEffectJob {
     QImage source;
-    QJsonObject settings;
+    LayerLook look;
     MatteFrameTime frameTime;
     QSizeF size;
     quint64 generation = 0;
     qint64 structureVersion = 0;
 };
 
-// Posts a request (settings already cut to effect keys). True when the caller must start a
-// task now: `running` is then set. A request equal to the newest one posts nothing; it only
-// restarts a task when that request has not been installed yet.
-bool postLayerEffect(LayerEffectWork& work, const QImage& source, const QJsonObject& settings, MatteFrameTime frameTime,
+// Posts a request (the look of settings already cut to effect keys). True when the caller must
+// start a task now: `running` is then set. A request equal to the newest one posts nothing; it
+// only restarts a task when that request has not been installed yet.
+bool postLayerEffect(LayerEffectWork& work, const QImage& source, const LayerLook& look, MatteFrameTime frameTime,
     QSizeF size, qint64 structureVersion);
 
 // The newest request, as a task copies it.

@@ -431,8 +431,8 @@ void VisualMixer::prepareEffects(const QString& id)
             filtered.insert(setting.key(), setting.value());
     }
     const MatteFrameTime frameTime = layerEffectFrameTime(layer.description, settings, layer.framePosition);
-    if (postLayerEffect(*layer.work, layer.image, filtered, frameTime, layerRenderSize(layer.description, canvas),
-            layer.structureVersion))
+    if (postLayerEffect(*layer.work, layer.image, settingsLook(filtered), frameTime,
+            layerRenderSize(layer.description, canvas), layer.structureVersion))
         startEffectTask(id, layer.work);
 }
 
@@ -443,7 +443,7 @@ void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<Layer
             return;
         const LayerEffectJob job = takeLayerEffect(*work);
         const QImage image
-            = renderMattedImage(job.source, job.settings, job.size, work->caches, &work->cache, job.frameTime);
+            = renderMattedImage(job.source, job.look, job.size, work->caches, &work->cache, job.frameTime);
         if (!work->alive)
             return;
         QMetaObject::invokeMethod(

@@ -127,8 +127,8 @@ void VisualMixer::paint(QPainter* painter)
         target->setOpacity(1.0);
         const QImage picture = shownImage(layer);
         if (!picture.isNull()) {
-            paintVisualLayer(target, picture, layer.description.transform, shown, canvas,
-                QSize(description.width, description.height), &layer.paintCache, layer.work->caches, layer.matte);
+            paintVisualLayer(target, picture, shown, canvas, QSize(description.width, description.height),
+                &layer.paintCache, layer.work->caches, layer.matte);
             painted = true;
         }
         if (offscreen)

@@ -186,6 +186,17 @@ QJsonValue keyframeValue(const QString& property, const QJsonArray& keys, qint64
     return QJsonValue(a + (to.toDouble(0.0) - a) * p);
 }
 
+bool evaluatedPerFrame(const QJsonObject& visual)
+{
+    const auto nonEmptyObject = [&](QLatin1String key) { return !visual.value(key).toObject().isEmpty(); };
+    return nonEmptyObject(QLatin1String("keys")) || visual.value(QLatin1String("gradeBeatEnabled")).toBool()
+        || !visual.value(QLatin1String("clipEffects")).toArray().isEmpty()
+        || visual.contains(QLatin1String("textAnimations")) || visual.contains(QLatin1String("textTrackData"))
+        || (visual.value(QLatin1String("maskEnabled")).toBool() && nonEmptyObject(QLatin1String("maskTracking")))
+        || (visual.value(QLatin1String("gradeMaskEnabled")).toBool()
+            && nonEmptyObject(QLatin1String("gradeMaskTracking")));
+}
+
 ClipTransform evaluatedTransform(const ClipTransform& transform, qint64 timeMs, double width, double height)
 {
     ClipTransform result = transform;

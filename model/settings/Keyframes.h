@@ -22,4 +22,8 @@ QJsonValue keyframeValue(const QString& property, const QJsonArray& keys, qint64
 // are the canvas size in pixels (1920 x 1080 when there is no canvas).
 ClipTransform evaluatedTransform(const ClipTransform& transform, qint64 timeMs, double width, double height);
 
+// True when the visual settings hold something evaluatedTransform changes from moment to moment:
+// keyframes, a beat pulse, clip effects, text motion or a tracked mask.
+bool evaluatedPerFrame(const QJsonObject& visual);
+
 } // namespace tesk

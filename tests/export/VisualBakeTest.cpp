@@ -3,9 +3,11 @@
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
 #include "export/VisualBakeJob.h"
+#include "model/settings/Keyframes.h"
 #include "render/RenderCaches.h"
 #include "render/VisualEffects.h"
 
+#include <QJsonArray>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -183,3 +185,69 @@ TEST_F(VisualBakeTest, DestroyingARunningJobStopsItWithoutASignal)
 }
 
 } // namespace
+
+// A layer whose pixels the matte pipeline changes is baked frame by frame and exported as the
+// layer painter draws it, each family of the look on its own and all together.
+TEST_F(VisualBakeTest, GradedMaskedAndEffectedClipsAreExportedAsTheLayerPainterDrawsThem)
+{
+    const QJsonObject graded{{"gradeAdjustEnabled", true}, {"gradeBrightness", -60}};
+    const QJsonObject masked{{"maskEnabled", true},
+        {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}}, {"mask:r:size", 40}};
+    const QJsonObject washed{
+        {"clipEffects", QJsonArray{QJsonObject{{"id", "e"}, {"type", 29}, {"start", 0}, {"end", 1000}}}}};
+    QJsonObject all = graded;
+    for (const QJsonObject& part : {masked, washed})
+        for (auto it = part.begin(); it != part.end(); ++it)
+            all.insert(it.key(), it.value());
+    struct Row {
+        const char* name;
+        QJsonObject visual;
+    };
+    const Row rows[] = {{"graded", graded}, {"masked", masked}, {"washed", washed}, {"all three", all}};
+
+    QImage source(320, 240, QImage::Format_ARGB32_Premultiplied);
+    source.fill(Qt::red);
+    const auto painted = [&](const ClipTransform& transform) {
+        RenderCaches caches;
+        QImage canvas(320, 240, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        paintVisualLayer(&painter, source, transform, QSize(320, 240), QSize(), nullptr, caches, false);
+        return canvas;
+    };
+    ClipTransform plainTransform = project.clips[0].transform;
+    plainTransform.visual = {};
+    const QImage plain = painted(plainTransform);
+    for (const Row& row : rows) {
+        project.clips[0].transform.visual = row.visual;
+        ASSERT_TRUE(needsVisualBake(project.clips[0].transform)) << row.name;
+        const QString target = in(QStringLiteral("%1.mp4").arg(QString::fromLatin1(row.name).remove(u' ')));
+        ExportJob job;
+        ExportJobSpy spy(job);
+        ASSERT_TRUE(job.start(project, target, {})) << row.name;
+        ASSERT_TRUE(spy.waitForEnd(120000)) << row.name;
+        ASSERT_EQ(spy.completedPaths, QStringList{target}) << row.name << spy.failures.value(0).toStdString();
+
+        // Frame 15 of 30 per second: half a second into the clip.
+        const QImage expected
+            = painted(evaluatedTransform(project.clips[0].transform, 500, project.canvasWidth, project.canvasHeight));
+        const QImage actual = videoFrame(target, 15, 320, 240);
+        ASSERT_FALSE(actual.isNull()) << row.name;
+        int wrong = 0;
+        int changed = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const QColor a = actual.pixelColor(x, y);
+                const QColor e = expected.pixelColor(x, y);
+                const QColor p = plain.pixelColor(x, y);
+                if (std::abs(a.red() - e.red()) > 40 || std::abs(a.green() - e.green()) > 40
+                    || std::abs(a.blue() - e.blue()) > 40)
+                    ++wrong;
+                if (std::abs(e.red() - p.red()) > 40)
+                    ++changed;
+            }
+        }
+        EXPECT_GT(changed, 2000) << row.name << ": the look changes the picture";
+        EXPECT_LT(wrong, 320 * 240 / 50) << row.name;
+    }
+}

@@ -385,8 +385,8 @@ TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
             layer.fill(Qt::transparent);
             {
                 QPainter painter(&layer);
-                paintVisualLayer(&painter, source, transform, layerLook(transform), QSize(320, 240), source.size(),
-                    nullptr, caches, false);
+                paintVisualLayer(
+                    &painter, source, layerLook(transform), QSize(320, 240), source.size(), nullptr, caches, false);
             }
             if (!visualBlendExpression(look.shownBlendMode()).isEmpty()) {
                 compositeVisualLayer(expected, layer, look.shownBlendMode(), look.alpha());

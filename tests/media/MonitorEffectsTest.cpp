@@ -16,7 +16,7 @@ QImage frame(int shade)
     return image;
 }
 
-const QJsonObject kGrade{{"gradeLutEnabled", true}};
+const LayerLook kGrade = settingsLook({{"gradeLutEnabled", true}});
 
 } // namespace
 
@@ -170,7 +170,7 @@ TEST(LayerEffectWork, AStructureChangeNeverShowsAnOlderResult)
     ASSERT_TRUE(postLayerEffect(work, frame(1), kGrade, std::nullopt, {8, 8}, 1));
     const LayerEffectJob old = takeLayerEffect(work);
     // The settings change structure while the old task renders.
-    const QJsonObject shadowed{{"gradeLutEnabled", true}, {"maskShadowEnabled", true}};
+    const LayerLook shadowed = settingsLook({{"gradeLutEnabled", true}, {"maskShadowEnabled", true}});
     EXPECT_FALSE(postLayerEffect(work, frame(1), shadowed, std::nullopt, {8, 8}, 2));
     LayerEffectOutcome outcome = installLayerEffect(work, old.source, old.generation, old.structureVersion, 2);
     EXPECT_TRUE(outcome.discarded);
@@ -178,7 +178,7 @@ TEST(LayerEffectWork, AStructureChangeNeverShowsAnOlderResult)
     EXPECT_TRUE(outcome.newerWaiting);
     ASSERT_TRUE(postLayerEffect(work, frame(1), shadowed, std::nullopt, {8, 8}, 2));
     const LayerEffectJob fresh = takeLayerEffect(work);
-    EXPECT_EQ(fresh.settings, shadowed);
+    EXPECT_EQ(fresh.look, shadowed);
     outcome = installLayerEffect(work, frame(9), fresh.generation, fresh.structureVersion, 2);
     EXPECT_FALSE(outcome.discarded);
     EXPECT_EQ(work.result.pixelColor(0, 0).red(), 9);

@@ -58,7 +58,7 @@ QImage renderFace(const QImage& frame, const QJsonObject& values, const QImage& 
 {
     VisionCaches visionCache;
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}}, skin);
-    return renderBeauty(frame, visualFor(vision, {{"f", valuesOnly(values)}}), 0, visionCache);
+    return renderBeauty(frame, beautyLook(visualFor(vision, {{"f", valuesOnly(values)}})), 0, visionCache);
 }
 
 TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
@@ -76,11 +76,12 @@ TEST(BeautyRender, NothingToApplyGivesTheFrameItself)
         {"no record", {{"beautyEnabled", true}, {"beautyObjects", objects}, {"visionData", QString()}}},
     };
     for (const Case& c : cases) {
-        const QImage result = renderBeauty(frame, c.visual, 0, visionCache);
+        const QImage result = renderBeauty(frame, beautyLook(c.visual), 0, visionCache);
         EXPECT_EQ(result.cacheKey(), frame.cacheKey()) << c.name;
         EXPECT_EQ(result.format(), QImage::Format_RGB32) << c.name;
     }
-    const QImage zero = renderBeauty(frame, visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}}), 0, visionCache);
+    const QImage zero
+        = renderBeauty(frame, beautyLook(visualFor(vision, {{"f", valuesOnly({{"smallFace", 0}})}})), 0, visionCache);
     EXPECT_EQ(zero.format(), QImage::Format_ARGB32_Premultiplied) << "a target that changes nothing";
     EXPECT_EQ(zero, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
@@ -95,12 +96,12 @@ TEST(BeautyRender, ABodyGetsNothingWhileOnlyFacesAreOn)
     const QImage frame = filled(qRgb(180, 120, 100));
     const QPoint bodyPixel(20, 175);
 
-    const QImage facesOnly = renderBeauty(frame, visualFor(vision, objects, true, false), 0, visionCache);
+    const QImage facesOnly = renderBeauty(frame, beautyLook(visualFor(vision, objects, true, false)), 0, visionCache);
     EXPECT_NE(at(facesOnly, skinPixel), at(frame, skinPixel));
     EXPECT_EQ(at(facesOnly, bodyPixel), at(frame, bodyPixel));
-    const QImage both = renderBeauty(frame, visualFor(vision, objects, true, true), 0, visionCache);
+    const QImage both = renderBeauty(frame, beautyLook(visualFor(vision, objects, true, true)), 0, visionCache);
     EXPECT_NE(at(both, bodyPixel), at(frame, bodyPixel));
-    const QImage bodiesOnly = renderBeauty(frame, visualFor(vision, objects, false, true), 0, visionCache);
+    const QImage bodiesOnly = renderBeauty(frame, beautyLook(visualFor(vision, objects, false, true)), 0, visionCache);
     EXPECT_EQ(at(bodiesOnly, skinPixel), at(frame, skinPixel));
     EXPECT_EQ(at(bodiesOnly, bodyPixel), at(both, bodyPixel));
 }
@@ -279,8 +280,8 @@ TEST(BeautySkin, SmoothingPullsSmallDetailAndSparesEdgesWhileClarityPushes)
     QJsonObject brush{{"tool", "smooth"}, {"x", (skinPixel.x() - 40) / 120.0}, {"y", (skinPixel.y() - 40) / 120.0},
         {"size", 0.05}, {"strength", 1}};
     const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
-    const QImage brushed
-        = renderBeauty(frame, visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}}), 0, visionCache);
+    const QImage brushed = renderBeauty(
+        frame, beautyLook(visualFor(vision, {{"f", QJsonObject{{"strokes", QJsonArray{brush}}}}})), 0, visionCache);
     EXPECT_EQ(qRed(at(brushed, skinPixel)), bump) << "a full-strength brush at its centre smooths fully";
     EXPECT_EQ(at(brushed, spike), at(frame, spike)) << "outside the brush";
 }
@@ -304,7 +305,7 @@ TEST(BeautySkin, ABodyWithoutMaskRetouchesSkinColouredPixelsOnly)
     const QPoint warm(140, 100);
     reinterpret_cast<quint32*>(frame.scanLine(bluish.y()))[bluish.x()] = qRgb(100, 100, 150);
     const QImage result = renderBeauty(
-        frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0, visionCache);
+        frame, beautyLook(visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true)), 0, visionCache);
     EXPECT_EQ(at(result, bluish), at(frame, bluish));
     EXPECT_GT(qGreen(at(result, warm)), 120);
 }
@@ -319,7 +320,7 @@ TEST(BeautySkin, ABodyOutlineFarBeyondTheFrameCoversTheWholeFrame)
     const Vision vision(QJsonObject{{"bodies", QJsonArray{body}}});
     const QImage frame = filled(qRgb(180, 120, 100));
     const QImage result = renderBeauty(
-        frame, visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true), 0, visionCache);
+        frame, beautyLook(visualFor(vision, {{"b", valuesOnly({{"bodyWhite", 100}})}}, false, true)), 0, visionCache);
     EXPECT_GT(qGreen(at(result, QPoint(30, 30))), 120) << "inside the box";
     EXPECT_GT(qGreen(at(result, QPoint(190, 190))), 120) << "far from the box, inside the outline";
 }
@@ -410,11 +411,11 @@ TEST(BeautyRender, FourThreadsRenderTheSameBytes)
             valuesOnly({{"smooth", 70}, {"white", 40}, {"dark", 50}, {"eyeBright", 60}, {"smallFace", 40},
                 {"eyeSize", 30}, {"makeup:kit", 2}, {"makeup:freckle", 1}})}});
     const QImage frame = bumpy();
-    const QImage expected = renderBeauty(frame, visual, 0, visionCache);
+    const QImage expected = renderBeauty(frame, beautyLook(visual), 0, visionCache);
     QImage results[4];
     std::thread threads[4];
     for (int k = 0; k < 4; ++k)
-        threads[k] = std::thread([&, k] { results[k] = renderBeauty(frame, visual, 0, visionCache); });
+        threads[k] = std::thread([&, k] { results[k] = renderBeauty(frame, beautyLook(visual), 0, visionCache); });
     for (std::thread& thread : threads)
         thread.join();
     for (const QImage& result : results)
@@ -449,9 +450,9 @@ TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
     const int threads = pool.maxThreadCount();
     VisionCaches visionCache;
     pool.setMaxThreadCount(1);
-    const QImage single = renderBeauty(frame, visual, 0, visionCache);
+    const QImage single = renderBeauty(frame, beautyLook(visual), 0, visionCache);
     pool.setMaxThreadCount(8);
-    const QImage banded = renderBeauty(frame, visual, 0, visionCache);
+    const QImage banded = renderBeauty(frame, beautyLook(visual), 0, visionCache);
     pool.setMaxThreadCount(threads);
     EXPECT_EQ(banded, single);
     const QImage untouched = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);

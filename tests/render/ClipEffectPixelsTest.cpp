@@ -16,9 +16,9 @@ using namespace tesk::testing;
 
 namespace {
 
-QJsonObject effect(int type, double phase)
+EffectsLook effect(int type, double phase)
 {
-    return {{"fxPasses", QJsonArray{QJsonObject{{"type", type}, {"phase", phase}}}}};
+    return effectsLook({{"fxPasses", QJsonArray{QJsonObject{{"type", type}, {"phase", phase}}}}});
 }
 
 QImage applied(const QImage& image, int type, double phase)
@@ -127,9 +127,9 @@ TEST(ClipEffectPixels, PassesKeepTheirPixels)
     const QImage small = partlyTransparentPicture();
     EffectScratch scratch;
     TransitionFieldCache fields;
-    const QJsonObject chain{{"fxPasses",
+    const EffectsLook chain = effectsLook({{"fxPasses",
         QJsonArray{QJsonObject{{"type", 17}, {"phase", 0.6}}, QJsonObject{{"type", 30}, {"phase", 0.4}},
-            QJsonObject{{"type", 42}, {"phase", 0.3}}}}};
+            QJsonObject{{"type", 42}, {"phase", 0.3}}}}});
     for (const Row& row : rows) {
         QCryptographicHash series(QCryptographicHash::Sha1);
         for (const double phase : {-0.2, 0.0, 0.13, 0.5, 0.77, 1.0, 1.3}) {
@@ -157,18 +157,18 @@ TEST(ClipEffectPixels, PassesKeepTheirPixels)
 TEST(ClipEffectPixels, TransitionEntriesAndOrder)
 {
     const QImage picture = opaquePicture();
-    const QJsonObject transition{
-        {"fxPasses", QJsonArray{QJsonObject{{"transitionIndex", 29}, {"phase", 0.5}, {"pushOut", false}}}}};
+    const EffectsLook transition = effectsLook(
+        {{"fxPasses", QJsonArray{QJsonObject{{"transitionIndex", 29}, {"phase", 0.5}, {"pushOut", false}}}}});
     EXPECT_EQ(renderClipEffectPixels(picture, transition), transitionLayer(picture, 29, 0.5, false));
     // A transition followed by a wash: the wash lands on the transition's output only.
-    const QJsonObject both{{"fxPasses",
-        QJsonArray{QJsonObject{{"transitionIndex", 1}, {"phase", 0.5}}, QJsonObject{{"type", 6}, {"phase", 0.5}}}}};
+    const EffectsLook both = effectsLook({{"fxPasses",
+        QJsonArray{QJsonObject{{"transitionIndex", 1}, {"phase", 0.5}}, QJsonObject{{"type", 6}, {"phase", 0.5}}}}});
     const QImage result = renderClipEffectPixels(picture, both);
     EXPECT_EQ(qAlpha(result.pixel(60, 10)), 0);
     EXPECT_GT(qGreen(result.pixel(5, 5)), 200);
-    EXPECT_EQ(renderClipEffectPixels(picture, QJsonObject{{"fxPasses", 5}}), picture);
-    EXPECT_EQ(renderClipEffectPixels(picture, QJsonObject{}), picture);
-    const QJsonObject oddEntries{{"fxPasses", QJsonArray{7, "x", QJsonArray{}}}};
+    EXPECT_EQ(renderClipEffectPixels(picture, effectsLook({{"fxPasses", 5}})), picture);
+    EXPECT_EQ(renderClipEffectPixels(picture, effectsLook({})), picture);
+    const EffectsLook oddEntries = effectsLook({{"fxPasses", QJsonArray{7, "x", QJsonArray{}}}});
     EXPECT_EQ(renderClipEffectPixels(picture, oddEntries), picture);
 }
 

@@ -49,7 +49,10 @@ TEST(ComposeAdjustment, GradesWhatLiesBeneathAtItsOpacityAndNeverTheBareBackgrou
         QImage canvas = filled(qRgb(100, 100, 100));
         ClipTransform transform;
         transform.visual = kFlash;
-        composeAdjustment(canvas, row.overPictures, transform, LayerLook{row.look, gradeLook(kFlash)}, QSize(), caches);
+        LayerLook look;
+        look.placement = row.look;
+        look.grade = gradeLook(kFlash);
+        composeAdjustment(canvas, row.overPictures, transform, look, QSize(), caches);
         EXPECT_NEAR(qRed(canvas.pixel(4, 3)), row.grey, 1) << row.reason;
         EXPECT_EQ(qAlpha(canvas.pixel(4, 3)), 255) << row.reason;
     }

@@ -154,7 +154,7 @@ TEST(MatteRender, EdgeCases)
     };
     for (const Row& row : rows) {
         MatteRenderCache cache;
-        const QImage result = renderMattedImage(frame(), row.settings, row.size, caches, &cache);
+        const QImage result = renderMattedImage(frame(), settingsLook(row.settings), row.size, caches, &cache);
         ASSERT_EQ(result.size(), QSize(kWidth, kHeight)) << row.why;
         EXPECT_EQ(result.format(), QImage::Format_ARGB32_Premultiplied) << row.why;
         SCOPED_TRACE(row.why);
@@ -166,13 +166,14 @@ TEST(MatteRender, NothingToDoGivesThePictureBackAndLeavesTheCache)
 {
     RenderCaches caches;
     MatteRenderCache cache;
-    EXPECT_TRUE(renderMattedImage(QImage(), masked({shape("r", "rect")}), QSizeF(10, 10), caches, &cache).isNull());
+    EXPECT_TRUE(renderMattedImage(QImage(), settingsLook(masked({shape("r", "rect")})), QSizeF(10, 10), caches, &cache)
+                    .isNull());
     const QImage picture = frame();
-    const QImage same
-        = renderMattedImage(picture, {{"maskEnabled", false}, {"opacity", 50}}, QSizeF(10, 10), caches, &cache);
+    const QImage same = renderMattedImage(
+        picture, settingsLook({{"maskEnabled", false}, {"opacity", 50}}), QSizeF(10, 10), caches, &cache);
     EXPECT_EQ(same.cacheKey(), picture.cacheKey());
     EXPECT_EQ(cache.sourceKey, 0);
-    EXPECT_TRUE(cache.settingsKey.isEmpty());
+    EXPECT_EQ(cache.settingsKey, MatteRenderCache::Looks{});
     EXPECT_TRUE(cache.result.isNull());
 }
 
@@ -181,7 +182,7 @@ TEST(MatteRender, ShapesUniteEachWithItsOwnInversion)
     RenderCaches caches;
     const QJsonObject settings = masked(
         {shape("a", "circle"), shape("b", "rect", true)}, {{"mask:a:x", -20}, {"mask:b:x", 20}, {"mask:b:size", 60}});
-    const QImage result = renderMattedImage(frame(), settings, QSizeF(kWidth, kHeight), caches, nullptr);
+    const QImage result = renderMattedImage(frame(), settingsLook(settings), QSizeF(kWidth, kHeight), caches, nullptr);
 
     const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings, caches.strokes);
     const QImage circle = filledAlpha(maskShapePath(shapes.at(0), QSize(kWidth, kHeight)), QSize(kWidth, kHeight));
@@ -222,8 +223,8 @@ TEST(MatteRender, APortraitMatteOfAnotherSizeIsStretchedBeforeItIsShaped)
         {"a portrait folder given apart wins over the vision data", {{"portraitData", ""}}, 255, 255, 255},
     };
     for (const auto& row : rows) {
-        const QImage result
-            = renderMattedImage(frame(), merged(portrait, row.settings), QSizeF(kWidth, kHeight), caches, nullptr);
+        const QImage result = renderMattedImage(
+            frame(), settingsLook(merged(portrait, row.settings)), QSizeF(kWidth, kHeight), caches, nullptr);
         EXPECT_EQ(alphaOf(result, 50, 50), row.left) << row.why;
         EXPECT_EQ(alphaOf(result, 110, 50), row.edge) << row.why;
         EXPECT_EQ(alphaOf(result, 150, 50), row.right) << row.why;
@@ -253,7 +254,7 @@ TEST(MatteRender, ChromaKeyAlphaFollowsTheKeyFormula)
     for (const auto& row : rows) {
         const QJsonObject settings
             = merged(row.settings, {{"chromaEnabled", true}, {"chromaColor", 0x00ff00}, {"chromaFeather", 0}});
-        const QImage result = renderMattedImage(picture, settings, QSizeF(40, 10), caches, nullptr);
+        const QImage result = renderMattedImage(picture, settingsLook(settings), QSizeF(40, 10), caches, nullptr);
         EXPECT_EQ(alphaOf(result, 5, 5), row.green) << row.why;
         EXPECT_EQ(alphaOf(result, 15, 5), row.red) << row.why;
         EXPECT_EQ(alphaOf(result, 25, 5), row.patch) << row.why;
@@ -278,43 +279,49 @@ TEST(MatteRenderCache, EntriesAreReusedWhileTheirInputsStay)
     const auto coverages = [&caches] { return caches.strokes.stats().coverages; };
 
     quint64 before = coverages();
-    const QImage first = renderMattedImage(picture, cutoutAndMask(1), shown, caches, &cache);
+    const QImage first = renderMattedImage(picture, settingsLook(cutoutAndMask(1)), shown, caches, &cache);
     // The cut-out and the mask's cut-out shape each built their strokes once.
     EXPECT_EQ(coverages(), before + 2);
-    EXPECT_EQ(largestDifference(first, renderMattedImage(picture, cutoutAndMask(1), shown, caches, nullptr)), 0);
+    EXPECT_EQ(
+        largestDifference(first, renderMattedImage(picture, settingsLook(cutoutAndMask(1)), shown, caches, nullptr)),
+        0);
 
     before = coverages();
-    const QImage again = renderMattedImage(picture, cutoutAndMask(1), shown, caches, &cache);
+    const QImage again = renderMattedImage(picture, settingsLook(cutoutAndMask(1)), shown, caches, &cache);
     EXPECT_EQ(again.cacheKey(), first.cacheKey()) << "the stored result";
     EXPECT_EQ(coverages(), before);
 
     const qint64 cutoutKey = cache.cutoutAlpha.cacheKey();
     const qint64 maskKey = cache.maskAlpha.cacheKey();
-    const QImage moved = renderMattedImage(picture, cutoutAndMask(0.5), shown, caches, &cache);
+    const QImage moved = renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown, caches, &cache);
     EXPECT_NE(largestDifference(moved, first), 0);
     EXPECT_EQ(coverages(), before) << "a placement change reuses both alphas";
     EXPECT_EQ(cache.cutoutAlpha.cacheKey(), cutoutKey);
     EXPECT_EQ(cache.maskAlpha.cacheKey(), maskKey);
 
     // At 1.1 times the size the cut-out's feather still spans 2 source pixels.
-    const QImage larger = renderMattedImage(picture, cutoutAndMask(0.5), shown * 1.1, caches, &cache);
+    const QImage larger = renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown * 1.1, caches, &cache);
     EXPECT_EQ(coverages(), before + 1) << "a size change rebuilds the mask only";
     EXPECT_EQ(cache.cutoutAlpha.cacheKey(), cutoutKey);
     EXPECT_NE(cache.maskAlpha.cacheKey(), maskKey);
-    EXPECT_EQ(
-        largestDifference(larger, renderMattedImage(picture, cutoutAndMask(0.5), shown * 1.1, caches, nullptr)), 0);
+    EXPECT_EQ(largestDifference(
+                  larger, renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown * 1.1, caches, nullptr)),
+        0);
 
     // At twice the size the feather spans 1 source pixel: the cut-out is rebuilt as well.
     before = coverages();
-    const QImage twice = renderMattedImage(picture, cutoutAndMask(0.5), shown * 2, caches, &cache);
+    const QImage twice = renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown * 2, caches, &cache);
     EXPECT_EQ(coverages(), before + 2);
-    EXPECT_EQ(largestDifference(twice, renderMattedImage(picture, cutoutAndMask(0.5), shown * 2, caches, nullptr)), 0);
+    EXPECT_EQ(largestDifference(
+                  twice, renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown * 2, caches, nullptr)),
+        0);
 
     // A new frame with the same settings renders anew and matches an uncached render.
     const QImage next = solidImage(kWidth, kHeight, QColor(10, 90, 200));
-    const QImage nextResult = renderMattedImage(next, cutoutAndMask(0.5), shown * 2, caches, &cache);
-    EXPECT_EQ(
-        largestDifference(nextResult, renderMattedImage(next, cutoutAndMask(0.5), shown * 2, caches, nullptr)), 0);
+    const QImage nextResult = renderMattedImage(next, settingsLook(cutoutAndMask(0.5)), shown * 2, caches, &cache);
+    EXPECT_EQ(largestDifference(
+                  nextResult, renderMattedImage(next, settingsLook(cutoutAndMask(0.5)), shown * 2, caches, nullptr)),
+        0);
 }
 
 TEST(MatteRenderCache, APendingSmartStrokeStoresNothing)
@@ -340,8 +347,8 @@ TEST(MatteRenderCache, APendingSmartStrokeStoresNothing)
     for (const auto& row : rows) {
         MatteRenderCache cache;
         const quint64 before = caches.strokes.stats().coverages;
-        renderMattedImage(picture, row.settings(1), shown, caches, &cache);
-        renderMattedImage(picture, row.settings(0.5), shown, caches, &cache);
+        renderMattedImage(picture, settingsLook(row.settings(1)), shown, caches, &cache);
+        renderMattedImage(picture, settingsLook(row.settings(0.5)), shown, caches, &cache);
         EXPECT_EQ(caches.strokes.stats().coverages, before + 2) << row.why;
         EXPECT_TRUE(cache.cutoutAlpha.isNull()) << row.why;
         EXPECT_TRUE(cache.maskAlpha.isNull()) << row.why;
@@ -372,18 +379,18 @@ TEST(MatteRender, ATrackedCutoutIsReadAtTheFrameTimeGiven)
     const QImage picture = frame();
     const QSizeF shown(kWidth, kHeight);
 
-    const QImage drawn = renderMattedImage(picture, settings, shown, caches, nullptr, 0);
+    const QImage drawn = renderMattedImage(picture, settingsLook(settings), shown, caches, nullptr, 0);
     EXPECT_EQ(alphaOf(drawn, 50, 50), 255);
     EXPECT_EQ(alphaOf(drawn, 150, 50), 0);
-    const QImage later = renderMattedImage(picture, settings, shown, caches, nullptr, 1000);
+    const QImage later = renderMattedImage(picture, settingsLook(settings), shown, caches, nullptr, 1000);
     EXPECT_EQ(alphaOf(later, 50, 50), 0);
     EXPECT_EQ(alphaOf(later, 150, 50), 255);
-    const QImage untimed = renderMattedImage(picture, settings, shown, caches, nullptr);
+    const QImage untimed = renderMattedImage(picture, settingsLook(settings), shown, caches, nullptr);
     EXPECT_EQ(alphaOf(untimed, 50, 50), 255);
 
     // A cache serves the same time again and renders anew for another.
     MatteRenderCache cache;
-    EXPECT_EQ(alphaOf(renderMattedImage(picture, settings, shown, caches, &cache, 1000), 150, 50), 255);
-    EXPECT_EQ(alphaOf(renderMattedImage(picture, settings, shown, caches, &cache, 1000), 150, 50), 255);
-    EXPECT_EQ(alphaOf(renderMattedImage(picture, settings, shown, caches, &cache, 0), 150, 50), 0);
+    EXPECT_EQ(alphaOf(renderMattedImage(picture, settingsLook(settings), shown, caches, &cache, 1000), 150, 50), 255);
+    EXPECT_EQ(alphaOf(renderMattedImage(picture, settingsLook(settings), shown, caches, &cache, 1000), 150, 50), 255);
+    EXPECT_EQ(alphaOf(renderMattedImage(picture, settingsLook(settings), shown, caches, &cache, 0), 150, 50), 0);
 }

@@ -233,9 +233,14 @@ TEST(StyledText, CachedInTheCallersCache)
         renderStyledText(clip, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1920, 1080, &cache).cacheKey());
     EXPECT_NE(
         renderStyledText(clip, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1280, 720, &cache).cacheKey());
-    // A changed style is drawn again; without a cache every call draws.
-    const TextClip bold = textClip(QStringLiteral("cached"), plain({{"textShadowEnabled", true}, {"textBold", true}}));
+    // A changed style is drawn again; a key stored at its default is the same look and shares the
+    // raster; without a cache every call draws.
+    const TextClip italic
+        = textClip(QStringLiteral("cached"), plain({{"textShadowEnabled", true}, {"textItalic", true}}));
     EXPECT_NE(
+        renderStyledText(italic, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1920, 1080, &cache).cacheKey());
+    const TextClip bold = textClip(QStringLiteral("cached"), plain({{"textShadowEnabled", true}, {"textBold", true}}));
+    EXPECT_EQ(
         renderStyledText(bold, 1920, 1080, &cache).cacheKey(), renderStyledText(clip, 1920, 1080, &cache).cacheKey());
     EXPECT_NE(renderStyledText(clip, 1920, 1080).cacheKey(), renderStyledText(clip, 1920, 1080).cacheKey());
 }

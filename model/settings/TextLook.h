@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QPointF>
+#include <QRgb>
+#include <QString>
+
+namespace tesk {
+
+struct TextClip;
+
+// A text clip's style at one moment, read once from its settings document over the text style
+// defaults so that the text painters look no key up while they draw. Colours are 0xRRGGBB;
+// a stored value of the wrong type reads as 0, false or empty, as the painters always took it.
+// Whole-number choices (alignment, modes, art and bubble styles) stay the numbers stored, so a
+// painter rounds them as it needs.
+struct TextStyleLook {
+    double fontSize = 0; // the document's "textFontSize", else the clip's own font size
+    QString font;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    QRgb color = 0;
+    double spacing = 0;
+    double lineSpacing = 0;
+    double align = 0;
+    bool blendEnabled = false;
+    double opacity = 0;
+
+    bool strokeEnabled = false;
+    QRgb strokeColor = 0;
+    double strokeOpacity = 0;
+    double strokeSize = 0;
+
+    bool backgroundEnabled = false;
+    QRgb backgroundColor = 0;
+    double backgroundOpacity = 0;
+    double backgroundRadius = 0;
+    double backgroundWidth = 0;
+    double backgroundHeight = 0;
+    double backgroundX = 0;
+    double backgroundY = 0;
+
+    bool glowEnabled = false;
+    double glowMode = 0;
+    QRgb glowColor = 0;
+    double glowStrength = 0;
+    double glowRange = 0;
+
+    bool shadowEnabled = false;
+    QRgb shadowColor = 0;
+    double shadowOpacity = 0;
+    double shadowBlur = 0;
+    double shadowDistance = 0;
+    double shadowAngle = 0;
+
+    double artStyle = 0;
+    QRgb artColor = 0;
+
+    double bubbleType = 0;
+    QRgb bubbleAccentColor = 0;
+    double bubbleTail = 0;
+    double bubbleOutline = 0;
+
+    bool bendEnabled = false;
+    double bendMode = 0;
+    double bendAmount = 0;
+
+    bool operator==(const TextStyleLook&) const = default;
+};
+
+size_t qHash(const TextStyleLook& look, size_t seed = 0);
+
+// The style of a text clip whose (evaluated) visual settings are `visual` and whose own font size
+// is `fontSize`.
+TextStyleLook textStyleLook(const QJsonObject& visual, double fontSize);
+
+// A graphic clip's fill, outline, rounding, shadow and opacity at one moment, read like the
+// text style over the graphic style defaults.
+struct GraphicStyleLook {
+    double width = 0;
+    double height = 0;
+    double opacity = 0;
+    bool fillEnabled = false;
+    QRgb fillColor = 0;
+    double fillOpacity = 0;
+    bool strokeEnabled = false;
+    double strokeStyle = 0;
+    QRgb strokeColor = 0;
+    double strokeSize = 0;
+    double strokeOpacity = 0;
+    bool roundEnabled = false;
+    double roundRadius = 0;
+    bool shadowEnabled = false;
+    QRgb shadowColor = 0;
+    double shadowDistance = 0;
+    double shadowAngle = 0;
+    double shadowOpacity = 0;
+
+    bool operator==(const GraphicStyleLook&) const = default;
+};
+
+size_t qHash(const GraphicStyleLook& look, size_t seed = 0);
+
+GraphicStyleLook graphicStyleLook(const QJsonObject& visual);
+
+// The shape a graphic clip draws, from the "graphic" object of its subtitle document.
+struct GraphicShape {
+    // "circle", "rectangle", "line", "triangle", "diamond", "trapezoid", "arrow", "sticker";
+    // any other kind draws the polygon `points`.
+    QString kind;
+    // A sticker's file as stored (the painter opens only a regular local file).
+    QString stickerPath;
+    bool animated = false;
+    // The custom polygon's corners, 0…1 of the shape box (a missing coordinate reads as 0).
+    QList<QPointF> points;
+
+    bool operator==(const GraphicShape&) const = default;
+};
+
+size_t qHash(const GraphicShape& shape, size_t seed = 0);
+
+GraphicShape graphicShape(const QJsonObject& graphic);
+
+// Everything the text and graphic painters read of a text clip at one moment: the text style
+// for a text or subtitle, the graphic style and shape for a graphic.
+struct TextLook {
+    bool graphic = false;
+    TextStyleLook style;
+    GraphicStyleLook graphicStyle;
+    GraphicShape shape;
+
+    bool operator==(const TextLook&) const = default;
+};
+
+// The look of `clip` as its transform holds it (usually evaluated at a moment first).
+TextLook textLook(const TextClip& clip);
+
+} // namespace tesk
