@@ -236,7 +236,6 @@ EditorController::~EditorController()
     cancelProxy();
     m_peopleWorkers.stop();
     cancelClipOperations();
-    m_matteJobs.stopAll();
 
     disconnect(&m_recorder, nullptr, this, nullptr);
     m_recorder.stop();

@@ -39,8 +39,6 @@
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
 #include "editor/Operations/OperationScheduler.h"
-#include "editor/People/MatteJobs.h"
-#include "editor/People/MatteOverlay.h"
 #include "editor/People/PeopleState.h"
 #include "editor/People/PeopleWorkers.h"
 #include "editor/People/VisionWorkers.h"
@@ -771,10 +769,8 @@ public:
     Q_INVOKABLE QVariantMap cutoutBounds() const;
     // The translucent preview of what the strokes of `target` cover, as a PNG data URL.
     Q_INVOKABLE QString matteDraft(const QString& target) const;
-    // Brings the overlay of `target` up to date with the selected clip.
-    void refreshMatteUi(const QString& target) const;
     // The overlay's cache, for tests.
-    const MatteOverlay& matteOverlay() const { return m_matteOverlay; }
+    const MatteOverlay& matteOverlay() const;
 
     // ---- Mask tracking and cut-out following ----
     // Makes mask shape `id` of the one selected video clip follow the picture, from the playhead
@@ -787,6 +783,9 @@ public:
     // stroke of the cut-out still without one ({"upgrade": true}), in the background; the strokes
     // then go into the cut-out or into mask shape `target`.
     bool identifyMatteStroke(const QString& target, const QJsonObject& request);
+    // Applies the cut-out of clip `clipId` once its smart strokes were identified, when that clip
+    // is still the selected video.
+    void followIdentifiedCutout(const QString& clipId);
 
     // ---- Speech and music services ----
     // (the jobs live in editor/Speech/SpeechServices; these forward)
@@ -1593,22 +1592,21 @@ private:
     // The inspected clip's visual settings as the mask editors read them: the grade's mask keys
     // under their plain names while it is edited.
     QJsonObject scopedMatteView() const;
-    // Runs `op`'s worker thread once the scheduler lets it, showing `stage` with `progress` read
-    // every 100 ms (none: indeterminate), and `apply` when the thread ended with the operation
-    // still registered.
-    void startMatteJob(const std::shared_ptr<ClipOperation>& op, QThread* thread, const QString& stage,
-        const std::function<double()>& progress, const std::function<void()>& apply);
-    // The result of a finished job written by `edit` into the timeline it started on, as one undo
-    // point; `edit` answers why it cannot, `refused` when the result is not valid or changes
-    // another busy clip. True when the result was taken.
-    bool applyMatteJob(const std::shared_ptr<ClipOperation>& op, const std::function<QString(Project&)>& edit,
-        const QString& refused, bool visual);
     void startPeopleJob(const std::shared_ptr<ClipOperation>& op, const vision::VisionJob& job, bool portrait);
-    // What the vision workers ask of the editor (bodies in editor/People/EditorVisionWorkers.cpp).
+    // What the vision workers and matte jobs ask of the editor (bodies in
+    // editor/People/EditorVisionWorkers.cpp).
+    const Project& peopleProject() const override;
+    std::shared_ptr<ClipOperation> peopleBeginOperation(
+        const QString& clipId, const QString& kind, const QString& name) override;
     bool peopleOperationRegistered(const std::shared_ptr<ClipOperation>& op) const override;
     void peopleUpdateOperation(
         const std::shared_ptr<ClipOperation>& op, const QString& stage, double progress) override;
     void peopleFinishOperation(const std::shared_ptr<ClipOperation>& op, const QString& message, bool keep) override;
+    void peopleCompleteOperation(const std::shared_ptr<ClipOperation>& op, bool keep) override;
+    void peoplePumpOperations() override;
+    bool peoplePreservesBusyClips(const Project& candidate, const QString& exemptKey) const override;
+    bool peopleCommit(Project candidate, const EditCommit& how) override;
+    std::optional<MatteOverlayInputs> peopleMatteInputs(const QString& target) const override;
     void peopleAnalysisDone(const std::shared_ptr<ClipOperation>& op, const QString& directory, bool portrait) override;
     bool peopleTrackingShown(const QString& directory) const override;
     // Re-announces what the vision workers report.
@@ -1733,8 +1731,6 @@ private:
     // The monitor's layers, prepared once per change of the shown project.
     mutable MonitorLayerCache m_monitorLayers;
     // The matte editor's preview and cut-out box, recomputed when their inputs change.
-    mutable MatteOverlay m_matteOverlay;
-    MatteJobs m_matteJobs;
     // The editor's announcements the code-animation controller follows.
     CodeAnimationSignals m_codeAnimationFeed;
     // Destroyed first of all members, so the monitor lets go before anything else goes.

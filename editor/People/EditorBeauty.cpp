@@ -48,8 +48,7 @@ QVariantList EditorController::beautyTargets() const
     const int index = beautyClipIndex();
     if (index < 0)
         return {};
-    return m_people.targets.entries(
-        m_project, index, m_transport.playhead(), m_peopleWorkers.trackingRevision(), beautySelectionHere());
+    return m_peopleWorkers.beautyTargets(m_project, index, m_transport.playhead(), beautySelectionHere());
 }
 
 QStringList EditorController::selectedBeautyIds(const QString& kind) const

@@ -117,26 +117,26 @@ QVariantList EditorController::maskGuide(
     return maskGuidePolygons(QJsonObject::fromVariantMap(shape), QJsonObject::fromVariantMap(values), width, height);
 }
 
-void EditorController::refreshMatteUi(const QString& target) const
+std::optional<MatteOverlayInputs> EditorController::peopleMatteInputs(const QString& target) const
 {
-    if (!singleClipSelected()) {
-        m_matteOverlay.clear();
-        return;
-    }
-    m_matteOverlay.refresh(
-        matteOverlayInputs(m_project, m_selected.focus.selectedClip, target, m_canvas.gradingMask, playhead()));
+    if (!singleClipSelected())
+        return std::nullopt;
+    return matteOverlayInputs(m_project, m_selected.focus.selectedClip, target, m_canvas.gradingMask, playhead());
 }
 
 QVariantMap EditorController::cutoutBounds() const
 {
-    refreshMatteUi(QStringLiteral("cutout"));
-    return m_matteOverlay.bounds();
+    return m_peopleWorkers.cutoutBounds();
 }
 
 QString EditorController::matteDraft(const QString& target) const
 {
-    refreshMatteUi(target);
-    return m_matteOverlay.preview();
+    return m_peopleWorkers.matteDraft(target);
+}
+
+const MatteOverlay& EditorController::matteOverlay() const
+{
+    return m_peopleWorkers.matteOverlay();
 }
 
 } // namespace tesk

@@ -4,9 +4,18 @@ namespace tesk {
 
 void EditorController::setupPeopleWorkers()
 {
+    // The matte jobs' threads are the editor's own workers, found and waited for among its
+    // children like every other.
+    m_peopleWorkers.setParent(this);
     connect(&m_peopleWorkers, &PeopleWorkers::previewsChanged, this, &EditorController::visualPropertiesChanged);
     connect(&m_peopleWorkers, &PeopleWorkers::trackingChanged, this, &EditorController::visualPropertiesChanged);
     connect(&m_peopleWorkers, &PeopleWorkers::trackingChanged, this, &EditorController::clipTransformChanged);
+    connect(&m_peopleWorkers, &PeopleWorkers::matteApplied, this, [this](bool visual) {
+        if (visual)
+            emit visualPropertiesChanged();
+        emit changed();
+    });
+    connect(&m_peopleWorkers, &PeopleWorkers::cutoutIdentified, this, &EditorController::followIdentifiedCutout);
 }
 
 void EditorController::warmPeopleWorker()
@@ -37,6 +46,37 @@ const QProcess* EditorController::peopleWorkerProcess() const
 const QProcess* EditorController::portraitWorkerProcess() const
 {
     return m_peopleWorkers.process(true);
+}
+
+const Project& EditorController::peopleProject() const
+{
+    return m_project;
+}
+
+std::shared_ptr<ClipOperation> EditorController::peopleBeginOperation(
+    const QString& clipId, const QString& kind, const QString& name)
+{
+    return beginClipOperation(clipId, false, kind, name);
+}
+
+void EditorController::peopleCompleteOperation(const std::shared_ptr<ClipOperation>& op, bool keep)
+{
+    completeClipOperation(op, keep);
+}
+
+void EditorController::peoplePumpOperations()
+{
+    pumpSeparationQueue();
+}
+
+bool EditorController::peoplePreservesBusyClips(const Project& candidate, const QString& exemptKey) const
+{
+    return preservesBusyClips(candidate, exemptKey);
+}
+
+bool EditorController::peopleCommit(Project candidate, const EditCommit& how)
+{
+    return commit(std::move(candidate), {}, how);
 }
 
 bool EditorController::peopleOperationRegistered(const std::shared_ptr<ClipOperation>& op) const

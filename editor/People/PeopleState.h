@@ -1,7 +1,5 @@
 #pragma once
 
-#include "editor/People/BeautyEditing.h"
-
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -17,8 +15,6 @@ struct PeopleState {
     // A stroke gesture runs; its strokes start again from the record as the drag began.
     bool beautyStrokeActive = false;
     QJsonObject beautyStrokeBase;
-    // The targets of clips at playheads already read.
-    mutable beauty::TargetCache targets;
 };
 
 } // namespace tesk

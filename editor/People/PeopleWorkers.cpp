@@ -36,6 +36,7 @@ void PeopleWorkers::stop()
 {
     stopWorkerProcess(m_portrait.process.data(), this);
     stopWorkerProcess(m_people.process.data(), this);
+    m_matteJobs.stopAll();
 }
 
 const QProcess* PeopleWorkers::process(bool portrait) const
