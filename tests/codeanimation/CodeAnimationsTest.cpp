@@ -453,6 +453,59 @@ TEST_F(NearPlayhead, AStepWithinTheFrameLastAskedForAsksNothing)
     }
 }
 
+// A walk over the timeline, back and forth: each step asks exactly for the frames it newly owes,
+// also where a clip comes within 1500 ms, at a clip's end and when the selection changes between
+// two steps in the same stretch. Each clip shows its own range of document times, so a time
+// names its clip.
+TEST_F(NearPlayhead, AWalkAsksAtEveryStepTheFramesItOwes)
+{
+    start({test::animationClip("a", 0, 2000, 0), test::animationClip("b", 10000, 11000, 3000),
+        test::animationClip("c", 20000, 20500, 3500, 1)});
+    struct Step {
+        qint64 t;
+        const char* sole;
+        QList<qint64> asked;
+    };
+    const Step walk[] = {
+        {0, "", {0}},
+        {1499, "", {1499}},
+        {1500, "", {10000}},
+        {1900, "", {1900}},
+        {2000, "", {20000}},
+        {2999, "", {}},
+        {3000, "", {}},
+        {3600, "", {10600, 20100}},
+        {3600, "a", {1999}},
+        {3650, "a", {10650, 20150}},
+        {3650, "", {}},
+        {4000, "", {}},
+        {100, "", {100}},
+        {1600, "", {1600, 10000}},
+    };
+    qsizetype seen = 0;
+    for (const Step& step : walk) {
+        editor.sole = QString::fromLatin1(step.sole);
+        editor.previewAt(step.t);
+        QList<qint64> asked;
+        const auto readAsked = [&] {
+            const QList<QJsonObject> lines = runtime.lines();
+            asked.clear();
+            for (qsizetype i = seen; i < lines.size(); ++i) {
+                if (lines.at(i).contains(QStringLiteral("time")))
+                    asked.append(lines.at(i).value(QStringLiteral("time")).toInteger());
+            }
+            std::sort(asked.begin(), asked.end());
+            return asked.size() >= step.asked.size();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(readAsked, 10000)) << "at " << step.t;
+        // Nothing more arrives for a step than it owes.
+        QTest::qWait(30);
+        readAsked();
+        EXPECT_EQ(asked, step.asked) << "at " << step.t << " with '" << step.sole << "' selected";
+        seen = runtime.lines().size();
+    }
+}
+
 TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
 {
     start({test::animationClip("c", 0, 3000, 0, 1), test::animationClip("d", 0, 3000, 0, 2)});
