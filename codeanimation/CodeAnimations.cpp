@@ -460,6 +460,8 @@ void CodeAnimations::retireAll()
     for (const QString& id : ids)
         retire(id);
     m_lastUse.clear();
+    // The next pass stamps the clips it finds active afresh.
+    m_activeFrom = m_activeTo = 0;
 }
 
 void CodeAnimations::sync()

@@ -548,6 +548,27 @@ TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
     EXPECT_EQ(animations->rendererCount(), 5) << "the idle ones are reused";
 }
 
+// Editing ends and starts again on the same project at the same time: the clips active then are
+// the recently used ones again, and the least recently used of them goes first.
+TEST_F(NearPlayhead, EditingAgainUsesTheActiveClipsAfresh)
+{
+    QList<Clip> clips;
+    for (int lane = 0; lane < 5; ++lane)
+        clips << test::animationClip(QStringLiteral("c%1").arg(lane), 0, 2000, 0, lane);
+    start(clips);
+    editor.previewAt(500);
+    ASSERT_EQ(animations->rendererCount(), 5);
+    editor.editing = false;
+    emit editor.feed.changed();
+    ASSERT_EQ(animations->rendererCount(), 0);
+    editor.editing = true;
+    editor.previewAt(500);
+    EXPECT_EQ(animations->rendererCount(), 5);
+    editor.previewAt(30000);
+    EXPECT_EQ(animations->rendererCount(), 4);
+    EXPECT_EQ(animations->renderer("c0"), nullptr) << "the least recently used went";
+}
+
 TEST_F(NearPlayhead, ADeletedClipTakesItsRendererAndDraft)
 {
     start({test::animationClip("c", 0, 3000, 0), test::animationClip("d", 0, 3000, 3000)});
