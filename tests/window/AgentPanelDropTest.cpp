@@ -73,3 +73,34 @@ TEST(AgentPanelDrop, DroppedFilesAreAttachedAndTheRestRefused)
     EXPECT_TRUE(dropUrls(window, point, {QUrl::fromLocalFile(notes)}));
     EXPECT_EQ(agent->referenceList().size(), 1);
 }
+
+// The agent's messages reach the expanded panel's conversation, the later ones read from the
+// first one each announcement changed: each request, ended at once by the missing CLI, stands as
+// one more turn, and the turns before it stay.
+TEST(AgentPanelDrop, TheAgentsMessagesReachTheConversation)
+{
+    tesk::test::EditorWindowRun run;
+    run.editor.newProject();
+    ASSERT_TRUE(run.load());
+    QQuickWindow* window = run.editorWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 60000));
+    auto* agent = qobject_cast<tesk::EditorAgent*>(run.editor.agentObject());
+    ASSERT_NE(agent, nullptr);
+    QQuickItem* panel = run.item(QStringLiteral("agentPanel"));
+    ASSERT_NE(panel, nullptr);
+    panel->setProperty("expanded", true);
+    QQuickItem* conversation = run.item(QStringLiteral("agentConversation"));
+    ASSERT_NE(conversation, nullptr);
+    const auto turns = [&] { return conversation->property("count").toInt(); };
+    ASSERT_TRUE(waitFor([&] { return !agent->isConnecting() && !agent->isRunning(); }, 60000));
+    for (const char* request : {"cut the intro", "cut the outro"}) {
+        const int before = int(agent->messageList().size());
+        const int turnsBefore = turns();
+        agent->send(QString::fromUtf8(request));
+        ASSERT_FALSE(agent->isRunning()) << "no CLI takes the request";
+        ASSERT_GT(agent->messageList().size(), before);
+        EXPECT_GE(agent->messagesChangedFrom(), before) << "the messages before the request stay";
+        EXPECT_TRUE(waitFor([&] { return turns() == turnsBefore + 1; }, 10000)) << request;
+    }
+}
