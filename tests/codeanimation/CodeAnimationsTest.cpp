@@ -369,6 +369,14 @@ struct NearPlayhead : ::testing::Test {
         ASSERT_TRUE(editor.project.valid());
         animations = std::make_unique<CodeAnimations>(editor);
     }
+    // Clips c0 to c4 from 0 to 2 s, one on each lane.
+    void startFiveLanes()
+    {
+        QList<Clip> clips;
+        for (int lane = 0; lane < 5; ++lane)
+            clips << test::animationClip(QStringLiteral("c%1").arg(lane), 0, 2000, 0, lane);
+        start(clips);
+    }
     // The time of the frame the clip's renderer was asked for; -1 without a renderer.
     qint64 requested(const QString& id)
     {
@@ -533,10 +541,7 @@ TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
 
 TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
 {
-    QList<Clip> clips;
-    for (int lane = 0; lane < 5; ++lane)
-        clips << test::animationClip(QStringLiteral("c%1").arg(lane), 0, 2000, 0, lane);
-    start(clips);
+    startFiveLanes();
     editor.previewAt(500);
     EXPECT_EQ(animations->rendererCount(), 5);
     QPointer<CodeAnimationRenderer> first = animations->renderer("c0");
@@ -552,10 +557,7 @@ TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
 // the recently used ones again, and the least recently used of them goes first.
 TEST_F(NearPlayhead, EditingAgainUsesTheActiveClipsAfresh)
 {
-    QList<Clip> clips;
-    for (int lane = 0; lane < 5; ++lane)
-        clips << test::animationClip(QStringLiteral("c%1").arg(lane), 0, 2000, 0, lane);
-    start(clips);
+    startFiveLanes();
     editor.previewAt(500);
     ASSERT_EQ(animations->rendererCount(), 5);
     editor.editing = false;
