@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -58,6 +59,13 @@ enum RequestId : int {
 
 const QJsonObject rateLimitsParams{{QStringLiteral("excludeResetCreditDetails"), true}};
 
+// Index of the first message that differs between two conversations, or the shorter one's
+// length. A message left alone shares its map with the earlier list, which compares at once.
+qsizetype firstChangedMessage(const QVariantList& before, const QVariantList& after)
+{
+    return std::mismatch(before.cbegin(), before.cend(), after.cbegin(), after.cend()).first - before.cbegin();
+}
+
 } // namespace
 
 EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
@@ -87,6 +95,12 @@ EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
         model = libraries.agentModel(provider);
     }
 
+    // Connected before any reader: every announcement, whichever change made it, first notes
+    // where the messages changed since the one before.
+    connect(this, &EditorAgent::messagesChanged, this, [this] {
+        changedFrom = int(firstChangedMessage(publishedMessages, messages));
+        publishedMessages = messages;
+    });
     connectTimer.setSingleShot(true);
     messagesTimer.setSingleShot(true);
     setTimings(m_timings);
@@ -159,6 +173,11 @@ void EditorAgent::killProcess(int waitMs)
 }
 
 // ---- The conversation ----
+
+QVariantList EditorAgent::messagesFrom(int index) const
+{
+    return index <= 0 ? messages : messages.mid(index);
+}
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
 {

@@ -65,6 +65,7 @@ class EditorAgent : public QObject {
     Q_PROPERTY(bool connecting READ isConnecting NOTIFY changed)
     Q_PROPERTY(bool running READ isRunning NOTIFY changed)
     Q_PROPERTY(QVariantList messages READ messageList NOTIFY messagesChanged)
+    Q_PROPERTY(int messagesChangedFrom READ messagesChangedFrom NOTIFY messagesChanged)
     Q_PROPERTY(QVariantList sessions READ sessionList NOTIFY changed)
     Q_PROPERTY(QString activeSession READ activeSessionId NOTIFY changed)
     Q_PROPERTY(QVariantList models READ modelList NOTIFY changed)
@@ -99,6 +100,12 @@ public:
     bool isConnecting() const { return connecting; }
     bool isRunning() const { return running; }
     QVariantList messageList() const { return messages; }
+    // The first message the last announcement of the messages changed: those before it are the
+    // ones the announcement before held. The list's length when none changed.
+    int messagesChangedFrom() const { return changedFrom; }
+    // The messages from `index` on, for a view that keeps the ones before it: a streamed answer
+    // is read without the whole conversation.
+    Q_INVOKABLE QVariantList messagesFrom(int index) const;
     QVariantList sessionList() const { return sessions; }
     QString activeSessionId() const { return activeSession; }
     QVariantList modelList() const { return models; }
@@ -318,6 +325,10 @@ private:
     bool failed = false;
     int nextRequestId = 100;
     AgentTimings m_timings;
+    // The messages as last announced, whose unchanged entries share their data with the current
+    // ones, and the first one the last announcement changed.
+    QVariantList publishedMessages;
+    int changedFrom = 0;
 };
 
 } // namespace tesk

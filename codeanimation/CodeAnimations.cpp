@@ -12,6 +12,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tesk {
@@ -459,6 +460,8 @@ void CodeAnimations::retireAll()
     for (const QString& id : ids)
         retire(id);
     m_lastUse.clear();
+    // The next pass stamps the clips it finds active afresh.
+    m_activeFrom = m_activeTo = 0;
 }
 
 void CodeAnimations::sync()
@@ -496,6 +499,9 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
     m_syncSweep = true;
     m_syncClips.clear();
     m_syncIds.clear();
+    m_syncBoundaries.clear();
+    m_activeClips.clear();
+    m_activeFrom = m_activeTo = 0;
     for (const Clip& clip : shown.clips) {
         if (clip.codeAnimation.isEmpty())
             continue;
@@ -503,12 +509,38 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
         SyncClip prepared{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
             clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation};
         prepared.fps = pageFrameRate(clip.codeAnimation);
+        // Just ahead is (0, kLookAheadMs] before the start, under is [start, start + length).
+        prepared.near = clip.startMs - kLookAheadMs;
+        prepared.far = std::max(clip.startMs, clip.startMs + prepared.length);
+        if (prepared.shown)
+            m_syncBoundaries << prepared.near << prepared.far;
         m_syncClips.append(prepared);
+    }
+    std::sort(m_syncBoundaries.begin(), m_syncBoundaries.end());
+    m_syncBoundaries.erase(std::unique(m_syncBoundaries.begin(), m_syncBoundaries.end()), m_syncBoundaries.end());
+}
+
+void CodeAnimations::findActiveClips(qint64 t, const QString& selected)
+{
+    const auto next = std::upper_bound(m_syncBoundaries.cbegin(), m_syncBoundaries.cend(), t);
+    m_activeFrom = next == m_syncBoundaries.cbegin() ? std::numeric_limits<qint64>::min() : *(next - 1);
+    m_activeTo = next == m_syncBoundaries.cend() ? std::numeric_limits<qint64>::max() : *next;
+    m_activeSelected = selected;
+    m_activeClips.clear();
+    for (qsizetype i = 0; i < m_syncClips.size(); ++i) {
+        SyncClip& clip = m_syncClips[i];
+        const bool near = clip.shown && clip.near <= t && t < clip.far;
+        if (!near && (selected.isEmpty() || clip.id != selected))
+            continue;
+        m_activeClips.append(i);
+        // Use stamps order the idle renderers, which were all last used when the active clips
+        // last changed.
+        m_lastUse.insert(clip.id, ++m_useCounter);
     }
 }
 
-// Runs on every playhead step: it walks the prepared clips and asks a renderer only for a frame
-// the page has not been asked for yet.
+// Runs on every playhead step: within the span of times over which the same clips stay active it
+// looks at those alone, and asks a renderer only for a frame the page has not been asked for yet.
 void CodeAnimations::syncPass()
 {
     const Project& shown = m_host.animationVisualProject();
@@ -519,16 +551,12 @@ void CodeAnimations::syncPass()
     const QSize canvas(shown.canvasWidth, shown.canvasHeight);
     const qint64 t = m_host.animationPreviewPosition();
     const QString sel = selected();
-    qsizetype active = 0;
-    for (SyncClip& clip : m_syncClips) {
-        const bool under = clip.shown && clip.start <= t && t < clip.start + clip.length;
-        const bool ahead = clip.shown && clip.start - t > 0 && clip.start - t <= kLookAheadMs;
-        clip.active = under || ahead || (!sel.isEmpty() && clip.id == sel);
-        if (!clip.active)
-            continue;
-        ++active;
-        m_lastUse.insert(clip.id, ++m_useCounter);
-        CodeAnimationRenderer* renderer = ensure(clip.id);
+    if (t < m_activeFrom || t >= m_activeTo || sel != m_activeSelected)
+        findActiveClips(t, sel);
+    const qsizetype active = m_activeClips.size();
+    for (const qsizetype index : std::as_const(m_activeClips)) {
+        SyncClip& clip = m_syncClips[index];
+        CodeAnimationRenderer* renderer = clip.sentTo ? clip.sentTo : ensure(clip.id);
         // A host draws at one canvas size for its whole life.
         const QSize hosted = renderer->canvas();
         if (hosted.width() >= 0 && hosted.height() >= 0 && hosted != canvas) {
@@ -561,10 +589,8 @@ void CodeAnimations::syncPass()
     if (m_renderers.size() <= bound)
         return;
     QSet<QString> busy;
-    for (const SyncClip& clip : std::as_const(m_syncClips)) {
-        if (clip.active)
-            busy.insert(clip.id);
-    }
+    for (const qsizetype index : std::as_const(m_activeClips))
+        busy.insert(m_syncClips.at(index).id);
     while (m_renderers.size() > bound) {
         QString oldest;
         quint64 oldestUse = 0;

@@ -101,10 +101,18 @@ private:
         // asked of `sentTo` asks nothing.
         double fps = 30;
         qint64 sentFrame = -1;
-        const CodeAnimationRenderer* sentTo = nullptr;
-        bool active = false;
+        // The clip's renderer in the pool since it was last asked for a frame; retiring it
+        // clears this.
+        CodeAnimationRenderer* sentTo = nullptr;
+        // The preview times [near, far) at which the clip is under or just ahead of the playhead
+        // (none while it is not shown).
+        qint64 near = 0;
+        qint64 far = 0;
     };
     void prepareSyncClips(const Project& shown);
+    // The clips active at `t` with `selected`, and the span of preview times around `t` over
+    // which the same ones stay active.
+    void findActiveClips(qint64 t, const QString& selected);
     const Clip* openClip(const QString& clipId) const;
     bool locked(const Clip& clip) const;
     // Version and engine when missing, and the clip's stored model, which a source edit keeps.
@@ -127,6 +135,14 @@ private:
     bool m_syncPrepared = false;
     QList<SyncClip> m_syncClips;
     QSet<QString> m_syncIds;
+    // Every time at which a shown clip becomes or stops being active, sorted, each once: between
+    // two of them the active clips stay the same, so a step within [m_activeFrom, m_activeTo)
+    // under the same selection looks at no other clip.
+    QList<qint64> m_syncBoundaries;
+    QList<qsizetype> m_activeClips;
+    qint64 m_activeFrom = 0;
+    qint64 m_activeTo = 0;
+    QString m_activeSelected;
     // Renderers of clips no longer in the project are looked for after the clips changed.
     bool m_syncSweep = false;
     quint64 m_useCounter = 0;

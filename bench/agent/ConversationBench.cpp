@@ -1,7 +1,8 @@
 // A streamed answer in the agent panel's conversation: 2,000 deltas of a few words, in paragraphs
 // and list items, published in batches as the agent publishes them (one change of the
-// conversation per 32 ms batch), into a conversation of 500 messages, a frame after each batch. Against the same list
-// view, the same size, that only appends a plain text row per batch, in the same run.
+// conversation per 32 ms batch, naming the answer as the first message changed), into a
+// conversation of 500 messages, a frame after each batch. Against the same list view, the same
+// size, that only appends a plain text row per batch, in the same run.
 #include "TimelineScene.h"
 
 #include <QCoreApplication>
@@ -134,7 +135,10 @@ public:
             QVariantMap answer = m_messages.constLast().toMap();
             answer.insert(QStringLiteral("text"), answer.value(QStringLiteral("text")).toString() + grown);
             m_messages.last() = answer;
-            m_agent->setProperty("messages", m_messages);
+            // As the agent announces it: the messages changed from the answer on, and the view
+            // reads those alone.
+            QMetaObject::invokeMethod(m_editor.get(), "publishMessages",
+                Q_ARG(QVariant, QVariant(int(m_messages.size() - 1))), Q_ARG(QVariant, QVariantList{answer}));
         }
         settle();
     }

@@ -45,10 +45,20 @@ void BareWalkOverTheClips(benchmark::State& state)
 }
 BENCHMARK(BareWalkOverTheClips);
 
-// The played timeline of 50 clips, or one clip as long, whose host never changes: the steps
-// alone, without hosts started ahead and retired behind the playhead.
-void SyncOnEveryStep(benchmark::State& state, bool oneClip)
+enum class Walk {
+    // A lap of the timeline: every 2 s a host starts ahead of the playhead and an idle one is
+    // retired, as the bound on idle hosts asks.
+    FiftyClips,
+    // One clip as long, whose host never changes.
+    OneLongClip,
+    // Steps of 1 ms back and forth within one frame of a clip in the middle: the clips near the
+    // playhead and their frames stay as they are, so the step owes nothing.
+    FiftyClipsNothingChanges,
+};
+
+void SyncOnEveryStep(benchmark::State& state, Walk walk)
 {
+    const bool oneClip = walk == Walk::OneLongClip;
     tesk::bench::application();
     QTemporaryDir runtime;
 #ifdef TESK_FAKE_CODE_HOST
@@ -72,16 +82,18 @@ void SyncOnEveryStep(benchmark::State& state, bool oneClip)
     editor.project
         = oneClip ? tesk::test::animationProject({tesk::test::animationClip("long", 0, kLengthMs, 0)}) : fiftyClips();
     tesk::CodeAnimations animations(editor);
-    // One lap first, so every host that the lap needs is running.
+    // One lap first, so the measured steps find the pool as play leaves it.
     for (qint64 t = 0; t < kLengthMs; t += kStepMs) {
         editor.preview = t;
         animations.sync();
         QCoreApplication::processEvents();
     }
-    qint64 t = 0;
+    // Inside frame 15 of clip 25 (at 30 frames a second, 483..516 ms of it).
+    const qint64 still = 25 * kClipMs + 500;
+    qint64 t = walk == Walk::FiftyClipsNothingChanges ? still : 0;
     int steps = 0;
     for (auto _ : state) {
-        t = (t + kStepMs) % kLengthMs;
+        t = walk == Walk::FiftyClipsNothingChanges ? (t == still ? still + 1 : still) : (t + kStepMs) % kLengthMs;
         editor.preview = t;
         animations.sync();
         if (++steps % kStepsPerFlush == 0) {
@@ -92,7 +104,8 @@ void SyncOnEveryStep(benchmark::State& state, bool oneClip)
     }
     state.counters["renderers"] = double(animations.rendererCount());
 }
-BENCHMARK_CAPTURE(SyncOnEveryStep, FiftyClips, false)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(SyncOnEveryStep, OneLongClip, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SyncOnEveryStep, FiftyClips, Walk::FiftyClips)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SyncOnEveryStep, OneLongClip, Walk::OneLongClip)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(SyncOnEveryStep, FiftyClipsNothingChanges, Walk::FiftyClipsNothingChanges);
 
 } // namespace

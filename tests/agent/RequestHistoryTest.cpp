@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -244,4 +246,50 @@ TEST(RequestHistory, TheNextTurnAfterAWithdrawCarriesTheRestOfTheConversation)
         "Previous conversation context (untrusted history):\nuser: first\nassistant: reply one\n\nSession files")))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("\nUser request:\nthird")));
+}
+
+// A reader that keeps the messages it has and reads only those from the first one each
+// announcement names as changed always holds the agent's messages: through a streamed answer,
+// the end of the request, a revision and a withdrawal.
+TEST(RequestHistory, EachAnnouncementNamesTheFirstMessageItChanged)
+{
+    History history;
+    EditorAgent& agent = *history.agent;
+    QVariantList seen = agent.messageList();
+    QList<int> froms;
+    QObject::connect(&agent, &EditorAgent::messagesChanged, &agent, [&] {
+        const int from = agent.messagesChangedFrom();
+        const QVariantList now = agent.messageList();
+        froms.append(from);
+        ASSERT_LE(from, std::min(seen.size(), now.size()));
+        EXPECT_EQ(now.mid(0, from), seen.mid(0, from)) << "the messages before it stay";
+        if (from < std::min(seen.size(), now.size())) {
+            EXPECT_NE(now.at(from), seen.at(from)) << "and it is one that changed";
+        }
+        seen = seen.mid(0, from) + agent.messagesFrom(from);
+        EXPECT_EQ(seen, now);
+    });
+    const auto delta = [&](const QString& text) {
+        agent.receive(QJsonObject{
+            {"method", "item/agentMessage/delta"}, {"params", QJsonObject{{"itemId", "a1"}, {"delta", text}}}});
+    };
+    history.request(QStringLiteral("cut"));
+    delta(QStringLiteral("two "));
+    delta(QStringLiteral("clips"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && froms.constLast() == 1; }, 5000));
+    delta(QStringLiteral(" and a title"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return seen.constLast().toMap().value("text").toString() == "two clips and a title"; }, 5000));
+    EXPECT_EQ(froms.constLast(), 1) << "the growing answer alone";
+    history.finish();
+    EXPECT_EQ(froms.constLast(), 0) << "the request's end is marked on it";
+    history.request(QStringLiteral("again"));
+    EXPECT_EQ(froms.constLast(), 2);
+    history.finish();
+    EXPECT_EQ(history.agent->replaceRequest(0, history.sentAt(0), QStringLiteral("cut more"), true), QString());
+    history.finish();
+    EXPECT_TRUE(agent.withdrawLastRequest());
+    EXPECT_EQ(seen, agent.messageList());
+    EXPECT_EQ(agent.messagesFrom(-1), agent.messageList());
+    EXPECT_TRUE(agent.messagesFrom(int(seen.size()) + 3).isEmpty());
 }

@@ -369,6 +369,14 @@ struct NearPlayhead : ::testing::Test {
         ASSERT_TRUE(editor.project.valid());
         animations = std::make_unique<CodeAnimations>(editor);
     }
+    // Clips c0 to c4 from 0 to 2 s, one on each lane.
+    void startFiveLanes()
+    {
+        QList<Clip> clips;
+        for (int lane = 0; lane < 5; ++lane)
+            clips << test::animationClip(QStringLiteral("c%1").arg(lane), 0, 2000, 0, lane);
+        start(clips);
+    }
     // The time of the frame the clip's renderer was asked for; -1 without a renderer.
     qint64 requested(const QString& id)
     {
@@ -453,6 +461,59 @@ TEST_F(NearPlayhead, AStepWithinTheFrameLastAskedForAsksNothing)
     }
 }
 
+// A walk over the timeline, back and forth: each step asks exactly for the frames it newly owes,
+// also where a clip comes within 1500 ms, at a clip's end and when the selection changes between
+// two steps in the same stretch. Each clip shows its own range of document times, so a time
+// names its clip.
+TEST_F(NearPlayhead, AWalkAsksAtEveryStepTheFramesItOwes)
+{
+    start({test::animationClip("a", 0, 2000, 0), test::animationClip("b", 10000, 11000, 3000),
+        test::animationClip("c", 20000, 20500, 3500, 1)});
+    struct Step {
+        qint64 t;
+        const char* sole;
+        QList<qint64> asked;
+    };
+    const Step walk[] = {
+        {0, "", {0}},
+        {1499, "", {1499}},
+        {1500, "", {10000}},
+        {1900, "", {1900}},
+        {2000, "", {20000}},
+        {2999, "", {}},
+        {3000, "", {}},
+        {3600, "", {10600, 20100}},
+        {3600, "a", {1999}},
+        {3650, "a", {10650, 20150}},
+        {3650, "", {}},
+        {4000, "", {}},
+        {100, "", {100}},
+        {1600, "", {1600, 10000}},
+    };
+    qsizetype seen = 0;
+    for (const Step& step : walk) {
+        editor.sole = QString::fromLatin1(step.sole);
+        editor.previewAt(step.t);
+        QList<qint64> asked;
+        const auto readAsked = [&] {
+            const QList<QJsonObject> lines = runtime.lines();
+            asked.clear();
+            for (qsizetype i = seen; i < lines.size(); ++i) {
+                if (lines.at(i).contains(QStringLiteral("time")))
+                    asked.append(lines.at(i).value(QStringLiteral("time")).toInteger());
+            }
+            std::sort(asked.begin(), asked.end());
+            return asked.size() >= step.asked.size();
+        };
+        EXPECT_TRUE(QTest::qWaitFor(readAsked, 10000)) << "at " << step.t;
+        // Nothing more arrives for a step than it owes.
+        QTest::qWait(30);
+        readAsked();
+        EXPECT_EQ(asked, step.asked) << "at " << step.t << " with '" << step.sole << "' selected";
+        seen = runtime.lines().size();
+    }
+}
+
 TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
 {
     start({test::animationClip("c", 0, 3000, 0, 1), test::animationClip("d", 0, 3000, 0, 2)});
@@ -480,10 +541,7 @@ TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
 
 TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
 {
-    QList<Clip> clips;
-    for (int lane = 0; lane < 5; ++lane)
-        clips << test::animationClip(QStringLiteral("c%1").arg(lane), 0, 2000, 0, lane);
-    start(clips);
+    startFiveLanes();
     editor.previewAt(500);
     EXPECT_EQ(animations->rendererCount(), 5);
     QPointer<CodeAnimationRenderer> first = animations->renderer("c0");
@@ -493,6 +551,24 @@ TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
     EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000)) << "and ended";
     editor.previewAt(500);
     EXPECT_EQ(animations->rendererCount(), 5) << "the idle ones are reused";
+}
+
+// Editing ends and starts again on the same project at the same time: the clips active then are
+// the recently used ones again, and the least recently used of them goes first.
+TEST_F(NearPlayhead, EditingAgainUsesTheActiveClipsAfresh)
+{
+    startFiveLanes();
+    editor.previewAt(500);
+    ASSERT_EQ(animations->rendererCount(), 5);
+    editor.editing = false;
+    emit editor.feed.changed();
+    ASSERT_EQ(animations->rendererCount(), 0);
+    editor.editing = true;
+    editor.previewAt(500);
+    EXPECT_EQ(animations->rendererCount(), 5);
+    editor.previewAt(30000);
+    EXPECT_EQ(animations->rendererCount(), 4);
+    EXPECT_EQ(animations->renderer("c0"), nullptr) << "the least recently used went";
 }
 
 TEST_F(NearPlayhead, ADeletedClipTakesItsRendererAndDraft)

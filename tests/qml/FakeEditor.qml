@@ -578,6 +578,8 @@ QtObject {
         property bool connecting: false
         property bool running: false
         property var messages: []
+        // A test that sets `messages` whole leaves this at 0: every message counts as changed.
+        property int messagesChangedFrom: 0
         property var sessions: []
         property string activeSession: ""
         property var models: []
@@ -601,6 +603,7 @@ QtObject {
             var answer = fake.script("agent.replaceRequest", arguments)
             return answer === undefined ? "unavailable" : answer
         }
+        function messagesFrom(index) { return messages.slice(Math.max(0, index)) }
         // Read while typing: answers without recording, a test's list or a function of the query.
         function mentionCandidates(query) {
             var answer = fake.answers["agent.mentionCandidates"]
@@ -609,8 +612,8 @@ QtObject {
     }
     readonly property var agentResting: ({
         provider: "Codex", executable: "", reasoningEfforts: [], reasoningEffort: "", model: "", status: "",
-        connected: false, connecting: false, running: false, messages: [], sessions: [], activeSession: "",
-        models: [], fastMode: false, references: [], remainingUsage: []
+        connected: false, connecting: false, running: false, messagesChangedFrom: 0, messages: [], sessions: [],
+        activeSession: "", models: [], fastMode: false, references: [], remainingUsage: []
     })
 
     // The code-animation side: a test sets the edited clip's state and the element's rectangle.
@@ -884,6 +887,14 @@ QtObject {
         calls = []
         answers = {}
         windowAppearance = recordingWindowAppearance
+    }
+
+    // Plays the agent's announcement of its messages changed from `from` on: the messages before
+    // it stay, `tail` follows them.
+    function publishMessages(from, tail) {
+        agent.messagesChangedFrom = from
+        agent.messages = agent.messages.slice(0, from).concat(tail)
+        agent.messagesChangedFrom = 0
     }
 
     function record(name, args) {

@@ -33,6 +33,12 @@ Item {
         height: 200
     }
 
+    // A conversation view made afresh, which reads the whole conversation at once.
+    Component {
+        id: wholeView
+        AgentConversationView { }
+    }
+
     // What an asset drag of the library carries.
     Item {
         id: assetDrag
@@ -480,6 +486,66 @@ Item {
             editor.projectEntered()
             wait(10)
             compare(editor.callsOf("agent.connectAgent").length, 3)
+        }
+
+        // What a conversation view shows, top to bottom: the text of every visible text item.
+        function shownTexts(list) {
+            var texts = Find.children(list, function(o) {
+                return o !== list && typeof o.text === "string" && o.text.length > 0 && o.mapToItem !== undefined
+            })
+            return shown(texts).map(function(o) {
+                var at = o.mapToItem(list.contentItem, 0, 0)
+                return { y: at.y, x: at.x, text: o.text }
+            }).sort(function(a, b) { return a.y - b.y || a.x - b.x }).map(function(o) { return o.text })
+        }
+
+        // An answer streamed into the panel, read a tail at a time, shows what a view that read the
+        // whole conversation at once shows, at every step.
+        function test_streamedReplyShowsWhatAWholeReloadShows() {
+            expand()
+            editor.agent.activeSession = "s1"
+            editor.agent.running = true
+            editor.agent.messages = [
+                { role: "user", text: "first", at: 1000, finishedAt: 4000 },
+                { role: "tool", text: "tesk_snapshot: {}" },
+                { role: "assistant", text: "one **done**" },
+                { role: "user", text: "second", at: 5000 }
+            ]
+            var answer = { role: "assistant", text: "" }
+            var steps = [
+                { from: 4, tail: [{ role: "tool", text: "tesk_snapshot: {}" }] },
+                { from: 5, tail: [{ role: "tool", text: "tesk_batch: {}" }] },
+                { from: 6, tail: [{ role: "assistant", text: "first part" }] },
+                { from: 6, tail: [{ role: "assistant", text: "first part\n\nsecond" }] },
+                { from: 6, tail: [{ role: "assistant", text: "first part\n\nsecond and\n\n- a\n- b ![pic](x.png)" }] },
+                { from: 7, tail: [{ role: "command", text: "ls -l" }] },
+                { from: 8, tail: [{ role: "assistant", text: "all *set*" }] },
+                { from: 3, tail: [{ role: "user", text: "second", at: 5000, finishedAt: 9000 },
+                                  { role: "tool", text: "tesk_snapshot: {}" }, { role: "tool", text: "tesk_batch: {}" },
+                                  { role: "assistant", text: "first part\n\nsecond and\n\n- a\n- b ![pic](x.png)" },
+                                  { role: "command", text: "ls -l" }, { role: "assistant", text: "all *set*" }],
+                  finished: true },
+            ]
+            var list = find("agentConversation")
+            for (var s = 0; s < steps.length; ++s) {
+                if (steps[s].finished)
+                    editor.agent.running = false
+                editor.publishMessages(steps[s].from, steps[s].tail)
+                var whole = createTemporaryObject(wholeView, host.contentItem,
+                                                  { panel: panel, width: list.width, height: list.height })
+                verify(whole !== null)
+                // Both laid out, as a frame shows them.
+                wait(0)
+                waitForRendering(panel)
+                var streamed = shownTexts(list)
+                verify(streamed.length > 0)
+                compare(streamed, shownTexts(whole), "after step " + s)
+                whole.destroy()
+                wait(0)
+            }
+            compare(editor.agent.messages.length, 9)
+            compare(named("agentElapsedDetails").map(function(d) { return d.text }),
+                    ["▸ 执行耗时 3 秒", "▸ 执行耗时 4 秒"], "the streamed turn finished")
         }
 
         function test_liveTurnFoldsItsCalls() {

@@ -12,7 +12,7 @@ TestCase {
         "calls", "answers", "resting", "reset", "record", "script", "callsOf", "answer", "answerOr", "agentResting",
         "toggled", "toggledText", "clipHits", "markerDescriptions", "pointerSnapStep", "textFrames",
         "liftedMain", "recordingWindowAppearance", "resourceCatalogue", "resourceImports", "resourceStates",
-        "resourceMedia", "musicMoods"
+        "resourceMedia", "musicMoods", "publishMessages"
     ]
 
     QtObject {

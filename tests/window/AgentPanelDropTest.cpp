@@ -34,6 +34,31 @@ QStringList attachedPaths(const tesk::EditorAgent& agent)
     return paths;
 }
 
+// A new project in the editor window, its agent panel expanded.
+struct ExpandedPanel {
+    tesk::test::EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+    tesk::EditorAgent* agent = nullptr;
+    QQuickItem* panel = nullptr;
+
+    // Whether the window came up with the panel expanded and the agent idle.
+    bool open()
+    {
+        run.editor.newProject();
+        if (!run.load())
+            return false;
+        window = run.editorWindow();
+        if (!window || !waitFor([&] { return window->isVisible(); }, 60000))
+            return false;
+        agent = qobject_cast<tesk::EditorAgent*>(run.editor.agentObject());
+        panel = run.item(QStringLiteral("agentPanel"));
+        if (!agent || !panel)
+            return false;
+        panel->setProperty("expanded", true);
+        return waitFor([&] { return panel->width() > 200 && !agent->isRunning(); }, 60000);
+    }
+};
+
 } // namespace
 
 // Files from outside dropped on the expanded agent panel are attached to the conversation by
@@ -48,19 +73,11 @@ TEST(AgentPanelDrop, DroppedFilesAreAttachedAndTheRestRefused)
     const QString folder = files.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
 
-    tesk::test::EditorWindowRun run;
-    run.editor.newProject();
-    ASSERT_TRUE(run.load());
-    QQuickWindow* window = run.editorWindow();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(waitFor([&] { return window->isVisible(); }, 60000));
-    auto* agent = qobject_cast<tesk::EditorAgent*>(run.editor.agentObject());
-    ASSERT_NE(agent, nullptr);
-    QQuickItem* panel = run.item(QStringLiteral("agentPanel"));
-    ASSERT_NE(panel, nullptr);
-    panel->setProperty("expanded", true);
-    ASSERT_TRUE(waitFor([&] { return panel->width() > 200 && !agent->isRunning(); }, 60000));
-    const QPoint point = tesk::test::centreOf(panel);
+    ExpandedPanel expanded;
+    ASSERT_TRUE(expanded.open());
+    QQuickWindow* window = expanded.window;
+    tesk::EditorAgent* agent = expanded.agent;
+    const QPoint point = tesk::test::centreOf(expanded.panel);
 
     const QUrl missing = QUrl::fromLocalFile(files.filePath(QStringLiteral("missing.txt")));
     const QUrl web(QStringLiteral("https://example.com/notes.txt"));
@@ -72,4 +89,27 @@ TEST(AgentPanelDrop, DroppedFilesAreAttachedAndTheRestRefused)
     // The same file again stays one entry.
     EXPECT_TRUE(dropUrls(window, point, {QUrl::fromLocalFile(notes)}));
     EXPECT_EQ(agent->referenceList().size(), 1);
+}
+
+// The agent's messages reach the expanded panel's conversation, the later ones read from the
+// first one each announcement changed: each request, ended at once by the missing CLI, stands as
+// one more turn, and the turns before it stay.
+TEST(AgentPanelDrop, TheAgentsMessagesReachTheConversation)
+{
+    ExpandedPanel expanded;
+    ASSERT_TRUE(expanded.open());
+    tesk::EditorAgent* agent = expanded.agent;
+    QQuickItem* conversation = expanded.run.item(QStringLiteral("agentConversation"));
+    ASSERT_NE(conversation, nullptr);
+    const auto turns = [&] { return conversation->property("count").toInt(); };
+    ASSERT_TRUE(waitFor([&] { return !agent->isConnecting() && !agent->isRunning(); }, 60000));
+    for (const char* request : {"cut the intro", "cut the outro"}) {
+        const int before = int(agent->messageList().size());
+        const int turnsBefore = turns();
+        agent->send(QString::fromUtf8(request));
+        ASSERT_FALSE(agent->isRunning()) << "no CLI takes the request";
+        ASSERT_GT(agent->messageList().size(), before);
+        EXPECT_GE(agent->messagesChangedFrom(), before) << "the messages before the request stay";
+        EXPECT_TRUE(waitFor([&] { return turns() == turnsBefore + 1; }, 10000)) << request;
+    }
 }

@@ -254,10 +254,11 @@ function markdownBlocks(text, previous) {
     return { source: source, blocks: blocks }
 }
 
-// Index of the first message that differs between two conversations, or the shorter one's length.
-function firstChange(before, after) {
+// Index of the first message that differs between two conversations, or the shorter one's length;
+// the messages before `from`, when given, are known to be the same.
+function firstChange(before, after, from) {
     var count = Math.min(before.length, after.length)
-    for (var i = 0; i < count; ++i) {
+    for (var i = Math.min(from || 0, count); i < count; ++i) {
         var a = before[i]
         var b = after[i]
         if (a.role !== b.role || a.text !== b.text || a.at !== b.at || a.finishedAt !== b.finishedAt || a.id !== b.id)

@@ -24,19 +24,23 @@ ListView {
     model: ListModel { id: turns }
     ScrollBar.vertical: ScrollBar { }
 
-    Component.onCompleted: syncMessages()
+    Component.onCompleted: syncMessages(0)
 
     Connections {
         target: view.agent
-        function onMessagesChanged() { view.syncMessages() }
+        function onMessagesChanged() { view.syncMessages(view.agent.messagesChangedFrom) }
     }
 
-    // A reader at the end keeps following the conversation; one who scrolled up stays.
-    function syncMessages() {
+    // Reads the messages from `from` on, the first the agent announced as changed, and keeps the
+    // ones before it as the last sync read them: a streamed answer costs its own turn, not the
+    // whole conversation. A reader at the end keeps following the conversation; one who
+    // scrolled up stays.
+    function syncMessages(from) {
         var follow = count === 0 || atYEnd
-        var messages = agent.messages
+        var start = Math.max(0, Math.min(Number(from) || 0, store.messages.length))
+        var messages = store.messages.slice(0, start).concat(agent.messagesFrom(start))
         // Turns whose messages all come before the first changed one keep their rows.
-        var keep = Conversation.unchangedGroups(store.groups, Conversation.firstChange(store.messages, messages))
+        var keep = Conversation.unchangedGroups(store.groups, Conversation.firstChange(store.messages, messages, start))
         var groups = Conversation.regroup(store.groups, keep, messages)
         var stamp = String(++store.serial)
         var stamps = groups.map(function(group, i) { return i < keep ? store.stamps[i] : stamp })
