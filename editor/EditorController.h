@@ -298,68 +298,68 @@ public:
 
     // ---- Owned objects ----
     QObject* codeAnimationsObject() const;
-    Preferences* preferencesObject() { return &m_preferences; }
-    ResourceClient* resourcesObject() { return &m_resources; }
+    Preferences* preferencesObject();
+    ResourceClient* resourcesObject();
     QObject* agentObject() const;
-    TimelineMedia* timelineMediaObject() { return &m_timelineMedia; }
-    WindowAppearance* windowAppearanceObject() { return &m_windowAppearance; }
-    QMediaPlayer* sourcePlayerObject() { return m_transport.sourcePlayer().mediaPlayer(); }
-    ScrubPreview* scrubPreviewObject() { return &m_scrubPreview; }
-    ExportJob* exportJobObject() { return &m_exportJob; }
-    TimelineTextModel* timelineTextModelObject() { return &m_timelineTextModel; }
-    SubtitleListModel* subtitleListModelObject() { return &m_subtitleListModel; }
+    TimelineMedia* timelineMediaObject();
+    WindowAppearance* windowAppearanceObject();
+    QMediaPlayer* sourcePlayerObject();
+    ScrubPreview* scrubPreviewObject();
+    ExportJob* exportJobObject();
+    TimelineTextModel* timelineTextModelObject();
+    SubtitleListModel* subtitleListModelObject();
     QObject* accountObject() const;
 
     // ---- Core state ----
-    bool isEditing() const { return m_editing; }
-    bool isBusy() const { return m_busy; }
+    bool isEditing() const;
+    bool isBusy() const;
     bool isReady() const;
-    bool isRecording() const { return m_recording; }
+    bool isRecording() const;
     bool isDirty() const;
     QString status() const;
     QString autoSaveTime() const;
-    QVariantList recentProjectList() const { return m_recentProjects; }
-    int inspectedClipIndex() const { return m_selected.focus.inspectedClip; }
-    int selectedClipIndex() const { return m_selected.focus.selectedClip; }
-    int selectedMusicIndex() const { return m_selected.focus.selectedMusic; }
-    int selectedAssetIndex() const { return m_selected.focus.selectedAsset; }
+    QVariantList recentProjectList() const;
+    int inspectedClipIndex() const;
+    int selectedClipIndex() const;
+    int selectedMusicIndex() const;
+    int selectedAssetIndex() const;
     bool hasSelection() const;
     qint64 inPoint() const;
     qint64 outPoint() const;
     QList<int> selectedClipIndexList() const;
     QList<int> selectedAudioIndexList() const;
     QStringList selectedTextIdList() const;
-    qint64 playhead() const { return m_transport.playhead(); }
+    qint64 playhead() const;
     qint64 previewPosition() const;
     // The time whose picture the monitor shows: the preview position, the last frame at the end.
     qint64 picturePosition() const;
     bool isPlaying() const;
-    bool isPreviewReady() const { return m_transport.state().previewReady; }
-    bool isAxisPreviewActive() const { return m_transport.isAxisPreviewActive(); }
-    bool isLibraryPreviewActive() const { return m_libraryPreviewActive; }
-    bool isAssetPreviewActive() const { return m_transport.isAssetPreviewActive(); }
-    bool isScrubPreviewActive() const { return m_transport.isAxisPreviewActive() || m_transport.isScrubbing(); }
-    bool isAudioPreparing() const { return m_transport.isAudioPreparing(); }
-    qint64 timelineDuration() const { return m_project.length(); }
-    int canvasWidth() const { return m_project.canvasWidth; }
-    int canvasHeight() const { return m_project.canvasHeight; }
-    double frameRate() const { return m_project.canvasFrameRate; }
-    double originalVolume() const { return m_project.originalVolume; }
-    QString activeTimelineId() const { return m_project.timelineId; }
-    int primaryVideoLane() const { return m_project.primaryLane(); }
+    bool isPreviewReady() const;
+    bool isAxisPreviewActive() const;
+    bool isLibraryPreviewActive() const;
+    bool isAssetPreviewActive() const;
+    bool isScrubPreviewActive() const;
+    bool isAudioPreparing() const;
+    qint64 timelineDuration() const;
+    int canvasWidth() const;
+    int canvasHeight() const;
+    double frameRate() const;
+    double originalVolume() const;
+    QString activeTimelineId() const;
+    int primaryVideoLane() const;
     QVariantMap mainTrack() const;
     bool primaryTrackAudio() const;
-    QString currentToolMode() const { return m_toolMode; }
+    QString currentToolMode() const;
     bool canPasteClips() const;
-    double audioLevelLeft() const { return m_levelMeter.left(); }
-    double audioLevelRight() const { return m_levelMeter.right(); }
-    double audioLevelDb() const { return qMax(m_levelMeter.left(), m_levelMeter.right()); }
-    bool isExportVerifying() const { return m_exportState.verification.pending(); }
+    double audioLevelLeft() const;
+    double audioLevelRight() const;
+    double audioLevelDb() const;
+    bool isExportVerifying() const;
 
     // Sets the status line from its Chinese source text; it is translated
     // whenever `status` is read.
     void setStatus(const QString& source);
-    const QString& statusText() const { return m_statusSource; }
+    const QString& statusText() const;
     // Re-derives the selection and the playhead after the clip lists changed.
     void restoreSelection();
 
@@ -385,7 +385,7 @@ public:
 
     // ---- Editor window ----
     // Reports the window's pointer moves and presses as editorPointerMoved / editorPointerPressed.
-    Q_INVOKABLE void watchEditorWindow(QWindow* window) { m_editorWindowWatch.watch(window); }
+    Q_INVOKABLE void watchEditorWindow(QWindow* window);
 
     // ---- Resource library: seam transitions, personal text presets, drop plans ----
     // (bodies in editor/Resources/)
@@ -415,7 +415,7 @@ public:
     Q_INVOKABLE QVariantMap libraryDropPlan(const QVariantMap& request) const;
     // Ends the library item shown in the monitor; every call outdates earlier preview requests.
     Q_INVOKABLE void endLibraryPreview();
-    quint64 libraryPreviewGeneration() const { return m_resourceState.libraryPreviewGeneration; }
+    quint64 libraryPreviewGeneration() const;
     // Media-library items (catalogue video and audio, or the user's imports when `local`): placed
     // on the timeline once the resource client has them ready (a negative time or lane -1 picks
     // the place), played in the source monitor, or planned under a drag with snapping at
@@ -460,7 +460,7 @@ public:
     Q_INVOKABLE bool exportSelection(const QUrl& url);
     Q_INVOKABLE bool exportSelectedAudio(const QUrl& url);
     // The running export serves one of the two above.
-    bool clipExportActive() const { return m_exportState.clipExportActive; }
+    bool clipExportActive() const;
     // Shows the export job's progress on the clips a selection export holds, and lets them go
     // when it ends.
     void setupClipExports();
@@ -471,13 +471,7 @@ public:
     // builds a feature replaces its members here.
     // The clip menu's entries for the members below: an entry whose member is not built stays
     // disabled. The change that builds a member answers true for its name here.
-    Q_INVOKABLE bool clipActionAvailable(const QString& action) const
-    {
-        return action == QLatin1String("mention") || action == QLatin1String("setClipLabelColor")
-            || action == QLatin1String("createCompound") || action == QLatin1String("dissolveCompound")
-            || action == QLatin1String("exportSelection") || action == QLatin1String("exportSelectedAudio")
-            || action == QLatin1String("applyLut");
-    }
+    Q_INVOKABLE bool clipActionAvailable(const QString& action) const;
     // Subtitle recognition: one task per source clip, two running at a time, each keeping its
     // clip busy until its cues are written or it ends. The properties are re-read after every
     // edit, selection change and operation change.
@@ -556,33 +550,33 @@ public:
     // Decode size of the scrub preview, 0 (full) to 3; outside values are clamped.
     Q_INVOKABLE void setPreviewQuality(int quality);
     // Plays or pauses the timeline, or the asset preview while one is shown.
-    Q_INVOKABLE void togglePlayback() { m_transport.togglePlayback(); }
+    Q_INVOKABLE void togglePlayback();
     // Moves the playhead; with nothing selected the clip under it becomes current.
-    Q_INVOKABLE void seekTimeline(qlonglong position) { m_transport.seekTimeline(position); }
+    Q_INVOKABLE void seekTimeline(qlonglong position);
     // Shows a source time of the inspected clip.
-    Q_INVOKABLE void seek(qlonglong position) { m_transport.seekWithinClip(m_selected.focus.selectedClip, position); }
+    Q_INVOKABLE void seek(qlonglong position);
     // What the audio output has done, for the self-test.
-    qint64 audioBytesWritten() const { return m_audioPreview.outputBytes(); }
-    int audioOutputStarts() const { return m_audioPreview.outputStarts(); }
+    qint64 audioBytesWritten() const;
+    int audioOutputStarts() const;
     // Playback is on but the mix or its output has not started yet.
-    bool waitingForAudioOutput() const { return m_transport.isPlaying() && m_transport.isAudioPreparing(); }
+    bool waitingForAudioOutput() const;
 
     // ---- Timeline video player ----
     // The active player; the monitor's video output is attached to it.
-    QMediaPlayer* player() const { return m_transport.activePlayer()->mediaPlayer(); }
+    QMediaPlayer* player() const;
     QVariantMap previewMedia() const;
 
     // ---- Hover, scrub and asset previews ----
-    Q_INVOKABLE void previewAtAxis(qlonglong position) { m_transport.previewAtAxis(position); }
-    Q_INVOKABLE void endAxisPreview() { m_transport.endAxisPreview(); }
-    Q_INVOKABLE void scrubPlayhead(qlonglong position) { m_transport.scrubPlayhead(position); }
-    Q_INVOKABLE void endPlayheadScrub() { m_transport.endPlayheadScrub(); }
+    Q_INVOKABLE void previewAtAxis(qlonglong position);
+    Q_INVOKABLE void endAxisPreview();
+    Q_INVOKABLE void scrubPlayhead(qlonglong position);
+    Q_INVOKABLE void endPlayheadScrub();
     // Turns the hover axis on, with or without sound, as an undoable setting.
     Q_INVOKABLE bool setPreviewAxisAudio(bool audio);
     // Plays a library asset in the source player.
-    Q_INVOKABLE void previewAsset(int index) { m_transport.previewAsset(index); }
-    Q_INVOKABLE void seekAssetPreview(qlonglong position) { m_transport.seekSource(position); }
-    Q_INVOKABLE void endAssetPreview() { m_transport.endAssetPreview(); }
+    Q_INVOKABLE void previewAsset(int index);
+    Q_INVOKABLE void seekAssetPreview(qlonglong position);
+    Q_INVOKABLE void endAssetPreview();
     // Whether the player fills the window; entering ends the hover preview.
     Q_INVOKABLE void setPlayerFullscreen(bool on);
 
@@ -677,26 +671,14 @@ public:
     // file yet and puts clips with both looks off back on their source. Runs by itself shortly
     // after each change; true when it queued a job.
     Q_INVOKABLE bool processVisualEffects();
-    QString selectedEffectId() const { return m_selectedEffect; }
+    QString selectedEffectId() const;
     // The interface selects an effect or clears it with an empty id; the same id again does nothing.
-    void setSelectedEffect(const QString& id)
-    {
-        if (id == m_selectedEffect)
-            return;
-        m_selectedEffect = id;
-        emit clipEffectsChanged();
-    }
-    bool canPasteKeyframes() const { return !m_keyframeClipboard.isEmpty(); }
-    bool isDeformationEditing() const { return m_canvas.deformationEditing; }
+    void setSelectedEffect(const QString& id);
+    bool canPasteKeyframes() const;
+    bool isDeformationEditing() const;
     // The picture page's toggle: the monitor shows the corner-pin handles while it is on.
-    void setDeformationEditing(bool on)
-    {
-        if (on == m_canvas.deformationEditing)
-            return;
-        m_canvas.deformationEditing = on;
-        emit deformationEditingChanged();
-    }
-    bool gradingMask() const { return m_canvas.gradingMask; }
+    void setDeformationEditing(bool on);
+    bool gradingMask() const;
     void setGradingMask(bool on);
     Q_INVOKABLE QString scopedMaskKey(const QString& key) const;
     // One map {sourceTime, offset} per distinct keyframe time of main clip `index`.
@@ -742,11 +724,11 @@ public:
     Q_INVOKABLE void cancelGraphicDraft();
     // Moves vertex `index` of the one selected free polygon; a drag ends with `finish`, one undo step.
     Q_INVOKABLE bool setGraphicPoint(int index, double x, double y, bool finish = true);
-    bool isGraphicEditing() const { return m_graphicPen.editing; }
+    bool isGraphicEditing() const;
     void setGraphicEditing(bool on);
-    bool isGraphicDrawing() const { return m_graphicPen.drawing; }
+    bool isGraphicDrawing() const;
     void setGraphicDrawing(bool on);
-    QVariantList graphicDraft() const { return draftVariants(m_graphicPen.draft); }
+    QVariantList graphicDraft() const;
     void setGraphicDraft(const QVariantList& points);
 
     // ---- Mask shapes, matte strokes and the matte overlay ----
@@ -847,7 +829,7 @@ public:
     Q_INVOKABLE QVariantMap previewClipTrim(const QString& id, bool audio, bool left, qlonglong edge) const;
     TrimPlan clipTrimPlan(const QString& id, bool audio, bool left, qint64 edge) const;
     Q_INVOKABLE void previewClipTrimFrame(const QVariantMap& plan);
-    Q_INVOKABLE void endClipTrimFrame() { m_transport.endTrimFrame(); }
+    Q_INVOKABLE void endClipTrimFrame();
     Q_INVOKABLE bool trimClip(const QString& id, bool audio, bool left, qlonglong edge);
     // Tool modes and timeline actions.
     Q_INVOKABLE void setToolMode(const QString& mode);
@@ -914,7 +896,7 @@ public:
     Q_INVOKABLE bool exportSubtitles(const QUrl& url);
 
     // ---- Import, drop and context actions ----
-    bool canPasteProperties() const { return m_importState.propertiesCopied; }
+    bool canPasteProperties() const;
     // The verbs of the timeline's menus and shortcuts on the selection ("copy", "cut", "paste",
     // "copyProperties", "pasteProperties", "delete", "disable", "group", "ungroup",
     // "detachAudio", "replace" with an asset index, "reveal", "relink" with a file URL, "compound"
@@ -946,7 +928,7 @@ public:
     // The file manager "reveal" shows files in: the desktop's, unless one is handed in first.
     void useFileManager(std::unique_ptr<platform::FileManager> manager);
     // Paths of the media that left the project while it was open, for the clean-up on close.
-    const QStringList& discardedMedia() const { return m_importState.deletedMediaPaths; }
+    const QStringList& discardedMedia() const;
     QVariantList libraryFolders() const;
     // Deletes the assets at `assets` and the folders `folders` with everything inside, as one
     // undo step; nothing at all when a part is refused.
@@ -970,10 +952,10 @@ public:
 
     // ---- Lists and summaries for the interface ----
     // The clip list published after the last `changed`.
-    QVariantList clips() const { return m_lastClips.list(); }
-    QAbstractListModel* clipRows() { return &m_lastClips; }
-    QVariantList musicClips() const { return m_lastMusic.list(); }
-    QAbstractListModel* musicRows() { return &m_lastMusic; }
+    QVariantList clips() const;
+    QAbstractListModel* clipRows();
+    QVariantList musicClips() const;
+    QAbstractListModel* musicRows();
     QVariantList assets() const;
     QVariantMap projectInfo() const;
     QVariantMap musicSettings() const;
@@ -1013,7 +995,7 @@ public:
         qlonglong start, qlonglong end, double scale = 0, int firstLane = 0, int lastLane = 255);
     // The single selected text clip for the inspector; empty unless exactly one is selected.
     QVariantMap selectedText() const;
-    bool liveTextEdit() const { return m_text.liveTextEdit; }
+    bool liveTextEdit() const;
     // The interface's text clips, subtitle cues (in start order) and text lane rows, served from
     // caches that rebuild only when the project's lists differ.
     QVariantList textClips() const;
@@ -1089,8 +1071,8 @@ public:
     Q_INVOKABLE void deleteSelected();
     Q_INVOKABLE void splitAtPlayhead();
     Q_INVOKABLE void addSelectedAsset(bool insert);
-    Q_INVOKABLE void appendSource() { addSelectedAsset(false); }
-    Q_INVOKABLE void insertSource() { addSelectedAsset(true); }
+    Q_INVOKABLE void appendSource();
+    Q_INVOKABLE void insertSource();
 
     // ---- Canvas, timeline and track settings ----
     Q_INVOKABLE void setCanvas(int width, int height, double fps);
@@ -1103,7 +1085,7 @@ public:
     Q_INVOKABLE void importVideos(const QList<QUrl>& urls);
     Q_INVOKABLE void importVideo(const QUrl& url);
     // Thumbnails of the current project's assets, by asset id.
-    const QMap<QString, QString>& assetThumbnails() const { return m_importBatch.assetThumbnails; }
+    const QMap<QString, QString>& assetThumbnails() const;
 
     // ---- Project lifecycle ----
     Q_INVOKABLE void newProject();
@@ -1115,7 +1097,7 @@ public:
     Q_INVOKABLE bool returnToProjects();
     Q_INVOKABLE bool prepareToClose();
     Q_INVOKABLE bool autoSave();
-    const QString& openProjectPath() const { return m_projectPath; }
+    const QString& openProjectPath() const;
 
     // ---- People, mattes and tracking ----
     // Start the people or portrait worker of the vision service unless one is starting or
@@ -1269,16 +1251,16 @@ private:
     // ---- Canvas editing and looks ----
     void setupMonitor();
     MonitorLayers monitorLayers() const override;
-    QMediaPlayer* monitorPlayer() const override { return player(); }
-    ScrubPreview* monitorScrubPreview() override { return &m_scrubPreview; }
-    bool monitorPlaying() const override { return isPlaying(); }
-    bool monitorScrubbing() const override { return isScrubPreviewActive(); }
-    QSize monitorCanvas() const override { return {canvasWidth(), canvasHeight()}; }
+    QMediaPlayer* monitorPlayer() const override;
+    ScrubPreview* monitorScrubPreview() override;
+    bool monitorPlaying() const override;
+    bool monitorScrubbing() const override;
+    QSize monitorCanvas() const override;
     QImage monitorCodeAnimationFrame(const QString& clipId) const override;
     void keepLayerEffect(const QString& key, const QImage& image) override;
-    MonitorSignals& monitorSignals() override { return m_monitorFeed; }
+    MonitorSignals& monitorSignals() override;
     // The monitor's processed picture of a layer, by "id|path"; null when none is kept.
-    const QImage* layerEffect(const QString& key) const { return m_layerEffectCache.object(key); }
+    const QImage* layerEffect(const QString& key) const;
     void setupVisualProcessing();
     // Runs one ffmpeg pass of a look job as a child attached to its operation.
     void runLookPass(const LookJob& job, const LookPass& pass);
@@ -1310,46 +1292,46 @@ private:
     CodeAnimationSignals& animationSignals() override;
 
     // ---- Editing agent ----
-    bool agentEditing() const override { return isEditing(); }
+    bool agentEditing() const override;
     QString agentProjectFolder() const override;
-    QVariantList agentClips() const override { return clips(); }
-    QVariantList agentMusicClips() const override { return musicClips(); }
-    const QList<TextClip>& agentTextClips() const override { return m_project.texts; }
-    QVariantList agentAssets() const override { return assets(); }
-    QVariantList agentImportedLuts() const override { return importedLuts(); }
-    QVariantList agentTextPresets() const override { return localTextPresets(); }
-    QVariantList agentAdjustmentPresets() const override { return adjustmentPresets(); }
-    QString agentTimelineId() const override { return activeTimelineId(); }
-    ResourceClient& agentResources() override { return m_resources; }
-    const Project& agentProject() const override { return m_project; }
+    QVariantList agentClips() const override;
+    QVariantList agentMusicClips() const override;
+    const QList<TextClip>& agentTextClips() const override;
+    QVariantList agentAssets() const override;
+    QVariantList agentImportedLuts() const override;
+    QVariantList agentTextPresets() const override;
+    QVariantList agentAdjustmentPresets() const override;
+    QString agentTimelineId() const override;
+    ResourceClient& agentResources() override;
+    const Project& agentProject() const override;
     std::shared_ptr<const AgentUndoPoint> agentUndoPoint() const override;
     void agentRestore(const AgentUndoPoint& point) override;
-    bool agentBusy() const override { return m_busy || !m_operations.isEmpty(); }
+    bool agentBusy() const override;
     void setupAutomation();
 
     // ---- Playback transport ----
     // Connects the transport and re-announces what it reports.
     void setupTransport();
-    void publishPreview() { m_transport.publishPreview(); }
-    void refreshPlayhead() { m_transport.refreshPlayhead(); }
+    void publishPreview();
+    void refreshPlayhead();
     // Ends playback and every transient preview; the playhead keeps the heard position.
-    void stopPlayback() { m_transport.stopPlayback(); }
+    void stopPlayback();
     // What the transport asks of the editor.
-    const Project& editedProject() const override { return m_project; }
-    const Project& shownProject() const override { return visualProject(); }
-    QString playedPath(const Asset& asset) const override { return previewAssetPath(asset); }
-    bool projectOpen() const override { return m_editing; }
-    bool projectBusy() const override { return m_busy; }
-    bool recordingSound() const override { return m_recording; }
-    bool monitorFullscreen() const override { return m_playerFullscreen; }
-    bool transformDragging() const override { return m_transformDragActive; }
-    qint64 playheadLimit() const override { return timelineLimit(); }
-    QString openedProjectPath() const override { return m_projectPath; }
-    bool libraryPreviewShown() const override { return m_libraryPreviewActive; }
-    void dropLibraryPreview() override { m_libraryPreviewActive = false; }
+    const Project& editedProject() const override;
+    const Project& shownProject() const override;
+    QString playedPath(const Asset& asset) const override;
+    bool projectOpen() const override;
+    bool projectBusy() const override;
+    bool recordingSound() const override;
+    bool monitorFullscreen() const override;
+    bool transformDragging() const override;
+    qint64 playheadLimit() const override;
+    QString openedProjectPath() const override;
+    bool libraryPreviewShown() const override;
+    void dropLibraryPreview() override;
     void followPlayheadClip(int clip) override;
-    void setTransportStatus(const QString& source) override { m_statusSource = source; }
-    QString transportStatus() const override { return m_statusSource; }
+    void setTransportStatus(const QString& source) override;
+    QString transportStatus() const override;
 
     // ---- Placement planners ----
     // What the placement planner reads of the selection; a move also checks the selection is free.
@@ -1572,7 +1554,7 @@ private:
 
     // ---- Timeline video player ----
     // The warm player's sink: its frame is the one a cut shows first.
-    QVideoSink* warmVideoSink() { return &m_transport.warmSink(); }
+    QVideoSink* warmVideoSink();
 
     // ---- Undo and redo ----
     // Records an entry without touching playback.

@@ -224,4 +224,224 @@ void EditorController::revealExport()
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(m_lastExportPath).absolutePath()));
 }
 
+Preferences* EditorController::preferencesObject()
+{
+    return &m_preferences;
+}
+
+ResourceClient* EditorController::resourcesObject()
+{
+    return &m_resources;
+}
+
+TimelineMedia* EditorController::timelineMediaObject()
+{
+    return &m_timelineMedia;
+}
+
+WindowAppearance* EditorController::windowAppearanceObject()
+{
+    return &m_windowAppearance;
+}
+
+ScrubPreview* EditorController::scrubPreviewObject()
+{
+    return &m_scrubPreview;
+}
+
+ExportJob* EditorController::exportJobObject()
+{
+    return &m_exportJob;
+}
+
+TimelineTextModel* EditorController::timelineTextModelObject()
+{
+    return &m_timelineTextModel;
+}
+
+SubtitleListModel* EditorController::subtitleListModelObject()
+{
+    return &m_subtitleListModel;
+}
+
+bool EditorController::isEditing() const
+{
+    return m_editing;
+}
+
+bool EditorController::isBusy() const
+{
+    return m_busy;
+}
+
+bool EditorController::isRecording() const
+{
+    return m_recording;
+}
+
+QVariantList EditorController::recentProjectList() const
+{
+    return m_recentProjects;
+}
+
+int EditorController::inspectedClipIndex() const
+{
+    return m_selected.focus.inspectedClip;
+}
+
+int EditorController::selectedClipIndex() const
+{
+    return m_selected.focus.selectedClip;
+}
+
+int EditorController::selectedMusicIndex() const
+{
+    return m_selected.focus.selectedMusic;
+}
+
+int EditorController::selectedAssetIndex() const
+{
+    return m_selected.focus.selectedAsset;
+}
+
+bool EditorController::isLibraryPreviewActive() const
+{
+    return m_libraryPreviewActive;
+}
+
+qint64 EditorController::timelineDuration() const
+{
+    return m_project.length();
+}
+
+int EditorController::canvasWidth() const
+{
+    return m_project.canvasWidth;
+}
+
+int EditorController::canvasHeight() const
+{
+    return m_project.canvasHeight;
+}
+
+double EditorController::frameRate() const
+{
+    return m_project.canvasFrameRate;
+}
+
+double EditorController::originalVolume() const
+{
+    return m_project.originalVolume;
+}
+
+QString EditorController::activeTimelineId() const
+{
+    return m_project.timelineId;
+}
+
+int EditorController::primaryVideoLane() const
+{
+    return m_project.primaryLane();
+}
+
+QString EditorController::currentToolMode() const
+{
+    return m_toolMode;
+}
+
+double EditorController::audioLevelLeft() const
+{
+    return m_levelMeter.left();
+}
+
+double EditorController::audioLevelRight() const
+{
+    return m_levelMeter.right();
+}
+
+double EditorController::audioLevelDb() const
+{
+    return qMax(m_levelMeter.left(), m_levelMeter.right());
+}
+
+bool EditorController::isExportVerifying() const
+{
+    return m_exportState.verification.pending();
+}
+
+const QString& EditorController::statusText() const
+{
+    return m_statusSource;
+}
+
+void EditorController::watchEditorWindow(QWindow* window)
+{
+    m_editorWindowWatch.watch(window);
+}
+
+quint64 EditorController::libraryPreviewGeneration() const
+{
+    return m_resourceState.libraryPreviewGeneration;
+}
+
+bool EditorController::clipExportActive() const
+{
+    return m_exportState.clipExportActive;
+}
+
+bool EditorController::canPasteProperties() const
+{
+    return m_importState.propertiesCopied;
+}
+
+const QStringList& EditorController::discardedMedia() const
+{
+    return m_importState.deletedMediaPaths;
+}
+
+QVariantList EditorController::clips() const
+{
+    return m_lastClips.list();
+}
+
+QAbstractListModel* EditorController::clipRows()
+{
+    return &m_lastClips;
+}
+
+QVariantList EditorController::musicClips() const
+{
+    return m_lastMusic.list();
+}
+
+QAbstractListModel* EditorController::musicRows()
+{
+    return &m_lastMusic;
+}
+
+bool EditorController::liveTextEdit() const
+{
+    return m_text.liveTextEdit;
+}
+
+void EditorController::appendSource()
+{
+    addSelectedAsset(false);
+}
+
+void EditorController::insertSource()
+{
+    addSelectedAsset(true);
+}
+
+const QMap<QString, QString>& EditorController::assetThumbnails() const
+{
+    return m_importBatch.assetThumbnails;
+}
+
+const QString& EditorController::openProjectPath() const
+{
+    return m_projectPath;
+}
+
 } // namespace tesk

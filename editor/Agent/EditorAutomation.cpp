@@ -122,4 +122,64 @@ QJsonObject EditorController::automationCommand(const QJsonObject& request)
     return automation::runCommand(commandTargets(*this), request, context);
 }
 
+bool EditorController::agentEditing() const
+{
+    return isEditing();
+}
+
+QVariantList EditorController::agentClips() const
+{
+    return clips();
+}
+
+QVariantList EditorController::agentMusicClips() const
+{
+    return musicClips();
+}
+
+const QList<TextClip>& EditorController::agentTextClips() const
+{
+    return m_project.texts;
+}
+
+QVariantList EditorController::agentAssets() const
+{
+    return assets();
+}
+
+QVariantList EditorController::agentImportedLuts() const
+{
+    return importedLuts();
+}
+
+QVariantList EditorController::agentTextPresets() const
+{
+    return localTextPresets();
+}
+
+QVariantList EditorController::agentAdjustmentPresets() const
+{
+    return adjustmentPresets();
+}
+
+QString EditorController::agentTimelineId() const
+{
+    return activeTimelineId();
+}
+
+ResourceClient& EditorController::agentResources()
+{
+    return m_resources;
+}
+
+const Project& EditorController::agentProject() const
+{
+    return m_project;
+}
+
+bool EditorController::agentBusy() const
+{
+    return m_busy || !m_operations.isEmpty();
+}
+
 } // namespace tesk

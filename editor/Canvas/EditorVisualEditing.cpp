@@ -28,4 +28,55 @@ void EditorController::saveCustomColor(const QString& color, bool remove)
     emit customColorsChanged();
 }
 
+QString EditorController::selectedEffectId() const
+{
+    return m_selectedEffect;
+}
+
+void EditorController::setSelectedEffect(const QString& id)
+{
+    if (id == m_selectedEffect)
+        return;
+    m_selectedEffect = id;
+    emit clipEffectsChanged();
+}
+
+bool EditorController::canPasteKeyframes() const
+{
+    return !m_keyframeClipboard.isEmpty();
+}
+
+bool EditorController::isDeformationEditing() const
+{
+    return m_canvas.deformationEditing;
+}
+
+void EditorController::setDeformationEditing(bool on)
+{
+    if (on == m_canvas.deformationEditing)
+        return;
+    m_canvas.deformationEditing = on;
+    emit deformationEditingChanged();
+}
+
+bool EditorController::gradingMask() const
+{
+    return m_canvas.gradingMask;
+}
+
+bool EditorController::isGraphicEditing() const
+{
+    return m_graphicPen.editing;
+}
+
+bool EditorController::isGraphicDrawing() const
+{
+    return m_graphicPen.drawing;
+}
+
+QVariantList EditorController::graphicDraft() const
+{
+    return draftVariants(m_graphicPen.draft);
+}
+
 } // namespace tesk

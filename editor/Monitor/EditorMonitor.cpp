@@ -63,4 +63,39 @@ void EditorController::keepLayerEffect(const QString& key, const QImage& image)
     m_layerEffectCache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
 }
 
+QMediaPlayer* EditorController::monitorPlayer() const
+{
+    return player();
+}
+
+ScrubPreview* EditorController::monitorScrubPreview()
+{
+    return &m_scrubPreview;
+}
+
+bool EditorController::monitorPlaying() const
+{
+    return isPlaying();
+}
+
+bool EditorController::monitorScrubbing() const
+{
+    return isScrubPreviewActive();
+}
+
+QSize EditorController::monitorCanvas() const
+{
+    return {canvasWidth(), canvasHeight()};
+}
+
+MonitorSignals& EditorController::monitorSignals()
+{
+    return m_monitorFeed;
+}
+
+const QImage* EditorController::layerEffect(const QString& key) const
+{
+    return m_layerEffectCache.object(key);
+}
+
 } // namespace tesk

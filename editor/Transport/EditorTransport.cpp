@@ -130,4 +130,204 @@ QVariantMap EditorController::previewMedia() const
             transformJson(evaluatedTransform(clip.transform, local, 1920, 1080)).toVariantMap()}};
 }
 
+QMediaPlayer* EditorController::sourcePlayerObject()
+{
+    return m_transport.sourcePlayer().mediaPlayer();
+}
+
+qint64 EditorController::playhead() const
+{
+    return m_transport.playhead();
+}
+
+bool EditorController::isPreviewReady() const
+{
+    return m_transport.state().previewReady;
+}
+
+bool EditorController::isAxisPreviewActive() const
+{
+    return m_transport.isAxisPreviewActive();
+}
+
+bool EditorController::isAssetPreviewActive() const
+{
+    return m_transport.isAssetPreviewActive();
+}
+
+bool EditorController::isScrubPreviewActive() const
+{
+    return m_transport.isAxisPreviewActive() || m_transport.isScrubbing();
+}
+
+bool EditorController::isAudioPreparing() const
+{
+    return m_transport.isAudioPreparing();
+}
+
+void EditorController::togglePlayback()
+{
+    m_transport.togglePlayback();
+}
+
+void EditorController::seekTimeline(qlonglong position)
+{
+    m_transport.seekTimeline(position);
+}
+
+void EditorController::seek(qlonglong position)
+{
+    m_transport.seekWithinClip(m_selected.focus.selectedClip, position);
+}
+
+qint64 EditorController::audioBytesWritten() const
+{
+    return m_audioPreview.outputBytes();
+}
+
+int EditorController::audioOutputStarts() const
+{
+    return m_audioPreview.outputStarts();
+}
+
+bool EditorController::waitingForAudioOutput() const
+{
+    return m_transport.isPlaying() && m_transport.isAudioPreparing();
+}
+
+QMediaPlayer* EditorController::player() const
+{
+    return m_transport.activePlayer()->mediaPlayer();
+}
+
+void EditorController::previewAtAxis(qlonglong position)
+{
+    m_transport.previewAtAxis(position);
+}
+
+void EditorController::endAxisPreview()
+{
+    m_transport.endAxisPreview();
+}
+
+void EditorController::scrubPlayhead(qlonglong position)
+{
+    m_transport.scrubPlayhead(position);
+}
+
+void EditorController::endPlayheadScrub()
+{
+    m_transport.endPlayheadScrub();
+}
+
+void EditorController::previewAsset(int index)
+{
+    m_transport.previewAsset(index);
+}
+
+void EditorController::seekAssetPreview(qlonglong position)
+{
+    m_transport.seekSource(position);
+}
+
+void EditorController::endAssetPreview()
+{
+    m_transport.endAssetPreview();
+}
+
+void EditorController::endClipTrimFrame()
+{
+    m_transport.endTrimFrame();
+}
+
+void EditorController::publishPreview()
+{
+    m_transport.publishPreview();
+}
+
+void EditorController::refreshPlayhead()
+{
+    m_transport.refreshPlayhead();
+}
+
+void EditorController::stopPlayback()
+{
+    m_transport.stopPlayback();
+}
+
+const Project& EditorController::editedProject() const
+{
+    return m_project;
+}
+
+const Project& EditorController::shownProject() const
+{
+    return visualProject();
+}
+
+QString EditorController::playedPath(const Asset& asset) const
+{
+    return previewAssetPath(asset);
+}
+
+bool EditorController::projectOpen() const
+{
+    return m_editing;
+}
+
+bool EditorController::projectBusy() const
+{
+    return m_busy;
+}
+
+bool EditorController::recordingSound() const
+{
+    return m_recording;
+}
+
+bool EditorController::monitorFullscreen() const
+{
+    return m_playerFullscreen;
+}
+
+bool EditorController::transformDragging() const
+{
+    return m_transformDragActive;
+}
+
+qint64 EditorController::playheadLimit() const
+{
+    return timelineLimit();
+}
+
+QString EditorController::openedProjectPath() const
+{
+    return m_projectPath;
+}
+
+bool EditorController::libraryPreviewShown() const
+{
+    return m_libraryPreviewActive;
+}
+
+void EditorController::dropLibraryPreview()
+{
+    m_libraryPreviewActive = false;
+}
+
+void EditorController::setTransportStatus(const QString& source)
+{
+    m_statusSource = source;
+}
+
+QString EditorController::transportStatus() const
+{
+    return m_statusSource;
+}
+
+QVideoSink* EditorController::warmVideoSink()
+{
+    return &m_transport.warmSink();
+}
+
 } // namespace tesk

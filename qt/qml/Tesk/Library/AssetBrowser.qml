@@ -479,6 +479,8 @@ FocusScope {
                     id: filterScroll
                     objectName: "filterLibraryScroll"
                     contentWidth: availableWidth
+                    // Never scrolls sideways: an idle bar would take the presses along the bottom edge.
+                    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                     clip: true
 
                     ResourceSections {
