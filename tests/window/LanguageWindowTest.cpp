@@ -14,6 +14,7 @@
 using tesk::UiLanguage;
 using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
+using tesk::test::LanguageScope;
 using tesk::test::waitFor;
 
 namespace {
@@ -33,12 +34,6 @@ std::vector<std::string> languageGroups()
     }
     return codes;
 }
-
-// The interface language for one test; Chinese again afterwards, for the tests that follow.
-struct LanguageScope {
-    explicit LanguageScope(const QString& code) { UiLanguage::instance()->setLanguage(code); }
-    ~LanguageScope() { UiLanguage::instance()->setLanguage(QStringLiteral("zh")); }
-};
 
 QString shown(const QString& source)
 {
