@@ -60,13 +60,14 @@ std::unique_ptr<OpenWindow>& windowSlot()
     return open;
 }
 
-// One editor window for both benchmarks, made on first use; main ends it before the application.
+// One editor window for both benchmarks, made on first use and ended before the application.
 OpenWindow& openWindow()
 {
     std::unique_ptr<OpenWindow>& open = windowSlot();
     if (!open) {
         tesk::bench::application();
         open = std::make_unique<OpenWindow>();
+        tesk::bench::beforeEndingApplication().push_back([] { windowSlot().reset(); });
         open->run = std::make_unique<tesk::test::EditorWindowRun>();
         const QString path = open->work.filePath(QStringLiteral("bench/bench.tesk"));
         if (tesk::test::saveFixtureProject(path, threeHundredTimelineClips()))
@@ -124,15 +125,3 @@ void BM_RetranslateWithEmptyTable(benchmark::State& state)
 BENCHMARK(BM_RetranslateWithEmptyTable)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    windowSlot().reset();
-    tesk::bench::endApplication();
-    return 0;
-}
