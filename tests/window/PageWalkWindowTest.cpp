@@ -6,12 +6,14 @@
 #include "EditorWindowRun.h"
 
 #include <QJsonObject>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <utility>
 
 using tesk::test::centreOf;
 using tesk::test::collectItems;
@@ -136,6 +138,10 @@ struct WalkedWindow {
         window = run.openedProjectWindow(path);
         if (!window)
             return;
+        QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                messages.append(error.toString());
+        });
         // Wide enough that every bar shows all its tabs side by side.
         window->resize(1700, 1000);
         waitFor([this] { return window->width() == 1700; }, 60000);
@@ -148,14 +154,20 @@ struct WalkedWindow {
         QCoreApplication::processEvents();
     }
 
+    // Every QML message from the moment the project is open, one per line; taking them empties
+    // the list.
+    std::string takeMessages() { return std::exchange(messages, {}).join(QLatin1Char('\n')).toStdString(); }
+
     QTemporaryDir work;
     EditorWindowRun run;
     QQuickWindow* window = nullptr;
+    QStringList messages;
 };
 
 const std::set<QString> kInspectorBars = {QStringLiteral("clipInspectorTabs"), QStringLiteral("pictureInspectorTabs"),
     QStringLiteral("audioInspectorTabs"), QStringLiteral("textInspectorSubTabs"),
-    QStringLiteral("projectInspectorHeader"), QStringLiteral("inspectorHints")};
+    QStringLiteral("projectInspectorHeader"), QStringLiteral("inspectorHints"), QStringLiteral("colorInspectorTabs"),
+    QStringLiteral("globalSettingsTabs")};
 
 struct Selection {
     const char* name;
@@ -171,8 +183,8 @@ void walkInspector(WalkedWindow& walked, const char* selection, int leastTabs)
     QQuickItem* inspector = walked.run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     const QRegularExpression mainTab(QStringLiteral("^inspectorTab\\d+$"));
-    const QRegularExpression subTab(
-        QStringLiteral("^(pictureInspectorTabs|audioInspectorTabs|textInspectorSubTabs)-\\d+$"));
+    const QRegularExpression subTab(QStringLiteral(
+        "^(pictureInspectorTabs|audioInspectorTabs|textInspectorSubTabs)-\\d+$|^colorInspectorTab-\\d+$"));
     QList<QQuickItem*> tabs = namedLike(inspector, mainTab);
     EXPECT_GE(tabs.size(), leastTabs);
     // A selection without tabs is one page.
@@ -217,6 +229,7 @@ void walkInspector(WalkedWindow& walked, const char* selection, int leastTabs)
             subPages.append(page);
             savePicture(
                 walked.window, QStringLiteral("inspector-%1-%2%3").arg(QString::fromUtf8(selection), tabName, subName));
+            EXPECT_EQ(walked.takeMessages(), std::string()) << selection;
         }
         const QString page = subPages.join(QLatin1String("\n--\n"));
         EXPECT_FALSE(mainPages.contains(page)) << selection << ": the same content as another tab";
@@ -253,7 +266,8 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
                 EXPECT_TRUE(e.applyTransitionResource(dissolve, QStringLiteral("v2")));
                 const QVariantList seams = e.seamTransitions();
                 ASSERT_EQ(seams.size(), 1);
-                // As a press on the seam does.
+                // The window takes in the new seam first; then a press on it selects it.
+                QTest::qWait(1000);
                 e.selectTransition(seams.first().toMap().value(QStringLiteral("id")).toString());
             },
             0},
@@ -284,6 +298,23 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
         projectPages.append(content.join(QLatin1Char('\n')));
         savePicture(walked.window, QStringLiteral("inspector-nothing-selected-%1").arg(QLatin1String(button)));
     }
+    // The global settings' own tabs.
+    walked.press(walked.run.item(QStringLiteral("globalSettingsButton")));
+    QQuickItem* inspector = walked.run.item(QStringLiteral("inspectorPanel"));
+    const QList<QQuickItem*> settingsTabs
+        = namedLike(inspector, QRegularExpression(QStringLiteral("^globalSettingsTab-\\d+$")));
+    EXPECT_GE(settingsTabs.size(), 2);
+    QStringList settingsPages;
+    for (QQuickItem* tab : settingsTabs) {
+        SCOPED_TRACE(tab->objectName().toStdString());
+        walked.press(tab);
+        ASSERT_TRUE(waitFor([&] { return tab->property("checked").toBool(); }, 10000));
+        const QStringList content = shownContent(inspector, kInspectorBars);
+        EXPECT_GE(content.size(), 2) << content.join(QLatin1String(" | ")).toStdString();
+        EXPECT_FALSE(settingsPages.contains(content.join(QLatin1Char('\n'))));
+        settingsPages.append(content.join(QLatin1Char('\n')));
+        savePicture(walked.window, QStringLiteral("inspector-global-settings-%1").arg(tab->objectName()));
+    }
 
     for (const Selection& selection : selections) {
         SCOPED_TRACE(selection.name);
@@ -295,13 +326,18 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
                     QQuickItem* seam = walked.run.item(QStringLiteral("seamInspector"));
                     return seam && seam->isVisible();
                 },
-                10000));
+                10000))
+                << "selected transition: "
+                << editor.selectedTransition().value(QStringLiteral("id")).toString().toStdString()
+                << ", seams: " << editor.seamTransitions().size();
             QStringList content = shownContent(walked.run.item(QStringLiteral("seamInspector")), {});
             EXPECT_GE(content.size(), 2) << content.join(QLatin1String(" | ")).toStdString();
             EXPECT_FALSE(walked.run.item(QStringLiteral("inspectorFrame"))->isVisible());
             savePicture(walked.window, QStringLiteral("inspector-a-seam"));
+            EXPECT_EQ(walked.takeMessages(), std::string()) << "on selecting a seam";
             continue;
         }
+        EXPECT_EQ(walked.takeMessages(), std::string()) << "on selecting " << selection.name;
         walkInspector(walked, selection.name, selection.leastTabs);
     }
 }
@@ -375,6 +411,7 @@ TEST(PageWalk, EveryLibraryPageShowsItsContent)
             EXPECT_FALSE(seen.contains(page)) << "the same content as another page";
             seen.append(page);
             savePicture(walked.window, QStringLiteral("library-%1%2").arg(name, tab ? tab->objectName() : QString()));
+            EXPECT_EQ(walked.takeMessages(), std::string());
         }
     }
 }

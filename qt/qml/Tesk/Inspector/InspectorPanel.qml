@@ -298,7 +298,12 @@ Item {
     }
 
     // ---- What the page state does elsewhere ----
-    onGradingMaskPageChanged: editor.gradingMask = gradingMaskPage
+    // The controller announces the mask scope as a selection change, which this panel reads its
+    // modes from: written after the change that moved the page, not inside it.
+    function syncGradingMask() {
+        editor.gradingMask = gradingMaskPage
+    }
+    onGradingMaskPageChanged: Qt.callLater(syncGradingMask)
     onEffectPageActiveChanged: {
         if (!effectPageActive)
             editor.selectedEffect = ""
