@@ -105,6 +105,13 @@ TEST_P(LanguageWindow, TheMenuBarSpeaksTheLanguageAndNothingIsCutOff)
         QMetaObject::invokeMethod(menu, "close");
         ASSERT_TRUE(waitFor([menu] { return !menu->property("visible").toBool(); }, 60000));
     }
+
+    // The title bar's sign-in button holds its label.
+    QQuickItem* signIn = run.item(QStringLiteral("editorLoginButton"));
+    ASSERT_NE(signIn, nullptr);
+    auto* signInLabel = signIn->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(signInLabel, nullptr);
+    EXPECT_LE(signInLabel->implicitWidth(), signIn->width()) << signIn->property("text").toString().toStdString();
 }
 
 TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
