@@ -150,6 +150,7 @@ bool Preferences::setValue(const QString& key, const QVariant& value)
         return false;
 
     QVariant stored;
+    const QString themeBefore = m_theme;
     if (key == QLatin1String("theme")) {
         const QString id = value.toString();
         if (!isThemeId(id))
@@ -190,6 +191,8 @@ bool Preferences::setValue(const QString& key, const QVariant& value)
     } else if (key == QLatin1String("hardwareEncoding") && stored.toBool()) {
         startHardwareEncoderProbe();
     }
+    if (m_theme != themeBefore)
+        emit appearanceChanged();
     emit changed();
     return true;
 }
@@ -218,6 +221,7 @@ bool Preferences::setTimelineColor(const QString& kind, const QString& color)
 {
     if (!storeTimelineColor(kind, color))
         return false;
+    emit appearanceChanged();
     emit changed();
     return true;
 }

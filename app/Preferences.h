@@ -30,10 +30,12 @@ class Preferences : public QObject {
     Q_PROPERTY(QVariantList outputs READ outputs NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList inputs READ inputs NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList availableThemes READ themes NOTIFY changed)
-    Q_PROPERTY(QString theme READ theme NOTIFY changed)
+    // Every colour of the window is bound to the theme and the timeline colours: they announce
+    // only their own changes, so a change of language or of another preference repaints nothing.
+    Q_PROPERTY(QString theme READ theme NOTIFY appearanceChanged)
     // The named colours in the current theme, for Tone.
-    Q_PROPERTY(QVariantMap palette READ palette NOTIFY changed)
-    Q_PROPERTY(QVariantMap timelineColors READ timelineColors NOTIFY changed)
+    Q_PROPERTY(QVariantMap palette READ palette NOTIFY appearanceChanged)
+    Q_PROPERTY(QVariantMap timelineColors READ timelineColors NOTIFY appearanceChanged)
     Q_PROPERTY(bool cacheBusy READ cacheBusy NOTIFY changed)
 
 public:
@@ -101,6 +103,8 @@ public:
 
 signals:
     void fontScaleChanged();
+    // The theme or a timeline colour changed; `changed` follows.
+    void appearanceChanged();
     void changed();
     void devicesChanged();
     void audioDeviceChanged();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace tesk::bench {
 
@@ -29,12 +31,26 @@ inline QGuiApplication& application()
     return *app;
 }
 
+// What benchmarks keep across runs (an open window, say) and must end while the application
+// still lives: ended first by endApplication, last added first.
+inline std::vector<std::function<void()>>& beforeEndingApplication()
+{
+    static std::vector<std::function<void()>> ends;
+    return ends;
+}
+
 // Ends the application: posted deletions run and threads it owns stop before exit.
 inline void endApplication()
 {
     std::unique_ptr<QGuiApplication>& app = applicationSlot();
     if (!app)
         return;
+    std::vector<std::function<void()>>& ends = beforeEndingApplication();
+    while (!ends.empty()) {
+        const std::function<void()> end = ends.back();
+        ends.pop_back();
+        end();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     app.reset();
 }

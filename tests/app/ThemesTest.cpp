@@ -1,9 +1,11 @@
 #include "app/Themes.h"
 #include "app/Preferences.h"
+#include "app/UiLanguage.h"
 
 #include <QSet>
 #include <QSettings>
 #include <QSignalSpy>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tesk;
@@ -227,7 +229,7 @@ TEST(Palette, PreferencesAnnounceTheNewPaletteWithTheTheme)
 {
     QSettings().clear();
     Preferences preferences;
-    QSignalSpy changed(&preferences, &Preferences::changed);
+    QSignalSpy changed(&preferences, &Preferences::appearanceChanged);
     const QColor before = preferences.palette().value(QStringLiteral("text")).value<QColor>();
     ASSERT_TRUE(preferences.setValue(QStringLiteral("theme"), QStringLiteral("cream")));
     EXPECT_GE(changed.count(), 1);
@@ -235,3 +237,45 @@ TEST(Palette, PreferencesAnnounceTheNewPaletteWithTheTheme)
 }
 
 } // namespace
+
+// Every colour of the window is bound to the theme and the timeline colours, so they announce
+// their own changes only: a change of language or of another preference repaints nothing.
+TEST(AppearanceSignal, AnnouncesOnlyTheThemeAndTheTimelineColours)
+{
+    QSettings().clear();
+    Preferences preferences;
+    const QStringList themes = themeIds();
+    ASSERT_GE(themes.size(), 2);
+    const QString other = themes.at(themes.indexOf(preferences.theme()) == 0 ? 1 : 0);
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+        int appearance;
+    };
+    const QList<Case> cases = {
+        {"another theme", [&] { return preferences.setValue(QStringLiteral("theme"), other); }, 1},
+        {"the same theme again", [&] { return preferences.setValue(QStringLiteral("theme"), other); }, 0},
+        {"an unknown theme", [&] { return !preferences.setValue(QStringLiteral("theme"), QStringLiteral("nope")); }, 0},
+        {"another preference", [&] { return preferences.setValue(QStringLiteral("autosaveMinutes"), 5); }, 0},
+        {"a timeline colour",
+            [&] { return preferences.setTimelineColor(QStringLiteral("audio"), QStringLiteral("#123456")); }, 1},
+        {"the interface language",
+            [] {
+                UiLanguage::instance()->setLanguage(QStringLiteral("en"));
+                UiLanguage::instance()->setLanguage(QStringLiteral("zh"));
+                return true;
+            },
+            0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy appearance(&preferences, &Preferences::appearanceChanged);
+        QSignalSpy changed(&preferences, &Preferences::changed);
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(appearance.count(), c.appearance);
+        if (c.appearance > 0) {
+            EXPECT_GE(changed.count(), 1) << "what the values show follows";
+        }
+    }
+    EXPECT_EQ(preferences.theme(), other);
+}

@@ -178,7 +178,7 @@ Item {
             verify(colour !== null)
             colour.page = 4
             verify(panel.gradingMaskPage)
-            verify(editor.gradingMask)
+            tryVerify(function() { return editor.gradingMask })
             var page = item(panel, "maskInspector")
             verify(item(page, "maskSection").visible)
             verify(!item(page, "maskTrackingSection").visible)

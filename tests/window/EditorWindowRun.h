@@ -103,6 +103,14 @@ inline bool saveOneClipProject(const QString& path, const QString& video)
     return saveFixtureProject(path, project);
 }
 
+// The interface language for one test; Chinese again afterwards, for the tests that follow.
+struct LanguageScope {
+    explicit LanguageScope(const QString& code) { UiLanguage::instance()->setLanguage(code); }
+    ~LanguageScope() { UiLanguage::instance()->setLanguage(QStringLiteral("zh")); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
 inline QPoint centreOf(QQuickItem* item)
 {
     return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();

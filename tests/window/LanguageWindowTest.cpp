@@ -14,6 +14,7 @@
 using tesk::UiLanguage;
 using tesk::test::centreOf;
 using tesk::test::EditorWindowRun;
+using tesk::test::LanguageScope;
 using tesk::test::waitFor;
 
 namespace {
@@ -33,12 +34,6 @@ std::vector<std::string> languageGroups()
     }
     return codes;
 }
-
-// The interface language for one test; Chinese again afterwards, for the tests that follow.
-struct LanguageScope {
-    explicit LanguageScope(const QString& code) { UiLanguage::instance()->setLanguage(code); }
-    ~LanguageScope() { UiLanguage::instance()->setLanguage(QStringLiteral("zh")); }
-};
 
 QString shown(const QString& source)
 {
@@ -110,6 +105,13 @@ TEST_P(LanguageWindow, TheMenuBarSpeaksTheLanguageAndNothingIsCutOff)
         QMetaObject::invokeMethod(menu, "close");
         ASSERT_TRUE(waitFor([menu] { return !menu->property("visible").toBool(); }, 60000));
     }
+
+    // The title bar's sign-in button holds its label.
+    QQuickItem* signIn = run.item(QStringLiteral("editorLoginButton"));
+    ASSERT_NE(signIn, nullptr);
+    auto* signInLabel = signIn->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(signInLabel, nullptr);
+    EXPECT_LE(signInLabel->implicitWidth(), signIn->width()) << signIn->property("text").toString().toStdString();
 }
 
 TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)

@@ -31,7 +31,8 @@ Button {
             accountMenu.toggleFrom(button, button.width - accountMenu.width, button.height)
     }
 
-    implicitWidth: signedIn ? 28 : (targetWindow.width < 600 ? 44 : 54)
+    // Signed out, wide enough for its label in every language.
+    implicitWidth: signedIn ? 28 : Math.max(targetWindow.width < 600 ? 44 : 54, contentItem.implicitWidth + 12)
     implicitHeight: 28
     Layout.preferredWidth: implicitWidth
     Layout.preferredHeight: implicitHeight

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import Tesk
 import "MenuLayout.js" as MenuLayout
 
-// One row of a DarkMenu: optional check mark, colour swatch and sub-menu arrow.
+// One row of a DarkMenu: optional check mark, colour swatch and sub-menu arrow. Right to left
+// the row reads from the right: the check mark and the swatch at the right, the arrow at the
+// left pointing the way the sub-menu opens.
 MenuItem {
     id: item
 
@@ -26,7 +28,7 @@ MenuItem {
     }
 
     indicator: Text {
-        x: 7
+        x: item.mirrored ? item.width - width - 7 : 7
         anchors.verticalCenter: parent.verticalCenter
         text: item.checked ? "✓" : ""
         color: Tone.accent
@@ -34,10 +36,10 @@ MenuItem {
     }
 
     arrow: Text {
-        x: item.width - width - 7
+        x: item.mirrored ? 7 : item.width - width - 7
         anchors.verticalCenter: parent.verticalCenter
         visible: item.subMenu !== null
-        text: "›"
+        text: item.mirrored ? "‹" : "›"
         color: Tone.color("#aebdcc")
         font: item.font
     }
@@ -45,7 +47,8 @@ MenuItem {
     contentItem: Item {
         Rectangle {
             visible: item.hasSwatch
-            x: MenuLayout.textIndent(item.checkable, false)
+            x: item.mirrored ? parent.width - width - MenuLayout.textIndent(item.checkable, false)
+                             : MenuLayout.textIndent(item.checkable, false)
             anchors.verticalCenter: parent.verticalCenter
             width: 13
             height: 13
@@ -56,7 +59,8 @@ MenuItem {
 
         Text {
             anchors.fill: parent
-            leftPadding: MenuLayout.textIndent(item.checkable, item.hasSwatch)
+            leftPadding: item.mirrored ? 0 : MenuLayout.textIndent(item.checkable, item.hasSwatch)
+            rightPadding: item.mirrored ? MenuLayout.textIndent(item.checkable, item.hasSwatch) : 0
             verticalAlignment: Text.AlignVCenter
             text: item.text
             font: item.font

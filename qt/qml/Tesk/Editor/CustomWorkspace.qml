@@ -4,6 +4,8 @@ import "WorkspaceCuts.js" as WorkspaceCuts
 
 // The five custom layouts: four empty slots that the window fills with its panels, placed
 // from three cut positions the user drags. The cuts of every mode last while the window lives.
+// Right to left the layout is shown as in a mirror: the cuts keep the left-to-right fractions
+// the user set, so switching the language back shows the very same layout.
 Item {
     id: workspace
 
@@ -20,6 +22,7 @@ Item {
 
     readonly property var slotAreas: WorkspaceCuts.rectangles(mode, cuts)
     readonly property var handles: WorkspaceCuts.handles(mode, cuts)
+    readonly property bool mirrored: LayoutMirroring.enabled
 
     function rectangles() {
         return WorkspaceCuts.rectangles(mode, cuts)
@@ -36,7 +39,7 @@ Item {
         required property int slotIndex
         readonly property var geometry: WorkspaceCuts.slotGeometry(workspace.slotAreas[slotIndex], workspace.width,
                                                                    workspace.height, workspace.gap)
-        x: geometry.x
+        x: WorkspaceCuts.shownX(geometry, workspace.width, workspace.mirrored)
         y: geometry.y
         width: geometry.width
         height: geometry.height
@@ -78,7 +81,7 @@ Item {
                                                                          workspace.gap)
 
             objectName: "customLayoutHandle-" + handleData.cut
-            x: geometry.x
+            x: WorkspaceCuts.shownX(geometry, workspace.width, workspace.mirrored)
             y: geometry.y
             width: geometry.width
             height: geometry.height
@@ -96,7 +99,8 @@ Item {
                     if (!pressed || workspace.width <= 0 || workspace.height <= 0)
                         return
                     var point = mapToItem(workspace, mouse.x, mouse.y)
-                    var value = WorkspaceCuts.vertical(handleItem.handleData) ? point.x / workspace.width
+                    var across = workspace.mirrored ? workspace.width - point.x : point.x
+                    var value = WorkspaceCuts.vertical(handleItem.handleData) ? across / workspace.width
                                                                               : point.y / workspace.height
                     workspace.cuts = WorkspaceCuts.dragged(workspace.cuts, handleItem.handleData.cut, value)
                 }

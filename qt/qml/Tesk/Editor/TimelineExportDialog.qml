@@ -298,6 +298,8 @@ DarkDialog {
                         id: seekSlider
                         objectName: "exportPreviewSeek"
                         Layout.fillWidth: true
+                        // Time runs left to right in every language, as on the timeline.
+                        LayoutMirroring.enabled: false
                         from: 0
                         to: Math.max(1, Number(dialog.details.duration) || 1)
                         // Read with `to`, so the handle follows once the duration arrives: a value set

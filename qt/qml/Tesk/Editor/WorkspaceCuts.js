@@ -55,6 +55,12 @@ function slotGeometry(slot, width, height, gap) {
     }
 }
 
+// Where a slot or handle of `geometry` starts across a workspace `width` wide; mirrored, it is
+// placed as far from the right edge as it lies from the left one left to right.
+function shownX(geometry, width, mirrored) {
+    return mirrored ? width - geometry.x - geometry.width : geometry.x
+}
+
 function vertical(handleData) {
     return handleData.cut !== 2
 }

@@ -298,7 +298,18 @@ Item {
     }
 
     // ---- What the page state does elsewhere ----
-    onGradingMaskPageChanged: editor.gradingMask = gradingMaskPage
+    // The controller announces the mask scope as a selection change, which this panel reads its
+    // modes from: written after the change that moved the page, not inside it. A selection
+    // change lets a selected seam go, so the scope waits while a seam is selected.
+    function syncGradingMask() {
+        if (!seamMode)
+            editor.gradingMask = gradingMaskPage
+    }
+    onGradingMaskPageChanged: Qt.callLater(syncGradingMask)
+    onSeamModeChanged: {
+        if (!seamMode)
+            Qt.callLater(syncGradingMask)
+    }
     onEffectPageActiveChanged: {
         if (!effectPageActive)
             editor.selectedEffect = ""

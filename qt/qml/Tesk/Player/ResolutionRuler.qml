@@ -41,6 +41,9 @@ Canvas {
         context.fillStyle = String(Tone.color("#bac7d5"))
         var fontSize = Math.round(9 * Tone.fontScale)
         context.font = fontSize + "px sans-serif"
+        // The picture's pixel numbers read left to right in every language; "start", the
+        // default, would put them left of their place under a right-to-left interface.
+        context.textAlign = "left"
         context.lineWidth = 1
         context.beginPath()
         for (var i = 0; i < ticks.length; ++i) {

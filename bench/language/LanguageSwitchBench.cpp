@@ -1,0 +1,127 @@
+// Switching the interface language of the open editor window over a 300-clip project, against
+// re-reading the window's texts through an empty table (the Chinese source texts, which need
+// no table) in the same window and run. Both sides end when every event the change posted has
+// been handled, so the language-change events Qt sends the windows are counted as well.
+#include "../BenchApplication.h"
+#include "../ThreeHundredClips.h"
+#include "EditorWindowRun.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int kVideoClips = 128; // as many as a project may hold
+constexpr int kMusicClips = 64; // likewise
+constexpr int kTextClips = 300 - kVideoClips - kMusicClips;
+
+// 300 clips on the timeline: the first video clips of the busy three-lane edit, a row of music
+// clips and two rows of titles, each row end to end.
+tesk::Project threeHundredTimelineClips()
+{
+    using namespace tesk;
+    Project project = bench::threeHundredClips();
+    project.clips = project.clips.mid(0, kVideoClips);
+    const QString asset = project.assets.first().id;
+    for (int i = 0; i < kMusicClips; ++i) {
+        MusicClip music;
+        music.id = QStringLiteral("m%1").arg(i);
+        music.assetId = asset;
+        music.startMs = qint64(i) * bench::kClipMs;
+        music.inMs = qint64(i) * 1000;
+        music.outMs = music.inMs + bench::kClipMs;
+        music.volume = 1.0;
+        project.music.append(music);
+    }
+    project.textTracks = {TrackState{}, TrackState{}};
+    for (int i = 0; i < kTextClips; ++i) {
+        TextClip text;
+        text.id = QStringLiteral("t%1").arg(i);
+        text.text = QStringLiteral("Title %1").arg(i);
+        text.lane = i % 2;
+        text.startMs = qint64(i / 2) * bench::kClipMs;
+        text.durationMs = bench::kClipMs;
+        text.fontSize = 48;
+        text.enabled = true;
+        project.texts.append(text);
+    }
+    return project;
+}
+
+struct OpenWindow {
+    QTemporaryDir work;
+    std::unique_ptr<tesk::test::EditorWindowRun> run;
+    QQuickWindow* window = nullptr;
+};
+
+std::unique_ptr<OpenWindow>& windowSlot()
+{
+    static std::unique_ptr<OpenWindow> open;
+    return open;
+}
+
+// One editor window for both benchmarks, made on first use and ended before the application.
+OpenWindow& openWindow()
+{
+    std::unique_ptr<OpenWindow>& open = windowSlot();
+    if (!open) {
+        tesk::bench::application();
+        open = std::make_unique<OpenWindow>();
+        tesk::bench::beforeEndingApplication().push_back([] { windowSlot().reset(); });
+        open->run = std::make_unique<tesk::test::EditorWindowRun>();
+        const QString path = open->work.filePath(QStringLiteral("bench/bench.tesk"));
+        if (tesk::test::saveFixtureProject(path, threeHundredTimelineClips()))
+            open->window = open->run->openedProjectWindow(path);
+    }
+    return *open;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void BM_SwitchInterfaceLanguage(benchmark::State& state)
+{
+    OpenWindow& open = openWindow();
+    tesk::UiLanguage* language = tesk::UiLanguage::instance();
+    if (!open.window || !language) {
+        state.SkipWithError("the editor window did not open");
+        return;
+    }
+    const tesk::EditorController& editor = open.run->editor;
+    if (editor.clips().size() + editor.musicClips().size() + editor.textClips().size() != 300) {
+        state.SkipWithError("the project did not open whole");
+        return;
+    }
+    bool english = false;
+    for (auto _ : state) {
+        english = !english;
+        language->setLanguage(english ? QStringLiteral("en") : QStringLiteral("ja"));
+        settle();
+    }
+    language->setLanguage(QStringLiteral("zh"));
+    settle();
+}
+BENCHMARK(BM_SwitchInterfaceLanguage)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The bare baseline: the same window re-reads its texts with no table to look them up in.
+void BM_RetranslateWithEmptyTable(benchmark::State& state)
+{
+    OpenWindow& open = openWindow();
+    tesk::UiLanguage* language = tesk::UiLanguage::instance();
+    if (!open.window || !language) {
+        state.SkipWithError("the editor window did not open");
+        return;
+    }
+    language->setLanguage(QStringLiteral("zh"));
+    settle();
+    for (auto _ : state) {
+        open.run->engine.retranslate();
+        settle();
+    }
+}
+BENCHMARK(BM_RetranslateWithEmptyTable)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+} // namespace
