@@ -137,6 +137,18 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
             chinese.append(value);
     }
     EXPECT_TRUE(chinese.isEmpty()) << chinese.join(QLatin1String(" | ")).toStdString();
+    // Every setting's label shows whole beside its field.
+    QStringList cut;
+    int labels = 0;
+    for (QQuickItem* text : visibleTexts(content)) {
+        if (text->objectName() != QLatin1String("exportSettingLabel"))
+            continue;
+        ++labels;
+        if (text->property("truncated").toBool())
+            cut.append(text->property("text").toString());
+    }
+    EXPECT_GT(labels, 5);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1String(" | ")).toStdString();
     QMetaObject::invokeMethod(dialog, "close");
 }
 

@@ -27,6 +27,11 @@ DarkDialog {
     readonly property var optionTables: editor.exportOptionTables()
     // Asked again whenever `settings` is replaced while shown, and at each opening.
     property var estimate: ({})
+    property real settingLabelWidth: 100
+
+    function widenSettingLabels(width) {
+        settingLabelWidth = Math.max(settingLabelWidth, Math.min(Math.ceil(width), 170))
+    }
     readonly property bool canStart: !editor.exportVerifying && !editor.exportJob.running
                                      && outputName.trim().length > 0 && ExportOptions.anySection(settings)
 
@@ -153,12 +158,16 @@ DarkDialog {
         Layout.fillWidth: true
 
         Text {
+            objectName: "exportSettingLabel"
             text: parent.label
             textFormat: Text.PlainText
             color: Tone.color("#aebbc8")
             font.pixelSize: Tone.px(12)
             elide: Text.ElideRight
-            Layout.preferredWidth: 100
+            Layout.preferredWidth: dialog.settingLabelWidth
+            // The widest label, up to a third of the options' column, sets the column of every row.
+            onImplicitWidthChanged: dialog.widenSettingLabels(implicitWidth)
+            Component.onCompleted: dialog.widenSettingLabels(implicitWidth)
         }
     }
 
@@ -354,6 +363,8 @@ DarkDialog {
                 Layout.preferredWidth: 510
                 clip: true
                 contentWidth: availableWidth
+                // Never scrolls sideways: an idle bar would take the presses along the bottom edge.
+                ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
                 ColumnLayout {
                     width: optionsView.availableWidth
