@@ -25,6 +25,21 @@ void typeInto(QQuickWindow* window, const QString& text)
     }
 }
 
+// Delivers `text` to the window's focused item as key presses, one after another without the event
+// loop running between them, so a pause that only a busy machine makes cannot end the typing early.
+void sendKeys(QQuickWindow* window, const QString& text)
+{
+    for (const QChar character : text) {
+        const bool lineFeed = character == QLatin1Char('\n');
+        const int key = lineFeed ? int(Qt::Key_Return) : int(character.toUpper().unicode());
+        const QString typed = lineFeed ? QStringLiteral("\r") : QString(character);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
 QString storedSource(const tesk::EditorController& editor)
 {
     return editor.captureHistory().project.clips.value(0).codeAnimation.value(QStringLiteral("source")).toString();
@@ -72,7 +87,8 @@ TEST(CodeAnimationWindow, TypedSourceReachesTheClipWithoutAQmlMessage)
     source->forceActiveFocus();
     ASSERT_TRUE(waitFor([&] { return source->hasActiveFocus(); }, 60000));
     QTest::keyClick(window, Qt::Key_Home, Qt::ControlModifier);
-    typeInto(window, QStringLiteral("// hi\n"));
+    sendKeys(window, QStringLiteral("// hi\n"));
+    EXPECT_TRUE(source->property("text").toString().startsWith(QStringLiteral("// hi\n")));
     EXPECT_FALSE(storedSource(run.editor).startsWith(QStringLiteral("// hi"))) << "not on every keystroke";
     ASSERT_TRUE(waitFor([&] { return storedSource(run.editor).startsWith(QStringLiteral("// hi\n")); }, 60000));
     EXPECT_TRUE(run.editor.canUndo()) << "the typing is an undo step";
