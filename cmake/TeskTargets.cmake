@@ -58,6 +58,8 @@ function(tesk_test folder)
   target_compile_definitions(${target} PRIVATE TESK_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
   set_target_properties(${target} PROPERTIES
     CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/isolated-run")
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  # A window case takes about a minute alone and several times that on a machine busy with the whole
+  # suite: the limits only catch a hang.
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
+                       PROPERTIES TIMEOUT 900)
 endfunction()
