@@ -1,0 +1,180 @@
+#include "codeanimation/CodeHostLauncher.h"
+
+#include "platform/ProcessPriority.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <utility>
+#include <vector>
+
+namespace tesk {
+
+namespace {
+
+// The code host as the build names it in the runtime folder.
+#ifdef Q_OS_WIN
+const QString kHostProgram = QStringLiteral("/tesk-code-host.exe");
+#else
+const QString kHostProgram = QStringLiteral("/tesk-code-host");
+#endif
+
+} // namespace
+
+QString codeHostRuntime(const QString& applicationDir)
+{
+    const QStringList candidates{qEnvironmentVariable("TESK_CODE_ANIMATION_RUNTIME"),
+        applicationDir + QStringLiteral("/tools/code-animation"),
+        applicationDir + QStringLiteral("/../../../build/code-animation-runtime"),
+        applicationDir + QStringLiteral("/../../build/code-animation-runtime")};
+    for (const QString& candidate : candidates) {
+        if (!candidate.isEmpty() && QFileInfo(candidate + QStringLiteral("/host.html")).isFile())
+            return QDir(candidate).absolutePath();
+    }
+    return {};
+}
+
+bool startCodeHost(QProcess& process, const HostLaunch& launch, const QString& applicationDir, QString& error)
+{
+    const QString folder = codeHostRuntime(applicationDir);
+    const QString program = folder + kHostProgram;
+    if (folder.isEmpty() || !QFileInfo(program).isFile()) {
+        error = QStringLiteral("未找到代码动画运行环境");
+        return false;
+    }
+    process.setWorkingDirectory(folder);
+    process.start(program,
+        {launch.mapping, QString::number(launch.canvas.width()), QString::number(launch.canvas.height()),
+            folder + QStringLiteral("/host.html")},
+        QIODevice::ReadWrite);
+    return true;
+}
+
+CodeHostLauncher::CodeHostLauncher()
+    : m_owner(QThread::currentThread())
+    , m_applicationDir(QCoreApplication::applicationDirPath())
+    , m_inbox(std::make_unique<QObject>())
+    , m_worker(std::make_unique<QObject>())
+{
+    m_thread.setObjectName(QStringLiteral("Code host launcher"));
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+CodeHostLauncher::~CodeHostLauncher()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        for (auto& [ticket, job] : m_jobs) {
+            if (job.stage == Stage::Queued)
+                job.stage = Stage::Dropped;
+        }
+    }
+    // A start under way ends first; nothing queued begins.
+    m_thread.quit();
+    m_thread.wait();
+    // Hosts started for callers that never took them: the kernel ended them with the thread
+    // they were tied to, and they are reaped here.
+    for (auto& [ticket, job] : m_jobs) {
+        if (job.process) {
+            job.process->kill();
+            job.process->waitForFinished();
+        }
+    }
+}
+
+quint64 CodeHostLauncher::launch(const HostLaunch& launch, Started started)
+{
+    const quint64 ticket = ++m_tickets;
+    m_waiting.insert(ticket, std::move(started));
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs[ticket].launch = launch;
+    }
+    QMetaObject::invokeMethod(
+        m_worker.get(), [this, ticket] { start(ticket); }, Qt::QueuedConnection);
+    return ticket;
+}
+
+void CodeHostLauncher::start(quint64 ticket)
+{
+    HostLaunch launch;
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto job = m_jobs.find(ticket);
+        if (job == m_jobs.end())
+            return;
+        if (job->second.stage == Stage::Dropped) {
+            m_jobs.erase(job);
+            return;
+        }
+        job->second.stage = Stage::Starting;
+        launch = job->second.launch;
+    }
+    auto process = std::make_unique<QProcess>();
+    platform::endWithEditor(*process);
+    QString error;
+    if (!startCodeHost(*process, launch, m_applicationDir, error)) {
+        process.reset();
+    } else if (!process->waitForStarted()) {
+        error = process->errorString();
+        process.reset();
+    } else {
+        process->moveToThread(m_owner);
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        Job& job = m_jobs.at(ticket);
+        job.stage = Stage::Done;
+        job.process = std::move(process);
+        job.error = error;
+        if (!std::exchange(m_deliveryPosted, true))
+            QMetaObject::invokeMethod(
+                m_inbox.get(), [this] { deliver(); }, Qt::QueuedConnection);
+    }
+    m_settled.notify_all();
+}
+
+void CodeHostLauncher::deliver()
+{
+    std::vector<std::pair<Started, Job>> ready;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_deliveryPosted = false;
+        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
+            if (job->second.stage != Stage::Done || !m_waiting.contains(job->first)) {
+                ++job;
+                continue;
+            }
+            ready.emplace_back(m_waiting.take(job->first), std::move(job->second));
+            job = m_jobs.erase(job);
+        }
+    }
+    // A caller may launch or claim again from its callback.
+    for (auto& [started, job] : ready)
+        started(std::move(job.process), job.error);
+}
+
+std::unique_ptr<QProcess> CodeHostLauncher::claim(quint64 ticket, QString* error)
+{
+    m_waiting.remove(ticket);
+    std::unique_lock lock(m_mutex);
+    const auto job = m_jobs.find(ticket);
+    if (job == m_jobs.end())
+        return nullptr;
+    if (job->second.stage == Stage::Queued) {
+        // The launcher's thread finds it dropped and forgets it.
+        job->second.stage = Stage::Dropped;
+        return nullptr;
+    }
+    m_settled.wait(lock, [this, ticket] { return m_jobs.at(ticket).stage == Stage::Done; });
+    const auto done = m_jobs.find(ticket);
+    std::unique_ptr<QProcess> process = std::move(done->second.process);
+    if (error)
+        *error = done->second.error;
+    m_jobs.erase(done);
+    return process;
+}
+
+} // namespace tesk
