@@ -432,6 +432,11 @@ void CodeAnimationRenderer::retire()
     m_pollTimer.stop();
     if (QObject* owner = parent())
         disconnect(this, nullptr, owner, nullptr);
+    // A host the launcher has not begun to start never starts.
+    if (m_launch != 0 && m_launcher->drop(m_launch)) {
+        m_launch = 0;
+        m_pending.clear();
+    }
     if (!hostRunning()) {
         deleteLater();
         return;

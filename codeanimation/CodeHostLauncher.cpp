@@ -129,6 +129,7 @@ void CodeHostLauncher::start(quint64 ticket)
         job.stage = Stage::Done;
         job.process = std::move(process);
         job.error = error;
+        m_done.push_back(ticket);
         if (!std::exchange(m_deliveryPosted, true))
             QMetaObject::invokeMethod(
                 m_inbox.get(), [this] { deliver(); }, Qt::QueuedConnection);
@@ -142,18 +143,29 @@ void CodeHostLauncher::deliver()
     {
         const std::lock_guard lock(m_mutex);
         m_deliveryPosted = false;
-        for (auto job = m_jobs.begin(); job != m_jobs.end();) {
-            if (job->second.stage != Stage::Done || !m_waiting.contains(job->first)) {
-                ++job;
+        // A ticket claimed meanwhile was taken with its job.
+        for (const quint64 ticket : std::exchange(m_done, {})) {
+            const auto job = m_jobs.find(ticket);
+            if (job == m_jobs.end() || !m_waiting.contains(ticket))
                 continue;
-            }
-            ready.emplace_back(m_waiting.take(job->first), std::move(job->second));
-            job = m_jobs.erase(job);
+            ready.emplace_back(m_waiting.take(ticket), std::move(job->second));
+            m_jobs.erase(job);
         }
     }
     // A caller may launch or claim again from its callback.
     for (auto& [started, job] : ready)
         started(std::move(job.process), job.error);
+}
+
+bool CodeHostLauncher::drop(quint64 ticket)
+{
+    const std::lock_guard lock(m_mutex);
+    const auto job = m_jobs.find(ticket);
+    if (job == m_jobs.end() || job->second.stage != Stage::Queued)
+        return false;
+    job->second.stage = Stage::Dropped;
+    m_waiting.remove(ticket);
+    return true;
 }
 
 std::unique_ptr<QProcess> CodeHostLauncher::claim(quint64 ticket, QString* error)

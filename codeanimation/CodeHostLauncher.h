@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace tesk {
 
@@ -51,6 +52,9 @@ public:
     // The host of a launch its asker needs now, without `started` being called: a start not yet
     // begun is dropped (null), one under way is waited for. Owning thread only.
     std::unique_ptr<QProcess> claim(quint64 ticket, QString* error = nullptr);
+    // Forgets a launch not yet begun, which then never starts, and answers true; false, with
+    // nothing changed, for one under way or done. Never waits. Owning thread only.
+    bool drop(quint64 ticket);
 
 private:
     enum class Stage { Queued, Starting, Done, Dropped };
@@ -73,6 +77,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_settled;
     std::unordered_map<quint64, Job> m_jobs;
+    // The tickets done since the last delivery, in the order they were done.
+    std::vector<quint64> m_done;
     bool m_deliveryPosted = false;
     // Lives on the owning thread: the launcher's thread posts deliveries to it.
     std::unique_ptr<QObject> m_inbox;

@@ -117,12 +117,14 @@ TEST(LaunchedHost, AHostThatCannotStartReportsAsAStartHereDoes)
     }
 }
 
-TEST(LaunchedHost, RetiredWhileItStartsItReadsTheQuitAndGoes)
+TEST(LaunchedHost, RetiredBeforeItsHostIsHandedOverItReadsTheQuitAndGoes)
 {
     FakeRuntime runtime(withPidFile());
     CodeHostLauncher launcher;
     QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(nullptr, launcher);
     renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    // Started, and not handed over while the event loop has not run.
+    ASSERT_GT(hostPid(runtime, 10000), 0);
     renderer->retire();
     renderer->request(defaultCodeAnimation(), kCanvas, 700, 1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 10000)) << "it goes with its host";
@@ -133,6 +135,22 @@ TEST(LaunchedHost, RetiredWhileItStartsItReadsTheQuitAndGoes)
     const qint64 pid = hostPid(runtime, 0);
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::processRunning(pid); }, 10000));
+}
+
+// Retired as soon as it asked: a start not yet begun is forgotten, one under way ends as above.
+TEST(LaunchedHost, RetiredAtOnceItLeavesNoHost)
+{
+    FakeRuntime runtime(withPidFile());
+    CodeHostLauncher launcher;
+    QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(nullptr, launcher);
+    renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer->retire();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 10000));
+    if (const qint64 pid = hostPid(runtime, 0)) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::processRunning(pid); }, 10000));
+    }
+    const QList<QJsonObject> lines = runtime.lines();
+    EXPECT_TRUE(lines.isEmpty() || lines.last() == (QJsonObject{{QStringLiteral("quit"), true}}));
 }
 
 // Destroyed before the launcher handed its host over: a start under way is waited for and its
