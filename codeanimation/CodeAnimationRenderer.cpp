@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QThread>
+#include <array>
+#include <charconv>
 #include <utility>
 
 namespace tesk {
@@ -27,6 +29,13 @@ constexpr int kSmallestCanvas = 2;
 constexpr int kLargestCanvas = 4096;
 constexpr qint64 kMarkerWindow = 512;
 const QByteArray kQuitLine = QByteArrayLiteral("{\"quit\":true}\n");
+
+void appendNumber(QByteArray& line, qint64 number)
+{
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    line.append(digits.data(), end - digits.data());
+}
 
 bool canvasFits(QSize size)
 {
@@ -123,8 +132,14 @@ void CodeAnimationRenderer::requestFrame(
         }
         m_lastTime = time;
         m_lastDuration = duration;
-        sendLine(m_linePrefix + QByteArray::number(++m_requestCounter) + QByteArrayLiteral(",\"time\":")
-            + QByteArray::number(time) + QByteArrayLiteral("}\n"));
+        // Written into one buffer kept for these lines, so a step allocates nothing for it.
+        m_line.resize(0);
+        m_line.append(m_linePrefix);
+        appendNumber(m_line, ++m_requestCounter);
+        m_line.append(",\"time\":");
+        appendNumber(m_line, time);
+        m_line.append("}\n");
+        sendLine(m_line);
         return;
     }
     QJsonObject command = frameCommand(document, time, duration, false);
@@ -293,15 +308,16 @@ void CodeAnimationRenderer::send(const QJsonObject& command)
     sendLine(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
 }
 
-void CodeAnimationRenderer::sendLine(const QByteArray& line)
+void CodeAnimationRenderer::sendLine(QByteArrayView line)
 {
     // A host that is gone, never started or told to quit reads nothing.
     if (m_quitSent || !hostRunning())
         return;
+    // Copied, so the caller's buffer stays its own.
     if (m_launch != 0)
-        m_pending += line;
+        m_pending.append(line);
     else
-        m_process->write(line);
+        m_process->write(line.data(), line.size());
 }
 
 void CodeAnimationRenderer::fail(const QString& message)

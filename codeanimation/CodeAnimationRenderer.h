@@ -2,6 +2,7 @@
 
 #include "codeanimation/SharedFrameReader.h"
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QJsonObject>
 #include <QObject>
@@ -111,7 +112,7 @@ private:
     void flush();
     void sendQuit();
     void send(const QJsonObject& command);
-    void sendLine(const QByteArray& line);
+    void sendLine(QByteArrayView line);
     void fail(const QString& message);
     bool startHost(QSize size);
     // Starts the host on this thread; false, the error reported, when it cannot.
@@ -148,6 +149,7 @@ private:
     // duration it was made for.
     QByteArray m_linePrefix;
     qint64 m_lineDuration = -1;
+    QByteArray m_line;
     QString m_error;
     QString m_mappingName;
     qint64 m_requestCounter = 0;
