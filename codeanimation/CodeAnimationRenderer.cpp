@@ -169,7 +169,9 @@ bool CodeAnimationRenderer::acceptsRequest(const QJsonObject& document, QSize si
 {
     if (m_retired)
         return false;
-    if (document.isEmpty() || (document != m_document && !validCodeAnimation(document))) {
+    // A host the launcher starts for this document checks it on the launcher's thread first.
+    const bool checkedByLauncher = m_launcher && !hostRunning();
+    if (document.isEmpty() || (document != m_document && !checkedByLauncher && !validCodeAnimation(document))) {
         fail(QStringLiteral("代码动画必须使用 TESK TSX 文档"));
         return false;
     }
@@ -204,7 +206,7 @@ QJsonObject CodeAnimationRenderer::frameCommand(const QJsonObject& document, qin
 
 bool CodeAnimationRenderer::startHost(QSize size)
 {
-    const HostLaunch launch{newFrameBlockName(), size};
+    const HostLaunch launch{newFrameBlockName(), size, {}};
     if (!m_launcher && !startHere(launch))
         return false;
     // The names of the host that ran before are gone with it.
@@ -218,14 +220,20 @@ bool CodeAnimationRenderer::startHost(QSize size)
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
     m_outputBuffer.clear();
     m_pending.clear();
-    // The lines asked for meanwhile wait in m_pending, in their order.
-    if (m_launcher) {
-        m_launch = m_launcher->launch(launch, [this](std::unique_ptr<QProcess> process, const QString& error) {
-            hostStarted(std::move(process), error);
-        });
-    }
-    m_pollTimer.start();
+    // The launch leaves with the first command (launchWith); the timer runs once the host does.
+    if (m_launcher)
+        m_launchDue = true;
+    else
+        m_pollTimer.start();
     return true;
+}
+
+void CodeAnimationRenderer::launchWith(const QJsonObject& first)
+{
+    m_launchDue = false;
+    m_first = first;
+    m_launch = m_launcher->launch(HostLaunch{m_mappingName, m_canvas, first},
+        [this](std::unique_ptr<QProcess> process, const QString& error) { hostStarted(std::move(process), error); });
 }
 
 bool CodeAnimationRenderer::startHere(const HostLaunch& launch)
@@ -258,6 +266,7 @@ void CodeAnimationRenderer::adopt(std::unique_ptr<QProcess> process)
 void CodeAnimationRenderer::hostStarted(std::unique_ptr<QProcess> process, const QString& error)
 {
     m_launch = 0;
+    m_first = QJsonObject();
     if (process) {
         adopt(std::move(process));
         hostRuns();
@@ -273,6 +282,8 @@ void CodeAnimationRenderer::hostStarted(std::unique_ptr<QProcess> process, const
 
 void CodeAnimationRenderer::hostRuns()
 {
+    if (!m_retired)
+        m_pollTimer.start();
     if (!m_pending.isEmpty())
         m_process->write(std::exchange(m_pending, QByteArray()));
     if (m_quitSent)
@@ -287,12 +298,18 @@ void CodeAnimationRenderer::settleLaunch(bool startIfWaiting)
         return;
     QString error;
     std::unique_ptr<QProcess> process = m_launcher->claim(std::exchange(m_launch, 0), &error);
-    // The launcher had not begun it: a caller that needs the host now starts it here.
+    // The launcher had not begun it: a caller that needs the host now starts it here, with the
+    // first command the launcher would have checked and written.
     if (!process && error.isEmpty() && startIfWaiting) {
-        if (startHere(HostLaunch{m_mappingName, m_canvas}))
+        const QJsonObject first = std::exchange(m_first, QJsonObject());
+        QString refused;
+        const QByteArray line = firstLine(first, refused);
+        if (refused.isEmpty() && startHere(HostLaunch{m_mappingName, m_canvas, {}})) {
+            m_process->write(line);
             hostRuns();
-        else
-            hostStarted(nullptr, QString());
+        } else {
+            hostStarted(nullptr, refused);
+        }
         return;
     }
     hostStarted(std::move(process), error);
@@ -300,11 +317,16 @@ void CodeAnimationRenderer::settleLaunch(bool startIfWaiting)
 
 bool CodeAnimationRenderer::hostRunning() const
 {
-    return m_launch != 0 || (m_process && m_process->state() != QProcess::NotRunning);
+    return m_launchDue || m_launch != 0 || (m_process && m_process->state() != QProcess::NotRunning);
 }
 
 void CodeAnimationRenderer::send(const QJsonObject& command)
 {
+    // The first command of a launched host is checked and written on the launcher's thread.
+    if (m_launchDue && !m_quitSent) {
+        launchWith(command);
+        return;
+    }
     sendLine(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
 }
 
@@ -313,6 +335,8 @@ void CodeAnimationRenderer::sendLine(QByteArrayView line)
     // A host that is gone, never started or told to quit reads nothing.
     if (m_quitSent || !hostRunning())
         return;
+    if (m_launchDue)
+        launchWith(QJsonObject());
     // Copied, so the caller's buffer stays its own.
     if (m_launch != 0)
         m_pending.append(line);
@@ -419,6 +443,11 @@ void CodeAnimationRenderer::sendQuit()
     if (m_quitSent || !hostRunning())
         return;
     m_quitSent = true;
+    // A host not asked for yet is never asked for.
+    if (m_launchDue) {
+        m_launchDue = false;
+        return;
+    }
     // A host still starting reads its last lines and the quit as soon as it runs.
     if (m_launch != 0) {
         m_pending += kQuitLine;
@@ -449,6 +478,7 @@ void CodeAnimationRenderer::retire()
     if (QObject* owner = parent())
         disconnect(this, nullptr, owner, nullptr);
     // A host the launcher has not begun to start never starts.
+    m_launchDue = false;
     if (m_launch != 0 && m_launcher->drop(m_launch)) {
         m_launch = 0;
         m_pending.clear();

@@ -126,6 +126,8 @@ private:
     // Takes the host from the launcher now, waiting for a start under way; one the launcher had
     // not begun starts here when `startIfWaiting`, else never.
     void settleLaunch(bool startIfWaiting);
+    // Asks the launcher for the host due, with `first` as the first line it reads.
+    void launchWith(const QJsonObject& first);
     void readMessages();
     void poll();
     void hostFinished(int exitCode);
@@ -139,6 +141,10 @@ private:
     quint64 m_launch = 0;
     // Lines written while the launcher starts the host.
     QByteArray m_pending;
+    // The first command handed to the launcher, until the host runs.
+    QJsonObject m_first;
+    // A host is to be launched with the next command sent.
+    bool m_launchDue = false;
     QTimer m_pollTimer;
     QJsonObject m_document;
     QJsonObject m_pageState;

@@ -1,10 +1,12 @@
 #include "codeanimation/CodeHostLauncher.h"
 
+#include "model/settings/CodeAnimation.h"
 #include "platform/ProcessPriority.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QMetaObject>
 #include <utility>
 #include <vector>
@@ -49,6 +51,18 @@ bool startCodeHost(QProcess& process, const HostLaunch& launch, const QString& a
             folder + QStringLiteral("/host.html")},
         QIODevice::ReadWrite);
     return true;
+}
+
+QByteArray firstLine(const QJsonObject& first, QString& refused)
+{
+    if (first.isEmpty())
+        return {};
+    const QJsonValue document = first.value(QLatin1StringView("document"));
+    if (document.isObject() && !validCodeAnimation(document.toObject())) {
+        refused = QStringLiteral("代码动画必须使用 TESK TSX 文档");
+        return {};
+    }
+    return QJsonDocument(first).toJson(QJsonDocument::Compact) + '\n';
 }
 
 CodeHostLauncher::CodeHostLauncher()
@@ -115,12 +129,18 @@ void CodeHostLauncher::start(quint64 ticket)
     auto process = std::make_unique<QProcess>();
     platform::endWithEditor(*process);
     QString error;
-    if (!startCodeHost(*process, launch, m_applicationDir, error)) {
+    const QByteArray first = firstLine(launch.first, error);
+    if (!error.isEmpty()) {
+        process.reset();
+    } else if (!startCodeHost(*process, launch, m_applicationDir, error)) {
         process.reset();
     } else if (!process->waitForStarted()) {
         error = process->errorString();
         process.reset();
     } else {
+        // Left in the write buffer, which drains on the owning thread, before any later line.
+        if (!first.isEmpty())
+            process->write(first);
         process->moveToThread(m_owner);
     }
     {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
+#include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QSize>
@@ -20,7 +22,14 @@ struct HostLaunch {
     // The name of the frame block the host makes.
     QString mapping;
     QSize canvas;
+    // The first command the host reads, written by the launcher once the host runs; its
+    // document is checked first, and a document no host can draw starts none.
+    QJsonObject first;
 };
+
+// The line of a host's first command; empty, with `refused` saying why, when it carries a
+// document no host can draw.
+QByteArray firstLine(const QJsonObject& first, QString& refused);
 
 // Starts code hosts on a thread of its own, so the playhead's step that asks for a host never
 // waits for the program to be loaded. Each started process is handed, with no parent, to the

@@ -117,6 +117,24 @@ TEST(LaunchedHost, AHostThatCannotStartReportsAsAStartHereDoes)
     }
 }
 
+// The launcher checks the document of a host's first line before it starts the host.
+TEST(LaunchedHost, ADocumentNoHostCanDrawStartsNone)
+{
+    FakeRuntime runtime;
+    CodeHostLauncher launcher;
+    CodeAnimationRenderer renderer(nullptr, launcher);
+    renderer.request(QJsonObject{{QStringLiteral("source"), 5}}, kCanvas, 0, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.error().isEmpty(); }, 10000));
+    EXPECT_EQ(renderer.error(), QStringLiteral("代码动画必须使用 TESK TSX 文档"));
+    EXPECT_FALSE(renderer.hostRunning());
+    EXPECT_FALSE(runtime.started());
+    renderer.request(defaultCodeAnimation(), kCanvas, 40, 1000);
+    const QList<QJsonObject> lines = runtime.waitForLines(1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("document")).toObject(), defaultCodeAnimation());
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("time")).toInteger(), 40);
+}
+
 TEST(LaunchedHost, RetiredBeforeItsHostIsHandedOverItReadsTheQuitAndGoes)
 {
     FakeRuntime runtime(withPidFile());
@@ -174,8 +192,8 @@ TEST(CodeHostLauncher, AHostNeverHandedOverEndsWithTheLauncher)
     FakeRuntime runtime(withPidFile());
     auto launcher = std::make_unique<CodeHostLauncher>();
     bool called = false;
-    launcher->launch(
-        HostLaunch{newFrameBlockName(), kCanvas}, [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
+    launcher->launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
+        [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
     const qint64 pid = hostPid(runtime, 10000);
     ASSERT_GT(pid, 0) << "the host started on the launcher's thread";
     EXPECT_TRUE(platform::processRunning(pid));
@@ -189,8 +207,8 @@ TEST(CodeHostLauncher, AClaimedHostIsTheCallersAndItsCallbackNeverRuns)
     FakeRuntime runtime(withPidFile());
     CodeHostLauncher launcher;
     bool called = false;
-    const quint64 ticket = launcher.launch(
-        HostLaunch{newFrameBlockName(), kCanvas}, [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
+    const quint64 ticket = launcher.launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
+        [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
     ASSERT_GT(hostPid(runtime, 10000), 0) << "begun, so the claim waits for it";
     QString error;
     std::unique_ptr<QProcess> host = launcher.claim(ticket, &error);
