@@ -73,7 +73,6 @@ CodeHostLauncher::CodeHostLauncher()
 {
     m_thread.setObjectName(QStringLiteral("Code host launcher"));
     m_worker->moveToThread(&m_thread);
-    m_thread.start();
 }
 
 CodeHostLauncher::~CodeHostLauncher()
@@ -100,6 +99,9 @@ CodeHostLauncher::~CodeHostLauncher()
 
 quint64 CodeHostLauncher::launch(const HostLaunch& launch, Started started)
 {
+    // An editor that never shows a code animation runs no launcher thread.
+    if (!m_thread.isRunning())
+        m_thread.start();
     const quint64 ticket = ++m_tickets;
     m_waiting.insert(ticket, std::move(started));
     {
