@@ -1,15 +1,17 @@
 #include "codeanimation/CodeAnimationRenderer.h"
 
+#include "codeanimation/CodeHostLauncher.h"
 #include "model/settings/CodeAnimation.h"
 #include "platform/ProcessPriority.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QThread>
+#include <array>
+#include <charconv>
+#include <utility>
 
 namespace tesk {
 
@@ -27,12 +29,13 @@ constexpr int kSmallestCanvas = 2;
 constexpr int kLargestCanvas = 4096;
 constexpr qint64 kMarkerWindow = 512;
 const QByteArray kQuitLine = QByteArrayLiteral("{\"quit\":true}\n");
-// The code host as the build names it in the runtime folder.
-#ifdef Q_OS_WIN
-const QString kHostProgram = QStringLiteral("/tesk-code-host.exe");
-#else
-const QString kHostProgram = QStringLiteral("/tesk-code-host");
-#endif
+
+void appendNumber(QByteArray& line, qint64 number)
+{
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    line.append(digits.data(), end - digits.data());
+}
 
 bool canvasFits(QSize size)
 {
@@ -49,32 +52,40 @@ CodeAnimationRenderer::CodeAnimationRenderer()
 
 CodeAnimationRenderer::CodeAnimationRenderer(QObject* parent, bool background)
     : QObject(parent)
+    , m_background(background)
 {
-    m_process.setParent(this);
     m_pollTimer.setParent(this);
-    if (background)
-        platform::applyProcessPriority(m_process, platform::ProcessPriority::BelowNormal);
-    else
-        platform::endWithEditor(m_process);
     m_pollTimer.setInterval(kPollMs);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_pollTimer, &QTimer::timeout, this, &CodeAnimationRenderer::poll);
-    connect(&m_process, &QProcess::readyReadStandardOutput, this, &CodeAnimationRenderer::readMessages);
-    connect(&m_process, &QProcess::errorOccurred, this, [this] { fail(m_process.errorString()); });
-    connect(&m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
-        hostFinished(status == QProcess::NormalExit ? exitCode : 0);
-    });
+}
+
+CodeAnimationRenderer::CodeAnimationRenderer(QObject* parent, CodeHostLauncher& launcher)
+    : CodeAnimationRenderer(parent, false)
+{
+    m_launcher = &launcher;
 }
 
 CodeAnimationRenderer::~CodeAnimationRenderer()
 {
     m_pollTimer.stop();
-    m_process.disconnect(this);
-    if (m_process.state() != QProcess::NotRunning) {
-        sendQuit();
-        if (!m_process.waitForFinished(kQuitWaitMs)) {
-            m_process.kill();
-            m_process.waitForFinished(kKillWaitMs);
+    // A host still starting is waited for and then ends as a running one does; one not yet begun
+    // never starts.
+    if (m_launch != 0) {
+        m_process = m_launcher->claim(std::exchange(m_launch, 0));
+        if (m_process && !m_pending.isEmpty())
+            m_process->write(m_pending);
+        if (m_process && m_quitSent)
+            m_process->closeWriteChannel();
+    }
+    if (m_process) {
+        m_process->disconnect(this);
+        if (m_process->state() != QProcess::NotRunning) {
+            sendQuit();
+            if (!m_process->waitForFinished(kQuitWaitMs)) {
+                m_process->kill();
+                m_process->waitForFinished(kKillWaitMs);
+            }
         }
     }
     // The host removes both names as it ends; a host that was killed cannot.
@@ -84,16 +95,7 @@ CodeAnimationRenderer::~CodeAnimationRenderer()
 
 QString CodeAnimationRenderer::runtime()
 {
-    const QString application = QCoreApplication::applicationDirPath();
-    const QStringList candidates{qEnvironmentVariable("TESK_CODE_ANIMATION_RUNTIME"),
-        application + QStringLiteral("/tools/code-animation"),
-        application + QStringLiteral("/../../../build/code-animation-runtime"),
-        application + QStringLiteral("/../../build/code-animation-runtime")};
-    for (const QString& candidate : candidates) {
-        if (!candidate.isEmpty() && QFileInfo(candidate + QStringLiteral("/host.html")).isFile())
-            return QDir(candidate).absolutePath();
-    }
-    return {};
+    return codeHostRuntime(QCoreApplication::applicationDirPath());
 }
 
 bool CodeAnimationRenderer::supportsThumbnailViewport()
@@ -130,8 +132,14 @@ void CodeAnimationRenderer::requestFrame(
         }
         m_lastTime = time;
         m_lastDuration = duration;
-        sendLine(m_linePrefix + QByteArray::number(++m_requestCounter) + QByteArrayLiteral(",\"time\":")
-            + QByteArray::number(time) + QByteArrayLiteral("}\n"));
+        // Written into one buffer kept for these lines, so a step allocates nothing for it.
+        m_line.resize(0);
+        m_line.append(m_linePrefix);
+        appendNumber(m_line, ++m_requestCounter);
+        m_line.append(",\"time\":");
+        appendNumber(m_line, time);
+        m_line.append("}\n");
+        sendLine(m_line);
         return;
     }
     QJsonObject command = frameCommand(document, time, duration, false);
@@ -161,7 +169,9 @@ bool CodeAnimationRenderer::acceptsRequest(const QJsonObject& document, QSize si
 {
     if (m_retired)
         return false;
-    if (document.isEmpty() || (document != m_document && !validCodeAnimation(document))) {
+    // A host the launcher starts for this document checks it on the launcher's thread first.
+    const bool checkedByLauncher = m_launcher && !hostRunning();
+    if (document.isEmpty() || (document != m_document && !checkedByLauncher && !validCodeAnimation(document))) {
         fail(QStringLiteral("代码动画必须使用 TESK TSX 文档"));
         return false;
     }
@@ -169,7 +179,7 @@ bool CodeAnimationRenderer::acceptsRequest(const QJsonObject& document, QSize si
         fail(QStringLiteral("代码动画实时画布最高支持 4096 像素"));
         return false;
     }
-    if (m_process.state() == QProcess::NotRunning && !startHost(size))
+    if (!hostRunning() && !startHost(size))
         return false;
     if (size != m_canvas) {
         fail(QStringLiteral("画布大小已更改，请重新打开工程以重建动画画布"));
@@ -196,42 +206,142 @@ QJsonObject CodeAnimationRenderer::frameCommand(const QJsonObject& document, qin
 
 bool CodeAnimationRenderer::startHost(QSize size)
 {
-    const QString folder = runtime();
-    const QString program = folder + kHostProgram;
-    if (folder.isEmpty() || !QFileInfo(program).isFile()) {
-        fail(QStringLiteral("未找到代码动画运行环境"));
+    const HostLaunch launch{newFrameBlockName(), size, {}};
+    if (!m_launcher && !startHere(launch))
         return false;
-    }
     // The names of the host that ran before are gone with it.
     if (m_frameHandles)
         m_frameHandles->removeNames();
-    m_mappingName = newFrameBlockName();
+    m_mappingName = launch.mapping;
     m_canvas = size;
     m_quitSent = false;
     m_document = QJsonObject();
     m_lastTime = -1;
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
     m_outputBuffer.clear();
-    m_process.setWorkingDirectory(folder);
-    m_process.start(program,
-        {m_mappingName, QString::number(size.width()), QString::number(size.height()),
-            folder + QStringLiteral("/host.html")},
-        QIODevice::ReadWrite);
-    m_pollTimer.start();
+    m_pending.clear();
+    // The launch leaves with the first command (launchWith); the timer runs once the host does.
+    if (m_launcher)
+        m_launchDue = true;
+    else
+        m_pollTimer.start();
     return true;
+}
+
+void CodeAnimationRenderer::launchWith(const QJsonObject& first)
+{
+    m_launchDue = false;
+    m_first = first;
+    m_launch = m_launcher->launch(HostLaunch{m_mappingName, m_canvas, first},
+        [this](std::unique_ptr<QProcess> process, const QString& error) { hostStarted(std::move(process), error); });
+}
+
+bool CodeAnimationRenderer::startHere(const HostLaunch& launch)
+{
+    auto process = std::make_unique<QProcess>();
+    if (m_background)
+        platform::applyProcessPriority(*process, platform::ProcessPriority::BelowNormal);
+    else
+        platform::endWithEditor(*process);
+    adopt(std::move(process));
+    QString error;
+    if (startCodeHost(*m_process, launch, QCoreApplication::applicationDirPath(), error))
+        return true;
+    m_process.reset();
+    fail(error);
+    return false;
+}
+
+void CodeAnimationRenderer::adopt(std::unique_ptr<QProcess> process)
+{
+    m_process = std::move(process);
+    QProcess* host = m_process.get();
+    connect(host, &QProcess::readyReadStandardOutput, this, &CodeAnimationRenderer::readMessages);
+    connect(host, &QProcess::errorOccurred, this, [this, host] { fail(host->errorString()); });
+    connect(host, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        hostFinished(status == QProcess::NormalExit ? exitCode : 0);
+    });
+}
+
+void CodeAnimationRenderer::hostStarted(std::unique_ptr<QProcess> process, const QString& error)
+{
+    m_launch = 0;
+    m_first = QJsonObject();
+    if (process) {
+        adopt(std::move(process));
+        hostRuns();
+        return;
+    }
+    m_pending.clear();
+    m_pollTimer.stop();
+    if (m_retired)
+        deleteLater();
+    else if (!error.isEmpty())
+        fail(error);
+}
+
+void CodeAnimationRenderer::hostRuns()
+{
+    if (!m_retired)
+        m_pollTimer.start();
+    if (!m_pending.isEmpty())
+        m_process->write(std::exchange(m_pending, QByteArray()));
+    if (m_quitSent)
+        m_process->closeWriteChannel();
+    if (m_retired)
+        connect(m_process.get(), &QProcess::finished, this, &QObject::deleteLater);
+}
+
+void CodeAnimationRenderer::settleLaunch(bool startIfWaiting)
+{
+    if (m_launch == 0)
+        return;
+    QString error;
+    std::unique_ptr<QProcess> process = m_launcher->claim(std::exchange(m_launch, 0), &error);
+    // The launcher had not begun it: a caller that needs the host now starts it here, with the
+    // first command the launcher would have checked and written.
+    if (!process && error.isEmpty() && startIfWaiting) {
+        const QJsonObject first = std::exchange(m_first, QJsonObject());
+        QString refused;
+        const QByteArray line = firstLine(first, refused);
+        if (refused.isEmpty() && startHere(HostLaunch{m_mappingName, m_canvas, {}})) {
+            m_process->write(line);
+            hostRuns();
+        } else {
+            hostStarted(nullptr, refused);
+        }
+        return;
+    }
+    hostStarted(std::move(process), error);
+}
+
+bool CodeAnimationRenderer::hostRunning() const
+{
+    return m_launchDue || m_launch != 0 || (m_process && m_process->state() != QProcess::NotRunning);
 }
 
 void CodeAnimationRenderer::send(const QJsonObject& command)
 {
+    // The first command of a launched host is checked and written on the launcher's thread.
+    if (m_launchDue && !m_quitSent) {
+        launchWith(command);
+        return;
+    }
     sendLine(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
 }
 
-void CodeAnimationRenderer::sendLine(const QByteArray& line)
+void CodeAnimationRenderer::sendLine(QByteArrayView line)
 {
     // A host that is gone, never started or told to quit reads nothing.
-    if (m_process.state() == QProcess::NotRunning || m_quitSent)
+    if (m_quitSent || !hostRunning())
         return;
-    m_process.write(line);
+    if (m_launchDue)
+        launchWith(QJsonObject());
+    // Copied, so the caller's buffer stays its own.
+    if (m_launch != 0)
+        m_pending.append(line);
+    else
+        m_process->write(line.data(), line.size());
 }
 
 void CodeAnimationRenderer::fail(const QString& message)
@@ -278,10 +388,13 @@ void CodeAnimationRenderer::flush()
 {
     // Without an event loop the lines would wait for the next blocking wait: they go now, as
     // far as the pipe takes them without waiting.
-    if (m_process.state() == QProcess::Starting)
-        m_process.waitForStarted(kStartWaitMs);
-    while (m_process.state() == QProcess::Running && m_process.bytesToWrite() > 0 && m_process.waitForBytesWritten(0)) {
-    }
+    settleLaunch(true);
+    if (!m_process)
+        return;
+    if (m_process->state() == QProcess::Starting)
+        m_process->waitForStarted(kStartWaitMs);
+    while (m_process->state() == QProcess::Running && m_process->bytesToWrite() > 0
+        && m_process->waitForBytesWritten(0)) { }
 }
 
 bool CodeAnimationRenderer::waitForPixels(int timeoutMs, const std::atomic_bool* cancel, bool capture)
@@ -297,6 +410,7 @@ bool CodeAnimationRenderer::waitForCapture(qint64 request, int timeoutMs, const 
 bool CodeAnimationRenderer::waitFor(
     qint64 wanted, bool capture, bool exactly, int timeoutMs, const std::atomic_bool* cancel)
 {
+    settleLaunch(true);
     QElapsedTimer clock;
     clock.start();
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
@@ -309,8 +423,8 @@ bool CodeAnimationRenderer::waitFor(
         if (!m_error.isEmpty())
             return false;
         // A host that is gone sends nothing more; the wait still ends on its own clock.
-        if (!m_process.waitForReadyRead(kWaitStepMs))
-            QThread::msleep(m_process.state() == QProcess::NotRunning ? kWaitStepMs : 0);
+        if (!m_process || !m_process->waitForReadyRead(kWaitStepMs))
+            QThread::msleep(hostRunning() ? 0 : kWaitStepMs);
     }
     if (!m_error.isEmpty() || cancelled())
         return false;
@@ -326,11 +440,21 @@ void CodeAnimationRenderer::quitHost()
 
 void CodeAnimationRenderer::sendQuit()
 {
-    if (m_process.state() == QProcess::NotRunning || m_quitSent)
+    if (m_quitSent || !hostRunning())
         return;
     m_quitSent = true;
-    m_process.write(kQuitLine);
-    m_process.closeWriteChannel();
+    // A host not asked for yet is never asked for.
+    if (m_launchDue) {
+        m_launchDue = false;
+        return;
+    }
+    // A host still starting reads its last lines and the quit as soon as it runs.
+    if (m_launch != 0) {
+        m_pending += kQuitLine;
+        return;
+    }
+    m_process->write(kQuitLine);
+    m_process->closeWriteChannel();
 }
 
 void CodeAnimationRenderer::action(const QJsonObject& command)
@@ -353,15 +477,24 @@ void CodeAnimationRenderer::retire()
     m_pollTimer.stop();
     if (QObject* owner = parent())
         disconnect(this, nullptr, owner, nullptr);
-    if (m_process.state() == QProcess::NotRunning) {
+    // A host the launcher has not begun to start never starts.
+    m_launchDue = false;
+    if (m_launch != 0 && m_launcher->drop(m_launch)) {
+        m_launch = 0;
+        m_pending.clear();
+    }
+    if (!hostRunning()) {
         deleteLater();
         return;
     }
-    connect(&m_process, &QProcess::finished, this, &QObject::deleteLater);
+    // A host still starting goes once it runs (hostRuns).
+    if (m_process)
+        connect(m_process.get(), &QProcess::finished, this, &QObject::deleteLater);
     sendQuit();
     QTimer::singleShot(kRetireKillMs, Qt::CoarseTimer, this, [this] {
-        if (m_process.state() != QProcess::NotRunning)
-            m_process.kill();
+        settleLaunch(false);
+        if (hostRunning())
+            m_process->kill();
         else
             deleteLater();
     });
@@ -369,7 +502,9 @@ void CodeAnimationRenderer::retire()
 
 void CodeAnimationRenderer::readMessages()
 {
-    m_outputBuffer += m_process.readAllStandardOutput();
+    if (!m_process)
+        return;
+    m_outputBuffer += m_process->readAllStandardOutput();
     qsizetype end = 0;
     while ((end = m_outputBuffer.indexOf('\n')) >= 0) {
         const QByteArray line = m_outputBuffer.left(end);

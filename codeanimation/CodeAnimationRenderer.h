@@ -2,6 +2,7 @@
 
 #include "codeanimation/SharedFrameReader.h"
 
+#include <QByteArrayView>
 #include <QImage>
 #include <QJsonObject>
 #include <QObject>
@@ -14,6 +15,9 @@
 
 namespace tesk {
 
+class CodeHostLauncher;
+struct HostLaunch;
+
 // The editor's handle on one running code host: starts the host on the first frame request,
 // writes command lines to its standard input, reads its event lines and picks up the frames it
 // writes into its shared frame block. One host renders one document at one canvas size fixed
@@ -22,6 +26,10 @@ namespace tesk {
 // A renderer belongs to the thread that made it. On the GUI thread the poll timer and the
 // output signal deliver frames and events; on a worker thread without an event loop the
 // blocking waits (thumbnail, waitForFrame) read both themselves.
+//
+// A renderer given a launcher has its hosts started on the launcher's thread: the request that
+// needs a host only asks for it, and the lines asked for meanwhile leave, in their order, once
+// it runs. A blocking wait or flush takes the host from the launcher first.
 class CodeAnimationRenderer : public QObject {
     Q_OBJECT
 
@@ -29,12 +37,13 @@ public:
     CodeAnimationRenderer();
     // A background renderer's host runs at below-normal priority.
     explicit CodeAnimationRenderer(QObject* parent, bool background = false);
+    // Hosts started by `launcher`, which outlives the renderer, at normal priority.
+    CodeAnimationRenderer(QObject* parent, CodeHostLauncher& launcher);
     // Asks a running host to quit, and kills it when it does not within 800 ms.
     ~CodeAnimationRenderer() override;
 
-    // The folder holding the host program and its page: TESK_CODE_ANIMATION_RUNTIME, else
-    // tools/code-animation beside the program, else the build trees' runtime folders; the first
-    // that holds a host.html. Empty when none does.
+    // The folder holding the host program and its page, found from this program's folder
+    // (codeHostRuntime).
     static QString runtime();
     // Whether the runtime's page lays out a full canvas inside a small one (its marker stands in
     // the first 512 bytes of host.html). Read afresh on every call.
@@ -82,7 +91,8 @@ public:
     quint64 frames() const { return m_frames; }
     qint64 frameTime() const { return m_frameTime; }
     qint64 frameRequest() const { return m_frameRequest; }
-    bool hostRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Also while its launcher starts the host.
+    bool hostRunning() const;
     // The canvas its host draws at; -1 x -1 until a host started.
     QSize canvas() const { return m_canvas; }
 
@@ -102,16 +112,39 @@ private:
     void flush();
     void sendQuit();
     void send(const QJsonObject& command);
-    void sendLine(const QByteArray& line);
+    void sendLine(QByteArrayView line);
     void fail(const QString& message);
     bool startHost(QSize size);
+    // Starts the host on this thread; false, the error reported, when it cannot.
+    bool startHere(const HostLaunch& launch);
+    // Takes the host process and its signals.
+    void adopt(std::unique_ptr<QProcess> process);
+    // The launcher's answer: the running host, or none and why.
+    void hostStarted(std::unique_ptr<QProcess> process, const QString& error);
+    // The host runs: what was asked while it started reaches it now.
+    void hostRuns();
+    // Takes the host from the launcher now, waiting for a start under way; one the launcher had
+    // not begun starts here when `startIfWaiting`, else never.
+    void settleLaunch(bool startIfWaiting);
+    // Asks the launcher for the host due, with `first` as the first line it reads.
+    void launchWith(const QJsonObject& first);
     void readMessages();
     void poll();
     void hostFinished(int exitCode);
 
     // The frame block of the running host; a fresh reader for every host, none before the first.
     std::unique_ptr<SharedFrameReader> m_frameHandles;
-    QProcess m_process;
+    // The running host; none before the first start and while the launcher starts it.
+    std::unique_ptr<QProcess> m_process;
+    CodeHostLauncher* m_launcher = nullptr;
+    // The launcher's ticket of the host it is starting; 0 when none is starting.
+    quint64 m_launch = 0;
+    // Lines written while the launcher starts the host.
+    QByteArray m_pending;
+    // The first command handed to the launcher, until the host runs.
+    QJsonObject m_first;
+    // A host is to be launched with the next command sent.
+    bool m_launchDue = false;
     QTimer m_pollTimer;
     QJsonObject m_document;
     QJsonObject m_pageState;
@@ -122,6 +155,7 @@ private:
     // duration it was made for.
     QByteArray m_linePrefix;
     qint64 m_lineDuration = -1;
+    QByteArray m_line;
     QString m_error;
     QString m_mappingName;
     qint64 m_requestCounter = 0;
@@ -134,6 +168,7 @@ private:
     quint64 m_frames = 0;
     bool m_frameCapture = false;
     bool m_retired = false;
+    bool m_background = false;
     // Pictures were asked for in a queue: every capture taken is acknowledged to the host.
     bool m_inOrder = false;
     // The running host was told to quit and its input closed.

@@ -411,7 +411,7 @@ CodeAnimationRenderer* CodeAnimations::ensure(const QString& clipId)
 {
     if (CodeAnimationRenderer* existing = m_renderers.value(clipId))
         return existing;
-    auto* renderer = new CodeAnimationRenderer(this, false);
+    auto* renderer = new CodeAnimationRenderer(this, m_launcher);
     m_renderers.insert(clipId, renderer);
     // The next pass looks again for renderers of clips the project no longer holds.
     m_syncSweep = true;

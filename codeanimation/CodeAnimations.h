@@ -1,6 +1,7 @@
 #pragma once
 
 #include "codeanimation/CodeAnimationHost.h"
+#include "codeanimation/CodeHostLauncher.h"
 #include "model/Project.h"
 
 #include <QElapsedTimer>
@@ -123,6 +124,8 @@ private:
     void onSourceChanged(const QString& clipId, const QString& source);
 
     CodeAnimationHost& m_host;
+    // Starts the hosts of the renderers below off this thread; it outlives every one of them.
+    CodeHostLauncher m_launcher;
     QHash<QString, CodeAnimationRenderer*> m_renderers;
     QString m_syncProjectPath;
     QString m_syncTimelineId;

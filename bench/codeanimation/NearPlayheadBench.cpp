@@ -1,11 +1,14 @@
 // The renderers of the clips near the playhead kept up to date on every step of a played
 // timeline of 50 code-animation clips, against the bare walk over the same clips comparing their
-// times. The renderers run on the tests' stand-in code host.
+// times. The renderers run on the tests' stand-in code host, started on the launcher's thread.
+// The time the event loop then takes on this thread (lines written, hosts handed over, renderers
+// deleted) is reported beside each step as "eventsPerStep" (microseconds).
 #include "../BenchApplication.h"
 #include "ScriptedCodeEditor.h"
 #include "codeanimation/CodeAnimations.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -87,22 +90,31 @@ void SyncOnEveryStep(benchmark::State& state, Walk walk)
         editor.preview = t;
         animations.sync();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Inside frame 15 of clip 25 (at 30 frames a second, 483..516 ms of it).
     const qint64 still = 25 * kClipMs + 500;
     qint64 t = walk == Walk::FiftyClipsNothingChanges ? still : 0;
     int steps = 0;
+    QElapsedTimer events;
+    qint64 eventsNs = 0;
     for (auto _ : state) {
         t = walk == Walk::FiftyClipsNothingChanges ? (t == still ? still + 1 : still) : (t + kStepMs) % kLengthMs;
         editor.preview = t;
         animations.sync();
         if (++steps % kStepsPerFlush == 0) {
             state.PauseTiming();
+            events.start();
             QCoreApplication::processEvents();
+            // Outside a running event loop, objects let go during a step are deleted only when
+            // asked, as a running loop deletes them.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            eventsNs += events.nsecsElapsed();
             state.ResumeTiming();
         }
     }
     state.counters["renderers"] = double(animations.rendererCount());
+    state.counters["eventsPerStep"] = steps > 0 ? double(eventsNs) / 1000.0 / steps : 0.0;
 }
 BENCHMARK_CAPTURE(SyncOnEveryStep, FiftyClips, Walk::FiftyClips)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(SyncOnEveryStep, OneLongClip, Walk::OneLongClip)->Unit(benchmark::kMicrosecond);

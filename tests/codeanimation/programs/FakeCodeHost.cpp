@@ -3,6 +3,7 @@
 //   exitCode  N     end at once with N, before making the block
 //   silent    true  never write a frame
 //   blockWidth N    make the block (and write frames) N pixels wide instead of the width given
+//   pidFile   true  write its process id to "host.pid" beside the page as it starts
 // It appends every line it reads to "lines.log" beside the page, answers each frame or capture
 // request with a frame of that request whose pixels are all the request's number (mod 256), and
 // writes the "lines" of an action of type "emit" to its standard output, one event per line.
@@ -11,6 +12,7 @@
 #include "codehost/SharedFrameWriter.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,6 +36,10 @@ int main(int argc, char** argv)
     const QJsonObject behaviour = QJsonDocument::fromJson(script.readAll()).object();
     if (behaviour.contains(QStringLiteral("exitCode")))
         return behaviour.value(QStringLiteral("exitCode")).toInt();
+    if (behaviour.value(QStringLiteral("pidFile")).toBool()) {
+        std::ofstream((QFileInfo(page).absolutePath() + QStringLiteral("/host.pid")).toStdString())
+            << QCoreApplication::applicationPid() << std::flush;
+    }
     const bool silent = behaviour.value(QStringLiteral("silent")).toBool();
     const int width = behaviour.value(QStringLiteral("blockWidth")).toInt(std::atoi(argv[2]));
     const int height = std::atoi(argv[3]);

@@ -1,0 +1,226 @@
+// Hosts started on the launcher's thread: what is asked while a host starts reaches it in order,
+// a blocking wait takes the host at once, a failed start reports as a start on the renderer's own
+// thread does, and no host outlives the renderer or the launcher that started it.
+#include "codeanimation/CodeHostLauncher.h"
+#include "FakeRuntime.h"
+#include "codeanimation/CodeAnimationRenderer.h"
+#include "codeanimation/SharedFrameReader.h"
+#include "model/settings/CodeAnimation.h"
+#include "platform/ProcessPriority.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace tesk {
+namespace {
+
+const QSize kCanvas(320, 180);
+
+QJsonObject withPidFile()
+{
+    return QJsonObject{{QStringLiteral("pidFile"), true}};
+}
+
+// The id the stand-in host wrote as it started; 0 while there is none. Reads without running the
+// event loop, so nothing the launcher posts is delivered meanwhile.
+qint64 hostPid(const FakeRuntime& runtime, int waitMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QFile file(runtime.path() + QStringLiteral("/host.pid"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const qint64 pid = file.readAll().trimmed().toLongLong();
+            if (pid > 0)
+                return pid;
+        }
+        QThread::msleep(5);
+    } while (clock.elapsed() < waitMs);
+    return 0;
+}
+
+TEST(LaunchedHost, LinesAskedWhileItStartsArriveInTheirOrder)
+{
+    FakeRuntime runtime;
+    CodeHostLauncher launcher;
+    CodeAnimationRenderer renderer(nullptr, launcher);
+    const QJsonObject document = defaultCodeAnimation();
+    renderer.request(document, kCanvas, 0, 3000);
+    EXPECT_TRUE(renderer.hostRunning()) << "a host being started counts as running";
+    EXPECT_EQ(renderer.canvas(), kCanvas);
+    renderer.request(document, kCanvas, 500, 3000);
+    renderer.action(emitting(QJsonArray{QJsonObject{{"event", "selected"}, {"id", "n1"}}}));
+
+    const QList<QJsonObject> lines = runtime.waitForLines(3);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("document")).toObject(), document);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("request")).toInteger(), 1);
+    EXPECT_EQ(lines.at(1), (QJsonObject{{"capture", false}, {"duration", 3000}, {"request", 2}, {"time", 500}}));
+    EXPECT_EQ(lines.at(2).value(QStringLiteral("request")).toInteger(), 3);
+    EXPECT_TRUE(lines.at(2).contains(QStringLiteral("action")));
+    // The host handed over from the launcher's thread is read on this one.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.pageState().value("selected") == QJsonValue("n1"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.frameRequest() == 2; }, 10000));
+    EXPECT_TRUE(renderer.error().isEmpty());
+}
+
+TEST(LaunchedHost, ABlockingWaitTakesTheHostFromTheLauncher)
+{
+    FakeRuntime runtime;
+    CodeHostLauncher launcher;
+    CodeAnimationRenderer renderer(nullptr, launcher);
+    renderer.request(defaultCodeAnimation(), kCanvas, 250, 1000);
+    // No turn of the event loop hands the host over before the wait.
+    ASSERT_TRUE(renderer.waitForFrame(10000)) << renderer.error().toStdString();
+    EXPECT_EQ(renderer.frameTime(), 250);
+    EXPECT_EQ(renderer.frame().size(), kCanvas);
+    EXPECT_EQ(runtime.lines().size(), 2);
+}
+
+// A start that fails on the launcher's thread says what a start on the renderer's thread says.
+TEST(LaunchedHost, AHostThatCannotStartReportsAsAStartHereDoes)
+{
+    struct Row {
+        const char* name;
+        bool runtime;
+    };
+    const Row rows[] = {{"no runtime", false}, {"a host program that cannot run", true}};
+    for (const Row& row : rows) {
+        FakeRuntime runtime({}, false);
+        if (row.runtime) {
+            QFile host(runtime.path() + QStringLiteral("/tesk-code-host"));
+            ASSERT_TRUE(host.open(QIODevice::WriteOnly));
+            host.write("not a program");
+            host.close();
+            host.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        CodeAnimationRenderer here;
+        here.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !here.error().isEmpty(); }, 10000)) << row.name;
+
+        CodeHostLauncher launcher;
+        CodeAnimationRenderer launched(nullptr, launcher);
+        QSignalSpy state(&launched, &CodeAnimationRenderer::stateChanged);
+        launched.request(defaultCodeAnimation(), kCanvas, 0, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !launched.error().isEmpty(); }, 10000)) << row.name;
+        EXPECT_EQ(launched.error(), here.error()) << row.name;
+        EXPECT_GE(state.count(), 1) << row.name;
+        EXPECT_FALSE(launched.hostRunning()) << row.name;
+        EXPECT_FALSE(runtime.started()) << row.name;
+    }
+}
+
+// The launcher checks the document of a host's first line before it starts the host.
+TEST(LaunchedHost, ADocumentNoHostCanDrawStartsNone)
+{
+    FakeRuntime runtime;
+    CodeHostLauncher launcher;
+    CodeAnimationRenderer renderer(nullptr, launcher);
+    renderer.request(QJsonObject{{QStringLiteral("source"), 5}}, kCanvas, 0, 1000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.error().isEmpty(); }, 10000));
+    EXPECT_EQ(renderer.error(), QStringLiteral("代码动画必须使用 TESK TSX 文档"));
+    EXPECT_FALSE(renderer.hostRunning());
+    EXPECT_FALSE(runtime.started());
+    renderer.request(defaultCodeAnimation(), kCanvas, 40, 1000);
+    const QList<QJsonObject> lines = runtime.waitForLines(1);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("document")).toObject(), defaultCodeAnimation());
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("time")).toInteger(), 40);
+}
+
+TEST(LaunchedHost, RetiredBeforeItsHostIsHandedOverItReadsTheQuitAndGoes)
+{
+    FakeRuntime runtime(withPidFile());
+    CodeHostLauncher launcher;
+    QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(nullptr, launcher);
+    renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    // Started, and not handed over while the event loop has not run.
+    ASSERT_GT(hostPid(runtime, 10000), 0);
+    renderer->retire();
+    renderer->request(defaultCodeAnimation(), kCanvas, 700, 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 10000)) << "it goes with its host";
+    const QList<QJsonObject> lines = runtime.lines();
+    ASSERT_EQ(lines.size(), 2) << "nothing is taken after retiring";
+    EXPECT_EQ(lines.at(0).value(QStringLiteral("time")).toInteger(), 0);
+    EXPECT_EQ(lines.at(1), (QJsonObject{{QStringLiteral("quit"), true}}));
+    const qint64 pid = hostPid(runtime, 0);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::processRunning(pid); }, 10000));
+}
+
+// Retired as soon as it asked: a start not yet begun is forgotten, one under way ends as above.
+TEST(LaunchedHost, RetiredAtOnceItLeavesNoHost)
+{
+    FakeRuntime runtime(withPidFile());
+    CodeHostLauncher launcher;
+    QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(nullptr, launcher);
+    renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer->retire();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 10000));
+    if (const qint64 pid = hostPid(runtime, 0)) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !platform::processRunning(pid); }, 10000));
+    }
+    const QList<QJsonObject> lines = runtime.lines();
+    EXPECT_TRUE(lines.isEmpty() || lines.last() == (QJsonObject{{QStringLiteral("quit"), true}}));
+}
+
+// Destroyed before the launcher handed its host over: a start under way is waited for and its
+// host ended, one not yet begun never starts.
+TEST(LaunchedHost, DestroyedWhileItStartsItLeavesNoHost)
+{
+    FakeRuntime runtime(withPidFile());
+    auto launcher = std::make_unique<CodeHostLauncher>();
+    auto renderer = std::make_unique<CodeAnimationRenderer>(nullptr, *launcher);
+    renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
+    renderer.reset();
+    launcher.reset();
+    if (const qint64 pid = hostPid(runtime, 0))
+        EXPECT_FALSE(platform::processRunning(pid)) << "a host that started has ended";
+    else
+        EXPECT_FALSE(runtime.started());
+}
+
+TEST(CodeHostLauncher, AHostNeverHandedOverEndsWithTheLauncher)
+{
+    FakeRuntime runtime(withPidFile());
+    auto launcher = std::make_unique<CodeHostLauncher>();
+    bool called = false;
+    launcher->launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
+        [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
+    const qint64 pid = hostPid(runtime, 10000);
+    ASSERT_GT(pid, 0) << "the host started on the launcher's thread";
+    EXPECT_TRUE(platform::processRunning(pid));
+    launcher.reset();
+    EXPECT_FALSE(platform::processRunning(pid)) << "ended and reaped with the launcher";
+    EXPECT_FALSE(called);
+}
+
+TEST(CodeHostLauncher, AClaimedHostIsTheCallersAndItsCallbackNeverRuns)
+{
+    FakeRuntime runtime(withPidFile());
+    CodeHostLauncher launcher;
+    bool called = false;
+    const quint64 ticket = launcher.launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
+        [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
+    ASSERT_GT(hostPid(runtime, 10000), 0) << "begun, so the claim waits for it";
+    QString error;
+    std::unique_ptr<QProcess> host = launcher.claim(ticket, &error);
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(host->thread(), QThread::currentThread()) << "handed to the claiming thread";
+    EXPECT_EQ(host->state(), QProcess::Running);
+    host->kill();
+    EXPECT_TRUE(host->waitForFinished());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(called);
+}
+
+} // namespace
+} // namespace tesk
