@@ -19,7 +19,6 @@ namespace {
 
 constexpr int kPollMs = 8;
 constexpr int kWaitStepMs = 3;
-constexpr int kThumbnailWaitMs = 7000;
 // How long asking ahead may wait for a host that is just starting to run.
 constexpr int kStartWaitMs = 5000;
 constexpr int kRetireKillMs = 2000;
@@ -360,13 +359,13 @@ void CodeAnimationRenderer::hostFinished(int exitCode)
         fail(QStringLiteral("代码动画渲染器退出：%1").arg(exitCode));
 }
 
-QImage CodeAnimationRenderer::thumbnail(
-    const QJsonObject& document, QSize canvas, QSize size, qint64 time, qint64 duration, const std::atomic_bool* cancel)
+QImage CodeAnimationRenderer::thumbnail(const QJsonObject& document, QSize canvas, QSize size, qint64 time,
+    qint64 duration, const std::atomic_bool* cancel, int waitMs)
 {
     QSize scaled = canvas.scaled(size, Qt::KeepAspectRatio);
     scaled = QSize(std::max(scaled.width(), kSmallestCanvas), std::max(scaled.height(), kSmallestCanvas));
     requestFrame(document, scaled, time, duration, canvas);
-    return waitForPixels(kThumbnailWaitMs, cancel, false) ? m_frame.copy() : QImage();
+    return waitForPixels(waitMs, cancel, false) ? m_frame.copy() : QImage();
 }
 
 bool CodeAnimationRenderer::waitForFrame(int timeoutMs, const std::atomic_bool* cancel)

@@ -54,10 +54,10 @@ public:
     void request(const QJsonObject& document, QSize size, qint64 time, qint64 duration);
     // The same with the full canvas `viewport` (both at least 0) laid out inside `size`.
     void requestFrame(const QJsonObject& document, QSize size, qint64 time, qint64 duration, QSize viewport);
-    // One picture of the document on `canvas` scaled into `size`, waited for at most 7 s; null on
-    // time-out, failure or cancel. The host's canvas is the scaled size.
+    // One picture of the document on `canvas` scaled into `size`, waited for at most `waitMs`
+    // (7 s unless told); null on time-out, failure or cancel. The host's canvas is the scaled size.
     QImage thumbnail(const QJsonObject& document, QSize canvas, QSize size, qint64 time, qint64 duration,
-        const std::atomic_bool* cancel = nullptr);
+        const std::atomic_bool* cancel = nullptr, int waitMs = 7000);
     // Asks the host to capture the last request exactly and waits for that frame.
     bool waitForFrame(int timeoutMs, const std::atomic_bool* cancel = nullptr);
     // The asking alone: the capture line leaves now, with the lines before it, also on a thread

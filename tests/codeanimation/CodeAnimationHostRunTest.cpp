@@ -63,7 +63,8 @@ TEST_F(RealRuntime, AThumbnailHasTheSizeAskedFor)
 {
     ASSERT_TRUE(CodeAnimationRenderer::supportsThumbnailViewport());
     CodeAnimationRenderer renderer(nullptr, true);
-    const QImage picture = renderer.thumbnail(defaultCodeAnimation(), QSize(1920, 1080), QSize(160, 90), 500, 3000);
+    const QImage picture = renderer.thumbnail(
+        defaultCodeAnimation(), QSize(1920, 1080), QSize(160, 90), 500, 3000, nullptr, kPatienceMs);
     ASSERT_FALSE(picture.isNull()) << renderer.error().toStdString();
     EXPECT_EQ(picture.size(), QSize(160, 90));
     EXPECT_GT(drawnPixels(picture), 0);
