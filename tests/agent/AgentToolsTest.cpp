@@ -139,7 +139,7 @@ TEST(AgentToolDispatch, ASearchStartsASyncAndAnswersAtMostEightyRows)
     EXPECT_EQ(errorOf(first), "ok");
     EXPECT_EQ(first.value("syncing"), true);
     EXPECT_EQ(first.value("items").toArray().size(), 80);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host.agentResources().syncing(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.host.agentResources().syncing(); }, 60000));
     const QJsonObject later = f.agent->invokeTool("tesk_find_resources", {{"kind", "audio"}, {"query", "rain 9"}});
     EXPECT_EQ(later.value("syncing"), false);
     // "Rain 9" and "Rain 90" to "Rain 99".

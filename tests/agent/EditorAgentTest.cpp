@@ -126,14 +126,16 @@ TEST(AgentProcess, ExitsAndFailures)
         const char* name;
         QByteArray script;
         const char* status;
+        // The exit must come first however slowly a busy machine starts the stand-in.
+        int connectMs;
     };
     const Case cases[] = {
-        {"an exit while connecting", "@exit 3\n", "Codex 进程已结束，请检查版本和登录状态"},
-        {"no answer in time", "", "Codex 连接超时，请检查登录状态和程序版本"},
+        {"an exit while connecting", "@exit 3\n", "Codex 进程已结束，请检查版本和登录状态", 45000},
+        {"no answer in time", "", "Codex 连接超时，请检查登录状态和程序版本", 1500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AgentFixture fixture(c.script, AgentTimings{1500, 10000, 32});
+        AgentFixture fixture(c.script, AgentTimings{c.connectMs, 10000, 32});
         fixture.agent->send(QStringLiteral("go"));
         ASSERT_TRUE(fixture.waitForStatus(QString::fromUtf8(c.status)));
         EXPECT_FALSE(fixture.agent->isRunning());
@@ -239,7 +241,7 @@ TEST(AgentProcess, WhatTheCliStartedEndsWithIt)
                 const QByteArray stat = readFile(status);
                 return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
             },
-            10000));
+            60000));
     }
 }
 

@@ -30,7 +30,7 @@ QByteArray post(const QByteArray& body, const QByteArray& path = endpoint, const
 const QByteArray ping = QByteArrayLiteral(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
 
 // Everything a connection receives until the other side closes it; false when it stays open.
-bool readUntilClosed(QTcpSocket& socket, QByteArray& answer, int waitMs = 10000)
+bool readUntilClosed(QTcpSocket& socket, QByteArray& answer, int waitMs = 60000)
 {
     const bool closed = QTest::qWaitFor(
         [&] {
@@ -163,11 +163,15 @@ struct ServerFixture {
     }
 
     // Sends bytes on a fresh connection and collects everything until the server closes it.
-    QByteArray exchange(const QByteArray& request, int waitMs = 10000)
+    QByteArray exchange(const QByteArray& request, int waitMs = 60000)
     {
         QTcpSocket socket;
+        // A server that drops the connection at once may close it within the same wait, before
+        // the state could be read as connected: the signal says it was.
+        bool connected = false;
+        QObject::connect(&socket, &QTcpSocket::connected, &socket, [&connected] { connected = true; });
         socket.connectToHost(QHostAddress::LocalHost, quint16(url().port()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connected; }, 60000));
         socket.write(request);
         QByteArray answer;
         const bool closed = readUntilClosed(socket, answer, waitMs);
@@ -210,7 +214,7 @@ TEST(McpServer, ListensOnLoopbackUnderAFreshLongToken)
     // path of an empty token.
     QTcpSocket early;
     early.connectToHost(QHostAddress::LocalHost, quint16(server.url().port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return early.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return early.state() == QAbstractSocket::ConnectedState; }, 60000));
     QTest::qWait(50);
     server.agent().reset();
     EXPECT_TRUE(server.url().isEmpty());
@@ -237,7 +241,7 @@ TEST(McpServer, EveryAnswerClosesItsConnection)
     // Split into pieces, answered once the last one is in.
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(server.url().port()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 60000));
     const QByteArray whole = post(ping, path);
     socket.write(whole.left(10));
     QTest::qWait(100);
@@ -252,7 +256,7 @@ TEST(McpServer, EveryAnswerClosesItsConnection)
 
 TEST(McpServer, ASilentClientIsClosedAndAt16ConnectionsOthersAreDropped)
 {
-    ServerFixture server(1500);
+    ServerFixture server(4000);
     std::vector<std::unique_ptr<QTcpSocket>> silent;
     for (int i = 0; i < 16; ++i) {
         silent.push_back(std::make_unique<QTcpSocket>());
@@ -263,10 +267,10 @@ TEST(McpServer, ASilentClientIsClosedAndAt16ConnectionsOthersAreDropped)
             return std::all_of(silent.cbegin(), silent.cend(),
                 [](const auto& socket) { return socket->state() == QAbstractSocket::ConnectedState; });
         },
-        5000));
+        60000));
     QTest::qWait(50);
-    // Closed at once, unanswered, well before the shortened lifetime of the others ends.
-    const QByteArray seventeenth = server.exchange(post(ping, server.url().path().toUtf8()), 200);
+    // Closed at once, unanswered, while the others, whose shortened lifetime began earlier, stay.
+    const QByteArray seventeenth = server.exchange(post(ping, server.url().path().toUtf8()));
     EXPECT_EQ(seventeenth, QByteArray());
     EXPECT_EQ(silent.front()->state(), QAbstractSocket::ConnectedState) << "the open ones stay";
     // The shortened lifetime ends them all without a word.
@@ -275,7 +279,7 @@ TEST(McpServer, ASilentClientIsClosedAndAt16ConnectionsOthersAreDropped)
             return std::all_of(silent.cbegin(), silent.cend(),
                 [](const auto& socket) { return socket->state() == QAbstractSocket::UnconnectedState; });
         },
-        5000));
+        60000));
     EXPECT_EQ(silent.front()->readAll(), QByteArray());
     // Then there is room again.
     EXPECT_TRUE(server.exchange(post(ping, server.url().path().toUtf8())).startsWith("HTTP/1.1 200"));

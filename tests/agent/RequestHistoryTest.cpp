@@ -276,10 +276,10 @@ TEST(RequestHistory, EachAnnouncementNamesTheFirstMessageItChanged)
     history.request(QStringLiteral("cut"));
     delta(QStringLiteral("two "));
     delta(QStringLiteral("clips"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && froms.constLast() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 2 && froms.constLast() == 1; }, 60000));
     delta(QStringLiteral(" and a title"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return seen.constLast().toMap().value("text").toString() == "two clips and a title"; }, 5000));
+        [&] { return seen.constLast().toMap().value("text").toString() == "two clips and a title"; }, 60000));
     EXPECT_EQ(froms.constLast(), 1) << "the growing answer alone";
     history.finish();
     EXPECT_EQ(froms.constLast(), 0) << "the request's end is marked on it";

@@ -248,6 +248,9 @@ TEST(WorkBuddy, TheSessionsModels)
         EXPECT_EQ(buddy.agent->modelName(), c.model);
         EXPECT_EQ(QSettings().value(QStringLiteral("agent/workbuddyModel")).toString(), c.stored)
             << "the setting keeps its text";
+        // The stand-in logs what it receives in its own time: wait for the choices expected,
+        // then a moment for any that should not come.
+        ASSERT_TRUE(buddy.waitFor([&] { return buddy.requests("session/set_model").size() >= c.setModels.size(); }));
         QTest::qWait(200);
         QStringList sent;
         for (const QJsonObject& params : buddy.requests("session/set_model")) {

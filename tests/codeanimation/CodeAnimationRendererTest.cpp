@@ -137,13 +137,13 @@ TEST(CodeAnimationRenderer, DropsSourcesOlderThanTheLastEditOrDocument)
     renderer.action(
         emitting({sourceEvent(1, QStringLiteral("before the edit")), sourceEvent(2, QStringLiteral("new"))}));
     // Events are read as they come: the next document goes after these are in.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.count() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sources.count() == 1; }, 60000));
     document.insert(QStringLiteral("props"), QJsonObject{{QStringLiteral("title"), QStringLiteral("二")}});
     renderer.request(document, kCanvas, 0, 1000);
     renderer.action(
         emitting({sourceEvent(3, QStringLiteral("before the document")), sourceEvent(4, QStringLiteral("fresh")),
             QJsonObject{{QStringLiteral("event"), QStringLiteral("tree")}, {QStringLiteral("nodes"), QJsonArray{1}}}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pageState().contains(QStringLiteral("nodes")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer.pageState().contains(QStringLiteral("nodes")); }, 60000));
     ASSERT_EQ(sources.count(), 2);
     EXPECT_EQ(sources.at(0).at(0).toString(), QStringLiteral("new"));
     EXPECT_EQ(sources.at(1).at(0).toString(), QStringLiteral("fresh"));
@@ -169,7 +169,7 @@ TEST(CodeAnimationRenderer, ReadsThePagesStateAndItsErrors)
             {QStringLiteral("event"), QStringLiteral("selected")}, {QStringLiteral("id"), QStringLiteral("n1")}},
         QJsonObject{
             {QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), QStringLiteral("boom")}}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.error().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.error().isEmpty(); }, 60000));
     EXPECT_EQ(renderer.error(), QStringLiteral("boom"));
     EXPECT_EQ(renderer.pageState().value(QStringLiteral("component")).toString(), QStringLiteral("Title"));
     EXPECT_EQ(renderer.pageState().value(QStringLiteral("selected")).toString(), QStringLiteral("n1"));
@@ -177,7 +177,7 @@ TEST(CodeAnimationRenderer, ReadsThePagesStateAndItsErrors)
     EXPECT_EQ(rects.count(), 1);
 
     renderer.action(emitting({QJsonObject{{QStringLiteral("event"), QStringLiteral("valid")}}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.error().isEmpty(); }, 10000)) << "a valid page clears it";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.error().isEmpty(); }, 60000)) << "a valid page clears it";
 }
 
 TEST(CodeAnimationRenderer, NeverCopiesABlockOfAForeignSize)
@@ -225,7 +225,7 @@ TEST_P(CodeAnimationRendererExit, ReportsOnlyAFailingCode)
     FakeRuntime runtime(QJsonObject{{QStringLiteral("exitCode"), GetParam().code}});
     CodeAnimationRenderer renderer;
     renderer.request(defaultCodeAnimation(), kCanvas, 0, 1000);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.hostRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !renderer.hostRunning(); }, 60000));
     EXPECT_EQ(renderer.error(), QString::fromUtf8(GetParam().error));
 }
 
@@ -239,7 +239,7 @@ TEST(CodeAnimationRenderer, ARetiredRendererWithoutAHostGoesAtOnce)
     QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer;
     renderer->retire();
     EXPECT_FALSE(renderer.isNull()) << "deleted on the next turn of the event loop";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 60000));
     EXPECT_FALSE(runtime.started());
 }
 
@@ -257,7 +257,7 @@ TEST(CodeAnimationRenderer, ARetiredRendererTellsItsHostToQuitAndGoesWithIt)
     EXPECT_EQ(heard, 0) << "the owner hears nothing more";
     renderer->request(defaultCodeAnimation(), kCanvas, 700, 1000);
     renderer->action(QJsonObject{{QStringLiteral("type"), QStringLiteral("patch")}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 60000));
     const QList<QJsonObject> lines = runtime.lines();
     ASSERT_EQ(lines.size(), 2) << "nothing is taken after retiring";
     EXPECT_EQ(lines.at(1), (QJsonObject{{QStringLiteral("quit"), true}}));

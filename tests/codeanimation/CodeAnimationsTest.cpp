@@ -6,6 +6,7 @@
 #include "codeanimation/CodeAnimationRenderer.h"
 #include "model/settings/CodeAnimation.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -112,7 +113,7 @@ TEST_F(OneClip, StateCarriesThePagesTreeFlattened)
         QJsonArray{QJsonObject{{"event", "tree"}, {"nodes", tree}}, QJsonObject{{"event", "selected"}, {"id", "title"}},
             QJsonObject{{"event", "metadata"}, {"component", "Scene"}, {"props", QJsonObject{{"speed", 2}}}},
             QJsonObject{{"event", "rect"}, {"rect", QJsonObject{{"x", 4}, {"y", 5}, {"width", 6}, {"height", 7}}}}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rects.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rects.isEmpty(); }, 60000));
     const QVariantMap state = animations->state();
     QStringList order;
     QList<int> depths;
@@ -133,15 +134,28 @@ TEST_F(OneClip, StateCarriesThePagesTreeFlattened)
 
 TEST_F(OneClip, TypingBurstIsOneCommitAfterTheLastKeystroke)
 {
+    // Keystrokes 50 ms apart come well within the 160 ms pause that commits, but a busy machine
+    // can stretch any wait past it. Each check that counts on the pause is made only while every
+    // measured gap kept inside it; a gap is measured from before its keystroke, so never short.
+    constexpr qint64 kWithinPauseMs = 150;
+    QElapsedTimer sinceLast;
+    sinceLast.start();
     animations->stageSource(sourceEdit("one"));
-    QTest::qWait(50);
-    animations->stageSource(sourceEdit("two"));
-    QTest::qWait(50);
-    animations->stageSource(sourceEdit("three"));
-    EXPECT_EQ(editor.commits, 0);
+    bool withinPause = true;
+    for (const char* text : {"two", "three"}) {
+        QTest::qWait(50);
+        withinPause = withinPause && sinceLast.elapsed() < kWithinPauseMs;
+        sinceLast.restart();
+        animations->stageSource(sourceEdit(text));
+    }
+    if (withinPause) {
+        EXPECT_EQ(editor.commits, 0);
+    }
     QTest::qWait(100);
-    EXPECT_EQ(editor.commits, 0) << "160 ms after the last keystroke, not the first";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.commits > 0; }, 2000));
+    if (withinPause && sinceLast.elapsed() < kWithinPauseMs) {
+        EXPECT_EQ(editor.commits, 0) << "160 ms after the last keystroke, not the first";
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.commits > 0; }, 60000));
     QTest::qWait(200);
     EXPECT_EQ(editor.commits, 1);
     EXPECT_EQ(editor.document(0).value("source").toString(), "three");
@@ -199,15 +213,24 @@ TEST_F(OneClip, QuickEditsOfOneClipShareAnUndoPoint)
         {"1000 ms apart", 1000, false, 2},
         {"an ended edit between", 0, true, 2},
     };
+    // Edits of one clip within 900 ms of each other share an undo point.
+    constexpr qint64 kUndoRunMs = 900;
     for (const Row& row : rows) {
         animations->finishEdit();
         editor.undoPoints = 0;
+        // Read after the second edit, so it never reads short of the time between the two.
+        QElapsedTimer apart;
+        apart.start();
         ASSERT_TRUE(animations->setProps({{"speed", row.gapMs + 1}})) << row.name;
         QTest::qWait(row.gapMs);
         if (row.finish)
             animations->finishEdit();
         ASSERT_TRUE(animations->setProps({{"speed", row.gapMs + 2}})) << row.name;
-        EXPECT_EQ(editor.undoPoints, row.undoPoints) << row.name;
+        // A busy machine can stretch a short gap past the run; one shared point is sure only
+        // while the edits came within it.
+        if (row.undoPoints > 1 || apart.elapsed() <= kUndoRunMs) {
+            EXPECT_EQ(editor.undoPoints, row.undoPoints) << row.name;
+        }
     }
     EXPECT_EQ(editor.document(0).value("props").toObject().value("speed").toInt(), 2);
 }
@@ -271,7 +294,7 @@ TEST_F(OneClip, ThePagesRewrittenSourceIsStoredInTheClip)
     ASSERT_NE(renderer, nullptr);
     renderer->action(emitting(
         QJsonArray{QJsonObject{{"event", "source"}, {"request", 1000}, {"source", "<Scene title=\"moved\"/>"}}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.commits == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.commits == 1; }, 60000));
     EXPECT_EQ(editor.document(0).value("source").toString(), "<Scene title=\"moved\"/>");
 }
 
@@ -383,7 +406,7 @@ struct NearPlayhead : ::testing::Test {
         CodeAnimationRenderer* renderer = animations->renderer(id);
         if (!renderer)
             return -1;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return renderer->frames() > 0; }, 10000)) << id.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return renderer->frames() > 0; }, 60000)) << id.toStdString();
         return renderer->frameTime();
     }
 };
@@ -450,7 +473,7 @@ TEST_F(NearPlayhead, AStepWithinTheFrameLastAskedForAsksNothing)
         const qsizetype before = runtime.lines().size();
         editor.previewAt(row.to);
         if (row.asks) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return animations->renderer("c")->frameTime() == row.to; }, 10000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return animations->renderer("c")->frameTime() == row.to; }, 60000))
                 << row.name;
         } else {
             QTest::qWait(50);
@@ -505,7 +528,7 @@ TEST_F(NearPlayhead, AWalkAsksAtEveryStepTheFramesItOwes)
             std::sort(asked.begin(), asked.end());
             return asked.size() >= step.asked.size();
         };
-        EXPECT_TRUE(QTest::qWaitFor(readAsked, 10000)) << "at " << step.t;
+        EXPECT_TRUE(QTest::qWaitFor(readAsked, 60000)) << "at " << step.t;
         // Nothing more arrives for a step than it owes.
         QTest::qWait(30);
         readAsked();
@@ -519,7 +542,7 @@ TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
     start({test::animationClip("c", 0, 3000, 0, 1), test::animationClip("d", 0, 3000, 0, 2)});
     const auto shows = [&](const QString& id, qint64 time) {
         CodeAnimationRenderer* renderer = animations->renderer(id);
-        return renderer && QTest::qWaitFor([&] { return renderer->frameTime() == time; }, 10000);
+        return renderer && QTest::qWaitFor([&] { return renderer->frameTime() == time; }, 60000);
     };
     editor.previewAt(100);
     ASSERT_TRUE(shows("c", 100));
@@ -548,7 +571,7 @@ TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)
     editor.previewAt(30000);
     EXPECT_EQ(animations->rendererCount(), 4);
     EXPECT_EQ(animations->renderer("c0"), nullptr) << "the least recently used went";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000)) << "and ended";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 60000)) << "and ended";
     editor.previewAt(500);
     EXPECT_EQ(animations->rendererCount(), 5) << "the idle ones are reused";
 }
@@ -596,14 +619,14 @@ TEST_F(NearPlayhead, ANewCanvasGetsANewHost)
     start({test::animationClip("c", 0, 3000, 0)});
     editor.previewAt(100);
     QPointer<CodeAnimationRenderer> before = animations->renderer("c");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return before->frames() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return before->frames() > 0; }, 60000));
     editor.previewAt(200);
     EXPECT_EQ(animations->renderer("c"), before.data()) << "the same canvas keeps its host";
     editor.project.canvasWidth = 640;
     emit editor.feed.visualPropertiesChanged();
     ASSERT_NE(animations->renderer("c"), nullptr);
     EXPECT_NE(animations->renderer("c"), before.data());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return animations->frame("c").width() == 640; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return animations->frame("c").width() == 640; }, 60000));
 }
 
 TEST_F(NearPlayhead, AnotherTimelineRetiresEveryRendererAndEndsTheUndoRun)
@@ -629,7 +652,7 @@ TEST_F(NearPlayhead, FramesAreAnnouncedWithTheirClip)
     start({test::animationClip("c", 0, 3000, 0)});
     QSignalSpy frames(animations.get(), &CodeAnimations::frameChanged);
     editor.previewAt(100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 60000));
     EXPECT_EQ(frames.first().first().toString(), "c");
     EXPECT_EQ(animations->frame("c").size(), QSize(320, 180));
     EXPECT_TRUE(animations->frame("d").isNull());

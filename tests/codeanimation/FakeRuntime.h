@@ -46,7 +46,7 @@ public:
     }
     QList<QJsonObject> waitForLines(qsizetype count) const
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return lines().size() >= count; }, 10000)) << "lines: " << count;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lines().size() >= count; }, 60000)) << "lines: " << count;
         return lines();
     }
     bool started() const { return QFile::exists(m_folder.filePath(QStringLiteral("lines.log"))); }

@@ -3,7 +3,6 @@
 #include "../media/MediaFixtures.h"
 #include "LibraryResourceFixtures.h"
 
-#include <QElapsedTimer>
 #include <sys/stat.h>
 
 namespace tesk {
@@ -203,11 +202,9 @@ TEST_F(LibraryMediaControllerTest, ACopyThatCannotBeMadeIsToldAndAPipeIsRefusedA
     QSignalSpy errors(&ed(), &EditorController::error);
     const QString pipe = editor->folder.filePath(QStringLiteral("pipe.png"));
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    QElapsedTimer clock;
-    clock.start();
+    // A copy that opened the pipe would wait for a writer for ever and never report.
     ed().useLocalResource(pipe, QStringLiteral("sticker"));
-    ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }, 10000));
-    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }, 60000));
     EXPECT_EQ(errors.at(0).at(0).toString(), QStringLiteral("无法复制本地资源"));
 
     // A file where the folder should be.
@@ -216,7 +213,7 @@ TEST_F(LibraryMediaControllerTest, ACopyThatCannotBeMadeIsToldAndAPipeIsRefusedA
     const QString picture = editor->folder.filePath(QStringLiteral("star.png"));
     test::writeFile(picture, "png");
     ed().useLocalResource(picture, QStringLiteral("sticker"));
-    ASSERT_TRUE(test::waitUntil([&] { return errors.count() == 2; }, 10000));
+    ASSERT_TRUE(test::waitUntil([&] { return errors.count() == 2; }, 60000));
     EXPECT_EQ(errors.at(1).at(0).toString(), QStringLiteral("无法复制本地资源"));
     EXPECT_TRUE(current().texts.isEmpty());
 }

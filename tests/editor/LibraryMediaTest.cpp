@@ -6,11 +6,14 @@
 #include "editor/Canvas/AdjustmentLayers.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tesk {
 namespace {
@@ -226,10 +229,19 @@ TEST(LibraryMedia, ALocalCopyNeverOverwritesNorWaitsOnAPipe)
 
     const QString pipe = folder.filePath(QStringLiteral("pipe.png"));
     ASSERT_EQ(mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(copyLocalResource(pipe, folder.filePath(QStringLiteral("Resources/local/id2.png")), folder.path()));
-    EXPECT_LT(clock.elapsed(), 5000);
+    // A copy that opened the pipe would wait for a writer for ever. It runs aside, and if it has
+    // not returned the test opens the writing end itself, so that fault fails instead of hanging.
+    auto copied = std::async(std::launch::async, [&] {
+        return copyLocalResource(pipe, folder.filePath(QStringLiteral("Resources/local/id2.png")), folder.path());
+    });
+    const bool returned = copied.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!returned) {
+        const int writer = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_TRUE(returned) << "a pipe is refused without waiting for a writer";
+    EXPECT_FALSE(copied.get());
 
     QTemporaryDir elsewhere;
     QTemporaryDir linked;

@@ -319,14 +319,14 @@ TEST(LifecycleAutosave, TheTimerSavesOnlyChanges)
     const QDateTime createdAt = QFileInfo(path).lastModified();
     QSignalSpy fired(timer, &QTimer::timeout);
     timer->start(30);
-    ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired.count() >= 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired.count() >= 3; }, 60000));
     EXPECT_TRUE(editor->autoSaveTime().isEmpty()) << "an unchanged project is not written";
     EXPECT_EQ(contents(path), created);
     EXPECT_EQ(QFileInfo(path).lastModified(), createdAt);
 
     editor->toggleTrackControl(false, QStringLiteral("locked"));
     ASSERT_TRUE(editor->isDirty());
-    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->autoSaveTime().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return !editor->autoSaveTime().isEmpty(); }, 60000));
     EXPECT_FALSE(editor->isDirty());
     Project stored;
     ASSERT_TRUE(loadProject(path, stored));
@@ -417,7 +417,7 @@ TEST(LifecycleFinalise, CopyModeCopiesPrunesAndKeepsUserFiles)
     EXPECT_TRUE(QFileInfo(mine).isFile()) << "a user's file beside the project file stays, though the project named it";
     EXPECT_FALSE(QFileInfo::exists(generated)) << "unreferenced generated media go";
     EXPECT_TRUE(currentProject(*editor) == closed) << "the editor holds what it stored";
-    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&completed] { return completed.count() > 0; }, 60000));
     EXPECT_EQ(completed.last().at(0).toString(), QStringLiteral("工程素材复制完成"));
 }
 

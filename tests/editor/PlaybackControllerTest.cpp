@@ -61,7 +61,7 @@ TEST(PlaybackController, AProjectWhoseMediaAreMissingPlaysOnTheClock)
 {
     PlaybackFixture editor(longProject());
     ASSERT_TRUE(editor.play());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->playhead() >= 200; }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->playhead() >= 200; }, 60000));
     EXPECT_TRUE(editor->isPlaying());
     editor->togglePlayback();
     EXPECT_FALSE(editor->isPlaying());
@@ -74,7 +74,7 @@ TEST(PlaybackController, APropertyEditPausesPlaybackOnly)
     editor->pauseForPropertyEdit();
     EXPECT_FALSE(editor->isPlaying());
     ASSERT_TRUE(editor.play());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playhead() >= 100; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->playhead() >= 100; }, 60000));
     editor->pauseForPropertyEdit();
     EXPECT_FALSE(editor->isPlaying());
     const qint64 paused = editor->playhead();

@@ -400,7 +400,7 @@ TEST_F(ResourceApplicationControllerTest, ADownloadLandingWhileTheEditorIsBusyIs
 
     test::writeFile(release, "go");
     ASSERT_TRUE(test::waitUntil([&] { return !ed().isBusy(); }, 60000));
-    ASSERT_TRUE(test::waitUntil([&] { return !current().texts.isEmpty(); }, 2000)) << "asked again once free";
+    ASSERT_TRUE(test::waitUntil([&] { return !current().texts.isEmpty(); }, 60000)) << "asked again once free";
     ASSERT_EQ(current().texts.size(), 1);
     EXPECT_EQ(current().texts.at(0).startMs, 700);
 }

@@ -26,7 +26,7 @@ TEST(ResourceMediaProber, TheOpeningBatchTrustsTheSidecarOfAPreparedImport)
     client.setMediaProber(ResourceMediaProber::maker());
     QSignalSpy imported(&client, &ResourceClient::importsCompleted);
     client.importFiles({QUrl::fromLocalFile(tone)}, QStringLiteral("audio"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !imported.isEmpty(); }, 60000));
     const QString id = client.imports(QStringLiteral("audio")).value(0).toMap().value(QStringLiteral("id")).toString();
 
     QSignalSpy ready(&client, &ResourceClient::mediaReady);

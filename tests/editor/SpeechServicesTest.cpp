@@ -226,7 +226,7 @@ TEST_F(SpeechServicesTest, AMusicStemReplacesTheClipsSoundInOneCommitOnceTheEdit
     EXPECT_EQ(host.operations.value(op->key)->stage, QStringLiteral("等待应用"));
 
     host.busy = false;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.commits.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !host.commits.isEmpty(); }, 60000));
     ASSERT_EQ(host.commits.size(), 1);
     EXPECT_EQ(host.completed, QStringList{op->key});
     const Project& result = host.commits.first();

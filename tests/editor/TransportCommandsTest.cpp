@@ -322,7 +322,7 @@ TEST(TransportCommands, WithoutASoundDevicePlaybackRunsSilentlyOnTheClock)
     QTest::qWait(50);
     EXPECT_EQ(rig.transport.playhead(), 1000) << "the clock has not moved yet";
     rig.now += 1000;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() == 2000; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() == 2000; }, 60000))
         << "the playhead follows the clock: " << rig.transport.playhead();
     EXPECT_TRUE(rig.transport.isPlaying());
     EXPECT_EQ(rig.meter.left(), AudioLevelMeter::kSilenceDb) << "the meter shows silence";
@@ -339,7 +339,7 @@ TEST(TransportCommands, WithoutASoundDevicePlaybackRunsSilentlyOnTheClock)
     ASSERT_TRUE(rig.playFrom(0));
     EXPECT_FALSE(rig.transport.isSilent());
     EXPECT_TRUE(rig.transport.state().liveAudio);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() >= 200; }, 10000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() >= 200; }, 60000))
         << "the sound's own position moves the playhead, not the still clock";
     EXPECT_EQ(rig.errors.size(), 1);
     rig.transport.togglePlayback();

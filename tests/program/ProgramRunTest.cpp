@@ -483,7 +483,7 @@ TEST(ProgramStartupWindow, ShowsTheSplashAndStaysUp)
     ASSERT_TRUE(process.waitForStarted(30000));
     QElapsedTimer waited;
     waited.start();
-    while (!QFileInfo::exists(shot) && process.state() == QProcess::Running && waited.elapsed() < 30000)
+    while (!QFileInfo::exists(shot) && process.state() == QProcess::Running && waited.elapsed() < 60000)
         process.waitForFinished(100);
     // Give the splash time to hand over to the main window before looking at the process.
     process.waitForFinished(2000);

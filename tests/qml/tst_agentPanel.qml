@@ -259,7 +259,7 @@ Item {
             verify(named("agentConversation")[0] === list)
             var shownTexts = Find.children(list, function(o) { return o.text === "second and third" && o.visible })
             compare(shownTexts.length, 1, "the growing block shows the new words")
-            tryVerify(function() { return list.atYEnd }, 2000, "a reader at the end follows")
+            tryVerify(function() { return list.atYEnd }, 60000, "a reader at the end follows")
             list.contentY = list.originY
             var top = list.contentY
             editor.agent.messages = grown.concat([{ role: "notice", text: "more" }])
@@ -606,7 +606,7 @@ Item {
             var control = new XMLHttpRequest()
             control.open("GET", testLoopback.url + "control")
             control.send()
-            tryVerify(function() { return testLoopback.requests > before }, 5000, "the listener counts a fetch")
+            tryVerify(function() { return testLoopback.requests > before }, 60000, "the listener counts a fetch")
             before = testLoopback.requests
             expand()
             editor.agent.messages = [

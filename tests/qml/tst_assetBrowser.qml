@@ -118,7 +118,7 @@ Item {
                 browser.materialPage = data.sub
             else if (data.id === 1)
                 mouseClick(item("audioLibraryTab-" + data.sub))
-            tryVerify(function() { return Find.child(browser, data.page) !== null }, 3000, data.page)
+            tryVerify(function() { return Find.child(browser, data.page) !== null }, 60000, data.page)
             var page = item(data.page)
             verify(page.visible)
             verify(page.width > 0 && page.height > 0)
@@ -362,7 +362,7 @@ Item {
             mouseMove(card(3), 30, 10)
             mouseMove(card(3), target.x, target.y)
             var rowDrop = item("folderTreeDrop-f2")
-            tryVerify(function() { return rowDrop.acceptable && rowDrop.containsDrag }, 2000, "an acceptable drag lights the row")
+            tryVerify(function() { return rowDrop.acceptable && rowDrop.containsDrag }, 60000, "an acceptable drag lights the row")
             verify(row.hovered)
             compare(editor.callsOf("moveLibraryItems").length, 0)
             mouseRelease(card(3), target.x, target.y)

@@ -77,10 +77,17 @@ Item {
             var edge = named("videoTrimRight-0")
             compare(edge.width, 7)
             var start = edge.mapToItem(view, 3, 10)
+            // The press starts the edge's 32 ms frame timer; the test holds its clock until the
+            // burst is in, however long a busy machine takes over it.
+            var frameTimers = Find.children(edge.parent, function(object) {
+                return object.triggeredOnStart !== undefined && object.interval === 32 })
+            compare(frameTimers.length, 1)
+            var frameTimer = frameTimers[0]
+            frameTimer.interval = 3600000
             mousePress(edge, 3, 10)
             verify(window.clipTrimming)
             compare(count("previewClipTrim"), 1)
-            // A burst of moves inside one turn of the event loop: a plan for each, no frame yet.
+            // A burst of moves within one frame interval: a plan for each, no frame yet.
             for (var i = 1; i <= 10; ++i)
                 mouseMove(view, start.x + i * 10, start.y, -1, Qt.LeftButton)
             compare(count("previewClipTrim"), 11)
@@ -89,7 +96,8 @@ Item {
             compare(last.slice(0, 3), ["c1", false, false])
             compare(last[3], 8000, "100 px to the right at 100 px/s")
             compare(window.clipTrimPreview.length, 6000)
-            tryVerify(function() { return count("previewClipTrimFrame") === 1 }, 5000, "previewClipTrimFrame 1")
+            frameTimer.interval = 32
+            tryVerify(function() { return count("previewClipTrimFrame") === 1 }, 60000, "previewClipTrimFrame 1")
             compare(editor.callsOf("previewClipTrimFrame")[0].args[0].edge, 8000)
             wait(80)
             compare(count("previewClipTrimFrame"), 1, "no move since, no further frame")
@@ -97,7 +105,7 @@ Item {
 
             mouseRelease(view, start.x + 100, start.y)
             verify(!window.clipTrimming)
-            tryVerify(function() { return count("trimClip") === 1 }, 5000, "trimClip 1")
+            tryVerify(function() { return count("trimClip") === 1 }, 60000, "trimClip 1")
             compare(editor.callsOf("trimClip")[0].args, ["c1", false, false, 8000])
             compare(count("endClipTrimFrame"), 1)
             compare(window.clipTrimPreview, {})
@@ -113,7 +121,7 @@ Item {
             mousePress(edge, 3, 10)
             mouseMove(view, start.x - 50, start.y, -1, Qt.LeftButton)
             mouseRelease(view, start.x - 50, start.y)
-            tryVerify(function() { return count("trimClip") === 1 }, 5000, "trimClip 1")
+            tryVerify(function() { return count("trimClip") === 1 }, 60000, "trimClip 1")
             compare(editor.callsOf("trimClip")[0].args, ["m1", true, false, 3500])
         }
 
@@ -192,7 +200,7 @@ Item {
             compare(control.valuePopup.text, "-6.0 dB")
             mouseRelease(handle, 50, 4)
             compare(count("setClipGain"), 0, "the commit waits for the next turn")
-            tryVerify(function() { return count("setClipGain") === 1 }, 5000, "setClipGain 1")
+            tryVerify(function() { return count("setClipGain") === 1 }, 60000, "setClipGain 1")
             var args = editor.callsOf("setClipGain")[0].args
             compare(args.slice(0, 2), ["c1", false])
             fuzzyCompare(args[2], 20 * Math.log(0.5) / Math.LN10, 1e-9)
@@ -202,7 +210,7 @@ Item {
             fuzzyCompare(control.displayedDb, args[2] + 2, 1e-9)
             fuzzyCompare(named("videoClipVisual-0").gain, control.displayedVolume, 1e-9)
             mouseRelease(handle, 50, -4)
-            tryVerify(function() { return count("setClipGain") === 2 }, 5000, "setClipGain 2")
+            tryVerify(function() { return count("setClipGain") === 2 }, 60000, "setClipGain 2")
             fuzzyCompare(editor.callsOf("setClipGain")[1].args[2], args[2] + 2, 1e-9)
             compare(control.valuePopup, null, "the popup goes with the release")
         }

@@ -89,27 +89,43 @@ Item {
             elsewhere.forceActiveFocus()
         }
 
+        // The page's commit delay: its one timer of 300 ms.
+        function commitDelay(page) {
+            var timers = Find.children(page, function(object) {
+                return object.triggeredOnStart !== undefined && object.interval === 300 })
+            compare(timers.length, 1)
+            return timers[0]
+        }
+
         function test_typingCommitsOnceAfterTheLastKeystroke() {
             var page = makePage()
             showPage(page, 2)
             var source = sourceEditor(page)
             compare(source.text, "const a = 1\n")
+            // The test holds the delay's clock while it types, so a busy machine cannot end the
+            // delay between two keystrokes; each keystroke after the first starts it afresh.
+            var delay = commitDelay(page)
+            delay.interval = 3600000
+            var restarts = 0
+            var counted = function() { if (!delay.running) ++restarts }
+            delay.runningChanged.connect(counted)
+            var flushes = count("flushDraft")
             source.forceActiveFocus()
             source.cursorPosition = source.length
             keyClick("x")
-            wait(100)
             keyClick("y")
-            wait(100)
             keyClick("z")
+            delay.runningChanged.disconnect(counted)
+            compare(restarts, 2, "the delay counts from the last keystroke")
+            verify(delay.running)
+            compare(count("flushDraft"), flushes, "not on every keystroke")
             compare(count("stageSource"), 3)
             var last = lastArgs("stageSource")[0]
             compare(last.source, "const a = 1\nxyz")
             compare(last.clipId, "c1")
             compare(last.fps, 30, "the rest of the document goes along")
-            var flushes = count("flushDraft")
-            wait(150)
-            compare(count("flushDraft"), flushes, "not yet: 300 ms after the last keystroke")
-            tryCompare(test, "flushes", flushes + 1, 2000)
+            delay.interval = 300
+            tryCompare(test, "flushes", flushes + 1, 60000)
             wait(400)
             compare(count("flushDraft"), flushes + 1, "once")
         }
@@ -151,12 +167,15 @@ Item {
             var source = sourceEditor(page)
             source.forceActiveFocus()
             source.cursorPosition = source.length
+            // The delay is held long, so only the key can commit before the test looks.
+            var delay = commitDelay(page)
+            delay.interval = 3600000
             keyClick("q")
+            verify(delay.running)
             var before = count("flushDraft")
             keyClick(Qt.Key_S, Qt.ControlModifier)
             compare(count("flushDraft"), before + 1)
-            wait(450)
-            compare(count("flushDraft"), before + 1, "the pending commit was cancelled")
+            verify(!delay.running, "the pending commit was cancelled")
             compare(source.text, "const a = 1\nq", "the key is consumed")
         }
 
@@ -289,15 +308,16 @@ Item {
             mouseClick(item(page, "codeAnimationOpenFullscreen"))
             tryVerify(function() { return window.visible })
             var holder = item(window.contentItem, "codeAnimationWindowHolder")
-            tryCompare(holder.children, "length", 1, 5000, "the one editor moved into the window")
+            tryCompare(holder.children, "length", 1, 60000, "the one editor moved into the window")
             compare(holder.children[0].objectName, "codeAnimationSourceScroll")
-            tryVerify(function() { return source.activeFocus }, 5000, "opening focuses the editor")
+            tryVerify(function() { return source.activeFocus }, 60000, "opening focuses the editor")
+            // The typing's own commit is held off, so only the closing can apply.
+            commitDelay(page).interval = 3600000
             source.insert(source.length, "k")
             compare(lastArgs("stageSource")[0].source, "const a = 1\nk")
             var flushes = count("flushDraft")
             window.close()
-            // Sooner than the 300 ms commit of the typing would come.
-            tryVerify(function() { return count("flushDraft") > flushes }, 200, "closing applies")
+            tryVerify(function() { return count("flushDraft") > flushes }, 60000, "closing applies")
             compare(holder.children.length, 0, "and the editor is back inline")
             compare(source.text, "const a = 1\nk")
         }

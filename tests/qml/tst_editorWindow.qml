@@ -63,7 +63,7 @@ Item {
             verify(editor.preferences.setValue("theme", "light"))
             var light = editor.preferences.themedColor("#171a1f", "light")
             verify(!Qt.colorEqual(light, dark))
-            tryVerify(function() { return Qt.colorEqual(window.palette.window, light) }, 5000, "" + window.palette.window)
+            tryVerify(function() { return Qt.colorEqual(window.palette.window, light) }, 60000, "" + window.palette.window)
             verify(Qt.colorEqual(window.palette.toolTipBase, editor.preferences.themedColor("#2d333b", "light")))
             verify(editor.preferences.setValue("theme", "tesk"))
         }

@@ -60,7 +60,7 @@ Item {
         function openDialog() {
             dialog.open()
             tryCompare(dialog, "opened", true)
-            tryVerify(function() { return !dialog.capturing && host.grabs > 0 })
+            tryVerify(function() { return !dialog.capturing && host.grabs > 0 }, 60000)
         }
 
         function test_openingReadsDetailsAndResetsTheFrameRate() {
@@ -195,7 +195,7 @@ Item {
             dialog.capturingAtResult = []
             for (var i = 0; i < 5; ++i)
                 editor.previewChanged()
-            tryVerify(function() { return host.grabs === 2 && !dialog.capturing })
+            tryVerify(function() { return host.grabs === 2 && !dialog.capturing }, 60000)
             wait(250)
             compare(host.grabs, 2)
             compare(dialog.capturingAtResult, [true])

@@ -153,7 +153,7 @@ Item {
             compare(picker.selectedFiles.length, 1)
             picker.selectedNameFilterIndex = 1
             picker.clearPicks()
-            tryVerify(function() { return indexOf("tst_filePicker.qml") >= 0 }, 5000, "every file is listed")
+            tryVerify(function() { return indexOf("tst_filePicker.qml") >= 0 }, 60000, "every file is listed")
             compare(picker.selectedFiles, [])
             mouseDoubleClickSequence(row("FakeClipRows.h"))
             compare(acceptedSpy.count, 1)

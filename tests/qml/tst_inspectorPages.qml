@@ -99,7 +99,7 @@ Item {
             for (var i = 0; i < keys.length; ++i) {
                 var key = keys[i]
                 tryVerify(function() { return Find.child(item(panel, "projectInspector"), "help-" + key) !== null },
-                          5000, key)
+                          60000, key)
             }
         }
 
@@ -238,11 +238,11 @@ Item {
             preferencesChanged.target = prefs
             preferencesChanged.clear()
             mouseClick(item(page, "refreshManagedCache"))
-            tryVerify(function() { return preferencesChanged.count >= 2 && !prefs.cacheBusy }, 10000,
+            tryVerify(function() { return preferencesChanged.count >= 2 && !prefs.cacheBusy }, 60000,
                       "the sweep starts and ends")
             preferencesChanged.clear()
             mouseClick(clear)
-            tryVerify(function() { return preferencesChanged.count >= 2 && !prefs.cacheBusy }, 10000)
+            tryVerify(function() { return preferencesChanged.count >= 2 && !prefs.cacheBusy }, 60000)
             compare(clear.text, "清除闲置缓存")
         }
 

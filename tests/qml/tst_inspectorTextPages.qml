@@ -261,7 +261,7 @@ Item {
             mouseClick(item(page, "subtitleFillersButton"))
             compare(item(page, "subtitleNotice").text, "没有可修改的字幕，请检查搜索条件、原文和轨道锁定状态。")
             editor.selectionInfo = title
-            tryVerify(function() { return editor.subtitleListModel.search === "" }, 1000, "closing the page clears the filter")
+            tryVerify(function() { return editor.subtitleListModel.search === "" }, 60000, "closing the page clears the filter")
         }
 
         function test_rowsInsertDeleteAndLocks() {

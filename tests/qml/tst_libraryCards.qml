@@ -302,7 +302,7 @@ Item {
             gallery.grid.contentY = 0
             waitForRendering(gallery)
             tryVerify(function() { return item(gallery, "downloadedIndicator-sticker-0").visible },
-                      1000, "a card scrolled back reads its own state again")
+                      60000, "a card scrolled back reads its own state again")
             verify(!item(gallery, "downloadedIndicator-sticker-1").visible)
         }
 
@@ -311,7 +311,7 @@ Item {
             var gallery = makeGallery({ kind: "sticker" })
             mouseMove(card(gallery, "s1"), 30, 30)
             var tip = item(gallery, "resourceCardTip")
-            tryVerify(function() { return tip.visible }, 2000)
+            tryVerify(function() { return tip.visible }, 60000)
             compare(tip.contentItem.textFormat, Text.PlainText)
             verify(tip.text.indexOf("<b>bold</b>") === 0, "the title as it was written")
             mouseMove(root, root.width - 2, root.height - 2)
@@ -435,7 +435,7 @@ Item {
             var gallery = makeGallery({ kind: "voice" })
             var voiceCard = card(gallery, "voice-0")
             mouseMove(voiceCard, 30, 30)
-            tryVerify(function() { return editor.callsOf("resources.previewVoice").length === 1 }, 1000)
+            tryVerify(function() { return editor.callsOf("resources.previewVoice").length === 1 }, 60000)
             compare(editor.callsOf("resources.previewVoice")[0].args, ["voice-0", true])
             mouseMove(root, 590, 690)
             tryVerify(function() { return editor.callsOf("resources.previewVoice").length === 2 })

@@ -104,7 +104,7 @@ Item {
             var bar = item(page, "narrationProgressBar")
             fuzzyCompare(bar.width, 0.24 * strip.width, 0.01)
             var first = bar.x
-            tryVerify(function() { return bar.x !== first }, 2000, "the bar moves")
+            tryVerify(function() { return bar.x !== first }, 60000, "the bar moves")
             verify(bar.x >= -bar.width && bar.x <= strip.width)
         }
 

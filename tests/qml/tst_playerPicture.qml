@@ -113,7 +113,7 @@ Item {
             editor.assetPreviewActive = true
             editor.previewMedia = { index: -1, assetPreview: true, audioOnly: true, cover: image }
             var cover = named("audioCoverPreview")
-            tryCompare(cover, "status", Image.Ready)
+            tryCompare(cover, "status", Image.Ready, 60000)
             compare(shownSources(), ["audioCoverPreview"])
 
             editor.assetPreviewActive = false
@@ -376,7 +376,7 @@ Item {
             compare(graphic.rotation, 15)
             fuzzyCompare(graphic.width, 400 * canvas.factor, 1e-6)
             fuzzyCompare(text.width, canvas.width * 0.9, 1e-6)
-            tryCompare(named("textRaster-t1"), "status", Image.Ready)
+            tryCompare(named("textRaster-t1"), "status", Image.Ready, 60000)
             fuzzyCompare(text.rasterRatio, 0.1, 1e-9)
             fuzzyCompare(text.height, canvas.width * 0.9 * 0.1, 1e-6)
             editor.assetPreviewActive = true
@@ -394,7 +394,7 @@ Item {
             var layer = named("previewText-t1")
             var raster = named("textRaster-t1")
             fuzzyCompare(layer.rasterRatio, 0.06, 1e-9)
-            tryCompare(raster, "status", Image.Ready)
+            tryCompare(raster, "status", Image.Ready, 60000)
             fuzzyCompare(layer.rasterRatio, 0.1, 1e-9)
             var second = picture(100, 50)
             editor.textFrames = { t1: { image: second, lane: 0 } }

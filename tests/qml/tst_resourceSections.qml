@@ -355,7 +355,7 @@ Item {
             var card = item(basic, "resourceCardArea-transition-fx-001")
             mouseMove(card, 40, 40)
             tryVerify(function() { return Find.child(basic, "resourceFavorite-transition-fx-001") !== null },
-                      1000, "the card is hovered")
+                      60000, "the card is hovered")
             compare(Find.child(basic, "resourceAdd-transition-fx-001"), null, "no add button is made")
             mouseClick(card)
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])

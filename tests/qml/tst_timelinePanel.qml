@@ -108,7 +108,7 @@ Item {
             compare(preferenceSpy.count, 0)
             tryVerify(function() { return editor.preferences.values.timelineZoom === 150 })
             compare(preferenceSpy.count, 1)
-            tryCompare(editor.timelineMedia, "interacting", false)
+            tryCompare(editor.timelineMedia, "interacting", false, 60000)
         }
 
         function test_zoomClampsAndKeepsAnchor() {

@@ -119,12 +119,19 @@ Item {
         }
 
         function test_toastsLeaveInTheirOwnOrder() {
+            // Each leave is read as it happens: a busy machine may end both timers between two looks.
+            var left = []
+            var leaving = function(parent, first, last) {
+                for (var i = first; i <= last; ++i)
+                    left.push(stack.notices.get(i).key)
+            }
+            stack.notices.rowsAboutToBeRemoved.connect(leaving)
             stack.show("一")
             wait(300)
             stack.show("二")
-            tryCompare(stack.notices, "count", 1, 4000)
-            compare(keys(), [2])
-            tryCompare(stack.notices, "count", 0, 4000)
+            tryCompare(stack.notices, "count", 0, 60000)
+            stack.notices.rowsAboutToBeRemoved.disconnect(leaving)
+            compare(left, [1, 2])
         }
 
         function test_progressBar_data() {

@@ -115,8 +115,8 @@ TEST_F(SessionCheckTest, SignedOutOrExpiredAnswersAtOnceWithoutARequest)
     account->verifySession(&context, [&](Account::SessionCheck result) { outcome = result; });
     EXPECT_EQ(outcome, Account::LoginRequired) << "called back before verifySession returns";
 
-    signIn(*account, loginReply(double(QDateTime::currentSecsSinceEpoch() + 2)));
-    ASSERT_TRUE(waitUntil([&] { return !account->loggedIn(); }, 4000));
+    signIn(*account, loginReply(double(QDateTime::currentSecsSinceEpoch() + 4)));
+    ASSERT_TRUE(waitUntil([&] { return !account->loggedIn(); }, 60000));
     server.clearRequests();
     outcome.reset();
     account->verifySession(&context, [&](Account::SessionCheck result) { outcome = result; });

@@ -222,10 +222,10 @@ TEST_F(SessionTest, RequireLoginAsksForASignIn)
     EXPECT_EQ(account->notice(), QStringLiteral("请先登录"));
 
     // A session that has run out is cleared first.
-    signIn(*account, loginReply(double(QDateTime::currentSecsSinceEpoch() + 2)));
+    signIn(*account, loginReply(double(QDateTime::currentSecsSinceEpoch() + 4)));
     ASSERT_TRUE(account->loggedIn());
     EXPECT_TRUE(account->requireLogin());
-    ASSERT_TRUE(waitUntil([&] { return !account->loggedIn(); }, 4000));
+    ASSERT_TRUE(waitUntil([&] { return !account->loggedIn(); }, 60000));
     EXPECT_FALSE(account->serviceToken().isEmpty()) << "a stale session is held until the next check";
     EXPECT_TRUE(QFileInfo::exists(Account::sessionFile()));
     EXPECT_FALSE(account->requireLogin());
@@ -268,8 +268,10 @@ TEST_F(SessionTest, CooldownCountsDownAndStopsTicking)
     QSignalSpy changed(account.get(), &Account::changed);
     account->setCooldown(1);
     EXPECT_EQ(account->cooldown(), 1);
-    ASSERT_TRUE(waitUntil([&] { return account->cooldown() == 0; }, 3000));
-    settle(1300); // the tick that finds it run out
+    ASSERT_TRUE(waitUntil([&] { return account->cooldown() == 0; }, 60000));
+    // The tick that finds it run out, however late a busy machine delivers it.
+    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    settle(1300);
     const qsizetype ticks = changed.count();
     EXPECT_GE(ticks, 1);
     EXPECT_LE(ticks, 2);

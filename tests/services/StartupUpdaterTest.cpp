@@ -287,7 +287,10 @@ TEST_F(StartupUpdaterTest, HandsOverToTheNewVersionAndQuitsOnAcknowledgement)
 {
     publish({{"tesk.sh", childScript(true)}});
     StartupUpdater updater(nullptr, true);
-    updater.setTiming(fast());
+    // A minute of patience: a busy machine may take long to start the stand-in that acknowledges.
+    StartupUpdater::Timing patient = fast();
+    patient.handoffMaxTicks = 3000;
+    updater.setTiming(patient);
     updater.setArguments({"tesk", "--project", "/tmp/a.tesk"});
     bool quit = false;
     updater.setQuitFunction([&] { quit = true; });

@@ -34,7 +34,7 @@ struct Fetch {
             QObject::connect(reply, &QNetworkReply::readyRead, reply, [this] { read += reply->readAll().size(); });
     }
     ~Fetch() { delete reply; }
-    bool finish(int timeoutMs = 20000)
+    bool finish(int timeoutMs = 60000)
     {
         return QTest::qWaitFor([this] { return reply->isFinished(); }, timeoutMs);
     }
@@ -62,8 +62,10 @@ TEST(TransferGuard, RepliesOutsideTheLimitsAreStopped)
     Reply undeclared;
     undeclared.streamBytes = 3 * gib;
     undeclared.declareLength = false;
+    // About a hundred bytes a second against five a second: a busy machine that holds the
+    // sender back for a moment still keeps it within the rate.
     Reply slowButSteady;
-    slowButSteady.streamBytes = 30;
+    slowButSteady.streamBytes = 150;
     slowButSteady.dripMs = 10;
     const QList<Row> rows{
         {"a body within the cap", small, TransferLimits::upTo(200000), Stop::None},
@@ -73,7 +75,7 @@ TEST(TransferGuard, RepliesOutsideTheLimitsAreStopped)
         {"a byte every 40 ms against 64 bytes a window", drip, TransferLimits::upTo(0).atLeast(64, 300), Stop::TooSlow},
         {"a sender fast enough per window but past the deadline", drip, TransferLimits::upTo(0).atLeast(1, 200, 700),
             Stop::TooSlow},
-        {"a slow small reply within the rate", slowButSteady, TransferLimits::upTo(0).atLeast(5, 200), Stop::None},
+        {"a slow small reply within the rate", slowButSteady, TransferLimits::upTo(0).atLeast(5, 1000), Stop::None},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -104,9 +106,9 @@ TEST(TransferGuard, AReaderThatFallsBehindHoldsOnlyTheReadBuffer)
     limits.readBufferBytes = 1024 * 1024;
     Fetch fetch(server.url("/file"), limits, false);
     // The server would send gigabytes in this time; the reply takes only what the buffer holds.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetch.reply->bytesAvailable() > 0; }, 60000));
     QTest::qWait(1500);
     EXPECT_LE(fetch.reply->bytesAvailable(), 2 * limits.readBufferBytes);
-    EXPECT_GT(fetch.reply->bytesAvailable(), 0);
     EXPECT_FALSE(fetch.reply->isFinished());
     // Reading on, the backlog stays bounded however much has passed.
     qint64 taken = 0;

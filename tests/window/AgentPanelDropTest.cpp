@@ -110,6 +110,6 @@ TEST(AgentPanelDrop, TheAgentsMessagesReachTheConversation)
         ASSERT_FALSE(agent->isRunning()) << "no CLI takes the request";
         ASSERT_GT(agent->messageList().size(), before);
         EXPECT_GE(agent->messagesChangedFrom(), before) << "the messages before the request stay";
-        EXPECT_TRUE(waitFor([&] { return turns() == turnsBefore + 1; }, 10000)) << request;
+        EXPECT_TRUE(waitFor([&] { return turns() == turnsBefore + 1; }, 60000)) << request;
     }
 }

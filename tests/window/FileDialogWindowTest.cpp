@@ -34,7 +34,7 @@ TEST(FileDialogWindow, TheImportDialogPicksSeveralFilesUnderADarkPathBar)
     EXPECT_TRUE(import->inherits("QQuickDialog"));
     EXPECT_TRUE(import->metaObject()->indexOfProperty("selectedFiles") >= 0);
     QMetaObject::invokeMethod(import, "open");
-    ASSERT_TRUE(waitFor([&] { return import->property("opened").toBool(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return import->property("opened").toBool(); }, 60000));
     QQuickItem* path = tesk::test::findItem(overlayOf(window), QStringLiteral("filePickerPath"));
     ASSERT_NE(path, nullptr);
     QObject* pathBackground = path->property("background").value<QObject*>();
@@ -72,7 +72,7 @@ TEST(FileDialogWindow, QtsOwnDialogsShowADarkPathBar)
                 title = shown.value(0);
                 return title != nullptr;
             },
-            20000));
+            60000));
         QObject* bar = nullptr;
         for (QQuickItem* sibling : title->parentItem()->childItems()) {
             if (sibling != title && sibling->property("background").value<QObject*>())
@@ -81,7 +81,7 @@ TEST(FileDialogWindow, QtsOwnDialogsShowADarkPathBar)
         ASSERT_NE(bar, nullptr) << "the path bar beside the title";
         EXPECT_LT(bar->property("color").value<QColor>().lightnessF(), 0.3);
         QMetaObject::invokeMethod(dialog, "close");
-        ASSERT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }, 20000));
+        ASSERT_TRUE(waitFor([&] { return !dialog->property("visible").toBool(); }, 60000));
     }
 }
 
@@ -97,7 +97,7 @@ TEST(FileDialogWindow, TheProjectWindowComesBackCentredOnItsScreen)
     ASSERT_NE(run.openedProjectWindow(path), nullptr);
     QQuickWindow* projects = run.projectWindow();
     ASSERT_NE(projects, nullptr);
-    ASSERT_TRUE(waitFor([&] { return !projects->isVisible(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !projects->isVisible(); }, 60000));
     // Small enough to centre on the test screen, and put in its corner.
     const QRect available = projects->screen()->availableGeometry();
     projects->setMinimumSize(QSize(100, 100));
@@ -105,7 +105,7 @@ TEST(FileDialogWindow, TheProjectWindowComesBackCentredOnItsScreen)
     projects->setPosition(available.topLeft());
 
     ASSERT_TRUE(run.editor.returnToProjects());
-    ASSERT_TRUE(waitFor([&] { return projects->isVisible(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return projects->isVisible(); }, 60000));
     const QPoint centre = projects->geometry().center();
     EXPECT_NEAR(centre.x(), available.center().x(), 2);
     EXPECT_NEAR(centre.y(), available.center().y(), 2);

@@ -200,7 +200,7 @@ void walkInspector(WalkedWindow& walked, const char* selection, int leastTabs)
             ASSERT_NE(tab, nullptr);
             walked.press(tab);
             ASSERT_TRUE(
-                waitFor([&] { return tesk::test::findItem(inspector, tabName)->property("current").toBool(); }, 10000));
+                waitFor([&] { return tesk::test::findItem(inspector, tabName)->property("current").toBool(); }, 60000));
         }
         const QList<QQuickItem*> subs = namedLike(inspector, subTab);
         QStringList subPages;
@@ -214,7 +214,7 @@ void walkInspector(WalkedWindow& walked, const char* selection, int leastTabs)
                         QQuickItem* sub = tesk::test::findItem(inspector, subName);
                         return sub && sub->property("checked").toBool();
                     },
-                    10000));
+                    60000));
             }
             QStringList content;
             waitFor(
@@ -222,7 +222,7 @@ void walkInspector(WalkedWindow& walked, const char* selection, int leastTabs)
                     content = shownContent(inspector, kInspectorBars);
                     return content.size() >= 2;
                 },
-                10000);
+                60000);
             EXPECT_GE(content.size(), 2) << selection << ": " << content.join(QLatin1String(" | ")).toStdString();
             const QString page = content.join(QLatin1Char('\n'));
             EXPECT_FALSE(subPages.contains(page)) << selection << ": the same content as another sub-tab";
@@ -261,14 +261,16 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
             },
             0},
         {"a seam",
-            [&dissolve](tesk::EditorController& e) {
+            [&dissolve, &walked](tesk::EditorController& e) {
                 e.clearClipSelection();
                 EXPECT_TRUE(e.applyTransitionResource(dissolve, QStringLiteral("v2")));
                 const QVariantList seams = e.seamTransitions();
                 ASSERT_EQ(seams.size(), 1);
                 // The window takes in the new seam first; then a press on it selects it.
-                QTest::qWait(1000);
-                e.selectTransition(seams.first().toMap().value(QStringLiteral("id")).toString());
+                const QString id = seams.first().toMap().value(QStringLiteral("id")).toString();
+                ASSERT_TRUE(waitFor(
+                    [&] { return walked.run.item(QStringLiteral("timelineTransition-") + id) != nullptr; }, 60000));
+                e.selectTransition(id);
             },
             0},
     };
@@ -283,16 +285,16 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
                 press = walked.run.item(QString::fromLatin1(button));
                 return press && press->isVisible();
             },
-            10000));
+            60000));
         walked.press(press);
-        ASSERT_TRUE(waitFor([&] { return press->property("current").toBool(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return press->property("current").toBool(); }, 60000));
         QStringList content;
         waitFor(
             [&] {
                 content = shownContent(walked.run.item(QStringLiteral("inspectorPanel")), kInspectorBars);
                 return content.size() >= 2;
             },
-            10000);
+            60000);
         EXPECT_GE(content.size(), 2) << content.join(QLatin1String(" | ")).toStdString();
         EXPECT_FALSE(projectPages.contains(content.join(QLatin1Char('\n'))));
         projectPages.append(content.join(QLatin1Char('\n')));
@@ -308,7 +310,7 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
     for (QQuickItem* tab : settingsTabs) {
         SCOPED_TRACE(tab->objectName().toStdString());
         walked.press(tab);
-        ASSERT_TRUE(waitFor([&] { return tab->property("checked").toBool(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return tab->property("checked").toBool(); }, 60000));
         const QStringList content = shownContent(inspector, kInspectorBars);
         EXPECT_GE(content.size(), 2) << content.join(QLatin1String(" | ")).toStdString();
         EXPECT_FALSE(settingsPages.contains(content.join(QLatin1Char('\n'))));
@@ -326,7 +328,7 @@ TEST(PageWalk, EveryInspectorPageOfEverySelectionShowsItsContent)
                     QQuickItem* seam = walked.run.item(QStringLiteral("seamInspector"));
                     return seam && seam->isVisible();
                 },
-                10000))
+                60000))
                 << "selected transition: "
                 << editor.selectedTransition().value(QStringLiteral("id")).toString().toStdString()
                 << ", seams: " << editor.seamTransitions().size();
@@ -363,7 +365,7 @@ TEST(PageWalk, EveryLibraryPageShowsItsContent)
                 QQuickItem* item = walked.run.item(QString::fromLatin1(name));
                 return item && item->isVisible() && item->width() > 0;
             },
-            10000));
+            60000));
     }
     // The folder tree opens and closes from its toggle; it is left open.
     QQuickItem* tree = walked.run.item(QStringLiteral("assetFolderTree"));
@@ -373,11 +375,11 @@ TEST(PageWalk, EveryLibraryPageShowsItsContent)
     for (int press = 0; press < 2; ++press) {
         const bool before = tree->isVisible();
         walked.press(toggle);
-        ASSERT_TRUE(waitFor([&] { return tree->isVisible() != before; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return tree->isVisible() != before; }, 60000));
         if (tree->isVisible())
             break;
     }
-    ASSERT_TRUE(waitFor([&] { return tree->isVisible() && tree->width() > 0; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return tree->isVisible() && tree->width() > 0; }, 60000));
     EXPECT_FALSE(shownContent(tree, {}).isEmpty());
     savePicture(walked.window, QStringLiteral("library-media-folders"));
 
@@ -387,9 +389,9 @@ TEST(PageWalk, EveryLibraryPageShowsItsContent)
         const QString name = category->objectName();
         SCOPED_TRACE(name.toStdString());
         walked.press(category);
-        ASSERT_TRUE(waitFor([&] { return category->property("current").toBool(); }, 10000));
+        ASSERT_TRUE(waitFor([&] { return category->property("current").toBool(); }, 60000));
         // A page's own tabs appear once it has loaded.
-        waitFor([&] { return shownContent(pages, {}).size() >= 2; }, 20000);
+        waitFor([&] { return shownContent(pages, {}).size() >= 2; }, 60000);
         QList<QQuickItem*> tabs = namedLike(browser,
             QRegularExpression(
                 QStringLiteral("^((materialTab|audioLibraryTab|subtitlePageTab)-\\d|libraryTab-\\w+-\\d+)$")));
@@ -405,7 +407,7 @@ TEST(PageWalk, EveryLibraryPageShowsItsContent)
                     content = shownContent(pages, {});
                     return content.size() >= 2;
                 },
-                20000);
+                60000);
             EXPECT_GE(content.size(), 2) << content.join(QLatin1String(" | ")).toStdString();
             const QString page = content.join(QLatin1Char('\n'));
             EXPECT_FALSE(seen.contains(page)) << "the same content as another page";
