@@ -265,7 +265,8 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
     // Runs: layers next to each other in drawing order on one lane, each starting on the frame
     // the one before ends on, with one look and one fitted size. They never overlap, so one
     // overlay of their joined pieces lays what their overlays one after another would.
-    QList<bool> runs(shared.size(), false);
+    // Per input: 0 outside runs, 1 in a run of one asset, 2 in a run of several.
+    QList<int> runs(shared.size(), 0);
     for (qsizetype i = 0; i < layers.size(); ++i) {
         Layer& layer = layers[i];
         layer.startFrame = qint64(std::round(double(layer.startMs) * rate / 1000.0));
@@ -291,8 +292,11 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         for (qsizetype i = first + 1; i < end; ++i)
             layers[i].run = 0;
         if (end - first > 1) {
+            bool assets = false;
+            for (qsizetype i = first + 1; i < end; ++i)
+                assets = assets || layers.at(i).clip.assetId != lead.clip.assetId;
             for (qsizetype i = first; i < end; ++i)
-                runs[layers.at(i).shared] = true;
+                runs[layers.at(i).shared] = std::max(runs.at(layers.at(i).shared), assets ? 2 : 1);
         }
         first = end;
     }
@@ -304,9 +308,11 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         const SharedInput& source = shared.at(layer.shared);
         const bool sharing = source.pieces.size() > 1;
         // A run's pieces are joined before they are shaped, so they must arrive in one size: each
-        // input of a run is fitted to the canvas once, then held to the size the run was planned
-        // for, which leaves it as it is unless the recorded size was wrong.
-        const bool fitted = runs.at(layer.shared);
+        // input of a run is fitted to the canvas once and, in a run over several assets, held to
+        // the size the run was planned for from the recorded sizes. That leaves the picture as it
+        // is unless the recorded size is off, or its pixels are not square: then it takes the
+        // shape of its recorded size, as the monitor draws it, rather than fail the export.
+        const bool fitted = runs.at(layer.shared) > 0;
         QString head;
         if (sharing || fitted) {
             if (sharedInput.at(layer.shared) < 0) {
@@ -319,12 +325,11 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                 for (qsizetype m = 0; m < source.pieces.size(); ++m)
                     outputs += QStringLiteral("[pshare%1_%2]").arg(layer.shared).arg(m);
                 QString shaping;
-                if (fitted) {
+                if (fitted)
+                    shaping = fit + QStringLiteral(",setsar=1,format=yuva420p,");
+                if (runs.at(layer.shared) > 1) {
                     const QSize size = fittedSize(layer.asset, project.canvasWidth, project.canvasHeight);
-                    shaping = fit
-                        + QStringLiteral(",setsar=1,format=yuva420p,scale=w=%1:h=%2,format=yuva420p,")
-                              .arg(size.width())
-                              .arg(size.height());
+                    shaping += QStringLiteral("scale=w=%1:h=%2,format=yuva420p,").arg(size.width()).arg(size.height());
                 }
                 graph.filters << QStringLiteral("[%1:v]").arg(sharedInput.at(layer.shared)) + shaping
                         + QStringLiteral("split=%1").arg(source.pieces.size()) + outputs;

@@ -664,6 +664,7 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
     const QString wide = moving(QStringLiteral("run-wide.mp4"), QStringLiteral("testsrc2=s=320x180:r=30:d=4"));
     addAsset(QStringLiteral("a"), a);
     addAsset(QStringLiteral("b"), b);
+    addAsset(QStringLiteral("c"), a);
     addAsset(QStringLiteral("wide"), wide);
     project.assets.last().height = 180;
     project.videoLaneCount = 2;
@@ -685,9 +686,10 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
         {"b", 0, 500, 500, 0},
         {"a", 600, 1100, 1000, 0},
         {"b", 500, 1000, 1500, 0},
-        // After a gap, a run of two; then a source of another fitted size lies on its own.
-        {"a", 2000, 2500, 2100, 0},
-        {"a", 2500, 3000, 2600, 0},
+        // After a gap, a run of two over one source; then a source of another fitted size lies
+        // on its own.
+        {"c", 2000, 2500, 2100, 0},
+        {"c", 2500, 3000, 2600, 0},
         {"wide", 0, 400, 3100, 0},
         // Over the runs, on the lane above.
         {"b", 1000, 1600, 300, 1},
@@ -702,6 +704,8 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
     EXPECT_EQ(statements.count(QStringLiteral("concat=")), 2) << statements.toStdString();
     EXPECT_TRUE(statements.contains(QStringLiteral("concat=n=4:v=1:a=0,")));
     EXPECT_TRUE(statements.contains(QStringLiteral("concat=n=2:v=1:a=0,")));
+    // Only the inputs of the run over two sources are held to the planned size.
+    EXPECT_EQ(statements.count(QStringLiteral("scale=w=320:h=240,format=yuva420p,split=")), 2);
 
     // Every other clip's look written apart (the same look, spelt otherwise) ends every run.
     Project apart = project;
