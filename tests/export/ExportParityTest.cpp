@@ -602,6 +602,16 @@ TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
 // source share its input across lanes, under turns, blends and fades, and the picture is the one
 // of an input per clip, frame for frame. A clip behind the source's last one, and one that starts
 // on the timeline before the previous one ends, read inputs of their own.
+// One clip of a layered project: its stretch of an asset, its place and its look.
+struct LayerPiece {
+    const char* asset;
+    qint64 inMs;
+    qint64 outMs;
+    qint64 startMs;
+    int lane;
+    ClipTransform transform = {};
+};
+
 TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
 {
     const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
@@ -609,14 +619,6 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
     addAsset(QStringLiteral("a"), a);
     addAsset(QStringLiteral("b"), b);
     project.videoLaneCount = 2;
-    struct Piece {
-        const char* asset;
-        qint64 inMs;
-        qint64 outMs;
-        qint64 startMs;
-        int lane;
-        ClipTransform transform;
-    };
     const auto shaped = [](double scale, double x, double y, const QJsonObject& visual) {
         ClipTransform transform;
         transform.scaleX = transform.scaleY = scale;
@@ -628,7 +630,7 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
     const QJsonObject turning{{QStringLiteral("keys"),
         QJsonObject{{QStringLiteral("rotation"), track({{1100, 0}, {2300, 90}})},
             {QStringLiteral("x"), track({{1100, -40}, {2300, 40}})}}}};
-    const Piece pieces[] = {
+    const LayerPiece pieces[] = {
         // Shared: the first four pieces of a, over both lanes, in timeline and source order.
         {"a", 0, 500, 0, 0, shaped(0.5, 0, 0, {})},
         {"a", 600, 1100, 500, 0, shaped(1, 0, 0, {{QStringLiteral("opacity"), 60}})},
@@ -641,7 +643,7 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
         {"a", 2700, 3000, 2500, 1, shaped(0.6, 0, 50, {})},
     };
     project.clips.clear();
-    for (const Piece& piece : pieces) {
+    for (const LayerPiece& piece : pieces) {
         Clip& clip = add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, piece.startMs);
         clip.lane = piece.lane;
         clip.transform = piece.transform;
@@ -673,14 +675,7 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
     look.x = 20;
     look.rotation = 10;
     look.visual = QJsonObject{{QStringLiteral("opacity"), 70}};
-    struct Piece {
-        const char* asset;
-        qint64 inMs;
-        qint64 outMs;
-        qint64 startMs;
-        int lane;
-    };
-    const Piece pieces[] = {
+    const LayerPiece pieces[] = {
         // A run of four over two sources taken in turn, a's pieces sharing its input.
         {"a", 0, 500, 0, 0},
         {"b", 0, 500, 500, 0},
@@ -695,7 +690,7 @@ TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
         {"b", 1000, 1600, 300, 1},
     };
     project.clips.clear();
-    for (const Piece& piece : pieces) {
+    for (const LayerPiece& piece : pieces) {
         Clip& clip = add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, piece.startMs);
         clip.lane = piece.lane;
         clip.transform = look;
