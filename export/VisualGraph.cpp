@@ -164,7 +164,33 @@ struct Layer {
     // The input the layer reads and its place among that input's layers in timeline order.
     int shared = -1;
     int member = 0;
+    qint64 startFrame = 0;
+    qint64 frames = 0;
+    // Drawn by a run of layers that starts here: how many, counting this one (0 inside a run).
+    int run = 1;
 };
+
+// The size the canvas fits a picture of the asset's recorded size into, as the layer's scale
+// computes it from the frames; invalid when the size is not known.
+QSize fittedSize(const Asset& asset, int width, int height)
+{
+    if (asset.width <= 0 || asset.height <= 0)
+        return {};
+    const double aspect = double(asset.width) / double(asset.height);
+    const auto even = [](double side) { return std::max(2, int(std::trunc(side / 2)) * 2); };
+    return {even(std::min(double(width), height * aspect)), even(std::min(double(height), width / aspect))};
+}
+
+// A layer whose look is the same at every frame and reads a moving picture from its own place:
+// a run of such layers that follow each other on one lane with one look is drawn as one
+// stream, its pieces joined in time and shaped and laid once. Each layer of its own holds its
+// own frames in every filter that draws new ones until the export ends, which made the memory
+// grow by a few decoded pictures per clip.
+bool runnable(const Layer& layer, const QJsonObject& document)
+{
+    return !layer.baked && !layer.asset.stillImage && !layer.range.reversed && layer.frames >= 2
+        && document.value(keysKey).toObject().isEmpty() && largestRadius(document) <= 0;
+}
 
 } // namespace
 
@@ -234,16 +260,61 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
     }
     QList<int> sharedInput(shared.size(), -1);
 
-    int k = 0;
-    for (const Layer& layer : layers) {
-        const int index = layer.index;
-        const Clip& clip = layer.clip;
+    const QString fit
+        = QStringLiteral("scale=w='max(2,trunc(min(%1,%2*dar)/2)*2)':h='max(2,trunc(min(%2,%1/dar)/2)*2)'").arg(W, H);
+    // Runs: layers next to each other in drawing order on one lane, each starting on the frame
+    // the one before ends on, with one look and one fitted size. They never overlap, so one
+    // overlay of their joined pieces lays what their overlays one after another would.
+    // Per input: 0 outside runs, 1 in a run of one asset, 2 in a run of several.
+    QList<int> runs(shared.size(), 0);
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        Layer& layer = layers[i];
+        layer.startFrame = qint64(std::round(double(layer.startMs) * rate / 1000.0));
+        layer.frames = qint64(std::ceil(double(layer.clip.length()) * rate / 1000.0));
+    }
+    for (qsizetype first = 0; first < layers.size();) {
+        qsizetype end = first + 1;
+        const Layer& lead = layers.at(first);
+        const QSize size = fittedSize(lead.asset, project.canvasWidth, project.canvasHeight);
+        if (size.isValid() && runnable(lead, transformJson(lead.clip.transform))) {
+            while (end < layers.size()) {
+                const Layer& next = layers.at(end);
+                const Layer& last = layers.at(end - 1);
+                if (next.clip.lane != lead.clip.lane || next.startFrame != last.startFrame + last.frames
+                    || !(next.clip.transform == lead.clip.transform)
+                    || fittedSize(next.asset, project.canvasWidth, project.canvasHeight) != size
+                    || !runnable(next, transformJson(next.clip.transform)))
+                    break;
+                ++end;
+            }
+        }
+        layers[first].run = int(end - first);
+        for (qsizetype i = first + 1; i < end; ++i)
+            layers[i].run = 0;
+        if (end - first > 1) {
+            bool assets = false;
+            for (qsizetype i = first + 1; i < end; ++i)
+                assets = assets || layers.at(i).clip.assetId != lead.clip.assetId;
+            for (qsizetype i = first; i < end; ++i)
+                runs[layers.at(i).shared] = std::max(runs.at(layers.at(i).shared), assets ? 2 : 1);
+        }
+        first = end;
+    }
+
+    // The stretch of the layer's media, timed from its first frame at the canvas's rate.
+    const auto piece = [&](const Layer& layer) {
         const MediaRange& range = layer.range;
-        const QString duration = generalNumber(double(clip.length()) / 1000.0);
-        const bool sharing = shared.at(layer.shared).pieces.size() > 1;
+        const QString duration = generalNumber(double(layer.clip.length()) / 1000.0);
+        const SharedInput& source = shared.at(layer.shared);
+        const bool sharing = source.pieces.size() > 1;
+        // A run's pieces are joined before they are shaped, so they must arrive in one size: each
+        // input of a run is fitted to the canvas once and, in a run over several assets, held to
+        // the size the run was planned for from the recorded sizes. That leaves the picture as it
+        // is unless the recorded size is off, or its pixels are not square: then it takes the
+        // shape of its recorded size, as the monitor draws it, rather than fail the export.
+        const bool fitted = runs.at(layer.shared) > 0;
         QString head;
-        if (sharing) {
-            const SharedInput& source = shared.at(layer.shared);
+        if (sharing || fitted) {
             if (sharedInput.at(layer.shared) < 0) {
                 graph.args << QStringLiteral("-threads") << QStringLiteral("2") << QStringLiteral("-ss")
                            << generalNumber(double(source.fromMs) / 1000.0) << QStringLiteral("-t")
@@ -253,15 +324,22 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
                 QString outputs;
                 for (qsizetype m = 0; m < source.pieces.size(); ++m)
                     outputs += QStringLiteral("[pshare%1_%2]").arg(layer.shared).arg(m);
-                graph.filters
-                    << QStringLiteral("[%1:v]split=%2").arg(sharedInput.at(layer.shared)).arg(source.pieces.size())
-                        + outputs;
+                QString shaping;
+                if (fitted)
+                    shaping = fit + QStringLiteral(",setsar=1,format=yuva420p,");
+                if (runs.at(layer.shared) > 1) {
+                    const QSize size = fittedSize(layer.asset, project.canvasWidth, project.canvasHeight);
+                    shaping += QStringLiteral("scale=w=%1:h=%2,format=yuva420p,").arg(size.width()).arg(size.height());
+                }
+                graph.filters << QStringLiteral("[%1:v]").arg(sharedInput.at(layer.shared)) + shaping
+                        + QStringLiteral("split=%1").arg(source.pieces.size()) + outputs;
             }
-            head = QStringLiteral("[pshare%1_%2]trim=start=%3:end=%4,")
-                       .arg(layer.shared)
-                       .arg(layer.member)
-                       .arg(generalNumber(double(range.startMs - source.fromMs) / 1000.0),
-                           generalNumber(double(range.startMs + range.durationMs - source.fromMs) / 1000.0));
+            head = QStringLiteral("[pshare%1_%2]").arg(layer.shared).arg(layer.member);
+            if (sharing) {
+                head += QStringLiteral("trim=start=%1:end=%2,")
+                            .arg(generalNumber(double(range.startMs - source.fromMs) / 1000.0),
+                                generalNumber(double(range.startMs + range.durationMs - source.fromMs) / 1000.0));
+            }
         } else {
             if (layer.asset.stillImage) {
                 graph.args << QStringLiteral("-loop") << QStringLiteral("1") << QStringLiteral("-framerate") << F
@@ -273,6 +351,34 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
             }
             graph.args << platform::ffmpeg::input(layer.path);
             head = QStringLiteral("[%1:v]").arg(graph.inputs++);
+        }
+        QString chain = head + QStringLiteral("setpts=PTS-STARTPTS,");
+        if (range.reversed)
+            chain += QStringLiteral("reverse,setpts=PTS-STARTPTS,");
+        chain += range.videoFilter;
+        chain += QStringLiteral("tpad=stop_mode=clone:stop_duration=1,fps=") + F + QStringLiteral(",trim=duration=")
+            + duration + QStringLiteral(",setpts=PTS-STARTPTS");
+        return chain;
+    };
+
+    int k = 0;
+    for (qsizetype at = 0; at < layers.size(); ++at) {
+        const Layer& layer = layers.at(at);
+        if (layer.run == 0)
+            continue;
+        const int index = layer.index;
+        const Clip& clip = layer.clip;
+        QString chain;
+        if (layer.run > 1) {
+            QString joined;
+            for (int m = 0; m < layer.run; ++m) {
+                const QString label = QStringLiteral("[pseg%1_%2]").arg(k).arg(m);
+                graph.filters << piece(layers.at(at + m)) + label;
+                joined += label;
+            }
+            chain = joined + QStringLiteral("concat=n=%1:v=1:a=0,").arg(layer.run);
+        } else {
+            chain = piece(layer) + QLatin1Char(',');
         }
 
         const QJsonObject document = transformJson(clip.transform);
@@ -300,15 +406,7 @@ VisualGraph buildVisualGraph(const Project& project, const BakedFiles& baked)
         };
 
         const QString pv = QStringLiteral("[pv%1]").arg(k);
-        QString chain = head + QStringLiteral("setpts=PTS-STARTPTS,");
-        if (range.reversed)
-            chain += QStringLiteral("reverse,setpts=PTS-STARTPTS,");
-        chain += range.videoFilter;
-        chain += QStringLiteral("tpad=stop_mode=clone:stop_duration=1,fps=") + F + QStringLiteral(",trim=duration=")
-            + duration;
-        chain += QStringLiteral(",setpts=PTS-STARTPTS,scale=w='max(2,trunc(min(%1,%2*dar)/2)*2)'"
-                                ":h='max(2,trunc(min(%2,%1/dar)/2)*2)',setsar=1,format=yuva420p")
-                     .arg(W, H);
+        chain += fit + QStringLiteral(",setsar=1,format=yuva420p");
         // Everything below works in yuva420p, converted once before any per-frame size change (a
         // conversion after one would keep the first frame's size).
         if (largestRadius(document) > 0) {

@@ -70,8 +70,20 @@ QList<Warp> targetWarps(const QJsonObject& entry, bool body, const QJsonObject& 
 struct SharedPictures {
     bool skinFetched = false;
     QImage skin; // the skin mask at the frame's size, or null
-    QImage blurred; // the quarter-size round trip of the working picture, or null
+    // Where the targets of the render retouch (see retouchArea); empty for the whole frame.
+    QRect retouched;
+    QImage blurred; // the quarter-size round trip of the working picture over blurredRect, or null
+    QRect blurredRect;
 };
+
+// The part of a frame of `size` the skin retouch of one target may change: its box within the
+// frame, for a body widened to its outline.
+QRect retouchArea(const QJsonObject& entry, bool body, QSize size);
+
+// The quarter-size round trip of `image` (a smooth scale down to a quarter and back), made
+// only over `needed` and the margin its filters read, in a picture whose top-left corner lies
+// at `rect`'s: each pixel there is the one the whole picture's round trip gives.
+QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect);
 
 // The skin retouch of one target on `image` (premultiplied ARGB32), in place. `folder` and
 // `mediaMs` locate the skin mask, read through `vision`. True when the face steps that follow may run.

@@ -371,6 +371,14 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
     }
     QList<beauty::Warp> warps;
     beauty::SharedPictures shared;
+    // The blur is made once for all targets: over every area any of them retouches.
+    for (const bool body : {false, true}) {
+        if (!(body ? bodies : faces))
+            continue;
+        for (const QJsonValue& element :
+            record.value(body ? QLatin1String("bodies") : QLatin1String("faces")).toArray())
+            shared.retouched |= beauty::retouchArea(element.toObject(), body, work.size());
+    }
     for (const bool body : {false, true}) {
         if (!(body ? bodies : faces))
             continue;

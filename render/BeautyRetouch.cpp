@@ -114,15 +114,6 @@ std::vector<LocalLight> localLights(const QJsonObject& entry, const SkinAmounts&
     return lights;
 }
 
-QImage blurredCopy(const QImage& image)
-{
-    const int w = image.width() < 12 ? 2 : image.width() / 4;
-    const int h = image.height() < 12 ? 2 : image.height() / 4;
-    return image.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
 QPainterPath firstEye(const QJsonObject& entry, QSize size)
 {
     return polygon(entry, {33, 160, 158, 133, 153, 144}, size);
@@ -177,6 +168,53 @@ std::array<int, 4> bytesOf(quint32 pixel)
 
 } // namespace
 
+QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
+{
+    const int w = image.width() < 12 ? 2 : image.width() / 4;
+    const int h = image.height() < 12 ? 2 : image.height() / 4;
+    rect = image.rect();
+    // Scaled by exactly four, each quarter pixel averages four by four pixels on a grid from the
+    // corner, and each pixel on the way back blends the two quarter pixels on either side: a
+    // cut on that grid with two quarter pixels to spare around the need changes none of the
+    // needed pixels. Other sizes scale by an uneven step and are made whole.
+    const QRect wanted = needed & image.rect();
+    if (w * 4 == image.width() && h * 4 == image.height() && !wanted.isEmpty()) {
+        constexpr int margin = 8;
+        const int left = std::max(0, wanted.left() - margin) / 4 * 4;
+        const int top = std::max(0, wanted.top() - margin) / 4 * 4;
+        const int right = std::min(image.width(), (wanted.right() + 1 + margin + 3) / 4 * 4);
+        const int bottom = std::min(image.height(), (wanted.bottom() + 1 + margin + 3) / 4 * 4);
+        rect = QRect(left, top, right - left, bottom - top);
+    }
+    const QImage source = rect == image.rect() ? image : image.copy(rect);
+    return source
+        .scaled(rect == image.rect() ? w : rect.width() / 4, rect == image.rect() ? h : rect.height() / 4,
+            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QRect retouchArea(const QJsonObject& entry, bool body, QSize size)
+{
+    const QRect frame(QPoint(0, 0), size);
+    // Everything beyond the frame is cut away, so the area is built from its in-frame part: a
+    // record with coordinates far outside stays within whole numbers.
+    QRect area = (bounds(entry, size) & QRectF(frame)).toAlignedRect();
+    if (body) {
+        const auto pixelOf = [](double fraction, int extent) {
+            return int(std::clamp(std::floor(extent * fraction), -1.0, double(extent)));
+        };
+        for (const QJsonValue& ring : beautyRegions(entry, body).value(QLatin1String("outline")).toArray()) {
+            for (const QJsonValue& pointValue : ring.toArray()) {
+                const QJsonArray p = pointValue.toArray();
+                area |= QRect(
+                    pixelOf(p.at(0).toDouble(0), size.width()), pixelOf(p.at(1).toDouble(0), size.height()), 1, 1);
+            }
+        }
+    }
+    return area & frame;
+}
+
 bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
     qint64 mediaMs, SharedPictures& shared, VisionCaches& vision)
 {
@@ -192,27 +230,15 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
         shared.skinFetched = true;
     }
     const QJsonArray outline = beautyRegions(entry, body).value(QLatin1String("outline")).toArray();
-    // Everything beyond the frame is cut away, so the area is built from its in-frame part: a
-    // record with coordinates far outside stays within whole numbers.
-    QRect area = (box & QRectF(image.rect())).toAlignedRect();
-    if (body) {
-        const auto pixelOf = [](double fraction, int extent) {
-            return int(std::clamp(std::floor(extent * fraction), -1.0, double(extent)));
-        };
-        for (const QJsonValue& ring : outline) {
-            for (const QJsonValue& pointValue : ring.toArray()) {
-                const QJsonArray p = pointValue.toArray();
-                area |= QRect(
-                    pixelOf(p.at(0).toDouble(0), size.width()), pixelOf(p.at(1).toDouble(0), size.height()), 1, 1);
-            }
-        }
-    }
-    area &= image.rect();
+    const QRect area = retouchArea(entry, body, size);
     if (area.isEmpty())
         return false;
     const QImage mask = regionMask(entry, body, outline, area, size);
+    // The blur is made once for every target of the render, from the picture as it is before the
+    // first retouch that needs it; without the targets' areas it covers the frame.
     if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
-        shared.blurred = blurredCopy(image);
+        shared.blurred = blurredRegion(
+            image, shared.retouched.isEmpty() ? image.rect() : shared.retouched | area, shared.blurredRect);
     const double gain = std::pow(2.0, 0.55 * amounts.white);
     const std::vector<LocalLight> lights = body ? std::vector<LocalLight>() : localLights(entry, amounts, box, size);
     const GammaTables& tables = gammaTables();
@@ -229,8 +255,10 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
             auto* row = reinterpret_cast<quint32*>(bits + stride * y);
             const quint8* maskRow = mask.constScanLine(y - area.top());
             const quint8* skinRow = withSkin ? shared.skin.constScanLine(y) : nullptr;
-            const auto* blurRow
-                = withBlur ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y)) : nullptr;
+            const auto* blurRow = withBlur
+                ? reinterpret_cast<const quint32*>(shared.blurred.constScanLine(y - shared.blurredRect.top()))
+                : nullptr;
+            const int blurLeft = shared.blurredRect.left();
             for (int x = area.left(); x <= area.right(); ++x) {
                 const quint32 pixel = row[x];
                 const auto [a, r, g, b] = bytesOf(pixel);
@@ -260,7 +288,7 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
                 const double c[3] = {r * k, g * k, b * k};
                 const double luma = (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255;
                 const double lift = (1 - 0.65 * luma) * (gain - 1 + light) + 1;
-                const quint32 blurPixel = withBlur ? blurRow[x] : 0;
+                const quint32 blurPixel = withBlur ? blurRow[x - blurLeft] : 0;
                 quint32 result = pixel & 0xFF000000u;
                 for (int n = 0; n < 3; ++n) {
                     const int shift = 16 - 8 * n;

@@ -602,6 +602,16 @@ TEST_F(ExportParity, ClipsInSourceOrderShareOneInputWithTheSamePictureAndSound)
 // source share its input across lanes, under turns, blends and fades, and the picture is the one
 // of an input per clip, frame for frame. A clip behind the source's last one, and one that starts
 // on the timeline before the previous one ends, read inputs of their own.
+// One clip of a layered project: its stretch of an asset, its place and its look.
+struct LayerPiece {
+    const char* asset;
+    qint64 inMs;
+    qint64 outMs;
+    qint64 startMs;
+    int lane;
+    ClipTransform transform = {};
+};
+
 TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
 {
     const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
@@ -609,14 +619,6 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
     addAsset(QStringLiteral("a"), a);
     addAsset(QStringLiteral("b"), b);
     project.videoLaneCount = 2;
-    struct Piece {
-        const char* asset;
-        qint64 inMs;
-        qint64 outMs;
-        qint64 startMs;
-        int lane;
-        ClipTransform transform;
-    };
     const auto shaped = [](double scale, double x, double y, const QJsonObject& visual) {
         ClipTransform transform;
         transform.scaleX = transform.scaleY = scale;
@@ -628,7 +630,7 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
     const QJsonObject turning{{QStringLiteral("keys"),
         QJsonObject{{QStringLiteral("rotation"), track({{1100, 0}, {2300, 90}})},
             {QStringLiteral("x"), track({{1100, -40}, {2300, 40}})}}}};
-    const Piece pieces[] = {
+    const LayerPiece pieces[] = {
         // Shared: the first four pieces of a, over both lanes, in timeline and source order.
         {"a", 0, 500, 0, 0, shaped(0.5, 0, 0, {})},
         {"a", 600, 1100, 500, 0, shaped(1, 0, 0, {{QStringLiteral("opacity"), 60}})},
@@ -641,7 +643,7 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
         {"a", 2700, 3000, 2500, 1, shaped(0.6, 0, 50, {})},
     };
     project.clips.clear();
-    for (const Piece& piece : pieces) {
+    for (const LayerPiece& piece : pieces) {
         Clip& clip = add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, piece.startMs);
         clip.lane = piece.lane;
         clip.transform = piece.transform;
@@ -653,6 +655,62 @@ TEST_F(ExportParity, LayersInSourceOrderShareOneInputWithTheSamePicture)
     // 2.8 s at 30 frames per second.
     EXPECT_EQ(shared.filter(QRegularExpression(QStringLiteral("^0,"))).size(), 84);
     EXPECT_EQ(shared, digests(apart, folder.path(), true));
+}
+
+// Layers that follow each other frame for frame on one lane with one look are laid as one
+// stream of their joined pieces: the picture is that of one overlay per clip.
+TEST_F(ExportParity, TouchingLayersOfOneLookAreLaidAsOneRunWithTheSamePicture)
+{
+    const QString a = moving(QStringLiteral("shared-a.mp4"), QStringLiteral("testsrc2=s=320x240:r=30:d=4"));
+    const QString b = moving(QStringLiteral("shared-b.mp4"), QStringLiteral("testsrc=s=320x240:r=25:d=4"));
+    const QString wide = moving(QStringLiteral("run-wide.mp4"), QStringLiteral("testsrc2=s=320x180:r=30:d=4"));
+    addAsset(QStringLiteral("a"), a);
+    addAsset(QStringLiteral("b"), b);
+    addAsset(QStringLiteral("c"), a);
+    addAsset(QStringLiteral("wide"), wide);
+    project.assets.last().height = 180;
+    project.videoLaneCount = 2;
+    ClipTransform look;
+    look.scaleX = look.scaleY = 0.8;
+    look.x = 20;
+    look.rotation = 10;
+    look.visual = QJsonObject{{QStringLiteral("opacity"), 70}};
+    const LayerPiece pieces[] = {
+        // A run of four over two sources taken in turn, a's pieces sharing its input.
+        {"a", 0, 500, 0, 0},
+        {"b", 0, 500, 500, 0},
+        {"a", 600, 1100, 1000, 0},
+        {"b", 500, 1000, 1500, 0},
+        // After a gap, a run of two over one source; then a source of another fitted size lies
+        // on its own.
+        {"c", 2000, 2500, 2100, 0},
+        {"c", 2500, 3000, 2600, 0},
+        {"wide", 0, 400, 3100, 0},
+        // Over the runs, on the lane above.
+        {"b", 1000, 1600, 300, 1},
+    };
+    project.clips.clear();
+    for (const LayerPiece& piece : pieces) {
+        Clip& clip = add(QString::fromLatin1(piece.asset), piece.inMs, piece.outMs, piece.startMs);
+        clip.lane = piece.lane;
+        clip.transform = look;
+    }
+    const QString statements = buildVisualGraph(project).filters.join(QLatin1Char(';'));
+    EXPECT_EQ(statements.count(QStringLiteral("concat=")), 2) << statements.toStdString();
+    EXPECT_TRUE(statements.contains(QStringLiteral("concat=n=4:v=1:a=0,")));
+    EXPECT_TRUE(statements.contains(QStringLiteral("concat=n=2:v=1:a=0,")));
+    // Only the inputs of the run over two sources are held to the planned size.
+    EXPECT_EQ(statements.count(QStringLiteral("scale=w=320:h=240,format=yuva420p,split=")), 2);
+
+    // Every other clip's look written apart (the same look, spelt otherwise) ends every run.
+    Project apart = project;
+    for (qsizetype i = 1; i < apart.clips.size(); i += 2)
+        apart.clips[i].transform.visual.insert(QStringLiteral("blendEnabled"), true);
+    EXPECT_FALSE(buildVisualGraph(apart).filters.join(QLatin1Char(';')).contains(QStringLiteral("concat=")));
+    const QStringList joined = digests(project, folder.path(), true);
+    // 3.5 s at 30 frames per second.
+    EXPECT_EQ(joined.filter(QRegularExpression(QStringLiteral("^0,"))).size(), 105);
+    EXPECT_EQ(joined, digests(apart, folder.path(), true));
 }
 
 } // namespace

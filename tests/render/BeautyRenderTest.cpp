@@ -349,6 +349,51 @@ TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
         << "bodies never go on to make-up";
 }
 
+// The blur made over the retouched areas alone holds there the pixels of the whole frame's.
+TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
+{
+    struct Case {
+        const char* name;
+        QSize size;
+        QRect needed;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"inside, off the quarter grid", {400, 300}, QRect(101, 57, 90, 133), true},
+        {"at the top-left corner", {400, 300}, QRect(0, 0, 37, 41), true},
+        {"at the bottom-right corner", {400, 300}, QRect(350, 262, 50, 38), true},
+        {"a side that is no multiple of four", {402, 300}, QRect(101, 57, 90, 133), false},
+        {"wider than the frame", {400, 300}, QRect(-20, -20, 500, 400), false},
+    };
+    for (const Case& c : cases) {
+        QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
+        quint32 seed = 7;
+        for (int y = 0; y < image.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                const int a = 128 + int(seed >> 25);
+                row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
+            }
+        }
+        QRect whole;
+        const QImage full = beauty::blurredRegion(image, image.rect(), whole);
+        ASSERT_EQ(whole, image.rect()) << c.name;
+        QRect rect;
+        const QImage part = beauty::blurredRegion(image, c.needed, rect);
+        EXPECT_EQ(rect != image.rect(), c.cut) << c.name;
+        ASSERT_EQ(part.size(), rect.size()) << c.name;
+        const QRect needed = c.needed & image.rect();
+        ASSERT_TRUE(rect.contains(needed)) << c.name;
+        int wrong = 0;
+        for (int y = needed.top(); y <= needed.bottom(); ++y) {
+            for (int x = needed.left(); x <= needed.right(); ++x)
+                wrong += full.pixel(x, y) != part.pixel(x - rect.left(), y - rect.top());
+        }
+        EXPECT_EQ(wrong, 0) << c.name;
+    }
+}
+
 TEST(BeautyMakeUp, BrighteningLiftsLightGreyEyesOnly)
 {
     const QImage white = renderFace(filled(qRgb(200, 200, 190)), {{"eyeBright", 100}});
