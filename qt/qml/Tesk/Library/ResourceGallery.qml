@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import "../Controls/FoldLayout.js" as FoldLayout
 
 // One list of catalogue resources, or of the user's imported media, as a grid of small cards
 // with hover previews and favourite, download and add buttons. It never applies anything: a
@@ -29,7 +30,20 @@ Item {
     property bool dirty: true
     readonly property int cardWidth: 90
     readonly property int rowHeight: 103
-    readonly property int columns: Math.max(1, Math.floor(width / cardWidth))
+    // A page of sections sets one entry per section, top to bottom:
+    // { sectionId, title, favorites, category, open, modified }. The gallery then shows each
+    // section as a header row followed by the lines of its cards, all in its one list, so that
+    // the lines scrolled out of any section are reused by the lines of the next.
+    property var sections: null
+    readonly property bool sectioned: sections !== null
+    // The object name of a section's header row is this followed by the section id.
+    property string sectionName: "resourceSection-"
+    // The rows of each section opened so far, by section id: made on first opening and kept.
+    property var sectionEntries: ({})
+    property real sectionsHeight: 0
+    // Inside a section the cards sit 10 px from the section's sides, as in every fold panel.
+    readonly property real cardsInset: sectioned ? 10 : 0
+    readonly property int columns: Math.max(1, Math.floor((width - 2 * cardsInset) / cardWidth))
     readonly property QtObject client: editor.resources
     readonly property alias grid: grid
     readonly property alias ghost: ghost
@@ -37,11 +51,14 @@ Item {
 
     signal activated(string resourceId)
     signal addRequested(string resourceId)
+    signal sectionClicked(string sectionId)
 
-    implicitHeight: Math.max(mediaLibrary ? 52 : 100, Math.ceil(rows.length / columns) * rowHeight)
+    implicitHeight: sectioned ? sectionsHeight : Math.max(mediaLibrary ? 52 : 100, Math.ceil(rows.length / columns) * rowHeight)
 
     function invalidate() {
         dirty = true
+        for (var id in sectionEntries)
+            sectionEntries[id].dirty = true
         if (pageReady && visible)
             Qt.callLater(refresh)
     }
@@ -50,9 +67,26 @@ Item {
         if (!pageReady || !visible)
             return
         client.ensurePageSynced(kind)
-        if (!dirty)
+        if (!sectioned) {
+            refreshEntries(gallery)
             return
-        dirty = false
+        }
+        var changed = false
+        sections.forEach(function(section) {
+            var entries = sectionEntries[section.sectionId]
+            if (section.open && entries && refreshEntries(entries))
+                changed = true
+        })
+        if (changed)
+            relayout()
+    }
+
+    // Reads the rows of one list (the gallery's own or a section's) when they may have changed,
+    // replacing them only when their text changed; true when they were replaced.
+    function refreshEntries(entries) {
+        if (!entries.dirty)
+            return false
+        entries.dirty = false
         var list
         if (localImports) {
             list = (client.imports(kind, query) || []).map(function(row) {
@@ -61,11 +95,149 @@ Item {
                 return copy
             })
         } else {
-            list = client.entries(kind, subtype, category, query, favorites) || []
+            list = client.entries(kind, subtype, entries.category, query, entries.favorites) || []
         }
         list = filtered(list)
-        if (JSON.stringify(list) !== JSON.stringify(rows))
-            rows = list
+        if (JSON.stringify(list) === JSON.stringify(entries.rows))
+            return false
+        entries.rows = list
+        return true
+    }
+
+    // A section's rows, made when the section first opens and kept while the section exists.
+    Component {
+        id: sectionEntriesComponent
+
+        QtObject {
+            property string category: "all"
+            property bool favorites: false
+            property var rows: []
+            property bool dirty: true
+        }
+    }
+
+    function syncSectionEntries() {
+        var next = {}
+        var changed = false
+        var kept = {}
+        var list = sections || []
+        list.forEach(function(section) {
+            var id = section.sectionId
+            var entries = sectionEntries[id]
+            if (!entries && section.open) {
+                entries = sectionEntriesComponent.createObject(gallery, { category: section.category,
+                                                                          favorites: section.favorites })
+                changed = true
+            }
+            if (entries) {
+                next[id] = entries
+                kept[id] = true
+            }
+        })
+        for (var id in sectionEntries) {
+            if (!kept[id]) {
+                sectionEntries[id].destroy()
+                changed = true
+            }
+        }
+        if (changed)
+            sectionEntries = next
+    }
+
+    // The rows of the one list: per section its header, then its lines of cards (or a line
+    // saying it is empty) while it is open; without sections, the lines of the gallery's rows.
+    function layoutRows() {
+        var out = []
+        function add(key, sectionId, part, lineIndex, last, gap, section, height) {
+            out.push({ key: key, sectionId: sectionId, part: part, lineIndex: lineIndex, last: last, gap: gap,
+                       open: section ? section.open === true : false, title: section ? String(section.title) : "",
+                       modified: section ? section.modified === true : false,
+                       favoritesRow: section ? section.favorites === true : false, rowHeight: height })
+        }
+        if (!sectioned) {
+            var count = Math.ceil(rows.length / columns)
+            for (var i = 0; i < count; ++i)
+                add("line:" + i, "", "cards", i, false, false, null, rowHeight)
+            return out
+        }
+        sections.forEach(function(section, index) {
+            var id = String(section.sectionId)
+            var gap = index > 0
+            add("head:" + id, id, "header", 0, !section.open, gap, section,
+                (gap ? 8 : 0) + FoldLayout.headerHeight + (section.open ? 10 : 0))
+            if (!section.open)
+                return
+            var entries = sectionEntries[id]
+            var lines = Math.ceil((entries ? entries.rows.length : 0) / columns)
+            if (lines === 0)
+                add("empty:" + id, id, "empty", 0, true, false, section, 110)
+            for (var l = 0; l < lines; ++l)
+                add("line:" + id + ":" + l, id, "cards", l, l === lines - 1, false, section,
+                    rowHeight + (l === lines - 1 ? 10 : 0))
+        })
+        return out
+    }
+
+    // Brings the list's rows in line with the layout, keeping every row whose key stays (and
+    // its delegate) and announcing only the rows that changed.
+    function relayout() {
+        var next = layoutRows()
+        var wanted = {}
+        next.forEach(function(row, index) { wanted[row.key] = index })
+        var keys = layoutKeys
+        var changed = false
+        var at = 0
+        for (var j = 0; j < next.length; ++j) {
+            var row = next[j]
+            // Rows that went away, or moved before this one, leave.
+            while (at < keys.length && keys[at] !== row.key && !(wanted[keys[at]] > j)) {
+                lineRows.remove(at, 1)
+                keys.splice(at, 1)
+                changed = true
+            }
+            if (at < keys.length && keys[at] === row.key) {
+                var known = lineRows.get(at)
+                for (var key in row) {
+                    if (known[key] !== row[key])
+                        lineRows.setProperty(at, key, row[key])
+                }
+            } else {
+                lineRows.insert(at, row)
+                keys.splice(at, 0, row.key)
+                changed = true
+            }
+            ++at
+        }
+        if (at < keys.length) {
+            lineRows.remove(at, keys.length - at)
+            keys.splice(at, keys.length - at)
+            changed = true
+        }
+        var height = 0
+        next.forEach(function(row) { height += row.rowHeight })
+        sectionsHeight = height
+        // Rows made at once, so a section opened shows its cards in the same turn.
+        if (changed && pageReady)
+            grid.forceLayout()
+    }
+
+    // The keys of the list's rows, in order.
+    property var layoutKeys: []
+
+    onSectionsChanged: {
+        syncSectionEntries()
+        relayout()
+        if (pageReady && visible)
+            Qt.callLater(refresh)
+    }
+    onRowsChanged: {
+        if (!sectioned)
+            relayout()
+    }
+    onColumnsChanged: relayout()
+
+    ListModel {
+        id: lineRows
     }
 
     // Rows whose metadata matches every active filter, exactly or as a member of a list.
@@ -141,12 +313,16 @@ Item {
 
     // Every card made re-reads its state on these, each only on its own id's signal; the
     // gallery takes the signals once instead of every card listening to every signal.
-    function invalidateCards(prepare) {
-        for (var i = 0; i < rows.length; ++i) {
-            var card = grid.cardAt(i)
-            if (card)
-                card.invalidateState(prepare)
+    function eachCard(act) {
+        for (var i = 0; i < lineRows.count; ++i) {
+            var line = grid.itemAtIndex(i)
+            if (line)
+                line.eachCard(act)
         }
+    }
+
+    function invalidateCards(prepare) {
+        eachCard(function(card) { card.invalidateState(prepare) })
     }
 
     Connections {
@@ -157,13 +333,10 @@ Item {
             gallery.invalidateCards(false)
         }
         function onResourceStateChanged(id) {
-            for (var i = 0; i < gallery.rows.length; ++i) {
-                if (String(gallery.rows[i].id) !== id)
-                    continue
-                var card = grid.cardAt(i)
-                if (card)
+            gallery.eachCard(function(card) {
+                if (card.resourceId === id)
                     card.invalidateState(false)
-            }
+            })
         }
     }
 
@@ -190,6 +363,8 @@ Item {
         if (!outerView)
             return 0
         var contentY = outerView.contentY
+        // Read so that the window follows the gallery when the page above it grows or shrinks.
+        var moved = gallery.y
         var top = gallery.mapToItem(outerView.contentItem, 0, 0).y
         return Math.max(0, Math.min(height, contentY - top))
     }
@@ -201,15 +376,20 @@ Item {
         return Math.max(shownTop, Math.min(height, contentY + outerView.height - top))
     }
 
+    // What an empty list says.
+    function emptyText(favouritesList) {
+        return client.syncing ? qsTr("同步资源目录…") : favouritesList ? qsTr("暂无收藏") : qsTr("暂无匹配资源")
+    }
+
     Text {
         objectName: "resourceGalleryEmpty"
-        visible: gallery.rows.length === 0
+        visible: !gallery.sectioned && gallery.rows.length === 0
         anchors.centerIn: parent
         width: gallery.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: gallery.client.syncing ? qsTr("同步资源目录…") : gallery.favorites ? qsTr("暂无收藏") : qsTr("暂无匹配资源")
+        text: gallery.emptyText(gallery.favorites)
         color: Tone.color("#8c9cab")
         font.pixelSize: Tone.px(11)
     }
@@ -217,17 +397,12 @@ Item {
     ListView {
         id: grid
 
-        // A card's cell and a line's height.
-        readonly property real cellWidth: gallery.width < gallery.cardWidth ? Math.max(1, gallery.width) : gallery.cardWidth
-        readonly property real cellHeight: gallery.rowHeight
-        readonly property int lines: Math.ceil(gallery.rows.length / gallery.columns)
-        readonly property bool contained: gallery.outerView !== null && gallery.implicitHeight <= gallery.height + 1
-
-        // The card showing a position of `rows`, when it is made.
-        function cardAt(position) {
-            var line = itemAtIndex(Math.floor(position / gallery.columns))
-            return line ? line.cardAt(position % gallery.columns) : null
+        // A card's cell.
+        readonly property real cellWidth: {
+            var room = gallery.width - 2 * gallery.cardsInset
+            return room < gallery.cardWidth ? Math.max(1, room) : gallery.cardWidth
         }
+        readonly property bool contained: gallery.outerView !== null && gallery.implicitHeight <= gallery.height + 1
 
         objectName: "resourceGalleryGrid"
         x: 0
@@ -241,9 +416,9 @@ Item {
         interactive: !contained && contentHeight > height
         clip: true
         cacheBuffer: 120
-        model: lines
+        model: lineRows
         boundsBehavior: Flickable.StopAtBounds
-        // Lines of cards scrolled out are kept and take the next line that scrolls in.
+        // Lines scrolled out are kept and take the next line that scrolls in, of any section.
         reuseItems: true
 
         Binding on contentY {
@@ -255,21 +430,123 @@ Item {
             id: line
 
             required property int index
-            readonly property int first: index * gallery.columns
+            required property string sectionId
+            // "header", "cards" or "empty".
+            required property string part
+            required property int lineIndex
+            // The section's last row, which closes its frame.
+            required property bool last
+            // 8 px between a section and the one above.
+            required property bool gap
+            required property bool open
+            required property string title
+            required property bool modified
+            required property bool favoritesRow
+            required property real rowHeight
+            property bool pooled: false
+            readonly property bool header: part === "header"
+            readonly property bool expanded: open
+            readonly property var entries: !gallery.sectioned ? gallery : gallery.sectionEntries[sectionId] || null
+            readonly property var source: part === "cards" && entries ? entries.rows : []
+            readonly property int first: lineIndex * gallery.columns
 
-            function cardAt(column) {
-                return cards.itemAt(column)
-            }
-
-            width: grid.width
-            height: grid.cellHeight
-
-            ListView.onPooled: {
+            function eachCard(act) {
                 for (var i = 0; i < cards.count; ++i) {
                     var card = cards.itemAt(i)
                     if (card)
-                        card.stopAudition()
+                        act(card)
                 }
+            }
+
+            // Only a shown header row carries its section's name, so a kept row waiting for
+            // reuse is never taken for a section.
+            objectName: header && !pooled ? gallery.sectionName + sectionId : ""
+            visible: !pooled
+            // The last row's rounded bottom reaches under the row above it.
+            z: last ? -1 : 0
+            width: grid.width
+            height: rowHeight
+
+            ListView.onPooled: {
+                pooled = true
+                eachCard(function(card) { card.stopAudition() })
+            }
+            ListView.onReused: pooled = false
+
+            // The section's frame: the sides of its body, closed by the last row's rounded bottom.
+            Rectangle {
+                visible: gallery.sectioned && line.last && !line.header
+                y: -8
+                width: line.width
+                height: line.height + 8
+                radius: 7
+                color: Tone.panelRaised
+                border.color: Tone.controlHover
+            }
+
+            Rectangle {
+                visible: gallery.sectioned && !line.last
+                y: line.header ? line.height - 10 : 0
+                width: line.width
+                height: line.header ? 10 : line.height
+                color: Tone.controlHover
+
+                Rectangle {
+                    x: 1
+                    width: parent.width - 2
+                    height: parent.height
+                    color: Tone.panelRaised
+                }
+            }
+
+            FoldHeader {
+                objectName: line.objectName === "" ? "" : line.objectName + "Header"
+                visible: line.header
+                y: line.gap ? 8 : 0
+                width: line.width
+                height: FoldLayout.headerHeight
+                expanded: line.open
+                color: Tone.fieldHover
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: line.header
+                    onClicked: gallery.sectionClicked(line.sectionId)
+                }
+
+                Text {
+                    id: sectionTitle
+                    x: 6
+                    width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
+                                         : parent.width - 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
+                    textFormat: Text.PlainText
+                    color: Tone.textSoft
+                    elide: Text.ElideRight
+                }
+
+                // The marker follows the title.
+                Text {
+                    visible: line.modified
+                    x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.modified ? qsTr("已更改") : ""
+                    color: Tone.color("#e3b878")
+                    font.pixelSize: Tone.px(10)
+                }
+            }
+
+            Text {
+                visible: line.part === "empty"
+                y: (100 - height) / 2
+                width: line.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
+                color: Tone.color("#8c9cab")
+                font.pixelSize: Tone.px(11)
             }
 
             Repeater {
@@ -282,7 +559,7 @@ Item {
 
                     required property int index
                     readonly property int position: line.first + index
-                    readonly property var row: position < gallery.rows.length ? gallery.rows[position] : ({})
+                    readonly property var row: position < line.source.length ? line.source[position] : ({})
                     readonly property string resourceId: String(row.id)
                     readonly property bool importCard: gallery.localImports
                     property var resourceState: ({})
@@ -332,10 +609,10 @@ Item {
                     }
 
                     // The last line's cells past the end of the rows stay empty.
-                    visible: position < gallery.rows.length
-                    x: index * grid.cellWidth
+                    visible: position < line.source.length
+                    x: gallery.cardsInset + index * grid.cellWidth
                     width: grid.cellWidth
-                    height: grid.cellHeight
+                    height: gallery.rowHeight
 
                     function invalidateState(prepare) {
                         needsState = true
