@@ -265,16 +265,18 @@ Item {
             compare(item(sections, "resourceCategory-sticker--weather"), section)
             compare(entries(sections, "weather"), kept)
             verify(section.expanded)
-            // A new category before it still keeps the open section and its gallery.
+            // A new category before it still keeps the open section and its rows; the header
+            // moves down a row, so another of the page's rows may show it.
             editor.resourceCatalogue = [{ kind: "sticker", id: "s-new", title: "New", category: "fresh",
                                           categoryName: "新品" }].concat(root.catalogue)
             editor.resources.catalogChanged()
             var order = ["resourceCategory-sticker--favorites", "resourceCategory-sticker--fresh",
                          "resourceCategory-sticker--animals", "resourceCategory-sticker--weather"]
             tryVerify(function() { return JSON.stringify(shownSections(sections)) === JSON.stringify(order) })
-            compare(item(sections, "resourceCategory-sticker--weather"), section)
+            verify(item(sections, "resourceCategory-sticker--weather").expanded)
             compare(entries(sections, "weather"), kept)
-            verify(section.expanded)
+            tryCompare(kept, "rows", [root.catalogue[2], root.catalogue[3]])
+            verify(Find.child(sections, "resourceCardArea-s-rain") !== null, "its cards still show")
         }
 
         function test_hiddenSectionsReadNothingUntilShown() {

@@ -48,6 +48,8 @@ Item {
     readonly property alias grid: grid
     readonly property alias ghost: ghost
     readonly property alias cardMenu: resourceMenu
+    property int madeCards: 0
+    property int madeLines: 0
 
     signal activated(string resourceId)
     signal addRequested(string resourceId)
@@ -182,6 +184,18 @@ Item {
     // its delegate) and announcing only the rows that changed.
     function relayout() {
         var next = layoutRows()
+        var tops = []
+        var height = 0
+        next.forEach(function(row) {
+            tops.push(height)
+            height += row.rowHeight
+        })
+        layoutTops = tops
+        layoutList = next
+        sectionsHeight = height
+        // The sections show through their slots; the grid holds the lines of a single list.
+        if (sectioned)
+            next = []
         var wanted = {}
         next.forEach(function(row, index) { wanted[row.key] = index })
         var keys = layoutKeys
@@ -213,16 +227,16 @@ Item {
             keys.splice(at, keys.length - at)
             changed = true
         }
-        var height = 0
-        next.forEach(function(row) { height += row.rowHeight })
-        sectionsHeight = height
         // Rows made at once, so a section opened shows its cards in the same turn.
         if (changed && pageReady)
             grid.forceLayout()
     }
 
-    // The keys of the list's rows, in order.
+    // The keys of the grid's rows, in order.
     property var layoutKeys: []
+    // The rows of the list, top to bottom, and where each starts.
+    property var layoutList: []
+    property var layoutTops: []
 
     onSectionsChanged: {
         syncSectionEntries()
@@ -314,9 +328,15 @@ Item {
     // Every card made re-reads its state on these, each only on its own id's signal; the
     // gallery takes the signals once instead of every card listening to every signal.
     function eachCard(act) {
+        var line
         for (var i = 0; i < lineRows.count; ++i) {
-            var line = grid.itemAtIndex(i)
+            line = grid.itemAtIndex(i)
             if (line)
+                line.eachCard(act)
+        }
+        for (var k = 0; k < slots.count; ++k) {
+            line = slots.itemAt(k)
+            if (line && line.rowData !== null)
                 line.eachCard(act)
         }
     }
@@ -403,16 +423,20 @@ Item {
             return room < gallery.cardWidth ? Math.max(1, room) : gallery.cardWidth
         }
         readonly property bool contained: gallery.outerView !== null && gallery.implicitHeight <= gallery.height + 1
+        // Inside a scrolling page the grid is a window of the page's height over the gallery,
+        // moved with the page, so cards far out of view are never made. Its height stays while
+        // the page scrolls: a window that shrank and grew again on every step would let go of
+        // the lines it keeps for reuse.
+        readonly property real windowHeight: Math.max(1, Math.min(gallery.height, gallery.outerView ? gallery.outerView.height : 0))
+        readonly property real windowTop: Math.max(0, Math.min(gallery.shownTop, gallery.height - windowHeight))
 
         objectName: "resourceGalleryGrid"
         x: 0
-        // Inside a scrolling page the grid covers only the part of the gallery on screen and
-        // follows it, so cards far out of view are never made.
-        y: contained ? gallery.shownTop : 0
+        y: contained ? windowTop : 0
         width: gallery.width
-        height: contained ? Math.max(1, gallery.shownBottom - gallery.shownTop) : gallery.height
+        height: contained ? windowHeight : gallery.height
         // Scrolled wholly out of its page, the grid draws nothing.
-        visible: !contained || gallery.shownBottom > gallery.shownTop
+        visible: !gallery.sectioned && (!contained || gallery.shownBottom > gallery.shownTop)
         interactive: !contained && contentHeight > height
         clip: true
         cacheBuffer: 120
@@ -423,26 +447,85 @@ Item {
 
         Binding on contentY {
             when: grid.contained
-            value: gallery.shownTop
+            value: grid.windowTop
         }
 
-        delegate: Item {
+        delegate: lineComponent
+    }
+
+    // Sections show through a fixed set of slots over the part of the page on screen: row r
+    // takes slot r modulo their number, so a scroll step gives new rows only to the slots whose
+    // rows left, and a slot is never made again while the page scrolls.
+    readonly property real slotsTop: outerView ? Math.max(0, shownTop - 120) : 0
+    readonly property real slotsBottom: outerView ? shownBottom + 120 : height
+    readonly property int slotCount: !sectioned ? 0
+        : outerView ? Math.ceil((outerView.height + 240) / FoldLayout.headerHeight) + 2 : layoutList.length
+    // The first row reaching into the slots' range.
+    readonly property int firstRow: {
+        var tops = layoutTops
+        var top = slotsTop
+        var low = 0
+        var high = tops.length - 1
+        var found = 0
+        while (low <= high) {
+            var middle = (low + high) >> 1
+            if (tops[middle] <= top) {
+                found = middle
+                low = middle + 1
+            } else {
+                high = middle - 1
+            }
+        }
+        return found
+    }
+
+    // The row slot `slot` shows, or -1.
+    function slotRow(slot) {
+        var count = slotCount
+        var first = firstRow
+        var row = first + (((slot - first) % count) + count) % count
+        return row < layoutList.length && layoutTops[row] < slotsBottom ? row : -1
+    }
+
+    Item {
+        id: slotLayer
+        width: gallery.width
+        height: gallery.height
+        // Scrolled wholly out of its page, the sections draw nothing.
+        visible: gallery.sectioned && (!gallery.outerView || gallery.shownBottom > gallery.shownTop)
+
+        Repeater {
+            id: slots
+            model: gallery.slotCount
+            delegate: lineComponent
+        }
+    }
+
+    // A row of the list: a section's header, a line of cards, or the line saying a section is
+    // empty. The grid's rows and the section slots are made from it.
+    Component {
+        id: lineComponent
+
+        Item {
             id: line
 
             required property int index
-            required property string sectionId
+            // The position in `layoutList` this row shows, or -1.
+            readonly property int rowIndex: gallery.sectioned ? gallery.slotRow(index) : index
+            readonly property var rowData: rowIndex >= 0 && rowIndex < gallery.layoutList.length
+                                           ? gallery.layoutList[rowIndex] : null
+            readonly property string sectionId: rowData ? rowData.sectionId : ""
             // "header", "cards" or "empty".
-            required property string part
-            required property int lineIndex
+            readonly property string part: rowData ? rowData.part : ""
+            readonly property int lineIndex: rowData ? rowData.lineIndex : 0
             // The section's last row, which closes its frame.
-            required property bool last
+            readonly property bool last: rowData ? rowData.last : false
             // 8 px between a section and the one above.
-            required property bool gap
-            required property bool open
-            required property string title
-            required property bool modified
-            required property bool favoritesRow
-            required property real rowHeight
+            readonly property bool gap: rowData ? rowData.gap : false
+            readonly property bool open: rowData ? rowData.open : false
+            readonly property string title: rowData ? rowData.title : ""
+            readonly property bool modified: rowData ? rowData.modified : false
+            readonly property bool favoritesRow: rowData ? rowData.favoritesRow : false
             property bool pooled: false
             readonly property bool header: part === "header"
             readonly property bool expanded: open
@@ -461,17 +544,23 @@ Item {
             // Only a shown header row carries its section's name, so a kept row waiting for
             // reuse is never taken for a section.
             objectName: header && !pooled ? gallery.sectionName + sectionId : ""
-            visible: !pooled
+            visible: !pooled && rowData !== null
             // The last row's rounded bottom reaches under the row above it.
             z: last ? -1 : 0
-            width: grid.width
-            height: rowHeight
+            width: gallery.width
+            height: rowData ? rowData.rowHeight : 0
+
+            Binding on y {
+                when: gallery.sectioned && line.rowData !== null
+                value: line.rowIndex >= 0 ? gallery.layoutTops[line.rowIndex] : 0
+            }
 
             ListView.onPooled: {
                 pooled = true
                 eachCard(function(card) { card.stopAudition() })
             }
             ListView.onReused: pooled = false
+            Component.onCompleted: gallery.madeLines++
 
             // The section's frame: the sides of its body, closed by the last row's rounded bottom.
             Rectangle {
@@ -666,6 +755,7 @@ Item {
                             gallery.tipCard = null
                     }
                     Component.onCompleted: {
+                        gallery.madeCards++
                         if (shown)
                             Qt.callLater(prepareVisible)
                     }
