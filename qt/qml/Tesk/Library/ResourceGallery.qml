@@ -770,32 +770,7 @@ Item {
                         invalidateState(true)
                     }
 
-                    // The hover's timers exist while the pointer is on the card.
                     onPlayingMotionChanged: motionFrame = playingMotion ? 0 : 14
-                    Loader {
-                        active: cell.playingMotion
-                        sourceComponent: Timer {
-                            interval: 33
-                            repeat: true
-                            running: true
-                            onTriggered: cell.motionFrame = (cell.motionFrame + 1) % 42
-                        }
-                    }
-
-                    Loader {
-                        active: cell.audition && !cell.auditioning
-                        sourceComponent: Timer {
-                            interval: gallery.kind === "audio" && cell.ready ? 35 : 160
-                            running: true
-                            onTriggered: {
-                                if (!cell.audition)
-                                    return
-                                cell.auditioning = true
-                                cell.auditionId = cell.resourceId
-                                gallery.client.previewVoice(cell.resourceId, true)
-                            }
-                        }
-                    }
 
                     Rectangle {
                         id: card
@@ -816,7 +791,8 @@ Item {
                             y: 5
                             width: cell.previewSide
                             height: cell.previewSide
-                            clip: true
+                            // Only a picture needs cutting to the square; a glyph card draws no clip.
+                            clip: cell.artworkSource !== ""
 
                             Image {
                                 id: artwork
@@ -996,48 +972,52 @@ Item {
 
                         // The card's buttons are made while they show, so cards scrolled past make none.
                         Loader {
-                            active: !cell.importCard && (cell.hovered || cell.favourite)
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            width: 22
-                            height: 22
-                            sourceComponent: InspectorActionButton {
-                                objectName: "resourceFavorite-" + cell.resourceId
-                                padding: 0
-                                text: cell.favourite ? "★" : "☆"
-                                onClicked: gallery.client.favorite(cell.resourceId)
-                            }
-                        }
+                            active: cell.hovered || (!cell.importCard && cell.favourite)
+                            anchors.fill: parent
+                            sourceComponent: Item {
+                                InspectorActionButton {
+                                    objectName: "resourceFavorite-" + cell.resourceId
+                                    visible: !cell.importCard
+                                    anchors.right: parent.right
+                                    anchors.top: parent.top
+                                    width: 22
+                                    height: 22
+                                    padding: 0
+                                    text: cell.favourite ? "★" : "☆"
+                                    onClicked: gallery.client.favorite(cell.resourceId)
+                                }
 
-                        Loader {
-                            active: cell.hovered && gallery.addButton
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            anchors.rightMargin: 3
-                            anchors.bottomMargin: 23
-                            width: 22
-                            height: 22
-                            // While its resource downloads, the button shows the progress and
-                            // a press stops the download.
-                            sourceComponent: InspectorActionButton {
-                                id: addButton
-                                objectName: "resourceAdd-" + cell.resourceId
-                                padding: 0
-                                text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
-                                      : addButton.hovered ? "×"
-                                      : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                onClicked: {
-                                    if (cell.busy) {
-                                        editor.cancelResourceDownload(cell.resourceId)
-                                        return
+                                Loader {
+                                    active: cell.hovered && gallery.addButton
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    anchors.rightMargin: 3
+                                    anchors.bottomMargin: 23
+                                    width: 22
+                                    height: 22
+                                    // While its resource downloads, the button shows the progress
+                                    // and a press stops the download.
+                                    sourceComponent: InspectorActionButton {
+                                        id: addButton
+                                        objectName: "resourceAdd-" + cell.resourceId
+                                        padding: 0
+                                        text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
+                                              : addButton.hovered ? "×"
+                                              : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
+                                        onClicked: {
+                                            if (cell.busy) {
+                                                editor.cancelResourceDownload(cell.resourceId)
+                                                return
+                                            }
+                                            if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
+                                                gallery.client.download(cell.resourceId)
+                                                return
+                                            }
+                                            gallery.addRequested(cell.resourceId)
+                                            if (!gallery.separateAddAction)
+                                                gallery.activated(cell.resourceId)
+                                        }
                                     }
-                                    if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                                        gallery.client.download(cell.resourceId)
-                                        return
-                                    }
-                                    gallery.addRequested(cell.resourceId)
-                                    if (!gallery.separateAddAction)
-                                        gallery.activated(cell.resourceId)
                                 }
                             }
                         }
@@ -1047,8 +1027,40 @@ Item {
         }
     }
 
-    // The hovered card, which the one tool tip describes.
+    // The hovered card, which the one tool tip describes and the hover's two timers serve.
     property Item tipCard: null
+
+    // A timer kept running from card to card starts over for the next card.
+    onTipCardChanged: {
+        if (motionTimer.running)
+            motionTimer.restart()
+        if (auditionTimer.running)
+            auditionTimer.restart()
+    }
+
+    // The hovered card's motion loop.
+    Timer {
+        id: motionTimer
+        interval: 33
+        repeat: true
+        running: gallery.tipCard !== null && gallery.tipCard.playingMotion
+        onTriggered: gallery.tipCard.motionFrame = (gallery.tipCard.motionFrame + 1) % 42
+    }
+
+    // The hovered card's audition starts after a short rest on the card.
+    Timer {
+        id: auditionTimer
+        interval: gallery.kind === "audio" && gallery.tipCard !== null && gallery.tipCard.ready ? 35 : 160
+        running: gallery.tipCard !== null && gallery.tipCard.audition && !gallery.tipCard.auditioning
+        onTriggered: {
+            var card = gallery.tipCard
+            if (!card || !card.audition)
+                return
+            card.auditioning = true
+            card.auditionId = card.resourceId
+            gallery.client.previewVoice(card.resourceId, true)
+        }
+    }
 
     // One tool tip for every card. Titles and errors come from the catalogue and the service:
     // shown as plain text, never as markup.
