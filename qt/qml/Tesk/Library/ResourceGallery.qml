@@ -48,8 +48,6 @@ Item {
     readonly property alias grid: grid
     readonly property alias ghost: ghost
     readonly property alias cardMenu: resourceMenu
-    property int madeCards: 0
-    property int madeLines: 0
 
     signal activated(string resourceId)
     signal addRequested(string resourceId)
@@ -560,7 +558,6 @@ Item {
                 eachCard(function(card) { card.stopAudition() })
             }
             ListView.onReused: pooled = false
-            Component.onCompleted: gallery.madeLines++
 
             // The section's frame: the sides of its body, closed by the last row's rounded bottom.
             Rectangle {
@@ -755,7 +752,6 @@ Item {
                             gallery.tipCard = null
                     }
                     Component.onCompleted: {
-                        gallery.madeCards++
                         if (shown)
                             Qt.callLater(prepareVisible)
                     }
