@@ -5,8 +5,9 @@ import Tesk
 import "Find.js" as Find
 
 // The catalogue sections over the fake editor's small catalogue: which sections show and in
-// what order, their open states with and without a host, the galleries they make and keep, the
-// applied-category marker, what a click and an add send, and the voice reference form.
+// what order, their open states with and without a host, the rows each section reads and keeps
+// in the page's one list of cards, the applied-category marker, what a click and an add send,
+// and the voice reference form.
 Item {
     id: root
     width: 420
@@ -130,8 +131,9 @@ Item {
             return found.map(function(section) { return section.objectName })
         }
 
-        function gallery(sections, id) {
-            return Find.child(sections, "resourceGallery-" + id)
+        // The rows a section read since it first opened, or null.
+        function entries(sections, id) {
+            return sections.entriesOf(id)
         }
 
         function openSection(sections, id) {
@@ -157,31 +159,36 @@ Item {
                                                        "resourceCategory-sticker--weather"])
         }
 
-        function test_galleriesAreMadeOnFirstOpeningAndKept() {
+        function test_sectionsReadTheirRowsOnFirstOpeningAndKeepThem() {
             var sections = makeSections({ kind: "sticker" })
-            compare(gallery(sections, "animals"), null, "a closed section makes nothing")
+            compare(entries(sections, "animals"), null, "a closed section reads nothing")
+            compare(Find.child(sections, "resourceCardArea-s-cat-1"), null, "and shows no card")
             openSection(sections, "animals")
-            var made = gallery(sections, "animals")
+            var made = entries(sections, "animals")
             verify(made !== null)
             tryCompare(made, "rows", [root.catalogue[0], root.catalogue[1]])
             compare(made.category, "animals")
             verify(!made.favorites)
+            tryVerify(function() { return Find.child(sections, "resourceCardArea-s-cat-2") !== null })
+            var header = item(sections, "resourceCategory-sticker--animals")
+            var card = item(sections, "resourceCard-s-cat-1")
+            verify(card.mapToItem(sections, 0, 0).y > header.mapToItem(sections, 0, 0).y, "the cards follow their header")
             openSection(sections, "animals")
             verify(!item(sections, "resourceCategory-sticker--animals").expanded)
-            compare(gallery(sections, "animals"), made, "closing keeps the gallery")
+            compare(entries(sections, "animals"), made, "closing keeps the rows")
             openSection(sections, "favorites")
-            var favourites = gallery(sections, "favorites")
+            var favourites = entries(sections, "favorites")
             compare(favourites.category, "all")
             verify(favourites.favorites)
             tryCompare(favourites, "rows", [root.catalogue[1]])
-            compare(gallery(sections, "weather"), null)
+            compare(entries(sections, "weather"), null)
         }
 
         function test_searchNarrowsEverySection() {
             var sections = makeSections({ kind: "sticker" })
             sections.expandAll(true)
-            var animals = gallery(sections, "animals")
-            var weather = gallery(sections, "weather")
+            var animals = entries(sections, "animals")
+            var weather = entries(sections, "weather")
             tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
             mouseClick(item(sections, "resourceSearch-sticker"))
             keyClick("c")
@@ -190,7 +197,7 @@ Item {
             compare(sections.query, "cat")
             tryCompare(weather, "rows", [])
             tryCompare(animals, "rows", [root.catalogue[0], root.catalogue[1]])
-            compare(gallery(sections, "favorites").query, "cat")
+            compare(sections.gallery.query, "cat")
             sections.query = "SUN"
             tryCompare(weather, "rows", [root.catalogue[2]])
             tryCompare(animals, "rows", [])
@@ -200,28 +207,36 @@ Item {
             var sections = makeSections({ kind: "sticker", showToolbar: false, suppliedQuery: "rain" })
             verify(!item(sections, "resourceSearch-sticker").visible)
             sections.expandAll(true)
-            tryCompare(gallery(sections, "weather"), "rows", [root.catalogue[3]])
+            tryCompare(entries(sections, "weather"), "rows", [root.catalogue[3]])
             sections.query = "sun"
             wait(30)
-            compare(gallery(sections, "weather").rows, [root.catalogue[3]], "the hidden field's text counts for nothing")
+            compare(entries(sections, "weather").rows, [root.catalogue[3]], "the hidden field's text counts for nothing")
         }
 
         function test_collapseAndExpandAllIncludeTheCloneSection() {
             var sections = makeSections({ kind: "audiopreset", subtype: "voice" })
             var clone = item(sections, "resourceCloneSection")
             verify(clone.visible)
-            verify(clone.y < item(sections, "resourceCategory-audiopreset-voice-favorites").y, "clone comes first")
+            verify(clone.mapToItem(sections, 0, 0).y
+                   < item(sections, "resourceCategory-audiopreset-voice-favorites").mapToItem(sections, 0, 0).y,
+                   "clone comes first")
             compare(item(sections, "soundPresetSearch").placeholderText, "搜索")
+            // The open clone form pushes the last sections out of the page's view, where the
+            // one list makes no rows: their states are read from what the list shows.
+            var states = function() {
+                return [clone.expanded].concat(sections.sectionList.map(function(section) { return section.open }))
+            }
+            compare(sections.sectionList.map(function(section) { return section.sectionId }), ["favorites", "fun", "tone"])
             mouseClick(item(sections, "expandResources"))
-            var names = ["resourceCloneSection", "resourceCategory-audiopreset-voice-favorites",
-                         "resourceCategory-audiopreset-voice-fun", "resourceCategory-audiopreset-voice-tone"]
-            names.forEach(function(name) { verify(item(sections, name).expanded, name + " open") })
+            compare(states(), [true, true, true, true], "all open")
+            verify(item(sections, "resourceCategory-audiopreset-voice-favorites").expanded, "the header shows it")
             compare(Find.children(clone, function(object) { return object.audioMode === true }).length, 1,
                     "the clone section holds the form in audio mode")
             mouseClick(item(sections, "collapseResources"))
-            names.forEach(function(name) { verify(!item(sections, name).expanded, name + " closed") })
+            compare(states(), [false, false, false, false], "all closed")
+            verify(!item(sections, "resourceCategory-audiopreset-voice-tone").expanded, "the header shows it")
             mouseClick(item(sections, "expandResources"))
-            names.forEach(function(name) { verify(item(sections, name).expanded, name + " open again") })
+            compare(states(), [true, true, true, true], "all open again")
         }
 
         function test_aHostKeepsTheOpenStatesUnderLibraryKeys() {
@@ -243,23 +258,25 @@ Item {
             var sections = makeSections({ kind: "sticker" })
             openSection(sections, "weather")
             var section = item(sections, "resourceCategory-sticker--weather")
-            var kept = gallery(sections, "weather")
+            var kept = entries(sections, "weather")
             var reads = editor.callsOf("resources.categories").length
             editor.resources.catalogChanged()
             compare(editor.callsOf("resources.categories").length, reads + 1, "the list is read again")
             compare(item(sections, "resourceCategory-sticker--weather"), section)
-            compare(gallery(sections, "weather"), kept)
+            compare(entries(sections, "weather"), kept)
             verify(section.expanded)
-            // A new category before it still keeps the open section and its gallery.
+            // A new category before it still keeps the open section and its rows; the header
+            // moves down a row, so another of the page's rows may show it.
             editor.resourceCatalogue = [{ kind: "sticker", id: "s-new", title: "New", category: "fresh",
                                           categoryName: "新品" }].concat(root.catalogue)
             editor.resources.catalogChanged()
             var order = ["resourceCategory-sticker--favorites", "resourceCategory-sticker--fresh",
                          "resourceCategory-sticker--animals", "resourceCategory-sticker--weather"]
             tryVerify(function() { return JSON.stringify(shownSections(sections)) === JSON.stringify(order) })
-            compare(item(sections, "resourceCategory-sticker--weather"), section)
-            compare(gallery(sections, "weather"), kept)
-            verify(section.expanded)
+            verify(item(sections, "resourceCategory-sticker--weather").expanded)
+            compare(entries(sections, "weather"), kept)
+            tryCompare(kept, "rows", [root.catalogue[2], root.catalogue[3]])
+            verify(Find.child(sections, "resourceCardArea-s-rain") !== null, "its cards still show")
         }
 
         function test_hiddenSectionsReadNothingUntilShown() {
@@ -275,7 +292,7 @@ Item {
             compare(editor.callsOf("resources.categories").map(function(call) { return call.args }), [["sticker", ""]])
             tryVerify(function() { return editor.callsOf("resources.ensurePageSynced").length > 0 })
             verify(editor.callsOf("resources.ensurePageSynced").every(function(call) { return call.args[0] === "sticker" }))
-            compare(shownSections(sections).length, 3)
+            tryVerify(function() { return shownSections(sections).length === 3 })
         }
 
         function test_theAppliedCategoryIsMarkedOnItsSectionOnly() {
@@ -310,16 +327,15 @@ Item {
             editor.timelineDuration = 7000
             var sections = makeSections({ kind: "adjustment", actionKind: "filter", libraryActions: true })
             openSection(sections, "film")
-            var filmGallery = gallery(sections, "film")
-            tryCompare(filmGallery, "rows", [root.catalogue[4]])
-            verify(filmGallery.allowDrag)
-            compare(filmGallery.actionKind, "filter")
+            tryCompare(entries(sections, "film"), "rows", [root.catalogue[4]])
+            verify(sections.gallery.allowDrag)
+            compare(sections.gallery.actionKind, "filter")
             var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"activated\" }", root)
             spy.target = sections
-            var card = item(filmGallery, "resourceCardArea-f-warm")
+            var card = item(sections, "resourceCardArea-f-warm")
             mouseClick(card)
             mouseMove(card, 40, 40)
-            var add = item(filmGallery, "resourceAdd-f-warm")
+            var add = item(sections, "resourceAdd-f-warm")
             tryVerify(function() { return add.visible })
             mouseClick(add)
             compare(libraryRequests(), [{ action: "preview", kind: "filter", id: "f-warm" },
@@ -332,13 +348,12 @@ Item {
             var spy = createTemporaryQmlObject("import QtTest; SignalSpy { signalName: \"activated\" }", root)
             spy.target = sections
             openSection(sections, "weather")
-            var weather = gallery(sections, "weather")
-            tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
-            verify(!weather.allowDrag)
-            var card = item(weather, "resourceCardArea-s-sun")
+            tryCompare(entries(sections, "weather"), "rows", [root.catalogue[2], root.catalogue[3]])
+            verify(!sections.gallery.allowDrag)
+            var card = item(sections, "resourceCardArea-s-sun")
             mouseClick(card)
             mouseMove(card, 40, 40)
-            var add = item(weather, "resourceAdd-s-sun")
+            var add = item(sections, "resourceAdd-s-sun")
             tryVerify(function() { return add.visible })
             mouseClick(add)
             compare(spy.count, 2, "+ acts like a click")
@@ -349,14 +364,13 @@ Item {
         function test_transitionGalleriesHaveNoAddButton() {
             var sections = makeSections({ kind: "transition", libraryActions: true })
             openSection(sections, "basic")
-            var basic = gallery(sections, "basic")
-            verify(!basic.addButton)
-            tryCompare(basic, "rows", [root.catalogue[5]])
-            var card = item(basic, "resourceCardArea-transition-fx-001")
+            verify(!sections.gallery.addButton)
+            tryCompare(entries(sections, "basic"), "rows", [root.catalogue[5]])
+            var card = item(sections, "resourceCardArea-transition-fx-001")
             mouseMove(card, 40, 40)
-            tryVerify(function() { return Find.child(basic, "resourceFavorite-transition-fx-001") !== null },
+            tryVerify(function() { return Find.child(sections, "resourceFavorite-transition-fx-001") !== null },
                       60000, "the card is hovered")
-            compare(Find.child(basic, "resourceAdd-transition-fx-001"), null, "no add button is made")
+            compare(Find.child(sections, "resourceAdd-transition-fx-001"), null, "no add button is made")
             mouseClick(card)
             compare(libraryRequests(), [{ action: "preview", kind: "transition", id: "transition-fx-001" }])
         }
@@ -365,16 +379,16 @@ Item {
         function test_aRightClickOpensTheMenuOfThatCard() {
             var sections = makeSections({ kind: "sticker" })
             openSection(sections, "weather")
-            var weather = gallery(sections, "weather")
-            tryCompare(weather, "rows", [root.catalogue[2], root.catalogue[3]])
-            var menu = weather.cardMenu
-            mouseClick(item(weather, "resourceCardArea-s-sun"), 20, 20, Qt.RightButton)
+            tryCompare(entries(sections, "weather"), "rows", [root.catalogue[2], root.catalogue[3]])
+            var menu = sections.gallery.cardMenu
+            tryVerify(function() { return Find.child(sections, "resourceCardArea-s-sun") !== null })
+            mouseClick(item(sections, "resourceCardArea-s-sun"), 20, 20, Qt.RightButton)
             tryVerify(function() { return menu.opened })
             compare(menu.objectName, "resourceMenu-s-sun")
             verify(!item(menu, "resourceRemove-s-sun").visible, "a catalogue card is not removed")
             menu.close()
             tryVerify(function() { return !menu.visible })
-            mouseClick(item(weather, "resourceCardArea-s-rain"), 20, 20, Qt.RightButton)
+            mouseClick(item(sections, "resourceCardArea-s-rain"), 20, 20, Qt.RightButton)
             tryVerify(function() { return menu.opened })
             compare(menu.objectName, "resourceMenu-s-rain")
             editor.answer("clipActionAvailable", ["mention"])
@@ -388,17 +402,28 @@ Item {
             editor.resources.notice = "资源目录暂不可用，已保留本地缓存"
             verify(notice.visible)
             compare(notice.text, "资源目录暂不可用，已保留本地缓存")
-            tryVerify(function() { return notice.y > item(sections, "resourceCategory-sticker--weather").y })
+            tryVerify(function() {
+                return notice.y > item(sections, "resourceCategory-sticker--weather").mapToItem(sections, 0, 0).y
+            })
         }
 
-        function test_metadataFiltersReachEveryGallery() {
+        function test_metadataFiltersNarrowEverySection() {
+            editor.resourceCatalogue = root.catalogue.map(function(entry) {
+                var copy = Object.assign({}, entry)
+                copy.metadata = { gender: entry.id === "s-cat-2" || entry.id === "s-sun" ? "female" : "male" }
+                return copy
+            })
             var sections = makeSections({ kind: "sticker", metadataFilters: { gender: "female" } })
             sections.expandAll(true)
-            compare(gallery(sections, "animals").metadataFilters, { gender: "female" })
-            compare(gallery(sections, "favorites").metadataFilters, { gender: "female" })
+            compare(sections.gallery.metadataFilters, { gender: "female" })
+            var ids = function(id) {
+                var read = entries(sections, id)
+                return read ? read.rows.map(function(row) { return row.id }) : null
+            }
+            tryVerify(function() { return JSON.stringify(ids("weather")) === JSON.stringify(["s-sun"]) })
+            compare(ids("animals"), ["s-cat-2"])
+            compare(ids("favorites"), ["s-cat-2"])
         }
-
-        // ---- The text inspector's bubble and word-art styles ----
 
         function test_theStyleNumberSelectsItsCatalogueId_data() {
             return [
@@ -438,13 +463,14 @@ Item {
             verify(!item(styles, "resourceCategory-bubble--cute").modified)
             verify(!item(styles, "resourceCategory-bubble--favorites").modified)
             openSection(styles, "plain")
-            var plain = gallery(styles, "plain")
-            compare(plain.selectedId, "studio-bubble-001")
+            var plain = entries(styles, "plain")
+            compare(styles.gallery.selectedId, "studio-bubble-001")
             tryCompare(plain, "rows", [editor.resourceCatalogue[1]])
             compare(styles.opened, { plain: true }, "without a host the page keeps its own open states")
             openSection(styles, "cute")
             waitForRendering(view)
-            mouseClick(item(gallery(styles, "cute"), "resourceCardArea-studio-bubble-000"))
+            tryVerify(function() { return Find.child(styles, "resourceCardArea-studio-bubble-000") !== null })
+            mouseClick(item(styles, "resourceCardArea-studio-bubble-000"))
             compare(editor.callsOf("applyResource").map(function(call) { return call.args }), [["studio-bubble-000"]])
             compare(libraryRequests(), [])
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import "../Controls/FoldLayout.js" as FoldLayout
 
 // One list of catalogue resources, or of the user's imported media, as a grid of small cards
 // with hover previews and favourite, download and add buttons. It never applies anything: a
@@ -29,7 +30,20 @@ Item {
     property bool dirty: true
     readonly property int cardWidth: 90
     readonly property int rowHeight: 103
-    readonly property int columns: Math.max(1, Math.floor(width / cardWidth))
+    // A page of sections sets one entry per section, top to bottom:
+    // { sectionId, title, favorites, category, open, modified }. The gallery then shows each
+    // section as a header row followed by the lines of its cards, all in its one list, so that
+    // the lines scrolled out of any section are reused by the lines of the next.
+    property var sections: null
+    readonly property bool sectioned: sections !== null
+    // The object name of a section's header row is this followed by the section id.
+    property string sectionName: "resourceSection-"
+    // The rows of each section opened so far, by section id: made on first opening and kept.
+    property var sectionEntries: ({})
+    property real sectionsHeight: 0
+    // Inside a section the cards sit 10 px from the section's sides, as in every fold panel.
+    readonly property real cardsInset: sectioned ? 10 : 0
+    readonly property int columns: Math.max(1, Math.floor((width - 2 * cardsInset) / cardWidth))
     readonly property QtObject client: editor.resources
     readonly property alias grid: grid
     readonly property alias ghost: ghost
@@ -37,11 +51,14 @@ Item {
 
     signal activated(string resourceId)
     signal addRequested(string resourceId)
+    signal sectionClicked(string sectionId)
 
-    implicitHeight: Math.max(mediaLibrary ? 52 : 100, Math.ceil(rows.length / columns) * rowHeight)
+    implicitHeight: sectioned ? sectionsHeight : Math.max(mediaLibrary ? 52 : 100, Math.ceil(rows.length / columns) * rowHeight)
 
     function invalidate() {
         dirty = true
+        for (var id in sectionEntries)
+            sectionEntries[id].dirty = true
         if (pageReady && visible)
             Qt.callLater(refresh)
     }
@@ -50,9 +67,26 @@ Item {
         if (!pageReady || !visible)
             return
         client.ensurePageSynced(kind)
-        if (!dirty)
+        if (!sectioned) {
+            refreshEntries(gallery)
             return
-        dirty = false
+        }
+        var changed = false
+        sections.forEach(function(section) {
+            var entries = sectionEntries[section.sectionId]
+            if (section.open && entries && refreshEntries(entries))
+                changed = true
+        })
+        if (changed)
+            relayout()
+    }
+
+    // Reads the rows of one list (the gallery's own or a section's) when they may have changed,
+    // replacing them only when their text changed; true when they were replaced.
+    function refreshEntries(entries) {
+        if (!entries.dirty)
+            return false
+        entries.dirty = false
         var list
         if (localImports) {
             list = (client.imports(kind, query) || []).map(function(row) {
@@ -61,11 +95,161 @@ Item {
                 return copy
             })
         } else {
-            list = client.entries(kind, subtype, category, query, favorites) || []
+            list = client.entries(kind, subtype, entries.category, query, entries.favorites) || []
         }
         list = filtered(list)
-        if (JSON.stringify(list) !== JSON.stringify(rows))
-            rows = list
+        if (JSON.stringify(list) === JSON.stringify(entries.rows))
+            return false
+        entries.rows = list
+        return true
+    }
+
+    // A section's rows, made when the section first opens and kept while the section exists.
+    Component {
+        id: sectionEntriesComponent
+
+        QtObject {
+            property string category: "all"
+            property bool favorites: false
+            property var rows: []
+            property bool dirty: true
+        }
+    }
+
+    function syncSectionEntries() {
+        var next = {}
+        var changed = false
+        var kept = {}
+        var list = sections || []
+        list.forEach(function(section) {
+            var id = section.sectionId
+            var entries = sectionEntries[id]
+            if (!entries && section.open) {
+                entries = sectionEntriesComponent.createObject(gallery, { category: section.category,
+                                                                          favorites: section.favorites })
+                changed = true
+            }
+            if (entries) {
+                next[id] = entries
+                kept[id] = true
+            }
+        })
+        for (var id in sectionEntries) {
+            if (!kept[id]) {
+                sectionEntries[id].destroy()
+                changed = true
+            }
+        }
+        if (changed)
+            sectionEntries = next
+    }
+
+    // The rows of the one list: per section its header, then its lines of cards (or a line
+    // saying it is empty) while it is open; without sections, the lines of the gallery's rows.
+    function layoutRows() {
+        var out = []
+        function add(key, sectionId, part, lineIndex, last, gap, section, height) {
+            out.push({ key: key, sectionId: sectionId, part: part, lineIndex: lineIndex, last: last, gap: gap,
+                       open: section ? section.open === true : false, title: section ? String(section.title) : "",
+                       modified: section ? section.modified === true : false,
+                       favoritesRow: section ? section.favorites === true : false, rowHeight: height })
+        }
+        if (!sectioned) {
+            var count = Math.ceil(rows.length / columns)
+            for (var i = 0; i < count; ++i)
+                add("line:" + i, "", "cards", i, false, false, null, rowHeight)
+            return out
+        }
+        sections.forEach(function(section, index) {
+            var id = String(section.sectionId)
+            var gap = index > 0
+            add("head:" + id, id, "header", 0, !section.open, gap, section,
+                (gap ? 8 : 0) + FoldLayout.headerHeight + (section.open ? 10 : 0))
+            if (!section.open)
+                return
+            var entries = sectionEntries[id]
+            var lines = Math.ceil((entries ? entries.rows.length : 0) / columns)
+            if (lines === 0)
+                add("empty:" + id, id, "empty", 0, true, false, section, 110)
+            for (var l = 0; l < lines; ++l)
+                add("line:" + id + ":" + l, id, "cards", l, l === lines - 1, false, section,
+                    rowHeight + (l === lines - 1 ? 10 : 0))
+        })
+        return out
+    }
+
+    // Brings the list's rows in line with the layout, keeping every row whose key stays (and
+    // its delegate) and announcing only the rows that changed.
+    function relayout() {
+        var next = layoutRows()
+        var tops = []
+        var height = 0
+        next.forEach(function(row) {
+            tops.push(height)
+            height += row.rowHeight
+        })
+        layoutTops = tops
+        layoutList = next
+        sectionsHeight = height
+        // The sections show through their slots; the grid holds the lines of a single list.
+        if (sectioned)
+            next = []
+        var wanted = {}
+        next.forEach(function(row, index) { wanted[row.key] = index })
+        var keys = layoutKeys
+        var changed = false
+        var at = 0
+        for (var j = 0; j < next.length; ++j) {
+            var row = next[j]
+            // Rows that went away, or moved before this one, leave.
+            while (at < keys.length && keys[at] !== row.key && !(wanted[keys[at]] > j)) {
+                lineRows.remove(at, 1)
+                keys.splice(at, 1)
+                changed = true
+            }
+            if (at < keys.length && keys[at] === row.key) {
+                var known = lineRows.get(at)
+                for (var key in row) {
+                    if (known[key] !== row[key])
+                        lineRows.setProperty(at, key, row[key])
+                }
+            } else {
+                lineRows.insert(at, row)
+                keys.splice(at, 0, row.key)
+                changed = true
+            }
+            ++at
+        }
+        if (at < keys.length) {
+            lineRows.remove(at, keys.length - at)
+            keys.splice(at, keys.length - at)
+            changed = true
+        }
+        // Rows made at once, so a section opened shows its cards in the same turn.
+        if (changed && pageReady)
+            grid.forceLayout()
+    }
+
+    // The keys of the grid's rows, in order.
+    property var layoutKeys: []
+    // The rows of the list, top to bottom, and where each starts.
+    property var layoutList: []
+    property var layoutTops: []
+
+    onSectionsChanged: {
+        syncSectionEntries()
+        relayout()
+        if (pageReady && visible)
+            Qt.callLater(refresh)
+    }
+    onRowsChanged: {
+        if (!sectioned)
+            relayout()
+    }
+    onColumnsChanged: relayout()
+
+    ListModel {
+        id: lineRows
     }
 
     // Rows whose metadata matches every active filter, exactly or as a member of a list.
@@ -141,12 +325,22 @@ Item {
 
     // Every card made re-reads its state on these, each only on its own id's signal; the
     // gallery takes the signals once instead of every card listening to every signal.
-    function invalidateCards(prepare) {
-        for (var i = 0; i < rows.length; ++i) {
-            var card = grid.cardAt(i)
-            if (card)
-                card.invalidateState(prepare)
+    function eachCard(act) {
+        var line
+        for (var i = 0; i < lineRows.count; ++i) {
+            line = grid.itemAtIndex(i)
+            if (line)
+                line.eachCard(act)
         }
+        for (var k = 0; k < slots.count; ++k) {
+            line = slots.itemAt(k)
+            if (line && line.rowData !== null)
+                line.eachCard(act)
+        }
+    }
+
+    function invalidateCards(prepare) {
+        eachCard(function(card) { card.invalidateState(prepare) })
     }
 
     Connections {
@@ -157,13 +351,10 @@ Item {
             gallery.invalidateCards(false)
         }
         function onResourceStateChanged(id) {
-            for (var i = 0; i < gallery.rows.length; ++i) {
-                if (String(gallery.rows[i].id) !== id)
-                    continue
-                var card = grid.cardAt(i)
-                if (card)
+            gallery.eachCard(function(card) {
+                if (card.resourceId === id)
                     card.invalidateState(false)
-            }
+            })
         }
     }
 
@@ -190,6 +381,8 @@ Item {
         if (!outerView)
             return 0
         var contentY = outerView.contentY
+        // Read so that the window follows the gallery when the page above it grows or shrinks.
+        var moved = gallery.y
         var top = gallery.mapToItem(outerView.contentItem, 0, 0).y
         return Math.max(0, Math.min(height, contentY - top))
     }
@@ -201,15 +394,20 @@ Item {
         return Math.max(shownTop, Math.min(height, contentY + outerView.height - top))
     }
 
+    // What an empty list says.
+    function emptyText(favouritesList) {
+        return client.syncing ? qsTr("同步资源目录…") : favouritesList ? qsTr("暂无收藏") : qsTr("暂无匹配资源")
+    }
+
     Text {
         objectName: "resourceGalleryEmpty"
-        visible: gallery.rows.length === 0
+        visible: !gallery.sectioned && gallery.rows.length === 0
         anchors.centerIn: parent
         width: gallery.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
-        text: gallery.client.syncing ? qsTr("同步资源目录…") : gallery.favorites ? qsTr("暂无收藏") : qsTr("暂无匹配资源")
+        text: gallery.emptyText(gallery.favorites)
         color: Tone.color("#8c9cab")
         font.pixelSize: Tone.px(11)
     }
@@ -217,59 +415,224 @@ Item {
     ListView {
         id: grid
 
-        // A card's cell and a line's height.
-        readonly property real cellWidth: gallery.width < gallery.cardWidth ? Math.max(1, gallery.width) : gallery.cardWidth
-        readonly property real cellHeight: gallery.rowHeight
-        readonly property int lines: Math.ceil(gallery.rows.length / gallery.columns)
-        readonly property bool contained: gallery.outerView !== null && gallery.implicitHeight <= gallery.height + 1
-
-        // The card showing a position of `rows`, when it is made.
-        function cardAt(position) {
-            var line = itemAtIndex(Math.floor(position / gallery.columns))
-            return line ? line.cardAt(position % gallery.columns) : null
+        // A card's cell.
+        readonly property real cellWidth: {
+            var room = gallery.width - 2 * gallery.cardsInset
+            return room < gallery.cardWidth ? Math.max(1, room) : gallery.cardWidth
         }
+        readonly property bool contained: gallery.outerView !== null && gallery.implicitHeight <= gallery.height + 1
+        // Inside a scrolling page the grid is a window of the page's height over the gallery,
+        // moved with the page, so cards far out of view are never made. Its height stays while
+        // the page scrolls: a window that shrank and grew again on every step would let go of
+        // the lines it keeps for reuse.
+        readonly property real windowHeight: Math.max(1, Math.min(gallery.height, gallery.outerView ? gallery.outerView.height : 0))
+        readonly property real windowTop: Math.max(0, Math.min(gallery.shownTop, gallery.height - windowHeight))
 
         objectName: "resourceGalleryGrid"
         x: 0
-        // Inside a scrolling page the grid covers only the part of the gallery on screen and
-        // follows it, so cards far out of view are never made.
-        y: contained ? gallery.shownTop : 0
+        y: contained ? windowTop : 0
         width: gallery.width
-        height: contained ? Math.max(1, gallery.shownBottom - gallery.shownTop) : gallery.height
+        height: contained ? windowHeight : gallery.height
         // Scrolled wholly out of its page, the grid draws nothing.
-        visible: !contained || gallery.shownBottom > gallery.shownTop
+        visible: !gallery.sectioned && (!contained || gallery.shownBottom > gallery.shownTop)
         interactive: !contained && contentHeight > height
         clip: true
         cacheBuffer: 120
-        model: lines
+        model: lineRows
         boundsBehavior: Flickable.StopAtBounds
-        // Lines of cards scrolled out are kept and take the next line that scrolls in.
+        // Lines scrolled out are kept and take the next line that scrolls in, of any section.
         reuseItems: true
 
         Binding on contentY {
             when: grid.contained
-            value: gallery.shownTop
+            value: grid.windowTop
         }
 
-        delegate: Item {
+        delegate: lineComponent
+    }
+
+    // Sections show through a fixed set of slots over the part of the page on screen: row r
+    // takes slot r modulo their number, so a scroll step gives new rows only to the slots whose
+    // rows left, and a slot is never made again while the page scrolls.
+    readonly property real slotsTop: outerView ? Math.max(0, shownTop - 120) : 0
+    readonly property real slotsBottom: outerView ? shownBottom + 120 : height
+    readonly property int slotCount: !sectioned ? 0
+        : outerView ? Math.ceil((outerView.height + 240) / FoldLayout.headerHeight) + 2 : layoutList.length
+    // The first row reaching into the slots' range.
+    readonly property int firstRow: {
+        var tops = layoutTops
+        var top = slotsTop
+        var low = 0
+        var high = tops.length - 1
+        var found = 0
+        while (low <= high) {
+            var middle = (low + high) >> 1
+            if (tops[middle] <= top) {
+                found = middle
+                low = middle + 1
+            } else {
+                high = middle - 1
+            }
+        }
+        return found
+    }
+
+    // The row slot `slot` shows, or -1.
+    function slotRow(slot) {
+        var count = slotCount
+        var first = firstRow
+        var row = first + (((slot - first) % count) + count) % count
+        return row < layoutList.length && layoutTops[row] < slotsBottom ? row : -1
+    }
+
+    Item {
+        id: slotLayer
+        width: gallery.width
+        height: gallery.height
+        // Scrolled wholly out of its page, the sections draw nothing.
+        visible: gallery.sectioned && (!gallery.outerView || gallery.shownBottom > gallery.shownTop)
+
+        Repeater {
+            id: slots
+            model: gallery.slotCount
+            delegate: lineComponent
+        }
+    }
+
+    // A row of the list: a section's header, a line of cards, or the line saying a section is
+    // empty. The grid's rows and the section slots are made from it.
+    Component {
+        id: lineComponent
+
+        Item {
             id: line
 
             required property int index
-            readonly property int first: index * gallery.columns
+            // The position in `layoutList` this row shows, or -1.
+            readonly property int rowIndex: gallery.sectioned ? gallery.slotRow(index) : index
+            readonly property var rowData: rowIndex >= 0 && rowIndex < gallery.layoutList.length
+                                           ? gallery.layoutList[rowIndex] : null
+            readonly property string sectionId: rowData ? rowData.sectionId : ""
+            // "header", "cards" or "empty".
+            readonly property string part: rowData ? rowData.part : ""
+            readonly property int lineIndex: rowData ? rowData.lineIndex : 0
+            // The section's last row, which closes its frame.
+            readonly property bool last: rowData ? rowData.last : false
+            // 8 px between a section and the one above.
+            readonly property bool gap: rowData ? rowData.gap : false
+            readonly property bool open: rowData ? rowData.open : false
+            readonly property string title: rowData ? rowData.title : ""
+            readonly property bool modified: rowData ? rowData.modified : false
+            readonly property bool favoritesRow: rowData ? rowData.favoritesRow : false
+            property bool pooled: false
+            readonly property bool header: part === "header"
+            readonly property bool expanded: open
+            readonly property var entries: !gallery.sectioned ? gallery : gallery.sectionEntries[sectionId] || null
+            readonly property var source: part === "cards" && entries ? entries.rows : []
+            readonly property int first: lineIndex * gallery.columns
 
-            function cardAt(column) {
-                return cards.itemAt(column)
-            }
-
-            width: grid.width
-            height: grid.cellHeight
-
-            ListView.onPooled: {
+            function eachCard(act) {
                 for (var i = 0; i < cards.count; ++i) {
                     var card = cards.itemAt(i)
                     if (card)
-                        card.stopAudition()
+                        act(card)
                 }
+            }
+
+            // Only a shown header row carries its section's name, so a kept row waiting for
+            // reuse is never taken for a section.
+            objectName: header && !pooled ? gallery.sectionName + sectionId : ""
+            visible: !pooled && rowData !== null
+            // The last row's rounded bottom reaches under the row above it.
+            z: last ? -1 : 0
+            width: gallery.width
+            height: rowData ? rowData.rowHeight : 0
+
+            Binding on y {
+                when: gallery.sectioned && line.rowData !== null
+                value: line.rowIndex >= 0 ? gallery.layoutTops[line.rowIndex] : 0
+            }
+
+            ListView.onPooled: {
+                pooled = true
+                eachCard(function(card) { card.stopAudition() })
+            }
+            ListView.onReused: pooled = false
+
+            // The section's frame: the sides of its body, closed by the last row's rounded bottom.
+            Rectangle {
+                visible: gallery.sectioned && line.last && !line.header
+                y: -8
+                width: line.width
+                height: line.height + 8
+                radius: 7
+                color: Tone.panelRaised
+                border.color: Tone.controlHover
+            }
+
+            Rectangle {
+                visible: gallery.sectioned && !line.last
+                y: line.header ? line.height - 10 : 0
+                width: line.width
+                height: line.header ? 10 : line.height
+                color: Tone.controlHover
+
+                Rectangle {
+                    x: 1
+                    width: parent.width - 2
+                    height: parent.height
+                    color: Tone.panelRaised
+                }
+            }
+
+            FoldHeader {
+                objectName: line.objectName === "" ? "" : line.objectName + "Header"
+                visible: line.header
+                y: line.gap ? 8 : 0
+                width: line.width
+                height: FoldLayout.headerHeight
+                expanded: line.open
+                color: Tone.fieldHover
+
+                MouseArea {
+                    anchors.fill: parent
+                    enabled: line.header
+                    onClicked: gallery.sectionClicked(line.sectionId)
+                }
+
+                Text {
+                    id: sectionTitle
+                    x: 6
+                    width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
+                                         : parent.width - 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
+                    textFormat: Text.PlainText
+                    color: Tone.textSoft
+                    elide: Text.ElideRight
+                }
+
+                // The marker follows the title.
+                Text {
+                    visible: line.modified
+                    x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: line.modified ? qsTr("已更改") : ""
+                    color: Tone.color("#e3b878")
+                    font.pixelSize: Tone.px(10)
+                }
+            }
+
+            Text {
+                visible: line.part === "empty"
+                y: (100 - height) / 2
+                width: line.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+                text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
+                color: Tone.color("#8c9cab")
+                font.pixelSize: Tone.px(11)
             }
 
             Repeater {
@@ -282,7 +645,7 @@ Item {
 
                     required property int index
                     readonly property int position: line.first + index
-                    readonly property var row: position < gallery.rows.length ? gallery.rows[position] : ({})
+                    readonly property var row: position < line.source.length ? line.source[position] : ({})
                     readonly property string resourceId: String(row.id)
                     readonly property bool importCard: gallery.localImports
                     property var resourceState: ({})
@@ -332,10 +695,10 @@ Item {
                     }
 
                     // The last line's cells past the end of the rows stay empty.
-                    visible: position < gallery.rows.length
-                    x: index * grid.cellWidth
+                    visible: position < line.source.length
+                    x: gallery.cardsInset + index * grid.cellWidth
                     width: grid.cellWidth
-                    height: grid.cellHeight
+                    height: gallery.rowHeight
 
                     function invalidateState(prepare) {
                         needsState = true
@@ -403,32 +766,7 @@ Item {
                         invalidateState(true)
                     }
 
-                    // The hover's timers exist while the pointer is on the card.
                     onPlayingMotionChanged: motionFrame = playingMotion ? 0 : 14
-                    Loader {
-                        active: cell.playingMotion
-                        sourceComponent: Timer {
-                            interval: 33
-                            repeat: true
-                            running: true
-                            onTriggered: cell.motionFrame = (cell.motionFrame + 1) % 42
-                        }
-                    }
-
-                    Loader {
-                        active: cell.audition && !cell.auditioning
-                        sourceComponent: Timer {
-                            interval: gallery.kind === "audio" && cell.ready ? 35 : 160
-                            running: true
-                            onTriggered: {
-                                if (!cell.audition)
-                                    return
-                                cell.auditioning = true
-                                cell.auditionId = cell.resourceId
-                                gallery.client.previewVoice(cell.resourceId, true)
-                            }
-                        }
-                    }
 
                     Rectangle {
                         id: card
@@ -449,7 +787,8 @@ Item {
                             y: 5
                             width: cell.previewSide
                             height: cell.previewSide
-                            clip: true
+                            // Only a picture needs cutting to the square; a glyph card draws no clip.
+                            clip: cell.artworkSource !== ""
 
                             Image {
                                 id: artwork
@@ -629,48 +968,52 @@ Item {
 
                         // The card's buttons are made while they show, so cards scrolled past make none.
                         Loader {
-                            active: !cell.importCard && (cell.hovered || cell.favourite)
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            width: 22
-                            height: 22
-                            sourceComponent: InspectorActionButton {
-                                objectName: "resourceFavorite-" + cell.resourceId
-                                padding: 0
-                                text: cell.favourite ? "★" : "☆"
-                                onClicked: gallery.client.favorite(cell.resourceId)
-                            }
-                        }
+                            active: cell.hovered || (!cell.importCard && cell.favourite)
+                            anchors.fill: parent
+                            sourceComponent: Item {
+                                InspectorActionButton {
+                                    objectName: "resourceFavorite-" + cell.resourceId
+                                    visible: !cell.importCard
+                                    anchors.right: parent.right
+                                    anchors.top: parent.top
+                                    width: 22
+                                    height: 22
+                                    padding: 0
+                                    text: cell.favourite ? "★" : "☆"
+                                    onClicked: gallery.client.favorite(cell.resourceId)
+                                }
 
-                        Loader {
-                            active: cell.hovered && gallery.addButton
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            anchors.rightMargin: 3
-                            anchors.bottomMargin: 23
-                            width: 22
-                            height: 22
-                            // While its resource downloads, the button shows the progress and
-                            // a press stops the download.
-                            sourceComponent: InspectorActionButton {
-                                id: addButton
-                                objectName: "resourceAdd-" + cell.resourceId
-                                padding: 0
-                                text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
-                                      : addButton.hovered ? "×"
-                                      : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                onClicked: {
-                                    if (cell.busy) {
-                                        editor.cancelResourceDownload(cell.resourceId)
-                                        return
+                                Loader {
+                                    active: cell.hovered && gallery.addButton
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    anchors.rightMargin: 3
+                                    anchors.bottomMargin: 23
+                                    width: 22
+                                    height: 22
+                                    // While its resource downloads, the button shows the progress
+                                    // and a press stops the download.
+                                    sourceComponent: InspectorActionButton {
+                                        id: addButton
+                                        objectName: "resourceAdd-" + cell.resourceId
+                                        padding: 0
+                                        text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
+                                              : addButton.hovered ? "×"
+                                              : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
+                                        onClicked: {
+                                            if (cell.busy) {
+                                                editor.cancelResourceDownload(cell.resourceId)
+                                                return
+                                            }
+                                            if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
+                                                gallery.client.download(cell.resourceId)
+                                                return
+                                            }
+                                            gallery.addRequested(cell.resourceId)
+                                            if (!gallery.separateAddAction)
+                                                gallery.activated(cell.resourceId)
+                                        }
                                     }
-                                    if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                                        gallery.client.download(cell.resourceId)
-                                        return
-                                    }
-                                    gallery.addRequested(cell.resourceId)
-                                    if (!gallery.separateAddAction)
-                                        gallery.activated(cell.resourceId)
                                 }
                             }
                         }
@@ -680,8 +1023,40 @@ Item {
         }
     }
 
-    // The hovered card, which the one tool tip describes.
+    // The hovered card, which the one tool tip describes and the hover's two timers serve.
     property Item tipCard: null
+
+    // A timer kept running from card to card starts over for the next card.
+    onTipCardChanged: {
+        if (motionTimer.running)
+            motionTimer.restart()
+        if (auditionTimer.running)
+            auditionTimer.restart()
+    }
+
+    // The hovered card's motion loop.
+    Timer {
+        id: motionTimer
+        interval: 33
+        repeat: true
+        running: gallery.tipCard !== null && gallery.tipCard.playingMotion
+        onTriggered: gallery.tipCard.motionFrame = (gallery.tipCard.motionFrame + 1) % 42
+    }
+
+    // The hovered card's audition starts after a short rest on the card.
+    Timer {
+        id: auditionTimer
+        interval: gallery.kind === "audio" && gallery.tipCard !== null && gallery.tipCard.ready ? 35 : 160
+        running: gallery.tipCard !== null && gallery.tipCard.audition && !gallery.tipCard.auditioning
+        onTriggered: {
+            var card = gallery.tipCard
+            if (!card || !card.audition)
+                return
+            card.auditioning = true
+            card.auditionId = card.resourceId
+            gallery.client.previewVoice(card.resourceId, true)
+        }
+    }
 
     // One tool tip for every card. Titles and errors come from the catalogue and the service:
     // shown as plain text, never as markup.

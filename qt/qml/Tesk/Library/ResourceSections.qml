@@ -4,11 +4,13 @@ import QtQuick.Layouts
 import Tesk
 import "SectionRows.js" as SectionRows
 
-// Every category of one catalogue kind as a collapsible section holding one gallery, with the
-// user's favourites first and the client's notice last. A section's gallery is made the first
-// time the section opens and then kept, so closed sections cost nothing and a reopened one shows
-// its cards at once. The category list is read only while the sections show and replaced only
-// when it changed, so a catalogue sync that changes nothing leaves every section alone.
+// Every category of one catalogue kind as a collapsible section of cards, with the user's
+// favourites first and the client's notice last. All sections are rows of one gallery, so the
+// lines of cards scrolled out of one section are reused by the next, whichever section it is. A
+// section's rows are read the first time it opens and then kept, so closed sections cost nothing
+// and a reopened one shows its cards at once. The category list is read only while the sections
+// show and replaced only when it changed, so a catalogue sync that changes nothing leaves every
+// section alone.
 ColumnLayout {
     id: panel
 
@@ -30,7 +32,20 @@ ColumnLayout {
     readonly property bool cloneSection: kind === "audiopreset" && subtype === "voice"
     readonly property string galleryQuery: showToolbar ? tools.query : suppliedQuery
     readonly property alias search: tools.searchField
-    readonly property alias sectionRows: sectionRows
+    readonly property alias gallery: gallery
+    // The sections top to bottom, as { sectionId, sectionName, favoritesRow }.
+    property var sectionRows: []
+    // What the gallery shows of each section.
+    readonly property var sectionList: sectionRows.map(function(row) {
+        return {
+            sectionId: row.sectionId,
+            title: row.favoritesRow ? qsTr("我的收藏") : row.sectionName,
+            favorites: row.favoritesRow,
+            category: row.favoritesRow ? "all" : row.sectionId,
+            open: panel.isOpen(row.sectionId),
+            modified: !row.favoritesRow && panel.appliedCategory !== "" && panel.appliedCategory === row.sectionId
+        }
+    })
 
     signal activated(string resourceId)
 
@@ -98,7 +113,12 @@ ColumnLayout {
         })
         if (includeFavorites)
             rows.unshift({ sectionId: "favorites", sectionName: "", favoritesRow: true })
-        SectionRows.sync(sectionRows, rows)
+        sectionRows = rows
+    }
+
+    // The rows a section read since it first opened, or null while it never opened.
+    function entriesOf(id) {
+        return gallery.sectionEntries[id] || null
     }
 
     function galleryActivated(id) {
@@ -144,10 +164,6 @@ ColumnLayout {
         }
     }
 
-    ListModel {
-        id: sectionRows
-    }
-
     LibraryTools {
         id: tools
         visible: panel.showToolbar
@@ -180,51 +196,26 @@ ColumnLayout {
         }
     }
 
-    Repeater {
-        model: sectionRows
-
-        delegate: FoldPanel {
-            id: resourceSection
-
-            required property string sectionId
-            required property string sectionName
-            required property bool favoritesRow
-            property bool made: false
-
-            objectName: "resourceCategory-" + panel.kind + "-" + panel.subtype + "-" + sectionId
-            title: favoritesRow ? qsTr("我的收藏") : sectionName
-            expanded: panel.host ? panel.host.sectionStates[panel.sectionKey(sectionId)] === true
-                                 : panel.opened[sectionId] === true
-            modified: !favoritesRow && panel.appliedCategory !== "" && panel.appliedCategory === sectionId
-            onHeaderClicked: panel.setOpen(sectionId, !expanded)
-            onExpandedChanged: made = made || expanded
-            Component.onCompleted: made = expanded
-
-            Loader {
-                Layout.fillWidth: true
-                active: resourceSection.made
-                sourceComponent: Component {
-                    ResourceGallery {
-                        objectName: "resourceGallery-" + resourceSection.sectionId
-                        kind: panel.kind
-                        actionKind: panel.actionKind
-                        subtype: panel.subtype
-                        favorites: resourceSection.favoritesRow
-                        category: resourceSection.favoritesRow ? "all" : resourceSection.sectionId
-                        query: panel.galleryQuery
-                        selectedId: panel.selectedResourceId
-                        metadataFilters: panel.metadataFilters
-                        host: panel.host
-                        allowDrag: panel.libraryActions
-                        addButton: panel.kind !== "transition"
-                        libraryActions: panel.libraryActions
-                        separateAddAction: panel.libraryActions
-                        onActivated: id => panel.galleryActivated(id)
-                        onAddRequested: id => panel.galleryAddRequested(id)
-                    }
-                }
-            }
-        }
+    ResourceGallery {
+        id: gallery
+        objectName: "resourceSectionsGallery"
+        Layout.fillWidth: true
+        sections: panel.sectionList
+        sectionName: "resourceCategory-" + panel.kind + "-" + panel.subtype + "-"
+        kind: panel.kind
+        actionKind: panel.actionKind
+        subtype: panel.subtype
+        query: panel.galleryQuery
+        selectedId: panel.selectedResourceId
+        metadataFilters: panel.metadataFilters
+        host: panel.host
+        allowDrag: panel.libraryActions
+        addButton: panel.kind !== "transition"
+        libraryActions: panel.libraryActions
+        separateAddAction: panel.libraryActions
+        onActivated: id => panel.galleryActivated(id)
+        onAddRequested: id => panel.galleryAddRequested(id)
+        onSectionClicked: id => panel.setOpen(id, !panel.isOpen(id))
     }
 
     Text {
