@@ -73,6 +73,8 @@ EditorController::EditorController(
     connect(this, &EditorController::clipFadesChanged, this, &EditorController::audioSettingsChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::speedSettingsChanged);
     connect(this, &EditorController::selectionChanged, this, &EditorController::checkSelectedEffect);
+    connect(this, &EditorController::clipEffectsChanged, this, &EditorController::refreshClipEffectRows);
+    connect(this, &EditorController::clipsChanged, this, &EditorController::refreshClipEffectRows);
     connect(this, &EditorController::playheadChanged, this, &EditorController::speedSettingsChanged);
     connect(this, &EditorController::changed, this, &EditorController::clipColorsChanged);
 

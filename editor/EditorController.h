@@ -25,6 +25,7 @@
 #include "platform/FileManager.h"
 #include "services/ResourceClient.h"
 
+#include "editor/Canvas/AppliedEffectsModel.h"
 #include "editor/Canvas/CanvasState.h"
 #include "editor/Canvas/GraphicShapes.h"
 #include "editor/Canvas/PlayerPick.h"
@@ -192,6 +193,7 @@ class EditorController : public QObject,
     // ---- Canvas editing and looks ----
     Q_PROPERTY(QString selectedEffect READ selectedEffectId WRITE setSelectedEffect NOTIFY clipEffectsChanged)
     Q_PROPERTY(QVariantList appliedClipEffects READ appliedClipEffects NOTIFY clipEffectsChanged)
+    Q_PROPERTY(QAbstractListModel* clipEffectRows READ clipEffectRows CONSTANT)
     Q_PROPERTY(QStringList customColors READ customColors NOTIFY customColorsChanged)
     Q_PROPERTY(QVariantList importedLuts READ importedLuts NOTIFY textCatalogFavoritesChanged)
     Q_PROPERTY(QVariantMap clipLabelColors READ clipLabelColors NOTIFY clipColorsChanged)
@@ -649,6 +651,8 @@ public:
     Q_INVOKABLE bool setClipEffectEnabled(const QString& clipId, const QString& effectId, bool enabled);
     // The effects of the inspected clip or the one selected text clip, cut to it.
     QVariantList appliedClipEffects() const;
+    // The same entries as rows of a model, brought up to date on every change of them.
+    QAbstractListModel* clipEffectRows();
     // Colours and LUTs. A pick freezes every screen and answers with `screenColorPicked`.
     Q_INVOKABLE void pickScreenColor();
     // The user's palette of "#rrggbb" colours, and adding a colour to it or removing one.
@@ -1234,6 +1238,7 @@ private:
     void syncTextSelection();
     void clearSeamTransitionSelection();
     void checkSelectedEffect();
+    void refreshClipEffectRows();
     void updateTextVisibility();
     void refreshMovingText();
 
@@ -1611,6 +1616,7 @@ private:
     // snap, emptied by every `changed`.
     mutable QList<qint64> m_snapCandidates;
     QString m_selectedEffect;
+    AppliedEffectsModel m_clipEffectRows;
     QJsonObject m_keyframeClipboard;
     QProcess m_proxyProcess;
     ProxyMedia m_proxies{m_proxyProcess};

@@ -1,4 +1,5 @@
 #include "TimelineScene.h"
+#include "editor/Canvas/AppliedEffectsModel.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -211,7 +212,8 @@ constexpr int kFirstEnd = 4000;
 // The effects page of a clip with `kEffects` applied effects, every card open, beside a bare
 // range slider of the same size. The fake editor keeps the last range asked for, and each move
 // of the first card's end handle is answered with the whole list again, that effect's end moved
-// there, as the controller announces every edit.
+// there, given to the controller's model of the applied effects as the controller gives it
+// every edit.
 class EffectRangeScene : public DragWindow {
 public:
     EffectRangeScene()
@@ -227,7 +229,8 @@ public:
                            "        return answers[name]\n"
                            "    }\n"
                            "}\n"));
-        m_editor->setProperty("appliedClipEffects", effects(kFirstEnd));
+        m_rows.setEffects(effects(kFirstEnd));
+        m_editor->setProperty("clipEffectRows", QVariant::fromValue<QObject*>(&m_rows));
         open(R"(import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
@@ -289,10 +292,13 @@ Window {
             qFatal("no bare handle");
     }
 
+    // The window goes before the model its cards read.
+    ~EffectRangeScene() override { m_window.reset(); }
+
     Drag control()
     {
         return {m_end, QPointF(m_end->width() / 2, m_end->height() / 2), QPointF(1, 0), [this](int) { answer(); },
-            [this] { m_editor->setProperty("appliedClipEffects", effects(kFirstEnd)); }};
+            [this] { m_rows.setEffects(effects(kFirstEnd)); }};
     }
 
     Drag bare()
@@ -302,15 +308,18 @@ Window {
     }
 
 private:
-    static QVariantList effects(qint64 firstEnd)
+    static QList<tesk::clipfx::AppliedEffect> effects(qint64 firstEnd)
     {
-        QVariantList list;
+        QList<tesk::clipfx::AppliedEffect> list;
         for (int i = 0; i < kEffects; ++i) {
-            list.append(QVariantMap{{QStringLiteral("id"), QStringLiteral("e%1").arg(i)},
-                {QStringLiteral("clipId"), QStringLiteral("clip")},
-                {QStringLiteral("name"), QStringLiteral("Effect %1").arg(i)}, {QStringLiteral("start"), 0},
-                {QStringLiteral("end"), i == 0 ? firstEnd : 1000}, {QStringLiteral("length"), kClipMs},
-                {QStringLiteral("resourceKind"), QStringLiteral("animation")}});
+            tesk::clipfx::AppliedEffect effect;
+            effect.id = QStringLiteral("e%1").arg(i);
+            effect.clipId = QStringLiteral("clip");
+            effect.name = QStringLiteral("Effect %1").arg(i);
+            effect.resourceKind = QStringLiteral("animation");
+            effect.end = i == 0 ? firstEnd : 1000;
+            effect.length = kClipMs;
+            list.append(effect);
         }
         return list;
     }
@@ -320,9 +329,10 @@ private:
     {
         const QVariantList edit = m_editor->property("lastEdit").toList();
         if (edit.size() >= 4)
-            m_editor->setProperty("appliedClipEffects", effects(edit.at(3).toLongLong()));
+            m_rows.setEffects(effects(edit.at(3).toLongLong()));
     }
 
+    tesk::AppliedEffectsModel m_rows;
     QQuickItem* m_range = nullptr;
     QQuickItem* m_end = nullptr;
     QQuickItem* m_bare = nullptr;

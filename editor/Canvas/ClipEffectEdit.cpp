@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tesk::clipfx {
 
@@ -108,25 +109,60 @@ bool effectEnabled(const QJsonObject& entry)
     return entry.value(QLatin1String("enabled")).toBool(true);
 }
 
+namespace {
+
+// The entry cut to an owner whose media runs [mediaIn, mediaIn + length), with its range as
+// offsets from the owner's visible start; nothing when no part of it lies inside.
+std::optional<AppliedEffect> cutEffect(const QJsonObject& entry, const QString& ownerId, qint64 mediaIn, qint64 length)
+{
+    const qint64 start = std::max(entry.value(QLatin1String("start")).toInteger(), mediaIn);
+    const qint64 end = std::min(entry.value(QLatin1String("end")).toInteger(), mediaIn + length);
+    if (start >= end)
+        return std::nullopt;
+    AppliedEffect row;
+    row.id = entry.value(QLatin1String("id")).toString();
+    row.clipId = ownerId;
+    row.name = entry.value(QLatin1String("name")).toString();
+    row.resourceKind = entry.value(QLatin1String("resourceKind")).toString();
+    if (row.resourceKind.isEmpty())
+        row.resourceKind = QStringLiteral("animation");
+    row.start = start - mediaIn;
+    row.end = end - mediaIn;
+    row.length = length;
+    row.enabled = effectEnabled(entry);
+    row.rangeModified = entry.contains(QLatin1String("initialStart"))
+        && (entry.value(QLatin1String("initialStart")) != entry.value(QLatin1String("start"))
+            || entry.value(QLatin1String("initialEnd")) != entry.value(QLatin1String("end")));
+    return row;
+}
+
+} // namespace
+
 QVariantList appliedEffects(const QJsonArray& effects, const QString& ownerId, qint64 mediaIn, qint64 length)
 {
     QVariantList rows;
     for (const QJsonValue& value : effects) {
         const QJsonObject entry = value.toObject();
-        const qint64 start = std::max(entry.value(QLatin1String("start")).toInteger(), mediaIn);
-        const qint64 end = std::min(entry.value(QLatin1String("end")).toInteger(), mediaIn + length);
-        if (start >= end)
+        const std::optional<AppliedEffect> cut = cutEffect(entry, ownerId, mediaIn, length);
+        if (!cut)
             continue;
         QVariantMap row = entry.toVariantMap();
-        row.insert(QStringLiteral("start"), start - mediaIn);
-        row.insert(QStringLiteral("end"), end - mediaIn);
+        row.insert(QStringLiteral("start"), cut->start);
+        row.insert(QStringLiteral("end"), cut->end);
         row.insert(QStringLiteral("clipId"), ownerId);
         row.insert(QStringLiteral("length"), length);
-        row.insert(QStringLiteral("rangeModified"),
-            entry.contains(QLatin1String("initialStart"))
-                && (entry.value(QLatin1String("initialStart")) != entry.value(QLatin1String("start"))
-                    || entry.value(QLatin1String("initialEnd")) != entry.value(QLatin1String("end"))));
+        row.insert(QStringLiteral("rangeModified"), cut->rangeModified);
         rows.append(row);
+    }
+    return rows;
+}
+
+QList<AppliedEffect> appliedEffectRows(const QJsonArray& effects, const QString& ownerId, qint64 mediaIn, qint64 length)
+{
+    QList<AppliedEffect> rows;
+    for (const QJsonValue& value : effects) {
+        if (std::optional<AppliedEffect> cut = cutEffect(value.toObject(), ownerId, mediaIn, length))
+            rows.append(std::move(*cut));
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QtGlobal>
@@ -64,5 +65,25 @@ bool effectEnabled(const QJsonObject& entry);
 // offsets from its visible start, with `clipId`, `length` and `rangeModified`; entries that lie
 // outside it are left out.
 QVariantList appliedEffects(const QJsonArray& effects, const QString& ownerId, qint64 mediaIn, qint64 length);
+
+// One entry of an owner's applied list as the inspector's cards show it: its range in offsets
+// from the owner's visible start, and the catalogue kind ("animation" when the entry names none).
+struct AppliedEffect {
+    QString id;
+    QString clipId;
+    QString name;
+    QString resourceKind;
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 length = 0;
+    bool enabled = true;
+    bool rangeModified = false;
+
+    bool operator==(const AppliedEffect&) const = default;
+};
+
+// The entries `appliedEffects` lists, as typed rows.
+QList<AppliedEffect> appliedEffectRows(
+    const QJsonArray& effects, const QString& ownerId, qint64 mediaIn, qint64 length);
 
 } // namespace tesk::clipfx

@@ -278,22 +278,53 @@ bool EditorController::setClipEffectEnabled(const QString& clipId, const QString
     return true;
 }
 
-QVariantList EditorController::appliedClipEffects() const
+namespace {
+
+// The effect list the inspector shows: the one selected text clip's, else the inspected clip's.
+struct InspectedEffects {
+    QJsonArray effects;
+    QString ownerId;
+    qint64 mediaIn = 0;
+    qint64 length = 0;
+};
+
+std::optional<InspectedEffects> inspectedEffects(const Project& project, const QStringList& texts, int clipIndex)
 {
-    const QStringList texts = selectedTextIdList();
     if (texts.size() == 1) {
-        for (const TextClip& text : m_project.texts) {
+        for (const TextClip& text : project.texts) {
             if (text.id == texts.first())
-                return clipfx::appliedEffects(
-                    text.transform.visual.value(effectsKey()).toArray(), text.id, 0, text.durationMs);
+                return InspectedEffects{
+                    text.transform.visual.value(effectsKey()).toArray(), text.id, 0, text.durationMs};
         }
     }
-    const int index = m_selected.focus.inspectedClip;
-    if (index < 0 || index >= m_project.clips.size())
-        return {};
-    const Clip& clip = m_project.clips.at(index);
-    return clipfx::appliedEffects(
-        clip.transform.visual.value(effectsKey()).toArray(), clip.id, clip.inMs, clip.length());
+    if (clipIndex < 0 || clipIndex >= project.clips.size())
+        return std::nullopt;
+    const Clip& clip = project.clips.at(clipIndex);
+    return InspectedEffects{clip.transform.visual.value(effectsKey()).toArray(), clip.id, clip.inMs, clip.length()};
+}
+
+} // namespace
+
+QVariantList EditorController::appliedClipEffects() const
+{
+    const std::optional<InspectedEffects> shown
+        = inspectedEffects(m_project, selectedTextIdList(), m_selected.focus.inspectedClip);
+    return shown ? clipfx::appliedEffects(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
+                 : QVariantList();
+}
+
+QAbstractListModel* EditorController::clipEffectRows()
+{
+    return &m_clipEffectRows;
+}
+
+void EditorController::refreshClipEffectRows()
+{
+    const std::optional<InspectedEffects> shown
+        = inspectedEffects(m_project, selectedTextIdList(), m_selected.focus.inspectedClip);
+    m_clipEffectRows.setEffects(shown
+            ? clipfx::appliedEffectRows(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
+            : QList<clipfx::AppliedEffect>());
 }
 
 } // namespace tesk

@@ -82,6 +82,52 @@ QtObject {
     // The clip handles and the clip menu.
     property bool canPasteProperties: false
     property var appliedClipEffects: []
+    // `appliedClipEffects` as the controller's model of them holds it: rows moved, inserted and
+    // removed by effect id, a changed value set on its own role only.
+    property QtObject clipEffectRows: ListModel {
+        id: effectRowsStandIn
+
+        function rowOf(entry) {
+            var kind = entry.resourceKind
+            return {
+                effectId: String(entry.id), clipId: String(entry.clipId),
+                effectName: entry.name === undefined || entry.name === null ? "" : String(entry.name),
+                start: Math.round(Number(entry.start) || 0), end: Math.round(Number(entry.end) || 0),
+                length: Math.round(Number(entry.length) || 0), effectEnabled: entry.enabled !== false,
+                rangeModified: entry.rangeModified === true,
+                resourceKind: kind === undefined || kind === null || kind === "" ? "animation" : String(kind)
+            }
+        }
+
+        function sync(entries) {
+            var rows = (entries || []).map(rowOf)
+            var ids = rows.map(function(row) { return row.effectId })
+            for (var i = count - 1; i >= 0; --i) {
+                if (ids.indexOf(get(i).effectId) < 0)
+                    remove(i)
+            }
+            for (var r = 0; r < rows.length; ++r) {
+                var at = -1
+                for (var k = r; k < count && at < 0; ++k) {
+                    if (get(k).effectId === rows[r].effectId)
+                        at = k
+                }
+                if (at < 0) {
+                    insert(r, rows[r])
+                    continue
+                }
+                if (at !== r)
+                    move(at, r, 1)
+                var held = get(r)
+                for (var role in rows[r]) {
+                    if (held[role] !== rows[r][role])
+                        setProperty(r, role, rows[r][role])
+                }
+            }
+            if (count > rows.length)
+                remove(rows.length, count - rows.length)
+        }
+    }
     property bool canRecognizeSubtitles: false
     // Subtitle recognition and music generation: no task, nothing to recognise, no job.
     property bool canRecognizeTimelineSubtitles: false
@@ -89,6 +135,7 @@ QtObject {
     property var musicGeneration: ({})
     property bool canSeparateSelection: false
     // The rows of `clips` with their marks, as the controller's clip model holds them.
+    onAppliedClipEffectsChanged: effectRowsStandIn.sync(appliedClipEffects)
     property QtObject clipRows: FakeClipRows {
         roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix",
                 "compoundParts"]

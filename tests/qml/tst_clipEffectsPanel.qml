@@ -84,8 +84,11 @@ Item {
 
         function shownIds(page) {
             var ids = []
-            for (var i = 0; i < page.effectRows.count; ++i)
-                ids.push(page.effectRows.get(i).effectId)
+            for (var i = 0; i < page.effectCards.count; ++i) {
+                var card = page.effectCards.itemAt(i)
+                if (card.listed)
+                    ids.push(card.effectId)
+            }
             return ids
         }
 
@@ -111,6 +114,9 @@ Item {
             verify(!item(page, "noAppliedEffects").visible)
             page.kind = data.kind === "effect" ? "animation" : "effect"
             compare(shownIds(page), data.kind === "effect" ? ["plain", "moving"] : ["glow"], "a kind change lists again")
+            editor.appliedClipEffects = [entry("glow", { resourceKind: "effect" })]
+            compare(item(page, "noAppliedEffects").visible, page.kind !== "effect",
+                    "entries of the other kind alone leave the page empty")
         }
 
         function test_cardsAreKeptAndUpdatedInPlace() {

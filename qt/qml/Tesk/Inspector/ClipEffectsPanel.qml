@@ -20,7 +20,6 @@ ColumnLayout {
     property var matchingCategories: ({})
     readonly property bool animationKind: kind !== "effect"
     readonly property string searchText: search.text
-    readonly property var appliedEffects: editor.appliedClipEffects
     readonly property bool available: !editor.busy && editor.selectionInfo.locked !== true && !host.operationBusy
     readonly property var phaseNames: ({ "in": qsTr("入场"), "out": qsTr("出场"), "loop": qsTr("循环") })
     readonly property var legacyPhases: {
@@ -32,107 +31,20 @@ ColumnLayout {
             return entry !== undefined && entry !== null && Number(entry.type) > 0
         })
     }
-    readonly property var effectRoles: ["clipId", "effectName", "start", "end", "length", "effectEnabled", "rangeModified"]
     readonly property alias effectCards: cards
-    readonly property alias effectRows: added
+    // The cards of the page's kind: the others stay in the model but hide.
+    readonly property int listedCount: {
+        var listed = 0
+        for (var i = 0; i < cards.count; ++i) {
+            var card = cards.itemAt(i)
+            if (card && card.listed)
+                ++listed
+        }
+        return listed
+    }
 
     objectName: "clipEffectsInspector"
     spacing: 8
-
-    // The model row of one entry of `appliedClipEffects`.
-    function rowOf(entry) {
-        return {
-            effectId: String(entry.id),
-            clipId: String(entry.clipId),
-            effectName: String(entry.name === undefined || entry.name === null ? "" : entry.name),
-            start: Math.round(Number(entry.start) || 0),
-            end: Math.round(Number(entry.end) || 0),
-            length: Math.round(Number(entry.length) || 0),
-            effectEnabled: entry.enabled !== false,
-            rangeModified: entry.rangeModified === true
-        }
-    }
-
-    function kindOf(entry) {
-        var value = entry.resourceKind
-        return value === undefined || value === null || value === "" ? "animation" : String(value)
-    }
-
-    function shownIndex(id) {
-        var rows = shown.rows
-        for (var i = 0; i < rows.length; ++i) {
-            if (rows[i].effectId === id)
-                return i
-        }
-        return -1
-    }
-
-    // Brings the model in line with `list` (the editor's applied effects), comparing with the
-    // copy of what the model holds, so that a move of one range touches one role of one row.
-    function syncEffects(list) {
-        var entries = list === undefined ? editor.appliedClipEffects : list || []
-        var held = shown.rows
-        var matching = []
-        for (var e = 0; e < entries.length; ++e) {
-            if (kindOf(entries[e]) === kind)
-                matching.push(entries[e])
-        }
-        // The usual answer to an edit: the same effects in the same order, one value changed.
-        var same = matching.length === held.length
-        for (e = 0; e < matching.length && same; ++e)
-            same = held[e].effectId === String(matching[e].id)
-        if (same) {
-            // Only the entries that differ from the last answer are turned into rows: a drag's
-            // answer moves one range, and every row built and compared costs the move time.
-            var before = shown.entries
-            for (e = 0; e < matching.length; ++e) {
-                if (!sameEntry(before[e], matching[e]))
-                    updateRow(e, rowOf(matching[e]))
-            }
-            shown.entries = matching
-            return
-        }
-        var rows = matching.map(rowOf)
-        var ids = rows.map(function(row) { return row.effectId })
-        for (var i = held.length - 1; i >= 0; --i) {
-            if (ids.indexOf(held[i].effectId) < 0) {
-                added.remove(i)
-                held.splice(i, 1)
-            }
-        }
-        for (var r = 0; r < rows.length; ++r) {
-            var at = shownIndex(rows[r].effectId)
-            if (at < 0) {
-                added.insert(r, rows[r])
-                held.splice(r, 0, rows[r])
-                continue
-            }
-            if (at !== r) {
-                added.move(at, r, 1)
-                held.splice(r, 0, held.splice(at, 1)[0])
-            }
-            updateRow(r, rows[r])
-        }
-        shown.entries = matching
-    }
-
-    // Whether two entries of `appliedClipEffects` give the same row.
-    function sameEntry(a, b) {
-        return a.end === b.end && a.start === b.start && a.id === b.id && a.enabled === b.enabled
-            && a.rangeModified === b.rangeModified && a.length === b.length && a.name === b.name
-            && a.clipId === b.clipId
-    }
-
-    // Writes only the roles of model row `r` whose values differ from `row`.
-    function updateRow(r, row) {
-        var current = shown.rows[r]
-        for (var k = 0; k < effectRoles.length; ++k) {
-            var role = effectRoles[k]
-            if (current[role] !== row[role])
-                added.setProperty(r, role, row[role])
-        }
-        shown.rows[r] = row
-    }
 
     function refreshCategories() {
         if (!visible || !pageReady || !categoriesDirty)
@@ -226,12 +138,7 @@ ColumnLayout {
         if (!pageReady)
             return
         categoriesDirty = true
-        syncEffects()
         ensurePage()
-    }
-    onAppliedEffectsChanged: {
-        if (pageReady)
-            syncEffects(appliedEffects)
     }
     onVisibleChanged: {
         if (visible)
@@ -242,19 +149,10 @@ ColumnLayout {
     onCategoriesChanged: refreshMatches()
     Component.onCompleted: {
         pageReady = true
-        syncEffects()
         categoriesDirty = true
         ensurePage()
     }
     Component.onDestruction: editor.selectedEffect = ""
-
-    Connections {
-        target: editor
-
-        function onClipsChanged() {
-            page.syncEffects()
-        }
-    }
 
     Connections {
         target: editor.resources
@@ -264,19 +162,6 @@ ColumnLayout {
             page.refreshCategories()
             page.refreshMatches()
         }
-    }
-
-    ListModel {
-        id: added
-    }
-
-    // What `added` holds, as plain rows, so a synchronisation reads no model row back, and the
-    // entries they were made from.
-    QtObject {
-        id: shown
-
-        property var rows: []
-        property var entries: []
     }
 
     Text {
@@ -289,7 +174,9 @@ ColumnLayout {
 
     Repeater {
         id: cards
-        model: added
+        // Rows are moved, inserted and removed by effect id and a changed value reaches only its
+        // own role, so a card (and the handle being dragged on it) lives as long as its effect.
+        model: editor.clipEffectRows
 
         delegate: FoldPanel {
             id: card
@@ -303,11 +190,14 @@ ColumnLayout {
             required property int length
             required property bool effectEnabled
             required property bool rangeModified
+            required property string resourceKind
+            readonly property bool listed: resourceKind === page.kind
             // Either handle is held: the whole drag is one editor gesture.
             property bool dragging: false
             readonly property string sectionKey: "clipEffect:" + effectId
 
             objectName: "addedEffect-" + effectId
+            visible: listed
             title: effectName
             headerColor: Tone.color("#383747")
             showSwitch: true
@@ -464,7 +354,7 @@ ColumnLayout {
 
     Text {
         objectName: "noAppliedEffects"
-        visible: added.count === 0
+        visible: page.listedCount === 0
         Layout.fillWidth: true
         text: page.animationKind ? qsTr("点击加号或拖动动画到片段") : qsTr("点击加号或拖动特效到片段")
         textFormat: Text.PlainText
