@@ -135,7 +135,7 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
             double opacity = 1.0;
             if (!effects.isEmpty()) {
                 const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
-                opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
+                opacity = visualLook(evaluated).opacity / 100.0;
             }
             // A page's picture of the whole canvas is mostly written as it came.
             if (opacity == 1.0 && drawsUnchanged(look.placement, picture, canvasSize)) {
