@@ -142,6 +142,8 @@ private:
     QPointer<ScrubPreview> editorScrubPreview;
     QImage canvasImage;
     QImage layerImage;
+    // What painting the composed frame keeps beyond each layer's own caches.
+    RenderCaches paintCaches;
     ScrubPreview livePreview;
     QPointer<QVideoSink> liveSink;
     QMetaObject::Connection liveConnection;
