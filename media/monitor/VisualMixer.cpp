@@ -238,11 +238,17 @@ void VisualMixer::sync()
         Layer& layer = *record;
         layer.description = description;
 
-        // A clip effect outside its active time does not count as an effect.
+        // A clip effect outside its active time does not count as an effect. The clip's own
+        // document shares its data from one sync to the next until it changes, so an unchanged
+        // one is known at once.
         QJsonObject input = description.rawVisual;
-        if (!description.effectsActive && input.contains(QStringLiteral("clipEffects")))
+        const bool sameSource = layer.effectsKnown && layer.sourceEffectsActive == description.effectsActive
+            && layer.sourceVisual == description.rawVisual;
+        if (!sameSource && !description.effectsActive && input.contains(QStringLiteral("clipEffects")))
             input.remove(QStringLiteral("clipEffects"));
-        if (!layer.effectsKnown || input != layer.rawVisual) {
+        layer.sourceVisual = description.rawVisual;
+        layer.sourceEffectsActive = description.effectsActive;
+        if (!sameSource && (!layer.effectsKnown || input != layer.rawVisual)) {
             const QJsonObject structure = effectStructure(input);
             if (!layer.effectsKnown || structure != layer.structure) {
                 layer.structure = structure;

@@ -53,6 +53,9 @@ public:
         // of them once per change: a count of their changes, whether they change with time and
         // whether they hold clip effects.
         QJsonObject rawVisual;
+        // The document and effect activity `rawVisual` was made from.
+        QJsonObject sourceVisual;
+        bool sourceEffectsActive = false;
         quint64 visualVersion = 0;
         quint64 preparedVersion = 0;
         bool perFrame = false;
