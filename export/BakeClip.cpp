@@ -1,5 +1,6 @@
 #include "export/BakeRun.h"
 
+#include "export/BakeClipFrames.h"
 #include "export/BakeFrameReader.h"
 #include "export/ExportJob.h"
 #include "export/StraightPixels.h"
@@ -88,19 +89,8 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
             end(reader->process, readerAfterWriterFailedMs);
         return outcome;
     }
-    LayerPaintCache cache;
     QImage previous;
-    // The clip's effects fade it by their own keyframes: evaluated at each frame from these.
-    ClipTransform effectsOnly;
-    const QJsonArray effects = clip.transform.visual.value(QLatin1String("clipEffects")).toArray();
-    if (!effects.isEmpty())
-        effectsOnly.visual.insert(QStringLiteral("clipEffects"), effects);
-    // A clip whose settings nothing changes over time has one look for all its frames.
-    const bool perFrame = evaluatedPerFrame(clip.transform.visual);
-    const LayerLook steadyLook = perFrame
-        ? LayerLook()
-        : layerLook(evaluatedTransform(clip.transform, clip.inMs, canvasSize.width(), canvasSize.height()));
-    LayerLook frameLook;
+    ClipFrames painted(clip, canvasSize, m_caches);
     for (qint64 n = 0; n < frames; ++n) {
         if (m_stop)
             return stoppedRun();
@@ -125,30 +115,7 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
                 return failedRun(QString::fromUtf8(reader->process.readAllStandardError()));
             picture = previous;
         }
-        QImage canvas;
-        if (!picture.isNull()) {
-            if (perFrame)
-                frameLook = layerLook(
-                    evaluatedTransform(clip.transform, clip.inMs + t, canvasSize.width(), canvasSize.height()));
-            const LayerLook& look = perFrame ? frameLook : steadyLook;
-            const qint64 mediaTime = clip.reversed ? clip.outMs - t - 1 : clip.inMs + t;
-            double opacity = 1.0;
-            if (!effects.isEmpty()) {
-                const ClipTransform evaluated = evaluatedTransform(effectsOnly, clip.inMs + t, 1920, 1080);
-                opacity = evaluated.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
-            }
-            // A page's picture of the whole canvas is mostly written as it came.
-            if (opacity == 1.0 && drawsUnchanged(look.placement, picture, canvasSize)) {
-                canvas = picture;
-            } else {
-                canvas = transparentCanvas(canvasSize);
-                QPainter painter(&canvas);
-                painter.setOpacity(opacity);
-                paintVisualLayer(&painter, picture, look, canvasSize, QSize(), &cache, m_caches, false, mediaTime);
-            }
-        } else {
-            canvas = transparentCanvas(canvasSize);
-        }
+        const QImage canvas = painted.paint(picture, t);
         if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
             return outcome;
         counted(n);

@@ -32,6 +32,7 @@
 #include <mutex>
 #include <numeric>
 #include <optional>
+#include <vector>
 
 namespace tesk::bake {
 
@@ -57,6 +58,24 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
         qint32 index = -1;
     };
     std::map<int, Stream> streams;
+    // A clip whose settings nothing changes over time keeps one look for the whole run.
+    struct Row {
+        bool perFrame = false;
+        ClipTransform evaluated;
+        LayerLook look;
+    };
+    std::vector<Row> rows(size_t(m_project.clips.size()));
+    for (int k = 0; k < m_project.clips.size(); ++k) {
+        const Clip& clip = m_project.clips.at(k);
+        Row& row = rows[size_t(k)];
+        row.perFrame = evaluatedPerFrame(clip.transform.visual);
+        if (!row.perFrame) {
+            row.evaluated = evaluatedTransform(clip.transform, clip.inMs, width, height);
+            row.look = layerLook(row.evaluated);
+        }
+    }
+    QList<PreparedLayer> prepared;
+    QImage scratch;
     const qint64 frames = frameCount(m_project.length(), rate);
     for (qint64 f = 0; f < frames; ++f) {
         if (m_stop)
@@ -64,16 +83,24 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
         const qint64 t = frameTime(f, rate);
         QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::black);
-        bool painted = false;
+        prepared.clear();
         for (int k : order) {
             const Clip& clip = m_project.clips.at(k);
             const qint64 s = starts.at(k);
             if (!clip.enabled || !m_project.track(false, clip.lane).visible || t < s || t >= s + clip.length())
                 continue;
-            const ClipTransform evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
-            const LayerLook look = layerLook(evaluated);
+            Row& row = rows[size_t(k)];
+            if (row.perFrame) {
+                row.evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
+                row.look = layerLook(row.evaluated);
+            }
+            PreparedLayer layer;
+            layer.look = &row.look;
+            layer.transform = &row.evaluated;
+            layer.canvasSize = QSize(width, height);
+            layer.painted = true;
             if (clip.adjustmentLayer()) {
-                composeAdjustment(canvas, painted, evaluated, look, QSize(), m_caches);
+                prepared.append(layer);
                 continue;
             }
             Stream& stream = streams[k];
@@ -99,9 +126,10 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
                 return stoppedRun();
             if (stream.index < wanted)
                 return failedRun(QStringLiteral("Cannot decode adjustment composition"));
-            composeLayerPicture(canvas, stream.frame, look.placement);
-            painted = true;
+            layer.picture = stream.frame;
+            prepared.append(layer);
         }
+        composeFrame(canvas, prepared, m_caches, &scratch);
         if (Outcome outcome = writer.write(canvas, m_stop); !outcome.ok())
             return outcome;
         counted(f);

@@ -1,7 +1,9 @@
 #include "render/Compose.h"
 
 #include "render/ColorGrade.h"
+#include "render/RenderCaches.h"
 #include "render/VisualBlend.h"
+#include "render/VisualEffects.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -38,6 +40,44 @@ void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook
     QPainter onto(&canvas);
     onto.setOpacity(alpha);
     onto.drawImage(0, 0, picture);
+}
+
+void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch)
+{
+    QImage own;
+    QImage& separate = scratch ? *scratch : own;
+    bool overPictures = false;
+    for (const PreparedLayer& layer : layers) {
+        RenderCaches& layerCaches = layer.caches ? *layer.caches : caches;
+        const VisualLook& look = layer.look->placement;
+        if (look.adjustment) {
+            composeAdjustment(canvas, overPictures, *layer.transform, *layer.look, layer.canvasSize, layerCaches);
+            continue;
+        }
+        if (layer.picture.isNull() || look.alpha() <= 0.0)
+            continue;
+        overPictures = true;
+        if (layer.painted) {
+            composeLayerPicture(canvas, layer.picture, look);
+            continue;
+        }
+        const bool apart = look.alpha() < 1.0 || !visualBlendExpression(look.shownBlendMode()).isEmpty();
+        if (apart) {
+            if (separate.size() != canvas.size() || separate.format() != QImage::Format_ARGB32_Premultiplied)
+                separate = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+            separate.fill(Qt::transparent);
+        }
+        const QSize placedOn = layer.canvasSize.isValid() ? layer.canvasSize : canvas.size();
+        {
+            QPainter painter(apart ? &separate : &canvas);
+            painter.scale(double(canvas.width()) / std::max(1, placedOn.width()),
+                double(canvas.height()) / std::max(1, placedOn.height()));
+            paintVisualLayer(&painter, layer.picture, *layer.look, placedOn, layer.sourceSize, layer.paintCache,
+                layerCaches, layer.mattesApplied, layer.frameTime);
+        }
+        if (apart)
+            composeLayerPicture(canvas, separate, look);
+    }
 }
 
 } // namespace tesk

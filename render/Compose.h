@@ -3,13 +3,43 @@
 #include "model/LayerLook.h"
 #include "model/Project.h"
 #include "model/VisualLook.h"
+#include "render/MatteRender.h"
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 
 namespace tesk {
 
+struct LayerPaintCache;
 struct RenderCaches;
+
+// One layer of a frame as the compositor takes it, bottom first. It points at what its preparer
+// holds for the frame (the monitor's layer records, the bake's frame rows), which outlive the call.
+struct PreparedLayer {
+    // The layer's source picture, placed and painted by its look; or, when `painted`, the layer
+    // already painted by its placement onto a transparent picture of the canvas's size (a baked
+    // layer), which is only blended in. A null picture draws nothing.
+    QImage picture;
+    bool painted = false;
+    // The layer's look at the frame, and the evaluated transform it was built from (an adjustment
+    // layer's grade and move read it). Never null.
+    const LayerLook* look = nullptr;
+    const ClipTransform* transform = nullptr;
+    // The canvas the placement is expressed in (the project's); the canvas picture may be larger or
+    // smaller, the layer is then scaled onto it. An invalid size means the canvas picture's own.
+    QSize canvasSize;
+    // The size the picture is fitted by; a side below 1 means the picture's own.
+    QSize sourceSize;
+    // The picture's mattes and pixel effects are applied already (the monitor's effect pool did).
+    bool mattesApplied = false;
+    // The media time of the picture's frame, at which tracked cut-outs and vision data are read.
+    MatteFrameTime frameTime;
+    // The layer's own painting memory, or null.
+    LayerPaintCache* paintCache = nullptr;
+    // The caches this layer paints through where it keeps its own, else null for the frame's.
+    RenderCaches* caches = nullptr;
+};
 
 // The composite's rules shared by the monitor's painted frame and the bake's composite, so the
 // two cannot drift apart.
@@ -28,5 +58,14 @@ void composeAdjustment(QImage& canvas, bool overPictures, const ClipTransform& t
 // the look's blending: its blend mode's formula where the mode has one, else over, at the look's
 // alpha (both only while blending is on). An alpha of 0 draws nothing.
 void composeLayerPicture(QImage& canvas, const QImage& picture, const VisualLook& look);
+
+// Composes a frame's layers, bottom first, onto `canvas` (premultiplied ARGB32, holding the
+// background): an adjustment layer acts on what lies beneath it (`composeAdjustment`, never on
+// the bare background); a layer at an opacity of 0 draws nothing; a layer at full opacity
+// without a blend formula is painted straight onto the canvas; any other is painted onto a
+// transparent picture first and blended in (`composeLayerPicture`). `scratch`, when given, is
+// that picture, kept from frame to frame. The monitor's painted frame and the bake's composite
+// are this call. Re-entrant with different scratch pictures.
+void composeFrame(QImage& canvas, const QList<PreparedLayer>& layers, RenderCaches& caches, QImage* scratch = nullptr);
 
 } // namespace tesk

@@ -31,6 +31,8 @@ struct CutoutStroke {
     struct Selection {
         bool given = false;
         QImage alpha;
+
+        bool operator==(const Selection&) const = default;
     };
     QList<QPointF> points; // frame fractions
     double size = 0;
@@ -44,6 +46,8 @@ struct CutoutStroke {
 
     // A smart stroke whose selection the smart cut-out has not stored yet.
     bool unidentified() const { return smart && !identified; }
+
+    bool operator==(const CutoutStroke&) const = default;
 };
 
 // What the stroke caches hold, for tests and benchmarks.

@@ -27,10 +27,14 @@ struct CutoutMotion {
         qint64 time = 0;
         bool usable = false;
         std::array<QPointF, 9> points{};
+
+        bool operator==(const Frame&) const = default;
     };
     bool usable = false; // the base holds nine points
     std::array<QPointF, 9> base{};
     std::vector<Frame> frames; // in the record's order, which is increasing time
+
+    bool operator==(const CutoutMotion&) const = default;
 };
 
 // The motions of `cutoutTracking` by motion id; members that are not objects or are empty are

@@ -42,6 +42,8 @@ struct MaskShape {
     int align = 0;
     QString text;
     QString font;
+
+    bool operator==(const MaskShape&) const = default;
 };
 
 class MatteLengths;

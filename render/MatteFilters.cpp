@@ -393,16 +393,6 @@ MatteOutline matteOutline(const MatteOutlineLook& look, const QString& prefix)
     return outline;
 }
 
-MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix)
-{
-    return matteOutline(matteOutlineLook(settings, prefix), prefix);
-}
-
-void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings, const QString& prefix, double scale)
-{
-    outline(painter, alpha, readMatteOutline(settings, prefix), scale);
-}
-
 void outline(QPainter& painter, const QImage& alpha, const MatteOutline& look, double scale)
 {
     if (look.type == 0 || alpha.isNull() || !look.enabled)

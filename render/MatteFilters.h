@@ -4,7 +4,6 @@
 #include <QColor>
 #include <QImage>
 
-#include <QJsonObject>
 #include <QPainter>
 #include <QSize>
 #include <QSizeF>
@@ -81,7 +80,6 @@ struct MatteOutline {
     double size = 4; // displayed pixels
     QColor colour = Qt::white; // with the opacity as its alpha
 };
-MatteOutline readMatteOutline(const QJsonObject& settings, const QString& prefix);
 
 // An outline's look with the drawing style of its option under `prefix`.
 MatteOutline matteOutline(const MatteOutlineLook& look, const QString& prefix);
@@ -90,11 +88,5 @@ MatteOutline matteOutline(const MatteOutlineLook& look, const QString& prefix);
 // outline size from displayed pixels into image pixels. Draws nothing for type 0, a disabled
 // outline, or a size below a tenth of a pixel.
 void outline(QPainter& painter, const QImage& alpha, const MatteOutline& look, double scale);
-
-// Draws the outline set up under `prefix` in the settings (prefix + "Type", "Enabled", "Size",
-// "Color", "Opacity") around the figure of `alpha`, at the alpha's pixel grid. `scale` turns the
-// outline size from displayed pixels into image pixels. Draws nothing for type 0, a disabled
-// outline, or a size below a tenth of a pixel.
-void outline(QPainter& painter, const QImage& alpha, const QJsonObject& settings, const QString& prefix, double scale);
 
 } // namespace tesk

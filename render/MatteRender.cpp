@@ -162,7 +162,7 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
         const MatteFrameTime cutoutTime = s.cutoutTracked ? frameTime : std::nullopt;
         // Expand and feather are lengths of the displayed size: a stored alpha serves another
         // size only while they come to the same source pixels.
-        const MatteRenderCache::CutoutKey cutoutKey{matte.cutoutStrokes, matte.cutoutTracking, matte.cutoutFeather,
+        const MatteRenderCache::CutoutKey cutoutKey{s.cutoutStrokes, s.cutoutTracking, matte.cutoutFeather,
             matte.cutoutExpand, matte.cutoutInverted, lengths.radius(matte.cutoutExpand),
             lengths.radius(matte.cutoutFeather)};
         const bool keep = s.cutoutSettled && cache;
@@ -200,7 +200,7 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
 
     QImage maskAlpha;
     if (matte.maskUsed) {
-        const MatteRenderCache::MaskKey maskKey{matte.maskShapes, matte.maskParameters};
+        const MatteRenderCache::MaskKey maskKey{s.maskShapes};
         const bool keep = cache && !s.maskPending;
         if (keep && cache->maskAlpha.size() == size && cache->maskKey == maskKey) {
             maskAlpha = cache->maskAlpha;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "model/LayerLook.h"
+#include "render/CutoutStrokes.h"
+#include "render/CutoutWarp.h"
 #include "render/EffectScratch.h"
+#include "render/MaskShapes.h"
 
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QRectF>
 #include <QSizeF>
 #include <QtGlobal>
@@ -44,10 +45,11 @@ public:
     };
     Looks settingsKey;
     MatteFrameTime settingsFrameTime;
-    // The mask inputs `maskAlpha` belongs to: the shape list and every "mask:" parameter.
+    // The mask inputs `maskAlpha` belongs to: the shapes as decoded, each with its parameters
+    // at the frame. Decoded lists of unchanged settings share their data, so an unchanged mask
+    // compares at once.
     struct MaskKey {
-        QJsonArray shapes;
-        QJsonObject parameters;
+        QList<MaskShape> shapes;
 
         bool operator==(const MaskKey&) const = default;
     };
@@ -67,8 +69,8 @@ public:
     // The cut-out inputs `cutoutAlpha` and `cutoutBounds` belong to (expand and feather as the
     // source pixels they come to), and the frame time of a tracked cut-out.
     struct CutoutKey {
-        QJsonArray strokes;
-        QJsonObject tracking;
+        QList<CutoutStroke> strokes;
+        CutoutTracking tracking;
         double feather = 0;
         double expand = 0;
         bool inverted = false;

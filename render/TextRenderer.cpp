@@ -23,15 +23,11 @@ void paintTextLayer(QPainter& painter, const TextClip& clip, qint64 clipTimeMs, 
             cache ? &cache->text : nullptr);
     if (raster.isNull())
         return;
-    const QJsonObject& visual = evaluated.transform.visual;
-    const EffectsLook effects = effectsLook(visual);
+    const EffectsLook effects = effectsLook(evaluated.transform.visual);
     raster
         = cache ? renderClipEffectPixels(raster, effects, cache->transitions) : renderClipEffectPixels(raster, effects);
-    double opacity = painter.opacity() * visual.value(QStringLiteral("textAnimationOpacity")).toDouble(1);
-    if (visual.contains(QStringLiteral("clipEffects")))
-        opacity *= visual.value(QStringLiteral("opacity")).toDouble(100) / 100;
     painter.save();
-    painter.setOpacity(opacity);
+    painter.setOpacity(painter.opacity() * look.opacity);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const ClipTransform& t = evaluated.transform;
     painter.translate(canvas.width() * 0.5 + t.x, canvas.height() * (graphic ? 0.5 : 0.88) + t.y);

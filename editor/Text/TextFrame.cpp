@@ -3,6 +3,7 @@
 #include "editor/Text/TextLists.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/Keyframes.h"
+#include "model/settings/TextLook.h"
 #include "render/GraphicRenderer.h"
 
 namespace tesk {
@@ -18,9 +19,7 @@ QVariantMap textFrameMap(const TextClip& shown, const QString& image)
 {
     const QJsonObject& visual = shown.transform.visual;
     const bool graphic = isGraphic(shown);
-    double opacity = visual.value(QLatin1String("textAnimationOpacity")).toDouble(1.0);
-    if (visual.contains(QLatin1String("clipEffects")))
-        opacity *= visual.value(QLatin1String("opacity")).toDouble(100.0) / 100.0;
+    const double opacity = textLayerOpacity(visual);
     const QSize raster = graphic ? graphicRasterSize(shown) : QSize(0, 0);
     return {
         {QStringLiteral("id"), shown.id},

@@ -49,11 +49,6 @@ bool shapeEmptyDrawing(const QJsonObject& shape)
     return false;
 }
 
-bool nonEmptyObject(const QJsonObject& object, const char* key)
-{
-    return !object.value(QLatin1String(key)).toObject().isEmpty();
-}
-
 bool nearlyEqual(double a, double b)
 {
     if (a == 0.0 || b == 0.0)
@@ -118,47 +113,39 @@ QJsonObject effectStructure(const QJsonObject& visual)
     return key;
 }
 
-bool effectKey(const QString& key)
-{
-    static const char* const prefixes[] = {"fx", "grade", "mask", "cutout", "portrait", "beauty", "chroma"};
-    for (const char* prefix : prefixes) {
-        if (key.startsWith(QLatin1String(prefix)))
-            return true;
-    }
-    return key == u"bodyEnabled" || key == u"visionData" || key == u"sourceTimeMap";
-}
-
-QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& rawVisual, qint64 framePosition)
+LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, bool perFrame, qint64 framePosition)
 {
     const bool live = layer.liveSpeed;
-    const bool still = layer.still;
-    QJsonObject settings = monitorLayerSettings(layer);
-    if (evaluatedPerFrame(rawVisual) && framePosition >= 0 && !rawVisual.isEmpty() && !live) {
+    LayerLook look;
+    if (perFrame && framePosition >= 0 && !visual.isEmpty() && !live) {
         qint64 time = framePosition;
-        if (still) {
+        if (layer.still) {
             time = layer.position;
         } else if (layer.reversed) {
             time = layer.inPoint + layer.outPoint - 1 - framePosition;
         }
         ClipTransform neutral;
-        neutral.visual = rawVisual;
-        const QJsonObject evaluated = transformJson(evaluatedTransform(neutral, time, 1920, 1080));
-        for (auto it = evaluated.constBegin(); it != evaluated.constEnd(); ++it) {
-            if (effectKey(it.key()))
-                settings.insert(it.key(), it.value());
-        }
+        neutral.visual = visual;
+        const ClipTransform evaluated = evaluatedTransform(neutral, time, 1920, 1080);
+        look.grade = gradeLook(evaluated.visual);
+        look.matte = matteLook(evaluated.visual);
+        look.beauty = beautyLook(evaluated.visual);
+        look.effects = effectsLook(evaluated.visual);
+    } else {
+        look.grade = layer.look.grade;
+        look.matte = layer.look.matte;
+        look.beauty = layer.look.beauty;
+        look.effects = layer.look.effects;
     }
+    // Live speed draws the mapped frame already: the map is not applied a second time.
     if (live)
-        settings.remove(QStringLiteral("sourceTimeMap"));
-    return settings;
+        look.matte.timeMap = {};
+    return look;
 }
 
-MatteFrameTime layerEffectFrameTime(const MonitorLayer& layer, const QJsonObject& settings, qint64 framePosition)
+MatteFrameTime layerEffectFrameTime(const MonitorLayer& layer, const MatteLook& matte, qint64 framePosition)
 {
-    const bool framesMatter = nonEmptyObject(settings, "cutoutTracking")
-        || !settings.value(QStringLiteral("visionData")).toString().isEmpty()
-        || !settings.value(QStringLiteral("portraitData")).toString().isEmpty();
-    if (!framesMatter)
+    if (!matte.framesMatter)
         return std::nullopt;
     if (layer.still)
         return 0;

@@ -46,18 +46,17 @@ QJsonObject effectStructure(const QJsonObject& visual);
 // True when some stroke of the list paints (is no eraser and has points).
 bool hasPaintedSelection(const QJsonArray& strokes);
 
-// Keys the matte pipeline reads; only these are sent to it.
-bool effectKey(const QString& key);
+// The effect look of a layer for the frame at `framePosition` (source ms, -1 for none): the grade,
+// matte, beauty and effect looks of the layer's own look, or, when `perFrame` (its settings, as
+// the monitor counts them in `visual`, change with time), of `visual` evaluated at the frame's
+// time; without the speed map under live speed. Its placement stays neutral: the layer painter
+// places the picture.
+LayerLook layerEffectLook(const MonitorLayer& layer, const QJsonObject& visual, bool perFrame, qint64 framePosition);
 
-// The effect settings of a layer for the frame at `framePosition` (source ms, -1 for none):
-// its evaluated settings with the effect keys of `visual` (its own settings as the monitor counts
-// them) evaluated at the frame's time written over them, and without the speed map of live speed.
-QJsonObject layerEffectSettings(const MonitorLayer& layer, const QJsonObject& visual, qint64 framePosition);
-
-// The frame time the matte pipeline reads `settings` (the layer's effect settings) at: none when
-// nothing in them is read at a time (no cut-out tracking, vision or portrait data), 0 for a
-// still, else the frame's position, or the layer's own cut-out time without one.
-MatteFrameTime layerEffectFrameTime(const MonitorLayer& layer, const QJsonObject& settings, qint64 framePosition);
+// The frame time the matte pipeline reads the look `matte` at: none when nothing in it is read
+// at a time (no cut-out tracking, vision or portrait data), 0 for a still, else the frame's
+// position, or the layer's own cut-out time without one.
+MatteFrameTime layerEffectFrameTime(const MonitorLayer& layer, const MatteLook& matte, qint64 framePosition);
 
 // The size at which a layer of its natural size is drawn on `canvas`.
 QSizeF layerRenderSize(const MonitorLayer& layer, QSize canvas);

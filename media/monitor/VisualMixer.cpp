@@ -1,6 +1,7 @@
 #include "media/monitor/VisualMixer.h"
 
 #include "media/monitor/MonitorHost.h"
+#include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 
 #include <QHash>
@@ -237,17 +238,26 @@ void VisualMixer::sync()
         Layer& layer = *record;
         layer.description = description;
 
-        // A clip effect outside its active time does not count as an effect.
+        // A clip effect outside its active time does not count as an effect. The clip's own
+        // document shares its data from one sync to the next until it changes, so an unchanged
+        // one is known at once.
         QJsonObject input = description.rawVisual;
-        if (!description.effectsActive && input.contains(QStringLiteral("clipEffects")))
+        const bool sameSource = layer.effectsKnown && layer.sourceEffectsActive == description.effectsActive
+            && layer.sourceVisual == description.rawVisual;
+        if (!sameSource && !description.effectsActive && input.contains(QStringLiteral("clipEffects")))
             input.remove(QStringLiteral("clipEffects"));
-        if (!layer.effectsKnown || input != layer.rawVisual) {
+        layer.sourceVisual = description.rawVisual;
+        layer.sourceEffectsActive = description.effectsActive;
+        if (!sameSource && (!layer.effectsKnown || input != layer.rawVisual)) {
             const QJsonObject structure = effectStructure(input);
             if (!layer.effectsKnown || structure != layer.structure) {
                 layer.structure = structure;
                 ++layer.structureVersion;
             }
             layer.rawVisual = input;
+            ++layer.visualVersion;
+            layer.perFrame = evaluatedPerFrame(input);
+            layer.clipEffects = !input.value(QStringLiteral("clipEffects")).toArray().isEmpty();
             layer.effectsKnown = true;
             layer.matte = !description.look.placement.adjustment && hasMatteEffects(input);
         }
@@ -410,29 +420,23 @@ void VisualMixer::prepareEffects(const QString& id)
         return;
     const QSize canvas = host->monitorCanvas();
     const bool live = layer.description.liveSpeed;
-    const bool clipEffects = !layer.rawVisual.value(QStringLiteral("clipEffects")).toArray().isEmpty();
     // Without clip effects or live speed a change of placement alone changes no effect.
     if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == layer.framePosition
-        && layer.preparedVisual == layer.rawVisual && layer.preparedCanvas == canvas
-        && ((!live && !clipEffects) || layer.preparedTransform == layer.description.transform))
+        && layer.preparedVersion == layer.visualVersion && layer.preparedCanvas == canvas
+        && ((!live && !layer.clipEffects) || layer.preparedTransform == layer.description.transform))
         return;
     layer.preparedImageKey = layer.image.cacheKey();
     layer.preparedPosition = layer.framePosition;
-    layer.preparedVisual = layer.rawVisual;
+    layer.preparedVersion = layer.visualVersion;
     layer.preparedCanvas = canvas;
     layer.preparedTransform = layer.description.transform;
 
-    const QJsonObject settings = layerEffectSettings(layer.description, layer.rawVisual, layer.framePosition);
-    if (!hasMatteEffects(settings))
+    const LayerLook look = layerEffectLook(layer.description, layer.rawVisual, layer.perFrame, layer.framePosition);
+    if (!look.matte.active)
         return;
-    QJsonObject filtered;
-    for (auto setting = settings.constBegin(); setting != settings.constEnd(); ++setting) {
-        if (effectKey(setting.key()))
-            filtered.insert(setting.key(), setting.value());
-    }
-    const MatteFrameTime frameTime = layerEffectFrameTime(layer.description, settings, layer.framePosition);
-    if (postLayerEffect(*layer.work, layer.image, settingsLook(filtered), frameTime,
-            layerRenderSize(layer.description, canvas), layer.structureVersion))
+    const MatteFrameTime frameTime = layerEffectFrameTime(layer.description, look.matte, layer.framePosition);
+    if (postLayerEffect(*layer.work, layer.image, look, frameTime, layerRenderSize(layer.description, canvas),
+            layer.structureVersion))
         startEffectTask(id, layer.work);
 }
 

@@ -49,9 +49,17 @@ public:
         QString decoderKey;
         MonitorLayer description;
         ClipTransform preparedTransform;
-        // The clip's settings, without clip effects outside their active time.
+        // The clip's settings, without clip effects outside their active time, and what is read
+        // of them once per change: a count of their changes, whether they change with time and
+        // whether they hold clip effects.
         QJsonObject rawVisual;
-        QJsonObject preparedVisual;
+        // The document and effect activity `rawVisual` was made from.
+        QJsonObject sourceVisual;
+        bool sourceEffectsActive = false;
+        quint64 visualVersion = 0;
+        quint64 preparedVersion = 0;
+        bool perFrame = false;
+        bool clipEffects = false;
         QJsonObject structure;
         bool effectsKnown = false;
         bool matte = false;
@@ -137,6 +145,8 @@ private:
     QPointer<ScrubPreview> editorScrubPreview;
     QImage canvasImage;
     QImage layerImage;
+    // What painting the composed frame keeps beyond each layer's own caches.
+    RenderCaches paintCaches;
     ScrubPreview livePreview;
     QPointer<QVideoSink> liveSink;
     QMetaObject::Connection liveConnection;

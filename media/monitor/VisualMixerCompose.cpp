@@ -1,7 +1,6 @@
 #include "media/monitor/MonitorHost.h"
 #include "media/monitor/VisualMixer.h"
 #include "render/Compose.h"
-#include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
 #include <QElapsedTimer>
@@ -19,19 +18,6 @@
 namespace tesk {
 
 namespace {
-
-// Alpha and blend mode of a layer: the blend section's values while it is on.
-struct LayerBlend {
-    double alpha = 1.0;
-    QString mode;
-};
-
-LayerBlend layerBlend(const VisualLook& look)
-{
-    if (!look.blendEnabled)
-        return {};
-    return {look.opacity / 100.0, look.blendMode};
-}
 
 // One shown layer of the scene: placement, then opacity, then the textured rectangle.
 class SceneLayer : public QSGTransformNode {
@@ -72,74 +58,31 @@ void VisualMixer::paint(QPainter* painter)
         return;
     const qreal ratio = painter->device()->devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-
-    bool offscreen = false;
-    for (const auto& entry : layers) {
-        const VisualLook& look = entry.second->description.look.placement;
-        const LayerBlend blend = layerBlend(look);
-        if (look.adjustment
-            || (look.blendEnabled && (blend.alpha < 1.0 || !visualBlendExpression(blend.mode).isEmpty())))
-            offscreen = true;
-    }
-    if (offscreen) {
-        if (canvasImage.size() != pixels) {
-            canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            layerImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        }
-        canvasImage.fill(Qt::black);
-    } else {
-        painter->fillRect(boundingRect(), Qt::black);
-    }
-
-    bool painted = false;
+    if (canvasImage.size() != pixels)
+        canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    canvasImage.fill(Qt::black);
+    QList<PreparedLayer> prepared;
+    prepared.reserve(lastLayers.size());
     for (const MonitorLayer& description : std::as_const(lastLayers)) {
         const auto found = layers.find(description.id);
         if (found == layers.end())
             continue;
         Layer& layer = *found->second;
-        const LayerLook& shown = layer.description.look;
-        const VisualLook& look = shown.placement;
-        if (look.adjustment) {
-            // An adjustment layer never grades the black background alone.
-            if (offscreen)
-                composeAdjustment(canvasImage, painted, layer.description.transform, shown, canvas, layer.work->caches);
-            continue;
+        PreparedLayer entry;
+        entry.look = &layer.description.look;
+        entry.transform = &layer.description.transform;
+        entry.canvasSize = canvas;
+        if (!entry.look->placement.adjustment && !layer.image.isNull()) {
+            entry.picture = shownImage(layer);
+            entry.sourceSize = QSize(description.width, description.height);
+            entry.mattesApplied = layer.matte;
+            entry.paintCache = &layer.paintCache;
         }
-        if (layer.image.isNull())
-            continue;
-        const LayerBlend blend = layerBlend(look);
-        if (blend.alpha <= 0.0)
-            continue;
-        const bool blends = !visualBlendExpression(blend.mode).isEmpty();
-        const bool separate = offscreen && (blends || blend.alpha < 1.0);
-        QPainter own;
-        QPainter* target = painter;
-        if (offscreen) {
-            if (separate)
-                layerImage.fill(Qt::transparent);
-            own.begin(separate ? &layerImage : &canvasImage);
-            target = &own;
-            target->scale(double(pixels.width()) / canvas.width(), double(pixels.height()) / canvas.height());
-        } else {
-            painter->save();
-            painter->scale(width() / canvas.width(), height() / canvas.height());
-        }
-        target->setOpacity(1.0);
-        const QImage picture = shownImage(layer);
-        if (!picture.isNull()) {
-            paintVisualLayer(target, picture, shown, canvas, QSize(description.width, description.height),
-                &layer.paintCache, layer.work->caches, layer.matte);
-            painted = true;
-        }
-        if (offscreen)
-            own.end();
-        else
-            painter->restore();
-        if (separate)
-            composeLayerPicture(canvasImage, layerImage, look);
+        entry.caches = &layer.work->caches;
+        prepared.append(entry);
     }
-    if (offscreen)
-        painter->drawImage(boundingRect(), canvasImage);
+    composeFrame(canvasImage, prepared, paintCaches, &layerImage);
+    painter->drawImage(boundingRect(), canvasImage);
 }
 
 QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)

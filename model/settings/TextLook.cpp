@@ -3,6 +3,7 @@
 #include "model/Project.h"
 #include "model/settings/GraphicStyle.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/Schema.h"
 #include "model/settings/TextStyle.h"
 
 #include <QHashFunctions>
@@ -165,7 +166,16 @@ TextLook textLook(const TextClip& clip)
     } else {
         look.style = textStyleLook(clip.transform.visual, clip.fontSize);
     }
+    look.opacity = textLayerOpacity(clip.transform.visual);
     return look;
+}
+
+double textLayerOpacity(const QJsonObject& visual)
+{
+    double opacity = visual.value(QLatin1String("textAnimationOpacity")).toDouble(1.0);
+    if (visual.contains(QLatin1String("clipEffects")))
+        opacity *= visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault) / 100.0;
+    return opacity;
 }
 
 } // namespace tesk

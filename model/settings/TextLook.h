@@ -130,11 +130,18 @@ struct TextLook {
     TextStyleLook style;
     GraphicStyleLook graphicStyle;
     GraphicShape shape;
+    // The layer's opacity at the moment, 0…1 (`textLayerOpacity`).
+    double opacity = 1.0;
 
     bool operator==(const TextLook&) const = default;
 };
 
 // The look of `clip` as its transform holds it (usually evaluated at a moment first).
 TextLook textLook(const TextClip& clip);
+
+// The opacity of a text layer whose evaluated visual settings are `visual`: its text motion's
+// fade, times the opacity its clip effects leave where it has any (its own opacity and blending
+// are the text style's).
+double textLayerOpacity(const QJsonObject& visual);
 
 } // namespace tesk

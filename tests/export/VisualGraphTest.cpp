@@ -3,8 +3,8 @@
 #include "VideoTestSupport.h"
 #include "export/ExportJob.h"
 #include "export/VideoFilterScript.h"
+#include "render/Compose.h"
 #include "render/RenderCaches.h"
-#include "render/VisualBlend.h"
 #include "render/VisualEffects.h"
 
 #include <QJsonArray>
@@ -374,28 +374,24 @@ TEST_F(VisualGraphTest, LooksMatchTheMonitorPainterAndBlend)
         ASSERT_TRUE(spy.waitForEnd(120000));
         ASSERT_TRUE(spy.failures.isEmpty()) << spy.failures.first().toStdString();
 
+        // The frame the compositor makes of the same pictures and looks.
         QImage expected(320, 240, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::black);
+        QList<LayerLook> looks;
+        for (const Clip& clip : std::as_const(project.clips))
+            looks << layerLook(clip.transform);
+        QList<PreparedLayer> layers;
         for (qsizetype i = 0; i < project.clips.size(); ++i) {
             const Clip& clip = project.clips.at(i);
-            const QImage& source = clip.assetId == u"grey" ? base : top;
-            const ClipTransform& transform = clip.transform;
-            const VisualLook look = visualLook(transform);
-            QImage layer(320, 240, QImage::Format_ARGB32_Premultiplied);
-            layer.fill(Qt::transparent);
-            {
-                QPainter painter(&layer);
-                paintVisualLayer(
-                    &painter, source, layerLook(transform), QSize(320, 240), source.size(), nullptr, caches, false);
-            }
-            if (!visualBlendExpression(look.shownBlendMode()).isEmpty()) {
-                compositeVisualLayer(expected, layer, look.shownBlendMode(), look.alpha());
-            } else {
-                QPainter onto(&expected);
-                onto.setOpacity(look.alpha());
-                onto.drawImage(0, 0, layer);
-            }
+            PreparedLayer layer;
+            layer.picture = clip.assetId == u"grey" ? base : top;
+            layer.look = &looks.at(i);
+            layer.transform = &clip.transform;
+            layer.canvasSize = QSize(320, 240);
+            layer.sourceSize = layer.picture.size();
+            layers << layer;
         }
+        composeFrame(expected, layers, caches);
         const QImage actual = videoFrame(target, 5, 320, 240);
         ASSERT_FALSE(actual.isNull());
         // The quartered picture's inner edges count with its outline: 2 % of the frame, where a

@@ -83,7 +83,7 @@ TEST(EffectStructureKey, ShapesStrokesAndColourCounts)
         {QJsonObject{{"erase", true}, {"points", QJsonArray{1}}}, QJsonObject{{"points", QJsonArray{1}}}}));
 }
 
-TEST(LayerEffectSettings, EvaluatesAtTheFramesTimeAndKeepsOnlyWhatTheFrameNeeds)
+TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
 {
     // "gradeLutAmount" runs 0 -> 100 over 1000..5000.
     const QJsonObject visual{{"gradeLutEnabled", true},
@@ -91,51 +91,54 @@ TEST(LayerEffectSettings, EvaluatesAtTheFramesTimeAndKeepsOnlyWhatTheFrameNeeds)
             QJsonObject{{"gradeLutAmount",
                 QJsonArray{QJsonObject{{"time", 1000}, {"value", 0}}, QJsonObject{{"time", 5000}, {"value", 100}}}}}}};
     MonitorLayer reversed;
-    reversed.transform.x = 4;
-    reversed.transform.visual = QJsonObject{{"sourceTimeMap", QJsonObject{{"a", 1}}}};
+    reversed.look = settingsLook({{"gradeLutEnabled", true}, {"gradeLutAmount", 25},
+        {"sourceTimeMap", QJsonObject{{"a", 1}}}, {"chromaEnabled", true}});
     reversed.cutoutFrameTime = 1200;
     reversed.reversed = true;
     reversed.inPoint = 1000;
     reversed.outPoint = 5000;
     // A reversed clip showing the frame at 1200 is evaluated at 1000 + 5000 - 1 - 1200 = 4799.
-    const QJsonObject settings = layerEffectSettings(reversed, visual, 1200);
-    EXPECT_NEAR(settings.value("gradeLutAmount").toDouble(), 100.0 * 3799 / 4000, 0.01);
-    EXPECT_EQ(settings.value("x").toInt(), 4);
+    const LayerLook timed = layerEffectLook(reversed, visual, true, 1200);
+    EXPECT_NEAR(timed.grade.lutAmount, 3799.0 / 4000, 1e-4);
+    // Settings that do not move with time keep the layer's own look, prepared once per change.
+    const LayerLook steady = layerEffectLook(reversed, visual, false, 1200);
+    EXPECT_NEAR(steady.grade.lutAmount, 0.25, 1e-6);
+    EXPECT_EQ(steady.matte, reversed.look.matte);
+    EXPECT_FALSE(steady.matte.timeMap.isEmpty());
+    // Without a frame the layer's own look holds as well.
+    EXPECT_NEAR(layerEffectLook(reversed, visual, true, -1).grade.lutAmount, 0.25, 1e-6);
+    // The painter places the picture: the effect look's placement is neutral.
+    MonitorLayer moved = reversed;
+    moved.look.placement.x = 40;
+    EXPECT_EQ(layerEffectLook(moved, visual, false, 1200).placement, VisualLook());
     // No cut-out tracking, vision or portrait data: the frame time is not needed.
-    EXPECT_EQ(layerEffectFrameTime(reversed, settings, 1200), std::nullopt);
-    EXPECT_FALSE(settings.contains("cutoutFrameTime"));
-    EXPECT_TRUE(settings.contains("sourceTimeMap"));
+    EXPECT_EQ(layerEffectFrameTime(reversed, steady.matte, 1200), std::nullopt);
 
     MonitorLayer still;
     still.still = true;
     still.position = 3000;
     QJsonObject analysed = visual;
     analysed.insert("visionData", "/v");
-    still.transform.visual = analysed;
-    const QJsonObject stillSettings = layerEffectSettings(still, analysed, 7);
-    EXPECT_EQ(layerEffectFrameTime(still, stillSettings, 7), MatteFrameTime(0));
-    EXPECT_FALSE(stillSettings.contains("cutoutFrameTime"));
-    EXPECT_NEAR(stillSettings.value("gradeLutAmount").toDouble(), 50.0, 0.01);
+    const LayerLook stillLook = layerEffectLook(still, analysed, true, 7);
+    EXPECT_EQ(layerEffectFrameTime(still, stillLook.matte, 7), MatteFrameTime(0));
+    EXPECT_NEAR(stillLook.grade.lutAmount, 0.5, 1e-4);
 
     // Tracked cut-outs are read at the frame shown, or at the layer's own time without a frame.
     MonitorLayer tracked = reversed;
     tracked.cutoutFrameTime = 777;
     QJsonObject trackedVisual = visual;
     trackedVisual.insert("cutoutTracking", QJsonObject{{"s", QJsonObject{{"frames", QJsonArray{}}}}});
-    tracked.transform.visual = trackedVisual;
-    const QJsonObject trackedSettings = layerEffectSettings(tracked, trackedVisual, 1200);
-    EXPECT_EQ(layerEffectFrameTime(tracked, trackedSettings, 1200), MatteFrameTime(1200));
-    EXPECT_EQ(layerEffectFrameTime(tracked, trackedSettings, -1), MatteFrameTime(777));
+    const LayerLook trackedLook = layerEffectLook(tracked, trackedVisual, true, 1200);
+    EXPECT_EQ(layerEffectFrameTime(tracked, trackedLook.matte, 1200), MatteFrameTime(1200));
+    EXPECT_EQ(layerEffectFrameTime(tracked, trackedLook.matte, -1), MatteFrameTime(777));
 
+    // Live speed has mapped the frame already: the speed map is not applied again.
     MonitorLayer live = reversed;
     live.reversed = false;
     live.liveSpeed = true;
-    EXPECT_FALSE(layerEffectSettings(live, visual, 1200).contains("sourceTimeMap"));
+    EXPECT_TRUE(layerEffectLook(live, visual, false, 1200).matte.timeMap.isEmpty());
+    EXPECT_TRUE(layerEffectLook(live, visual, true, 1200).matte.timeMap.isEmpty());
 
-    EXPECT_TRUE(effectKey("fxPasses"));
-    EXPECT_TRUE(effectKey("bodyEnabled"));
-    EXPECT_FALSE(effectKey("x"));
-    EXPECT_FALSE(effectKey("Grade"));
     MonitorLayer wide;
     wide.width = 1920;
     wide.height = 1080;

@@ -102,5 +102,29 @@ TEST(TextLook, GraphicClipsReadTheirShapeAndTextClipsTheirStyle)
         qHash(graphicShape(QJsonObject{{"points", QJsonArray{QJsonArray{0.25, 0.5}}}})));
 }
 
+struct OpacityCase {
+    const char* name;
+    QJsonObject visual;
+    double opacity;
+};
+
+TEST(TextLook, TheLayerOpacityIsTheMotionFadeTimesTheClipEffectsOpacity)
+{
+    const OpacityCase cases[] = {
+        {"nothing fades", {}, 1.0},
+        {"text motion alone", {{"textAnimationOpacity", 0.4}}, 0.4},
+        {"its own opacity is the style's, not the layer's", {{"opacity", 50}}, 1.0},
+        {"clip effects leave their opacity", {{"clipEffects", QJsonArray{}}, {"opacity", 50}}, 0.5},
+        {"both", {{"textAnimationOpacity", 0.8}, {"clipEffects", QJsonArray{}}, {"opacity", 25}}, 0.2},
+        {"clip effects at the default opacity", {{"clipEffects", QJsonArray{}}}, 1.0},
+    };
+    for (const OpacityCase& row : cases) {
+        EXPECT_DOUBLE_EQ(textLayerOpacity(row.visual), row.opacity) << row.name;
+        TextClip clip;
+        clip.transform.visual = row.visual;
+        EXPECT_DOUBLE_EQ(textLook(clip).opacity, row.opacity) << row.name;
+    }
+}
+
 } // namespace
 } // namespace tesk

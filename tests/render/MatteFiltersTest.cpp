@@ -1,6 +1,7 @@
 #include "render/MatteFilters.h"
 
 #include "MatteTestImages.h"
+#include "model/settings/MatteLook.h"
 
 #include <QJsonObject>
 #include <QPainter>
@@ -262,7 +263,8 @@ QImage outlined(const QImage& figure, const QJsonObject& settings, const QString
     QImage canvas(figure.size(), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    outline(painter, figure, settings, prefix, scale);
+    // Read as the matte pipeline reads it: the settings' outline look, with its option's style.
+    outline(painter, figure, matteOutline(matteOutlineLook(settings, prefix), prefix), scale);
     painter.end();
     return canvas;
 }

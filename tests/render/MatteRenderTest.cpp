@@ -299,6 +299,16 @@ TEST(MatteRenderCache, EntriesAreReusedWhileTheirInputsStay)
     EXPECT_EQ(cache.cutoutAlpha.cacheKey(), cutoutKey);
     EXPECT_EQ(cache.maskAlpha.cacheKey(), maskKey);
 
+    // A mask shape's own parameter is part of the mask's key: its alpha alone is drawn again.
+    QJsonObject resized = cutoutAndMask(0.5);
+    resized.insert("mask:r:size", 60);
+    const QImage smaller = renderMattedImage(picture, settingsLook(resized), shown, caches, &cache);
+    EXPECT_EQ(cache.cutoutAlpha.cacheKey(), cutoutKey);
+    EXPECT_NE(cache.maskAlpha.cacheKey(), maskKey);
+    EXPECT_EQ(largestDifference(smaller, renderMattedImage(picture, settingsLook(resized), shown, caches, nullptr)), 0);
+    renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown, caches, &cache);
+    before = coverages();
+
     // At 1.1 times the size the cut-out's feather still spans 2 source pixels.
     const QImage larger = renderMattedImage(picture, settingsLook(cutoutAndMask(0.5)), shown * 1.1, caches, &cache);
     EXPECT_EQ(coverages(), before + 1) << "a size change rebuilds the mask only";

@@ -1,0 +1,276 @@
+#include "ExportJobSpy.h"
+#include "VideoTestSupport.h"
+#include "export/BakedLayers.h"
+#include "export/ExportJob.h"
+#include "media/monitor/MonitorHost.h"
+#include "media/monitor/VisualMixer.h"
+#include "media/scrub/ScrubPreview.h"
+#include "model/settings/Keyframes.h"
+#include "render/Compose.h"
+#include "render/RenderCaches.h"
+#include "tests/render/BeautyFixtures.h"
+
+#include <QImageReader>
+#include <QJsonArray>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVideoSink>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace tesk {
+
+namespace {
+
+using namespace tesk::test;
+
+// The editor as the monitor sees it: the layers of one moment on a canvas of the export's size.
+class ParityHost : public QObject, public MonitorHost {
+    Q_OBJECT
+    Q_INTERFACES(tesk::MonitorHost)
+
+public:
+    ParityHost() { player.setVideoSink(&sink); }
+
+    MonitorLayers layers;
+    QMediaPlayer player;
+    QVideoSink sink;
+    ScrubPreview scrub;
+    MonitorSignals feed;
+
+    MonitorLayers monitorLayers() const override { return layers; }
+    QMediaPlayer* monitorPlayer() const override { return const_cast<QMediaPlayer*>(&player); }
+    ScrubPreview* monitorScrubPreview() override { return &scrub; }
+    bool monitorPlaying() const override { return false; }
+    bool monitorScrubbing() const override { return false; }
+    QSize monitorCanvas() const override { return {320, 240}; }
+    QImage monitorCodeAnimationFrame(const QString&) const override { return {}; }
+    void keepLayerEffect(const QString&, const QImage&) override { }
+    MonitorSignals& monitorSignals() override { return feed; }
+};
+
+// A 320 x 240 picture whose colours change across and down, so a grade, a turn or a misplaced
+// mask shows.
+QString gradientPicture(const QTemporaryDir& dir)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(60 + x * 180 / 319, 200 - y * 150 / 239, 90 + (x + y) % 64));
+    }
+    const QString path = dir.filePath(QStringLiteral("gradient.png"));
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+// The largest channel difference between two pictures of one size (premultiplied or opaque).
+int largestDifference(const QImage& a, const QImage& b)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    int worst = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return worst;
+}
+
+int pixelsApart(const QImage& a, const QImage& b, int tolerance)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    int apart = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            const QRgb p = left.pixel(x, y);
+            const QRgb q = right.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > tolerance || std::abs(qGreen(p) - qGreen(q)) > tolerance
+                || std::abs(qBlue(p) - qBlue(q)) > tolerance)
+                ++apart;
+        }
+    }
+    return apart;
+}
+
+// One frame of a graded, masked, beautified and effected picture, turned and scaled, under an
+// inverting adjustment layer at 70 % opacity: what the compositor, the monitor's painted frame,
+// the bake's composite and the export each make of it.
+class ComposeParity : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        path = gradientPicture(dir);
+        project = exportCanvas();
+        project.positioned = true;
+        project.videoLaneCount = 2;
+        project.assets << videoAsset(QStringLiteral("picture"), path, 5000, true);
+        Clip clip = mainClip(QStringLiteral("picture"), 0, 1000, 0);
+        clip.transform.scaleX = clip.transform.scaleY = 0.8;
+        clip.transform.rotation = 12;
+        clip.transform.x = 14;
+        clip.transform.visual
+            = QJsonObject{{"gradeAdjustEnabled", true}, {"gradeBrightness", -25}, {"gradeSaturation", 40},
+                {"maskEnabled", true}, {"maskShapes", QJsonArray{QJsonObject{{"id", "r"}, {"type", "rect"}}}},
+                {"mask:r:size", 70}, {"beautyEnabled", true}, {"visionData", vision.path()},
+                {"beautyObjects", QJsonObject{{"f", QJsonObject{{"values", QJsonObject{{"white", 100}}}}}}},
+                {"clipEffects", QJsonArray{QJsonObject{{"id", "e"}, {"type", 272}, {"start", 0}, {"end", 1000}}}}};
+        project.clips << clip;
+        Clip adjustment = mainClip(QStringLiteral("picture"), 0, 1000, 0);
+        adjustment.lane = 1;
+        adjustment.transform.visual = QJsonObject{
+            {"gradeAdjustmentLayer", true}, {"gradeAdjustEnabled", true}, {"gradeLookMode", 5}, {"opacity", 70}};
+        project.clips << adjustment;
+        ASSERT_TRUE(project.valid());
+        for (const Clip& each : std::as_const(project.clips)) {
+            evaluated << evaluatedTransform(each.transform, each.inMs + kTime, 320, 240);
+            looks << layerLook(evaluated.last());
+        }
+    }
+
+    // The frame by the compositor, from the source picture as the bake reads it.
+    QImage composed()
+    {
+        QImageReader reader(path);
+        const QImage source = reader.read();
+        QList<PreparedLayer> layers;
+        for (qsizetype i = 0; i < project.clips.size(); ++i) {
+            PreparedLayer layer;
+            layer.look = &looks.at(i);
+            layer.transform = &evaluated.at(i);
+            layer.canvasSize = QSize(320, 240);
+            if (!project.clips.at(i).adjustmentLayer()) {
+                layer.picture = source;
+                layer.frameTime = kTime;
+            }
+            layers << layer;
+        }
+        QImage canvas(320, 240, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::black);
+        composeFrame(canvas, layers, caches);
+        return canvas;
+    }
+
+    // The monitor's layers at the time, as the editor's layer list makes them.
+    MonitorLayers monitorLayers() const
+    {
+        MonitorLayers list;
+        for (qsizetype i = 0; i < project.clips.size(); ++i) {
+            const Clip& clip = project.clips.at(i);
+            MonitorLayer layer;
+            layer.id = clip.id;
+            layer.path = path;
+            layer.width = 320;
+            layer.height = 240;
+            layer.fps = 30;
+            layer.still = true;
+            layer.inPoint = clip.inMs;
+            layer.outPoint = clip.outMs;
+            layer.position = kTime;
+            layer.cutoutFrameTime = kTime;
+            layer.rawVisual = clip.transform.visual;
+            layer.transform = evaluated.at(i);
+            layer.look = looks.at(i);
+            layer.effectsActive = !looks.at(i).effects.passes.isEmpty();
+            list << layer;
+        }
+        return list;
+    }
+
+    static constexpr qint64 kTime = 500;
+    // A face over the middle of the picture, which the retouch whitens.
+    const beautytest::Vision vision{
+        QJsonObject{{"faces", QJsonArray{beautytest::faceIn(QRectF(100, 60, 120, 120), QSizeF(320, 240))}}}};
+    QTemporaryDir dir;
+    QString path;
+    Project project;
+    QList<ClipTransform> evaluated;
+    QList<LayerLook> looks;
+    RenderCaches caches;
+};
+
+TEST_F(ComposeParity, TheMonitorTheBakeAndTheExportShowTheCompositorsFrame)
+{
+    const QImage expected = composed();
+    // Each part of the look shows: the picture left alone differs from the composed frame.
+    {
+        QImage untouched(320, 240, QImage::Format_ARGB32_Premultiplied);
+        untouched.fill(Qt::black);
+        QPainter painter(&untouched);
+        painter.drawImage(0, 0, QImage(path));
+        painter.end();
+        EXPECT_GT(pixelsApart(expected, untouched, 40), 320 * 240 / 2);
+    }
+    for (const char* part : {"gradeAdjustEnabled", "maskEnabled", "beautyEnabled", "clipEffects"}) {
+        SCOPED_TRACE(part);
+        const ClipTransform full = evaluated.first();
+        const LayerLook fullLook = looks.first();
+        ClipTransform without = project.clips.first().transform;
+        if (QByteArray(part) == "clipEffects")
+            without.visual.remove(QString::fromLatin1(part));
+        else
+            without.visual.insert(QString::fromLatin1(part), false);
+        evaluated.first() = evaluatedTransform(without, kTime, 320, 240);
+        looks.first() = layerLook(evaluated.first());
+        EXPECT_GT(pixelsApart(composed(), expected, 2), 200);
+        evaluated.first() = full;
+        looks.first() = fullLook;
+    }
+
+    // The monitor's painted frame, pixel for pixel.
+    ParityHost host;
+    host.layers = monitorLayers();
+    VisualMixer mixer;
+    mixer.setSize(QSizeF(320, 240));
+    mixer.setEditor(&host);
+    const QString clipId = project.clips.first().id;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const VisualMixer::Layer* record = mixer.layer(clipId);
+            return record && !mixer.shownImage(*record).isNull();
+        },
+        60000));
+    QImage monitor(320, 240, QImage::Format_ARGB32_Premultiplied);
+    monitor.fill(Qt::black);
+    {
+        QPainter painter(&monitor);
+        mixer.paint(&painter);
+    }
+    EXPECT_EQ(largestDifference(monitor, expected), 0);
+
+    // The bake's composite: its layer file holds straight alpha, so the mask's soft edge may
+    // round by a step or two; nothing else moves.
+    std::atomic_bool stop{false};
+    std::optional<BakedFiles> baked;
+    QString failure;
+    const BakeReports reports{
+        [](double) {}, [&](const BakedFiles& files) { baked = files; }, [&](const QString& m) { failure = m; }};
+    runBake(project, dir.path(), stop, reports);
+    ASSERT_TRUE(baked) << failure.toStdString();
+    const QImage bakeFrame = videoFrame(baked->composite, int(kTime * 30 / 1000), 320, 240);
+    ASSERT_FALSE(bakeFrame.isNull());
+    EXPECT_LE(largestDifference(bakeFrame, expected), 2);
+
+    // The export, encoded lossy, within the export tests' tolerance.
+    const QString target = dir.filePath(QStringLiteral("parity.mp4"));
+    ExportJob job;
+    ExportJobSpy spy(job);
+    ASSERT_TRUE(job.start(project, target, {})) << spy.failures.value(0).toStdString();
+    ASSERT_TRUE(spy.waitForEnd(120000));
+    ASSERT_EQ(spy.completedPaths, QStringList{target}) << spy.failures.value(0).toStdString();
+    const QImage exported = videoFrame(target, int(kTime * 30 / 1000), 320, 240);
+    ASSERT_FALSE(exported.isNull());
+    EXPECT_LT(pixelsApart(exported, expected, 64), 320 * 240 / 50);
+}
+
+} // namespace
+
+} // namespace tesk
+
+#include "ComposeParityTest.moc"
