@@ -105,7 +105,10 @@ PanelHeader {
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         color: tab.tone
-                        font.pixelSize: navigation.labelPixels
+                        // Every label takes the same smaller type, so the row reads as one.
+                        font.pixelSize: navigation.fitScale < 1
+                                        ? Math.max(6, Math.floor(navigation.labelPixels * navigation.fitScale))
+                                        : navigation.labelPixels
                         fontSizeMode: navigation.fitScale < 1 ? Text.HorizontalFit : Text.FixedSize
                         minimumPixelSize: 6
                     }
