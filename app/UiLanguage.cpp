@@ -198,6 +198,7 @@ void UiLanguage::setLanguage(const QString& code)
     const QString previous = m_language;
     m_language = chosen;
     m_catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
+    gatherTemplates();
     QSettings().setValue(QLatin1String(languageKey), chosen);
     loadQtTables();
     applyFont(previous);
@@ -251,20 +252,26 @@ QString UiLanguage::text(const QString& source) const
     if (!hasIdeograph(source))
         return source;
 
+    return translateByTemplate(m_templates, source).value_or(source);
+}
+
+void UiLanguage::gatherTemplates()
+{
     // An empty value is an untranslated entry here too: it must neither hide the
-    // English template nor turn the text into nothing.
-    QMap<QString, QString> merged;
+    // English template nor turn the text into nothing. Only keys with a placeholder can
+    // match a built text.
+    const QString placeholder = QStringLiteral("%1");
+    m_templates.clear();
     for (auto it = m_english.constBegin(); it != m_english.constEnd(); ++it) {
         const QString value = it.value().toString();
-        if (!value.isEmpty())
-            merged.insert(it.key(), value);
+        if (!value.isEmpty() && it.key().contains(placeholder))
+            m_templates.insert(it.key(), value);
     }
     for (auto it = m_catalog.constBegin(); it != m_catalog.constEnd(); ++it) {
         const QString value = it.value().toString();
-        if (!value.isEmpty() && value != it.key())
-            merged.insert(it.key(), value);
+        if (!value.isEmpty() && value != it.key() && it.key().contains(placeholder))
+            m_templates.insert(it.key(), value);
     }
-    return translateByTemplate(merged, source).value_or(source);
 }
 
 QString UiLanguage::timelineName(const QString& name, bool defaultName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QTranslator>
 #include <QVariantList>
@@ -57,11 +58,17 @@ signals:
 private:
     void applyFont(const QString& previous);
     void loadQtTables();
+    void gatherTemplates();
 
     QString m_catalogFolder;
     QString m_language; // empty until the first setLanguage, so the first start writes it back
     QJsonObject m_catalog;
     QJsonObject m_english;
+    // The entries of the English table and this language's with placeholders, this language's
+    // winning: what a text built at run time is matched against. Gathered once per language, as a
+    // text missing from both tables (a label already shown in Japanese, a status built from
+    // values) would otherwise walk both whole tables on every look-up.
+    QMap<QString, QString> m_templates;
     // Qt's own tables ("qt_*.qm", "qtdeclarative_*.qm") for the language, when Qt has them.
     std::vector<std::unique_ptr<QTranslator>> m_qtTables;
 };

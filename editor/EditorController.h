@@ -457,6 +457,8 @@ public:
     // clip replaced by what it shows.
     Q_INVOKABLE bool createCompound(const QString& name = {});
     Q_INVOKABLE bool dissolveCompound();
+    // Opens the selected compound clip's own timeline for editing, as a tab of its own.
+    Q_INVOKABLE bool openCompound();
     // Exports of the selected clips as a video, or of the one selected audio clip as a sound
     // file, after the session check; the exported clips stay busy while the export runs.
     Q_INVOKABLE bool exportSelection(const QUrl& url);

@@ -221,6 +221,26 @@ bool compoundSelected(const Project& project, const SelectionLists& lists)
     return !project.library.value(assetId).toObject().value(kCompoundTimeline).toString().isEmpty();
 }
 
+QString openedCompoundDraft(Project* project, const SelectionLists& lists)
+{
+    if (!compoundSelected(*project, lists))
+        return {};
+    const QString assetId = project->clips.at(lists.clips.first()).assetId;
+    const QString id = project->library.value(assetId).toObject().value(kCompoundTimeline).toString();
+    QJsonObject draft = project->compoundState(assetId);
+    // The open timeline is never a compound's own content, and content without a timeline opens
+    // nowhere.
+    if (draft.isEmpty() || id == project->timelineId)
+        return {};
+    draft.insert(QStringLiteral("timelineId"), id);
+    for (qsizetype i = project->otherTimelines.size() - 1; i >= 0; --i) {
+        if (project->otherTimelines.at(i).value(QStringLiteral("timelineId")).toString() == id)
+            project->otherTimelines.removeAt(i);
+    }
+    project->otherTimelines.append(draft);
+    return id;
+}
+
 DissolvedCompound dissolvedCompound(const Project& project, int index)
 {
     DissolvedCompound result;

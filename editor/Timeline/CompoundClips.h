@@ -64,6 +64,13 @@ CreatedCompound createdCompound(const Project& project, const SelectionLists& li
 // Whether the selection is exactly one clip whose asset stands for a compound timeline.
 bool compoundSelected(const Project& project, const SelectionLists& lists);
 
+// Puts the timeline of the selected compound clip among the other timelines of `project`, from
+// the content the clip shows now (an older copy left there by an earlier visit is replaced), so
+// that switching to it opens the compound for editing; leaving it again refreshes the clip. The
+// timeline's id, or empty (and `project` unchanged) when the selection is no compound clip whose
+// content can be found.
+QString openedCompoundDraft(Project* project, const SelectionLists& lists);
+
 // What dissolving a compound clip gives.
 struct DissolvedCompound {
     enum class Outcome {

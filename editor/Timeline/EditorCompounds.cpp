@@ -2,6 +2,7 @@
 
 #include "app/UiLanguage.h"
 #include "editor/Timeline/CompoundClips.h"
+#include "editor/Timeline/Timelines.h"
 
 namespace tesk {
 
@@ -42,6 +43,31 @@ bool EditorController::createCompound(const QString& name)
                     selectClip(int(index), false);
             }
         }));
+}
+
+bool EditorController::openCompound()
+{
+    if (m_busy || !m_editing || m_recording)
+        return false;
+    Project opened = m_project;
+    const QString id = openedCompoundDraft(&opened, m_selected.lists);
+    if (id.isEmpty())
+        return false;
+    Project candidate;
+    QJsonObject left;
+    QString message;
+    if (!switchedTimeline(opened, id, &candidate, &left, &message)) {
+        if (!message.isEmpty())
+            emit error(message);
+        return false;
+    }
+    // Leaving a compound's own timeline for one inside it refreshes the outer compound first.
+    if (refreshCompound(candidate, left))
+        return true;
+    if (!enterTimeline(candidate))
+        return false;
+    setStatus(QStringLiteral("已切换时间线"));
+    return true;
 }
 
 bool EditorController::dissolveCompound()

@@ -117,6 +117,42 @@ TEST(CompoundClips, APackedSelectionBecomesOneClipOfAVirtualAssetOnANewTopLane)
     EXPECT_EQ(inner.texts.at(0).startMs, 1000);
 }
 
+TEST(CompoundClips, OpeningACompoundPutsItsContentAmongTheTimelinesOnce)
+{
+    const Project project = Timeline()
+                                .clip(QStringLiteral("a"), 0, 0, 3000)
+                                .clip(QStringLiteral("b"), 0, 3000, 2000)
+                                .clip(QStringLiteral("c"), 0, 5000, 1000)
+                                .project;
+    Project opened = packed(project, {{0, 1}, {}, {}});
+    const int compound = compoundIndex(opened);
+    const QString id = entryOf(opened, opened.assets.last().id).value(QStringLiteral("compoundTimeline")).toString();
+    const qsizetype before = opened.otherTimelines.size();
+
+    // No compound selected, or more than one clip: nothing opens.
+    for (const SelectionLists& lists : {SelectionLists{},
+             SelectionLists{{indexOf(opened, QStringLiteral("asset"))}, {}, {}}, SelectionLists{{0, 1}, {}, {}}}) {
+        Project untouched = opened;
+        EXPECT_EQ(openedCompoundDraft(&untouched, lists), QString());
+        EXPECT_EQ(untouched.otherTimelines.size(), before);
+    }
+
+    ASSERT_EQ(openedCompoundDraft(&opened, {{compound}, {}, {}}), id);
+    ASSERT_EQ(opened.otherTimelines.size(), before + 1);
+    Project inner = opened;
+    QString error;
+    ASSERT_TRUE(inner.restoreTimeline(opened.otherTimelines.last(), &error)) << error.toStdString();
+    EXPECT_EQ(inner.timelineId, id);
+    ASSERT_EQ(inner.clips.size(), 2);
+    EXPECT_EQ(inner.clips.at(1).startMs, 3000);
+
+    // Opened again: the copy from the compound's content replaces the one left from before.
+    opened.otherTimelines.last().insert(QStringLiteral("timelineName"), QStringLiteral("stale"));
+    ASSERT_EQ(openedCompoundDraft(&opened, {{compound}, {}, {}}), id);
+    EXPECT_EQ(opened.otherTimelines.size(), before + 1);
+    EXPECT_NE(opened.otherTimelines.last().value(QStringLiteral("timelineName")).toString(), QStringLiteral("stale"));
+}
+
 TEST(CompoundClips, TheCompoundTakesTheLaneOfTheClipsItReplacesWhereItFits)
 {
     const struct {

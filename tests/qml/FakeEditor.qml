@@ -599,6 +599,7 @@ QtObject {
     function applyLut(indices, lut, timeline) { return record("applyLut", arguments) === true }
     function createCompound(name) { return record("createCompound", arguments) === true }
     function dissolveCompound() { return record("dissolveCompound", arguments) === true }
+    function openCompound() { return record("openCompound", arguments) === true }
     function exportSelection(url) { return record("exportSelection", arguments) === true }
     function exportSelectedAudio(url) { return record("exportSelectedAudio", arguments) === true }
     function recognizeSubtitles(wholeTimeline, sourceId, audioSource) {

@@ -152,6 +152,41 @@ TEST_P(LanguageWindow, TheExportDialogSpeaksTheLanguage)
     QMetaObject::invokeMethod(dialog, "close");
 }
 
+// At the window's first size, every category of the library's header shows inside the header,
+// its label whole within its tab.
+TEST_P(LanguageWindow, EveryLibraryCategoryShowsWholeInTheHeader)
+{
+    LanguageScope scope(code());
+    EditorWindowRun run;
+    QQuickWindow* window = run.newProjectWindow();
+    ASSERT_NE(window, nullptr);
+    QQuickItem* header = run.item(QStringLiteral("assetHeader"));
+    ASSERT_NE(header, nullptr);
+    QQuickItem* strip = tesk::test::findItem(header, QStringLiteral("headerStrip"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(waitFor([strip] { return strip->width() > 100; }, 60000));
+    const QRectF shownStrip = sceneRect(strip).adjusted(-0.5, -0.5, 0.5, 0.5);
+    int tabs = 0;
+    for (int index = 0;; ++index) {
+        QQuickItem* tab = tesk::test::findItem(header, QStringLiteral("assetCategory%1").arg(index));
+        if (!tab)
+            break;
+        ++tabs;
+        QQuickItem* label = nullptr;
+        for (QQuickItem* text : visibleTexts(tab)) {
+            if (!label || text->y() > label->y())
+                label = text;
+        }
+        ASSERT_NE(label, nullptr);
+        const std::string name = label->property("text").toString().toStdString();
+        EXPECT_TRUE(shownStrip.contains(sceneRect(tab))) << name << " lies past the header's edge";
+        EXPECT_LE(label->property("contentWidth").toDouble(), tab->width() + 0.5) << name;
+        EXPECT_FALSE(label->property("truncated").toBool()) << name;
+        EXPECT_FALSE(leftInChinese(QString::fromStdString(name))) << name;
+    }
+    EXPECT_EQ(tabs, 9);
+}
+
 INSTANTIATE_TEST_SUITE_P(Groups, LanguageWindow, ::testing::ValuesIn(languageGroups()),
     [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

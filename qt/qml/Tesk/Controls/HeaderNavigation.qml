@@ -14,6 +14,37 @@ PanelHeader {
     readonly property int count: labels ? labels.length : 0
     property string namePrefix: "headerTab"
     property bool showIcons: true
+    // When the tabs at their labels' widths are wider than the strip, every tab narrows by the
+    // same share and its label's type with it, so that no tab lies past the edge.
+    property bool fitLabels: false
+    // The share the tabs narrow by, 1 while they fit.
+    readonly property real fitScale: fitLabels && measure.width > strip.width && strip.width > 0
+                                     ? strip.width / measure.width : 1
+    readonly property int labelPixels: Tone.px(showIcons ? 10 : 11)
+
+    // The tabs at their labels' widths, never shown: only their sum is read.
+    Row {
+        id: measure
+        visible: false
+
+        Repeater {
+            model: navigation.fitLabels ? navigation.count : 0
+
+            delegate: Item {
+                required property int index
+
+                width: Math.max(32, measureText.implicitWidth + 10)
+                height: 1
+
+                Text {
+                    id: measureText
+                    text: String(navigation.labels[parent.index])
+                    textFormat: Text.PlainText
+                    font.pixelSize: navigation.labelPixels
+                }
+            }
+        }
+    }
 
     Flickable {
         id: strip
@@ -42,12 +73,14 @@ PanelHeader {
                     readonly property color tone: current ? Tone.color("#a3efce") : Tone.color("#bac4cf")
 
                     objectName: navigation.namePrefix + index
-                    width: HeaderLayout.tabWidth(labelMetrics.advanceWidth, strip.width, navigation.count)
+                    width: navigation.fitScale < 1
+                           ? Math.max(32, labelMetrics.advanceWidth + 10) * navigation.fitScale
+                           : HeaderLayout.tabWidth(labelMetrics.advanceWidth, strip.width, navigation.count)
                     height: row.height
 
                     TextMetrics {
                         id: labelMetrics
-                        font: label.font
+                        font.pixelSize: navigation.labelPixels
                         text: label.text
                     }
 
@@ -67,10 +100,17 @@ PanelHeader {
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
                         anchors.bottomMargin: navigation.showIcons ? 4 : 12
+                        width: navigation.fitScale < 1 ? tab.width - 4 : implicitWidth
                         text: String(navigation.labels[tab.index])
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
                         color: tab.tone
-                        font.pixelSize: Tone.px(navigation.showIcons ? 10 : 11)
+                        // Every label takes the same smaller type, so the row reads as one.
+                        font.pixelSize: navigation.fitScale < 1
+                                        ? Math.max(6, Math.floor(navigation.labelPixels * navigation.fitScale))
+                                        : navigation.labelPixels
+                        fontSizeMode: navigation.fitScale < 1 ? Text.HorizontalFit : Text.FixedSize
+                        minimumPixelSize: 6
                     }
 
                     Rectangle {

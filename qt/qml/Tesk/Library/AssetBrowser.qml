@@ -371,6 +371,7 @@ FocusScope {
             Layout.leftMargin: -8
             Layout.rightMargin: -8
             namePrefix: "assetCategory"
+            fitLabels: true
             labels: [qsTr("素材"), qsTr("音频"), qsTr("文本"), qsTr("贴纸"), qsTr("转场"), qsTr("字幕"), qsTr("滤镜"),
                      qsTr("调整"), qsTr("代码动画")]
             icons: ["◫", "♫", "T", "◇", "⇄", "▤", "◐", "☷", "▷"]

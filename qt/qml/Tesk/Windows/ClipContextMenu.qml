@@ -295,6 +295,14 @@ DarkMenu {
     }
 
     DarkMenuItem {
+        objectName: "openCompound"
+        text: qsTr("打开复合片段")
+        layoutVisible: menu.capabilities.compound === true
+        enabled: menu.editable && menu.capabilities.compound === true
+        onTriggered: editor.openCompound()
+    }
+
+    DarkMenuItem {
         objectName: "groupClips"
         text: qsTr("创建组合")
         enabled: menu.editable && menu.info.count > 1 && menu.can("group")

@@ -1,0 +1,372 @@
+// Features whose controls were pressed only over the QML tests' stand-in controller, reached
+// here as a user reaches them: through the control in the real editor window, by its name, on
+// the real controller.
+#include "../editor/SilentMicrophone.h"
+#include "../media/MediaFixtures.h"
+#include "EditorWindowRun.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlError>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using tesk::test::centreOf;
+using tesk::test::EditorWindowRun;
+using tesk::test::waitFor;
+
+namespace {
+
+// The editor window over a project saved from `project`, with every QML message it gives.
+struct ShownProject {
+    explicit ShownProject(const tesk::Project& project)
+    {
+        const QString path = work.filePath(QStringLiteral("ways/ways.tesk"));
+        if (!tesk::test::saveFixtureProject(path, project))
+            return;
+        QObject::connect(&run.engine, &QQmlEngine::warnings, &run.engine, [this](const QList<QQmlError>& errors) {
+            for (const QQmlError& error : errors)
+                messages.append(error.toString());
+        });
+        window = run.openedProjectWindow(path);
+        if (!window)
+            return;
+        window->resize(1500, 900);
+        waitFor([this] { return window->width() == 1500; }, 60000);
+    }
+
+    // The item named `name` once it shows with a size, else null.
+    QQuickItem* shown(const QString& name)
+    {
+        QQuickItem* found = nullptr;
+        waitFor(
+            [&] {
+                found = run.item(name);
+                return found && found->isVisible() && found->width() > 0 && found->height() > 0;
+            },
+            60000);
+        return found && found->isVisible() ? found : nullptr;
+    }
+
+    // A left click in the middle of the item named `name`, scrolled into its page's view first as
+    // a user would; false when it never shows.
+    bool press(const QString& name)
+    {
+        QQuickItem* item = shown(name);
+        if (!item)
+            return false;
+        reveal(item);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(item));
+        return true;
+    }
+
+    // Scrolls the page that holds `item` until the item lies inside its view.
+    static void reveal(QQuickItem* item)
+    {
+        QQuickItem* flick = item->parentItem();
+        while (flick && !flick->inherits("QQuickFlickable"))
+            flick = flick->parentItem();
+        if (!flick)
+            return;
+        const QPointF top = item->mapToItem(flick, QPointF(0, 0));
+        const double contentY = flick->property("contentY").toDouble();
+        if (top.y() + item->height() > flick->height())
+            flick->setProperty("contentY", contentY + top.y() + item->height() - flick->height() + 10);
+        else if (top.y() < 0)
+            flick->setProperty("contentY", contentY + top.y() - 10);
+        QCoreApplication::processEvents();
+    }
+
+    // A press at `from`, moves in ten steps and a release at `to`.
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 10; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 10);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    }
+
+    tesk::Project current() const { return run.editor.captureHistory().project; }
+    std::string allMessages() const { return messages.join(QLatin1Char('\n')).toStdString(); }
+
+    QTemporaryDir work;
+    EditorWindowRun run;
+    QQuickWindow* window = nullptr;
+    QStringList messages;
+};
+
+// A project whose clips of the fixture video are laid end to end on the main lane, each
+// `length` ms long, from asset "a" of `video` (its own length `length` too).
+tesk::Project clipsProject(const QString& video, int count, qint64 length = 800)
+{
+    tesk::Project project;
+    project.name = QStringLiteral("ways");
+    project.positioned = true;
+    tesk::Asset asset = tesk::test::fixtureVideoAsset(video);
+    asset.durationMs = length;
+    project.assets = {asset};
+    for (int i = 0; i < count; ++i) {
+        tesk::Clip clip = tesk::makeClip(asset.id, 0, length);
+        clip.id = QStringLiteral("c%1").arg(i + 1);
+        clip.startMs = length * i;
+        project.clips.append(clip);
+    }
+    return project;
+}
+
+// The main inspector tab that reads `label`, found among the bar's tabs.
+QQuickItem* inspectorTab(ShownProject& shown, const QString& label)
+{
+    const auto reads = [&label](QQuickItem* tab) {
+        QList<QQuickItem*> texts;
+        tesk::test::collectItems(
+            tab,
+            [&label](QQuickItem* item) {
+                return item->inherits("QQuickText") && item->property("text").toString() == label;
+            },
+            &texts);
+        return !texts.isEmpty();
+    };
+    QList<QQuickItem*> tabs;
+    waitFor(
+        [&] {
+            tabs.clear();
+            tesk::test::collectItems(
+                shown.run.item(QStringLiteral("inspectorPanel")),
+                [&](QQuickItem* item) {
+                    return item->isVisible()
+                        && item->objectName().contains(QRegularExpression(QStringLiteral("^inspectorTab\\d+$")))
+                        && reads(item);
+                },
+                &tabs);
+            return !tabs.isEmpty();
+        },
+        60000);
+    return tabs.isEmpty() ? nullptr : tabs.first();
+}
+
+QJsonArray cutoutStrokes(const ShownProject& shown)
+{
+    const tesk::Project project = shown.current();
+    return project.clips.isEmpty() ? QJsonArray()
+                                   : project.clips.first().transform.visual.value("cutoutStrokes").toArray();
+}
+
+} // namespace
+
+// On the cut-out page the custom cut-out is switched on, the brush taken, and a stroke drawn
+// over the player's picture: one stroke of the brush on the clip, undone in one step.
+TEST(WaysIn, ABrushStrokeOnThePlayerFromTheCutoutPageMarksTheClip)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    ShownProject shown(clipsProject(video, 1));
+    ASSERT_NE(shown.window, nullptr);
+    shown.run.editor.seekTimeline(200);
+    shown.run.editor.selectClip(0, false);
+    ASSERT_TRUE(shown.press(QStringLiteral("pictureInspectorTabs-1")));
+    ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionSwitch")));
+    ASSERT_TRUE(
+        waitFor([&] { return shown.current().clips.first().transform.visual.value("cutoutEnabled").toBool(); }, 60000));
+    // The switch may leave the section folded: its header opens it.
+    QQuickItem* brush = shown.run.item(QStringLiteral("matteTool-brush"));
+    if (!brush || !brush->isVisible()) {
+        ASSERT_TRUE(shown.press(QStringLiteral("customCutoutSectionHeader")));
+    }
+    ASSERT_TRUE(shown.press(QStringLiteral("matteTool-brush")));
+    QQuickItem* area = shown.shown(QStringLiteral("matteStrokeArea"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(waitFor([&] { return area->isEnabled(); }, 60000)) << "the brush paints on the player";
+    ASSERT_GT(area->width(), 50);
+    const QPoint from = area->mapToScene(QPointF(area->width() * 0.3, area->height() * 0.5)).toPoint();
+    const QPoint to = area->mapToScene(QPointF(area->width() * 0.7, area->height() * 0.5)).toPoint();
+    shown.drag(from, to);
+
+    ASSERT_TRUE(waitFor([&] { return !cutoutStrokes(shown).isEmpty(); }, 60000));
+    const QJsonArray strokes = cutoutStrokes(shown);
+    ASSERT_EQ(strokes.size(), 1) << "one drag is one stroke";
+    const QJsonObject stroke = strokes.first().toObject();
+    EXPECT_NE(stroke.value("erase").toBool(), true);
+    const QJsonArray points = stroke.value("points").toArray();
+    ASSERT_GE(points.size(), 2) << QJsonDocument(stroke).toJson().toStdString();
+    // From three tenths to seven tenths across the picture, along its middle.
+    const QJsonArray first = points.first().toArray();
+    const QJsonArray last = points.last().toArray();
+    EXPECT_NEAR(first.at(0).toDouble(), 0.3, 0.03);
+    EXPECT_NEAR(last.at(0).toDouble(), 0.7, 0.03);
+    EXPECT_NEAR(first.at(1).toDouble(), 0.5, 0.03);
+    shown.run.editor.undo();
+    EXPECT_TRUE(cutoutStrokes(shown).isEmpty()) << "the stroke is one undo step";
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
+
+// The record button of the timeline's tool row starts a take from the microphone and, pressed
+// again, ends it: the take lands on a new audio track at the time the recording began.
+TEST(WaysIn, TheRecordButtonRecordsATakeOntoTheTimeline)
+{
+    // The sound server comes first: the process finds its devices on the first one it sees.
+    tesk::test::SilentMicrophone microphone;
+    ASSERT_TRUE(microphone.start()) << microphone.errorText().toStdString();
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    ShownProject shown(clipsProject(video, 1));
+    ASSERT_NE(shown.window, nullptr);
+    tesk::EditorController& editor = shown.run.editor;
+    editor.seekTimeline(400);
+    QQuickItem* record = shown.shown(QStringLiteral("timelineRecord"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(waitFor([&] { return record->isEnabled(); }, 60000));
+    ASSERT_TRUE(shown.press(QStringLiteral("timelineRecord")));
+    ASSERT_TRUE(waitFor([&] { return editor.isRecording(); }, 60000)) << "the press starts the take";
+    EXPECT_TRUE(record->property("engaged").toBool());
+    ASSERT_TRUE(tesk::test::waitForTake(editor));
+    ASSERT_TRUE(shown.press(QStringLiteral("timelineRecord")));
+    ASSERT_TRUE(
+        waitFor([&] { return !editor.isRecording() && !editor.isBusy() && !editor.musicClips().isEmpty(); }, 60000));
+    const tesk::Project project = shown.current();
+    ASSERT_EQ(project.music.size(), 1);
+    EXPECT_EQ(project.music.first().startMs, 400);
+    EXPECT_EQ(
+        QFileInfo(project.assets.constLast().path).absolutePath(), tesk::recordingsFolder(editor.openProjectPath()));
+    EXPECT_FALSE(record->property("engaged").toBool());
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
+
+// The clip menu packs the selected clips into one compound clip and opens it again: its own
+// timeline, with the packed clips, in a tab of its own; the first tab brings the compound back.
+TEST(WaysIn, ACompoundClipMadeFromTheClipMenuOpensFromItsTab)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    ShownProject shown(clipsProject(video, 2));
+    ASSERT_NE(shown.window, nullptr);
+    tesk::EditorController& editor = shown.run.editor;
+    const QString outer = editor.activeTimelineId();
+    ASSERT_NE(shown.shown(QStringLiteral("videoClipDrag-1")), nullptr);
+    editor.selectClip(0, false);
+    editor.selectClip(1, true);
+    QTest::mouseClick(shown.window, Qt::RightButton, {}, centreOf(shown.run.item(QStringLiteral("videoClipDrag-1"))));
+    QObject* menu = shown.window->findChild<QObject*>(QStringLiteral("clipContextMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 60000));
+    QQuickItem* create = shown.shown(QStringLiteral("createCompound"));
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(create->isEnabled()) << "two clips selected can be packed";
+    QTest::mouseClick(shown.window, Qt::LeftButton, {}, centreOf(create));
+
+    ASSERT_TRUE(waitFor([&] { return shown.current().clips.size() == 1; }, 60000));
+    const tesk::Project packed = shown.current();
+    const QJsonObject entry = packed.library.value(packed.clips.first().assetId).toObject();
+    const QString inner = entry.value("compoundTimeline").toString();
+    ASSERT_FALSE(inner.isEmpty());
+    EXPECT_EQ(packed.clips.first().outMs - packed.clips.first().inMs, 1600);
+
+    // The new compound clip is selected: its menu opens it.
+    ASSERT_TRUE(waitFor([&] { return editor.toolCapabilities().value("compound").toBool(); }, 60000));
+    QQuickItem* compound = shown.shown(QStringLiteral("videoClipDrag-0"));
+    ASSERT_NE(compound, nullptr);
+    QTest::mouseClick(shown.window, Qt::RightButton, {}, centreOf(compound));
+    ASSERT_TRUE(waitFor([&] { return menu->property("opened").toBool(); }, 60000));
+    QQuickItem* open = shown.shown(QStringLiteral("openCompound"));
+    ASSERT_NE(open, nullptr);
+    ASSERT_TRUE(open->isEnabled());
+    QTest::mouseClick(shown.window, Qt::LeftButton, {}, centreOf(open));
+    ASSERT_TRUE(waitFor([&] { return editor.activeTimelineId() == inner; }, 60000));
+    EXPECT_EQ(shown.current().clips.size(), 2) << "the compound's own timeline holds the packed clips";
+    ASSERT_NE(shown.shown(QStringLiteral("videoClipDrag-1")), nullptr) << "and the timeline shows them";
+    ASSERT_NE(shown.shown(QStringLiteral("timelineTab-") + inner), nullptr) << "as a tab of its own";
+
+    ASSERT_TRUE(shown.press(QStringLiteral("timelineTabArea-") + outer));
+    ASSERT_TRUE(waitFor([&] { return editor.activeTimelineId() == outer; }, 60000));
+    ASSERT_EQ(shown.current().clips.size(), 1);
+    EXPECT_EQ(shown.current().clips.first().assetId, packed.clips.first().assetId);
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
+
+// On the speed page, the beat button reads the music under the clip and gives the clip a beat
+// curve: a burst every 500 ms in the music, a beat at each inside the clip.
+TEST(WaysIn, TheBeatButtonOfTheSpeedPageGivesTheClipTheMusicsBeats)
+{
+    using tesk::testing::MediaFixtures;
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("ways-beat-video.mp4"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc=size=64x48:rate=25:duration=3"), QStringLiteral("-pix_fmt"),
+            QStringLiteral("yuv420p")}));
+    ASSERT_TRUE(MediaFixtures::make(QStringLiteral("ways-beat-pulse.wav"),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("aevalsrc=exprs='if(lt(mod(t\\,0.5)\\,0.02)\\,0.8*sin(2*PI*1000*t)\\,0)':s=8000:d=4"),
+            QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}));
+    tesk::Project project = clipsProject(MediaFixtures::folder() + QStringLiteral("/ways-beat-video.mp4"), 1, 3000);
+    project.assets.first().width = 64;
+    project.assets.first().height = 48;
+    project.assets.first().hasAudio = false;
+    tesk::Asset pulse;
+    pulse.id = QStringLiteral("pulse");
+    pulse.path = MediaFixtures::folder() + QStringLiteral("/ways-beat-pulse.wav");
+    pulse.durationMs = 4000;
+    pulse.hasAudio = true;
+    pulse.audioOnly = true;
+    pulse.frameRate = 30;
+    project.assets.append(pulse);
+    tesk::MusicClip music;
+    music.id = QStringLiteral("m1");
+    music.assetId = pulse.id;
+    music.outMs = 4000;
+    music.volume = 1.0;
+    project.music = {music};
+    ShownProject shown(project);
+    ASSERT_NE(shown.window, nullptr);
+    tesk::EditorController& editor = shown.run.editor;
+    editor.selectClip(0, false);
+    QQuickItem* speed = inspectorTab(shown, QStringLiteral("变速"));
+    ASSERT_NE(speed, nullptr);
+    QTest::mouseClick(shown.window, Qt::LeftButton, {}, centreOf(speed));
+    // The beat section opens from its header when it is folded.
+    ASSERT_NE(shown.shown(QStringLiteral("beatSpeedSectionHeader")), nullptr);
+    QQuickItem* folded = shown.run.item(QStringLiteral("detectSpeedBeats"));
+    if (!folded || !folded->isVisible()) {
+        ASSERT_TRUE(shown.press(QStringLiteral("beatSpeedSectionHeader")));
+    }
+    QQuickItem* detect = shown.shown(QStringLiteral("detectSpeedBeats"));
+    ASSERT_NE(detect, nullptr);
+    ASSERT_TRUE(waitFor([&] { return detect->isEnabled(); }, 60000)) << "music lies under the clip";
+    ShownProject::reveal(detect);
+    QTest::mouseClick(shown.window, Qt::LeftButton, {}, centreOf(detect));
+    ASSERT_TRUE(waitFor([&] { return editor.clipBusy(QStringLiteral("c1")); }, 60000)) << "the press starts it";
+    ASSERT_TRUE(waitFor([&] { return !editor.clipBusy(QStringLiteral("c1")); }, 60000));
+    const tesk::Clip clip = shown.current().clips.first();
+    EXPECT_EQ(clip.timing.value("preset").toString(), QStringLiteral("custom"));
+    EXPECT_EQ(clip.timing.value("beats").toArray().size(), 5) << "bursts at 0.5 to 2.5 s, none on the ends";
+    EXPECT_NEAR(double(clip.outMs - clip.inMs), 3000, 1);
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
+
+// A card of the media library dragged onto the timeline becomes a clip of its media at the
+// time under the pointer.
+TEST(WaysIn, AMediaCardDraggedToTheTimelineBecomesAClipThere)
+{
+    const QString video = tesk::testing::MediaFixtures::videoWithSound();
+    ASSERT_FALSE(video.isEmpty());
+    ShownProject shown(clipsProject(video, 1));
+    ASSERT_NE(shown.window, nullptr);
+    tesk::EditorController& editor = shown.run.editor;
+    ASSERT_TRUE(shown.press(QStringLiteral("assetCategory0")));
+    ASSERT_TRUE(shown.press(QStringLiteral("materialTab-0")));
+    QQuickItem* card = shown.shown(QStringLiteral("assetDrag-0"));
+    ASSERT_NE(card, nullptr);
+    QQuickItem* canvas = shown.shown(QStringLiteral("timelineCanvas"));
+    ASSERT_NE(canvas, nullptr);
+    QQuickItem* clip = shown.shown(QStringLiteral("videoClipDrag-0"));
+    ASSERT_NE(clip, nullptr);
+    // Past the end of the one clip, on its row.
+    const QPoint target = clip->mapToScene(QPointF(clip->width() * 2, clip->height() / 2)).toPoint();
+    shown.drag(centreOf(card), target);
+
+    ASSERT_TRUE(waitFor([&] { return shown.current().clips.size() == 2 && !editor.isBusy(); }, 60000));
+    const tesk::Project project = shown.current();
+    EXPECT_EQ(project.clips.last().assetId, QStringLiteral("a"));
+    EXPECT_EQ(project.clips.first().id, QStringLiteral("c1")) << "the clip already there stays";
+    EXPECT_EQ(shown.allMessages(), std::string());
+}
