@@ -64,9 +64,9 @@ void replaceTexture(QSGImageNode* node, QSGTexture* texture, const QImage& image
 
 void VisualMixer::paint(QPainter* painter)
 {
-    if (!host || width() <= 0 || height() <= 0)
+    if (!m_host || width() <= 0 || height() <= 0)
         return;
-    const QSize canvas = host->monitorCanvas();
+    const QSize canvas = m_host->monitorCanvas();
     // An empty canvas shows nothing: there is no scale onto it.
     if (canvas.width() <= 0 || canvas.height() <= 0)
         return;
@@ -74,7 +74,7 @@ void VisualMixer::paint(QPainter* painter)
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
 
     bool offscreen = false;
-    for (const auto& entry : layers) {
+    for (const auto& entry : m_layers) {
         const VisualLook& look = entry.second->description.look.placement;
         const LayerBlend blend = layerBlend(look);
         if (look.adjustment
@@ -82,19 +82,19 @@ void VisualMixer::paint(QPainter* painter)
             offscreen = true;
     }
     if (offscreen) {
-        if (canvasImage.size() != pixels) {
-            canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            layerImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (m_canvasImage.size() != pixels) {
+            m_canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_layerImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
         }
-        canvasImage.fill(Qt::black);
+        m_canvasImage.fill(Qt::black);
     } else {
         painter->fillRect(boundingRect(), Qt::black);
     }
 
     bool painted = false;
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
-        const auto found = layers.find(description.id);
-        if (found == layers.end())
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
+        const auto found = m_layers.find(description.id);
+        if (found == m_layers.end())
             continue;
         Layer& layer = *found->second;
         const LayerLook& shown = layer.description.look;
@@ -102,7 +102,8 @@ void VisualMixer::paint(QPainter* painter)
         if (look.adjustment) {
             // An adjustment layer never grades the black background alone.
             if (offscreen)
-                composeAdjustment(canvasImage, painted, layer.description.transform, shown, canvas, layer.work->caches);
+                composeAdjustment(
+                    m_canvasImage, painted, layer.description.transform, shown, canvas, layer.work->caches);
             continue;
         }
         if (layer.image.isNull())
@@ -116,8 +117,8 @@ void VisualMixer::paint(QPainter* painter)
         QPainter* target = painter;
         if (offscreen) {
             if (separate)
-                layerImage.fill(Qt::transparent);
-            own.begin(separate ? &layerImage : &canvasImage);
+                m_layerImage.fill(Qt::transparent);
+            own.begin(separate ? &m_layerImage : &m_canvasImage);
             target = &own;
             target->scale(double(pixels.width()) / canvas.width(), double(pixels.height()) / canvas.height());
         } else {
@@ -136,18 +137,18 @@ void VisualMixer::paint(QPainter* painter)
         else
             painter->restore();
         if (separate)
-            composeLayerPicture(canvasImage, layerImage, look);
+            composeLayerPicture(m_canvasImage, m_layerImage, look);
     }
     if (offscreen)
-        painter->drawImage(boundingRect(), canvasImage);
+        painter->drawImage(boundingRect(), m_canvasImage);
 }
 
 QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
 {
     Q_UNUSED(data);
     QQuickWindow* shownIn = window();
-    bool scene = host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
-    for (auto it = layers.cbegin(); scene && it != layers.cend(); ++it)
+    bool scene = m_host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    for (auto it = m_layers.cbegin(); scene && it != m_layers.cend(); ++it)
         scene = !it->second->description.look.placement.adjustment && it->second->description.look.placement.simple();
     return scene ? composeScene(old) : composePainted(old);
 }
@@ -162,18 +163,18 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
         root->background->setColor(Qt::black);
         root->appendChildNode(root->background);
     }
-    painterSignature = {};
+    m_painterSignature = {};
     root->background->setRect(0, 0, width(), height());
-    const QSize canvas = host->monitorCanvas();
+    const QSize canvas = m_host->monitorCanvas();
     const double cw = std::max(1, canvas.width());
     const double ch = std::max(1, canvas.height());
 
     QSGNode* anchor = root->background;
     QSet<QString> seen;
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
         const QString& id = description.id;
-        const auto found = layers.find(id);
-        if (found == layers.end())
+        const auto found = m_layers.find(id);
+        if (found == m_layers.end())
             continue;
         const Layer& layer = *found->second;
         const QImage image = shownImage(layer);
@@ -256,12 +257,12 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
     signature.width = width();
     signature.height = height();
     signature.ratio = ratio;
-    if (host)
-        signature.canvas = host->monitorCanvas();
-    signature.layers.reserve(lastLayers.size());
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
-        const auto found = layers.find(description.id);
-        const Layer* layer = found == layers.end() ? nullptr : found->second.get();
+    if (m_host)
+        signature.canvas = m_host->monitorCanvas();
+    signature.layers.reserve(m_lastLayers.size());
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
+        const auto found = m_layers.find(description.id);
+        const Layer* layer = found == m_layers.end() ? nullptr : found->second.get();
         PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
             description.height, layer ? layer->description.look.placement : VisualLook(), {}, 0};
         if (layer && layer->description.look.placement.adjustment) {
@@ -270,7 +271,7 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
         }
         signature.layers.append(entry);
     }
-    if (node && signature == painterSignature)
+    if (node && signature == m_painterSignature)
         return node;
 
     QImage image(
@@ -304,7 +305,7 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
     }
     replaceTexture(node, texture, image);
     node->setRect(0, 0, width(), height());
-    painterSignature = signature;
+    m_painterSignature = signature;
     return node;
 }
 
