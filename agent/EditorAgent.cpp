@@ -70,55 +70,55 @@ qsizetype firstChangedMessage(const QVariantList& before, const QVariantList& af
 
 EditorAgent::EditorAgent(AgentHost& host, QObject* parent)
     : QObject(parent)
-    , controller(host)
-    , tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
+    , m_controller(host)
+    , m_tracing(qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
 {
     if (UiLanguage* language = UiLanguage::instance()) {
         // The usage rows are worded in the interface language of the moment.
         connect(language, &UiLanguage::languageChanged, this, [this] {
-            remainingUsage = usageRows(usage);
+            m_remainingUsage = usageRows(m_usage);
             emit usageChanged();
             emit changed();
         });
     }
-    connect(&rateLimitTimer, &QTimer::timeout, this, &EditorAgent::pollRateLimits);
+    connect(&m_rateLimitTimer, &QTimer::timeout, this, &EditorAgent::pollRateLimits);
 
     const UserLibraries libraries;
-    codexEfforts = libraries.agentEfforts();
+    m_codexEfforts = libraries.agentEfforts();
     if (libraries.agentProvider() == QLatin1String("WorkBuddy"))
-        provider = QStringLiteral("WorkBuddy");
-    executable = locateCodexExecutable(libraries.agentPath(QStringLiteral("Codex")));
-    model = libraries.agentModel(QStringLiteral("Codex"));
-    statusText = QStringLiteral("未连接");
-    if (provider == QLatin1String("WorkBuddy")) {
-        executable = locateWorkBuddy(libraries.agentPath(provider));
-        model = libraries.agentModel(provider);
+        m_provider = QStringLiteral("WorkBuddy");
+    m_executable = locateCodexExecutable(libraries.agentPath(QStringLiteral("Codex")));
+    m_model = libraries.agentModel(QStringLiteral("Codex"));
+    m_statusText = QStringLiteral("未连接");
+    if (m_provider == QLatin1String("WorkBuddy")) {
+        m_executable = locateWorkBuddy(libraries.agentPath(m_provider));
+        m_model = libraries.agentModel(m_provider);
     }
 
     // Connected before any reader: every announcement, whichever change made it, first notes
     // where the messages changed since the one before.
     connect(this, &EditorAgent::messagesChanged, this, [this] {
-        changedFrom = int(firstChangedMessage(publishedMessages, messages));
-        publishedMessages = messages;
+        m_changedFrom = int(firstChangedMessage(m_publishedMessages, m_messages));
+        m_publishedMessages = m_messages;
     });
-    connectTimer.setSingleShot(true);
-    messagesTimer.setSingleShot(true);
+    m_connectTimer.setSingleShot(true);
+    m_messagesTimer.setSingleShot(true);
     setTimings(m_timings);
-    connect(&messagesTimer, &QTimer::timeout, this, &EditorAgent::messagesChanged);
-    connect(&connectTimer, &QTimer::timeout, this, &EditorAgent::connectTimedOut);
-    connect(&process, &QProcess::readyReadStandardError, this, [this] { process.readAllStandardError(); });
-    connect(&process, &QProcess::readyReadStandardOutput, this, &EditorAgent::readOutput);
-    connect(&process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+    connect(&m_messagesTimer, &QTimer::timeout, this, &EditorAgent::messagesChanged);
+    connect(&m_connectTimer, &QTimer::timeout, this, &EditorAgent::connectTimedOut);
+    connect(&m_process, &QProcess::readyReadStandardError, this, [this] { m_process.readAllStandardError(); });
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, &EditorAgent::readOutput);
+    connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             fail(QStringLiteral("无法启动 Codex，请检查可执行文件路径"));
     });
-    connect(&process, &QProcess::started, this, [this] {
-        cliGroup = process.processId();
+    connect(&m_process, &QProcess::started, this, [this] {
+        m_cliGroup = m_process.processId();
         handshake();
     });
-    connect(&process, &QProcess::finished, this, [this] {
+    connect(&m_process, &QProcess::finished, this, [this] {
         // What the CLI started goes with it, however it ended.
-        platform::endProcessGroup(std::exchange(cliGroup, 0));
+        platform::endProcessGroup(std::exchange(m_cliGroup, 0));
         removeMcpConfig();
         processFinished();
     });
@@ -128,32 +128,32 @@ EditorAgent::~EditorAgent()
 {
     ensureSessionLoaded();
     saveSession();
-    process.disconnect(this);
+    m_process.disconnect(this);
     killProcess(1000);
 }
 
 void EditorAgent::setTimings(const AgentTimings& timings)
 {
     m_timings = timings;
-    connectTimer.setInterval(timings.connectMs);
-    messagesTimer.setInterval(timings.messagesMs);
-    rateLimitTimer.setInterval(timings.rateLimitMs);
+    m_connectTimer.setInterval(timings.connectMs);
+    m_messagesTimer.setInterval(timings.messagesMs);
+    m_rateLimitTimer.setInterval(timings.rateLimitMs);
 }
 
 QString EditorAgent::status() const
 {
     UiLanguage* language = UiLanguage::instance();
-    QString text = language ? language->text(statusText) : statusText;
-    if (provider == QLatin1String("WorkBuddy"))
+    QString text = language ? language->text(m_statusText) : m_statusText;
+    if (m_provider == QLatin1String("WorkBuddy"))
         text.replace(QLatin1String("Codex"), QLatin1String("WorkBuddy"));
     return text;
 }
 
 void EditorAgent::setFastMode(bool on)
 {
-    if (running)
+    if (m_running)
         return;
-    fastMode = on;
+    m_fastMode = on;
     emit changed();
 }
 
@@ -164,25 +164,25 @@ QString EditorAgent::locateWorkBuddy(const QString& configured) const
 
 void EditorAgent::killProcess(int waitMs)
 {
-    if (process.state() == QProcess::NotRunning)
+    if (m_process.state() == QProcess::NotRunning)
         return;
-    platform::endProcessGroup(process.processId());
-    process.kill();
+    platform::endProcessGroup(m_process.processId());
+    m_process.kill();
     if (waitMs > 0)
-        process.waitForFinished(waitMs);
+        m_process.waitForFinished(waitMs);
 }
 
 // ---- The conversation ----
 
 QVariantList EditorAgent::messagesFrom(int index) const
 {
-    return index <= 0 ? messages : messages.mid(index);
+    return index <= 0 ? m_messages : m_messages.mid(index);
 }
 
 void EditorAgent::append(const QString& role, const QString& text, const QString& id)
 {
     ensureSessionLoaded();
-    messages.append(QVariantMap{
+    m_messages.append(QVariantMap{
         {QStringLiteral("role"), role},
         {QStringLiteral("text"), text},
         {QStringLiteral("id"), id},
@@ -196,14 +196,14 @@ void EditorAgent::append(const QString& role, const QString& text, const QString
 void EditorAgent::fail(const QString& text)
 {
     if (qEnvironmentVariableIsSet("TESK_AGENT_TRACE"))
-        qCInfo(agentTrace).noquote() << "Agent failure" << provider << text;
+        qCInfo(agentTrace).noquote() << "Agent failure" << m_provider << text;
     clearUsage();
-    connectTimer.stop();
-    pendingRequest.clear();
-    running = false;
-    connecting = false;
-    failed = true;
-    statusText = text;
+    m_connectTimer.stop();
+    m_pendingRequest.clear();
+    m_running = false;
+    m_connecting = false;
+    m_failed = true;
+    m_statusText = text;
     append(QStringLiteral("error"), text, QString());
     finishRequest();
     emit changed();
@@ -211,21 +211,21 @@ void EditorAgent::fail(const QString& text)
 
 void EditorAgent::finishRequest()
 {
-    for (qsizetype i = messages.size() - 1; i >= 0; --i) {
-        QVariantMap message = messages.at(i).toMap();
+    for (qsizetype i = m_messages.size() - 1; i >= 0; --i) {
+        QVariantMap message = m_messages.at(i).toMap();
         if (message.value(QStringLiteral("role")).toString() != QLatin1String("user"))
             continue;
         if (message.contains(QStringLiteral("finishedAt")))
             return;
         message.insert(QStringLiteral("finishedAt"), nowMs());
-        messages[i] = message;
+        m_messages[i] = message;
         break;
     }
     // A finished request can be taken back while nothing else changed the project since.
-    if (withdrawAction) {
-        withdrawAction
-            = [this, finished = controller.agentProject(), previous = std::move(withdrawAction)](bool perform) {
-                  if (controller.agentBusy() || !(controller.agentProject() == finished))
+    if (m_withdrawAction) {
+        m_withdrawAction
+            = [this, finished = m_controller.agentProject(), previous = std::move(m_withdrawAction)](bool perform) {
+                  if (m_controller.agentBusy() || !(m_controller.agentProject() == finished))
                       return false;
                   return !perform || previous(true);
               };
@@ -236,16 +236,16 @@ void EditorAgent::finishRequest()
 
 void EditorAgent::clearUsage()
 {
-    rateLimitTimer.stop();
-    usage = {};
-    remainingUsage.clear();
+    m_rateLimitTimer.stop();
+    m_usage = {};
+    m_remainingUsage.clear();
     emit usageChanged();
 }
 
 void EditorAgent::updateUsage(const QJsonObject& update, bool merge)
 {
-    usage = merge ? mergeUsage(usage, update) : update;
-    remainingUsage = usageRows(usage);
+    m_usage = merge ? mergeUsage(m_usage, update) : update;
+    m_remainingUsage = usageRows(m_usage);
     emit usageChanged();
 }
 
@@ -258,64 +258,64 @@ QVariantList EditorAgent::usageRows(const QJsonObject& usage)
 
 void EditorAgent::setProvider(const QString& name)
 {
-    if (name == provider || running || connecting)
+    if (name == m_provider || m_running || m_connecting)
         return;
     if (name != QLatin1String("Codex") && name != QLatin1String("WorkBuddy"))
         return;
     clearUsage();
     saveSession();
-    exitExpected = true;
+    m_exitExpected = true;
     killProcess(1500);
-    mcpServer.close();
-    mcpPathToken.clear();
+    m_mcpServer.close();
+    m_mcpPathToken.clear();
     removeMcpConfig();
-    connectTimer.stop();
-    threadId.clear();
-    turnId.clear();
-    models.clear();
-    initialized = false;
-    if (!messages.isEmpty())
-        restartContext = true;
-    provider = name;
+    m_connectTimer.stop();
+    m_threadId.clear();
+    m_turnId.clear();
+    m_models.clear();
+    m_initialized = false;
+    if (!m_messages.isEmpty())
+        m_restartContext = true;
+    m_provider = name;
     UserLibraries libraries;
-    libraries.saveAgentProvider(provider);
-    if (provider == QLatin1String("WorkBuddy"))
-        executable = locateWorkBuddy(libraries.agentPath(provider));
+    libraries.saveAgentProvider(m_provider);
+    if (m_provider == QLatin1String("WorkBuddy"))
+        m_executable = locateWorkBuddy(libraries.agentPath(m_provider));
     else
-        executable = locateCodexExecutable(libraries.agentPath(provider));
-    model = libraries.agentModel(provider);
-    statusText = QStringLiteral("未连接");
+        m_executable = locateCodexExecutable(libraries.agentPath(m_provider));
+    m_model = libraries.agentModel(m_provider);
+    m_statusText = QStringLiteral("未连接");
     emit changed();
 }
 
 void EditorAgent::setExecutable(const QString& value)
 {
-    if (running || connecting || process.state() != QProcess::NotRunning)
+    if (m_running || m_connecting || m_process.state() != QProcess::NotRunning)
         return;
-    executable = value.trimmed();
-    UserLibraries().saveAgentPath(provider, executable);
+    m_executable = value.trimmed();
+    UserLibraries().saveAgentPath(m_provider, m_executable);
     emit changed();
 }
 
 void EditorAgent::setModel(const QString& value)
 {
-    if (running || connecting)
+    if (m_running || m_connecting)
         return;
-    model = value.trimmed();
-    UserLibraries().saveAgentModel(provider, model);
+    m_model = value.trimmed();
+    UserLibraries().saveAgentModel(m_provider, m_model);
     // An open WorkBuddy session takes the choice at once; an empty one returns it to the
     // model the session started with.
-    if (provider == QLatin1String("WorkBuddy") && !threadId.isEmpty())
+    if (m_provider == QLatin1String("WorkBuddy") && !m_threadId.isEmpty())
         requestWorkBuddyModel(
-            model.isEmpty() ? codexConfig.value(QStringLiteral("workbuddyDefaultModel")).toString() : model);
+            m_model.isEmpty() ? m_codexConfig.value(QStringLiteral("workbuddyDefaultModel")).toString() : m_model);
     emit changed();
 }
 
 QVariantMap EditorAgent::codexModelInfo() const
 {
-    if (provider != QLatin1String("Codex"))
+    if (m_provider != QLatin1String("Codex"))
         return {};
-    return providermodels::modelInfo(models, model);
+    return providermodels::modelInfo(m_models, m_model);
 }
 
 QStringList EditorAgent::reasoningEfforts() const
@@ -325,45 +325,45 @@ QStringList EditorAgent::reasoningEfforts() const
 
 QString EditorAgent::reasoningEffort() const
 {
-    return providermodels::effortInUse(codexModelInfo(), codexEfforts);
+    return providermodels::effortInUse(codexModelInfo(), m_codexEfforts);
 }
 
 void EditorAgent::setReasoningEffort(const QString& value)
 {
-    if (running || connecting || !reasoningEfforts().contains(value))
+    if (m_running || m_connecting || !reasoningEfforts().contains(value))
         return;
     const QString id = codexModelInfo().value(QStringLiteral("model")).toString();
     if (id.isEmpty())
         return;
-    codexEfforts.insert(id, value);
-    UserLibraries().saveAgentEfforts(codexEfforts);
+    m_codexEfforts.insert(id, value);
+    UserLibraries().saveAgentEfforts(m_codexEfforts);
     emit changed();
 }
 
 void EditorAgent::detectExecutable()
 {
-    if (running || connecting || isConnected())
+    if (m_running || m_connecting || isConnected())
         return;
-    const bool workBuddy = provider == QLatin1String("WorkBuddy");
+    const bool workBuddy = m_provider == QLatin1String("WorkBuddy");
     const QString found = workBuddy ? locateWorkBuddy(QString()) : locateCodexExecutable(QString());
     if (found.isEmpty()) {
         fail(QStringLiteral("未找到 Codex，请安装 Codex 桌面版或命令行工具后重试"));
         return;
     }
-    executable = found;
-    UserLibraries().saveAgentPath(provider, found);
-    statusText = QStringLiteral("已检测到 ") + found;
+    m_executable = found;
+    UserLibraries().saveAgentPath(m_provider, found);
+    m_statusText = QStringLiteral("已检测到 ") + found;
     emit changed();
 }
 
 void EditorAgent::restartConversationContext()
 {
-    restartContext = true;
-    threadId.clear();
-    if (process.state() != QProcess::NotRunning) {
-        reconnectAfterExit = true;
-        exitExpected = true;
-        process.kill();
+    m_restartContext = true;
+    m_threadId.clear();
+    if (m_process.state() != QProcess::NotRunning) {
+        m_reconnectAfterExit = true;
+        m_exitExpected = true;
+        m_process.kill();
     }
 }
 
@@ -371,17 +371,17 @@ void EditorAgent::restartConversationContext()
 
 bool EditorAgent::withdrawLastRequest()
 {
-    if (running || connecting || !withdrawAction || !withdrawAction(false))
+    if (m_running || m_connecting || !m_withdrawAction || !m_withdrawAction(false))
         return false;
-    qsizetype last = messages.size() - 1;
-    while (last >= 0 && messages.at(last).toMap().value(QStringLiteral("role")).toString() != QLatin1String("user"))
+    qsizetype last = m_messages.size() - 1;
+    while (last >= 0 && m_messages.at(last).toMap().value(QStringLiteral("role")).toString() != QLatin1String("user"))
         --last;
-    if (last < 0 || !messages.at(last).toMap().contains(QStringLiteral("finishedAt")))
+    if (last < 0 || !m_messages.at(last).toMap().contains(QStringLiteral("finishedAt")))
         return false;
-    if (!withdrawAction(true))
+    if (!m_withdrawAction(true))
         return false;
-    withdrawAction = nullptr;
-    messages.remove(last, messages.size() - last);
+    m_withdrawAction = nullptr;
+    m_messages.remove(last, m_messages.size() - last);
     restartConversationContext();
     saveSession();
     emit messagesChanged();
@@ -394,26 +394,26 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
     const QString unavailable = QStringLiteral("unavailable");
     const QString confirm = QStringLiteral("confirm_keep_edits");
     ensureSessionLoaded();
-    if (running || connecting || !controller.agentEditing() || text.trimmed().isEmpty() || index < 0
-        || index >= messages.size())
+    if (m_running || m_connecting || !m_controller.agentEditing() || text.trimmed().isEmpty() || index < 0
+        || index >= m_messages.size())
         return unavailable;
-    const QVariantMap revised = messages.at(index).toMap();
+    const QVariantMap revised = m_messages.at(index).toMap();
     if (revised.value(QStringLiteral("role")).toString() != QLatin1String("user")
         || !revised.contains(QStringLiteral("finishedAt"))
         || revised.value(QStringLiteral("at"), 0).toLongLong() != sentAt)
         return unavailable;
     qsizetype next = index + 1;
-    while (next < messages.size()
-        && messages.at(next).toMap().value(QStringLiteral("role")).toString() != QLatin1String("user"))
+    while (next < m_messages.size()
+        && m_messages.at(next).toMap().value(QStringLiteral("role")).toString() != QLatin1String("user"))
         ++next;
-    if (next == messages.size() && withdrawAction && withdrawAction(false)) {
-        if (!withdrawAction(true))
+    if (next == m_messages.size() && m_withdrawAction && m_withdrawAction(false)) {
+        if (!m_withdrawAction(true))
             return unavailable;
     } else if (!keepProjectEdits) {
         return confirm;
     }
-    withdrawAction = nullptr;
-    messages.remove(index, next - index);
+    m_withdrawAction = nullptr;
+    m_messages.remove(index, next - index);
     restartConversationContext();
     send(text);
     return {};
@@ -421,42 +421,42 @@ QString EditorAgent::replaceRequest(int index, qlonglong sentAt, const QString& 
 
 void EditorAgent::send(const QString& text)
 {
-    if (running)
+    if (m_running)
         return;
-    if (text.trimmed().isEmpty() || !controller.agentEditing())
+    if (text.trimmed().isEmpty() || !m_controller.agentEditing())
         return;
     ensureSessionLoaded();
-    if (activeSession.isEmpty())
+    if (m_activeSession.isEmpty())
         loadSessions();
     // A project never saved has no folder to keep the conversation in.
-    if (activeSession.isEmpty()) {
+    if (m_activeSession.isEmpty()) {
         fail(QStringLiteral("请先保存工程"));
         return;
     }
     recordUndoPoint();
-    pendingRequest = text.trimmed().left(requestLimit);
-    running = true;
-    stopRequested = false;
-    append(QStringLiteral("user"), pendingRequest, QString());
+    m_pendingRequest = text.trimmed().left(requestLimit);
+    m_running = true;
+    m_stopRequested = false;
+    append(QStringLiteral("user"), m_pendingRequest, QString());
     emit changed();
     // Without an open conversation the turn is sent once it is open; a reconnect that is
     // already under way opens it.
-    if (!threadId.isEmpty())
+    if (!m_threadId.isEmpty())
         startTurn();
-    else if (!reconnectAfterExit)
+    else if (!m_reconnectAfterExit)
         connectAgent();
 }
 
 void EditorAgent::recordUndoPoint()
 {
-    const std::shared_ptr<const AgentUndoPoint> point = controller.agentUndoPoint();
-    projectUnchanged = [this, copy = point->project()] { return controller.agentProject() == copy; };
-    withdrawAction = [this, point](bool perform) {
-        if (perform && !(controller.agentProject() == point->project())) {
-            const bool before = applyingAgentEdit;
-            applyingAgentEdit = true;
-            const auto restore = qScopeGuard([this, before] { applyingAgentEdit = before; });
-            controller.agentRestore(*point);
+    const std::shared_ptr<const AgentUndoPoint> point = m_controller.agentUndoPoint();
+    m_projectUnchanged = [this, copy = point->project()] { return m_controller.agentProject() == copy; };
+    m_withdrawAction = [this, point](bool perform) {
+        if (perform && !(m_controller.agentProject() == point->project())) {
+            const bool before = m_applyingAgentEdit;
+            m_applyingAgentEdit = true;
+            const auto restore = qScopeGuard([this, before] { m_applyingAgentEdit = before; });
+            m_controller.agentRestore(*point);
         }
         // A request still running cannot be taken back.
         return perform;
@@ -465,60 +465,60 @@ void EditorAgent::recordUndoPoint()
 
 void EditorAgent::watchRequestProject()
 {
-    if (!running || !withdrawAction || !projectUnchanged || projectUnchanged())
+    if (!m_running || !m_withdrawAction || !m_projectUnchanged || m_projectUnchanged())
         return;
-    if (applyingAgentEdit) {
-        projectUnchanged = [this, copy = controller.agentProject()] { return controller.agentProject() == copy; };
+    if (m_applyingAgentEdit) {
+        m_projectUnchanged = [this, copy = m_controller.agentProject()] { return m_controller.agentProject() == copy; };
         return;
     }
     // The user edited during the request: a restore would take their edit too.
-    withdrawAction = nullptr;
+    m_withdrawAction = nullptr;
 }
 
 void EditorAgent::connectAgent()
 {
-    if (!controller.agentEditing()) {
+    if (!m_controller.agentEditing()) {
         fail(QStringLiteral("请先打开工程"));
         return;
     }
-    if (!threadId.isEmpty())
+    if (!m_threadId.isEmpty())
         return;
-    if (process.state() == QProcess::NotRunning) {
-        if (activeSession.isEmpty()) {
-            const QString request = pendingRequest;
-            const bool wasRunning = running;
+    if (m_process.state() == QProcess::NotRunning) {
+        if (m_activeSession.isEmpty()) {
+            const QString request = m_pendingRequest;
+            const bool wasRunning = m_running;
             loadSessions();
-            pendingRequest = request;
-            running = wasRunning;
-            if (activeSession.isEmpty())
+            m_pendingRequest = request;
+            m_running = wasRunning;
+            if (m_activeSession.isEmpty())
                 return;
         }
-        if (provider == QLatin1String("WorkBuddy"))
+        if (m_provider == QLatin1String("WorkBuddy"))
             startWorkBuddy();
         else
             startCodex();
         return;
     }
-    if (!connecting) {
-        reconnectAfterExit = true;
-        exitExpected = true;
-        process.kill();
+    if (!m_connecting) {
+        m_reconnectAfterExit = true;
+        m_exitExpected = true;
+        m_process.kill();
     }
 }
 
 void EditorAgent::startCodex()
 {
-    executable = locateCodexExecutable(executable);
-    if (executable.isEmpty()) {
+    m_executable = locateCodexExecutable(m_executable);
+    if (m_executable.isEmpty()) {
         fail(QStringLiteral("未找到 Codex，请安装 Codex 桌面版或命令行工具后重试"));
         return;
     }
-    const CodexCommand command = codexCommand(executable);
+    const CodexCommand command = codexCommand(m_executable);
     if (command.program.isEmpty()) {
         fail(QStringLiteral("Codex 的 Node.js 环境不可用，请使用 Codex 桌面版或原生可执行文件"));
         return;
     }
-    UserLibraries().saveAgentPath(QStringLiteral("Codex"), executable);
+    UserLibraries().saveAgentPath(QStringLiteral("Codex"), m_executable);
     QStringList arguments = command.arguments;
     arguments << QStringLiteral("--disable") << QStringLiteral("apps") << QStringLiteral("--disable")
               << QStringLiteral("plugins") << QStringLiteral("--disable") << QStringLiteral("hooks")
@@ -530,26 +530,26 @@ void EditorAgent::startCodex()
 void EditorAgent::launch(const QString& connectingText, const QString& program, const QStringList& arguments)
 {
     clearUsage();
-    statusText = connectingText;
-    outputBuffer.clear();
-    connecting = true;
-    initialized = false;
-    stopRequested = false;
-    exitExpected = false;
-    failed = false;
+    m_statusText = connectingText;
+    m_outputBuffer.clear();
+    m_connecting = true;
+    m_initialized = false;
+    m_stopRequested = false;
+    m_exitExpected = false;
+    m_failed = false;
     emit changed();
-    connectTimer.start();
+    m_connectTimer.start();
     const QString folder = sessionDirectory();
     QDir().mkpath(folder);
-    process.setWorkingDirectory(folder);
-    platform::endWithEditorAsGroup(process);
-    process.start(program, arguments, QIODevice::ReadWrite);
+    m_process.setWorkingDirectory(folder);
+    platform::endWithEditorAsGroup(m_process);
+    m_process.start(program, arguments, QIODevice::ReadWrite);
 }
 
 void EditorAgent::startWorkBuddy()
 {
-    executable = locateWorkBuddy(executable);
-    if (executable.isEmpty()) {
+    m_executable = locateWorkBuddy(m_executable);
+    if (m_executable.isEmpty()) {
         fail(QStringLiteral("未找到 WorkBuddy 兼容 CLI，请安装 CodeBuddy CLI 或设置路径"));
         return;
     }
@@ -557,16 +557,16 @@ void EditorAgent::startWorkBuddy()
         fail(QStringLiteral("无法启动本机剪辑工具连接"));
         return;
     }
-    CodexCommand command = codexCommand(executable);
+    CodexCommand command = codexCommand(m_executable);
     // The npm entry script has no suffix; it and ES modules run through the Node.js of the PATH.
-    const QString suffix = QFileInfo(executable).suffix();
+    const QString suffix = QFileInfo(m_executable).suffix();
     if (suffix.isEmpty() || suffix.compare(QLatin1String("mjs"), Qt::CaseInsensitive) == 0)
-        command = {QStandardPaths::findExecutable(QStringLiteral("node")), {executable}};
+        command = {QStandardPaths::findExecutable(QStringLiteral("node")), {m_executable}};
     if (command.program.isEmpty()) {
         fail(QStringLiteral("WorkBuddy CLI 需要 Node.js 运行环境"));
         return;
     }
-    UserLibraries().saveAgentPath(QStringLiteral("WorkBuddy"), executable);
+    UserLibraries().saveAgentPath(QStringLiteral("WorkBuddy"), m_executable);
     // The server's address holds its only access check, so it goes to the CLI in a file only
     // this user can read rather than on a command line every local user can see.
     const QString config = writeMcpConfig();
@@ -592,23 +592,23 @@ QString EditorAgent::writeMcpConfig()
     const QByteArray config = QJsonDocument(workbuddyprotocol::mcpConfig(mcpEndpoint())).toJson(QJsonDocument::Compact);
     if (!platform::writeFileAtomically(path, config, nullptr, QFile::ReadOwner | QFile::WriteOwner))
         return {};
-    mcpConfigFolder = std::move(folder);
+    m_mcpConfigFolder = std::move(folder);
     return path;
 }
 
 void EditorAgent::removeMcpConfig()
 {
-    mcpConfigFolder.reset();
+    m_mcpConfigFolder.reset();
 }
 
 void EditorAgent::startWorkBuddyTurn(const QString& text)
 {
-    turnId = newId();
-    statusText = QStringLiteral("WorkBuddy 正在处理…");
+    m_turnId = newId();
+    m_statusText = QStringLiteral("WorkBuddy 正在处理…");
     emit changed();
     request(QStringLiteral("session/prompt"),
         QJsonObject{
-            {QStringLiteral("sessionId"), threadId},
+            {QStringLiteral("sessionId"), m_threadId},
             {QStringLiteral("prompt"),
                 QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
                     {QStringLiteral("text"), workbuddyprotocol::promptText(text)}}}},
@@ -621,7 +621,7 @@ void EditorAgent::requestWorkBuddyModel(const QString& modelId)
     if (modelId.isEmpty())
         return;
     request(QStringLiteral("session/set_model"),
-        QJsonObject{{QStringLiteral("sessionId"), threadId}, {QStringLiteral("modelId"), modelId}}, setModelId);
+        QJsonObject{{QStringLiteral("sessionId"), m_threadId}, {QStringLiteral("modelId"), modelId}}, setModelId);
 }
 
 void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
@@ -634,8 +634,8 @@ void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
         receiveWorkBuddyReply(message);
         return;
     }
-    if (method == QLatin1StringView("session/update") && !threadId.isEmpty()
-        && params.value(QLatin1StringView("sessionId")).toString() == threadId) {
+    if (method == QLatin1StringView("session/update") && !m_threadId.isEmpty()
+        && params.value(QLatin1StringView("sessionId")).toString() == m_threadId) {
         const QJsonObject update = params.value(QLatin1StringView("update")).toObject();
         const QJsonValue meta = update.value(QLatin1StringView("_meta"));
         if (meta.isObject() && meta.toObject().contains(QLatin1StringView("accountUsage")))
@@ -645,11 +645,11 @@ void EditorAgent::receiveWorkBuddy(const QJsonObject& message)
         const QJsonObject content = update.value(QLatin1StringView("content")).toObject();
         if (content.value(QLatin1StringView("type")).toString() != QLatin1StringView("text"))
             return;
-        if (chunkItemId.isNull() || chunkItemTurn != turnId) {
-            chunkItemTurn = turnId;
-            chunkItemId = QLatin1StringView("workbuddy-") + turnId;
+        if (m_chunkItemId.isNull() || m_chunkItemTurn != m_turnId) {
+            m_chunkItemTurn = m_turnId;
+            m_chunkItemId = QLatin1StringView("workbuddy-") + m_turnId;
         }
-        receiveChunk(chunkItemId, content.value(QLatin1StringView("text")).toString());
+        receiveChunk(m_chunkItemId, content.value(QLatin1StringView("text")).toString());
         return;
     }
     if (!message.contains(QStringLiteral("id")))
@@ -679,7 +679,7 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
         // A refused model leaves the session, and a prompt sent right after the choice, on the
         // session's own model: it ends no request.
         if (id == setModelId) {
-            model.clear();
+            m_model.clear();
             append(QStringLiteral("notice"), text, QString());
             return;
         }
@@ -689,7 +689,7 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
     const QJsonObject result = message.value(QStringLiteral("result")).toObject();
     switch (id) {
     case initializeId:
-        initialized = true;
+        m_initialized = true;
         request(QStringLiteral("session/new"),
             QJsonObject{{QStringLiteral("cwd"), sessionDirectory()}, {QStringLiteral("mcpServers"), QJsonArray()}},
             threadStartId);
@@ -698,12 +698,12 @@ void EditorAgent::receiveWorkBuddyReply(const QJsonObject& message)
         openWorkBuddySession(result);
         break;
     case turnStartId: {
-        const bool completed = running && !stopRequested
+        const bool completed = m_running && !m_stopRequested
             && result.value(QStringLiteral("stopReason")).toString() != QLatin1String("cancelled");
-        running = false;
-        stopRequested = false;
-        turnId.clear();
-        statusText = QStringLiteral("已连接 WorkBuddy");
+        m_running = false;
+        m_stopRequested = false;
+        m_turnId.clear();
+        m_statusText = QStringLiteral("已连接 WorkBuddy");
         finishRequest();
         emit changed();
         if (completed)
@@ -720,66 +720,66 @@ void EditorAgent::openWorkBuddySession(const QJsonObject& result)
     const QJsonValue meta = result.value(QStringLiteral("_meta"));
     if (meta.isObject() && meta.toObject().contains(QStringLiteral("accountUsage")))
         updateUsage(meta.toObject(), false);
-    threadId = result.value(QStringLiteral("sessionId")).toString();
-    if (threadId.isEmpty()) {
+    m_threadId = result.value(QStringLiteral("sessionId")).toString();
+    if (m_threadId.isEmpty()) {
         fail(QStringLiteral("WorkBuddy 未返回会话，请先登录 CodeBuddy CLI"));
         return;
     }
-    connectTimer.stop();
-    connecting = false;
-    statusText = QStringLiteral("已连接 WorkBuddy");
+    m_connectTimer.stop();
+    m_connecting = false;
+    m_statusText = QStringLiteral("已连接 WorkBuddy");
     const workbuddyprotocol::SessionModels offered = workbuddyprotocol::sessionModels(result);
-    models = offered.models;
+    m_models = offered.models;
     if (offered.defaultModel.isNull())
-        codexConfig.remove(QStringLiteral("workbuddyDefaultModel"));
+        m_codexConfig.remove(QStringLiteral("workbuddyDefaultModel"));
     else
-        codexConfig.insert(QStringLiteral("workbuddyDefaultModel"), offered.defaultModel);
-    const bool listed = std::any_of(models.cbegin(), models.cend(),
-        [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == model; });
+        m_codexConfig.insert(QStringLiteral("workbuddyDefaultModel"), offered.defaultModel);
+    const bool listed = std::any_of(m_models.cbegin(), m_models.cend(),
+        [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == m_model; });
     // A stored choice the session does not offer gives way to its default; the setting keeps it.
-    if (!models.isEmpty() && !model.isEmpty() && !listed)
-        model.clear();
-    requestWorkBuddyModel(model);
+    if (!m_models.isEmpty() && !m_model.isEmpty() && !listed)
+        m_model.clear();
+    requestWorkBuddyModel(m_model);
     emit changed();
-    if (!pendingRequest.isEmpty())
+    if (!m_pendingRequest.isEmpty())
         startTurn();
 }
 
 void EditorAgent::readOutput()
 {
-    readOutputBytes(process.readAllStandardOutput());
+    readOutputBytes(m_process.readAllStandardOutput());
 }
 
 void EditorAgent::readOutputBytes(const QByteArray& bytes)
 {
-    outputBuffer.append(bytes);
-    if (outputBuffer.size() > outputLimit) {
+    m_outputBuffer.append(bytes);
+    if (m_outputBuffer.size() > outputLimit) {
         fail(QStringLiteral("Codex 响应过大，连接已停止"));
-        outputBuffer.clear();
-        process.kill();
+        m_outputBuffer.clear();
+        m_process.kill();
         return;
     }
     qsizetype start = 0;
-    for (qsizetype end = outputBuffer.indexOf('\n'); end >= 0; end = outputBuffer.indexOf('\n', start)) {
+    for (qsizetype end = m_outputBuffer.indexOf('\n'); end >= 0; end = m_outputBuffer.indexOf('\n', start)) {
         QJsonParseError error;
         // Parsed where it lies: the buffer is not touched until the line is handled.
         const QJsonDocument line
-            = QJsonDocument::fromJson(QByteArray::fromRawData(outputBuffer.constData() + start, end - start), &error);
+            = QJsonDocument::fromJson(QByteArray::fromRawData(m_outputBuffer.constData() + start, end - start), &error);
         start = end + 1;
         if (error.error == QJsonParseError::NoError && line.isObject())
             receive(line.object());
     }
-    outputBuffer.remove(0, start);
+    m_outputBuffer.remove(0, start);
 }
 
 void EditorAgent::receive(const QJsonObject& message)
 {
-    if (provider == QLatin1String("WorkBuddy")) {
+    if (m_provider == QLatin1String("WorkBuddy")) {
         receiveWorkBuddy(message);
         return;
     }
     const QString method = message.value(QStringLiteral("method")).toString();
-    if (tracing && method != QLatin1String("item/agentMessage/delta")) {
+    if (m_tracing && method != QLatin1String("item/agentMessage/delta")) {
         const QJsonValue error = message.contains(QStringLiteral("error"))
             ? message.value(QStringLiteral("error"))
             : message.value(QStringLiteral("params")).toObject().value(QStringLiteral("error"));
@@ -798,7 +798,7 @@ void EditorAgent::receive(const QJsonObject& message)
         clearUsage();
         request(QStringLiteral("account/rateLimits/read"), rateLimitsParams, rateLimitsId);
     } else if (method == QLatin1String("turn/started")) {
-        turnId = params.value(QStringLiteral("turn")).toObject().value(QStringLiteral("id")).toString();
+        m_turnId = params.value(QStringLiteral("turn")).toObject().value(QStringLiteral("id")).toString();
     } else if (method == QLatin1String("turn/completed")) {
         completeTurn(params);
     } else if (method == QLatin1String("error")) {
@@ -822,9 +822,9 @@ void EditorAgent::receive(const QJsonObject& message)
 void EditorAgent::write(const QJsonObject& message)
 {
     // A failed write shows later as a missing answer; it is not reported on its own.
-    if (process.state() != QProcess::Running)
+    if (m_process.state() != QProcess::Running)
         return;
-    process.write(codexprotocol::frame(message, provider == QLatin1String("WorkBuddy")));
+    m_process.write(codexprotocol::frame(message, m_provider == QLatin1String("WorkBuddy")));
 }
 
 void EditorAgent::request(const QString& method, const QJsonObject& params, int id)
@@ -836,7 +836,7 @@ void EditorAgent::request(const QString& method, const QJsonObject& params, int 
 void EditorAgent::handshake()
 {
     const QString version = QCoreApplication::applicationVersion();
-    if (provider == QLatin1String("WorkBuddy")) {
+    if (m_provider == QLatin1String("WorkBuddy")) {
         request(QStringLiteral("initialize"),
             QJsonObject{
                 {QStringLiteral("protocolVersion"), 1},
@@ -877,25 +877,25 @@ void EditorAgent::receiveReply(const QJsonObject& message)
     const QJsonObject result = message.value(QStringLiteral("result")).toObject();
     switch (id) {
     case initializeId:
-        initialized = true;
+        m_initialized = true;
         write(QJsonObject{
             {QStringLiteral("method"), QStringLiteral("initialized")}, {QStringLiteral("params"), QJsonObject()}});
         request(QStringLiteral("config/read"), QJsonObject{{QStringLiteral("includeLayers"), false}}, configReadId);
         break;
     case configReadId:
-        codexConfig = codexprotocol::threadConfig(result);
+        m_codexConfig = codexprotocol::threadConfig(result);
         request(QStringLiteral("account/read"), QJsonObject{{QStringLiteral("refreshToken"), false}}, accountReadId);
         break;
     case accountReadId:
         if (result.value(QStringLiteral("requiresOpenaiAuth")).toBool(true)
             && !result.value(QStringLiteral("account")).isObject()) {
             fail(QStringLiteral("Codex 尚未登录，请先在 Codex 中登录后重试"));
-            exitExpected = true;
-            process.kill();
+            m_exitExpected = true;
+            m_process.kill();
             return;
         }
         request(QStringLiteral("account/rateLimits/read"), rateLimitsParams, rateLimitsId);
-        models.clear();
+        m_models.clear();
         request(QStringLiteral("model/list"),
             QJsonObject{{QStringLiteral("limit"), 100}, {QStringLiteral("includeHidden"), false}}, modelListId);
         break;
@@ -903,7 +903,7 @@ void EditorAgent::receiveReply(const QJsonObject& message)
         for (const QJsonValue& entry : result.value(QStringLiteral("data")).toArray()) {
             const QJsonObject listed = entry.toObject();
             if (!listed.value(QStringLiteral("hidden")).toBool(false))
-                models.append(listed.toVariantMap());
+                m_models.append(listed.toVariantMap());
         }
         const QString cursor = result.value(QStringLiteral("nextCursor")).toString();
         if (!cursor.isEmpty()) {
@@ -911,36 +911,36 @@ void EditorAgent::receiveReply(const QJsonObject& message)
                 QJsonObject{{QStringLiteral("limit"), 100}, {QStringLiteral("cursor"), cursor}}, modelListId);
             return;
         }
-        const bool listed = std::any_of(models.cbegin(), models.cend(),
-            [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == model; });
+        const bool listed = std::any_of(m_models.cbegin(), m_models.cend(),
+            [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("model")).toString() == m_model; });
         // A model that went away is no longer offered; Codex picks its default.
-        if (!model.isEmpty() && !listed)
-            model.clear();
+        if (!m_model.isEmpty() && !listed)
+            m_model.clear();
         emit changed();
         startThread();
         break;
     }
     case threadStartId:
-        connecting = false;
-        threadId = result.value(QStringLiteral("thread")).toObject().value(QStringLiteral("id")).toString();
-        connectTimer.stop();
-        if (threadId.isEmpty()) {
+        m_connecting = false;
+        m_threadId = result.value(QStringLiteral("thread")).toObject().value(QStringLiteral("id")).toString();
+        m_connectTimer.stop();
+        if (m_threadId.isEmpty()) {
             fail(QStringLiteral("Codex 没有返回会话"));
             return;
         }
-        statusText = QStringLiteral("已连接 Codex");
+        m_statusText = QStringLiteral("已连接 Codex");
         emit changed();
-        if (!pendingRequest.isEmpty())
+        if (!m_pendingRequest.isEmpty())
             startTurn();
         break;
     case turnStartId:
-        turnId = result.value(QStringLiteral("turn")).toObject().value(QStringLiteral("id")).toString();
-        if (stopRequested && !turnId.isEmpty())
+        m_turnId = result.value(QStringLiteral("turn")).toObject().value(QStringLiteral("id")).toString();
+        if (m_stopRequested && !m_turnId.isEmpty())
             requestStop();
         break;
     case rateLimitsId:
         updateUsage(result, false);
-        rateLimitTimer.start();
+        m_rateLimitTimer.start();
         break;
     default:
         break;
@@ -956,8 +956,8 @@ void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
 {
     // The streamed answer grows in place: the message, its map and its text are detached at most
     // once per publication, so a long answer costs its own length, not its length per delta.
-    if (!messages.isEmpty()) {
-        QVariant& last = messages.last();
+    if (!m_messages.isEmpty()) {
+        QVariant& last = m_messages.last();
         if (last.metaType() == QMetaType::fromType<QVariantMap>()) {
             auto* message = static_cast<QVariantMap*>(last.data());
             const auto id = message->constFind(QStringLiteral("id"));
@@ -967,8 +967,8 @@ void EditorAgent::receiveChunk(const QString& itemId, const QString& delta)
                     static_cast<QString*>(text.data())->append(delta);
                 else
                     text = text.toString() + delta;
-                if (!messagesTimer.isActive())
-                    messagesTimer.start();
+                if (!m_messagesTimer.isActive())
+                    m_messagesTimer.start();
                 return;
             }
         }
@@ -980,17 +980,17 @@ void EditorAgent::completeTurn(const QJsonObject& params)
 {
     const QJsonObject turn = params.value(QStringLiteral("turn")).toObject();
     const QString outcome = turn.value(QStringLiteral("status")).toString();
-    const bool completedNormally = running && !stopRequested && outcome == QLatin1String("completed");
-    turnId.clear();
-    running = false;
-    stopRequested = false;
-    statusText = outcome == QLatin1String("failed") ? QStringLiteral("任务失败") : QStringLiteral("已连接 Codex");
+    const bool completedNormally = m_running && !m_stopRequested && outcome == QLatin1String("completed");
+    m_turnId.clear();
+    m_running = false;
+    m_stopRequested = false;
+    m_statusText = outcome == QLatin1String("failed") ? QStringLiteral("任务失败") : QStringLiteral("已连接 Codex");
     const QJsonValue error = turn.value(QStringLiteral("error"));
     if (!error.isUndefined() && !error.isNull())
         append(QStringLiteral("error"), error.toObject().value(QStringLiteral("message")).toString(), QString());
     finishRequest();
-    if (!pendingSessionsRoot.isEmpty()) {
-        const QString folder = std::exchange(pendingSessionsRoot, QString());
+    if (!m_pendingSessionsRoot.isEmpty()) {
+        const QString folder = std::exchange(m_pendingSessionsRoot, QString());
         QTimer::singleShot(0, this, [this, folder] { relocateSessions(folder); });
     }
     emit changed();
@@ -1006,8 +1006,8 @@ void EditorAgent::answerToolCall(const QJsonObject& message)
     const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
     // Only the running request's own thread edits: a call after a stop, after the turn ended or
     // while idle would land outside every request's undo point.
-    const bool current = running && !stopRequested && !threadId.isEmpty()
-        && params.value(QStringLiteral("threadId")).toString() == threadId;
+    const bool current = m_running && !m_stopRequested && !m_threadId.isEmpty()
+        && params.value(QStringLiteral("threadId")).toString() == m_threadId;
     const QJsonObject result
         = current ? invokeTool(tool, arguments) : agenttools::failure(QStringLiteral("cancelled_or_stale_session"));
     const QJsonArray items = codexprotocol::contentItems(result);
@@ -1031,39 +1031,39 @@ void EditorAgent::answerToolCall(const QJsonObject& message)
 void EditorAgent::startThread()
 {
     request(QStringLiteral("thread/start"),
-        codexprotocol::threadParams(process.workingDirectory(), tools(), codexConfig, model), threadStartId);
+        codexprotocol::threadParams(m_process.workingDirectory(), tools(), m_codexConfig, m_model), threadStartId);
 }
 
 void EditorAgent::startTurn()
 {
-    if (pendingRequest.isEmpty())
+    if (m_pendingRequest.isEmpty())
         return;
-    const QString text = std::exchange(pendingRequest, QString());
-    failed = false;
-    statusText = QStringLiteral("Codex 正在处理…");
+    const QString text = std::exchange(m_pendingRequest, QString());
+    m_failed = false;
+    m_statusText = QStringLiteral("Codex 正在处理…");
     emit changed();
     QString history;
-    if (restartContext) {
-        if (messages.size() >= 2)
-            history = codexprotocol::conversationHistory(messages);
-        restartContext = false;
+    if (m_restartContext) {
+        if (m_messages.size() >= 2)
+            history = codexprotocol::conversationHistory(m_messages);
+        m_restartContext = false;
     }
     const QString turnText
-        = codexprotocol::turnText(history, sessionDirectory(), codexprotocol::referenceLines(references, text), text);
-    if (provider == QLatin1String("WorkBuddy")) {
+        = codexprotocol::turnText(history, sessionDirectory(), codexprotocol::referenceLines(m_references, text), text);
+    if (m_provider == QLatin1String("WorkBuddy")) {
         startWorkBuddyTurn(turnText);
         return;
     }
     QJsonObject params{
-        {QStringLiteral("threadId"), threadId},
+        {QStringLiteral("threadId"), m_threadId},
         {QStringLiteral("input"),
             QJsonArray{
                 QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), turnText}}}},
-        {QStringLiteral("serviceTierForTurn"), fastMode ? QStringLiteral("fast") : QStringLiteral("default")},
+        {QStringLiteral("serviceTierForTurn"), m_fastMode ? QStringLiteral("fast") : QStringLiteral("default")},
     };
     QString chosen = codexModelInfo().value(QStringLiteral("model")).toString();
     if (chosen.isEmpty())
-        chosen = model;
+        chosen = m_model;
     if (!chosen.isEmpty())
         params.insert(QStringLiteral("model"), chosen);
     const QString effort = reasoningEffort();
@@ -1074,40 +1074,40 @@ void EditorAgent::startTurn()
 
 void EditorAgent::requestStop()
 {
-    ++nextRequestId;
+    ++m_nextRequestId;
     request(QStringLiteral("turn/interrupt"),
-        QJsonObject{{QStringLiteral("threadId"), threadId}, {QStringLiteral("turnId"), turnId}}, nextRequestId);
+        QJsonObject{{QStringLiteral("threadId"), m_threadId}, {QStringLiteral("turnId"), m_turnId}}, m_nextRequestId);
 }
 
 void EditorAgent::pollRateLimits()
 {
-    if (provider == QLatin1String("Codex") && !threadId.isEmpty())
+    if (m_provider == QLatin1String("Codex") && !m_threadId.isEmpty())
         request(QStringLiteral("account/rateLimits/read"), rateLimitsParams, rateLimitsId);
 }
 
 void EditorAgent::connectTimedOut()
 {
     fail(QStringLiteral("Codex 连接超时，请检查登录状态和程序版本"));
-    process.kill();
+    m_process.kill();
 }
 
 void EditorAgent::processFinished()
 {
-    const bool unexpected = !exitExpected && (running || connecting);
-    const bool reconnect = reconnectAfterExit;
-    exitExpected = false;
-    connecting = false;
-    reconnectAfterExit = false;
-    connectTimer.stop();
-    threadId.clear();
-    initialized = false;
-    turnId.clear();
+    const bool unexpected = !m_exitExpected && (m_running || m_connecting);
+    const bool reconnect = m_reconnectAfterExit;
+    m_exitExpected = false;
+    m_connecting = false;
+    m_reconnectAfterExit = false;
+    m_connectTimer.stop();
+    m_threadId.clear();
+    m_initialized = false;
+    m_turnId.clear();
     clearUsage();
-    if (reconnect && controller.agentEditing()) {
+    if (reconnect && m_controller.agentEditing()) {
         QTimer::singleShot(0, this, &EditorAgent::connectAgent);
         return;
     }
-    if (failed) {
+    if (m_failed) {
         emit changed();
         return;
     }
@@ -1115,95 +1115,95 @@ void EditorAgent::processFinished()
         fail(QStringLiteral("Codex 进程已结束，请检查版本和登录状态"));
         return;
     }
-    statusText = QStringLiteral("未连接");
+    m_statusText = QStringLiteral("未连接");
     emit changed();
 }
 
 void EditorAgent::cancel()
 {
-    pendingRequest.clear();
-    stopRequested = true;
-    failed = false;
-    if (provider == QLatin1String("WorkBuddy") && !threadId.isEmpty() && running) {
+    m_pendingRequest.clear();
+    m_stopRequested = true;
+    m_failed = false;
+    if (m_provider == QLatin1String("WorkBuddy") && !m_threadId.isEmpty() && m_running) {
         write(QJsonObject{
             {QStringLiteral("method"), QStringLiteral("session/cancel")},
-            {QStringLiteral("params"), QJsonObject{{QStringLiteral("sessionId"), threadId}}},
+            {QStringLiteral("params"), QJsonObject{{QStringLiteral("sessionId"), m_threadId}}},
         });
-        statusText = QStringLiteral("正在停止…");
-        const QString turn = turnId;
+        m_statusText = QStringLiteral("正在停止…");
+        const QString turn = m_turnId;
         QTimer::singleShot(m_timings.stopWatchdogMs, Qt::CoarseTimer, this, [this, turn] { stopWatchdog(turn); });
         emit changed();
         return;
     }
-    if (!turnId.isEmpty()) {
+    if (!m_turnId.isEmpty()) {
         requestStop();
-    } else if (running || connecting) {
-        exitExpected = true;
-        connecting = false;
-        running = false;
-        connectTimer.stop();
-        process.kill();
+    } else if (m_running || m_connecting) {
+        m_exitExpected = true;
+        m_connecting = false;
+        m_running = false;
+        m_connectTimer.stop();
+        m_process.kill();
         finishRequest();
     }
-    statusText = QStringLiteral("正在停止…");
+    m_statusText = QStringLiteral("正在停止…");
     emit changed();
 }
 
 void EditorAgent::stopWatchdog(const QString& turn)
 {
-    if (!stopRequested || !running || turnId != turn)
+    if (!m_stopRequested || !m_running || m_turnId != turn)
         return;
-    exitExpected = true;
+    m_exitExpected = true;
     fail(QStringLiteral("外部助手未响应停止请求，连接已关闭"));
-    process.kill();
+    m_process.kill();
 }
 
 void EditorAgent::clearConversation()
 {
-    messages.clear();
+    m_messages.clear();
 }
 
 QJsonObject EditorAgent::uiSnapshot()
 {
-    return tesk::uiSnapshot(uiItems);
+    return tesk::uiSnapshot(m_uiItems);
 }
 
 QJsonObject EditorAgent::uiAction(const QJsonObject& request)
 {
-    return tesk::uiAction(uiItems, request);
+    return tesk::uiAction(m_uiItems, request);
 }
 
 void EditorAgent::reset()
 {
     clearUsage();
-    mcpServer.close();
-    mcpPathToken.clear();
+    m_mcpServer.close();
+    m_mcpPathToken.clear();
     saveSession();
-    withdrawAction = nullptr;
-    projectUnchanged = nullptr;
-    activeSession.clear();
-    uiItems.listed.clear();
-    references.clear();
-    confirmedReferences.clear();
-    pendingRequest.clear();
-    threadId.clear();
-    turnId.clear();
-    running = false;
-    failed = false;
-    stopRequested = true;
-    connecting = false;
-    reconnectAfterExit = false;
-    exitExpected = true;
-    connectTimer.stop();
+    m_withdrawAction = nullptr;
+    m_projectUnchanged = nullptr;
+    m_activeSession.clear();
+    m_uiItems.listed.clear();
+    m_references.clear();
+    m_confirmedReferences.clear();
+    m_pendingRequest.clear();
+    m_threadId.clear();
+    m_turnId.clear();
+    m_running = false;
+    m_failed = false;
+    m_stopRequested = true;
+    m_connecting = false;
+    m_reconnectAfterExit = false;
+    m_exitExpected = true;
+    m_connectTimer.stop();
     killProcess();
     removeMcpConfig();
-    if (!pendingSessionsRoot.isEmpty()) {
-        const QString folder = pendingSessionsRoot;
-        pendingSessionsRoot.clear();
+    if (!m_pendingSessionsRoot.isEmpty()) {
+        const QString folder = m_pendingSessionsRoot;
+        m_pendingSessionsRoot.clear();
         relocateSessions(folder);
     }
     clearConversation();
-    statusText = QStringLiteral("未连接");
+    m_statusText = QStringLiteral("未连接");
     emit messagesChanged();
     emit changed();
 }
@@ -1212,18 +1212,18 @@ void EditorAgent::reset()
 
 bool EditorAgent::addReference(const QUrl& path)
 {
-    if (running || references.size() >= agentreferences::fileLimit || !path.isLocalFile())
+    if (m_running || m_references.size() >= agentreferences::fileLimit || !path.isLocalFile())
         return false;
     const QVariantMap entry = agentreferences::fileEntry(path.toLocalFile());
     if (entry.isEmpty())
         return false;
     const QString absolute = entry.value(QStringLiteral("path")).toString();
-    const qsizetype listed = agentreferences::indexOfPath(references, absolute);
-    confirmedReferences.insert(platform::pathKey(
-        listed < 0 ? absolute : references.at(listed).toMap().value(QStringLiteral("path")).toString()));
+    const qsizetype listed = agentreferences::indexOfPath(m_references, absolute);
+    m_confirmedReferences.insert(platform::pathKey(
+        listed < 0 ? absolute : m_references.at(listed).toMap().value(QStringLiteral("path")).toString()));
     if (listed >= 0)
         return true;
-    references.append(entry);
+    m_references.append(entry);
     saveSession();
     emit changed();
     return true;
@@ -1231,22 +1231,22 @@ bool EditorAgent::addReference(const QUrl& path)
 
 void EditorAgent::removeReference(int index)
 {
-    if (running || index < 0 || index >= references.size())
+    if (m_running || index < 0 || index >= m_references.size())
         return;
-    references.removeAt(index);
+    m_references.removeAt(index);
     saveSession();
     emit changed();
 }
 
 void EditorAgent::mention(const QString& kind, const QString& id, const QString& label)
 {
-    if (running || id.isEmpty() || label.isEmpty() || references.size() >= agentreferences::mentionLimit
+    if (m_running || id.isEmpty() || label.isEmpty() || m_references.size() >= agentreferences::mentionLimit
         || !agentreferences::mentionKind(kind))
         return;
-    const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, controller.agentTimelineId());
+    const QVariantMap entry = agentreferences::mentionEntry(kind, id, label, m_controller.agentTimelineId());
     const QString token = entry.value(QStringLiteral("token")).toString();
-    if (agentreferences::indexOfToken(references, token) < 0) {
-        references.append(entry);
+    if (agentreferences::indexOfToken(m_references, token) < 0) {
+        m_references.append(entry);
         saveSession();
         emit changed();
     }
@@ -1255,24 +1255,24 @@ void EditorAgent::mention(const QString& kind, const QString& id, const QString&
 
 QVariantList EditorAgent::mentionCandidates(const QString& query) const
 {
-    if (mentionIndexStale) {
-        mentionIndex.rebuild(controller);
-        mentionIndexStale = false;
+    if (m_mentionIndexStale) {
+        m_mentionIndex.rebuild(m_controller);
+        m_mentionIndexStale = false;
     }
-    return mentionIndex.candidates(controller, query);
+    return m_mentionIndex.candidates(m_controller, query);
 }
 
 void EditorAgent::mentionSourcesChanged()
 {
-    mentionIndexStale = true;
+    m_mentionIndexStale = true;
 }
 
 QStringList EditorAgent::readableReferences() const
 {
-    const QString project = sessionfiles::canonicalPath(controller.agentProjectFolder());
+    const QString project = sessionfiles::canonicalPath(m_controller.agentProjectFolder());
     QStringList readable;
-    for (const QString& path : agentreferences::filePaths(references)) {
-        if (confirmedReferences.contains(platform::pathKey(path))
+    for (const QString& path : agentreferences::filePaths(m_references)) {
+        if (m_confirmedReferences.contains(platform::pathKey(path))
             || sessionfiles::insideFolder(sessionfiles::canonicalPath(path), project))
             readable.append(path);
     }
@@ -1304,23 +1304,23 @@ QJsonArray EditorAgent::tools() const
 QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& arguments)
 {
     // The flag is put back on every way out, also when a tool throws.
-    const bool before = applyingAgentEdit;
-    applyingAgentEdit = true;
-    const auto restore = qScopeGuard([this, before] { applyingAgentEdit = before; });
+    const bool before = m_applyingAgentEdit;
+    m_applyingAgentEdit = true;
+    const auto restore = qScopeGuard([this, before] { m_applyingAgentEdit = before; });
 
     using Tool = std::function<QJsonObject(EditorAgent&, const QJsonObject&)>;
     static const QHash<QString, Tool> tools = {
         {QStringLiteral("tesk_get_project"),
-            [](EditorAgent& agent, const QJsonObject&) { return agent.controller.automationSnapshot(); }},
+            [](EditorAgent& agent, const QJsonObject&) { return agent.m_controller.automationSnapshot(); }},
         {QStringLiteral("tesk_apply_edits"),
-            [](EditorAgent& agent, const QJsonObject& args) { return agent.controller.automationApply(args); }},
+            [](EditorAgent& agent, const QJsonObject& args) { return agent.m_controller.automationApply(args); }},
         {QStringLiteral("tesk_list_commands"),
-            [](EditorAgent& agent, const QJsonObject&) { return agent.controller.automationCommands(); }},
+            [](EditorAgent& agent, const QJsonObject&) { return agent.m_controller.automationCommands(); }},
         {QStringLiteral("tesk_capabilities"),
             [](EditorAgent& agent, const QJsonObject&) {
-                QJsonObject result = agent.controller.automationCommands();
-                result.insert(QStringLiteral("provider"), agent.provider);
-                result.insert(QStringLiteral("usageAvailable"), !agent.remainingUsage.isEmpty());
+                QJsonObject result = agent.m_controller.automationCommands();
+                result.insert(QStringLiteral("provider"), agent.m_provider);
+                result.insert(QStringLiteral("usageAvailable"), !agent.m_remainingUsage.isEmpty());
                 result.insert(QStringLiteral("authentication"),
                     QStringLiteral("User completes sign-in manually. Model jobs require the TESK account and its "
                                    "quota. Discover resource/preset/drop/export commands from this live catalog."));
@@ -1330,20 +1330,20 @@ QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& argu
             [](EditorAgent& agent, const QJsonObject& args) {
                 const agenttools::Redirected redirected = agenttools::redirectExport(args, agent.sessionDirectory());
                 return redirected.refusal ? *redirected.refusal
-                                          : agent.controller.automationCommand(redirected.request);
+                                          : agent.m_controller.automationCommand(redirected.request);
             }},
         {QStringLiteral("tesk_ui_snapshot"), [](EditorAgent& agent, const QJsonObject&) { return agent.uiSnapshot(); }},
         {QStringLiteral("tesk_ui_action"),
             [](EditorAgent& agent, const QJsonObject& args) { return agent.uiAction(args); }},
         {QStringLiteral("tesk_download_resource"),
             [](EditorAgent& agent, const QJsonObject& args) {
-                if (args.value(QStringLiteral("id")).toString().isEmpty() || !agent.controller.agentEditing())
+                if (args.value(QStringLiteral("id")).toString().isEmpty() || !agent.m_controller.agentEditing())
                     return agenttools::failure(QStringLiteral("missing_resource_or_project"));
-                return agenttools::downloadResource(agent.controller.agentResources(), args);
+                return agenttools::downloadResource(agent.m_controller.agentResources(), args);
             }},
         {QStringLiteral("tesk_find_resources"),
             [](EditorAgent& agent, const QJsonObject& args) {
-                return agenttools::findResources(agent.controller.agentResources(), args);
+                return agenttools::findResources(agent.m_controller.agentResources(), args);
             }},
         {QStringLiteral("tesk_read_file"),
             [](EditorAgent& agent, const QJsonObject& args) { return agent.sessionFile(args, false); }},
@@ -1358,38 +1358,38 @@ QJsonObject EditorAgent::invokeTool(const QString& name, const QJsonObject& argu
 
 bool EditorAgent::startMcpServer()
 {
-    mcpServer.close();
-    mcpServer.disconnect(this);
-    mcpPathToken = newId() + newId();
-    if (!mcpServer.listen(QHostAddress::LocalHost, 0))
+    m_mcpServer.close();
+    m_mcpServer.disconnect(this);
+    m_mcpPathToken = newId() + newId();
+    if (!m_mcpServer.listen(QHostAddress::LocalHost, 0))
         return false;
-    connect(&mcpServer, &QTcpServer::newConnection, this, &EditorAgent::acceptMcpConnections);
+    connect(&m_mcpServer, &QTcpServer::newConnection, this, &EditorAgent::acceptMcpConnections);
     return true;
 }
 
 QUrl EditorAgent::mcpEndpoint() const
 {
-    if (!mcpServer.isListening())
+    if (!m_mcpServer.isListening())
         return {};
     QUrl url;
     url.setScheme(QStringLiteral("http"));
     url.setHost(QStringLiteral("127.0.0.1"));
-    url.setPort(mcpServer.serverPort());
-    url.setPath(QLatin1Char('/') + mcpPathToken + QLatin1String("/mcp"));
+    url.setPort(m_mcpServer.serverPort());
+    url.setPath(QLatin1Char('/') + m_mcpPathToken + QLatin1String("/mcp"));
     return url;
 }
 
 void EditorAgent::acceptMcpConnections()
 {
-    while (QTcpSocket* socket = mcpServer.nextPendingConnection()) {
-        mcpSockets.removeIf([](const QPointer<QTcpSocket>& open) { return open.isNull(); });
+    while (QTcpSocket* socket = m_mcpServer.nextPendingConnection()) {
+        m_mcpSockets.removeIf([](const QPointer<QTcpSocket>& open) { return open.isNull(); });
         // Any local process may connect: beyond the limit a connection is dropped unread.
-        if (mcpSockets.size() >= mcpConnectionLimit) {
+        if (m_mcpSockets.size() >= mcpConnectionLimit) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        mcpSockets.append(socket);
+        m_mcpSockets.append(socket);
         socket->setReadBufferSize(mcp::receiveLimit + 1);
         auto received = std::make_shared<QByteArray>();
         auto answered = std::make_shared<bool>(false);
@@ -1409,14 +1409,14 @@ void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bo
     }
     received.append(socket->readAll());
     // A connection still open when the server was closed reaches no endpoint.
-    if (mcpPathToken.isEmpty() || !mcpServer.isListening()) {
+    if (m_mcpPathToken.isEmpty() || !m_mcpServer.isListening()) {
         answered = true;
         socket->write(mcp::response(404));
         socket->disconnectFromHost();
         return;
     }
     const mcp::Request request
-        = mcp::readRequest(received, (QLatin1Char('/') + mcpPathToken + QLatin1String("/mcp")).toUtf8());
+        = mcp::readRequest(received, (QLatin1Char('/') + m_mcpPathToken + QLatin1String("/mcp")).toUtf8());
     if (request.state == mcp::Request::State::Incomplete)
         return;
     answered = true;
@@ -1434,8 +1434,8 @@ void EditorAgent::readMcpConnection(QTcpSocket* socket, QByteArray& received, bo
     socket->disconnectFromHost();
     // The call's line in the conversation, and the session's save with it, come once its
     // answer is on its way: the CLI waits for no disk.
-    if (!toolLine.first.isEmpty())
-        append(std::exchange(toolLine.first, QString()), std::exchange(toolLine.second, QString()), QString());
+    if (!m_toolLine.first.isEmpty())
+        append(std::exchange(m_toolLine.first, QString()), std::exchange(m_toolLine.second, QString()), QString());
 }
 
 QJsonObject EditorAgent::answerMcp(const QJsonObject& message)
@@ -1479,7 +1479,7 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
 {
     const QString name = params.value(QStringLiteral("name")).toString();
     const QJsonObject arguments = params.value(QStringLiteral("arguments")).toObject();
-    const QJsonObject result = running && !stopRequested && controller.agentEditing()
+    const QJsonObject result = m_running && !m_stopRequested && m_controller.agentEditing()
         ? invokeTool(name, arguments)
         : agenttools::failure(QStringLiteral("inactive_session"));
     const QJsonObject answer = agenttools::mcpToolResult(result);
@@ -1491,7 +1491,7 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
         label = method.isString() ? method.toString() : QStringLiteral("tesk_command");
     }
     const bool failed = answer.value(QStringLiteral("isError")).toBool();
-    toolLine
+    m_toolLine
         = {role, label + QLatin1String(": ") + (failed ? QStringLiteral("执行失败") : QStringLiteral("指令已执行"))};
     return answer;
 }
@@ -1500,17 +1500,17 @@ QJsonObject EditorAgent::callMcpTool(const QJsonObject& params)
 
 void EditorAgent::projectEntered()
 {
-    const QString candidate = QDir(controller.agentProjectFolder()).filePath(QStringLiteral("sessions"));
-    if (applyingAgentEdit && QDir::cleanPath(sessionsRoot) == QDir::cleanPath(candidate))
+    const QString candidate = QDir(m_controller.agentProjectFolder()).filePath(QStringLiteral("sessions"));
+    if (m_applyingAgentEdit && QDir::cleanPath(m_sessionsRoot) == QDir::cleanPath(candidate))
         return;
     loadSessions();
 }
 
 void EditorAgent::editorChanged()
 {
-    mentionIndexStale = true;
+    m_mentionIndexStale = true;
     watchRequestProject();
-    if (!controller.agentEditing() && (process.state() != QProcess::NotRunning || !messages.isEmpty()))
+    if (!m_controller.agentEditing() && (m_process.state() != QProcess::NotRunning || !m_messages.isEmpty()))
         reset();
 }
 
@@ -1518,31 +1518,31 @@ void EditorAgent::editorChanged()
 
 QString EditorAgent::sessionDirectory() const
 {
-    if (sessionsRoot.isEmpty() || activeSession.isEmpty())
+    if (m_sessionsRoot.isEmpty() || m_activeSession.isEmpty())
         return {};
-    return QDir(sessionsRoot).filePath(activeSession);
+    return QDir(m_sessionsRoot).filePath(m_activeSession);
 }
 
 void EditorAgent::saveSession()
 {
     ensureSessionLoaded();
-    if (sessionsRoot.isEmpty() || activeSession.isEmpty())
+    if (m_sessionsRoot.isEmpty() || m_activeSession.isEmpty())
         return;
     // A conversation is written only when it changed: one stored unchanged is not rewritten, and
     // a new empty one makes no folder until it is used.
-    if (messages == savedMessages && references == savedReferences
-        && (sessionStored || (messages.isEmpty() && references.isEmpty())))
+    if (m_messages == m_savedMessages && m_references == m_savedReferences
+        && (m_sessionStored || (m_messages.isEmpty() && m_references.isEmpty())))
         return;
-    const QString title = agentsessions::sessionTitle(messages);
-    if (!agentsessions::writeSession(sessionsRoot, activeSession, title, messages, references)) {
-        statusText = QStringLiteral("会话保存失败，请检查工程目录权限");
+    const QString title = agentsessions::sessionTitle(m_messages);
+    if (!agentsessions::writeSession(m_sessionsRoot, m_activeSession, title, m_messages, m_references)) {
+        m_statusText = QStringLiteral("会话保存失败，请检查工程目录权限");
         return;
     }
     markSessionSaved(true);
     bool listed = false;
-    for (QVariant& entry : sessions) {
+    for (QVariant& entry : m_sessions) {
         QVariantMap map = entry.toMap();
-        if (map.value(QStringLiteral("id")).toString() == activeSession) {
+        if (map.value(QStringLiteral("id")).toString() == m_activeSession) {
             map.insert(QStringLiteral("title"), title);
             entry = map;
             listed = true;
@@ -1550,31 +1550,31 @@ void EditorAgent::saveSession()
         }
     }
     if (!listed)
-        sessions.prepend(QVariantMap{{QStringLiteral("id"), activeSession}, {QStringLiteral("title"), title}});
-    agentsessions::writeActiveSession(sessionsRoot, activeSession);
+        m_sessions.prepend(QVariantMap{{QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), title}});
+    agentsessions::writeActiveSession(m_sessionsRoot, m_activeSession);
 }
 
 void EditorAgent::loadSessions()
 {
     reset();
-    sessions.clear();
-    activeSession.clear();
-    references.clear();
-    const QString folder = controller.agentProjectFolder();
+    m_sessions.clear();
+    m_activeSession.clear();
+    m_references.clear();
+    const QString folder = m_controller.agentProjectFolder();
     // A project that has not been saved yet has no folder to keep sessions in.
     if (folder.isEmpty()) {
-        sessionsRoot.clear();
+        m_sessionsRoot.clear();
         emit changed();
         return;
     }
-    sessionsRoot = QDir(folder).filePath(QStringLiteral("sessions"));
-    sessions = agentsessions::listSessions(sessionsRoot);
-    if (sessions.isEmpty()) {
+    m_sessionsRoot = QDir(folder).filePath(QStringLiteral("sessions"));
+    m_sessions = agentsessions::listSessions(m_sessionsRoot);
+    if (m_sessions.isEmpty()) {
         newSession();
     } else {
-        const QString active = agentsessions::readActiveSession(sessionsRoot);
-        const QString first = sessions.constFirst().toMap().value(QStringLiteral("id")).toString();
-        const bool activeListed = std::any_of(sessions.cbegin(), sessions.cend(),
+        const QString active = agentsessions::readActiveSession(m_sessionsRoot);
+        const QString first = m_sessions.constFirst().toMap().value(QStringLiteral("id")).toString();
+        const bool activeListed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
             [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == active; });
         loadSessionInBackground(activeListed ? active : first);
     }
@@ -1583,16 +1583,16 @@ void EditorAgent::loadSessions()
 
 void EditorAgent::loadSessionInBackground(const QString& id)
 {
-    activeSession = id;
+    m_activeSession = id;
     markSessionSaved(true);
     auto result = std::make_shared<agentsessions::StoredSession>();
-    sessionLoad = result;
-    const QString root = sessionsRoot;
+    m_sessionLoad = result;
+    const QString root = m_sessionsRoot;
     QThread* loader = QThread::create([root, id, result] { *result = agentsessions::readSession(root, id); });
-    sessionLoader = loader;
+    m_sessionLoader = loader;
     connect(loader, &QThread::finished, loader, &QObject::deleteLater);
     connect(loader, &QThread::finished, this, [this, loader] {
-        if (sessionLoader == loader)
+        if (m_sessionLoader == loader)
             ensureSessionLoaded();
     });
     loader->start(QThread::LowPriority);
@@ -1600,20 +1600,20 @@ void EditorAgent::loadSessionInBackground(const QString& id)
 
 void EditorAgent::ensureSessionLoaded()
 {
-    QThread* loader = std::exchange(sessionLoader, nullptr);
+    QThread* loader = std::exchange(m_sessionLoader, nullptr);
     if (loader == nullptr)
         return;
     loader->wait();
-    const std::shared_ptr<agentsessions::StoredSession> stored = std::move(sessionLoad);
+    const std::shared_ptr<agentsessions::StoredSession> stored = std::move(m_sessionLoad);
     // A file damaged since the list was read leaves the agent without an active session.
     if (!stored->valid) {
-        activeSession.clear();
+        m_activeSession.clear();
         emit changed();
         return;
     }
-    messages = stored->messages;
-    references = stored->references;
-    restartContext = !messages.isEmpty();
+    m_messages = stored->messages;
+    m_references = stored->references;
+    m_restartContext = !m_messages.isEmpty();
     markSessionSaved(true);
     emit messagesChanged();
     emit changed();
@@ -1621,25 +1621,25 @@ void EditorAgent::ensureSessionLoaded()
 
 void EditorAgent::markSessionSaved(bool stored)
 {
-    savedMessages = messages;
-    savedReferences = references;
-    sessionStored = stored;
+    m_savedMessages = m_messages;
+    m_savedReferences = m_references;
+    m_sessionStored = stored;
 }
 
 void EditorAgent::newSession()
 {
-    if (running || connecting || sessionsRoot.isEmpty())
+    if (m_running || m_connecting || m_sessionsRoot.isEmpty())
         return;
     ensureSessionLoaded();
     saveSession();
     reset();
-    activeSession = newId();
+    m_activeSession = newId();
     clearConversation();
-    references.clear();
-    restartContext = false;
+    m_references.clear();
+    m_restartContext = false;
     markSessionSaved(false);
-    sessions.prepend(QVariantMap{
-        {QStringLiteral("id"), activeSession}, {QStringLiteral("title"), agentsessions::sessionTitle(messages)}});
+    m_sessions.prepend(QVariantMap{
+        {QStringLiteral("id"), m_activeSession}, {QStringLiteral("title"), agentsessions::sessionTitle(m_messages)}});
     emit messagesChanged();
     emit changed();
 }
@@ -1647,67 +1647,67 @@ void EditorAgent::newSession()
 void EditorAgent::switchSession(const QString& id)
 {
     ensureSessionLoaded();
-    if (running || connecting || id == activeSession)
+    if (m_running || m_connecting || id == m_activeSession)
         return;
-    const bool listed = std::any_of(sessions.cbegin(), sessions.cend(),
+    const bool listed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
         [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
     if (!listed)
         return;
     saveSession();
     reset();
-    const QFileInfo folder(QDir(sessionsRoot).filePath(id));
+    const QFileInfo folder(QDir(m_sessionsRoot).filePath(id));
     // A new session not used yet is listed without a folder: it opens empty.
     if (!folder.exists() && !folder.isSymLink()) {
-        activeSession = id;
-        restartContext = false;
+        m_activeSession = id;
+        m_restartContext = false;
         markSessionSaved(false);
         emit messagesChanged();
         emit changed();
         return;
     }
-    const agentsessions::StoredSession stored = agentsessions::readSession(sessionsRoot, id);
+    const agentsessions::StoredSession stored = agentsessions::readSession(m_sessionsRoot, id);
     // A file damaged since the list was read leaves the agent without an active session.
     if (!stored.valid)
         return;
-    activeSession = id;
-    messages = stored.messages;
-    references = stored.references;
-    restartContext = !messages.isEmpty();
+    m_activeSession = id;
+    m_messages = stored.messages;
+    m_references = stored.references;
+    m_restartContext = !m_messages.isEmpty();
     markSessionSaved(true);
-    agentsessions::writeActiveSession(sessionsRoot, activeSession);
+    agentsessions::writeActiveSession(m_sessionsRoot, m_activeSession);
     emit messagesChanged();
     emit changed();
 }
 
 bool EditorAgent::deleteSession(const QString& id)
 {
-    if (running || connecting || id.isEmpty())
+    if (m_running || m_connecting || id.isEmpty())
         return false;
     ensureSessionLoaded();
-    const bool listed = std::any_of(sessions.cbegin(), sessions.cend(),
+    const bool listed = std::any_of(m_sessions.cbegin(), m_sessions.cend(),
         [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
     // A new session never used has nothing on disk to remove.
-    const QFileInfo folder(QDir(sessionsRoot).filePath(id));
+    const QFileInfo folder(QDir(m_sessionsRoot).filePath(id));
     const bool unstored = listed && !folder.exists() && !folder.isSymLink();
-    if (!listed || (!unstored && !agentsessions::removableSession(sessionsRoot, id)))
+    if (!listed || (!unstored && !agentsessions::removableSession(m_sessionsRoot, id)))
         return false;
-    const bool active = id == activeSession;
+    const bool active = id == m_activeSession;
     if (active) {
         reset();
-        if (process.state() != QProcess::NotRunning)
-            process.waitForFinished(1500);
-        activeSession.clear();
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.waitForFinished(1500);
+        m_activeSession.clear();
         clearConversation();
-        references.clear();
+        m_references.clear();
     }
-    if (unstored || agentsessions::removeSession(sessionsRoot, id)) {
-        sessions.removeIf(
+    if (unstored || agentsessions::removeSession(m_sessionsRoot, id)) {
+        m_sessions.removeIf(
             [&](const QVariant& entry) { return entry.toMap().value(QStringLiteral("id")).toString() == id; });
         if (active) {
-            if (sessions.isEmpty())
+            if (m_sessions.isEmpty())
                 newSession();
             else
-                switchSession(sessions.constFirst().toMap().value(QStringLiteral("id")).toString());
+                switchSession(m_sessions.constFirst().toMap().value(QStringLiteral("id")).toString());
         }
         emit messagesChanged();
         emit changed();
@@ -1715,7 +1715,7 @@ bool EditorAgent::deleteSession(const QString& id)
     }
     if (active)
         switchSession(id);
-    statusText = QStringLiteral("会话文件夹暂时无法删除，请检查文件是否被占用");
+    m_statusText = QStringLiteral("会话文件夹暂时无法删除，请检查文件是否被占用");
     emit changed();
     return false;
 }
@@ -1723,32 +1723,32 @@ bool EditorAgent::deleteSession(const QString& id)
 bool EditorAgent::relocateSessions(const QString& projectFolder)
 {
     const QString target = QDir(QFileInfo(projectFolder).absoluteFilePath()).filePath(QStringLiteral("sessions"));
-    if (sessionsRoot.isEmpty() || QDir::cleanPath(target) == QDir::cleanPath(sessionsRoot))
+    if (m_sessionsRoot.isEmpty() || QDir::cleanPath(target) == QDir::cleanPath(m_sessionsRoot))
         return true;
     saveSession();
     const bool wasConnected = isConnected();
-    if (running) {
-        pendingSessionsRoot = projectFolder;
+    if (m_running) {
+        m_pendingSessionsRoot = projectFolder;
         return true;
     }
     // Sessions never used have no folder yet: the new place is simply where it will be made.
-    if (!QFileInfo::exists(sessionsRoot) && !QFileInfo(sessionsRoot).isSymLink()) {
+    if (!QFileInfo::exists(m_sessionsRoot) && !QFileInfo(m_sessionsRoot).isSymLink()) {
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             return false;
-        sessionsRoot = target;
+        m_sessionsRoot = target;
         return true;
     }
-    if (process.state() != QProcess::NotRunning) {
-        exitExpected = true;
+    if (m_process.state() != QProcess::NotRunning) {
+        m_exitExpected = true;
         killProcess(1500);
     }
-    threadId.clear();
-    turnId.clear();
-    restartContext = true;
-    const QString moved = agentsessions::moveSessions(sessionsRoot, projectFolder);
+    m_threadId.clear();
+    m_turnId.clear();
+    m_restartContext = true;
+    const QString moved = agentsessions::moveSessions(m_sessionsRoot, projectFolder);
     if (moved.isEmpty())
         return false;
-    sessionsRoot = moved;
+    m_sessionsRoot = moved;
     saveSession();
     if (wasConnected)
         QTimer::singleShot(0, this, &EditorAgent::connectAgent);

@@ -77,11 +77,11 @@ public:
     EditorAgent(AgentHost& host, QObject* parent = nullptr);
     ~EditorAgent() override;
 
-    QString providerName() const { return provider; }
+    QString providerName() const { return m_provider; }
     // Ends the old provider's connection and shows the new one's saved path
     // and model; ignored while a request runs or a connection is being made.
     void setProvider(const QString& name);
-    QString executablePath() const { return executable; }
+    QString executablePath() const { return m_executable; }
     void setExecutable(const QString& value);
     // The effort levels of the current Codex model, each once, in the model's order.
     QStringList reasoningEfforts() const;
@@ -89,31 +89,31 @@ public:
     QString reasoningEffort() const;
     // Remembered for the current Codex model; a level it does not offer is ignored.
     void setReasoningEffort(const QString& value);
-    QString modelName() const { return model; }
+    QString modelName() const { return m_model; }
     void setModel(const QString& value);
     // The record of the current Codex model (the chosen one, else the default);
     // empty for WorkBuddy or before the model list arrived.
     QVariantMap codexModelInfo() const;
     // The status line in the interface language.
     QString status() const;
-    bool isConnected() const { return !threadId.isEmpty(); }
-    bool isConnecting() const { return connecting; }
-    bool isRunning() const { return running; }
-    QVariantList messageList() const { return messages; }
+    bool isConnected() const { return !m_threadId.isEmpty(); }
+    bool isConnecting() const { return m_connecting; }
+    bool isRunning() const { return m_running; }
+    QVariantList messageList() const { return m_messages; }
     // The first message the last announcement of the messages changed: those before it are the
     // ones the announcement before held. The list's length when none changed.
-    int messagesChangedFrom() const { return changedFrom; }
+    int messagesChangedFrom() const { return m_changedFrom; }
     // The messages from `index` on, for a view that keeps the ones before it: a streamed answer
     // is read without the whole conversation.
     Q_INVOKABLE QVariantList messagesFrom(int index) const;
-    QVariantList sessionList() const { return sessions; }
-    QString activeSessionId() const { return activeSession; }
-    QVariantList modelList() const { return models; }
-    bool isFastMode() const { return fastMode; }
+    QVariantList sessionList() const { return m_sessions; }
+    QString activeSessionId() const { return m_activeSession; }
+    QVariantList modelList() const { return m_models; }
+    bool isFastMode() const { return m_fastMode; }
     // Ignored while a request runs.
     void setFastMode(bool on);
-    QVariantList referenceList() const { return references; }
-    QVariantList remainingUsageRows() const { return remainingUsage; }
+    QVariantList referenceList() const { return m_references; }
+    QVariantList remainingUsageRows() const { return m_remainingUsage; }
 
     Q_INVOKABLE void connectAgent();
     Q_INVOKABLE void send(const QString& text);
@@ -170,7 +170,7 @@ public:
     // Runs one tool call against the editor and answers its neutral result {ok, ...}.
     QJsonObject invokeTool(const QString& name, const QJsonObject& arguments);
     // True while a tool call runs: project changes meanwhile are the agent's own.
-    bool applyingEdit() const { return applyingAgentEdit; }
+    bool applyingEdit() const { return m_applyingAgentEdit; }
     // (Re)starts the loopback MCP server under a new path token; true when it listens.
     bool startMcpServer();
     // The server's endpoint, which holds its token: for the provider's start, never for a log.
@@ -260,75 +260,75 @@ private:
     QJsonObject answerMcp(const QJsonObject& message);
     QJsonObject callMcpTool(const QJsonObject& params);
     // The role and text of the conversation line of the tool call being answered.
-    std::pair<QString, QString> toolLine;
+    std::pair<QString, QString> m_toolLine;
 
-    QTcpServer mcpServer;
-    QString mcpPathToken;
+    QTcpServer m_mcpServer;
+    QString m_mcpPathToken;
     // The private folder of the CLI's MCP configuration while the CLI runs.
-    std::unique_ptr<QTemporaryDir> mcpConfigFolder;
+    std::unique_ptr<QTemporaryDir> m_mcpConfigFolder;
     // The server's open connections; more than 16 at once are closed on arrival.
-    QList<QPointer<QTcpSocket>> mcpSockets;
-    QString provider = QStringLiteral("Codex");
-    std::function<bool(bool)> withdrawAction;
-    std::function<bool()> projectUnchanged;
-    bool applyingAgentEdit = false;
-    AgentHost& controller;
+    QList<QPointer<QTcpSocket>> m_mcpSockets;
+    QString m_provider = QStringLiteral("Codex");
+    std::function<bool(bool)> m_withdrawAction;
+    std::function<bool()> m_projectUnchanged;
+    bool m_applyingAgentEdit = false;
+    AgentHost& m_controller;
     // Incoming messages are logged when TESK_AGENT_TRACE was set as the agent was made.
-    const bool tracing;
-    QProcess process;
+    const bool m_tracing;
+    QProcess m_process;
     // The process group the CLI leads, ended with it.
-    qint64 cliGroup = 0;
-    QTimer connectTimer;
-    QTimer messagesTimer;
-    QTimer rateLimitTimer;
-    QJsonObject usage;
-    QVariantList remainingUsage;
-    QByteArray outputBuffer;
-    QJsonObject codexConfig;
-    QVariantMap codexEfforts;
-    QString executable;
-    QString model;
-    QString statusText;
-    QString threadId;
-    QString turnId;
-    // The message id WorkBuddy's chunks of `chunkItemTurn` grow.
-    QString chunkItemTurn;
-    QString chunkItemId;
-    QString pendingRequest;
-    QVariantList messages;
-    QVariantList sessions;
-    QVariantList models;
-    QVariantList references;
+    qint64 m_cliGroup = 0;
+    QTimer m_connectTimer;
+    QTimer m_messagesTimer;
+    QTimer m_rateLimitTimer;
+    QJsonObject m_usage;
+    QVariantList m_remainingUsage;
+    QByteArray m_outputBuffer;
+    QJsonObject m_codexConfig;
+    QVariantMap m_codexEfforts;
+    QString m_executable;
+    QString m_model;
+    QString m_statusText;
+    QString m_threadId;
+    QString m_turnId;
+    // The message id WorkBuddy's chunks of `m_chunkItemTurn` grow.
+    QString m_chunkItemTurn;
+    QString m_chunkItemId;
+    QString m_pendingRequest;
+    QVariantList m_messages;
+    QVariantList m_sessions;
+    QVariantList m_models;
+    QVariantList m_references;
     // The editor's lists as the mention search reads them, made afresh on the first search
     // after they changed.
-    mutable agentreferences::MentionIndex mentionIndex;
-    mutable bool mentionIndexStale = true;
+    mutable agentreferences::MentionIndex m_mentionIndex;
+    mutable bool m_mentionIndexStale = true;
     // Paths of file entries the user attached since the session was opened.
-    QSet<QString> confirmedReferences;
-    QString sessionsRoot;
-    QString activeSession;
-    QThread* sessionLoader = nullptr;
-    std::shared_ptr<agentsessions::StoredSession> sessionLoad;
-    QVariantList savedMessages;
-    QVariantList savedReferences;
-    bool sessionStored = false;
-    QString pendingSessionsRoot;
-    bool fastMode = false;
-    bool restartContext = false;
-    UiRegistry uiItems;
-    bool running = false;
-    bool initialized = false;
-    bool stopRequested = false;
-    bool connecting = false;
-    bool reconnectAfterExit = false;
-    bool exitExpected = false;
-    bool failed = false;
-    int nextRequestId = 100;
+    QSet<QString> m_confirmedReferences;
+    QString m_sessionsRoot;
+    QString m_activeSession;
+    QThread* m_sessionLoader = nullptr;
+    std::shared_ptr<agentsessions::StoredSession> m_sessionLoad;
+    QVariantList m_savedMessages;
+    QVariantList m_savedReferences;
+    bool m_sessionStored = false;
+    QString m_pendingSessionsRoot;
+    bool m_fastMode = false;
+    bool m_restartContext = false;
+    UiRegistry m_uiItems;
+    bool m_running = false;
+    bool m_initialized = false;
+    bool m_stopRequested = false;
+    bool m_connecting = false;
+    bool m_reconnectAfterExit = false;
+    bool m_exitExpected = false;
+    bool m_failed = false;
+    int m_nextRequestId = 100;
     AgentTimings m_timings;
     // The messages as last announced, whose unchanged entries share their data with the current
     // ones, and the first one the last announcement changed.
-    QVariantList publishedMessages;
-    int changedFrom = 0;
+    QVariantList m_publishedMessages;
+    int m_changedFrom = 0;
 };
 
 } // namespace tesk

@@ -200,7 +200,9 @@ void EditorController::connectCore()
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &EditorController::statusChanged);
         connect(language, &UiLanguage::languageChanged, this, &EditorController::projectInfoChanged);
+        connect(language, &UiLanguage::languageChanged, this, &EditorController::inspectorPagesChanged);
     }
+    connect(this, &EditorController::selectionChanged, this, &EditorController::inspectorPagesChanged);
     connect(this, &EditorController::changed, this, &EditorController::projectInfoChanged);
     // The cached presentation is stale after any visual change.
     connect(this, &EditorController::presentationChanged, this, [this] { m_canvas.presentationValid = false; });

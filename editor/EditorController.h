@@ -210,6 +210,8 @@ class EditorController : public QObject,
 
     // ---- Selection and main track ----
     Q_PROPERTY(QVariantMap selectionInfo READ selectionInfo NOTIFY selectionChanged)
+    // The inspector's pages for the selection as {id, label} rows, in tab order.
+    Q_PROPERTY(QVariantList inspectorPages READ inspectorPages NOTIFY inspectorPagesChanged)
     Q_PROPERTY(qlonglong contentDuration READ contentDuration NOTIFY changed)
     Q_PROPERTY(bool gradingMask READ gradingMask WRITE setGradingMask NOTIFY selectionChanged)
     Q_PROPERTY(QVariantList timelineTracks READ timelineTracks NOTIFY changed)
@@ -602,6 +604,7 @@ public:
     qint64 contentDuration() const;
     // The interface's form of `selectionSummary()`.
     QVariantMap selectionInfo() const;
+    QVariantList inspectorPages() const;
     SelectionSummary selectionSummary() const;
     Q_INVOKABLE bool setSelectionVolume(double volume);
 
@@ -1195,6 +1198,8 @@ signals:
     void editorPointerMoved(double x, double y);
     void editorPointerPressed(double x, double y);
     void selectionChanged();
+    // The selection or the interface's language changed.
+    void inspectorPagesChanged();
     void transitionSelectionChanged();
     void seamTransitionsChanged();
     void timelineSelectionChanged();

@@ -61,9 +61,9 @@ QStringList EditorController::selectedTextIdList() const
 qint64 EditorController::previewPosition() const
 {
     if (m_transport.isTrimPreviewActive())
-        return m_transport.state().trimPreviewTime;
+        return m_transport.trimTime();
     if (m_transport.isAxisPreviewActive())
-        return m_transport.state().axisTime;
+        return m_transport.axisTime();
     return m_transport.playhead();
 }
 

@@ -8,7 +8,7 @@
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
 #include "model/settings/VisualSettings.h"
-#include "platform/FfmpegArgs.h"
+#include "platform/FrameSpan.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/Compose.h"
@@ -35,8 +35,6 @@
 #include <optional>
 
 namespace tesk::bake {
-
-using platform::ffmpeg::seconds;
 
 Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
 {
@@ -71,15 +69,18 @@ Outcome BakeRun::bakeClip(const Clip& clip, const QString& path)
         const int width = std::max(1, asset->width);
         const int height = std::max(1, asset->height);
         reader = std::make_unique<FrameReader>(width, height);
-        const QString filter = (range.reversed ? QStringLiteral("reverse,") : QString()) + range.videoFilter
-            + QStringLiteral("scale=%1:%2:flags=bicubic,fps=%3").arg(width).arg(height).arg(rateText(rate));
-        const QStringList arguments = QStringList{QStringLiteral("-v"), QStringLiteral("error"),
-                                          QStringLiteral("-threads"), QStringLiteral("2")}
-            + platform::ffmpeg::input(platform::regularLocalFile(asset->path), {range.startMs, range.durationMs})
-            + QStringList{QStringLiteral("-t"), seconds(clip.length()), QStringLiteral("-vf"), filter,
-                QStringLiteral("-an")}
-            + platform::ffmpeg::rawOutput(QStringLiteral("bgra"));
-        if (!started(reader->process, arguments))
+        // The clip's frames at its own size and the canvas rate, as its speed and direction show them.
+        platform::FrameSpan span;
+        span.path = platform::regularLocalFile(asset->path);
+        span.range = {range.startMs, range.durationMs};
+        span.lengthMs = clip.length();
+        span.before = range.videoFilter;
+        span.reversed = range.reversed;
+        span.rate = rate;
+        span.size = QSize(width, height);
+        span.pixels = platform::FrameSpan::Pixels::Bgra;
+        span.threads = 2;
+        if (!started(reader->process, span.arguments()))
             return failedRun(reader->process.errorString());
     }
 

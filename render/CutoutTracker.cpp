@@ -1,6 +1,6 @@
 #include "render/CutoutTracker.h"
 
-#include "platform/FfmpegArgs.h"
+#include "platform/FrameSpan.h"
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/CutoutStrokes.h"
@@ -28,20 +28,16 @@ constexpr double kHighestRate = 120;
 constexpr qint64 kLargestCache = qint64(2147483648LL);
 constexpr qint64 kMostFrames = 100000;
 
-using platform::ffmpeg::seconds;
-
-QStringList decoderArguments(const QString& source, const Clip& clip, double rate, QSize size)
+// The clip's part of its source as small gray frames.
+platform::FrameSpan trackedSpan(const QString& source, const Clip& clip, double rate, QSize size)
 {
-    const QString filter = QStringLiteral("fps=%1,scale=%2:%3:flags=area,format=gray")
-                               .arg(QString::number(rate, 'f', 8))
-                               .arg(size.width())
-                               .arg(size.height());
-    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-               QStringLiteral("-threads"), QStringLiteral("1")}
-    + platform::ffmpeg::input(source, {clip.inMs})
-        + QStringList{QStringLiteral("-t"), seconds(clip.outMs - clip.inMs), QStringLiteral("-vf"), filter,
-            QStringLiteral("-an"), QStringLiteral("-c:v"), QStringLiteral("rawvideo"), QStringLiteral("-threads"),
-            QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("pipe:1")};
+    platform::FrameSpan span;
+    span.path = source;
+    span.range = {clip.inMs};
+    span.lengthMs = clip.outMs - clip.inMs;
+    span.rate = rate;
+    span.size = size;
+    return span;
 }
 
 // A stroke's reference time as an integer, or `fallback` when it has none.
@@ -218,7 +214,6 @@ QJsonObject trackCutout(const QString& program, const Asset& asset, const Clip& 
 {
     const QSize size = cutoutTrackingSize(asset);
     const double rate = cutoutTrackingRate(asset);
-    const qint64 frameBytes = qint64(size.width()) * size.height();
 
     FrameCache cache;
     if (!cache.open()) {
@@ -231,9 +226,11 @@ QJsonObject trackCutout(const QString& program, const Asset& asset, const Clip& 
         error = QStringLiteral("抠像跟随画面读取失败");
         return {};
     }
+    const platform::FrameSpan span = trackedSpan(source, clip, rate, size);
+    const qint64 frameBytes = span.frameBytes();
     const qint64 expectedFrames = std::max<qint64>(1, std::llround(double(clip.outMs - clip.inMs) * rate / 1000.0));
-    const Decoding decoded = decode(program, decoderArguments(source, clip, rate, size), cache,
-        expectedFrames * frameBytes, cancelled, progress, error);
+    const Decoding decoded
+        = decode(program, span.arguments(), cache, expectedFrames * frameBytes, cancelled, progress, error);
     if (!decoded.ok)
         return {};
     const qint64 n = cache.size() / frameBytes;

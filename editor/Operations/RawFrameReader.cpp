@@ -19,6 +19,15 @@ constexpr int kEndTimeoutMs = 1000;
 
 } // namespace
 
+RawFrameRead frameRead(const QString& program, const platform::FrameSpan& span, const QString& filterScript)
+{
+    RawFrameRead read;
+    read.program = program;
+    read.arguments = span.arguments(filterScript);
+    read.frameBytes = std::max<qint64>(1, span.frameBytes());
+    return read;
+}
+
 RawFrames readRawFrames(const RawFrameRead& read)
 {
     RawFrames out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FrameSpan.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -46,6 +48,10 @@ struct RawFrames {
     // stopped.
     bool succeeded = false;
 };
+
+// The read of `span` by `program` (ffmpeg), its filter chain read from `filterScript` when one is
+// given; the caller adds the frame counts and the callbacks.
+RawFrameRead frameRead(const QString& program, const platform::FrameSpan& span, const QString& filterScript = {});
 
 // Starts the child with its standard input and error on the null device, ties it to the editor,
 // and reads until it ends, `cancelled` answers true, or more than `maxFrames` frames are in; a

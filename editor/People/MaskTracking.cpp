@@ -4,7 +4,6 @@
 #include "editor/Canvas/MaskScope.h"
 #include "editor/Operations/RawFrameReader.h"
 #include "model/settings/Keyframes.h"
-#include "platform/FfmpegArgs.h"
 #include "platform/LocalFiles.h"
 
 #include <QJsonObject>
@@ -40,8 +39,6 @@ qint64 roundAway(double value)
 {
     return static_cast<qint64>(std::llround(value));
 }
-
-using platform::ffmpeg::seconds;
 
 // The shape's x and y at `time` with the settings of `transform`.
 QPointF shapePosition(const ClipTransform& transform, qint64 time, const QString& prefix)
@@ -210,19 +207,15 @@ Range trackedRange(const Clip& clip, qint64 time, int direction)
     return range;
 }
 
-QStringList decoderArguments(const QString& path, const Range& range, double fps, QSize size)
+platform::FrameSpan trackedSpan(const QString& path, const Range& range, double fps, QSize size)
 {
-    const QString filter = QStringLiteral("fps=%1,scale=%2:%3:flags=area,format=gray")
-                               .arg(QString::number(fps, 'f', 8))
-                               .arg(size.width())
-                               .arg(size.height());
-    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-               QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1")}
-    + platform::ffmpeg::input(path, {range.decodeStart})
-        + QStringList{QStringLiteral("-t"), seconds(range.span), QStringLiteral("-map"), QStringLiteral("0:v:0"),
-            QStringLiteral("-an"), QStringLiteral("-vf"), filter, QStringLiteral("-c:v"), QStringLiteral("rawvideo"),
-            QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-            QStringLiteral("pipe:1")};
+    platform::FrameSpan span;
+    span.path = path;
+    span.range = {range.decodeStart};
+    span.lengthMs = range.span;
+    span.rate = fps;
+    span.size = size;
+    return span;
 }
 
 std::optional<QList<QPoint>> followPoint(const QByteArray& frames, QSize size, int count, int first, QPoint start,
@@ -265,17 +258,15 @@ void analyze(TrackResult& result, const QString& program, const Asset& asset, co
         return fail(QStringLiteral("当前方向没有可跟踪的画面"));
     const QSize size = frameSize(asset);
     const double fps = frameRate(asset, range.span);
-    const qint64 frameBytes = qint64(size.width()) * size.height();
 
     const QString path = platform::regularLocalFile(asset.path);
     if (path.isEmpty())
         return fail(QStringLiteral("可用于跟踪的画面不足"));
-    const RawFrames decoded = readRawFrames({.program = program,
-        .arguments = decoderArguments(path, range, fps, size),
-        .frameBytes = frameBytes,
-        .expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0),
-        .maxFrames = kMaxFrames,
-        .progress = [&result](double share) { result.progress.store(kReadShare * share); }});
+    RawFrameRead read = frameRead(program, trackedSpan(path, range, fps, size));
+    read.expectedFrames = roundAway(static_cast<double>(range.span) * fps / 1000.0);
+    read.maxFrames = kMaxFrames;
+    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
+    const RawFrames decoded = readRawFrames(read);
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "platform/FrameSpan.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -73,7 +74,7 @@ struct Range {
 Range trackedRange(const Clip& clip, qint64 time, int direction);
 
 // ffmpeg's arguments decoding `span` ms from `decodeStart` of `path` into grey frames of `size`.
-QStringList decoderArguments(const QString& path, const Range& range, double fps, QSize size);
+platform::FrameSpan trackedSpan(const QString& path, const Range& range, double fps, QSize size);
 
 // Follows the point `start` from frame `first` through `count` grey frames of `size` (back to
 // back in `frames`): backwards to the first frame, then forwards to the last. One position per

@@ -7,8 +7,8 @@ const Project& EditorController::visualProject() const
     if (m_libraryPreviewActive)
         return m_libraryPreviewProject;
     return previewProjectFor(m_preview, m_project,
-        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.state().trimPreviewPlan),
-        m_proxies.files().isEmpty(), [this](const Asset& asset) { return previewAssetPath(asset); });
+        trimPreviewFrom(m_transport.isTrimPreviewActive(), m_transport.trimPlan()), m_proxies.files().isEmpty(),
+        [this](const Asset& asset) { return previewAssetPath(asset); });
 }
 
 QUrl EditorController::upcomingStillImage() const
@@ -16,8 +16,7 @@ QUrl EditorController::upcomingStillImage() const
     if (!m_editing || m_transport.isAssetPreviewActive() || m_transport.isAxisPreviewActive()
         || m_transport.isScrubbing())
         return {};
-    const qint64 reference
-        = m_transport.isTrimPreviewActive() ? m_transport.state().trimPreviewTime : m_transport.playhead();
+    const qint64 reference = m_transport.isTrimPreviewActive() ? m_transport.trimTime() : m_transport.playhead();
     return upcomingStill(visualProject(), reference);
 }
 

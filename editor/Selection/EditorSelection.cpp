@@ -103,6 +103,14 @@ QVariantMap EditorController::selectionInfo() const
     return selectionSummary().toMap();
 }
 
+QVariantList EditorController::inspectorPages() const
+{
+    QVariantList rows;
+    for (const InspectorPage& page : selectionSummary().pages())
+        rows.append(page.toMap());
+    return rows;
+}
+
 SelectionSummary EditorController::selectionSummary() const
 {
     SelectionSummaryContext context;

@@ -1,5 +1,6 @@
 #include "editor/Selection/SelectionSummary.h"
 
+#include "app/UiLanguage.h"
 #include "model/settings/GraphicStyle.h"
 
 #include <QJsonArray>
@@ -42,7 +43,72 @@ bool lockedText(const Project& project, const TextClip& clip)
     return clip.lane >= 0 && clip.lane < project.textTracks.size() && project.textTracks.at(clip.lane).locked;
 }
 
+InspectorPage page(const char* id, const QString& label)
+{
+    return {QLatin1String(id), translated(label)};
+}
+
 } // namespace
+
+QVariantMap InspectorPage::toMap() const
+{
+    return {{QStringLiteral("id"), id}, {QStringLiteral("label"), label}};
+}
+
+QList<InspectorPage> SelectionSummary::pages() const
+{
+    const bool multi = count() > 1;
+    // Texts beside video clips or graphics, or compounds beside video clips, share only their
+    // placement: that has no tabs.
+    const bool sharedTransformOnly = multi && audioCount == 0
+        && ((textCount > 0 && !hasAdjustment && (videoCount > 0 || (hasGraphic && !graphicOnly)))
+            || (videoCount > 0 && hasCompound && !hasAdjustment));
+    const bool textOnly = !sharedTransformOnly && textCount > 0 && videoCount == 0 && audioCount == 0;
+    const bool clips
+        = !hasFilter && !sharedTransformOnly && transformSupported && !(multi && hasCompound && hasAdjustment);
+    const bool commonAudio = multi && audioParameters;
+    const InspectorPage picture = page("picture", QStringLiteral("画面"));
+    const InspectorPage audio = page("audio", QStringLiteral("音频"));
+    const InspectorPage speed = page("speed", QStringLiteral("变速"));
+    const InspectorPage animation = page("animation", QStringLiteral("动画"));
+    const InspectorPage effects = page("effects", QStringLiteral("特效"));
+    const InspectorPage grading = page("grading", QStringLiteral("调整"));
+    const InspectorPage tracking = page("tracking", QStringLiteral("跟踪"));
+
+    if (filterOnly)
+        return {page("filter", QStringLiteral("滤镜"))};
+    if (hasFilter)
+        return {};
+    if (adjustmentOnly || (multi && hasAdjustment))
+        return {grading};
+    if (codeAnimationOnly)
+        return {picture, animation, effects, grading, page("code", QStringLiteral("代码动画"))};
+    if (multi && clips)
+        return commonAudio ? QList<InspectorPage>{picture, grading, audio} : QList<InspectorPage>{picture, grading};
+    if (commonAudio)
+        return {audio};
+    if (multi && textOnly)
+        return {graphicOnly ? page("graphic", QStringLiteral("图形")) : page("text", QStringLiteral("文本"))};
+    if (multi)
+        return {};
+    if (textOnly && graphicOnly)
+        return {page("graphic", QStringLiteral("图形")), animation, tracking};
+    if (textOnly) {
+        QList<InspectorPage> text{
+            page("text", QStringLiteral("文本")), animation, tracking, page("speech", QStringLiteral("朗读"))};
+        if (subtitleOnly)
+            text.prepend(page("subtitle", QStringLiteral("字幕")));
+        return text;
+    }
+    if (audioCount == 1)
+        return {audio, speed};
+    if (!clips)
+        return {};
+    QList<InspectorPage> video{picture};
+    if (videoOnly)
+        video.append(audio);
+    return video + QList<InspectorPage>{speed, animation, effects, grading};
+}
 
 QVariantMap SelectionSummary::toMap() const
 {

@@ -23,6 +23,17 @@ inline constexpr double kVolumeTolerance = 0.000001;
 // The loudest gain a selection may be set to.
 inline constexpr double kMaxSelectionVolume = 4.0;
 
+// A page of the inspector: its tab shows `label` (in the interface's language) and the inspector
+// switches to it by `id`. The ids: "picture", "audio", "speed", "animation", "effects",
+// "grading", "code", "filter", "text", "graphic", "subtitle", "tracking", "speech".
+struct InspectorPage {
+    QString id;
+    QString label;
+
+    bool operator==(const InspectorPage&) const = default;
+    QVariantMap toMap() const;
+};
+
 // What menus, the inspector and the controller's checks decide from about the selection.
 struct SelectionSummary {
     int videoCount = 0;
@@ -61,6 +72,9 @@ struct SelectionSummary {
     bool mixedVolume = false;
 
     int count() const { return videoCount + audioCount + textCount; }
+    // The inspector's pages for this selection in tab order; none where the selection has no
+    // page of its own (nothing selected, a filter among other clips, mixed items).
+    QList<InspectorPage> pages() const;
     // The 24 keys the interface reads (`editor.selectionInfo`).
     QVariantMap toMap() const;
 };

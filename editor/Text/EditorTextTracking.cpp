@@ -116,6 +116,8 @@ bool EditorController::startTextTracking()
     });
     thread->start(QThread::InheritPriority);
     emit textTrackingChanged();
+    // The tracked text is busy: the selection's summary says so.
+    emit selectionChanged();
     return true;
 }
 
@@ -154,6 +156,7 @@ void EditorController::finishTextTracking(QThread* thread, const std::shared_ptr
     }
     job.textTrackingProgress = 1.0;
     emit textTrackingChanged();
+    emit selectionChanged();
 }
 
 void EditorController::cancelTextTracking()
@@ -169,6 +172,8 @@ void EditorController::cancelTextTracking()
     m_text.tracking.trackedTextId.clear();
     m_text.tracking.textTrackingProgress = 0.0;
     emit textTrackingChanged();
+    if (thread)
+        emit selectionChanged();
 }
 
 } // namespace tesk

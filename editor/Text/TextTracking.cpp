@@ -39,18 +39,6 @@ constexpr double kMaxShift = 32768.0;
 using platform::ffmpeg::seconds;
 
 // The filter pieces joined by single commas: the retiming text of a clip ends in one already.
-QString joined(const QStringList& pieces)
-{
-    QStringList parts;
-    for (QString piece : pieces) {
-        while (piece.endsWith(QLatin1Char(',')))
-            piece.chop(1);
-        if (!piece.isEmpty())
-            parts.append(piece);
-    }
-    return parts.join(QLatin1Char(','));
-}
-
 QPointF mean(const QList<QPointF>& points)
 {
     QPointF sum;
@@ -110,34 +98,21 @@ Decoder decoder(
         return d;
     }
     const double rate = std::isfinite(asset.frameRate) && asset.frameRate > 0 ? asset.frameRate : kMaxFps;
-    d.fps = std::min({rate, kMaxFps, kFrameBudgetMs / static_cast<double>(span)});
-    d.frame = QSize(asset.width, asset.height).scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio);
-    if (d.frame.width() < kMinFrameSide || d.frame.height() < kMinFrameSide) {
+    d.span.rate = std::min({rate, kMaxFps, kFrameBudgetMs / static_cast<double>(span)});
+    d.span.size = QSize(asset.width, asset.height).scaled(kFrameSide, kFrameSide, Qt::KeepAspectRatio);
+    if (d.span.size.width() < kMinFrameSide || d.span.size.height() < kMinFrameSide) {
         d.error = QStringLiteral("素材分辨率不足以跟踪");
         return d;
     }
     const MediaRange range = mediaRange(clip.inMs, clip.outMs, clip.reversed, clip.timing);
-    d.sourceStartMs = range.startMs;
-    d.sourceLengthMs = range.durationMs;
-    const QString cut
-        = QStringLiteral("trim=start=%1:end=%2,setpts=PTS-STARTPTS,fps=%3")
-              .arg(seconds(d.start - clipStart), seconds(d.end - clipStart), QString::number(d.fps, 'f', 8));
-    const QString small
-        = QStringLiteral("scale=%1:%2:flags=area,format=gray").arg(d.frame.width()).arg(d.frame.height());
-    // A reversed source is buffered whole by "reverse": shrink its frames first, which gives the
+    d.span.range = {range.startMs, range.durationMs};
+    d.span.before = platform::joinedFilters({range.videoFilter,
+        QStringLiteral("trim=start=%1:end=%2,setpts=PTS-STARTPTS")
+            .arg(seconds(d.start - clipStart), seconds(d.end - clipStart))});
+    // A reversed source is buffered whole by "reverse": its frames shrink first, which gives the
     // same pictures at a tenth of the memory for full-size video.
-    d.filter = range.reversed ? joined({small, QStringLiteral("reverse"), range.videoFilter, cut})
-                              : joined({range.videoFilter, cut, small});
+    d.span.reversed = range.reversed;
     return d;
-}
-
-QStringList decoderArguments(const Decoder& decoder, const QString& path, const QString& filterScript)
-{
-    return QStringList{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-nostdin"),
-               QStringLiteral("-threads"), QStringLiteral("1"), QStringLiteral("-filter_threads"), QStringLiteral("1")}
-    + platform::ffmpeg::input(path, {decoder.sourceStartMs, decoder.sourceLengthMs})
-        + QStringList{QStringLiteral("-filter_script:v"), filterScript, QStringLiteral("-an")}
-    + platform::ffmpeg::rawOutput(QStringLiteral("gray"));
 }
 
 void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Clip& clip, qint64 clipStart,
@@ -162,8 +137,8 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
         = back.map(QPolygonF(canvasRect)).boundingRect().intersected(QRectF(0, 0, asset.width, asset.height));
     if (!(source.width() >= 2.0 && source.height() >= 2.0))
         return fail(QStringLiteral("请在视频画面内选择跟踪区域"));
-    const double toFrameX = static_cast<double>(d.frame.width()) / asset.width;
-    const double toFrameY = static_cast<double>(d.frame.height()) / asset.height;
+    const double toFrameX = static_cast<double>(d.span.size.width()) / asset.width;
+    const double toFrameY = static_cast<double>(d.span.size.height()) / asset.height;
     const QRectF region(
         source.x() * toFrameX, source.y() * toFrameY, source.width() * toFrameX, source.height() * toFrameY);
 
@@ -172,17 +147,17 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
         return fail(QStringLiteral("可用于跟踪的画面不足"));
     QString script;
     const std::shared_ptr<QTemporaryDir> folder
-        = ffmpeg.isEmpty() ? nullptr : writeFilterScript(QStringLiteral("tesk-tracking"), d.filter, &script);
+        = ffmpeg.isEmpty() ? nullptr : writeFilterScript(QStringLiteral("tesk-tracking"), d.span.filter(), &script);
     if (!folder)
         return fail(QStringLiteral("无法启动跟踪解码器"));
 
-    const qint64 frameBytes = static_cast<qint64>(d.frame.width()) * d.frame.height();
-    const RawFrames decoded = readRawFrames({.program = ffmpeg,
-        .arguments = decoderArguments(d, path, script),
-        .frameBytes = frameBytes,
-        .expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * d.fps / 1000.0)),
-        .maxFrames = kMaxFrames,
-        .progress = [&result](double share) { result.progress.store(kReadShare * share); }});
+    platform::FrameSpan span = d.span;
+    span.path = path;
+    RawFrameRead read = frameRead(ffmpeg, span, script);
+    read.expectedFrames = static_cast<qint64>(std::floor(static_cast<double>(d.end - d.start) * span.rate / 1000.0));
+    read.maxFrames = kMaxFrames;
+    read.progress = [&result](double share) { result.progress.store(kReadShare * share); };
+    const RawFrames decoded = readRawFrames(read);
     if (!decoded.started)
         return fail(QStringLiteral("无法启动跟踪解码器"));
     if (decoded.cancelled)
@@ -195,8 +170,8 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
     const QByteArray& buffer = decoded.bytes;
 
     const qint64 anchor = std::clamp<qint64>(
-        static_cast<qint64>(std::round(static_cast<double>(playhead - d.start) * d.fps / 1000.0)), 0, frames - 1);
-    const QImage mask = regionMask(d.frame, region);
+        static_cast<qint64>(std::round(static_cast<double>(playhead - d.start) * d.span.rate / 1000.0)), 0, frames - 1);
+    const QImage mask = regionMask(d.span.size, region);
     QList<QPointF> seeds;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c)
@@ -204,13 +179,14 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
                 {region.left() + (0.2 + 0.3 * c) * region.width(), region.top() + (0.2 + 0.3 * r) * region.height()});
     }
     QList<QList<QPointF>> tracks(frames, seeds);
+    const qint64 frameBytes = read.frameBytes;
     const auto pixels = [&buffer, frameBytes](
                             qint64 i) { return reinterpret_cast<const uchar*>(buffer.constData()) + i * frameBytes; };
     qint64 processed = 0;
     for (const int step : {-1, 1}) {
         if ((step < 0 && direction == Later) || (step > 0 && direction == Earlier))
             continue;
-        RegionMotion tracker(pixels(anchor), d.frame, mask);
+        RegionMotion tracker(pixels(anchor), d.span.size, mask);
         for (qint64 i = anchor + step; i >= 0 && i < frames; i += step) {
             if (operationThreadInterrupted())
                 return;
@@ -221,8 +197,8 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
         }
     }
 
-    const QPointF toSource(
-        static_cast<double>(asset.width) / d.frame.width(), static_cast<double>(asset.height) / d.frame.height());
+    const QPointF toSource(static_cast<double>(asset.width) / d.span.size.width(),
+        static_cast<double>(asset.height) / d.span.size.height());
     const auto inSource = [&toSource](const QPointF& p) { return QPointF(p.x() * toSource.x(), p.y() * toSource.y()); };
     const double refLength = std::max(1.0, spread(seeds));
     const QPointF c0 = t0.map(inSource(mean(seeds)));
@@ -231,8 +207,8 @@ void analyze(Result& result, const QString& ffmpeg, const Asset& asset, const Cl
 
     QMap<qint64, QJsonArray> samples;
     for (qint64 i = 0; i < frames; ++i) {
-        const qint64 time
-            = std::min(d.end - 1, d.start + static_cast<qint64>(std::round(static_cast<double>(i) * 1000.0 / d.fps)));
+        const qint64 time = std::min(
+            d.end - 1, d.start + static_cast<qint64>(std::round(static_cast<double>(i) * 1000.0 / d.span.rate)));
         const double s = std::clamp(spread(tracks[i]) / refLength, 0.1, 10.0);
         const QPointF ci = mapping(asset, clip, time - clipStart, width, height).map(inSource(mean(tracks[i])));
         const double dx = std::clamp(ci.x() - c0.x(), -kMaxShift, kMaxShift);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "platform/FrameSpan.h"
 
 #include <QJsonArray>
 #include <QRectF>
@@ -43,11 +44,8 @@ struct Decoder {
     // Clip-timeline milliseconds of the stretch tracked: [start, end).
     qint64 start = 0;
     qint64 end = 0;
-    double fps = 0.0;
-    QSize frame;
-    qint64 sourceStartMs = 0;
-    qint64 sourceLengthMs = 0;
-    QString filter;
+    // The source's part as small gray frames; the caller gives it the checked path.
+    platform::FrameSpan span;
     // Empty on success, else why no decode is possible.
     QString error;
 };
@@ -56,10 +54,6 @@ struct Decoder {
 // `playhead` in `direction`.
 Decoder decoder(
     const Asset& asset, const Clip& clip, qint64 clipStart, const TextClip& text, qint64 playhead, int direction);
-
-// ffmpeg's arguments for `decoder` reading `path` (absolute, a regular file) with its filter
-// read from `filterScript`; frames come out on standard output.
-QStringList decoderArguments(const Decoder& decoder, const QString& path, const QString& filterScript);
 
 // The worker body: decodes, follows the region `rect` (fractions of the canvas) of the video
 // clip from the playhead's frame and fills `result`. Checks the calling thread's interruption

@@ -46,9 +46,9 @@ void EditorController::setRange(qint64 in, qint64 out)
 std::optional<qint64> EditorController::markedSourceTime() const
 {
     // Only the clip the monitor shows can be marked, at the time it shows.
-    if (!m_transport.state().previewReady || m_selected.focus.selectedClip < 0
+    if (!m_transport.previewReady() || m_selected.focus.selectedClip < 0
         || m_selected.focus.selectedClip >= m_project.clips.size()
-        || m_selected.focus.selectedClip != m_transport.state().currentClipIndex)
+        || m_selected.focus.selectedClip != m_transport.currentClip())
         return std::nullopt;
     const Asset* asset = m_project.asset(m_project.clips.at(m_selected.focus.selectedClip).assetId);
     if (asset && asset->stillImage)

@@ -62,8 +62,7 @@ void EditorController::applyPlaybackStateChange(bool audio, bool visual)
         return;
     }
     const PlaybackFollowUp followUp = playbackFollowUp(audio, visual,
-        {m_transport.isPlaying(), m_transport.state().liveAudio, m_audioPreview.isReady(),
-            m_timelineTools.refreshPending});
+        {m_transport.isPlaying(), m_transport.liveAudio(), m_audioPreview.isReady(), m_timelineTools.refreshPending});
     if (followUp.restartMixTimer)
         m_transport.mixRefresh().start();
     if (followUp.updateLiveMix)

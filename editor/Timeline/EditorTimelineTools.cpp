@@ -62,7 +62,7 @@ QVariantMap EditorController::timelineSettings() const
 
 qint64 EditorController::actionTime() const
 {
-    return m_transport.isAxisPreviewActive() ? m_transport.state().axisTime : m_transport.playhead();
+    return m_transport.isAxisPreviewActive() ? m_transport.axisTime() : m_transport.playhead();
 }
 
 bool EditorController::timelineAction(const QString& action)

@@ -77,11 +77,11 @@ void EditorController::setPlayerFullscreen(bool on)
 
 QVariantMap EditorController::previewMedia() const
 {
-    if (m_libraryPreviewActive && m_transport.state().currentClipIndex == -1) {
+    if (m_libraryPreviewActive && m_transport.currentClip() == -1) {
         return {{QStringLiteral("index"), -1}, {QStringLiteral("width"), m_project.canvasWidth},
             {QStringLiteral("height"), m_project.canvasHeight}, {QStringLiteral("stillImage"), false}};
     }
-    const int assetIndex = m_transport.state().assetPreviewIndex;
+    const int assetIndex = m_transport.previewedAsset();
     if (m_transport.isAssetPreviewActive() && assetIndex >= 0 && assetIndex < m_project.assets.size()) {
         const Asset& asset = m_project.assets.at(assetIndex);
         const QString file = platform::regularLocalFile(asset.path);
@@ -94,14 +94,14 @@ QVariantMap EditorController::previewMedia() const
             {QStringLiteral("height"), asset.height}, {QStringLiteral("duration"), asset.durationMs},
             {QStringLiteral("transform"), transformJson(ClipTransform()).toVariantMap()}};
     }
-    const int index = m_transport.state().currentClipIndex;
+    const int index = m_transport.currentClip();
     if (index < 0 || index >= m_project.clips.size())
         return {};
     qint64 start = m_project.startOf(index);
     qint64 length = m_project.clips.at(index).length();
-    if (m_transport.isTrimPreviewActive() && !m_transport.state().trimPreviewPlan.audio) {
-        start = m_transport.state().trimPreviewPlan.start;
-        length = m_transport.state().trimPreviewPlan.length;
+    if (m_transport.isTrimPreviewActive() && !m_transport.trimPlan().audio) {
+        start = m_transport.trimPlan().start;
+        length = m_transport.trimPlan().length;
     }
     const qint64 reference = picturePosition();
     if (reference < start || reference >= addTime(start, length))
@@ -142,7 +142,7 @@ qint64 EditorController::playhead() const
 
 bool EditorController::isPreviewReady() const
 {
-    return m_transport.state().previewReady;
+    return m_transport.previewReady();
 }
 
 bool EditorController::isAxisPreviewActive() const

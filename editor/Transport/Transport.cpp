@@ -18,7 +18,7 @@ const QString kPlayingMix = QStringLiteral("正在预览 · 原声与配乐已�
 const QString kPaused = QStringLiteral("已暂停");
 
 // A mix the output can play from its file: its played position is the clock.
-bool pcmClock(const AudioPreview& preview)
+bool pcmClock(const TransportMix& preview)
 {
     return preview.isReady() && preview.hasMix();
 }
@@ -80,6 +80,12 @@ Transport::~Transport()
 
 void Transport::attach(TransportHost& host, AudioPreview& mix, ScrubPreview& frames, AudioLevelMeter& meter)
 {
+    m_ownedMix = std::make_unique<AudioPreviewMix>(mix);
+    attach(host, *m_ownedMix, frames, meter);
+}
+
+void Transport::attach(TransportHost& host, TransportMix& mix, ScrubPreview& frames, AudioLevelMeter& meter)
+{
     m_host = &host;
     m_mix = &mix;
     m_frames = &frames;
@@ -92,10 +98,10 @@ void Transport::attach(TransportHost& host, AudioPreview& mix, ScrubPreview& fra
         [this] { failPreview(QStringLiteral("预览加载超时，请检查素材或选择其他片段。")); });
     connect(&m_seekSettleTimer, &QTimer::timeout, this, &Transport::mediaLoaded);
 
-    connect(m_mix, &AudioPreview::prepared, this, &Transport::onMixPrepared);
-    connect(m_mix, &AudioPreview::outputStarted, this, &Transport::onOutputStarted);
-    connect(m_mix, &AudioPreview::outputFailed, this, &Transport::outputFailed);
-    connect(m_mix, &AudioPreview::audioBufferReceived, this, [this](const QAudioBuffer& buffer) {
+    connect(m_mix, &TransportMix::prepared, this, &Transport::onMixPrepared);
+    connect(m_mix, &TransportMix::outputStarted, this, &Transport::onOutputStarted);
+    connect(m_mix, &TransportMix::outputFailed, this, &Transport::outputFailed);
+    connect(m_mix, &TransportMix::audioBufferReceived, this, [this](const QAudioBuffer& buffer) {
         const bool heard = isPlaying() || (isAxisPreviewActive() && project().previewAxisAudio);
         if (heard && !isAssetPreviewActive() && !isAudioPreparing())
             m_meter->accept(buffer);
@@ -136,18 +142,62 @@ void Transport::detach()
 transport::Step Transport::handle(Event event)
 {
     const transport::Step next = transport::step(m_mode, event);
-    if (!next.accepted || next.mode == m_mode)
+    if (!next.accepted)
         return next;
-    m_mode = next.mode;
-    m_axisAudioPending = false;
-    if (m_mode != Mode::Playing)
-        m_playbackTick.stop();
-    if (m_mode != Mode::AxisPreview)
-        m_auditionTimer.stop();
-    if (m_mode != Mode::TrimPreview)
-        m_state.trimPreviewPlan = {};
-    emit modeChanged();
+    const Mode left = m_mode;
+    if (next.mode != left) {
+        m_mode = next.mode;
+        m_axisAudioPending = false;
+        if (m_mode != Mode::Playing)
+            m_playbackTick.stop();
+        if (m_mode != Mode::AxisPreview)
+            m_auditionTimer.stop();
+        if (m_mode != Mode::TrimPreview)
+            m_state.trimPreviewPlan = {};
+        emit modeChanged();
+    }
+    apply(next.effects, left);
     return next;
+}
+
+void Transport::apply(transport::Effects effects, Mode left)
+{
+    // What ends goes first, so that what starts finds the players and the mix free.
+    if (effects & transport::EndAsset)
+        endAsset();
+    if (effects & transport::EndAxis)
+        endAxis();
+    if (effects & transport::EndTransient)
+        endTransient(left == Mode::Playing, true);
+    if (effects & transport::PauseVideo)
+        pauseVideo();
+    if (effects & transport::PrepareMix)
+        m_mix->prepare(project(), m_playhead);
+    if (effects & transport::PlayMix)
+        m_mix->playAt(m_playhead);
+    if (effects & transport::StartClock)
+        startClockAtOutput();
+    if (effects & transport::ToggleSource)
+        toggleSourcePlayer();
+    if (effects & transport::StartAudition)
+        startAudition();
+    if (effects & transport::RefreshPlayhead) {
+        // Decoder frames still on their way belong to the preview that ended.
+        m_frames->cancel();
+        refreshPlayhead();
+    }
+    if (effects & transport::StartMixRefresh)
+        m_mixRefreshTimer.start();
+}
+
+void Transport::pauseVideo()
+{
+    m_mixRefreshTimer.stop();
+    seekSettle().stop();
+    m_state.seekPending = false;
+    m_state.previewLoading = false;
+    loadTimeout().stop();
+    pauseActivePlayer();
 }
 
 void Transport::abandonFrameLoad()
@@ -170,16 +220,20 @@ bool Transport::paceMovingClip()
 void Transport::toggleSource()
 {
     // Only the asset preview hands the play key to the source player.
-    if (m_mode == Mode::AssetPreview && (handle(Event::Play).effects & transport::ToggleSource)) {
-        m_state.assetPreviewPending = false;
-        if (m_sourcePlayer->playbackState() == QMediaPlayer::PlayingState) {
-            m_sourcePlayer->pause();
-            return;
-        }
-        if (m_sourcePlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
-            m_sourcePlayer->setPosition(0);
-        m_sourcePlayer->play();
+    if (m_mode == Mode::AssetPreview)
+        handle(Event::Play);
+}
+
+void Transport::toggleSourcePlayer()
+{
+    m_state.assetPreviewPending = false;
+    if (m_sourcePlayer->playbackState() == QMediaPlayer::PlayingState) {
+        m_sourcePlayer->pause();
+        return;
     }
+    if (m_sourcePlayer->mediaStatus() == QMediaPlayer::EndOfMedia)
+        m_sourcePlayer->setPosition(0);
+    m_sourcePlayer->play();
 }
 
 void Transport::seekSource(qint64 position)
@@ -223,37 +277,30 @@ void Transport::togglePlayback()
     if (m_host->projectBusy() || (project().assets.isEmpty() && project().textTracks.isEmpty()) || length <= 0)
         return;
     if (isPlaying()) {
-        stopPlayback();
+        handle(Event::Play);
         if (endPlaybackStatus(*m_host, m_playbackStatus))
             emit statusChanged();
         return;
     }
-    if (isAxisPreviewActive()) {
-        const qint64 axis = m_state.axisTime;
-        endAxisPreview();
-        m_playhead = axis;
-    }
+    // Playback starts where the hover axis is.
+    if (isAxisPreviewActive())
+        m_playhead = m_state.axisTime;
     if (m_playhead >= length)
         m_playhead = 0;
     m_state.currentClipIndex = project().clipAt(m_playhead);
 
-    const transport::Step play = handle(Transport::Event::Play);
     // Each play tries the sound device again: one may have appeared since.
     m_silentOutput = false;
-    if (m_mix->isReady() && m_mix->matches(project())) {
-        if (m_state.currentClipIndex != -1)
-            requestTimelinePreview(m_playhead, true);
-        showPlaybackStatus(kPlayingMix);
-    } else {
-        showPlaybackStatus(kPreparingMix);
-    }
+    // A matching mix is reused and announced at once; otherwise one is rendered from here first.
+    const bool reused = m_mix->isReady() && m_mix->matches(project());
+    showPlaybackStatus(reused ? kPlayingMix : kPreparingMix);
+    handle(Event::Play);
+    if (reused && isPlaying() && m_state.currentClipIndex != -1)
+        requestTimelinePreview(m_playhead, true);
     emit statusChanged();
     emit transportChanged();
     emit taskChanged();
     emit playheadChanged();
-    // A matching mix is reused and announced at once; otherwise one is rendered from here first.
-    if (play.effects & transport::PrepareMix)
-        m_mix->prepare(project(), m_playhead);
 }
 
 void Transport::onMixPrepared()
@@ -261,15 +308,15 @@ void Transport::onMixPrepared()
     // Axis audio and playback exclude one another: the mix is for whichever waits for it.
     if (isAxisPreviewActive() && !project().previewAxisAudio)
         return;
-    const transport::Step step = handle(Transport::Event::MixPrepared);
-    if (step.effects & transport::StartAudition) {
-        setAxisAudioPending(false);
-        startAxisAudio();
-        emit transportChanged();
-        emit taskChanged();
-    } else if (step.effects & transport::PlayMix) {
-        m_mix->playAt(m_playhead);
-    }
+    handle(Event::MixPrepared);
+}
+
+void Transport::startAudition()
+{
+    setAxisAudioPending(false);
+    startAxisAudio();
+    emit transportChanged();
+    emit taskChanged();
 }
 
 bool Transport::outputClock() const
@@ -279,12 +326,17 @@ bool Transport::outputClock() const
 
 void Transport::onOutputStarted(qint64 position)
 {
-    if (!(handle(Transport::Event::OutputStarted).effects & transport::StartClock))
-        return;
-    m_state.liveAudio = true;
-    if (m_mix->hasMix())
+    m_outputStart = {position, kPlayingMix};
+    handle(Event::OutputStarted);
+}
+
+void Transport::startClockAtOutput()
+{
+    // Without sound the picture runs on the clock alone.
+    m_state.liveAudio = !m_silentOutput;
+    if (!m_silentOutput && m_mix->hasMix())
         m_outputFailureTold = false;
-    startPlaying(position, kPlayingMix);
+    startPlaying(m_outputStart.position, m_outputStart.status);
 }
 
 void Transport::startPlaying(qint64 position, const QString& status)
@@ -367,12 +419,17 @@ void Transport::onPlaybackTick()
     }
 }
 
-// Ends everything transient in the monitor.
 void Transport::stopPlayback()
 {
-    // Only a stop that ended something is announced: edits call this before every change.
-    const bool heard = mode() == Transport::Mode::Playing;
-    const bool active = handle(Transport::Event::Stop).accepted || m_state.warmClipIndex != -1;
+    // Edits call this before every change: at rest it still lets the warm player go, and says
+    // so only when it held something.
+    if (!handle(Event::Stop).accepted)
+        endTransient(false, false);
+}
+
+void Transport::endTransient(bool heard, bool ended)
+{
+    const bool active = ended || m_state.warmClipIndex != -1;
     audition().stop();
     m_frames->cancel();
     m_state.scrubFrameKey.clear();
@@ -407,7 +464,13 @@ void Transport::seekTimeline(qint64 position)
         // Leaves the asset preview without announcing it: the seek announces.
         ++m_state.libraryPreviewGeneration;
         m_host->dropLibraryPreview();
-        dropAssetPreview();
+        if (isAssetPreviewActive()) {
+            // The end of the asset preview shows the playhead, here the one sought.
+            if (m_host->projectOpen() && !m_host->projectBusy())
+                m_playhead = position;
+            dropAssetPreview();
+            return;
+        }
     }
     if (!m_host->projectOpen() || m_host->projectBusy())
         return;
@@ -472,7 +535,7 @@ void Transport::onMixRefresh()
         || isAssetPreviewActive() || m_host->transformDragging() || project().length() <= 0)
         return;
     if (!m_mix->matches(project()))
-        m_mix->prepare(project());
+        m_mix->prepare(project(), 0);
 }
 
 void Transport::outputDeviceChanged()
@@ -542,8 +605,8 @@ void Transport::outputFailed(const QString& message)
             showPlaybackStatus(message);
             emit statusChanged();
         } else {
+            m_outputStart = {m_playhead, message};
             handle(Event::OutputStarted);
-            startPlaying(m_playhead, message);
         }
     } else if (isAxisPreviewActive() && m_state.axisAuditionRequested) {
         // The axis goes on showing frames; its auditions wait for the next axis.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Transport/TransportMix.h"
 #include "editor/Transport/TransportModes.h"
 #include "editor/Transport/TransportPlayer.h"
 #include "editor/Transport/TransportState.h"
@@ -82,7 +83,8 @@ public:
     ~Transport() override;
 
     Mode mode() const { return m_mode; }
-    // Applies `event` as the mode table says; the step tells what the change asks for.
+    // The only way the mode changes: `event` moves it as the mode table says, and what the step
+    // asks of the players, the mix and the monitor is carried out before this returns.
     transport::Step handle(Event event);
 
     // Timeline playback is on, also while its mix or output is still being prepared.
@@ -128,9 +130,19 @@ public:
     void startClock(qint64 baseMs);
     qint64 clockTime() const;
 
-    // The bookkeeping of the players and previews that is not a mode, for reading; the editor
-    // changes it only through the acts below and the commands.
-    const TransportState& state() const { return m_state; }
+    // What the monitor and the inspector read of the bookkeeping; the editor changes it only
+    // through the acts below and the commands.
+    // The main clip under the playhead (or the trim edge), -1 in a gap or past the end.
+    int currentClip() const { return m_state.currentClipIndex; }
+    // The monitor shows a frame of the current request.
+    bool previewReady() const { return m_state.previewReady; }
+    qint64 axisTime() const { return m_state.axisTime; }
+    // Timeline playback or an axis audition sounds through the audio mix.
+    bool liveAudio() const { return m_state.liveAudio; }
+    // The asset the source player previews, -1 without one.
+    int previewedAsset() const { return m_state.assetPreviewIndex; }
+    const TrimPlan& trimPlan() const { return m_state.trimPreviewPlan; }
+    qint64 trimTime() const { return m_state.trimPreviewTime; }
     // An edit changed what clip indices mean: the next refresh finds the clip under the playhead
     // again.
     void invalidateFrame() { m_state.currentClipIndex = -1; }
@@ -145,7 +157,9 @@ public:
     bool paceMovingClip();
 
     // Connects the transport to its owner, the audio mix, the scrub decoder and the level meter;
-    // the commands below need it, the mode table does not.
+    // everything but the readers needs it.
+    void attach(TransportHost& host, TransportMix& mix, ScrubPreview& frames, AudioLevelMeter& meter);
+    // The same over the editor's audio mix, which the transport then reaches through its own view.
     void attach(TransportHost& host, AudioPreview& mix, ScrubPreview& frames, AudioLevelMeter& meter);
     // Stops hearing the players, the mix and the decoder: the owner is going.
     void detach();
@@ -223,6 +237,20 @@ private:
     friend class TransportProbe;
 
     const Project& project() const { return m_host->editedProject(); }
+
+    // Carries out a step's effects in one order: what ends first, then what starts; `left` is the
+    // mode the step left.
+    void apply(transport::Effects effects, Mode left);
+    // The acts of the effects.
+    // Ends playback and every transient preview; `heard` keeps the played position of the sound,
+    // `ended` announces it.
+    void endTransient(bool heard, bool ended);
+    void endAxis();
+    void endAsset();
+    void pauseVideo();
+    void toggleSourcePlayer();
+    void startAudition();
+    void startClockAtOutput();
     const Project& visual() const { return m_host->shownProject(); }
 
     void onMixPrepared();
@@ -262,9 +290,18 @@ private:
     bool useWarmVideo(const Asset& asset, qint64 sourceMs);
     void clearWarmVideo();
 
+    // Where and with which words the clock starts at the next `OutputStarted`: the output's own
+    // start, or the play position when playback goes on without sound.
+    struct OutputStart {
+        qint64 position = 0;
+        QString status;
+    };
+
     TransportState m_state;
     TransportHost* m_host = nullptr;
-    AudioPreview* m_mix = nullptr;
+    std::unique_ptr<TransportMix> m_ownedMix;
+    TransportMix* m_mix = nullptr;
+    OutputStart m_outputStart;
     ScrubPreview* m_frames = nullptr;
     AudioLevelMeter* m_meter = nullptr;
     qint64 m_playhead = 0;

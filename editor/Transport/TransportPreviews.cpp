@@ -47,16 +47,8 @@ void Transport::previewAtAxis(qint64 position)
     if (!first && time == m_state.axisTime)
         return;
     // A scrub or a trim edge being dragged keeps the monitor.
-    if (first && !handle(Transport::Event::AxisShown).accepted)
+    if (first && !handle(Event::AxisShown).accepted)
         return;
-    if (first) {
-        m_mixRefreshTimer.stop();
-        seekSettle().stop();
-        m_state.seekPending = false;
-        m_state.previewLoading = false;
-        loadTimeout().stop();
-        pauseActivePlayer();
-    }
     m_state.axisTime = time;
     m_state.currentClipIndex = project().clipAt(time);
 
@@ -68,7 +60,7 @@ void Transport::previewAtAxis(qint64 position)
         if (!m_state.axisAuditionRequested) {
             m_state.axisAuditionRequested = true;
             setAxisAudioPending(true);
-            m_mix->prepare(project());
+            m_mix->prepare(project(), 0);
         } else if (!isAudioPreparing() && !audition().isActive()) {
             audition().start();
         }
@@ -102,8 +94,11 @@ void Transport::onAudition()
 
 void Transport::endAxisPreview()
 {
-    if (!handle(Transport::Event::AxisEnded).accepted)
-        return;
+    handle(Event::AxisEnded);
+}
+
+void Transport::endAxis()
+{
     m_state.axisAuditionRequested = false;
     m_state.liveAudio = false;
     m_silentOutput = false;
@@ -111,8 +106,6 @@ void Transport::endAxisPreview()
     m_state.scrubFrameKey.clear();
     m_mix->pause();
     m_meter->reset();
-    refreshPlayhead();
-    m_mixRefreshTimer.start();
 }
 
 void Transport::onScrubFrame()
@@ -133,14 +126,9 @@ void Transport::scrubPlayhead(qint64 position)
     const bool first = !isScrubbing();
     if (!first && time == m_playhead)
         return;
-    if (first) {
-        // The scrub takes the monitor from an asset preview too.
-        if (isAssetPreviewActive())
-            dropAssetPreview();
-        stopPlayback();
-        m_mixRefreshTimer.stop();
-        handle(Transport::Event::ScrubMoved);
-    }
+    // The scrub takes the monitor from playback, the hover axis and an asset preview too.
+    if (first)
+        handle(Event::ScrubMoved);
     m_playhead = time;
     m_state.currentClipIndex = project().clipAt(time);
     const QString key = requestScrubFrame(time);
@@ -153,26 +141,21 @@ void Transport::scrubPlayhead(qint64 position)
 
 void Transport::endPlayheadScrub()
 {
-    if (!handle(Transport::Event::ScrubEnded).accepted)
-        return;
-    m_frames->cancel();
-    refreshPlayhead();
-    m_mixRefreshTimer.start();
+    handle(Event::ScrubEnded);
 }
 
 void Transport::previewAsset(int index)
 {
     if (m_host->projectBusy() || !m_host->projectOpen() || index < 0 || index >= project().assets.size())
         return;
-    if (isPlaying() || isAxisPreviewActive() || isScrubbing() || isTrimPreviewActive() || isAudioPreparing())
-        stopPlayback();
     if (isAssetPreviewActive() && m_state.assetPreviewIndex == index && !sourcePlayer().source().isEmpty()) {
         sourcePlayer().setPosition(0);
         sourcePlayer().play();
         return;
     }
     const Asset asset = project().assets.at(index);
-    handle(Transport::Event::AssetShown);
+    // Playback and every transient preview end here.
+    handle(Event::AssetShown);
     m_state.assetPreviewIndex = index;
     m_state.assetPreviewPending = false;
     sourcePlayer().stop();
@@ -250,8 +233,12 @@ void Transport::onSourceError(const QString& message)
 
 void Transport::dropAssetPreview()
 {
+    handle(Event::AssetEnded);
+}
+
+void Transport::endAsset()
+{
     m_state.assetPreviewIndex = -1;
-    handle(Transport::Event::AssetEnded);
     m_state.assetPreviewPending = false;
     sourcePlayer().close();
 }
@@ -264,10 +251,13 @@ void Transport::endAssetPreview()
         return;
     m_host->dropLibraryPreview();
     m_meter->reset();
-    dropAssetPreview();
+    // The end of the asset preview shows the playhead again; a library item's is no mode.
+    if (isAssetPreviewActive())
+        dropAssetPreview();
+    else
+        refreshPlayhead();
     emit previewChanged();
     emit textPreviewChanged();
-    refreshPlayhead();
 }
 
 void Transport::previewTrimFrame(const TrimPlan& plan)
@@ -275,9 +265,7 @@ void Transport::previewTrimFrame(const TrimPlan& plan)
     if (!plan.valid || m_host->projectBusy() || isPlaying() || !m_host->projectOpen())
         return;
     // The trim edge takes the monitor from the hover axis.
-    if (isAxisPreviewActive())
-        endAxisPreview();
-    if (!handle(Transport::Event::TrimShown).accepted)
+    if (!handle(Event::TrimShown).accepted)
         return;
     m_state.trimPreviewPlan = plan;
     m_state.trimPreviewTime = trimFrameTime(plan);
@@ -303,9 +291,7 @@ void Transport::previewTrimFrame(const TrimPlan& plan)
 
 void Transport::endTrimFrame()
 {
-    if (!handle(Transport::Event::TrimEnded).accepted)
-        return;
-    refreshPlayhead();
+    handle(Event::TrimEnded);
 }
 
 } // namespace tesk

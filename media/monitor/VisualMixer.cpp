@@ -53,31 +53,31 @@ VisualMixer::VisualMixer(QQuickItem* parent)
     setFlag(ItemHasContents, true);
     connect(this, &QQuickItem::widthChanged, this, &QQuickItem::update);
     connect(this, &QQuickItem::heightChanged, this, &QQuickItem::update);
-    effectPool.setMaxThreadCount(2);
-    livePreview.setCacheBudgetKiB(1024);
-    connect(&livePreview, &ScrubPreview::frameChanged, this, &VisualMixer::onLiveFrame);
-    connect(&decoders, &MonitorDecoderPool::frameChanged, this, &VisualMixer::onDecoderFrame);
+    m_effectPool.setMaxThreadCount(2);
+    m_livePreview.setCacheBudgetKiB(1024);
+    connect(&m_livePreview, &ScrubPreview::frameChanged, this, &VisualMixer::onLiveFrame);
+    connect(&m_decoders, &MonitorDecoderPool::frameChanged, this, &VisualMixer::onDecoderFrame);
 }
 
 VisualMixer::~VisualMixer()
 {
-    for (const auto& entry : layers)
+    for (const auto& entry : m_layers)
         entry.second->work->alive = false;
-    effectPool.waitForDone();
-    disconnect(liveConnection);
+    m_effectPool.waitForDone();
+    disconnect(m_liveConnection);
     // The live preview is a member: its own destructor cancels and announces a frame,
     // which must not reach this half-destroyed mixer.
-    disconnect(&livePreview, nullptr, this, nullptr);
-    if (editorScrubPreview)
-        disconnect(editorScrubPreview, nullptr, this, nullptr);
+    disconnect(&m_livePreview, nullptr, this, nullptr);
+    if (m_editorScrubPreview)
+        disconnect(m_editorScrubPreview, nullptr, this, nullptr);
     disconnectEditor();
-    disconnect(&decoders, nullptr, this, nullptr);
+    disconnect(&m_decoders, nullptr, this, nullptr);
 }
 
 const VisualMixer::Layer* VisualMixer::layer(const QString& id) const
 {
-    const auto it = layers.find(id);
-    return it == layers.end() ? nullptr : it->second.get();
+    const auto it = m_layers.find(id);
+    return it == m_layers.end() ? nullptr : it->second.get();
 }
 
 QImage VisualMixer::shownImage(const Layer& layer) const
@@ -90,27 +90,27 @@ QImage VisualMixer::shownImage(const Layer& layer) const
 
 bool VisualMixer::playing() const
 {
-    return host && host->monitorPlaying();
+    return m_host && m_host->monitorPlaying();
 }
 
 bool VisualMixer::scrubbing() const
 {
-    return host && host->monitorScrubbing();
+    return m_host && m_host->monitorScrubbing();
 }
 
 QString VisualMixer::playerSource() const
 {
-    const QMediaPlayer* player = host ? host->monitorPlayer() : nullptr;
+    const QMediaPlayer* player = m_host ? m_host->monitorPlayer() : nullptr;
     return player ? player->source().toLocalFile() : QString();
 }
 
 void VisualMixer::disconnectEditor()
 {
-    if (!editorObject)
+    if (!m_editorObject)
         return;
-    disconnect(editorObject, nullptr, this, nullptr);
-    if (host)
-        disconnect(&host->monitorSignals(), nullptr, this, nullptr);
+    disconnect(m_editorObject, nullptr, this, nullptr);
+    if (m_host)
+        disconnect(&m_host->monitorSignals(), nullptr, this, nullptr);
 }
 
 void VisualMixer::setEditor(QObject* editor)
@@ -118,19 +118,19 @@ void VisualMixer::setEditor(QObject* editor)
     MonitorHost* next = qobject_cast<MonitorHost*>(editor);
     if (!next)
         editor = nullptr;
-    if (editor == editorObject)
+    if (editor == m_editorObject)
         return;
-    if (editorScrubPreview)
-        disconnect(editorScrubPreview, nullptr, this, nullptr);
-    editorScrubPreview = next ? next->monitorScrubPreview() : nullptr;
+    if (m_editorScrubPreview)
+        disconnect(m_editorScrubPreview, nullptr, this, nullptr);
+    m_editorScrubPreview = next ? next->monitorScrubPreview() : nullptr;
     disconnectEditor();
-    editorObject = editor;
-    host = next;
+    m_editorObject = editor;
+    m_host = next;
     // A frame of the previous editor is never shown.
-    livePreview.cancel();
+    m_livePreview.cancel();
     bindLiveSink();
-    if (host) {
-        MonitorSignals& signals_ = host->monitorSignals();
+    if (m_host) {
+        MonitorSignals& signals_ = m_host->monitorSignals();
         connect(&signals_, &MonitorSignals::changed, this, &VisualMixer::sync);
         connect(&signals_, &MonitorSignals::visualPropertiesChanged, this, &VisualMixer::sync);
         connect(&signals_, &MonitorSignals::previewPositionChanged, this, &VisualMixer::queueSync);
@@ -139,9 +139,9 @@ void VisualMixer::setEditor(QObject* editor)
         connect(&signals_, &MonitorSignals::codeAnimationFrameChanged, this, &VisualMixer::onCodeAnimationFrame);
         // The signals die with the editor, before the editor's own members are gone.
         connect(&signals_, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
-        connect(editorObject, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
-        if (editorScrubPreview)
-            connect(editorScrubPreview, &ScrubPreview::frameChanged, this, &VisualMixer::refreshPrimaryFrame);
+        connect(m_editorObject, &QObject::destroyed, this, &VisualMixer::onEditorDestroyed);
+        if (m_editorScrubPreview)
+            connect(m_editorScrubPreview, &ScrubPreview::frameChanged, this, &VisualMixer::refreshPrimaryFrame);
     }
     sync();
     emit editorChanged();
@@ -149,41 +149,41 @@ void VisualMixer::setEditor(QObject* editor)
 
 void VisualMixer::dropLayers()
 {
-    for (const auto& entry : layers)
+    for (const auto& entry : m_layers)
         entry.second->work->alive = false;
-    layers.clear();
+    m_layers.clear();
 }
 
 void VisualMixer::onEditorDestroyed()
 {
-    if (!host)
+    if (!m_host)
         return;
-    host = nullptr;
-    editorObject = nullptr;
-    editorScrubPreview = nullptr;
-    disconnect(liveConnection);
-    liveSink = nullptr;
-    lastLayers.clear();
+    m_host = nullptr;
+    m_editorObject = nullptr;
+    m_editorScrubPreview = nullptr;
+    disconnect(m_liveConnection);
+    m_liveSink = nullptr;
+    m_lastLayers.clear();
     dropLayers();
-    decoders.setDecodersInUse({});
-    decoders.trimDecoders();
+    m_decoders.setDecodersInUse({});
+    m_decoders.trimDecoders();
     update();
     emit editorChanged();
 }
 
 void VisualMixer::queueSync()
 {
-    if (!host || (!playing() && !scrubbing())) {
+    if (!m_host || (!playing() && !scrubbing())) {
         sync();
         return;
     }
-    if (syncQueued)
+    if (m_syncQueued)
         return;
-    syncQueued = true;
+    m_syncQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            syncQueued = false;
+            m_syncQueued = false;
             sync();
         },
         Qt::QueuedConnection);
@@ -192,21 +192,21 @@ void VisualMixer::queueSync()
 void VisualMixer::sync()
 {
     MonitorLayers next;
-    if (host) {
-        const QMediaPlayer* player = host->monitorPlayer();
-        if ((player ? player->videoSink() : nullptr) != liveSink.data())
+    if (m_host) {
+        const QMediaPlayer* player = m_host->monitorPlayer();
+        if ((player ? player->videoSink() : nullptr) != m_liveSink.data())
             bindLiveSink();
-        next = host->monitorLayers();
+        next = m_host->monitorLayers();
     }
-    if (next.isEmpty() && lastLayers.isEmpty())
+    if (next.isEmpty() && m_lastLayers.isEmpty())
         return;
     const bool isPlaying = playing();
     const bool isScrubbing = scrubbing();
     if (isPlaying && next.size() >= 2)
         promotePrimary(next);
-    lastLayers = next;
+    m_lastLayers = next;
     QHash<QString, int> perPath;
-    for (const MonitorLayer& entry : std::as_const(lastLayers))
+    for (const MonitorLayer& entry : std::as_const(m_lastLayers))
         ++perPath[entry.path];
 
     const QString source = isPlaying ? playerSource() : QString();
@@ -219,20 +219,20 @@ void VisualMixer::sync()
             && !(description.primary && isScrubbing) && !livePrimary(description);
     };
     QSet<QString> inUse;
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
         if (decoderFed(description))
             inUse.insert(decoderKeyOf(description, perPath));
     }
-    decoders.setDecodersInUse(inUse);
+    m_decoders.setDecodersInUse(inUse);
 
-    const int budget = MonitorDecoderPool::kSharedBudgetKiB / int(std::max<qsizetype>(1, lastLayers.size()));
-    const int quality = editorScrubPreview ? editorScrubPreview->quality() : 0;
+    const int budget = MonitorDecoderPool::kSharedBudgetKiB / int(std::max<qsizetype>(1, m_lastLayers.size()));
+    const int quality = m_editorScrubPreview ? m_editorScrubPreview->quality() : 0;
     QSet<QString> seen;
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
         const QString& id = description.id;
         const QString& path = description.path;
         seen.insert(id);
-        std::unique_ptr<Layer>& record = layers[id];
+        std::unique_ptr<Layer>& record = m_layers[id];
         if (!record)
             record = std::make_unique<Layer>();
         Layer& layer = *record;
@@ -283,25 +283,25 @@ void VisualMixer::sync()
         const qint64 position = description.position;
         if (description.codeAnimated()) {
             // The clip's renderer draws the frame; until it has one the layer shows nothing.
-            layer.image = host ? host->monitorCodeAnimationFrame(id) : QImage();
+            layer.image = m_host ? m_host->monitorCodeAnimationFrame(id) : QImage();
             layer.framePosition = position;
         } else if (description.primary && isScrubbing) {
-            if (editorScrubPreview && editorScrubPreview->frameSource() == path) {
-                layer.image = editorScrubPreview->frameImage();
-                layer.framePosition = editorScrubPreview->framePosition();
+            if (m_editorScrubPreview && m_editorScrubPreview->frameSource() == path) {
+                layer.image = m_editorScrubPreview->frameImage();
+                layer.framePosition = m_editorScrubPreview->framePosition();
             }
         } else if (livePrimary(description)) {
-            if (livePreview.frameSource() == path) {
-                layer.image = livePreview.frameImage();
-                layer.framePosition = livePreview.framePosition();
+            if (m_livePreview.frameSource() == path) {
+                layer.image = m_livePreview.frameImage();
+                layer.framePosition = m_livePreview.framePosition();
             }
             // A layer that has just become live gets a picture without waiting for the next frame.
-            if (liveSink)
-                submitLiveFrame(liveSink->videoFrame());
+            if (m_liveSink)
+                submitLiveFrame(m_liveSink->videoFrame());
         } else {
             const QString key = decoderKeyOf(description, perPath);
             layer.decoderKey = key;
-            ScrubPreview* decoder = decoders.acquireDecoder(key, inUse);
+            ScrubPreview* decoder = m_decoders.acquireDecoder(key, inUse);
             decoder->setCacheBudgetKiB(budget);
             decoder->setQuality(quality);
             decoder->setPlaybackActive(isPlaying);
@@ -316,34 +316,34 @@ void VisualMixer::sync()
         layer.path = path;
         prepareEffects(id);
     }
-    for (auto it = layers.begin(); it != layers.end();) {
+    for (auto it = m_layers.begin(); it != m_layers.end();) {
         if (seen.contains(it->first)) {
             ++it;
             continue;
         }
         it->second->work->alive = false;
-        it = layers.erase(it);
+        it = m_layers.erase(it);
     }
-    decoders.trimDecoders();
+    m_decoders.trimDecoders();
     update();
 }
 
 void VisualMixer::onCodeAnimationFrame(const QString& clipId)
 {
-    const auto found = layers.find(clipId);
-    if (!host || found == layers.end() || !found->second->description.codeAnimated())
+    const auto found = m_layers.find(clipId);
+    if (!m_host || found == m_layers.end() || !found->second->description.codeAnimated())
         return;
-    found->second->image = host->monitorCodeAnimationFrame(clipId);
+    found->second->image = m_host->monitorCodeAnimationFrame(clipId);
     prepareEffects(clipId);
     update();
 }
 
 void VisualMixer::onDecoderFrame(const QString& key)
 {
-    const ScrubPreview* decoder = decoders.decoder(key);
+    const ScrubPreview* decoder = m_decoders.decoder(key);
     if (!decoder)
         return;
-    for (auto& [id, layer] : layers) {
+    for (auto& [id, layer] : m_layers) {
         if (layer->decoderKey != key)
             continue;
         layer->image = decoder->frameImage();
@@ -355,40 +355,40 @@ void VisualMixer::onDecoderFrame(const QString& key)
 
 void VisualMixer::bindLiveSink()
 {
-    disconnect(liveConnection);
-    QMediaPlayer* player = host ? host->monitorPlayer() : nullptr;
-    liveSink = player ? player->videoSink() : nullptr;
-    if (liveSink)
-        liveConnection = connect(liveSink, &QVideoSink::videoFrameChanged, this, &VisualMixer::submitLiveFrame);
+    disconnect(m_liveConnection);
+    QMediaPlayer* player = m_host ? m_host->monitorPlayer() : nullptr;
+    m_liveSink = player ? player->videoSink() : nullptr;
+    if (m_liveSink)
+        m_liveConnection = connect(m_liveSink, &QVideoSink::videoFrameChanged, this, &VisualMixer::submitLiveFrame);
 }
 
 void VisualMixer::submitLiveFrame(const QVideoFrame& frame)
 {
-    if (!host || !playing() || scrubbing() || lastLayers.isEmpty())
+    if (!m_host || !playing() || scrubbing() || m_lastLayers.isEmpty())
         return;
     const QString source = playerSource();
-    for (const auto& [id, layer] : layers) {
+    for (const auto& [id, layer] : m_layers) {
         const MonitorLayer& description = layer->description;
         if (layer->path != source || !description.primary || description.liveSpeed || description.playsBackwards())
             continue;
         // One conversion per frame, however many primary layers show it.
-        livePreview.setQuality(editorScrubPreview ? editorScrubPreview->quality() : 0);
-        livePreview.presentFrame(source, frame);
+        m_livePreview.setQuality(m_editorScrubPreview ? m_editorScrubPreview->quality() : 0);
+        m_livePreview.presentFrame(source, frame);
         return;
     }
 }
 
 void VisualMixer::onLiveFrame()
 {
-    if (!host || !playing())
+    if (!m_host || !playing())
         return;
-    for (auto& [id, layer] : layers) {
+    for (auto& [id, layer] : m_layers) {
         const MonitorLayer& description = layer->description;
-        if (!description.primary || livePreview.frameSource() != layer->path || description.liveSpeed
+        if (!description.primary || m_livePreview.frameSource() != layer->path || description.liveSpeed
             || description.playsBackwards())
             continue;
-        layer->image = livePreview.frameImage();
-        layer->framePosition = livePreview.framePosition();
+        layer->image = m_livePreview.frameImage();
+        layer->framePosition = m_livePreview.framePosition();
         prepareEffects(id);
     }
     update();
@@ -396,15 +396,15 @@ void VisualMixer::onLiveFrame()
 
 void VisualMixer::refreshPrimaryFrame()
 {
-    if (!editorScrubPreview || !host || !scrubbing())
+    if (!m_editorScrubPreview || !m_host || !scrubbing())
         return;
-    const QString source = editorScrubPreview->frameSource();
-    const QImage image = editorScrubPreview->frameImage();
-    for (auto& [id, layer] : layers) {
+    const QString source = m_editorScrubPreview->frameSource();
+    const QImage image = m_editorScrubPreview->frameImage();
+    for (auto& [id, layer] : m_layers) {
         if (!layer->description.primary || layer->path != source || layer->image.cacheKey() == image.cacheKey())
             continue;
         layer->image = image;
-        layer->framePosition = editorScrubPreview->framePosition();
+        layer->framePosition = m_editorScrubPreview->framePosition();
         prepareEffects(id);
         update();
     }
@@ -412,13 +412,13 @@ void VisualMixer::refreshPrimaryFrame()
 
 void VisualMixer::prepareEffects(const QString& id)
 {
-    const auto it = layers.find(id);
-    if (it == layers.end() || !host)
+    const auto it = m_layers.find(id);
+    if (it == m_layers.end() || !m_host)
         return;
     Layer& layer = *it->second;
     if (layer.image.isNull() || !layer.matte)
         return;
-    const QSize canvas = host->monitorCanvas();
+    const QSize canvas = m_host->monitorCanvas();
     const bool live = layer.description.liveSpeed;
     // Without clip effects or live speed a change of placement alone changes no effect.
     if (layer.preparedImageKey == layer.image.cacheKey() && layer.preparedPosition == layer.framePosition
@@ -442,7 +442,7 @@ void VisualMixer::prepareEffects(const QString& id)
 
 void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<LayerEffectWork>& work)
 {
-    effectPool.start([this, id, work] {
+    m_effectPool.start([this, id, work] {
         if (!work->alive)
             return;
         const LayerEffectJob job = takeLayerEffect(*work);
@@ -462,15 +462,15 @@ void VisualMixer::startEffectTask(const QString& id, const std::shared_ptr<Layer
 void VisualMixer::installEffect(const QString& id, const std::shared_ptr<LayerEffectWork>& work, const QImage& image,
     quint64 generation, qint64 structureVersion)
 {
-    const auto it = layers.find(id);
-    if (it == layers.end() || it->second->work != work || !work->alive)
+    const auto it = m_layers.find(id);
+    if (it == m_layers.end() || it->second->work != work || !work->alive)
         return;
     Layer& layer = *it->second;
     const LayerEffectOutcome outcome
         = installLayerEffect(*work, image, generation, structureVersion, layer.structureVersion);
     if (!outcome.discarded) {
-        if (host && !image.isNull())
-            host->keepLayerEffect(id + QLatin1Char('|') + layer.path, image);
+        if (m_host && !image.isNull())
+            m_host->keepLayerEffect(id + QLatin1Char('|') + layer.path, image);
         update();
     }
     if (outcome.newerWaiting) {

@@ -70,7 +70,7 @@ public:
     explicit VisualMixer(QQuickItem* parent = nullptr);
     ~VisualMixer() override;
 
-    QObject* editor() const { return editorObject; }
+    QObject* editor() const { return m_editorObject; }
     void setEditor(QObject* editor);
 
     // Rebuilds the layer records from the editor.
@@ -83,12 +83,12 @@ public:
     void prepareEffects(const QString& id);
 
     // The layers of the last sync, in drawing order, with promoted primaries.
-    const MonitorLayers& layerDescriptions() const { return lastLayers; }
+    const MonitorLayers& layerDescriptions() const { return m_lastLayers; }
     // The record of a layer of the last sync, or null.
     const Layer* layer(const QString& id) const;
-    const MonitorDecoderPool& decoderPool() const { return decoders; }
-    qint64 retiredDecoderCount() const { return decoders.retiredDecoderCount(); }
-    int playbackDecoderSeeks() const { return decoders.playbackDecoderSeeks(); }
+    const MonitorDecoderPool& decoderPool() const { return m_decoders; }
+    qint64 retiredDecoderCount() const { return m_decoders.retiredDecoderCount(); }
+    int playbackDecoderSeeks() const { return m_decoders.playbackDecoderSeeks(); }
     // The picture shown for a layer: its processed picture when it has mattes.
     QImage shownImage(const Layer& layer) const;
 
@@ -140,22 +140,22 @@ private:
         bool operator==(const PainterSignature&) const = default;
     };
 
-    PainterSignature painterSignature;
-    MonitorDecoderPool decoders;
-    QPointer<ScrubPreview> editorScrubPreview;
-    QImage canvasImage;
-    QImage layerImage;
+    PainterSignature m_painterSignature;
+    MonitorDecoderPool m_decoders;
+    QPointer<ScrubPreview> m_editorScrubPreview;
+    QImage m_canvasImage;
+    QImage m_layerImage;
     // What painting the composed frame keeps beyond each layer's own caches.
-    RenderCaches paintCaches;
-    ScrubPreview livePreview;
-    QPointer<QVideoSink> liveSink;
-    QMetaObject::Connection liveConnection;
-    QThreadPool effectPool;
-    bool syncQueued = false;
-    QPointer<QObject> editorObject;
-    MonitorHost* host = nullptr;
-    std::map<QString, std::unique_ptr<Layer>> layers;
-    MonitorLayers lastLayers;
+    RenderCaches m_paintCaches;
+    ScrubPreview m_livePreview;
+    QPointer<QVideoSink> m_liveSink;
+    QMetaObject::Connection m_liveConnection;
+    QThreadPool m_effectPool;
+    bool m_syncQueued = false;
+    QPointer<QObject> m_editorObject;
+    MonitorHost* m_host = nullptr;
+    std::map<QString, std::unique_ptr<Layer>> m_layers;
+    MonitorLayers m_lastLayers;
 };
 
 } // namespace tesk

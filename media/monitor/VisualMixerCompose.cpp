@@ -50,22 +50,22 @@ void replaceTexture(QSGImageNode* node, QSGTexture* texture, const QImage& image
 
 void VisualMixer::paint(QPainter* painter)
 {
-    if (!host || width() <= 0 || height() <= 0)
+    if (!m_host || width() <= 0 || height() <= 0)
         return;
-    const QSize canvas = host->monitorCanvas();
+    const QSize canvas = m_host->monitorCanvas();
     // An empty canvas shows nothing: there is no scale onto it.
     if (canvas.width() <= 0 || canvas.height() <= 0)
         return;
     const qreal ratio = painter->device()->devicePixelRatioF();
     const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-    if (canvasImage.size() != pixels)
-        canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    canvasImage.fill(Qt::black);
+    if (m_canvasImage.size() != pixels)
+        m_canvasImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    m_canvasImage.fill(Qt::black);
     QList<PreparedLayer> prepared;
-    prepared.reserve(lastLayers.size());
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
-        const auto found = layers.find(description.id);
-        if (found == layers.end())
+    prepared.reserve(m_lastLayers.size());
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
+        const auto found = m_layers.find(description.id);
+        if (found == m_layers.end())
             continue;
         Layer& layer = *found->second;
         PreparedLayer entry;
@@ -81,16 +81,16 @@ void VisualMixer::paint(QPainter* painter)
         entry.caches = &layer.work->caches;
         prepared.append(entry);
     }
-    composeFrame(canvasImage, prepared, paintCaches, &layerImage);
-    painter->drawImage(boundingRect(), canvasImage);
+    composeFrame(m_canvasImage, prepared, m_paintCaches, &m_layerImage);
+    painter->drawImage(boundingRect(), m_canvasImage);
 }
 
 QSGNode* VisualMixer::updatePaintNode(QSGNode* old, UpdatePaintNodeData* data)
 {
     Q_UNUSED(data);
     QQuickWindow* shownIn = window();
-    bool scene = host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
-    for (auto it = layers.cbegin(); scene && it != layers.cend(); ++it)
+    bool scene = m_host && shownIn && shownIn->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    for (auto it = m_layers.cbegin(); scene && it != m_layers.cend(); ++it)
         scene = !it->second->description.look.placement.adjustment && it->second->description.look.placement.simple();
     return scene ? composeScene(old) : composePainted(old);
 }
@@ -105,18 +105,18 @@ QSGNode* VisualMixer::composeScene(QSGNode* old)
         root->background->setColor(Qt::black);
         root->appendChildNode(root->background);
     }
-    painterSignature = {};
+    m_painterSignature = {};
     root->background->setRect(0, 0, width(), height());
-    const QSize canvas = host->monitorCanvas();
+    const QSize canvas = m_host->monitorCanvas();
     const double cw = std::max(1, canvas.width());
     const double ch = std::max(1, canvas.height());
 
     QSGNode* anchor = root->background;
     QSet<QString> seen;
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
         const QString& id = description.id;
-        const auto found = layers.find(id);
-        if (found == layers.end())
+        const auto found = m_layers.find(id);
+        if (found == m_layers.end())
             continue;
         const Layer& layer = *found->second;
         const QImage image = shownImage(layer);
@@ -199,12 +199,12 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
     signature.width = width();
     signature.height = height();
     signature.ratio = ratio;
-    if (host)
-        signature.canvas = host->monitorCanvas();
-    signature.layers.reserve(lastLayers.size());
-    for (const MonitorLayer& description : std::as_const(lastLayers)) {
-        const auto found = layers.find(description.id);
-        const Layer* layer = found == layers.end() ? nullptr : found->second.get();
+    if (m_host)
+        signature.canvas = m_host->monitorCanvas();
+    signature.layers.reserve(m_lastLayers.size());
+    for (const MonitorLayer& description : std::as_const(m_lastLayers)) {
+        const auto found = m_layers.find(description.id);
+        const Layer* layer = found == m_layers.end() ? nullptr : found->second.get();
         PaintedLayer entry{description.id, layer ? shownImage(*layer).cacheKey() : qint64(0), description.width,
             description.height, layer ? layer->description.look.placement : VisualLook(), {}, 0};
         if (layer && layer->description.look.placement.adjustment) {
@@ -213,7 +213,7 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
         }
         signature.layers.append(entry);
     }
-    if (node && signature == painterSignature)
+    if (node && signature == m_painterSignature)
         return node;
 
     QImage image(
@@ -247,7 +247,7 @@ QSGNode* VisualMixer::composePainted(QSGNode* old)
     }
     replaceTexture(node, texture, image);
     node->setRect(0, 0, width(), height());
-    painterSignature = signature;
+    m_painterSignature = signature;
     return node;
 }
 

@@ -134,11 +134,12 @@ TEST(MaskTracking, RangeFramesAndDecoder)
     EXPECT_DOUBLE_EQ(frameRate(asset, 4000), 30);
     EXPECT_DOUBLE_EQ(frameRate(asset, 50000), 10);
 
-    const QStringList arguments = decoderArguments(QStringLiteral("/m.mp4"), both, 30, QSize(176, 99));
-    EXPECT_EQ(arguments,
+    const platform::FrameSpan span = trackedSpan(QStringLiteral("/m.mp4"), both, 30, QSize(176, 99));
+    EXPECT_EQ(span.frameBytes(), 176 * 99);
+    EXPECT_EQ(span.arguments(),
         (QStringList{"-v", "error", "-nostdin", "-threads", "1", "-filter_threads", "1", "-ss", "1.000",
             "-protocol_whitelist", "file", "-i", "/m.mp4", "-t", "4.000", "-map", "0:v:0", "-an", "-vf",
-            "fps=30.00000000,scale=176:99:flags=area,format=gray", "-c:v", "rawvideo", "-threads", "1", "-f",
+            "fps=30.00000000,scale=176:99:flags=area,format=gray", "-pix_fmt", "gray", "-c:v", "rawvideo", "-f",
             "rawvideo", "pipe:1"}));
 }
 

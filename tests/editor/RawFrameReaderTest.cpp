@@ -90,6 +90,24 @@ protected:
     static inline QTemporaryDir* folder = nullptr;
 };
 
+TEST_F(RawFrameReader, AFrameSpanReadsTheClipAsFfmpegDecodesIt)
+{
+    const QByteArray expected = reference(12);
+    platform::FrameSpan span;
+    span.path = platform::regularLocalFile(clip(12));
+    span.range = {300};
+    span.rate = 10;
+    span.size = QSize(kWidth, kHeight);
+    RawFrameRead read = frameRead(platform::ffmpegExecutable(), span);
+    EXPECT_EQ(read.frameBytes, kFrameBytes);
+    read.expectedFrames = 9;
+    read.maxFrames = 512;
+    const RawFrames frames = readRawFrames(read);
+    EXPECT_TRUE(frames.succeeded);
+    ASSERT_EQ(frames.frames, 9) << "the span starts at its fourth frame";
+    EXPECT_TRUE(frames.bytes == expected.mid(3 * kFrameBytes)) << "the frames at their own size and rate are unchanged";
+}
+
 TEST_F(RawFrameReader, DecodesAClipIntoItsWholeFramesAndReportsTheShareRead)
 {
     const QByteArray expected = reference(12);

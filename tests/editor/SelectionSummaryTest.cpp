@@ -202,4 +202,124 @@ TEST(SelectionSummary, VolumeReachesEverySelectedClipAndAudioClip)
 }
 
 } // namespace
+
+namespace {
+
+// A summary with the fields a row sets.
+SelectionSummary summary(std::function<void(SelectionSummary&)> set)
+{
+    SelectionSummary value;
+    set(value);
+    return value;
+}
+
+QStringList pageIds(const SelectionSummary& value)
+{
+    QStringList ids;
+    for (const InspectorPage& page : value.pages())
+        ids << page.id;
+    return ids;
+}
+
+} // namespace
+
+TEST(SelectionSummary, TheInspectorsPagesFollowWhatIsSelected)
+{
+    const auto video = [](SelectionSummary& s) {
+        s.videoCount = 1;
+        s.transformSupported = true;
+        s.videoOnly = true;
+    };
+    const auto twoVideos = [&video](SelectionSummary& s) {
+        video(s);
+        s.videoCount = 2;
+    };
+    const struct {
+        const char* reason;
+        SelectionSummary value;
+        QStringList ids;
+    } rows[] = {
+        {"nothing selected shows the project", {}, {}},
+        {"a video has its sound", summary(video), {"picture", "audio", "speed", "animation", "effects", "grading"}},
+        {"a still image has no sound", summary([&video](SelectionSummary& s) {
+             video(s);
+             s.videoOnly = false;
+         }),
+            {"picture", "speed", "animation", "effects", "grading"}},
+        {"a code animation has its code and no speed", summary([](SelectionSummary& s) {
+             s.videoCount = 1;
+             s.transformSupported = true;
+             s.codeAnimationOnly = true;
+         }),
+            {"picture", "animation", "effects", "grading", "code"}},
+        {"an audio clip", summary([](SelectionSummary& s) {
+             s.audioCount = 1;
+             s.volumeSupported = true;
+         }),
+            {"audio", "speed"}},
+        {"a filter is its own page", summary([](SelectionSummary& s) {
+             s.videoCount = 1;
+             s.transformSupported = s.adjustmentOnly = s.filterOnly = s.hasFilter = s.hasAdjustment = true;
+         }),
+            {"filter"}},
+        {"a filter among others has none", summary([](SelectionSummary& s) {
+             s.videoCount = 2;
+             s.transformSupported = s.hasFilter = s.hasAdjustment = true;
+         }),
+            {}},
+        {"an adjustment layer is graded only", summary([](SelectionSummary& s) {
+             s.videoCount = 1;
+             s.transformSupported = s.adjustmentOnly = s.hasAdjustment = true;
+         }),
+            {"grading"}},
+        {"two videos share the picture and the grade", summary(twoVideos), {"picture", "grading"}},
+        {"two videos with sound share it too", summary([&twoVideos](SelectionSummary& s) {
+             twoVideos(s);
+             s.volumeSupported = s.audioParameters = true;
+         }),
+            {"picture", "grading", "audio"}},
+        {"two audio clips", summary([](SelectionSummary& s) {
+             s.audioCount = 2;
+             s.volumeSupported = s.audioParameters = true;
+         }),
+            {"audio"}},
+        {"two texts", summary([](SelectionSummary& s) { s.textCount = 2; }), {"text"}},
+        {"two graphics", summary([](SelectionSummary& s) {
+             s.textCount = 2;
+             s.graphicOnly = s.hasGraphic = true;
+         }),
+            {"graphic"}},
+        {"a text beside a video shares only its placement", summary([](SelectionSummary& s) {
+             s.textCount = 1;
+             s.videoCount = 1;
+         }),
+            {}},
+        {"a text", summary([](SelectionSummary& s) { s.textCount = 1; }), {"text", "animation", "tracking", "speech"}},
+        {"a subtitle cue opens on its cue", summary([](SelectionSummary& s) {
+             s.textCount = 1;
+             s.subtitleOnly = true;
+         }),
+            {"subtitle", "text", "animation", "tracking", "speech"}},
+        {"a graphic is not read aloud", summary([](SelectionSummary& s) {
+             s.textCount = 1;
+             s.graphicOnly = s.hasGraphic = true;
+         }),
+            {"graphic", "animation", "tracking"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(pageIds(row.value), row.ids) << row.reason;
+}
+
+TEST(SelectionSummary, PagesKeepTheTabLabelsTheInterfaceShows)
+{
+    SelectionSummary video;
+    video.videoCount = 1;
+    video.transformSupported = video.videoOnly = true;
+    QStringList labels;
+    for (const InspectorPage& page : video.pages())
+        labels << page.label;
+    EXPECT_EQ(labels, (QStringList{"画面", "音频", "变速", "动画", "特效", "调整"}));
+    EXPECT_EQ(video.pages().first().toMap(), (QVariantMap{{"id", "picture"}, {"label", "画面"}}));
+}
+
 } // namespace tesk

@@ -164,9 +164,9 @@ TEST(TextTrackingDecoder, JoinsTheRetimingFilterWithSingleCommasAndShrinksBefore
     const TextClip text = title(0, 2000);
 
     const tracking::Decoder plain = tracking::decoder(asset, clip, 0, text, 1000, tracking::Both);
-    EXPECT_EQ(plain.frame, QSize(224, 126));
-    EXPECT_EQ(plain.fps, 25.0);
-    EXPECT_EQ(plain.filter,
+    EXPECT_EQ(plain.span.size, QSize(224, 126));
+    EXPECT_EQ(plain.span.rate, 25.0);
+    EXPECT_EQ(plain.span.filter(),
         QStringLiteral("trim=start=0.000:end=2.000,setpts=PTS-STARTPTS,fps=25.00000000,"
                        "scale=224:126:flags=area,format=gray"));
 
@@ -177,16 +177,22 @@ TEST(TextTrackingDecoder, JoinsTheRetimingFilterWithSingleCommasAndShrinksBefore
     clip.timing.insert(QStringLiteral("rate"), 2);
     clip.reversed = true;
     const tracking::Decoder retimed = tracking::decoder(asset, clip, 0, text, 1000, tracking::Both);
-    EXPECT_FALSE(retimed.filter.contains(QStringLiteral(",,"))) << retimed.filter.toStdString();
-    EXPECT_TRUE(retimed.filter.startsWith(QStringLiteral("scale=224:126:flags=area,format=gray,reverse,setpts=")))
-        << retimed.filter.toStdString();
-    EXPECT_TRUE(retimed.filter.endsWith(QStringLiteral("fps=25.00000000"))) << retimed.filter.toStdString();
+    EXPECT_FALSE(retimed.span.filter().contains(QStringLiteral(",,"))) << retimed.span.filter().toStdString();
+    EXPECT_TRUE(
+        retimed.span.filter().startsWith(QStringLiteral("scale=224:126:flags=area,format=gray,reverse,setpts=")))
+        << retimed.span.filter().toStdString();
+    EXPECT_TRUE(retimed.span.filter().endsWith(QStringLiteral("fps=25.00000000")))
+        << retimed.span.filter().toStdString();
 
-    const QStringList arguments = tracking::decoderArguments(retimed, QStringLiteral("/a.mp4"), QStringLiteral("/f"));
+    platform::FrameSpan span = retimed.span;
+    span.path = QStringLiteral("/a.mp4");
+    const QStringList arguments = span.arguments(QStringLiteral("/f"));
     const qsizetype input = arguments.indexOf(QStringLiteral("-i"));
     ASSERT_GT(input, 1);
     EXPECT_EQ(arguments.mid(input - 2, 3), (QStringList{"-protocol_whitelist", "file", "-i"}));
-    EXPECT_EQ(arguments.mid(input + 2, 2), (QStringList{"-filter_script:v", "/f"}));
+    const qsizetype script = arguments.indexOf(QStringLiteral("-filter_script:v"));
+    ASSERT_GT(script, input) << "the script filters the decoded frames";
+    EXPECT_EQ(arguments.value(script + 1), QStringLiteral("/f"));
     EXPECT_FALSE(arguments.contains(QStringLiteral("-vf")));
 }
 
@@ -194,11 +200,12 @@ TEST(TextTrackingDecoder, CapsTheFrameRateSoThatARunStaysNearItsFrameBudget)
 {
     const Asset asset = test::TestAsset(QStringLiteral("a"), QStringLiteral("/a.mp4")).picture(640, 480).rate(60);
     const Clip clip = makeClip(QStringLiteral("a"), 0, 100000);
-    EXPECT_EQ(tracking::decoder(asset, clip, 0, title(0, 10000), 0, tracking::Both).fps, 30.0);
-    EXPECT_NEAR(tracking::decoder(asset, clip, 0, title(0, 60000), 0, tracking::Both).fps, 508000.0 / 60000, 1e-9);
+    EXPECT_EQ(tracking::decoder(asset, clip, 0, title(0, 10000), 0, tracking::Both).span.rate, 30.0);
+    EXPECT_NEAR(
+        tracking::decoder(asset, clip, 0, title(0, 60000), 0, tracking::Both).span.rate, 508000.0 / 60000, 1e-9);
     Asset unknown = asset;
     unknown.frameRate = std::nan("");
-    EXPECT_EQ(tracking::decoder(unknown, clip, 0, title(0, 1000), 0, tracking::Both).fps, 30.0);
+    EXPECT_EQ(tracking::decoder(unknown, clip, 0, title(0, 1000), 0, tracking::Both).span.rate, 30.0);
 }
 
 TEST_F(TextTrackingRun, RefusesWhatCannotBeTracked)

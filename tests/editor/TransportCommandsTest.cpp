@@ -1,7 +1,9 @@
 #include "../media/AudioPreviewTestSupport.h"
+#include "FakeTransportHost.h"
 #include "FakeTransportPlayer.h"
 #include "SilentOutput.h"
 #include "TimelineBuilder.h"
+#include "TransportProbe.h"
 #include "editor/Transport/Transport.h"
 #include "media/audio/AudioLevelMeter.h"
 #include "media/audio/AudioPreview.h"
@@ -20,34 +22,7 @@ namespace {
 
 using transport::Mode;
 
-// The editor as the transport sees it: a project and the guards, set by each test.
-struct FakeHost : TransportHost {
-    Project project;
-    bool open = true;
-    bool busy = false;
-    bool recording = false;
-    bool fullscreen = false;
-    bool libraryPreview = false;
-    qint64 limit = 0;
-    QList<int> followed;
-    QString status;
-
-    const Project& editedProject() const override { return project; }
-    const Project& shownProject() const override { return project; }
-    QString playedPath(const Asset& asset) const override { return asset.path; }
-    bool projectOpen() const override { return open; }
-    bool projectBusy() const override { return busy; }
-    bool recordingSound() const override { return recording; }
-    bool monitorFullscreen() const override { return fullscreen; }
-    bool transformDragging() const override { return false; }
-    qint64 playheadLimit() const override { return limit; }
-    QString openedProjectPath() const override { return QStringLiteral("/projects/a.tesk"); }
-    bool libraryPreviewShown() const override { return libraryPreview; }
-    void dropLibraryPreview() override { libraryPreview = false; }
-    void followPlayheadClip(int clip) override { followed.append(clip); }
-    void setTransportStatus(const QString& source) override { status = source; }
-    QString transportStatus() const override { return status; }
-};
+using FakeHost = test::FakeTransportHost;
 
 // A transport with fake players over two main clips of one second each, cut from one asset
 // whose media file is not on this machine unless a test makes it.
@@ -100,7 +75,7 @@ TEST(TransportCommands, TheAxisShowsOnlyWhereTheEditorAllowsIt)
         rig.transport.previewAtAxis(1500);
         EXPECT_EQ(rig.transport.isAxisPreviewActive(), row.shown) << row.reason;
         EXPECT_EQ(moved.count(), row.shown ? 1 : 0) << row.reason;
-        EXPECT_EQ(rig.transport.state().currentClipIndex, row.shown ? 1 : -1) << row.reason;
+        EXPECT_EQ(rig.transport.currentClip(), row.shown ? 1 : -1) << row.reason;
         EXPECT_EQ(rig.transport.playhead(), 0) << row.reason << ": the axis never moves the playhead";
     }
 }
@@ -109,10 +84,10 @@ TEST(TransportCommands, TheAxisTimeStaysWithinTheTimelineLimit)
 {
     TransportRig rig;
     rig.transport.previewAtAxis(-400);
-    EXPECT_EQ(rig.transport.state().axisTime, 0);
+    EXPECT_EQ(rig.transport.axisTime(), 0);
     rig.transport.previewAtAxis(90000);
-    EXPECT_EQ(rig.transport.state().axisTime, rig.host.limit);
-    EXPECT_EQ(rig.transport.state().currentClipIndex, -1) << "past the end there is no clip";
+    EXPECT_EQ(rig.transport.axisTime(), rig.host.limit);
+    EXPECT_EQ(rig.transport.currentClip(), -1) << "past the end there is no clip";
 }
 
 TEST(TransportCommands, ASeekMovesThePlayheadAndTheInspectorFollowsTheClipUnderIt)
@@ -121,7 +96,7 @@ TEST(TransportCommands, ASeekMovesThePlayheadAndTheInspectorFollowsTheClipUnderI
     QSignalSpy heard(&rig.transport, &Transport::playheadChanged);
     rig.transport.seekTimeline(1500);
     EXPECT_EQ(rig.transport.playhead(), 1500);
-    EXPECT_EQ(rig.transport.state().currentClipIndex, 1);
+    EXPECT_EQ(rig.transport.currentClip(), 1);
     rig.transport.seekTimeline(-50);
     EXPECT_EQ(rig.transport.playhead(), 0);
     EXPECT_EQ(rig.host.followed, (QList<int>{1, 0}));
@@ -132,7 +107,7 @@ TEST(TransportCommands, ASeekMovesThePlayheadAndTheInspectorFollowsTheClipUnderI
     EXPECT_EQ(rig.host.followed, (QList<int>{1, 0}));
     rig.transport.seekTimeline(90000);
     EXPECT_EQ(rig.transport.playhead(), rig.host.limit);
-    EXPECT_EQ(rig.transport.state().currentClipIndex, -1);
+    EXPECT_EQ(rig.transport.currentClip(), -1);
     EXPECT_GE(heard.count(), 1);
 
     rig.host.busy = true;
@@ -164,12 +139,12 @@ TEST(TransportCommands, AScrubTakesTheMonitorFromAnAssetPreviewAndKeepsItsTime)
     TransportRig rig;
     rig.transport.previewAsset(0);
     ASSERT_EQ(rig.transport.mode(), Mode::AssetPreview);
-    EXPECT_EQ(rig.transport.state().assetPreviewIndex, 0);
-    EXPECT_FALSE(rig.transport.state().assetPreviewPending) << "a missing file is never started";
+    EXPECT_EQ(rig.transport.previewedAsset(), 0);
+    EXPECT_FALSE(TransportProbe::state(rig.transport).assetPreviewPending) << "a missing file is never started";
 
     rig.transport.scrubPlayhead(1200);
     EXPECT_EQ(rig.transport.mode(), Mode::Scrubbing);
-    EXPECT_EQ(rig.transport.state().assetPreviewIndex, -1);
+    EXPECT_EQ(rig.transport.previewedAsset(), -1);
     EXPECT_EQ(rig.transport.playhead(), 1200);
     rig.transport.endPlayheadScrub();
     EXPECT_EQ(rig.transport.mode(), Mode::Idle);
@@ -181,13 +156,14 @@ TEST(TransportCommands, EndingAnAssetPreviewAlsoEndsTheLibraryItemsPreview)
     TransportRig rig;
     QSignalSpy previews(&rig.transport, &Transport::previewChanged);
     rig.transport.endAssetPreview();
-    EXPECT_EQ(rig.transport.state().libraryPreviewGeneration, 1) << "a preview still being prepared must not open";
+    EXPECT_EQ(TransportProbe::state(rig.transport).libraryPreviewGeneration, 1)
+        << "a preview still being prepared must not open";
     EXPECT_EQ(previews.count(), 0) << "nothing was shown";
 
     rig.host.libraryPreview = true;
     rig.transport.endAssetPreview();
     EXPECT_FALSE(rig.host.libraryPreview);
-    EXPECT_EQ(rig.transport.state().libraryPreviewGeneration, 2);
+    EXPECT_EQ(TransportProbe::state(rig.transport).libraryPreviewGeneration, 2);
     EXPECT_GE(previews.count(), 1);
 }
 
@@ -197,13 +173,13 @@ TEST(TransportCommands, ASeekOpensTheClipsFileAndSeeksOnceItIsLoaded)
     const QString path = rig.makeMedia();
     rig.transport.seekTimeline(1500);
     EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("stop"), QStringLiteral("open ") + path}));
-    EXPECT_FALSE(rig.transport.state().previewReady) << "nothing is shown before the file loads";
+    EXPECT_FALSE(rig.transport.previewReady()) << "nothing is shown before the file loads";
 
     QSignalSpy previews(&rig.transport, &Transport::previewChanged);
     rig.players.first->load(10000);
     EXPECT_EQ(rig.players.first->take(), (QStringList{QStringLiteral("pause"), QStringLiteral("seek 500")}))
         << "the second clip's source time, paused";
-    EXPECT_TRUE(rig.transport.state().previewReady);
+    EXPECT_TRUE(rig.transport.previewReady());
     EXPECT_GE(previews.count(), 1);
     EXPECT_TRUE(rig.players.second->take().isEmpty()) << "the warm player waits for playback";
 
@@ -237,7 +213,7 @@ TEST(TransportCommands, APlayerThatCannotShowTheClipStopsWithItsReason)
         ASSERT_EQ(errors.count(), 1) << row.reason;
         EXPECT_EQ(errors.at(0).at(0).toString(), row.message) << row.reason;
         EXPECT_EQ(rig.host.status, QStringLiteral("预览加载失败，工程内容已保留。")) << row.reason;
-        EXPECT_FALSE(rig.transport.state().previewReady) << row.reason;
+        EXPECT_FALSE(rig.transport.previewReady()) << row.reason;
         EXPECT_EQ(rig.transport.playhead(), 1500) << row.reason << ": the playhead stays where it was put";
     }
 }
@@ -338,7 +314,7 @@ TEST(TransportCommands, WithoutASoundDevicePlaybackRunsSilentlyOnTheClock)
     rig.output->present = true;
     ASSERT_TRUE(rig.playFrom(0));
     EXPECT_FALSE(rig.transport.isSilent());
-    EXPECT_TRUE(rig.transport.state().liveAudio);
+    EXPECT_TRUE(rig.transport.liveAudio());
     EXPECT_TRUE(QTest::qWaitFor([&] { return rig.transport.playhead() >= 200; }, 60000))
         << "the sound's own position moves the playhead, not the still clock";
     EXPECT_EQ(rig.errors.size(), 1);

@@ -1,8 +1,13 @@
+#include "FakeTransportHost.h"
 #include "FakeTransportPlayer.h"
+#include "TimelineBuilder.h"
 #include "TransportProbe.h"
 #include "editor/Transport/Transport.h"
+#include "media/audio/AudioLevelMeter.h"
+#include "media/scrub/ScrubPreview.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace tesk {
@@ -94,6 +99,105 @@ const ModeRow kModeRows[] = {
         true},
 };
 
+// A transport on fake players and a fake mix over two main clips of one second each, cut from
+// one asset whose file is not on this machine; the playhead rests in the second clip.
+struct ModeRig {
+    qint64 now = 0;
+    test::FakeTransportHost host;
+    test::FakeTransportMix mix;
+    ScrubPreview frames;
+    AudioLevelMeter meter;
+    test::FakePlayers players;
+    Transport transport{std::make_unique<FakeClock>(&now), players.hand()};
+
+    ModeRig()
+    {
+        host.project
+            = Timeline().clip(QStringLiteral("a"), 0, 0, 1000).clip(QStringLiteral("b"), 0, 1000, 1000).project;
+        host.project.previewAxis = true;
+        host.project.previewAxisAudio = true;
+        host.limit = 5000;
+        transport.attach(host, mix, frames, meter);
+        transport.setPlayhead(1500);
+    }
+    // Reaches `mode` from rest through events of the table itself.
+    void walkTo(Mode mode)
+    {
+        switch (mode) {
+        case Mode::Idle:
+            break;
+        case Mode::PreparingAudio:
+            transport.handle(Event::Play);
+            break;
+        case Mode::Playing:
+            transport.handle(Event::Play);
+            transport.handle(Event::OutputStarted);
+            break;
+        case Mode::AxisPreview:
+            transport.handle(Event::AxisShown);
+            break;
+        case Mode::Scrubbing:
+            transport.handle(Event::ScrubMoved);
+            break;
+        case Mode::AssetPreview:
+            transport.handle(Event::AssetShown);
+            break;
+        case Mode::TrimPreview:
+            transport.handle(Event::TrimShown);
+            break;
+        }
+    }
+    // Everything asked of the mix, the players and the editor since the last look, sorted.
+    QStringList take()
+    {
+        QStringList acts;
+        for (const QString& call : mix.take())
+            acts << QStringLiteral("mix ") + call;
+        for (const QString& call : players.first->take())
+            acts << QStringLiteral("active ") + call;
+        for (const QString& call : players.second->take())
+            acts << QStringLiteral("warm ") + call;
+        for (const QString& call : players.source->take())
+            acts << QStringLiteral("source ") + call;
+        for (const int clip : std::exchange(host.followed, {}))
+            acts << QStringLiteral("follow %1").arg(clip);
+        acts.sort();
+        return acts;
+    }
+};
+
+// What each effect asks of the mix, the players and the editor in the rig, by hand.
+QStringList actsOf(Effects effects)
+{
+    const struct {
+        Effect effect;
+        QStringList acts;
+    } kActs[] = {
+        // The sound pauses, the warm player lets its cut go and the picture holds.
+        {EndTransient, {"mix pause", "warm pause", "active pause"}},
+        {EndAxis, {"mix pause"}},
+        {EndAsset, {"source close"}},
+        {PrepareMix, {"mix prepare 1500"}},
+        {PlayMix, {"mix play 1500"}},
+        // The clock runs from the output's start; with no file to show, the warm player holds
+        // nothing for the next cut.
+        {StartClock, {"warm pause"}},
+        {PauseVideo, {"active pause"}},
+        // The playhead's clip is followed and asked of the player, which has no file to open.
+        {RefreshPlayhead, {"follow 1", "active pause"}},
+        {StartMixRefresh, {}},
+        {ToggleSource, {"source play"}},
+        {StartAudition, {}},
+    };
+    QStringList acts;
+    for (const auto& act : kActs) {
+        if (effects & act.effect)
+            acts << act.acts;
+    }
+    acts.sort();
+    return acts;
+}
+
 } // namespace
 
 TEST(TransportModes, EveryModeChangeAndWhatItAsksFor)
@@ -106,49 +210,36 @@ TEST(TransportModes, EveryModeChangeAndWhatItAsksFor)
     }
 }
 
-TEST(TransportModes, TheTransportFollowsTheTableAndAnnouncesOnlyChanges)
+TEST(TransportModes, TheTransportCarriesOutWhatEachRowAsksAndAnnouncesOnlyChanges)
 {
-    qint64 now = 0;
     for (const ModeRow& row : kModeRows) {
-        // Every row's mode is reached from rest through events of the table itself.
-        test::FakePlayers players;
-        Transport walked(std::make_unique<FakeClock>(&now), players.hand());
-        switch (row.mode) {
-        case Mode::Idle:
-            break;
-        case Mode::PreparingAudio:
-            walked.handle(Event::Play);
-            break;
-        case Mode::Playing:
-            walked.handle(Event::Play);
-            walked.handle(Event::OutputStarted);
-            break;
-        case Mode::AxisPreview:
-            walked.handle(Event::AxisShown);
-            break;
-        case Mode::Scrubbing:
-            walked.handle(Event::ScrubMoved);
-            break;
-        case Mode::AssetPreview:
-            walked.handle(Event::AssetShown);
-            break;
-        case Mode::TrimPreview:
-            walked.handle(Event::TrimShown);
-            break;
-        }
-        ASSERT_EQ(walked.mode(), row.mode) << row.reason;
-        QSignalSpy walkedChanges(&walked, &Transport::modeChanged);
-        const Step step = walked.handle(row.event);
-        EXPECT_EQ(walked.mode(), row.next) << row.reason;
+        ModeRig rig;
+        rig.walkTo(row.mode);
+        ASSERT_EQ(rig.transport.mode(), row.mode) << row.reason;
+        rig.take();
+        const bool ticking = rig.transport.tick().isActive();
+        rig.transport.mixRefresh().stop();
+        QSignalSpy changes(&rig.transport, &Transport::modeChanged);
+
+        const Step step = rig.transport.handle(row.event);
+        EXPECT_EQ(rig.transport.mode(), row.next) << row.reason;
         EXPECT_EQ(step.effects, row.effects) << row.reason;
-        EXPECT_EQ(walkedChanges.count(), row.next == row.mode ? 0 : 1) << row.reason;
+        EXPECT_EQ(changes.count(), row.next == row.mode ? 0 : 1) << row.reason;
+        EXPECT_EQ(rig.take(), actsOf(row.effects)) << row.reason;
+        // The timers each effect starts or stops.
+        EXPECT_EQ(rig.transport.tick().isActive(), (row.effects & StartClock) || (ticking && row.next == Mode::Playing))
+            << row.reason;
+        EXPECT_EQ(rig.transport.audition().isActive(), bool(row.effects & StartAudition)) << row.reason;
+        const bool refreshes
+            = (row.effects & StartMixRefresh) || ((row.effects & EndTransient) && !(row.effects & PauseVideo));
+        EXPECT_EQ(rig.transport.mixRefresh().isActive(), refreshes) << row.reason;
     }
 }
 
 TEST(TransportModes, TheFlagsTheInterfaceReadsComeFromTheMode)
 {
-    qint64 now = 0;
-    Transport transport(std::make_unique<FakeClock>(&now), test::FakePlayers().hand());
+    ModeRig rig;
+    Transport& transport = rig.transport;
     EXPECT_FALSE(transport.isPlaying());
     transport.handle(Event::Play);
     EXPECT_TRUE(transport.isPlaying());
@@ -185,8 +276,8 @@ TEST(TransportModes, TheFallbackClockRunsFromTheOutputsStart)
 
 TEST(TransportModes, LeavingAModeStopsItsTimersAndForgetsItsPlan)
 {
-    qint64 now = 0;
-    Transport transport(std::make_unique<FakeClock>(&now), test::FakePlayers().hand());
+    ModeRig rig;
+    Transport& transport = rig.transport;
     transport.handle(Event::Play);
     transport.handle(Event::OutputStarted);
     transport.tick().start();
@@ -199,13 +290,14 @@ TEST(TransportModes, LeavingAModeStopsItsTimersAndForgetsItsPlan)
     EXPECT_FALSE(transport.audition().isActive()) << "auditions belong to the axis";
     TransportProbe::state(transport).trimPreviewPlan.valid = true;
     transport.handle(Event::TrimEnded);
-    EXPECT_FALSE(transport.state().trimPreviewPlan.valid);
+    EXPECT_FALSE(transport.trimPlan().valid);
 }
 
 TEST(TransportModes, TheSourcePlayerTakesThePlayKeyOnlyDuringAnAssetPreview)
 {
-    test::FakePlayers players;
-    Transport transport({}, players.hand());
+    ModeRig rig;
+    Transport& transport = rig.transport;
+    test::FakePlayers& players = rig.players;
     transport.toggleSource();
     EXPECT_EQ(transport.mode(), Transport::Mode::Idle) << "the key does not start the timeline from here";
     EXPECT_NE(transport.sourcePlayer().playbackState(), QMediaPlayer::PlayingState);
@@ -214,7 +306,7 @@ TEST(TransportModes, TheSourcePlayerTakesThePlayKeyOnlyDuringAnAssetPreview)
     TransportProbe::state(transport).assetPreviewPending = true;
     transport.toggleSource();
     EXPECT_EQ(transport.mode(), Transport::Mode::AssetPreview);
-    EXPECT_FALSE(transport.state().assetPreviewPending) << "a press takes over from the pending start";
+    EXPECT_FALSE(TransportProbe::state(transport).assetPreviewPending) << "a press takes over from the pending start";
     EXPECT_EQ(players.source->take(), QStringList{QStringLiteral("play")});
     transport.toggleSource();
     EXPECT_EQ(players.source->take(), QStringList{QStringLiteral("pause")});

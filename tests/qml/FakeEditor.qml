@@ -48,6 +48,8 @@ QtObject {
     // The text lanes' rows (roles clipData and clipSelected); a test sets its own model.
     property QtObject timelineTextModel: null
     property var selectionInfo: ({ count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false })
+    // The inspector's pages as {id, label} rows; a test sets those of its selection.
+    property var inspectorPages: []
     property var selectedTransition: ({})
     property var clipOperations: ({})
     property var selectedClipIndices: []
@@ -829,6 +831,7 @@ QtObject {
         textTrackRows: [],
         timelineTextModel: null,
         selectionInfo: { count: 0, videoCount: 0, audioCount: 0, locked: false, grouped: false },
+        inspectorPages: [],
         selectedTransition: {},
         clipOperations: {},
         selectedClipIndices: [],

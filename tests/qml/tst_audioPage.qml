@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The inspector's audio page over the fake editor: the one-key patches it sends, one gesture per
 // drag, the fade bounds, the sections' headers, the restore button and the channel menu.
@@ -42,6 +43,7 @@ Item {
         }
 
         function makePanel(values, info) {
+            editor.inspectorPages = Pages.rows((info || audioClip).count > 1 ? ["audio"] : Pages.audio)
             editor.selectionInfo = info || audioClip
             editor.audioSettings = sound(values)
             var panel = createTemporaryObject(panelComponent, root)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // Fold sections and keyframe buttons inside the real inspector: each group's prefix leads its
 // reset, keyframe and modified mark to the right part of the editor, the open state lives in
@@ -47,7 +48,7 @@ Item {
         function init() {
             editor.reset()
             inspector.sectionStates = {}
-            inspector.tabIndex = 0
+            inspector.openPage("")
         }
 
         function section(properties) {
@@ -69,6 +70,7 @@ Item {
         // Opens the audio page of one audio clip, whose settings the audio groups read.
         function showAudio(settings) {
             editor.audioSettings = settings
+            editor.inspectorPages = Pages.rows(Pages.audio)
             editor.selectionInfo = { count: 1, videoCount: 0, audioCount: 1, textCount: 0, volumeSupported: true }
             verify(inspector.audioPage)
         }
@@ -155,11 +157,12 @@ Item {
 
         function test_theAudioPageAloneFeedsAudioGroups() {
             editor.audioSettings = { available: true, canKeyframe: true, volumeDb: 3 }
+            editor.inspectorPages = Pages.rows(Pages.video)
             editor.selectionInfo = { count: 1, videoCount: 1, transformSupported: true, videoOnly: true }
             var made = section({ group: "audio:basic" })
             verify(!made.modified)
             verify(!keyButton(made).enabled)
-            inspector.tabIndex = 1
+            inspector.openPage("audio")
             verify(made.modified)
             verify(keyButton(made).enabled)
         }

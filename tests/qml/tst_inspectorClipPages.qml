@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The picture, colour, filter and speed pages of a clip over the fake editor: the patches they
 // send, one gesture per drag, the mixed mark, the curve and wheel controls, the picks and the
@@ -51,7 +52,8 @@ Item {
             editor.reset()
         }
 
-        function makePanel(values, info) {
+        function makePanel(values, info, pages) {
+            editor.inspectorPages = Pages.rows(pages || Pages.video)
             editor.selectionInfo = info || video
             editor.clipTransform = values || {}
             var panel = createTemporaryObject(panelComponent, root)
@@ -137,7 +139,7 @@ Item {
         }
 
         function test_alignmentAndDistribution() {
-            var panel = makePanel({}, Object.assign({}, video, { count: 2, videoCount: 2 }))
+            var panel = makePanel({}, Object.assign({}, video, { count: 2, videoCount: 2 }), Pages.videos)
             open(panel, "transform")
             var page = item(panel, "basicClipInspector")
             verify(item(page, "align-left").enabled)
@@ -250,7 +252,7 @@ Item {
 
         function colourPanel(values) {
             var panel = makePanel(values || {}, Object.assign({}, video))
-            panel.tabIndex = panel.gradingTabIndex
+            panel.openPage("grading")
             var inspector = item(panel, "colorInspectorLoader").item
             verify(inspector !== null)
             return { panel: panel, inspector: inspector }
@@ -380,7 +382,7 @@ Item {
         function test_filterPage() {
             var panel = makePanel({ opacity: 40, mixed: [] }, { count: 2, videoCount: 2, transformSupported: true,
                                                                adjustmentOnly: true, filterOnly: true, hasFilter: true,
-                                                               hasAdjustment: true })
+                                                               hasAdjustment: true }, ["filter"])
             panel.setSectionOpen("filter", true)
             var section = item(panel, "filterParameters")
             verify(section.visible)
@@ -396,7 +398,7 @@ Item {
             editor.speedSettings = Object.assign({ available: true, editable: true, rate: 1, preset: "none", nodes: [],
                                                    inClip: true, musicSources: [] }, settings || {})
             var panel = makePanel({}, video)
-            panel.tabIndex = panel.speedTabIndex
+            panel.openPage("speed")
             panel.setSectionOpen("regularSpeed", true)
             panel.setSectionOpen("curveSpeed", true)
             panel.setSectionOpen("beatSpeed", true)

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The inspector frame over the fake editor: the tabs each selection gets, where each page sits,
 // what resets the tabs, which pages are built on demand and what the page state does elsewhere.
@@ -48,100 +49,74 @@ Item {
             return found
         }
 
-        function select(info) {
+        // The controller lists the pages with the selection.
+        function select(info, pages) {
+            editor.inspectorPages = Pages.rows(pages)
             editor.selectionInfo = info
         }
 
-        function test_tabsBySelection_data() {
-            return [
-                { tag: "subtitle cue", info: cue, tabs: ["字幕", "文本", "动画", "跟踪", "朗读"], textPage: 1 },
-                { tag: "plain text clip", info: title, tabs: ["文本", "动画", "跟踪", "朗读"], textPage: 0 },
-                { tag: "graphic", info: { count: 1, textCount: 1, videoCount: 0, audioCount: 0, graphicOnly: true,
-                                          hasGraphic: true }, tabs: ["图形", "动画", "跟踪"], textPage: 0 },
-                { tag: "still image", info: still, tabs: ["画面", "变速", "动画", "特效", "调整"],
-                  speed: 1, animation: 2, grading: 4 },
-                { tag: "video", info: video, tabs: ["画面", "音频", "变速", "动画", "特效", "调整"],
-                  speed: 2, animation: 3, grading: 5 },
-                { tag: "code clip", info: { count: 1, videoCount: 1, audioCount: 0, textCount: 0, transformSupported: true,
-                                            codeAnimationOnly: true }, tabs: ["画面", "动画", "特效", "调整", "代码动画"],
-                  animation: 1, grading: 3 },
-                { tag: "audio clip", info: audio, tabs: ["音频", "变速"], speed: 1 },
-                { tag: "filter", info: { count: 1, videoCount: 1, transformSupported: true, adjustmentOnly: true,
-                                         filterOnly: true, hasFilter: true, hasAdjustment: true }, tabs: ["滤镜"] },
-                { tag: "adjustment layer", info: { count: 1, videoCount: 1, transformSupported: true,
-                                                   adjustmentOnly: true, hasAdjustment: true }, tabs: ["调整"] },
-                { tag: "two videos", info: { count: 2, videoCount: 2, audioCount: 0, textCount: 0, transformSupported: true,
-                                             videoOnly: true }, tabs: ["画面", "调整"], grading: 1 },
-                { tag: "two videos with sound settings", info: { count: 2, videoCount: 2, audioCount: 0, textCount: 0,
-                                                                 transformSupported: true, videoOnly: true,
-                                                                 volumeSupported: true, audioParameters: true },
-                  tabs: ["画面", "调整", "音频"] },
-                { tag: "two audio clips", info: { count: 2, videoCount: 0, audioCount: 2, textCount: 0,
-                                                  volumeSupported: true, audioParameters: true }, tabs: ["音频"] },
-                { tag: "two texts", info: { count: 2, videoCount: 0, audioCount: 0, textCount: 2 }, tabs: ["文本"] },
-                { tag: "a filter among others", info: { count: 2, videoCount: 2, transformSupported: true,
-                                                        hasFilter: true, hasAdjustment: true }, tabs: [] },
-            ]
-        }
-
-        function test_tabsBySelection(data) {
+        // The tab bar shows the controller's pages and switches between them by id.
+        function test_tabsShowTheControllersPages() {
             var panel = makePanel()
-            select(data.info)
-            compare(panel.inspectorTabs(), data.tabs)
-            if (data.textPage !== undefined)
-                compare(panel.textPageIndex, data.textPage)
-            if (data.speed !== undefined)
-                compare(panel.speedTabIndex, data.speed)
-            if (data.animation !== undefined)
-                compare(panel.animationTabIndex, data.animation)
-            if (data.grading !== undefined)
-                compare(panel.gradingTabIndex, data.grading)
-            compare(item(panel, "clipInspectorTabs").visible, data.tabs.length > 0)
-            compare(item(panel, "projectInspectorHeader").visible, data.tabs.length === 0)
+            select(video, Pages.video)
+            var tabs = item(panel, "clipInspectorTabs")
+            verify(tabs.visible)
+            compare(tabs.labels, ["画面", "音频", "变速", "动画", "特效", "调整"])
+            compare(panel.pageId, "picture", "the first page opens first")
+            panel.openPage("grading")
+            compare(tabs.currentIndex, 5)
+            verify(panel.colorPageActive)
+            panel.openPage("code")
+            compare(panel.pageId, "picture", "a page the selection lacks opens the first")
+
+            select({ count: 2, videoCount: 2, transformSupported: true, hasFilter: true, hasAdjustment: true }, [])
+            verify(!tabs.visible)
+            verify(item(panel, "projectInspectorHeader").visible)
+            compare(panel.pageId, "")
         }
 
         // Each text page sits at its index after the cue's own first tab.
         function test_subtitlePagesFollowTheirTabs() {
             var panel = makePanel()
-            select(cue)
-            panel.tabIndex = 0
+            select(cue, Pages.cue)
+            panel.openPage("subtitle")
             verify(item(panel, "subtitleEditorLoader").item !== null)
-            panel.tabIndex = 1
+            panel.openPage("text")
             verify(item(panel, "textInspector").visible)
             verify(item(panel, "textInspectorSubTabs").visible)
-            panel.tabIndex = 2
+            panel.openPage("animation")
             verify(panel.effectPageActive)
             verify(item(panel, "textEffectsLoader").item !== null)
-            panel.tabIndex = 3
+            panel.openPage("tracking")
             verify(panel.textTrackingPageActive)
             verify(item(panel, "text:trackingSectionHeader") !== null)
-            panel.tabIndex = 4
+            panel.openPage("speech")
             verify(item(panel, "narrationPageLoader").item !== null)
             verify(!item(panel, "inspectorScroll").visible)
 
-            select(title)
-            compare(panel.tabIndex, 0, "leaving the cue starts the tabs again")
+            select(title, Pages.title)
+            compare(panel.pageId, "text", "leaving the cue starts the tabs again")
             verify(item(panel, "textInspector").visible)
-            panel.tabIndex = 2
+            panel.openPage("tracking")
             verify(panel.textTrackingPageActive)
         }
 
         function test_pictureSubTabs_data() {
             var two = { count: 2, videoCount: 2, audioCount: 0, textCount: 0, transformSupported: true, videoOnly: true }
             return [
-                { tag: "one video", info: video, labels: ["基础", "抠像", "蒙版", "美颜美体"], mask: 2 },
+                { tag: "one video", info: video, pages: Pages.video, labels: ["基础", "抠像", "蒙版", "美颜美体"], mask: 2 },
                 { tag: "code clip", info: { count: 1, videoCount: 1, transformSupported: true, codeAnimationOnly: true },
-                  labels: ["基础", "抠像", "蒙版"], mask: 2 },
+                  pages: Pages.code, labels: ["基础", "抠像", "蒙版"], mask: 2 },
                 { tag: "two clips with the same masks", info: Object.assign({ maskCompatible: true }, two),
-                  labels: ["基础", "蒙版"], mask: 1 },
+                  pages: Pages.videos, labels: ["基础", "蒙版"], mask: 1 },
                 { tag: "two clips with different masks", info: Object.assign({ maskCompatible: false }, two),
-                  labels: [], mask: 1 },
+                  pages: Pages.videos, labels: [], mask: 1 },
             ]
         }
 
         function test_pictureSubTabs(data) {
             var panel = makePanel()
-            select(data.info)
+            select(data.info, data.pages)
             var bar = item(panel, "pictureInspectorTabs")
             compare(bar.visible, data.labels.length > 0)
             if (data.labels.length > 0)
@@ -178,7 +153,7 @@ Item {
 
         function test_aSeamHidesEverythingElse() {
             var panel = makePanel()
-            select(video)
+            select(video, Pages.video)
             editor.selectedTransition = { id: "seam-1", duration: 500, maximum: 2000 }
             verify(panel.seamMode)
             verify(!item(panel, "inspectorFrame").visible)
@@ -190,44 +165,46 @@ Item {
 
         function test_tabResets() {
             var panel = makePanel()
-            select(video)
-            panel.tabIndex = 3
-            select(Object.assign({}, video))
-            compare(panel.tabIndex, 3, "another video keeps the tab")
-            select(still)
-            compare(panel.tabIndex, 0, "a still image has no audio tab")
-            panel.tabIndex = 2
-            select(audio)
-            compare(panel.tabIndex, 0)
+            select(video, Pages.video)
+            panel.openPage("animation")
+            select(Object.assign({}, video), Pages.video)
+            compare(panel.pageId, "animation", "another video keeps the tab")
+            select(still, Pages.still)
+            compare(panel.pageId, "picture", "a still image has no audio tab")
+            panel.openPage("speed")
+            select(audio, Pages.audio)
+            compare(panel.pageId, "audio")
 
-            select(cue)
-            panel.tabIndex = 1
+            select(cue, Pages.cue)
+            panel.openPage("animation")
             panel.textTabIndex = 2
-            select(title)
-            compare(panel.tabIndex, 0)
+            select(title, Pages.title)
+            compare(panel.pageId, "text")
             compare(panel.textTabIndex, 0)
 
-            select(video)
+            select(video, Pages.video)
             panel.pictureTabIndex = 2
-            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, maskCompatible: true })
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, maskCompatible: true },
+                   Pages.videos)
             compare(panel.pictureTabIndex, 0, "a multi-selection starts the picture tabs again")
             panel.pictureTabIndex = 1
-            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, maskCompatible: false })
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, maskCompatible: false },
+                   Pages.videos)
             compare(panel.pictureTabIndex, 0, "masks no longer shared")
 
             select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true, volumeSupported: true,
-                     audioParameters: true })
-            panel.tabIndex = 2
+                     audioParameters: true }, ["picture", "grading", "audio"])
+            panel.openPage("audio")
             panel.audioTabIndex = 1
             verify(panel.audioPage)
-            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true })
-            compare(panel.tabIndex, 0)
+            select({ count: 2, videoCount: 2, transformSupported: true, videoOnly: true }, Pages.videos)
+            compare(panel.pageId, "picture")
             compare(panel.audioTabIndex, 0)
         }
 
         function test_loadersComeAndGo() {
             var panel = makePanel()
-            select(video)
+            select(video, Pages.video)
             var cutout = item(panel, "cutoutPageLoader")
             verify(cutout.item === null)
             panel.pictureTabIndex = 1
@@ -237,17 +214,17 @@ Item {
             verify(panel.beautyPage)
             verify(item(panel, "beautyPageLoader").item !== null)
 
-            panel.tabIndex = panel.speedTabIndex
+            panel.openPage("speed")
             verify(item(panel, "speedPageLoader").item !== null)
             verify(!panel.beautyPage)
-            panel.tabIndex = 1
+            panel.openPage("audio")
             verify(panel.audioPage)
             verify(item(panel, "audioPageLoader").item !== null)
             verify(item(panel, "audioInspectorTabs").visible)
             verify(item(panel, "speedPageLoader").item === null)
-            panel.tabIndex = panel.gradingTabIndex
+            panel.openPage("grading")
             verify(item(panel, "colorInspectorLoader").item !== null)
-            panel.tabIndex = panel.animationTabIndex + 1
+            panel.openPage("effects")
             verify(item(panel, "clipEffectsLoader").item !== null)
             compare(item(panel, "clipEffectsLoader").kind, "effect")
             verify(item(panel, "colorInspectorLoader").item === null)
@@ -256,23 +233,23 @@ Item {
         // The code page lives while its clip stays selected, across the clip's own tabs.
         function test_theCodePageOutlivesItsTab() {
             var panel = makePanel()
-            select({ count: 1, videoCount: 1, transformSupported: true, codeAnimationOnly: true })
+            select({ count: 1, videoCount: 1, transformSupported: true, codeAnimationOnly: true }, Pages.code)
             var code = item(panel, "codeAnimationInspectorLoader")
             verify(code.item === null)
-            panel.tabIndex = 4
+            panel.openPage("code")
             verify(panel.codePage)
             verify(code.item !== null && code.visible)
             verify(!item(panel, "inspectorScroll").visible)
             var page = code.item
-            panel.tabIndex = 0
+            panel.openPage("picture")
             verify(code.item === page && !code.visible)
-            select(video)
+            select(video, Pages.video)
             verify(code.item === null)
         }
 
         function test_aTabClickClearsTheSelectedEffect() {
             var panel = makePanel()
-            select(video)
+            select(video, Pages.video)
             editor.selectedEffect = "fx-1"
             // The strip lays its tabs out on the next polish.
             var speedTab = item(panel, "inspectorTab2")
@@ -280,13 +257,13 @@ Item {
             mouseClick(item(panel, "inspectorTab0"))
             compare(editor.selectedEffect, "fx-1", "the current tab changes nothing")
             mouseClick(speedTab)
-            compare(panel.tabIndex, 2)
+            compare(panel.pageId, "speed")
             compare(editor.selectedEffect, "")
 
-            panel.tabIndex = panel.animationTabIndex
+            panel.openPage("animation")
             verify(panel.effectPageActive)
             editor.selectedEffect = "fx-2"
-            panel.tabIndex = 0
+            panel.openPage("picture")
             compare(editor.selectedEffect, "", "leaving the effects page drops its selection")
         }
 
@@ -306,7 +283,7 @@ Item {
             var panel = makePanel()
             editor.selectedClipIndices = [0]
             editor.clipTransform = data.values
-            select(data.info)
+            select(data.info, data.info === video ? Pages.video : Pages.code)
             panel.pictureTabIndex = data.picture
             compare(panel.mattePage, data.page)
         }
@@ -318,7 +295,7 @@ Item {
             editor.selectedClipIndices = [0]
             editor.clipTransform = { maskEnabled: true, maskShapes: [{ id: "s1", type: "rect" }, { id: "s2", type: "pen" }],
                                      "mask:s2:brushSize": 30 }
-            select(video)
+            select(video, Pages.video)
             panel.pictureTabIndex = 2
             compare(panel.matteShape.id, "s1")
             panel.maskId = "s2"
@@ -382,39 +359,28 @@ Item {
             compare(editor.callsOf("setClipTransform").length, 1, "a cancelled pick sets nothing")
         }
 
-        function test_operationBusy_data() {
-            return [
-                { tag: "idle", operations: {}, busy: false },
-                { tag: "selected clip", operations: { c1: { busy: true } }, busy: true },
-                { tag: "another clip", operations: { c2: { busy: true } }, busy: false },
-                { tag: "selected text", operations: { t1: { busy: true } }, busy: true },
-                { tag: "selected music", operations: { m1: { busy: true } }, busy: true },
-            ]
-        }
-
-        function test_operationBusy(data) {
+        // The controller's summary says whether a selected item is busy; the pages follow it.
+        function test_operationBusy() {
             var panel = makePanel()
-            editor.clips = [{ id: "c1" }, { id: "c2" }]
-            editor.musicClips = [{ id: "m1" }]
-            editor.selectedClipIndices = [0, 7]
-            editor.selectedAudioIndices = [0]
-            editor.selectedTextIds = ["t1"]
-            editor.clipOperations = data.operations
-            compare(panel.operationBusy, data.busy)
+            select(audio, Pages.audio)
+            verify(!panel.operationBusy)
+            verify(item(panel, "audioPageLoader").item !== null)
+            select(Object.assign({ processing: true, locked: true }, audio), Pages.audio)
+            verify(panel.operationBusy)
         }
 
         function test_soundValuesOnlyOnTheAudioPage() {
             var panel = makePanel()
             editor.audioSettings = { available: true, canKeyframe: true, volumeDb: 3 }
-            select(video)
+            select(video, Pages.video)
             compare(panel.soundValues, { available: false, canKeyframe: false })
-            panel.tabIndex = 1
+            panel.openPage("audio")
             compare(panel.soundValues.volumeDb, 3)
         }
 
         function test_beautyToolEndsWithThePage() {
             var panel = makePanel()
-            select(video)
+            select(video, Pages.video)
             panel.pictureTabIndex = 3
             editor.beautyTargets = [{ kind: "faces", selected: true }]
             verify(panel.hasFaceSelection)

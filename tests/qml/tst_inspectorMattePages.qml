@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The cut-out, mask and beauty pages over the fake editor: which member each control calls
 // with what, and what the pages show for the clip values they are given.
@@ -38,6 +39,7 @@ Item {
         }
 
         function makePanel(values, picture, info) {
+            editor.inspectorPages = Pages.rows((info || video).count > 1 ? Pages.videos : Pages.video)
             editor.selectionInfo = info || video
             editor.selectedClipIndices = (info || video).count > 1 ? [0, 1] : [0]
             editor.clipTransform = values || {}
@@ -172,7 +174,7 @@ Item {
 
         function test_theGradeMaskPageLeavesOutTrackingOutlineAndShadow() {
             var panel = makePanel({ maskEnabled: true, maskShapes: [{ id: "s1", type: "circle" }] }, 0)
-            panel.tabIndex = panel.gradingTabIndex
+            panel.openPage("grading")
             waitForRendering(panel)
             var colour = item(panel, "colorInspectorLoader").item
             verify(colour !== null)

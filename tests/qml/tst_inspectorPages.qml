@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The inspector pages that belong to no single clip, over the fake editor and the real
 // preferences: the project page, the global settings page, the shared transform page, the
@@ -306,6 +307,7 @@ Item {
         }
 
         function test_volumeRowReachesFourHundredPercent() {
+            editor.inspectorPages = Pages.rows(Pages.videos)
             editor.selectionInfo = { count: 2, videoCount: 2, audioCount: 0, textCount: 0, transformSupported: true,
                                      volumeSupported: true, audioParameters: false, volume: 4, mixedVolume: false }
             var panel = makePanel()

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The text, graphic, template, tracking and subtitle pages of the inspector over the fake editor
 // and the real subtitle list model: the calls each control makes and what the pages show.
@@ -38,7 +39,8 @@ Item {
             mouseMove(root, root.width - 2, root.height - 2)
         }
 
-        function makePanel(info) {
+        function makePanel(info, pages) {
+            editor.inspectorPages = Pages.rows(pages || (info === cue ? Pages.cue : Pages.title))
             editor.selectionInfo = info
             var panel = createTemporaryObject(panelComponent, root)
             verify(panel !== null)
@@ -145,15 +147,18 @@ Item {
 
         function test_theVertexButtonOnlyForOneCustomGraphic_data() {
             return [
-                { tag: "custom", info: { count: 1, textCount: 1, graphicOnly: true }, kind: "custom", shown: true },
-                { tag: "built in", info: { count: 1, textCount: 1, graphicOnly: true }, kind: "star", shown: false },
-                { tag: "two graphics", info: { count: 2, textCount: 2, graphicOnly: true }, kind: "custom", shown: false }
+                { tag: "custom", info: { count: 1, textCount: 1, graphicOnly: true }, pages: Pages.graphic, kind: "custom",
+                  shown: true },
+                { tag: "built in", info: { count: 1, textCount: 1, graphicOnly: true }, pages: Pages.graphic, kind: "star",
+                  shown: false },
+                { tag: "two graphics", info: { count: 2, textCount: 2, graphicOnly: true }, pages: ["graphic"],
+                  kind: "custom", shown: false }
             ]
         }
 
         function test_theVertexButtonOnlyForOneCustomGraphic(data) {
             editor.selectedText = { id: "g1", subtitle: { graphic: { kind: data.kind } } }
-            var panel = makePanel(Object.assign({ videoCount: 0, audioCount: 0 }, data.info))
+            var panel = makePanel(Object.assign({ videoCount: 0, audioCount: 0 }, data.info), data.pages)
             panel.setSectionOpen("text:shapeBasic", true)
             waitForRendering(panel)
             var button = item(panel, "graphicVertexEditing")
@@ -174,7 +179,7 @@ Item {
             editor.selectedText = Object.assign({ id: "t1", start: 1000, length: 2000 }, text || {})
             editor.timelinePosition = position === undefined ? 1500 : position
             var panel = makePanel(title)
-            panel.tabIndex = 2
+            panel.openPage("tracking")
             panel.setSectionOpen("text:tracking", true)
             waitForRendering(panel)
             return panel
@@ -260,6 +265,7 @@ Item {
             editor.answer("subtitleAction", 0)
             mouseClick(item(page, "subtitleFillersButton"))
             compare(item(page, "subtitleNotice").text, "没有可修改的字幕，请检查搜索条件、原文和轨道锁定状态。")
+            editor.inspectorPages = Pages.rows(Pages.title)
             editor.selectionInfo = title
             tryVerify(function() { return editor.subtitleListModel.search === "" }, 60000, "closing the page clears the filter")
         }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The catalogue sections over the fake editor's small catalogue: which sections show and in
 // what order, their open states with and without a host, the rows each section reads and keeps
@@ -476,6 +477,7 @@ Item {
         }
 
         function test_theInspectorsStyleSlotShowsThePageOfItsKind() {
+            editor.inspectorPages = Pages.rows(Pages.title)
             editor.selectionInfo = { count: 1, videoCount: 0, audioCount: 0, textCount: 1 }
             editor.selectedTextIds = ["t1"]
             editor.textStyle = { available: true, textArtStyle: 3, textBubbleType: 12 }

@@ -277,10 +277,10 @@ TEST_F(CutoutTracker, TheDecoderIsToldTheRangeSizeAndRate)
     EXPECT_EQ(strokes, before);
     const QStringList given = QString::fromUtf8(test::readFile(arguments)).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(given,
-        (QStringList{"-v", "error", "-nostdin", "-threads", "1", "-ss", "1.500", "-protocol_whitelist", "file", "-i",
-            QFileInfo(asset.path).absoluteFilePath(), "-t", "1.750", "-vf",
-            "fps=120.00000000,scale=512:288:flags=area,format=gray", "-an", "-c:v", "rawvideo", "-threads", "1", "-f",
-            "rawvideo", "pipe:1"}));
+        (QStringList{"-v", "error", "-nostdin", "-threads", "1", "-filter_threads", "1", "-ss", "1.500",
+            "-protocol_whitelist", "file", "-i", QFileInfo(asset.path).absoluteFilePath(), "-t", "1.750", "-map",
+            "0:v:0", "-an", "-vf", "fps=120.00000000,scale=512:288:flags=area,format=gray", "-pix_fmt", "gray", "-c:v",
+            "rawvideo", "-f", "rawvideo", "pipe:1"}));
     EXPECT_TRUE(leftovers().isEmpty());
 }
 

@@ -75,7 +75,7 @@ TEST(CodeAnimationWindow, TypedSourceReachesTheClipWithoutAQmlMessage)
     QQuickItem* inspector = run.item(QStringLiteral("inspectorPanel"));
     ASSERT_NE(inspector, nullptr);
     ASSERT_TRUE(waitFor([&] { return inspector->property("codeMode").toBool(); }, 60000));
-    inspector->setProperty("tabIndex", 4);
+    QMetaObject::invokeMethod(inspector, "openPage", Q_ARG(QVariant, QStringLiteral("code")));
     ASSERT_TRUE(waitFor([&] { return run.item(QStringLiteral("codeAnimationInspector")) != nullptr; }, 60000));
     QQuickItem* page = run.item(QStringLiteral("codeAnimationInspector"));
     page->setProperty("page", 2);

@@ -71,7 +71,7 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
 
     run.editor.selectClip(0, false);
     ASSERT_TRUE(waitFor([&] { return shown(run, "clipInspectorTabs"); }, 60000));
-    EXPECT_EQ(inspector->property("tabLabels").toStringList(),
+    EXPECT_EQ(run.item(QStringLiteral("clipInspectorTabs"))->property("labels").toStringList(),
         (QStringList{QStringLiteral("画面"), QStringLiteral("音频"), QStringLiteral("变速"), QStringLiteral("动画"),
             QStringLiteral("特效"), QStringLiteral("调整")}));
     EXPECT_TRUE(shown(run, "pictureInspectorTabs"));
@@ -82,9 +82,9 @@ TEST(InspectorWindow, TheFrameFollowsTheSelectionWithoutAQmlMessage)
     // The strip places its tabs when it is next polished.
     ASSERT_TRUE(waitFor([&] { return speedTab->x() > 0; }, 60000));
     QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(speedTab));
-    ASSERT_TRUE(waitFor([&] { return inspector->property("tabIndex").toInt() == 2; }, 60000))
-        << inspector->property("tabIndex").toInt() << " at " << centreOf(speedTab).x() << "," << centreOf(speedTab).y()
-        << " in " << window->width() << "x" << window->height();
+    ASSERT_TRUE(waitFor([&] { return inspector->property("pageId").toString() == QLatin1String("speed"); }, 60000))
+        << inspector->property("pageId").toString().toStdString() << " at " << centreOf(speedTab).x() << ","
+        << centreOf(speedTab).y() << " in " << window->width() << "x" << window->height();
     EXPECT_TRUE(shown(run, "speedPageLoader"));
     EXPECT_FALSE(shown(run, "pictureInspectorTabs"));
 

@@ -49,14 +49,25 @@ Item {
          ["triangle", "▲", qsTr("等边三角形")], ["bookmark", "⚑", qsTr("书签")], ["arch", "∩", qsTr("拱形")]]
     ]
 
-    // The current indexes of the main tab bar and the sub-tab bars.
-    property int tabIndex: 0
+    // The page the user chose in the main tab bar ("" for the first), and the current indexes of
+    // the sub-tab bars.
+    property string chosenPage: ""
     property int pictureTabIndex: 0
     property int audioTabIndex: 0
     property int textTabIndex: 0
 
     // ---- Modes, from the selection summary and the tab indexes ----
     readonly property var selectionInfo: editor.selectionInfo
+    // The selection's pages as {id, label} rows in tab order, and the one on screen.
+    readonly property var pages: editor.inspectorPages || []
+    readonly property int pageIndex: {
+        for (var i = 0; i < pages.length; ++i) {
+            if (pages[i].id === chosenPage)
+                return i
+        }
+        return 0
+    }
+    readonly property string pageId: pageIndex < pages.length ? String(pages[pageIndex].id) : ""
     readonly property var clipValues: Object.assign({}, editor.clipTransform)
     readonly property bool codeMode: selectionInfo.codeAnimationOnly === true
     readonly property bool filterMode: selectionInfo.filterOnly === true
@@ -70,8 +81,7 @@ Item {
                                          && selectionInfo.videoCount === 0 && selectionInfo.audioCount === 0
     readonly property bool graphicMode: textOnlyMode && selectionInfo.graphicOnly === true
     readonly property bool subtitleMode: textOnlyMode && !multiMode && selectionInfo.subtitleOnly === true
-    readonly property int textPageIndex: subtitleMode ? 1 : 0
-    readonly property bool textTrackingPageActive: !multiMode && textOnlyMode && tabIndex === textPageIndex + 2
+    readonly property bool textTrackingPageActive: !multiMode && textOnlyMode && pageId === "tracking"
     readonly property bool clipMode: selectionInfo.hasFilter !== true && !sharedTransformOnly
                                      && selectionInfo.transformSupported === true
                                      && !(multiMode && selectionInfo.hasCompound === true
@@ -81,27 +91,23 @@ Item {
     readonly property bool commonAudioPage: multiMode && selectionInfo.audioParameters === true
     readonly property bool adjustmentMode: selectionInfo.adjustmentOnly === true
                                            || (multiMode && selectionInfo.hasAdjustment === true)
-    readonly property int speedTabIndex: videoAudioTab ? 2 : 1
-    readonly property int animationTabIndex: codeMode ? 1 : speedTabIndex + 1
-    readonly property int gradingTabIndex: multiMode ? 1 : animationTabIndex + 2
     readonly property bool sharedMask: multiMode && clipMode && selectionInfo.maskCompatible === true
     readonly property int pictureMaskIndex: multiMode ? 1 : 2
-    readonly property bool codePage: codeMode && tabIndex === gradingTabIndex + 1
-    readonly property bool colorPageActive: clipMode && (adjustmentMode || tabIndex === gradingTabIndex)
+    readonly property bool codePage: codeMode && pageId === "code"
+    readonly property bool colorPageActive: clipMode && (adjustmentMode || pageId === "grading")
     readonly property bool gradingMaskPage: clipMode && colorInspectorLoader.item !== null
                                             && colorInspectorLoader.item.page === 4
     readonly property bool effectPageActive: !multiMode
-        && ((textOnlyMode && tabIndex === textPageIndex + 1)
-            || (clipMode && !adjustmentMode && (tabIndex === animationTabIndex || tabIndex === animationTabIndex + 1)))
-    readonly property bool audioPage: commonAudioPage ? tabIndex === (clipMode ? 2 : 0)
-                                    : singleAudioMode ? tabIndex === 0
-                                    : videoAudioTab && tabIndex === 1
+        && ((textOnlyMode && pageId === "animation")
+            || (clipMode && !adjustmentMode && (pageId === "animation" || pageId === "effects")))
+    readonly property bool audioPage: pageId === "audio"
     readonly property var soundValues: audioPage ? editor.audioSettings : ({ available: false, canKeyframe: false })
-    readonly property bool operationBusy: selectionBusy(editor.clipOperations, editor.selectedTextIds,
-                                                        editor.selectedClipIndices, editor.clips,
-                                                        editor.selectedAudioIndices, editor.musicClips)
-    readonly property bool pictureTabsShown: clipMode && (!multiMode || sharedMask) && !adjustmentMode && tabIndex === 0
-    readonly property bool beautyPage: !multiMode && !codeMode && clipMode && tabIndex === 0 && pictureTabIndex === 3
+    // A background operation runs on a selected clip, text or music clip.
+    readonly property bool operationBusy: selectionInfo.processing === true
+    readonly property bool pictureTabsShown: clipMode && (!multiMode || sharedMask) && !adjustmentMode
+                                             && pageId === "picture"
+    readonly property bool beautyPage: !multiMode && !codeMode && clipMode && pageId === "picture"
+                                       && pictureTabIndex === 3
     readonly property var beautyTargets: beautyPage ? editor.beautyTargets : []
     readonly property var currentBeautyValues: beautyPage ? editor.beautyValues : ({})
     readonly property bool hasFaceSelection: beautyTargets.some(function(target) {
@@ -113,7 +119,7 @@ Item {
     readonly property string mattePage: {
         if (gradingMaskPage)
             return clipValues.maskEnabled === true ? "mask" : ""
-        if (clipMode && editor.selectedClipIndices.length === 1 && tabIndex === 0) {
+        if (clipMode && editor.selectedClipIndices.length === 1 && pageId === "picture") {
             if (!codeMode && pictureTabIndex === 1 && clipValues.cutoutEnabled === true)
                 return "cutout"
             if (pictureTabIndex === pictureMaskIndex && clipValues.maskEnabled === true)
@@ -154,7 +160,6 @@ Item {
     readonly property Flickable inspectorFlickable: scroll.contentItem instanceof Flickable ? scroll.contentItem : null
     readonly property bool editingText: focusItem !== null && (focusItem instanceof TextInput || focusItem instanceof TextEdit)
                                         && holds(focusItem)
-    readonly property var tabLabels: inspectorTabs()
     readonly property bool mainTabsShown: filterMode || clipMode || singleAudioMode || textOnlyMode || commonAudioPage
 
     // ---- Functions the pages and the editor window use ----
@@ -213,50 +218,10 @@ Item {
         return page !== null && typeof page.containsSelectionAt === "function" && page.containsSelectionAt(item, x, y) === true
     }
 
-    function inspectorTabs() {
-        if (filterMode)
-            return [qsTr("滤镜")]
-        if (selectionInfo.hasFilter === true)
-            return []
-        if (adjustmentMode)
-            return [qsTr("调整")]
-        if (codeMode)
-            return [qsTr("画面"), qsTr("动画"), qsTr("特效"), qsTr("调整"), qsTr("代码动画")]
-        if (multiMode && clipMode)
-            return commonAudioPage ? [qsTr("画面"), qsTr("调整"), qsTr("音频")] : [qsTr("画面"), qsTr("调整")]
-        if (multiMode && commonAudioPage)
-            return [qsTr("音频")]
-        if (multiMode && textOnlyMode)
-            return [graphicMode ? qsTr("图形") : qsTr("文本")]
-        if (multiMode)
-            return []
-        if (graphicMode)
-            return [qsTr("图形"), qsTr("动画"), qsTr("跟踪")]
-        if (textOnlyMode) {
-            var text = [qsTr("文本"), qsTr("动画"), qsTr("跟踪"), qsTr("朗读")]
-            return subtitleMode ? [qsTr("字幕")].concat(text) : text
-        }
-        if (singleAudioMode)
-            return [qsTr("音频"), qsTr("变速")]
-        var tabs = [qsTr("画面")]
-        if (videoAudioTab)
-            tabs.push(qsTr("音频"))
-        return tabs.concat([qsTr("变速"), qsTr("动画"), qsTr("特效"), qsTr("调整")])
-    }
-
-    // Whether a background operation runs on any selected clip, text or music clip.
-    function selectionBusy(operations, textIds, clipIndices, clips, musicIndices, musicClips) {
-        var running = operations || {}
-        function busy(id) {
-            var entry = running[id]
-            return entry !== undefined && entry !== null && entry.busy === true
-        }
-        function indexedBusy(indices, list) {
-            return (indices || []).some(function(index) {
-                return index >= 0 && index < (list || []).length && list[index] && busy(list[index].id)
-            })
-        }
-        return (textIds || []).some(busy) || indexedBusy(clipIndices, clips) || indexedBusy(musicIndices, musicClips)
+    // Shows the page `id` of the selection's pages; the first one where the selection has none
+    // such.
+    function openPage(id) {
+        chosenPage = String(id)
     }
 
     function holds(item) {
@@ -268,28 +233,28 @@ Item {
     }
 
     // ---- Tab resets: a change of mode, in either direction, starts the bars again ----
-    onFilterModeChanged: tabIndex = 0
-    onTextOnlyModeChanged: tabIndex = 0
-    onAdjustmentModeChanged: tabIndex = 0
-    onSingleAudioModeChanged: tabIndex = 0
-    onVideoAudioTabChanged: tabIndex = 0
+    onFilterModeChanged: chosenPage = ""
+    onTextOnlyModeChanged: chosenPage = ""
+    onAdjustmentModeChanged: chosenPage = ""
+    onSingleAudioModeChanged: chosenPage = ""
+    onVideoAudioTabChanged: chosenPage = ""
     onSubtitleModeChanged: {
-        tabIndex = 0
+        chosenPage = ""
         textTabIndex = 0
     }
     onCodeModeChanged: {
-        tabIndex = 0
+        chosenPage = ""
         pictureTabIndex = 0
         if (!codeMode)
             codeAnimationLoader.kept = false
     }
     onMultiModeChanged: {
-        tabIndex = 0
+        chosenPage = ""
         pictureTabIndex = 0
         textTabIndex = 0
     }
     onCommonAudioPageChanged: {
-        tabIndex = 0
+        chosenPage = ""
         audioTabIndex = 0
     }
     onSharedMaskChanged: {
@@ -373,13 +338,13 @@ Item {
             visible: panel.mainTabsShown
             showIcons: false
             namePrefix: "inspectorTab"
-            labels: panel.tabLabels
-            currentIndex: panel.tabIndex
+            labels: panel.pages.map(page => page.label)
+            currentIndex: panel.pageIndex
             onActivated: index => {
-                if (index === panel.tabIndex)
+                if (index === panel.pageIndex)
                     return
                 editor.selectedEffect = ""
-                panel.tabIndex = index
+                panel.openPage(panel.pages[index].id)
             }
         }
 
@@ -468,7 +433,7 @@ Item {
 
             SubTabBar {
                 objectName: "textInspectorSubTabs"
-                visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode && panel.tabIndex === panel.textPageIndex
+                visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
                 labels: [qsTr("基础"), qsTr("模板"), qsTr("气泡"), qsTr("花字")]
                 currentIndex: panel.textTabIndex
                 onActivated: index => panel.textTabIndex = index
@@ -480,7 +445,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
-                        && panel.tabIndex === panel.textPageIndex + 3
+                        && panel.pageId === "speech"
                 visible: active
                 sourceComponent: Component {
                     TextNarrationPanel { }
@@ -511,7 +476,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: !panel.codePage && !(panel.textOnlyMode && !panel.graphicMode
-                                              && panel.tabIndex === panel.textPageIndex + 3)
+                                              && panel.pageId === "speech")
                 contentWidth: Math.max(220, availableWidth)
                 clip: true
                 // A bar with nothing to scroll would still take the presses on its strip, over
@@ -537,7 +502,7 @@ Item {
 
                     PageSlot {
                         objectName: "textInspector"
-                        visible: panel.textOnlyMode && !panel.graphicMode && panel.tabIndex === panel.textPageIndex
+                        visible: panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
                                  && (panel.multiMode || panel.textTabIndex === 0)
                         implicitHeight: textEditorPage.implicitHeight
 
@@ -551,7 +516,7 @@ Item {
 
                     PageLoader {
                         objectName: "subtitleEditorLoader"
-                        active: panel.subtitleMode && panel.tabIndex === 0
+                        active: panel.subtitleMode && panel.pageId === "subtitle"
                         Layout.preferredHeight: Math.max(240, panel.height - 90)
                         sourceComponent: Component {
                             SubtitleEditorPanel { }
@@ -579,7 +544,7 @@ Item {
                     PageLoader {
                         objectName: "textTemplatesLoader"
                         active: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
-                                && panel.tabIndex === panel.textPageIndex && panel.textTabIndex === 1
+                                && panel.pageId === "text" && panel.textTabIndex === 1
                         sourceComponent: Component {
                             TextTemplatePanel {
                                 host: panel
@@ -592,7 +557,7 @@ Item {
                         objectName: "textStylePanel"
                         readonly property string kind: panel.textTabIndex === 3 ? "wordart" : "bubble"
                         visible: !panel.multiMode && panel.textOnlyMode && !panel.graphicMode
-                                 && panel.tabIndex === panel.textPageIndex && panel.textTabIndex >= 2
+                                 && panel.pageId === "text" && panel.textTabIndex >= 2
                         implicitHeight: textStyles.implicitHeight
 
                         ResourceStylePanel {
@@ -604,7 +569,7 @@ Item {
 
                     PageSlot {
                         objectName: "graphicInspector"
-                        visible: panel.graphicMode && panel.tabIndex === 0
+                        visible: panel.graphicMode && panel.pageId === "graphic"
                         implicitHeight: graphicEditorPage.implicitHeight
 
                         GraphicEditorPage {
@@ -650,7 +615,7 @@ Item {
 
                     KeptLoader {
                         objectName: "basicClipInspectorLoader"
-                        shown: panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
+                        shown: panel.clipMode && !panel.adjustmentMode && panel.pageId === "picture"
                                && (!panel.pictureTabsShown || panel.pictureTabIndex === 0)
                         sourceComponent: Component {
                             PicturePage {
@@ -662,7 +627,7 @@ Item {
 
                     PageLoader {
                         objectName: "cutoutPageLoader"
-                        active: !panel.multiMode && panel.clipMode && !panel.adjustmentMode && panel.tabIndex === 0
+                        active: !panel.multiMode && panel.clipMode && !panel.adjustmentMode && panel.pageId === "picture"
                                 && panel.pictureTabIndex === 1
                         sourceComponent: Component {
                             CutoutInspector {
@@ -675,7 +640,7 @@ Item {
                     PageLoader {
                         objectName: "speedPageLoader"
                         active: !panel.codeMode && !panel.multiMode && (panel.clipMode || panel.singleAudioMode)
-                                && panel.tabIndex === panel.speedTabIndex
+                                && panel.pageId === "speed"
                         sourceComponent: Component {
                             SpeedPage {
                                 host: panel
@@ -696,7 +661,7 @@ Item {
                     RowLayout {
                         objectName: "commonAudioInspector"
                         visible: panel.multiMode && !panel.commonAudioPage
-                                 && (!panel.clipMode || (!panel.adjustmentMode && panel.tabIndex === 0
+                                 && (!panel.clipMode || (!panel.adjustmentMode && panel.pageId === "picture"
                                                          && panel.pictureTabIndex === 0))
                                  && panel.selectionInfo.volumeSupported === true
                         enabled: !editor.busy && panel.selectionInfo.locked !== true
@@ -812,7 +777,7 @@ Item {
                     PageLoader {
                         id: clipEffectsLoader
                         objectName: "clipEffectsLoader"
-                        readonly property string kind: panel.tabIndex === panel.animationTabIndex + 1 ? "effect" : "animation"
+                        readonly property string kind: panel.pageId === "effects" ? "effect" : "animation"
                         active: panel.effectPageActive && !panel.textOnlyMode
                         sourceComponent: Component {
                             ClipEffectsPanel {
@@ -826,7 +791,7 @@ Item {
                         objectName: "maskPageLoader"
                         active: panel.gradingMaskPage
                                 || ((!panel.multiMode || panel.sharedMask) && panel.clipMode && !panel.adjustmentMode
-                                    && panel.tabIndex === 0 && panel.pictureTabIndex === panel.pictureMaskIndex)
+                                    && panel.pageId === "picture" && panel.pictureTabIndex === panel.pictureMaskIndex)
                         sourceComponent: Component {
                             MaskInspector {
                                 objectName: "maskInspector"
@@ -856,7 +821,7 @@ Item {
     SettingsHints {
         objectName: "inspectorHints"
         targetItem: body
-        trigger: [panel.selectionMode, panel.tabIndex, panel.pictureTabIndex, panel.audioTabIndex].join(":")
+        trigger: [panel.selectionMode, panel.pageId, panel.pictureTabIndex, panel.audioTabIndex].join(":")
     }
 
     Component {
