@@ -48,8 +48,9 @@ void MaskTrackingDecodeBaseline(benchmark::State& state)
 {
     const TrackingFixture& fixture = trackingFixture();
     const masktracking::Range range = masktracking::trackedRange(fixture.clip, 0, 0);
-    QStringList arguments = masktracking::decoderArguments(fixture.asset.path, range,
-        masktracking::frameRate(fixture.asset, range.span), masktracking::frameSize(fixture.asset));
+    QStringList arguments = masktracking::trackedSpan(fixture.asset.path, range,
+        masktracking::frameRate(fixture.asset, range.span), masktracking::frameSize(fixture.asset))
+                                .arguments();
     arguments.removeLast();
     arguments.last() = QStringLiteral("null");
     arguments << QStringLiteral("-");

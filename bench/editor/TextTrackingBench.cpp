@@ -94,16 +94,16 @@ double peakOwnMegabytes()
 
 void BareTrackingDecode(benchmark::State& state, bool reversed)
 {
-    const tracking::Decoder decoder
+    tracking::Decoder decoder
         = tracking::decoder(footageAsset(), footageClip(reversed), 0, title(), kLengthMs / 2, tracking::Both);
+    decoder.span.path = platform::regularLocalFile(footage().path);
     QTemporaryDir scratch;
     const QString script = scratch.filePath(QStringLiteral("filter.txt"));
     QFile file(script);
-    if (!file.open(QIODevice::WriteOnly) || file.write(decoder.filter.toUtf8()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(decoder.span.filter().toUtf8()) < 0)
         qFatal("cannot write the filter");
     file.close();
-    const QStringList arguments
-        = tracking::decoderArguments(decoder, platform::regularLocalFile(footage().path), script);
+    const QStringList arguments = decoder.span.arguments(script);
     for (auto _ : state) {
         QProcess ffmpeg;
         ffmpeg.start(platform::ffmpegExecutable(), arguments);
