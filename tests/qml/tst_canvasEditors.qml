@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The editors over the player canvas in the editor window with the fake `editor`: the transform
 // frame of the selected clip, the group frame, the deformation handles, the text layers' frames
@@ -87,7 +88,11 @@ Item {
                 { tag: "hidden while playing", set: function() { editor.playing = true } },
                 { tag: "hidden while a clip edge is trimmed", set: function(w) { w.clipTrimming = true } },
                 { tag: "hidden during an axis preview", set: function() { editor.axisPreviewActive = true } },
-                { tag: "hidden on the beauty page", set: function(w) { w.inspector.pictureTabIndex = 3 } },
+                { tag: "hidden on the beauty page", set: function(w) {
+                    editor.inspectorPages = Pages.rows(Pages.video)
+                    w.inspector.openPage("picture")
+                    w.inspector.pictureTabIndex = 3
+                } },
                 { tag: "hidden with two clips selected", set: function() {
                     editor.selectedClipIndices = [0, 1]
                     editor.selectionBounds = { count: 2, visibleCount: 2, x: 0, y: 0, width: 1920, height: 1080 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tesk
 import "Find.js" as Find
+import "InspectorPages.js" as Pages
 
 // The matte editor, the beauty overlay and the code-animation overlay with the fake `editor`:
 // every stroke and drag is one begin and one end, the throttled drags still send their last
@@ -457,6 +458,8 @@ Item {
             verify(!matte.visible)
             verify(named("previewTransformGizmo").visible)
             editor.clipTransform = { cutoutEnabled: true }
+            editor.inspectorPages = Pages.rows(Pages.video)
+            window.inspector.openPage("picture")
             window.inspector.pictureTabIndex = 1
             compare(window.inspector.mattePage, "cutout")
             verify(matte.visible)
