@@ -1369,6 +1369,8 @@ private:
     qint64 actionTime() const;
     // Makes `candidate`, whose current timeline is another one, the project.
     bool enterTimeline(const Project& candidate);
+    // Switches `from` (the project, or the project with a timeline added) to timeline `id`.
+    bool switchTimelineOf(const Project& from, const QString& id);
 
     // ---- LUT baking ----
     bool startLibraryLutBake(const Asset& asset, const QUrl& lut);

@@ -53,21 +53,7 @@ bool EditorController::openCompound()
     const QString id = openedCompoundDraft(&opened, m_selected.lists);
     if (id.isEmpty())
         return false;
-    Project candidate;
-    QJsonObject left;
-    QString message;
-    if (!switchedTimeline(opened, id, &candidate, &left, &message)) {
-        if (!message.isEmpty())
-            emit error(message);
-        return false;
-    }
-    // Leaving a compound's own timeline for one inside it refreshes the outer compound first.
-    if (refreshCompound(candidate, left))
-        return true;
-    if (!enterTimeline(candidate))
-        return false;
-    setStatus(QStringLiteral("已切换时间线"));
-    return true;
+    return switchTimelineOf(opened, id);
 }
 
 bool EditorController::dissolveCompound()

@@ -41,14 +41,20 @@ bool EditorController::switchTimeline(const QString& id)
 {
     if (m_busy || m_recording || id == m_project.timelineId)
         return false;
+    return switchTimelineOf(m_project, id);
+}
+
+bool EditorController::switchTimelineOf(const Project& from, const QString& id)
+{
     Project candidate;
     QJsonObject left;
     QString message;
-    if (!switchedTimeline(m_project, id, &candidate, &left, &message)) {
+    if (!switchedTimeline(from, id, &candidate, &left, &message)) {
         if (!message.isEmpty())
             emit error(message);
         return false;
     }
+    // Leaving a compound's own timeline for one inside it refreshes the outer compound first.
     if (refreshCompound(candidate, left))
         return true;
     if (!enterTimeline(candidate))

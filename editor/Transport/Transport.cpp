@@ -167,8 +167,9 @@ void Transport::apply(transport::Effects effects, Mode left)
         endAsset();
     if (effects & transport::EndAxis)
         endAxis();
+    // Only leaving a mode that held the players is announced; the warm player alone says so itself.
     if (effects & transport::EndTransient)
-        endTransient(left == Mode::Playing, true);
+        endTransient(left == Mode::Playing, left != Mode::Idle && left != Mode::AssetPreview);
     if (effects & transport::PauseVideo)
         pauseVideo();
     if (effects & transport::PrepareMix)

@@ -106,12 +106,12 @@ TEST(EditorControllerSignals, AreDeclaredInTheirFixedOrder)
         "presentationChanged", "deformationEditingChanged", "customColorsChanged", "screenColorPicked",
         "clipOperationsChanged", "videoPlayerChanged", "previewChanged", "taskChanged", "musicGenerationChanged",
         "exportVerificationChanged", "timelineExportStarted", "audioLevelChanged", "projectEntered",
-        "editorPointerMoved", "editorPointerPressed", "selectionChanged", "transitionSelectionChanged",
-        "seamTransitionsChanged", "timelineSelectionChanged", "timelineSettingsChanged", "toolModeChanged",
-        "historyChanged", "playbackStateChanged", "clipFadesChanged", "statusChanged", "transportChanged",
-        "projectInfoChanged", "clipColorsChanged", "changed", "clipsChanged", "assetsChanged", "playheadChanged",
-        "previewPositionChanged", "clipTransformChanged", "beautyPresetsChanged", "playerSelectionChanged", "error",
-        "taskCompleted", "closeSaveFailed"};
+        "editorPointerMoved", "editorPointerPressed", "selectionChanged", "inspectorPagesChanged",
+        "transitionSelectionChanged", "seamTransitionsChanged", "timelineSelectionChanged", "timelineSettingsChanged",
+        "toolModeChanged", "historyChanged", "playbackStateChanged", "clipFadesChanged", "statusChanged",
+        "transportChanged", "projectInfoChanged", "clipColorsChanged", "changed", "clipsChanged", "assetsChanged",
+        "playheadChanged", "previewPositionChanged", "clipTransformChanged", "beautyPresetsChanged",
+        "playerSelectionChanged", "error", "taskCompleted", "closeSaveFailed"};
     QStringList declared;
     const QMetaObject* meta = editor->metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
