@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QThread>
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <string_view>
 #include <utility>
 
 namespace tesk {
@@ -28,13 +30,6 @@ constexpr int kSmallestCanvas = 2;
 constexpr int kLargestCanvas = 4096;
 constexpr qint64 kMarkerWindow = 512;
 const QByteArray kQuitLine = QByteArrayLiteral("{\"quit\":true}\n");
-
-void appendNumber(QByteArray& line, qint64 number)
-{
-    std::array<char, 24> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
-    line.append(digits.data(), end - digits.data());
-}
 
 bool canvasFits(QSize size)
 {
@@ -63,17 +58,23 @@ CodeAnimationRenderer::CodeAnimationRenderer(QObject* parent, CodeHostLauncher& 
     : CodeAnimationRenderer(parent, false)
 {
     m_launcher = &launcher;
+    // Made now rather than on the step that first asks for a host.
+    m_nextMapping = newFrameBlockName();
+    m_writeTimer.setParent(this);
+    m_writeTimer.setSingleShot(true);
+    m_writeTimer.setInterval(0);
+    connect(&m_writeTimer, &QTimer::timeout, this, &CodeAnimationRenderer::writePending);
 }
 
 CodeAnimationRenderer::~CodeAnimationRenderer()
 {
     m_pollTimer.stop();
+    m_writeTimer.stop();
     // A host still starting is waited for and then ends as a running one does; one not yet begun
     // never starts.
     if (m_launch != 0) {
         m_process = m_launcher->claim(std::exchange(m_launch, 0));
-        if (m_process && !m_pending.isEmpty())
-            m_process->write(m_pending);
+        writePending();
         if (m_process && m_quitSent)
             m_process->closeWriteChannel();
     }
@@ -121,24 +122,20 @@ void CodeAnimationRenderer::requestFrame(
     if (document == m_document && time == m_lastTime && duration == m_lastDuration)
         return;
     const bool inViewport = viewport.width() >= 0 && viewport.height() >= 0;
-    // The playhead's steps ask for a new time of the same document: that line is written from
-    // its fixed part, kept per duration, without building a JSON object.
+    // The playhead's steps ask for a new time of the same document.
     if (!inViewport && document == m_document) {
-        if (duration != m_lineDuration || m_linePrefix.isEmpty()) {
-            m_lineDuration = duration;
-            m_linePrefix = QByteArrayLiteral("{\"capture\":false,\"duration\":") + QByteArray::number(duration)
-                + QByteArrayLiteral(",\"request\":");
-        }
+        sendFrameLine(time, duration);
+        return;
+    }
+    // The first frame of a host about to be launched: the launcher's thread makes its command,
+    // document and all.
+    if (!inViewport && m_launchDue && !m_quitSent) {
+        m_error.clear();
+        m_documentRequest = ++m_requestCounter;
+        m_document = document;
         m_lastTime = time;
         m_lastDuration = duration;
-        // Written into one buffer kept for these lines, so a step allocates nothing for it.
-        m_line.resize(0);
-        m_line.append(m_linePrefix);
-        appendNumber(m_line, ++m_requestCounter);
-        m_line.append(",\"time\":");
-        appendNumber(m_line, time);
-        m_line.append("}\n");
-        sendLine(m_line);
+        launchWith(QJsonObject(), FirstFrame{document, time, duration, m_requestCounter});
         return;
     }
     QJsonObject command = frameCommand(document, time, duration, false);
@@ -203,9 +200,38 @@ QJsonObject CodeAnimationRenderer::frameCommand(const QJsonObject& document, qin
     return command;
 }
 
+void CodeAnimationRenderer::sendFrameLine(qint64 time, qint64 duration)
+{
+    // The fixed part of the line is kept per duration, the numbers written without allocating.
+    if (duration != m_lineDuration || m_linePrefix.isEmpty()) {
+        m_lineDuration = duration;
+        m_linePrefix = QByteArrayLiteral("{\"capture\":false,\"duration\":") + QByteArray::number(duration)
+            + QByteArrayLiteral(",\"request\":");
+    }
+    m_lastTime = time;
+    m_lastDuration = duration;
+    const qint64 request = ++m_requestCounter;
+    if (m_quitSent || !hostRunning())
+        return;
+    if (m_launchDue)
+        launchWith(QJsonObject());
+    constexpr std::string_view timeKey = ",\"time\":";
+    std::array<char, 64> tail{};
+    char* end = std::to_chars(tail.data(), tail.data() + 24, request).ptr;
+    end = std::copy(timeKey.begin(), timeKey.end(), end);
+    end = std::to_chars(end, end + 24, time).ptr;
+    *end++ = '}';
+    *end++ = '\n';
+    m_pending.append(m_linePrefix);
+    m_pending.append(tail.data(), end - tail.data());
+    writeSoon();
+}
+
 bool CodeAnimationRenderer::startHost(QSize size)
 {
-    const HostLaunch launch{newFrameBlockName(), size, {}};
+    // A launched renderer's first host takes the name made with it.
+    const HostLaunch launch{
+        m_nextMapping.isEmpty() ? newFrameBlockName() : std::exchange(m_nextMapping, QString()), size, {}};
     if (!m_launcher && !startHere(launch))
         return false;
     // The names of the host that ran before are gone with it.
@@ -227,11 +253,12 @@ bool CodeAnimationRenderer::startHost(QSize size)
     return true;
 }
 
-void CodeAnimationRenderer::launchWith(const QJsonObject& first)
+void CodeAnimationRenderer::launchWith(const QJsonObject& first, const FirstFrame& frame)
 {
     m_launchDue = false;
     m_first = first;
-    m_launch = m_launcher->launch(HostLaunch{m_mappingName, m_canvas, first},
+    m_firstFrame = frame;
+    m_launch = m_launcher->launch(HostLaunch{m_mappingName, m_canvas, first, frame},
         [this](std::unique_ptr<QProcess> process, const QString& error) { hostStarted(std::move(process), error); });
 }
 
@@ -266,6 +293,7 @@ void CodeAnimationRenderer::hostStarted(std::unique_ptr<QProcess> process, const
 {
     m_launch = 0;
     m_first = QJsonObject();
+    m_firstFrame = FirstFrame();
     if (process) {
         adopt(std::move(process));
         hostRuns();
@@ -283,8 +311,7 @@ void CodeAnimationRenderer::hostRuns()
 {
     if (!m_retired)
         m_pollTimer.start();
-    if (!m_pending.isEmpty())
-        m_process->write(std::exchange(m_pending, QByteArray()));
+    writePending();
     if (m_quitSent)
         m_process->closeWriteChannel();
     if (m_retired)
@@ -300,9 +327,10 @@ void CodeAnimationRenderer::settleLaunch(bool startIfWaiting)
     // The launcher had not begun it: a caller that needs the host now starts it here, with the
     // first command the launcher would have checked and written.
     if (!process && error.isEmpty() && startIfWaiting) {
-        const QJsonObject first = std::exchange(m_first, QJsonObject());
+        const HostLaunch asked{
+            m_mappingName, m_canvas, std::exchange(m_first, QJsonObject()), std::exchange(m_firstFrame, FirstFrame())};
         QString refused;
-        const QByteArray line = firstLine(first, refused);
+        const QByteArray line = firstLine(asked, refused);
         if (refused.isEmpty() && startHere(HostLaunch{m_mappingName, m_canvas, {}})) {
             m_process->write(line);
             hostRuns();
@@ -336,11 +364,28 @@ void CodeAnimationRenderer::sendLine(QByteArrayView line)
         return;
     if (m_launchDue)
         launchWith(QJsonObject());
-    // Copied, so the caller's buffer stays its own.
-    if (m_launch != 0)
-        m_pending.append(line);
-    else
-        m_process->write(line.data(), line.size());
+    m_pending.append(line);
+    writeSoon();
+}
+
+void CodeAnimationRenderer::writeSoon()
+{
+    // A host still starting reads them once it runs (hostRuns).
+    if (!m_launcher)
+        writePending();
+    else if (m_launch == 0 && !m_writeTimer.isActive())
+        m_writeTimer.start();
+}
+
+void CodeAnimationRenderer::writePending()
+{
+    if (m_launch != 0 || !m_process || m_pending.isEmpty())
+        return;
+    // Lines for a host that is gone go nowhere.
+    if (m_process->state() != QProcess::NotRunning)
+        m_process->write(m_pending.constData(), m_pending.size());
+    // The buffer keeps its room for the next turn's lines.
+    m_pending.resize(0);
 }
 
 void CodeAnimationRenderer::fail(const QString& message)
@@ -390,6 +435,7 @@ void CodeAnimationRenderer::flush()
     settleLaunch(true);
     if (!m_process)
         return;
+    writePending();
     if (m_process->state() == QProcess::Starting)
         m_process->waitForStarted(kStartWaitMs);
     while (m_process->state() == QProcess::Running && m_process->bytesToWrite() > 0
@@ -410,6 +456,7 @@ bool CodeAnimationRenderer::waitFor(
     qint64 wanted, bool capture, bool exactly, int timeoutMs, const std::atomic_bool* cancel)
 {
     settleLaunch(true);
+    writePending();
     QElapsedTimer clock;
     clock.start();
     const auto cancelled = [cancel] { return cancel && cancel->load(); };
@@ -448,11 +495,10 @@ void CodeAnimationRenderer::sendQuit()
         return;
     }
     // A host still starting reads its last lines and the quit as soon as it runs.
-    if (m_launch != 0) {
-        m_pending += kQuitLine;
+    m_pending += kQuitLine;
+    if (m_launch != 0)
         return;
-    }
-    m_process->write(kQuitLine);
+    writePending();
     m_process->closeWriteChannel();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codeanimation/CodeHostLauncher.h"
 #include "codeanimation/SharedFrameReader.h"
 
 #include <QByteArrayView>
@@ -15,9 +16,6 @@
 
 namespace tesk {
 
-class CodeHostLauncher;
-struct HostLaunch;
-
 // The editor's handle on one running code host: starts the host on the first frame request,
 // writes command lines to its standard input, reads its event lines and picks up the frames it
 // writes into its shared frame block. One host renders one document at one canvas size fixed
@@ -29,7 +27,10 @@ struct HostLaunch;
 //
 // A renderer given a launcher has its hosts started on the launcher's thread: the request that
 // needs a host only asks for it, and the lines asked for meanwhile leave, in their order, once
-// it runs. A blocking wait or flush takes the host from the launcher first.
+// it runs. A blocking wait or flush takes the host from the launcher first. Such a renderer lives
+// on a thread with an event loop: the lines asked for during one turn of the loop reach its host
+// in one write, at the end of the turn, or at once on a blocking wait, flush or quit; the name of
+// its first host's frame block is made with the renderer.
 class CodeAnimationRenderer : public QObject {
     Q_OBJECT
 
@@ -126,8 +127,16 @@ private:
     // Takes the host from the launcher now, waiting for a start under way; one the launcher had
     // not begun starts here when `startIfWaiting`, else never.
     void settleLaunch(bool startIfWaiting);
-    // Asks the launcher for the host due, with `first` as the first line it reads.
-    void launchWith(const QJsonObject& first);
+    // Asks the launcher for the host due, with `first` (or `frame`'s command) as the first line
+    // it reads.
+    void launchWith(const QJsonObject& first, const FirstFrame& frame = {});
+    // The lines kept in m_pending leave: now without a launcher, else at the end of this turn of
+    // the event loop, together with the others asked for during it.
+    void writeSoon();
+    // Hands the kept lines to the running host.
+    void writePending();
+    // A frame line of an unchanged document, written from its fixed part without JSON.
+    void sendFrameLine(qint64 time, qint64 duration);
     void readMessages();
     void poll();
     void hostFinished(int exitCode);
@@ -139,10 +148,15 @@ private:
     CodeHostLauncher* m_launcher = nullptr;
     // The launcher's ticket of the host it is starting; 0 when none is starting.
     quint64 m_launch = 0;
-    // Lines written while the launcher starts the host.
+    // Lines written while the launcher starts the host, or during this turn of the event loop.
     QByteArray m_pending;
+    // Writes m_pending at the end of the turn of the event loop in which lines were kept.
+    QTimer m_writeTimer;
     // The first command handed to the launcher, until the host runs.
     QJsonObject m_first;
+    FirstFrame m_firstFrame;
+    // The frame block name of the next host, made ahead with a launched renderer.
+    QString m_nextMapping;
     // A host is to be launched with the next command sent.
     bool m_launchDue = false;
     QTimer m_pollTimer;
@@ -155,7 +169,6 @@ private:
     // duration it was made for.
     QByteArray m_linePrefix;
     qint64 m_lineDuration = -1;
-    QByteArray m_line;
     QString m_error;
     QString m_mappingName;
     qint64 m_requestCounter = 0;

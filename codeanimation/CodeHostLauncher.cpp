@@ -53,8 +53,14 @@ bool startCodeHost(QProcess& process, const HostLaunch& launch, const QString& a
     return true;
 }
 
-QByteArray firstLine(const QJsonObject& first, QString& refused)
+QByteArray firstLine(const HostLaunch& launch, QString& refused)
 {
+    const FirstFrame& frame = launch.frame;
+    const QJsonObject first = frame.document.isEmpty()
+        ? launch.first
+        : QJsonObject{{QStringLiteral("time"), frame.time}, {QStringLiteral("duration"), frame.duration},
+            {QStringLiteral("request"), frame.request}, {QStringLiteral("capture"), false},
+            {QStringLiteral("document"), frame.document}, {QStringLiteral("revision"), frame.request}};
     if (first.isEmpty())
         return {};
     const QJsonValue document = first.value(QLatin1StringView("document"));
@@ -131,7 +137,7 @@ void CodeHostLauncher::start(quint64 ticket)
     auto process = std::make_unique<QProcess>();
     platform::endWithEditor(*process);
     QString error;
-    const QByteArray first = firstLine(launch.first, error);
+    const QByteArray first = firstLine(launch, error);
     if (!error.isEmpty()) {
         process.reset();
     } else if (!startCodeHost(*process, launch, m_applicationDir, error)) {

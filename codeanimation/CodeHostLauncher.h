@@ -17,6 +17,16 @@
 
 namespace tesk {
 
+// The first frame a launched host is asked for, with the document it draws. The command is made
+// of it where the line is written, so the step that asks for the host builds no JSON.
+struct FirstFrame {
+    QJsonObject document;
+    qint64 time = 0;
+    qint64 duration = 0;
+    // The request number, which is also the document's revision.
+    qint64 request = 0;
+};
+
 // What a code host needs to start, fixed when it is asked for.
 struct HostLaunch {
     // The name of the frame block the host makes.
@@ -25,11 +35,13 @@ struct HostLaunch {
     // The first command the host reads, written by the launcher once the host runs; its
     // document is checked first, and a document no host can draw starts none.
     QJsonObject first;
+    // Instead of `first` when its document is not empty: the frame whose command comes first.
+    FirstFrame frame{};
 };
 
-// The line of a host's first command; empty, with `refused` saying why, when it carries a
-// document no host can draw.
-QByteArray firstLine(const QJsonObject& first, QString& refused);
+// The line of a host's first command (`frame`'s when it has a document, else `first`); empty,
+// with `refused` saying why, when it carries a document no host can draw.
+QByteArray firstLine(const HostLaunch& launch, QString& refused);
 
 // Starts code hosts on a thread of its own, so the playhead's step that asks for a host never
 // waits for the program to be loaded. Each started process is handed, with no parent, to the
