@@ -114,6 +114,17 @@ void CodeAnimationRenderer::request(const QJsonObject& document, QSize size, qin
     requestFrame(document, size, time, duration, QSize(-1, -1));
 }
 
+void CodeAnimationRenderer::requestTime(const QJsonObject& document, qint64 time, qint64 duration)
+{
+    // A host that is gone, or a document the page no longer has, takes the whole request.
+    if (m_retired || !hostRunning() || document != m_document) {
+        requestFrame(document, m_canvas, time, duration, QSize(-1, -1));
+        return;
+    }
+    if (time != m_lastTime || duration != m_lastDuration)
+        sendFrameLine(time, duration);
+}
+
 void CodeAnimationRenderer::requestFrame(
     const QJsonObject& document, QSize size, qint64 time, qint64 duration, QSize viewport)
 {
@@ -215,15 +226,16 @@ void CodeAnimationRenderer::sendFrameLine(qint64 time, qint64 duration)
         return;
     if (m_launchDue)
         launchWith(QJsonObject());
+    // Made whole here and appended once: the prefix holds at most 59 bytes, the rest 50.
     constexpr std::string_view timeKey = ",\"time\":";
-    std::array<char, 64> tail{};
-    char* end = std::to_chars(tail.data(), tail.data() + 24, request).ptr;
+    std::array<char, 128> line{};
+    char* end = std::copy(m_linePrefix.cbegin(), m_linePrefix.cend(), line.data());
+    end = std::to_chars(end, end + 20, request).ptr;
     end = std::copy(timeKey.begin(), timeKey.end(), end);
-    end = std::to_chars(end, end + 24, time).ptr;
+    end = std::to_chars(end, end + 20, time).ptr;
     *end++ = '}';
     *end++ = '\n';
-    m_pending.append(m_linePrefix);
-    m_pending.append(tail.data(), end - tail.data());
+    m_pending.append(line.data(), end - line.data());
     writeSoon();
 }
 

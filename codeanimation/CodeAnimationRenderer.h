@@ -53,6 +53,9 @@ public:
     // Asks for the picture of `document` at `time` (ms) of an animation `duration` long on a
     // canvas of `size`; nothing is sent when that is what was asked last.
     void request(const QJsonObject& document, QSize size, qint64 time, qint64 duration);
+    // The same on the canvas of the last request, which `document` was also sent with: the
+    // playhead's step within a clip.
+    void requestTime(const QJsonObject& document, qint64 time, qint64 duration);
     // The same with the full canvas `viewport` (both at least 0) laid out inside `size`.
     void requestFrame(const QJsonObject& document, QSize size, qint64 time, qint64 duration, QSize viewport);
     // One picture of the document on `canvas` scaled into `size`, waited for at most `waitMs`

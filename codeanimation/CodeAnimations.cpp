@@ -82,15 +82,20 @@ double pageFrameRate(const QJsonObject& document)
     return std::isfinite(rate) && rate >= 1 && rate <= 240 ? rate : 30;
 }
 
-// The frame the page shows at `time` ms of an animation `duration` ms long, rounded to the
-// nearest and held at the last one, as the page reckons it.
-qint64 pageFrame(double fps, qint64 time, qint64 duration)
+// The last frame the page shows of an animation `duration` ms long; none without a duration.
+qint64 lastPageFrame(double fps, qint64 duration)
+{
+    if (duration <= 0)
+        return std::numeric_limits<qint64>::max();
+    return std::max<qint64>(1, static_cast<qint64>(std::floor(double(duration) * fps / 1000 + 0.5))) - 1;
+}
+
+// The frame the page shows at `time` ms, rounded to the nearest and held at `lastFrame`, as the
+// page reckons it.
+qint64 pageFrame(double fps, qint64 time, qint64 lastFrame)
 {
     const auto frame = static_cast<qint64>(std::floor(std::max<double>(0, double(time) * fps / 1000 + 0.5)));
-    if (duration <= 0)
-        return frame;
-    const qint64 frames = std::max<qint64>(1, static_cast<qint64>(std::floor(double(duration) * fps / 1000 + 0.5)));
-    return std::min(frame, frames - 1);
+    return std::min(frame, lastFrame);
 }
 
 } // namespace
@@ -102,6 +107,9 @@ CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
     m_draftTimer.setSingleShot(true);
     m_draftTimer.setInterval(kDraftDelayMs);
     connect(&m_draftTimer, &QTimer::timeout, this, &CodeAnimations::flushDraft);
+    m_retireTimer.setSingleShot(true);
+    m_retireTimer.setInterval(0);
+    connect(&m_retireTimer, &QTimer::timeout, this, &CodeAnimations::retireLetGo);
     CodeAnimationSignals& editor = host.animationSignals();
     connect(&editor, &CodeAnimationSignals::changed, this, [this] {
         sync();
@@ -119,10 +127,14 @@ CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
 CodeAnimations::~CodeAnimations()
 {
     m_draftTimer.stop();
+    m_retireTimer.stop();
     disconnect(&m_host.animationSignals(), nullptr, this, nullptr);
-    // Retired renderers still waiting for their host are children too; each waits for its host.
+    // Retired renderers still waiting for their host, those let go of and those made ahead are
+    // children too; each waits for its host.
     const QList<CodeAnimationRenderer*> owned = findChildren<CodeAnimationRenderer*>(Qt::FindDirectChildrenOnly);
     m_renderers.clear();
+    m_prepared.clear();
+    m_letGo.clear();
     for (CodeAnimationRenderer* renderer : owned) {
         disconnect(renderer, nullptr, this, nullptr);
         delete renderer;
@@ -411,22 +423,58 @@ CodeAnimationRenderer* CodeAnimations::ensure(const QString& clipId)
 {
     if (CodeAnimationRenderer* existing = m_renderers.value(clipId))
         return existing;
-    auto* renderer = new CodeAnimationRenderer(this, m_launcher);
+    CodeAnimationRenderer* renderer = m_prepared.take(clipId);
+    if (!renderer)
+        renderer = makeRenderer(clipId);
     m_renderers.insert(clipId, renderer);
     // The next pass looks again for renderers of clips the project no longer holds.
     m_syncSweep = true;
-    connect(renderer, &CodeAnimationRenderer::frameChanged, this, [this, clipId] { emit frameChanged(clipId); });
-    connect(renderer, &CodeAnimationRenderer::rectChanged, this, [this, clipId] {
-        if (clipId == selected())
+    return renderer;
+}
+
+CodeAnimationRenderer* CodeAnimations::makeRenderer(const QString& clipId)
+{
+    auto* renderer = new CodeAnimationRenderer(this, m_launcher);
+    // A renderer let go of and not yet retired no longer speaks for its clip.
+    const auto inPool = [this, clipId, renderer] { return m_renderers.value(clipId) == renderer; };
+    connect(renderer, &CodeAnimationRenderer::frameChanged, this, [this, clipId, inPool] {
+        if (inPool())
+            emit frameChanged(clipId);
+    });
+    connect(renderer, &CodeAnimationRenderer::rectChanged, this, [this, clipId, inPool] {
+        if (inPool() && clipId == selected())
             emit rectChanged();
     });
-    connect(renderer, &CodeAnimationRenderer::stateChanged, this, [this, clipId] {
-        if (clipId == selected())
+    connect(renderer, &CodeAnimationRenderer::stateChanged, this, [this, clipId, inPool] {
+        if (inPool() && clipId == selected())
             emit changed();
     });
-    connect(renderer, &CodeAnimationRenderer::remotionSourceChanged, this,
-        [this, clipId](const QString& source) { onSourceChanged(clipId, source); });
+    connect(
+        renderer, &CodeAnimationRenderer::remotionSourceChanged, this, [this, clipId, inPool](const QString& source) {
+            if (inPool())
+                onSourceChanged(clipId, source);
+        });
     return renderer;
+}
+
+void CodeAnimations::prepareRenderers()
+{
+    // Nothing is made ahead for a project no longer edited, whose clips a later pass reads afresh.
+    if (!m_syncPrepared || !m_host.animationEditing())
+        return;
+    for (auto it = m_prepared.begin(); it != m_prepared.end();) {
+        if (m_syncIds.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_prepared.erase(it);
+    }
+    // A clip hidden or disabled has its renderer made when it is selected.
+    for (const SyncClip& clip : std::as_const(m_syncClips)) {
+        if (clip.shown && !m_renderers.contains(clip.id) && !m_prepared.contains(clip.id))
+            m_prepared.insert(clip.id, makeRenderer(clip.id));
+    }
 }
 
 void CodeAnimations::onSourceChanged(const QString& clipId, const QString& source)
@@ -451,7 +499,18 @@ void CodeAnimations::retire(const QString& clipId)
         if (clip.sentTo == renderer)
             clip.sentTo = nullptr;
     }
-    renderer->retire();
+    m_letGo.append({clipId, renderer});
+    if (!m_retireTimer.isActive())
+        m_retireTimer.start();
+}
+
+void CodeAnimations::retireLetGo()
+{
+    const QList<std::pair<QString, CodeAnimationRenderer*>> letGo = std::exchange(m_letGo, {});
+    for (const auto& [clipId, renderer] : letGo)
+        renderer->retire();
+    // The clips that are still shown get a renderer ready for the next time they are near.
+    prepareRenderers();
 }
 
 void CodeAnimations::retireAll()
@@ -462,6 +521,11 @@ void CodeAnimations::retireAll()
     m_lastUse.clear();
     // The next pass stamps the clips it finds active afresh.
     m_activeFrom = m_activeTo = 0;
+    // The renderers made ahead served the project, timeline or editing that ends here; the next
+    // pass lays out the clips it finds and makes theirs.
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
+    m_syncPrepared = false;
 }
 
 void CodeAnimations::sync()
@@ -476,7 +540,7 @@ void CodeAnimations::sync()
         m_syncAgain = false;
         const bool editing = m_host.animationEditing();
         const QString path = m_host.animationProjectPath();
-        const QString timeline = m_host.animationProject().timelineId;
+        const QString& timeline = m_host.animationProject().timelineId;
         if (!editing || path != m_syncProjectPath || timeline != m_syncTimelineId) {
             retireAll();
             m_syncProjectPath = path;
@@ -509,6 +573,7 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
         SyncClip prepared{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
             clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation};
         prepared.fps = pageFrameRate(clip.codeAnimation);
+        prepared.lastFrame = lastPageFrame(prepared.fps, clip.outMs);
         // Just ahead is (0, kLookAheadMs] before the start, under is [start, start + length).
         prepared.near = clip.startMs - kLookAheadMs;
         prepared.far = std::max(clip.startMs, clip.startMs + prepared.length);
@@ -518,6 +583,7 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
     }
     std::sort(m_syncBoundaries.begin(), m_syncBoundaries.end());
     m_syncBoundaries.erase(std::unique(m_syncBoundaries.begin(), m_syncBoundaries.end()), m_syncBoundaries.end());
+    prepareRenderers();
 }
 
 void CodeAnimations::findActiveClips(qint64 t, const QString& selected)
@@ -566,10 +632,14 @@ void CodeAnimations::syncPass()
         const qint64 span = std::max<qint64>(0, clip.length - 1);
         const qint64 offset = std::clamp<qint64>(t - clip.start, 0, span);
         const qint64 time = clip.reversed ? clip.out - 1 - offset : clip.in + offset;
-        const qint64 frame = pageFrame(clip.fps, time, clip.out);
-        if (renderer == clip.sentTo && frame == clip.sentFrame && renderer->error().isEmpty())
+        const qint64 frame = pageFrame(clip.fps, time, clip.lastFrame);
+        const bool asked = renderer == clip.sentTo && renderer->error().isEmpty();
+        if (asked && frame == clip.sentFrame)
             continue;
-        renderer->request(clip.document, canvas, time, clip.out);
+        if (asked)
+            renderer->requestTime(clip.document, time, clip.out);
+        else
+            renderer->request(clip.document, canvas, time, clip.out);
         clip.sentTo = renderer;
         clip.sentFrame = frame;
     }
@@ -588,15 +658,17 @@ void CodeAnimations::syncPass()
     const qsizetype bound = std::max(active, kIdleRenderers);
     if (m_renderers.size() <= bound)
         return;
-    QSet<QString> busy;
-    for (const qsizetype index : std::as_const(m_activeClips))
-        busy.insert(m_syncClips.at(index).id);
+    // The active clips are few: looked through rather than gathered into a set.
+    const auto busy = [this](const QString& id) {
+        return std::any_of(m_activeClips.cbegin(), m_activeClips.cend(),
+            [&](qsizetype index) { return m_syncClips.at(index).id == id; });
+    };
     while (m_renderers.size() > bound) {
         QString oldest;
         quint64 oldestUse = 0;
         bool found = false;
         for (auto it = m_renderers.cbegin(); it != m_renderers.cend(); ++it) {
-            if (busy.contains(it.key()))
+            if (busy(it.key()))
                 continue;
             const quint64 use = m_lastUse.value(it.key(), 0);
             if (!found || use < oldestUse) {

@@ -84,8 +84,15 @@ signals:
 
 private:
     CodeAnimationRenderer* ensure(const QString& clipId);
+    // A renderer for the clip, without a host, its signals connected.
+    CodeAnimationRenderer* makeRenderer(const QString& clipId);
+    // Takes the clip's renderer out of the pool; it is retired at the end of this turn of the
+    // event loop (retireLetGo), so a playhead step only lets it go.
     void retire(const QString& clipId);
+    void retireLetGo();
     void retireAll();
+    // Renderers made ahead for the shown clips that have none, and none for clips that are gone.
+    void prepareRenderers();
     void syncPass();
     // The code-animation clips of the shown project, laid out again only when its clips or its
     // lanes changed: every playhead step walks them.
@@ -101,6 +108,7 @@ private:
         // The page draws whole frames of the document's rate: a step within the frame last
         // asked of `sentTo` asks nothing.
         double fps = 30;
+        qint64 lastFrame = 0;
         qint64 sentFrame = -1;
         // The clip's renderer in the pool since it was last asked for a frame; retiring it
         // clears this.
@@ -127,6 +135,14 @@ private:
     // Starts the hosts of the renderers below off this thread; it outlives every one of them.
     CodeHostLauncher m_launcher;
     QHash<QString, CodeAnimationRenderer*> m_renderers;
+    // Renderers without a host, made when the clips changed or a renderer was retired, for
+    // shown clips that have none in the pool: the step that first asks a clip for a frame finds
+    // its renderer made and connected.
+    QHash<QString, CodeAnimationRenderer*> m_prepared;
+    // Renderers let go of during this turn of the event loop, with their clips; m_retireTimer
+    // retires them at its end.
+    QList<std::pair<QString, CodeAnimationRenderer*>> m_letGo;
+    QTimer m_retireTimer;
     QString m_syncProjectPath;
     QString m_syncTimelineId;
     QString m_lastCommitClip;
