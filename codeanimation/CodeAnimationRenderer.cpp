@@ -29,6 +29,7 @@ constexpr int kKillWaitMs = 500;
 constexpr int kSmallestCanvas = 2;
 constexpr int kLargestCanvas = 4096;
 constexpr qint64 kMarkerWindow = 512;
+constexpr size_t kPendingRoom = 4096;
 const QByteArray kQuitLine = QByteArrayLiteral("{\"quit\":true}\n");
 
 bool canvasFits(QSize size)
@@ -228,14 +229,14 @@ void CodeAnimationRenderer::sendFrameLine(qint64 time, qint64 duration)
         launchWith(QJsonObject());
     // Made whole here and appended once: the prefix holds at most 59 bytes, the rest 50.
     constexpr std::string_view timeKey = ",\"time\":";
-    std::array<char, 128> line{};
+    std::array<char, 128> line;
     char* end = std::copy(m_linePrefix.cbegin(), m_linePrefix.cend(), line.data());
     end = std::to_chars(end, end + 20, request).ptr;
     end = std::copy(timeKey.begin(), timeKey.end(), end);
     end = std::to_chars(end, end + 20, time).ptr;
     *end++ = '}';
     *end++ = '\n';
-    m_pending.append(line.data(), end - line.data());
+    m_pending.append(line.data(), size_t(end - line.data()));
     writeSoon();
 }
 
@@ -257,6 +258,8 @@ bool CodeAnimationRenderer::startHost(QSize size)
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
     m_outputBuffer.clear();
     m_pending.clear();
+    // Room for the lines of a turn of the event loop in which many steps ask for frames.
+    m_pending.reserve(kPendingRoom);
     // The launch leaves with the first command (launchWith); the timer runs once the host does.
     if (m_launcher)
         m_launchDue = true;
@@ -376,7 +379,7 @@ void CodeAnimationRenderer::sendLine(QByteArrayView line)
         return;
     if (m_launchDue)
         launchWith(QJsonObject());
-    m_pending.append(line);
+    m_pending.append(line.data(), size_t(line.size()));
     writeSoon();
 }
 
@@ -391,13 +394,13 @@ void CodeAnimationRenderer::writeSoon()
 
 void CodeAnimationRenderer::writePending()
 {
-    if (m_launch != 0 || !m_process || m_pending.isEmpty())
+    if (m_launch != 0 || !m_process || m_pending.empty())
         return;
     // Lines for a host that is gone go nowhere.
     if (m_process->state() != QProcess::NotRunning)
-        m_process->write(m_pending.constData(), m_pending.size());
+        m_process->write(m_pending.data(), qint64(m_pending.size()));
     // The buffer keeps its room for the next turn's lines.
-    m_pending.resize(0);
+    m_pending.clear();
 }
 
 void CodeAnimationRenderer::fail(const QString& message)
@@ -507,7 +510,7 @@ void CodeAnimationRenderer::sendQuit()
         return;
     }
     // A host still starting reads its last lines and the quit as soon as it runs.
-    m_pending += kQuitLine;
+    m_pending.append(kQuitLine.constData(), size_t(kQuitLine.size()));
     if (m_launch != 0)
         return;
     writePending();

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <atomic>
 #include <memory>
+#include <string>
 
 namespace tesk {
 
@@ -152,7 +153,8 @@ private:
     // The launcher's ticket of the host it is starting; 0 when none is starting.
     quint64 m_launch = 0;
     // Lines written while the launcher starts the host, or during this turn of the event loop.
-    QByteArray m_pending;
+    // A plain string: appending a playhead step's line is a copy into room it keeps.
+    std::string m_pending;
     // Writes m_pending at the end of the turn of the event loop in which lines were kept.
     QTimer m_writeTimer;
     // The first command handed to the launcher, until the host runs.

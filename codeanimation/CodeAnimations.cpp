@@ -5,6 +5,7 @@
 #include "codeanimation/Model3DCheck.h"
 #include "model/Project.h"
 #include "model/settings/CodeAnimation.h"
+#include "model/settings/JsonChecks.h"
 #include "platform/LocalFiles.h"
 
 #include <QFileInfo>
@@ -91,11 +92,20 @@ qint64 lastPageFrame(double fps, qint64 duration)
 }
 
 // The frame the page shows at `time` ms, rounded to the nearest and held at `lastFrame`, as the
-// page reckons it.
-qint64 pageFrame(double fps, qint64 time, qint64 lastFrame)
+// page reckons it. A whole rate (`wholeFps`, else 0) reckons in integers: with time and rate
+// whole, time * fps / 1000 + 1/2 is a multiple of 1/2000, so its floor is the integer quotient.
+qint64 pageFrame(double fps, qint64 wholeFps, qint64 time, qint64 lastFrame)
 {
-    const auto frame = static_cast<qint64>(std::floor(std::max<double>(0, double(time) * fps / 1000 + 0.5)));
+    const qint64 frame = wholeFps > 0 && time >= 0
+        ? (2 * time * wholeFps + 1000) / 2000
+        : static_cast<qint64>(std::floor(std::max<double>(0, double(time) * fps / 1000 + 0.5)));
     return std::min(frame, lastFrame);
+}
+
+// Both names of one text: most often the same shared string, told apart without comparing.
+bool sameText(const QString& a, const QString& b)
+{
+    return a.isSharedWith(b) || a == b;
 }
 
 } // namespace
@@ -541,7 +551,7 @@ void CodeAnimations::sync()
         const bool editing = m_host.animationEditing();
         const QString path = m_host.animationProjectPath();
         const QString& timeline = m_host.animationProject().timelineId;
-        if (!editing || path != m_syncProjectPath || timeline != m_syncTimelineId) {
+        if (!editing || !sameText(path, m_syncProjectPath) || !sameText(timeline, m_syncTimelineId)) {
             retireAll();
             m_syncProjectPath = path;
             m_syncTimelineId = timeline;
@@ -573,6 +583,7 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
         SyncClip prepared{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
             clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation};
         prepared.fps = pageFrameRate(clip.codeAnimation);
+        prepared.wholeFps = settings::wholeNumber(prepared.fps) ? qint64(prepared.fps) : 0;
         prepared.lastFrame = lastPageFrame(prepared.fps, clip.outMs);
         // Just ahead is (0, kLookAheadMs] before the start, under is [start, start + length).
         prepared.near = clip.startMs - kLookAheadMs;
@@ -632,7 +643,7 @@ void CodeAnimations::syncPass()
         const qint64 span = std::max<qint64>(0, clip.length - 1);
         const qint64 offset = std::clamp<qint64>(t - clip.start, 0, span);
         const qint64 time = clip.reversed ? clip.out - 1 - offset : clip.in + offset;
-        const qint64 frame = pageFrame(clip.fps, time, clip.lastFrame);
+        const qint64 frame = pageFrame(clip.fps, clip.wholeFps, time, clip.lastFrame);
         const bool asked = renderer == clip.sentTo && renderer->error().isEmpty();
         if (asked && frame == clip.sentFrame)
             continue;

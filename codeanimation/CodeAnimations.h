@@ -108,6 +108,8 @@ private:
         // The page draws whole frames of the document's rate: a step within the frame last
         // asked of `sentTo` asks nothing.
         double fps = 30;
+        // The rate when it is whole (most are), else 0.
+        qint64 wholeFps = 0;
         qint64 lastFrame = 0;
         qint64 sentFrame = -1;
         // The clip's renderer in the pool since it was last asked for a frame; retiring it
