@@ -461,6 +461,8 @@ TEST_F(NearPlayhead, AStepWithinTheFrameLastAskedForAsksNothing)
         {"10 ms on at 30 frames a second", 30, 100, 110, false},
         {"into the next frame at 30", 30, 100, 120, true},
         {"10 ms on at 60 frames a second", 60, 100, 110, true},
+        {"half a frame on rounds up at 30", 30, 40, 50, true},
+        {"into the next frame at 29.97", 29.97, 100, 120, true},
         {"both held at the last frame", 30, 2970, 2984, false},
         {"back to an earlier frame", 30, 2970, 100, true},
     };
@@ -560,6 +562,62 @@ TEST_F(NearPlayhead, EditsInPlaceBetweenStepsAreFollowed)
     EXPECT_TRUE(shows("c", 700)) << "its lane shown again";
     QTest::qWait(50);
     EXPECT_EQ(animations->renderer("d")->frameTime(), 2399) << "a disabled clip asks for no frame";
+}
+
+// Renderers are made when the clips change, one for each shown clip, and start no host until a
+// step asks one for a frame; that step takes the one made for its clip.
+TEST_F(NearPlayhead, RenderersMadeAheadStartNoHostUntilAsked)
+{
+    start({test::animationClip("a", 0, 2000, 0), test::animationClip("b", 0, 2000, 10000),
+        test::animationClip("c", 0, 2000, 20000), test::animationClip("h", 0, 2000, 0, 1)});
+    editor.project.track(false, 1).visible = false;
+    editor.previewAt(100);
+    ASSERT_EQ(requested("a"), 100);
+    const auto madeAhead = [&] {
+        QList<CodeAnimationRenderer*> made
+            = animations->findChildren<CodeAnimationRenderer*>(Qt::FindDirectChildrenOnly);
+        made.removeAll(animations->renderer("a"));
+        return made;
+    };
+    const QList<CodeAnimationRenderer*> ahead = madeAhead();
+    ASSERT_EQ(ahead.size(), 2) << "one for each shown clip away from the playhead, none for the hidden one";
+    for (const CodeAnimationRenderer* renderer : ahead)
+        EXPECT_FALSE(renderer->hostRunning());
+    QPointer<CodeAnimationRenderer> first = ahead.at(0);
+    QPointer<CodeAnimationRenderer> second = ahead.at(1);
+    editor.project.clips.removeAt(2);
+    emit editor.feed.changed();
+    ASSERT_EQ(madeAhead().size(), 1) << "the deleted clip's went with it";
+    EXPECT_NE(first.isNull(), second.isNull());
+    CodeAnimationRenderer* forB = madeAhead().first();
+    editor.previewAt(10100);
+    EXPECT_EQ(animations->renderer("b"), forB);
+    EXPECT_EQ(requested("b"), 100);
+}
+
+// Between being let go of and being retired at the end of the turn, a renderer's frames, state
+// and rewritten sources are no longer its clip's.
+TEST_F(NearPlayhead, ARendererLetGoOfSpeaksNoMoreForItsClip)
+{
+    start({test::animationClip("c", 0, 3000, 0)});
+    editor.sole = "c";
+    editor.previewAt(100);
+    ASSERT_EQ(requested("c"), 100);
+    QPointer<CodeAnimationRenderer> before = animations->renderer("c");
+    editor.project.canvasWidth = 640;
+    emit editor.feed.visualPropertiesChanged();
+    ASSERT_NE(animations->renderer("c"), before.data());
+    ASSERT_FALSE(before.isNull());
+    QSignalSpy frames(animations.get(), &CodeAnimations::frameChanged);
+    QSignalSpy changes(animations.get(), &CodeAnimations::changed);
+    const int commits = editor.commits;
+    emit before->frameChanged();
+    emit before->stateChanged();
+    emit before->remotionSourceChanged(QStringLiteral("rewritten"));
+    EXPECT_TRUE(frames.isEmpty());
+    EXPECT_TRUE(changes.isEmpty());
+    EXPECT_EQ(editor.commits, commits) << "the page it drew is not the clip's";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.isNull(); }, 60000)) << "and it ends";
 }
 
 TEST_F(NearPlayhead, FiveActiveClipsKeepFiveRenderersThenFourStay)

@@ -84,6 +84,50 @@ TEST(LaunchedHost, ABlockingWaitTakesTheHostFromTheLauncher)
     EXPECT_EQ(runtime.lines().size(), 2);
 }
 
+// Once the host runs, the lines asked for during one turn of the event loop wait for its end,
+// unless a blocking wait, a retirement or the renderer's end sends them first: each way the host
+// reads them in the order asked, before anything that follows.
+TEST(LaunchedHost, LinesOfOneTurnReachTheHostInTheirOrder)
+{
+    enum class End { Retire, Destroy };
+    struct Row {
+        const char* name;
+        End end;
+    };
+    const Row rows[] = {{"retired", End::Retire}, {"destroyed", End::Destroy}};
+    for (const Row& row : rows) {
+        FakeRuntime runtime;
+        CodeHostLauncher launcher;
+        QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(nullptr, launcher);
+        const QJsonObject document = defaultCodeAnimation();
+        renderer->request(document, kCanvas, 0, 3000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->frames() > 0; }, 60000)) << row.name;
+        // The steps of one turn, then a wait that runs no event loop.
+        renderer->request(document, kCanvas, 100, 3000);
+        renderer->action(emitting(QJsonArray{QJsonObject{{"event", "selected"}, {"id", "n2"}}}));
+        renderer->request(document, kCanvas, 200, 3000);
+        ASSERT_TRUE(renderer->waitForFrame(60000)) << row.name << ": " << renderer->error().toStdString();
+        EXPECT_EQ(renderer->frameTime(), 200) << row.name;
+        // Asked for, and ended before the turn is over.
+        renderer->request(document, kCanvas, 300, 3000);
+        if (row.end == End::Retire) {
+            renderer->retire();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return renderer.isNull(); }, 60000)) << row.name;
+        } else {
+            delete renderer.data();
+        }
+        const QList<QJsonObject> lines = runtime.waitForLines(7);
+        ASSERT_EQ(lines.size(), 7) << row.name;
+        QList<qint64> times;
+        for (qsizetype i = 0; i < 6; ++i)
+            times << lines.at(i).value(QStringLiteral("time")).toInteger(-1);
+        EXPECT_EQ(times, (QList<qint64>{0, 100, 100, 200, 200, 300})) << row.name;
+        EXPECT_TRUE(lines.at(2).contains(QStringLiteral("action"))) << row.name;
+        EXPECT_TRUE(lines.at(4).value(QStringLiteral("capture")).toBool()) << row.name;
+        EXPECT_EQ(lines.at(6), (QJsonObject{{QStringLiteral("quit"), true}})) << row.name;
+    }
+}
+
 // A start that fails on the launcher's thread says what a start on the renderer's thread says.
 TEST(LaunchedHost, AHostThatCannotStartReportsAsAStartHereDoes)
 {
