@@ -1,8 +1,9 @@
 // The renderers of the clips near the playhead kept up to date on every step of a played
 // timeline of 50 code-animation clips, against the bare walk over the same clips comparing their
 // times. The renderers run on the tests' stand-in code host, started on the launcher's thread.
-// The time the event loop then takes on this thread (lines written, hosts handed over, renderers
-// deleted) is reported beside each step as "eventsPerStep" (microseconds).
+// The time the event loop then takes on this thread (the steps' lines written, renderers let go of
+// retired and new ones made ahead for their clips, hosts handed over, renderers deleted) is
+// reported beside each step as "eventsPerStep" (microseconds).
 #include "../BenchApplication.h"
 #include "ScriptedCodeEditor.h"
 #include "codeanimation/CodeAnimations.h"
