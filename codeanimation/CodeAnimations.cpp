@@ -616,6 +616,18 @@ void CodeAnimations::findActiveClips(qint64 t, const QString& selected)
     }
 }
 
+const QString& CodeAnimations::stepSelected()
+{
+    const QString sole = m_host.animationSoleSelectedClip();
+    const QList<Clip>& clips = m_host.animationProject().clips;
+    if (!sameText(sole, m_stepSole) || !clips.isSharedWith(m_stepSoleClips)) {
+        m_stepSole = sole;
+        m_stepSoleClips = clips;
+        m_stepSelected = selected();
+    }
+    return m_stepSelected;
+}
+
 // Runs on every playhead step: within the span of times over which the same clips stay active it
 // looks at those alone, and asks a renderer only for a frame the page has not been asked for yet.
 void CodeAnimations::syncPass()
@@ -627,8 +639,8 @@ void CodeAnimations::syncPass()
     // Nothing more is read of the shown project: a renderer's signal may replace it meanwhile.
     const QSize canvas(shown.canvasWidth, shown.canvasHeight);
     const qint64 t = m_host.animationPreviewPosition();
-    const QString sel = selected();
-    if (t < m_activeFrom || t >= m_activeTo || sel != m_activeSelected)
+    const QString& sel = stepSelected();
+    if (t < m_activeFrom || t >= m_activeTo || !sameText(sel, m_activeSelected))
         findActiveClips(t, sel);
     const qsizetype active = m_activeClips.size();
     for (const qsizetype index : std::as_const(m_activeClips)) {

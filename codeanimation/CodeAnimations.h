@@ -125,6 +125,9 @@ private:
     // which the same ones stay active.
     void findActiveClips(qint64 t, const QString& selected);
     const Clip* openClip(const QString& clipId) const;
+    // selected() while editing, looked for among the clips again only when the selected clip or
+    // the clips changed since the last step.
+    const QString& stepSelected();
     bool locked(const Clip& clip) const;
     // Version and engine when missing, and the clip's stored model, which a source edit keeps.
     void complete(QJsonObject& document, const QString& clipId) const;
@@ -164,6 +167,9 @@ private:
     qint64 m_activeFrom = 0;
     qint64 m_activeTo = 0;
     QString m_activeSelected;
+    QString m_stepSole;
+    QList<Clip> m_stepSoleClips;
+    QString m_stepSelected;
     // Renderers of clips no longer in the project are looked for after the clips changed.
     bool m_syncSweep = false;
     quint64 m_useCounter = 0;
