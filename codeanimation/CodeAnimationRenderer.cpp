@@ -61,6 +61,8 @@ CodeAnimationRenderer::CodeAnimationRenderer(QObject* parent, CodeHostLauncher& 
     m_launcher = &launcher;
     // Made now rather than on the step that first asks for a host.
     m_nextMapping = newFrameBlockName();
+    // Room for the lines of a turn of the event loop in which many steps ask for frames.
+    m_pending.reserve(kPendingRoom);
     m_writeTimer.setParent(this);
     m_writeTimer.setSingleShot(true);
     m_writeTimer.setInterval(0);
@@ -214,12 +216,6 @@ QJsonObject CodeAnimationRenderer::frameCommand(const QJsonObject& document, qin
 
 void CodeAnimationRenderer::sendFrameLine(qint64 time, qint64 duration)
 {
-    // The fixed part of the line is kept per duration, the numbers written without allocating.
-    if (duration != m_lineDuration || m_linePrefix.isEmpty()) {
-        m_lineDuration = duration;
-        m_linePrefix = QByteArrayLiteral("{\"capture\":false,\"duration\":") + QByteArray::number(duration)
-            + QByteArrayLiteral(",\"request\":");
-    }
     m_lastTime = time;
     m_lastDuration = duration;
     const qint64 request = ++m_requestCounter;
@@ -227,10 +223,15 @@ void CodeAnimationRenderer::sendFrameLine(qint64 time, qint64 duration)
         return;
     if (m_launchDue)
         launchWith(QJsonObject());
-    // Made whole here and appended once: the prefix holds at most 59 bytes, the rest 50.
+    // The line a JSON object of these four would make, written on the stack without allocating
+    // and appended once: 49 bytes of keys and braces and three numbers of at most 20 each.
+    constexpr std::string_view captureKey = "{\"capture\":false,\"duration\":";
+    constexpr std::string_view requestKey = ",\"request\":";
     constexpr std::string_view timeKey = ",\"time\":";
-    std::array<char, 128> line;
-    char* end = std::copy(m_linePrefix.cbegin(), m_linePrefix.cend(), line.data());
+    std::array<char, 112> line;
+    char* end = std::copy(captureKey.begin(), captureKey.end(), line.data());
+    end = std::to_chars(end, end + 20, duration).ptr;
+    end = std::copy(requestKey.begin(), requestKey.end(), end);
     end = std::to_chars(end, end + 20, request).ptr;
     end = std::copy(timeKey.begin(), timeKey.end(), end);
     end = std::to_chars(end, end + 20, time).ptr;
@@ -258,8 +259,6 @@ bool CodeAnimationRenderer::startHost(QSize size)
     m_frameHandles = std::make_unique<SharedFrameReader>(m_mappingName, size);
     m_outputBuffer.clear();
     m_pending.clear();
-    // Room for the lines of a turn of the event loop in which many steps ask for frames.
-    m_pending.reserve(kPendingRoom);
     // The launch leaves with the first command (launchWith); the timer runs once the host does.
     if (m_launcher)
         m_launchDue = true;

@@ -170,10 +170,6 @@ private:
     QSize m_canvas{-1, -1};
     QImage m_frame;
     QByteArray m_outputBuffer;
-    // The start of a frame line of an unchanged document, up to its request number, for the
-    // duration it was made for.
-    QByteArray m_linePrefix;
-    qint64 m_lineDuration = -1;
     QString m_error;
     QString m_mappingName;
     qint64 m_requestCounter = 0;

@@ -102,10 +102,11 @@ qint64 pageFrame(double fps, qint64 wholeFps, qint64 time, qint64 lastFrame)
     return std::min(frame, lastFrame);
 }
 
-// Both names of one text: most often the same shared string, told apart without comparing.
+// Both names of one text, most often the same shared string or both empty, told without
+// comparing characters.
 bool sameText(const QString& a, const QString& b)
 {
-    return a.isSharedWith(b) || a == b;
+    return a.size() == b.size() && (a.isEmpty() || a.isSharedWith(b) || a == b);
 }
 
 } // namespace
