@@ -106,7 +106,7 @@ qint64 pageFrame(double fps, qint64 wholeFps, qint64 time, qint64 lastFrame)
 // comparing characters.
 bool sameText(const QString& a, const QString& b)
 {
-    return a.size() == b.size() && (a.isEmpty() || a.isSharedWith(b) || a == b);
+    return a.size() == b.size() && (a.isEmpty() || a.constData() == b.constData() || a == b);
 }
 
 } // namespace
