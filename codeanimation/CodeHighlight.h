@@ -5,6 +5,7 @@
 #include <QQuickTextDocument>
 #include <QString>
 #include <QSyntaxHighlighter>
+#include <QtQml/qqmlregistration.h>
 
 namespace tesk {
 
@@ -14,6 +15,7 @@ namespace tesk {
 // string that spans lines is coloured on its first line only.
 class CodeHighlight : public QObject {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QQuickTextDocument* document READ document WRITE setDocument NOTIFY changed)
     Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
 

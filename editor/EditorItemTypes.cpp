@@ -13,7 +13,7 @@ void registerEditorItemTypes()
     if (registered)
         return;
     registered = true;
-    qmlRegisterType<CodeHighlight>("Tesk.Media", 1, 0, "CodeHighlight");
+    qmlRegisterTypesAndRevisions<CodeHighlight>("Tesk.Media", 1);
     registerMediaItemTypes();
 }
 

@@ -19,14 +19,9 @@ void registerMediaItemTypes()
     if (registered)
         return;
     registered = true;
-    const char* module = "Tesk.Media";
-    qmlRegisterType<TimelineClipVisual>(module, 1, 0, "TimelineClipVisual");
-    qmlRegisterType<ScrubPreviewVisual>(module, 1, 0, "ScrubPreviewVisual");
-    qmlRegisterType<VisualMixer>(module, 1, 0, "VisualMixer");
-    qmlRegisterType<PreviewCornerMask>(module, 1, 0, "PreviewCornerMask");
-    qmlRegisterType<MatteStrokeGuide>(module, 1, 0, "MatteStrokeGuide");
-    qmlRegisterType<TimelineRowWindow>(module, 1, 0, "TimelineRowWindow");
-    qmlRegisterType<SpeedCurvePlot>(module, 1, 0, "SpeedCurvePlot");
+    // The names are the classes' own QML_ELEMENT declarations, which the QML linter reads too.
+    qmlRegisterTypesAndRevisions<TimelineClipVisual, ScrubPreviewVisual, VisualMixer, PreviewCornerMask,
+        MatteStrokeGuide, TimelineRowWindow, SpeedCurvePlot>("Tesk.Media", 1);
 }
 
 } // namespace tesk

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <vector>
 
 namespace tesk {
@@ -15,6 +16,7 @@ namespace tesk {
 // node drags: a change announces only the rows whose place changed.
 class SpeedCurvePlaces : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     enum Role { NodeXRole = Qt::UserRole + 1, LeftYRole, RightYRole, MiddleYRole, LabelledRole, TimeRole };
@@ -38,6 +40,7 @@ private:
 // tiles of the picture that hold them. Item type of "Tesk.Media".
 class SpeedCurvePlot : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     // The editor's speed settings: `nodes` (each with `time`, `left`, `right`), `nodeTimes`, and
     // the playhead's `cursor` (0 to 1 of the curve's range) and `inClip`.
     Q_PROPERTY(QVariantMap settings READ settings WRITE setSettings NOTIFY settingsChanged)

@@ -6,6 +6,7 @@
 #include <QQuickItem>
 #include <QRect>
 #include <QVector>
+#include <QtQml/qqmlregistration.h>
 
 namespace tesk {
 
@@ -18,6 +19,7 @@ namespace tesk {
 // "Tesk.Media".
 class MatteStrokeGuide : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
     Q_PROPERTY(qreal lineWidth READ lineWidth WRITE setLineWidth NOTIFY lineWidthChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)

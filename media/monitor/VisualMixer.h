@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSize>
 #include <QThreadPool>
+#include <QtQml/qqmlregistration.h>
 #include <map>
 #include <memory>
 
@@ -33,6 +34,7 @@ class MonitorHost;
 // Item type of the module "Tesk.Media". GUI thread, but for the effect pool.
 class VisualMixer : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     // The editor controller (a MonitorHost); null detaches.
     Q_PROPERTY(QObject* editor READ editor WRITE setEditor NOTIFY editorChanged)
 

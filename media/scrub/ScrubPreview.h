@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QVideoFrame;
@@ -22,6 +23,7 @@ namespace tesk {
 // returns without waiting for decoding.
 class ScrubPreview : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
 
 public:
     explicit ScrubPreview(QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace tesk {
 
@@ -14,6 +15,7 @@ class ScrubPreview;
 // "Tesk.Media".
 class ScrubPreviewVisual : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(tesk::ScrubPreview* preview READ preview WRITE setPreview NOTIFY previewChanged)
 
 public:

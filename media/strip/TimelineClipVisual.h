@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace tesk {
 
@@ -20,6 +21,7 @@ namespace tesk {
 // memory cache as they arrive and paints them. Item type of the module "Tesk.Media".
 class TimelineClipVisual : public QQuickPaintedItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(tesk::TimelineMedia* media READ media WRITE setMedia NOTIFY inputsChanged)
     Q_PROPERTY(QVariantList composition READ composition WRITE setComposition NOTIFY inputsChanged)
     Q_PROPERTY(QVariantMap timing READ timing WRITE setTiming NOTIFY inputsChanged)

@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 namespace tesk {
 
@@ -24,6 +25,7 @@ struct Project;
 // playback, to timeline zooming and scrolling, and to window moves.
 class TimelineMedia : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(bool busy READ busy NOTIFY workChanged)
     Q_PROPERTY(bool interacting READ interacting WRITE setInteracting NOTIFY interactingChanged)
 

@@ -2,6 +2,7 @@
 
 #include <QSortFilterProxyModel>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 namespace tesk {
 
@@ -11,6 +12,7 @@ namespace tesk {
 // "clipId" does (a clip a drag or a trim shows elsewhere). An empty range keeps no row.
 class TimelineRowWindow : public QSortFilterProxyModel {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QAbstractItemModel* rows READ sourceModel WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(qreal fromMs READ fromMs WRITE setFromMs NOTIFY rangeChanged)
     Q_PROPERTY(qreal toMs READ toMs WRITE setToMs NOTIFY rangeChanged)

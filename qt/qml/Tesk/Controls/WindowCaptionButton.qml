@@ -13,7 +13,7 @@ ToolButton {
 
     readonly property bool maximized: windowState.maximized
     readonly property WindowStateWatch windowState: WindowStateWatch {
-        window: targetWindow
+        window: button.targetWindow
     }
     property bool nativeHovered: false
     property bool nativePressed: false

@@ -11,7 +11,7 @@ Item {
 
     readonly property bool maximized: windowState.maximized
     readonly property WindowStateWatch windowState: WindowStateWatch {
-        window: targetWindow
+        window: handles.targetWindow
     }
     readonly property int border: 6
 

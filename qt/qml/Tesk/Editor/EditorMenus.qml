@@ -384,7 +384,8 @@ Row {
                 width: 44
                 height: 44
                 source: "qrc:/brand/tesk.svg"
-                sourceSize: Qt.size(88, 88)
+                sourceSize.width: 88
+                sourceSize.height: 88
             }
 
             Text {

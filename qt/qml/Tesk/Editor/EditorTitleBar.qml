@@ -54,7 +54,8 @@ Rectangle {
 
         Image {
             source: "qrc:/brand/tesk.svg"
-            sourceSize: Qt.size(64, 64)
+            sourceSize.width: 64
+            sourceSize.height: 64
             Layout.preferredWidth: 29
             Layout.preferredHeight: 29
         }

@@ -253,7 +253,8 @@ Item {
 
                 Image {
                     source: "qrc:/brand/tesk.svg"
-                    sourceSize: Qt.size(29, 29)
+                    sourceSize.width: 29
+                    sourceSize.height: 29
                     Layout.preferredWidth: 29
                     Layout.preferredHeight: 29
                 }

@@ -377,7 +377,7 @@ ColumnLayout {
             objectName: "narrationProgress"
 
             // Runs from 0 to 1 again and again while the job reports no progress.
-            property real phase: 0
+            property real phase
             readonly property bool sweeping: visible && page.fraction <= 0
 
             width: parent.width

@@ -227,12 +227,12 @@ Column {
                     }
 
                     contentItem: Text {
-                        text: (index === choice.currentIndex ? "✓  " : "    ") + String(modelData)
+                        text: (entry.index === choice.currentIndex ? "✓  " : "    ") + String(modelData)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         verticalAlignment: Text.AlignVCenter
                         font.pixelSize: Tone.px(11)
-                        color: index === choice.currentIndex ? Tone.accent : Tone.labelSoft
+                        color: entry.index === choice.currentIndex ? Tone.accent : Tone.labelSoft
                     }
                     background: Rectangle {
                         radius: 4

@@ -469,7 +469,8 @@ Rectangle {
         source: editor.upcomingStillImage
         asynchronous: true
         cache: true
-        sourceSize: Qt.size(2048, 2048)
+        sourceSize.width: 2048
+        sourceSize.height: 2048
         autoTransform: true
     }
 

@@ -66,7 +66,8 @@ Item {
             source: single.media.assetPreview === true && single.media.audioOnly === true && single.media.cover
                     ? single.media.cover : ""
             asynchronous: true
-            sourceSize: Qt.size(1024, 1024)
+            sourceSize.width: 1024
+            sourceSize.height: 1024
             autoTransform: false
             fillMode: Image.PreserveAspectFit
         }
@@ -88,7 +89,8 @@ Item {
                     ? single.media.source : ""
             asynchronous: true
             cache: true
-            sourceSize: Qt.size(2048, 2048)
+            sourceSize.width: 2048
+            sourceSize.height: 2048
             autoTransform: true
             fillMode: Image.PreserveAspectFit
         }

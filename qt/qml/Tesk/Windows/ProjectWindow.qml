@@ -138,7 +138,8 @@ ApplicationWindow {
 
             Image {
                 source: "qrc:/brand/tesk.svg"
-                sourceSize: Qt.size(64, 64)
+                sourceSize.width: 64
+                sourceSize.height: 64
                 Layout.preferredWidth: 29
                 Layout.preferredHeight: 29
             }
@@ -259,7 +260,8 @@ ApplicationWindow {
                             anchors.verticalCenter: parent.verticalCenter
                             width: 20
                             height: 14
-                            sourceSize: Qt.size(40, 28)
+                            sourceSize.width: 40
+                            sourceSize.height: 28
                             fillMode: Image.PreserveAspectFit
                             source: languageButton.entry ? languageButton.entry.flag : "qrc:/flags/cn.svg"
                         }
@@ -404,7 +406,8 @@ ApplicationWindow {
                                 anchors.centerIn: parent
                                 width: 52
                                 height: 52
-                                sourceSize: Qt.size(104, 104)
+                                sourceSize.width: 104
+                                sourceSize.height: 104
                                 visible: cover.status !== Image.Ready
                                 source: "qrc:/brand/tesk.svg"
                             }
@@ -531,7 +534,8 @@ ApplicationWindow {
                     Image {
                         Layout.preferredWidth: 24
                         Layout.preferredHeight: 16
-                        sourceSize: Qt.size(30, 20)
+                        sourceSize.width: 30
+                        sourceSize.height: 20
                         fillMode: Image.PreserveAspectFit
                         source: languageRow.modelData.flag
                     }

@@ -37,7 +37,8 @@ Window {
             width: parent.width
             height: 300
             source: "qrc:/brand/startup-art.svg"
-            sourceSize: Qt.size(1280, 640)
+            sourceSize.width: 1280
+            sourceSize.height: 640
             fillMode: Image.PreserveAspectCrop
         }
 
@@ -58,7 +59,8 @@ Window {
             width: 166
             height: 166
             source: "qrc:/brand/tesk.svg"
-            sourceSize: Qt.size(166, 166)
+            sourceSize.width: 166
+            sourceSize.height: 166
         }
 
         Text {
