@@ -676,7 +676,7 @@ ColumnLayout {
             text: numberRow.label
         }
 
-        ParameterNumber {
+        NumberControl {
             Layout.fillWidth: true
             inputName: numberRow.field + "Input"
             from: numberRow.minimum
