@@ -134,6 +134,9 @@ Item {
             editor.clipTransform = { scaleX: 1, scaleY: 2, uniform: false, mixed: [] }
             verify(item(page, "clipScaleY").parent.visible)
             compare(field(page, "clipScaleY").text, "200")
+            // The opened corner grid and the shown scale Y row take their places when the layout
+            // next runs; until then the grid lies over the check box.
+            settle(panel)
             mouseClick(item(page, "clipUniformScale"))
             compare(patches()[patches().length - 1], { uniform: true })
         }

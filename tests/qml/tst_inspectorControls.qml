@@ -4,9 +4,8 @@ import QtTest
 import Tesk
 import "Find.js" as Find
 
-// The inspector's value controls over the fake editor: gestures and commit-on-release of the
-// scrubbable number, the labelled rows, the menu below a button and the colour row with its
-// picker, coalescing, saved colours and the eyedropper.
+// The inspector's value controls over the fake editor: the labelled choice rows, the menu below
+// a button and the colour row with its picker, coalescing, saved colours and the eyedropper.
 Item {
     id: root
     width: 420
@@ -22,44 +21,9 @@ Item {
     }
 
     Component {
-        id: numberComponent
-
-        ScrubNumber {
-            property var reports: []
-            // Whether the model takes what is sent.
-            property bool accepts: true
-
-            x: 20
-            y: 20
-            width: 200
-            onValueModified: {
-                reports = reports.concat([value])
-                if (accepts)
-                    inputValue = value
-            }
-        }
-    }
-
-    Component {
-        id: effectNumberComponent
-
-        EffectNumber {
-            width: 340
-        }
-    }
-
-    Component {
         id: effectChoiceComponent
 
         EffectChoice {
-            width: 340
-        }
-    }
-
-    Component {
-        id: textNumberComponent
-
-        TextNumber {
             width: 340
         }
     }
@@ -78,10 +42,6 @@ Item {
         EffectColor {
             width: 340
         }
-    }
-
-    Item {
-        id: elsewhere
     }
 
     TestCase {
@@ -122,76 +82,6 @@ Item {
             })
         }
 
-        function test_aDragIsOneGestureWithOneValuePerMove() {
-            var host = panel()
-            editor.clipTransform = { blendOpacity: 50, mixed: [] }
-            var row = make(effectNumberComponent, { host: host, label: "不透明度", propertyKey: "blendOpacity" })
-            var area = Find.child(row, "scrubNumberDrag")
-            mousePress(area, 10, 14)
-            mouseMove(area, 20, 8, -1, Qt.LeftButton)
-            mouseMove(area, 24, 8, -1, Qt.LeftButton)
-            mouseMove(area, 30, 8, -1, Qt.LeftButton)
-            mouseRelease(area, 30, 8)
-            compare(gestureNames(), ["beginClipTransform", "setClipTransform", "setClipTransform", "setClipTransform",
-                                     "endClipTransform"])
-            compare(editor.callsOf("setClipTransform").map(function(call) { return call.args[0].blendOpacity }),
-                    [58, 60, 63], "10 px right and 6 px up add 8 units")
-            compare(row.number.value, 50, "the model kept its value, so the row shows it again")
-        }
-
-        function test_decimalPlaces() {
-            var number = make(numberComponent, { decimalPlaces: 1, from: 0, to: 100, inputValue: 25 })
-            var field = Find.child(number, "scrubNumberInput")
-            compare(field.text, "2.5")
-            mouseClick(Find.child(number, "scrubNumberDrag"))
-            verify(field.activeFocus)
-            keyClick(Qt.Key_3)
-            keyClick(Qt.Key_Period)
-            keyClick(Qt.Key_1)
-            keyClick(Qt.Key_4)
-            compare(field.text, "3.1", "a second decimal is not taken")
-            compare(number.reports, [30, 31])
-            compare(editor.callsOf("pauseForPropertyEdit").length, 3)
-            keyClick(Qt.Key_Return)
-            compare(gestureNames(), ["beginClipTransform", "endClipTransform", "beginClipTransform", "endClipTransform"],
-                    "the press, then the typing session")
-        }
-
-        function test_commitOnReleaseSendsOnceAtTheEnd_data() {
-            return [
-                { tag: "there and back", moves: [[28, 14], [20, 14]], sent: [] },
-                { tag: "ending away", moves: [[28, 14]], sent: [14] },
-                { tag: "cancelled", moves: [[28, 14]], cancel: true, sent: [] },
-            ]
-        }
-
-        function test_commitOnReleaseSendsOnceAtTheEnd(data) {
-            var number = make(numberComponent, { commitOnRelease: true, from: 0, to: 100, inputValue: 10,
-                                                  accepts: false })
-            var area = Find.child(number, "scrubNumberDrag")
-            mousePress(area, 20, 14)
-            for (var i = 0; i < data.moves.length; ++i)
-                mouseMove(area, data.moves[i][0], data.moves[i][1], -1, Qt.LeftButton)
-            verify(number.adjusting)
-            compare(number.reports, [], "nothing is sent while dragging")
-            if (data.cancel) {
-                number.finish(false)
-                mouseRelease(area, 28, 14)
-            } else {
-                mouseRelease(area, data.moves[data.moves.length - 1][0], 14)
-            }
-            compare(number.reports, data.sent)
-            compare(number.value, 10, "the shown value follows the model again")
-            compare(editor.callsOf("beginClipTransform").length, 0, "no edit gesture")
-        }
-
-        function test_aMixedFieldTakesTheShownValue() {
-            var number = make(numberComponent, { inputValue: 5, mixed: true })
-            compare(Find.child(number, "scrubNumberInput").text, "—")
-            number.commit(5)
-            compare(number.reports, [5])
-        }
-
         function test_effectRows() {
             var host = panel()
             editor.clipTransform = { blendMode: 7, mixed: [] }
@@ -203,29 +93,16 @@ Item {
             var menu = Find.child(choice, "effectChoiceMenu-blendMode")
             menu.chosen(1)
             compare(editor.callsOf("setClipTransform")[0].args[0], { blendMode: 1 })
-
-            var units = [["shadowOpacity", "%"], ["motionBlurAmount", "%"], ["shadowAngle", "°"], ["strokeSize", ""]]
-            for (var i = 0; i < units.length; ++i) {
-                var row = make(effectNumberComponent, { host: host, label: "x", propertyKey: units[i][0] })
-                compare(row.unit, units[i][1], units[i][0])
-            }
         }
 
         function test_textRows() {
             var host = panel()
             editor.textStyle = { textSpacing: 0.25, textAlign: 2, mixed: [] }
-            var number = make(textNumberComponent, { host: host, label: "字间距", propertyKey: "textSpacing",
-                                                     factor: 100, minimum: -100, maximum: 100 })
-            var control = Find.child(number, "textNumber-textSpacing")
-            compare(control.value, 25, "shown times the factor")
-            control.commit(40)
-            compare(editor.callsOf("setTextProperties")[0].args[0], { textSpacing: 0.4 })
-            verify(Find.child(number, "text:textSpacingKeyButton") !== null, "text keyframes go by the text group")
             var choice = make(textChoiceComponent, { host: host, label: "对齐", propertyKey: "textAlign",
                                                      choices: ["左", "中", "右"] })
             compare(Find.child(choice, "textChoice-textAlign").text, "右 ▾")
             Find.child(choice, "textChoiceMenu-textAlign").chosen(1)
-            compare(editor.callsOf("setTextProperties")[1].args[0], { textAlign: 1 })
+            compare(editor.callsOf("setTextProperties")[0].args[0], { textAlign: 1 })
         }
 
         function test_openBelowKeepsSomeHeightNearTheBottom() {

@@ -27,7 +27,7 @@ Item {
             RowLayout {
                 objectName: "brightnessRow"
                 Label { text: "亮度" }
-                ParameterNumber { objectName: "gradeBrightness" }
+                NumberControl { objectName: "gradeBrightness" }
             }
 
             RowLayout {
@@ -101,7 +101,7 @@ Item {
         Item {
             property list<QtObject> controls: [
                 Label { }, Switch { }, TextField { }, Slider { }, ComboBox { }, SpinBox { }, TextArea { },
-                RoundButton { }, RowLayout { }, ColumnLayout { }, ParameterNumber { }, HelpHint { }, PanelSwitch { },
+                RoundButton { }, RowLayout { }, ColumnLayout { }, NumberControl { }, HelpHint { }, PanelSwitch { },
                 InspectorTabButton { objectName: "SwitchLabelSlider" }
             ]
         }
@@ -146,7 +146,7 @@ Item {
         function test_typeNamesOfTheRealControls() {
             var holder = createTemporaryObject(controlsComponent, root)
             var expected = ["Label", "Switch", "TextField", "Slider", "ComboBox", "SpinBox", "TextArea", "RoundButton",
-                            "RowLayout", "ColumnLayout", "ParameterNumber", "HelpHint", "PanelSwitch", "InspectorTabButton"]
+                            "RowLayout", "ColumnLayout", "NumberControl", "HelpHint", "PanelSwitch", "InspectorTabButton"]
             for (var i = 0; i < expected.length; ++i) {
                 var name = HintScan.typeName(holder.controls[i])
                 verify(name.indexOf(expected[i]) >= 0, name)

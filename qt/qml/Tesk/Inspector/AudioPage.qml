@@ -290,7 +290,7 @@ ColumnLayout {
             Layout.maximumWidth: 66
         }
 
-        ScrubNumber {
+        NumberControl {
             objectName: "audio-" + number.propertyKey
             Layout.fillWidth: true
             from: number.minimum

@@ -224,7 +224,7 @@ ColumnLayout {
                     text: qsTr("强度")
                 }
 
-                ScrubNumber {
+                NumberControl {
                     objectName: "makeupAmount"
                     Layout.fillWidth: true
                     from: 0
@@ -328,7 +328,7 @@ ColumnLayout {
                     font.pixelSize: Tone.px(11)
                 }
 
-                ScrubNumber {
+                NumberControl {
                     objectName: "beautyField-" + fieldRow.modelData.id
                     Layout.fillWidth: true
                     from: Math.round(Number(fieldRow.modelData.min || 0))
@@ -533,7 +533,7 @@ ColumnLayout {
                 text: qsTr("画笔大小")
             }
 
-            ScrubNumber {
+            NumberControl {
                 objectName: manual.mode + "BrushSize"
                 Layout.fillWidth: true
                 from: 1
@@ -551,7 +551,7 @@ ColumnLayout {
                 text: qsTr("强度")
             }
 
-            ScrubNumber {
+            NumberControl {
                 objectName: manual.mode + "BrushStrength"
                 Layout.fillWidth: true
                 from: 0

@@ -429,19 +429,19 @@ ColumnLayout {
         NumberRow {
             label: qsTr("色相")
             field: "gradeHsl" + inspector.hslIndex + "Hue"
-            minimum: -100
+            from: -100
         }
 
         NumberRow {
             label: qsTr("饱和度")
             field: "gradeHsl" + inspector.hslIndex + "Sat"
-            minimum: -100
+            from: -100
         }
 
         NumberRow {
             label: qsTr("亮度")
             field: "gradeHsl" + inspector.hslIndex + "Light"
-            minimum: -100
+            from: -100
         }
     }
 
@@ -660,42 +660,19 @@ ColumnLayout {
         onToggled: value => inspector.send(switchKey, value)
     }
 
-    component NumberRow: RowLayout {
-        id: numberRow
-
-        property string label: ""
+    // A grade number: the stored value, else the grade's default, written as a one-key patch.
+    component NumberRow: NumberControl {
         property string field: ""
-        property real minimum: 0
-        property real maximum: 100
-        property bool animated: true
 
-        Layout.fillWidth: true
-        spacing: 6
-
-        RowLabel {
-            text: numberRow.label
-        }
-
-        ParameterNumber {
-            Layout.fillWidth: true
-            inputName: numberRow.field + "Input"
-            from: numberRow.minimum
-            to: numberRow.maximum
-            inputValue: inspector.number(numberRow.field)
-            mixed: (inspector.host.clipValues.mixed || []).indexOf(numberRow.field) >= 0
-            onValueModified: inspector.send(numberRow.field, value)
-        }
-
-        KeyButton {
-            host: inspector.host
-            group: numberRow.field
-            visible: numberRow.animated
-        }
-
-        HelpHint {
-            helpKey: numberRow.field
-            label: numberRow.label
-        }
+        host: inspector.host
+        propertyKey: field
+        keyframeGroup: field
+        inputName: field + "Input"
+        from: 0
+        to: 100
+        inputValue: inspector.number(field)
+        mixed: (inspector.host.clipValues.mixed || []).indexOf(field) >= 0
+        onValueModified: inspector.send(field, value)
     }
 
     component Fields: ColumnLayout {
@@ -714,8 +691,8 @@ ColumnLayout {
 
                 label: modelData[1]
                 field: modelData[0]
-                minimum: modelData.length > 2 ? modelData[2] : -100
-                maximum: modelData.length > 3 ? modelData[3] : 100
+                from: modelData.length > 2 ? modelData[2] : -100
+                to: modelData.length > 3 ? modelData[3] : 100
             }
         }
     }

@@ -73,19 +73,21 @@ ColumnLayout {
             }
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("羽化")
             propertyKey: "portraitFeather"
             animation: false
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("边缘缩放")
             propertyKey: "portraitExpand"
-            minimum: -200
-            maximum: 100
+            from: -200
+            to: 100
             animation: false
         }
 
@@ -133,17 +135,19 @@ ColumnLayout {
             host: page.host
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("画笔 / 橡皮")
             propertyKey: "cutoutBrushSize"
-            minimum: 1
-            maximum: 100
+            from: 1
+            to: 100
             defaultValue: 12
             animation: false
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             enabled: page.applied
             opacity: enabled ? 1 : 0.42
@@ -152,14 +156,15 @@ ColumnLayout {
             animation: false
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             enabled: page.applied
             opacity: enabled ? 1 : 0.42
             label: qsTr("边缘缩放")
             propertyKey: "cutoutExpand"
-            minimum: -200
-            maximum: 200
+            from: -200
+            to: 200
             animation: false
         }
 
@@ -205,7 +210,7 @@ ColumnLayout {
                         text: scaleRow.modelData[1]
                     }
 
-                    ScrubNumber {
+                    NumberControl {
                         objectName: scaleRow.modelData[0]
                         Layout.fillWidth: true
                         from: 1
@@ -216,21 +221,23 @@ ColumnLayout {
                 }
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 host: page.host
                 label: qsTr("位置 X")
                 propertyKey: "cutoutX"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
                 animation: false
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 host: page.host
                 label: qsTr("位置 Y")
                 propertyKey: "cutoutY"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
                 animation: false
             }
 
@@ -285,9 +292,10 @@ ColumnLayout {
             model: [["chromaStrength", qsTr("强度")], ["chromaShadow", qsTr("阴影")], ["chromaFeather", qsTr("边缘羽化")],
                     ["chromaCleanup", qsTr("边缘清除")]]
 
-            delegate: EffectNumber {
+            delegate: NumberControl {
                 required property var modelData
 
+                source: "clip"
                 host: page.host
                 label: modelData[1]
                 propertyKey: modelData[0]

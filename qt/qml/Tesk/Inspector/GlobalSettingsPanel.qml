@@ -589,8 +589,9 @@ ColumnLayout {
                 onMoved: page.store(setting.key, value / setting.factor)
             }
 
-            ParameterNumber {
+            NumberControl {
                 objectName: "preference-" + setting.key
+                Layout.fillWidth: false
                 Layout.preferredWidth: 64
                 showSlider: false
                 from: setting.minimum

@@ -133,7 +133,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
 
-                ParameterNumber {
+                NumberControl {
                     Layout.fillWidth: true
                     inputName: "wheelValue" + index
                     from: -1

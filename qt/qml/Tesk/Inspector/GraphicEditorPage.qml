@@ -32,28 +32,31 @@ ColumnLayout {
         group: "text:shapeBasic"
         showSwitch: false
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("宽度")
             propertyKey: "textShapeWidth"
-            minimum: 1
-            maximum: 8192
+            from: 1
+            to: 8192
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("高度")
             propertyKey: "textShapeHeight"
-            minimum: 1
-            maximum: 8192
+            from: 1
+            to: 8192
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("缩放")
             propertyKey: "scaleX"
-            minimum: 1
-            maximum: 1000
+            from: 1
+            to: 1000
             factor: 100
         }
 
@@ -79,28 +82,31 @@ ColumnLayout {
             }
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: "X"
             propertyKey: "x"
-            minimum: -32768
-            maximum: 32768
+            from: -32768
+            to: 32768
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: "Y"
             propertyKey: "y"
-            minimum: -32768
-            maximum: 32768
+            from: -32768
+            to: 32768
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("旋转")
             propertyKey: "rotation"
-            minimum: -360
-            maximum: 360
+            from: -360
+            to: 360
         }
 
         RowLayout {
@@ -127,7 +133,8 @@ ColumnLayout {
             }
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textShapeOpacity"
@@ -151,7 +158,8 @@ ColumnLayout {
             propertyKey: "textShapeFillColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textShapeFillOpacity"
@@ -174,14 +182,16 @@ ColumnLayout {
             propertyKey: "textShapeStrokeColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("粗细")
             propertyKey: "textShapeStrokeSize"
-            maximum: 200
+            to: 200
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textShapeStrokeOpacity"
@@ -192,11 +202,12 @@ ColumnLayout {
         title: qsTr("圆角")
         name: "shapeRound"
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("圆角大小")
             propertyKey: "textShapeRoundRadius"
-            maximum: 4096
+            to: 4096
         }
     }
 
@@ -209,22 +220,25 @@ ColumnLayout {
             propertyKey: "textShapeShadowColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("距离")
             propertyKey: "textShapeShadowDistance"
-            maximum: 2000
+            to: 2000
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("角度")
             propertyKey: "textShapeShadowAngle"
-            minimum: -360
-            maximum: 360
+            from: -360
+            to: 360
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textShapeShadowOpacity"

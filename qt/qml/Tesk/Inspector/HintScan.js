@@ -21,7 +21,7 @@ function typeContains(item, names) {
     return false
 }
 
-var rowControls = ["ParameterNumber", "ScrubNumber", "Slider", "SpinBox", "Switch", "TextField", "TextArea",
+var rowControls = ["NumberControl", "Slider", "SpinBox", "Switch", "TextField", "TextArea",
                    "ComboBox", "InspectorButton"]
 var columnControls = ["Switch", "TextField", "TextArea", "InlineField", "SpinBox", "InspectorButton", "RoundButton"]
 

@@ -676,7 +676,7 @@ Item {
                             Layout.preferredWidth: 72
                         }
 
-                        ScrubNumber {
+                        NumberControl {
                             objectName: "selectionVolume"
                             Layout.fillWidth: true
                             from: 0
@@ -739,7 +739,7 @@ Item {
                                 font.pixelSize: Tone.px(11)
                             }
 
-                            ScrubNumber {
+                            NumberControl {
                                 objectName: "filterIntensity"
                                 Layout.fillWidth: true
                                 from: 0

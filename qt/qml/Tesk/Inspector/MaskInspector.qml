@@ -180,40 +180,44 @@ ColumnLayout {
             controlsAvailable: page.shapesAvailable
             onInvertRequested: page.host.changeShape("invert", "")
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.geometric
                 host: page.host
                 label: qsTr("位置 X")
                 propertyKey: page.prefix + "x"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.geometric
                 host: page.host
                 label: qsTr("位置 Y")
                 propertyKey: page.prefix + "y"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.geometric
                 host: page.host
                 label: qsTr("旋转")
                 propertyKey: page.prefix + "angle"
-                minimum: -360
-                maximum: 360
+                from: -360
+                to: 360
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.geometric && page.shapeType !== "linear"
                 host: page.host
                 label: qsTr("大小")
                 propertyKey: page.prefix + "size"
-                minimum: 1
-                maximum: 400
+                from: 1
+                to: 400
                 defaultValue: 50
             }
 
@@ -231,7 +235,8 @@ ColumnLayout {
                 onClicked: page.host.matteTool = page.host.matteTool === "pen" ? "" : "pen"
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 objectName: "maskFeather"
                 visible: page.shapeType !== "text"
                 host: page.host
@@ -239,32 +244,35 @@ ColumnLayout {
                 propertyKey: page.prefix + "feather"
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.shapeType === "rect"
                 host: page.host
                 label: qsTr("圆角")
                 propertyKey: page.prefix + "radius"
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 objectName: "maskBrushSize"
                 visible: page.cutoutTools
                 host: page.host
                 label: qsTr("画笔大小")
                 propertyKey: page.prefix + "brushSize"
-                minimum: 1
-                maximum: 100
+                from: 1
+                to: 100
                 defaultValue: 12
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 objectName: "maskExpand"
                 visible: page.drawn
                 host: page.host
                 label: qsTr("扩展")
                 propertyKey: page.prefix + "expand"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
             }
 
             InspectorButton {
@@ -293,13 +301,14 @@ ColumnLayout {
                 propertyKey: page.prefix + "font"
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.shapeType === "text"
                 host: page.host
                 label: qsTr("字号")
                 propertyKey: page.prefix + "fontSize"
-                minimum: 1
-                maximum: 400
+                from: 1
+                to: 400
                 defaultValue: 50
             }
 
@@ -313,22 +322,24 @@ ColumnLayout {
                 animation: true
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.shapeType === "text"
                 host: page.host
                 label: qsTr("字间距")
                 propertyKey: page.prefix + "letterSpacing"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
             }
 
-            EffectNumber {
+            NumberControl {
+                source: "clip"
                 visible: page.shapeType === "text"
                 host: page.host
                 label: qsTr("行间距")
                 propertyKey: page.prefix + "lineSpacing"
-                minimum: -200
-                maximum: 200
+                from: -200
+                to: 200
             }
 
             EffectChoice {
@@ -417,32 +428,36 @@ ColumnLayout {
             propertyKey: "maskShadowColor"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "maskShadowOpacity"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("模糊度")
             propertyKey: "maskShadowBlur"
-            maximum: 200
+            to: 200
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("距离")
             propertyKey: "maskShadowDistance"
-            maximum: 2000
+            to: 2000
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("角度")
             propertyKey: "maskShadowAngle"
-            minimum: -360
-            maximum: 360
+            from: -360
+            to: 360
         }
     }
 }

@@ -50,15 +50,17 @@ ColumnLayout {
         animation: outline.animation
     }
 
-    EffectNumber {
+    NumberControl {
+        source: "clip"
         host: outline.host
         label: qsTr("大小")
         propertyKey: outline.prefix + "Size"
-        maximum: 400
+        to: 400
         animation: outline.animation
     }
 
-    EffectNumber {
+    NumberControl {
+        source: "clip"
         host: outline.host
         label: qsTr("不透明度")
         propertyKey: outline.prefix + "Opacity"

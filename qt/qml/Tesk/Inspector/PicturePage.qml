@@ -64,7 +64,7 @@ ColumnLayout {
     }
 
     // A clip number of the placement rows: the stored value times `factor`, written back divided.
-    component ClipNumber: ScrubNumber {
+    component ClipNumber: NumberControl {
         id: clipNumber
 
         property string key: ""
@@ -268,7 +268,7 @@ ColumnLayout {
                         font.pixelSize: Tone.px(10)
                     }
 
-                    ScrubNumber {
+                    NumberControl {
                         objectName: "clip-" + parent.modelData[0]
                         x: 32
                         width: parent.width - 32
@@ -388,14 +388,15 @@ ColumnLayout {
                     ["deformBLX", qsTr("左下") + " X"], ["deformBLY", qsTr("左下") + " Y"],
                     ["deformBRX", qsTr("右下") + " X"], ["deformBRY", qsTr("右下") + " Y"]]
 
-            delegate: EffectNumber {
+            delegate: NumberControl {
                 required property var modelData
 
+                source: "clip"
                 host: page.host
                 propertyKey: modelData[0]
                 label: modelData[1]
-                minimum: page.low(propertyKey)
-                maximum: page.high(propertyKey)
+                from: page.low(propertyKey)
+                to: page.high(propertyKey)
             }
         }
 
@@ -451,19 +452,21 @@ ColumnLayout {
             propertyKey: "strokeColor"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("大小")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "strokeSize"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("不透明度")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "strokeOpacity"
         }
     }
@@ -481,35 +484,39 @@ ColumnLayout {
             propertyKey: "shadowColor"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("不透明度")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "shadowOpacity"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("模糊度")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "shadowBlur"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("距离")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "shadowDistance"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("角度")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "shadowAngle"
         }
     }
@@ -543,19 +550,21 @@ ColumnLayout {
         sectionEnabled: page.values.motionEnabled === true
         onToggled: value => page.host.setValue("motionEnabled", value)
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("模糊程度")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "motionAmount"
         }
 
-        EffectNumber {
+        NumberControl {
+            source: "clip"
             host: page.host
             label: qsTr("融合程度")
-            minimum: page.low(propertyKey)
-            maximum: page.high(propertyKey)
+            from: page.low(propertyKey)
+            to: page.high(propertyKey)
             propertyKey: "motionFusion"
         }
 

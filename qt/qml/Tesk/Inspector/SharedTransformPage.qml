@@ -64,7 +64,7 @@ ColumnLayout {
                 font.pixelSize: Tone.px(11)
             }
 
-            ScrubNumber {
+            NumberControl {
                 objectName: "sharedTransform-" + transformRow.modelData.key
                 Layout.fillWidth: true
                 from: transformRow.modelData.from

@@ -76,7 +76,7 @@ ColumnLayout {
                 text: qsTr("倍速")
             }
 
-            ScrubNumber {
+            NumberControl {
                 objectName: "regularSpeedValue"
                 Layout.fillWidth: true
                 from: 10
@@ -252,7 +252,7 @@ ColumnLayout {
                 text: qsTr("效果强度")
             }
 
-            ScrubNumber {
+            NumberControl {
                 objectName: "beatStrength"
                 Layout.fillWidth: true
                 from: 0

@@ -277,12 +277,13 @@ ColumnLayout {
         }
     }
 
-    TextNumber {
+    NumberControl {
+        source: "text"
         host: page.host
         label: qsTr("字号")
         propertyKey: "textFontSize"
-        minimum: 8
-        maximum: 400
+        from: 8
+        to: 400
         animation: false
     }
 
@@ -318,21 +319,23 @@ ColumnLayout {
         propertyKey: "textColor"
     }
 
-    TextNumber {
+    NumberControl {
+        source: "text"
         host: page.host
         label: qsTr("字间距")
         propertyKey: "textSpacing"
-        minimum: -30
-        maximum: 100
+        from: -30
+        to: 100
         animation: false
     }
 
-    TextNumber {
+    NumberControl {
+        source: "text"
         host: page.host
         label: qsTr("行间距")
         propertyKey: "textLineSpacing"
-        minimum: -50
-        maximum: 200
+        from: -50
+        to: 200
         animation: false
     }
 
@@ -433,12 +436,13 @@ ColumnLayout {
         group: "text:transform"
         showSwitch: false
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("缩放")
             propertyKey: "scaleX"
-            minimum: 1
-            maximum: 1000
+            from: 1
+            to: 1000
             factor: 100
         }
 
@@ -452,28 +456,31 @@ ColumnLayout {
             }
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: "X"
             propertyKey: "x"
-            minimum: -8192
-            maximum: 8192
+            from: -8192
+            to: 8192
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: "Y"
             propertyKey: "y"
-            minimum: -8192
-            maximum: 8192
+            from: -8192
+            to: 8192
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("平面旋转")
             propertyKey: "rotation"
-            minimum: -360
-            maximum: 360
+            from: -360
+            to: 360
         }
     }
 
@@ -481,7 +488,8 @@ ColumnLayout {
         title: qsTr("混合")
         name: "blend"
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textOpacity"
@@ -497,13 +505,15 @@ ColumnLayout {
             propertyKey: "textStrokeColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textStrokeOpacity"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("粗细")
             propertyKey: "textStrokeSize"
@@ -519,17 +529,19 @@ ColumnLayout {
             propertyKey: "textBackgroundColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textBackgroundOpacity"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("圆角")
             propertyKey: "textBackgroundRadius"
-            maximum: 400
+            to: 400
         }
 
         EffectColor {
@@ -540,55 +552,61 @@ ColumnLayout {
             propertyKey: "textBubbleAccentColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             objectName: "textBubbleOutlineRow"
             visible: page.bubbleType >= 10
             host: page.host
             label: qsTr("描边粗细")
             propertyKey: "textBubbleOutline"
-            maximum: 400
+            to: 400
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             objectName: "textBubbleTailRow"
             visible: [1, 3, 4, 9].indexOf(Math.floor(page.bubbleType / 10)) >= 0
             host: page.host
             label: qsTr("尖角位置")
             propertyKey: "textBubbleTail"
-            minimum: -100
-            maximum: 100
+            from: -100
+            to: 100
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("高度")
             propertyKey: "textBackgroundHeight"
-            minimum: 1
-            maximum: 400
+            from: 1
+            to: 400
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("宽度")
             propertyKey: "textBackgroundWidth"
-            minimum: 1
-            maximum: 400
+            from: 1
+            to: 400
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("上下偏移")
             propertyKey: "textBackgroundY"
-            minimum: -2000
-            maximum: 2000
+            from: -2000
+            to: 2000
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("左右偏移")
             propertyKey: "textBackgroundX"
-            minimum: -2000
-            maximum: 2000
+            from: -2000
+            to: 2000
         }
     }
 
@@ -608,17 +626,19 @@ ColumnLayout {
             propertyKey: "textGlowColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("强度")
             propertyKey: "textGlowStrength"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("范围")
             propertyKey: "textGlowRange"
-            maximum: 200
+            to: 200
         }
     }
 
@@ -631,32 +651,36 @@ ColumnLayout {
             propertyKey: "textShadowColor"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("不透明度")
             propertyKey: "textShadowOpacity"
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("模糊度")
             propertyKey: "textShadowBlur"
-            maximum: 200
+            to: 200
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("距离")
             propertyKey: "textShadowDistance"
-            maximum: 2000
+            to: 2000
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("角度")
             propertyKey: "textShadowAngle"
-            minimum: -360
-            maximum: 360
+            from: -360
+            to: 360
         }
     }
 
@@ -671,12 +695,13 @@ ColumnLayout {
             choices: [qsTr("拱形"), qsTr("波浪"), qsTr("倾斜")]
         }
 
-        TextNumber {
+        NumberControl {
+            source: "text"
             host: page.host
             label: qsTr("弯曲程度")
             propertyKey: "textBendAmount"
-            minimum: -100
-            maximum: 100
+            from: -100
+            to: 100
         }
     }
 

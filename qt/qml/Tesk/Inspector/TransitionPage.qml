@@ -64,11 +64,11 @@ ColumnLayout {
                     text: qsTr("时长")
                 }
 
-                ScrubNumber {
+                NumberControl {
                     id: duration
                     objectName: "transitionDuration"
                     Layout.fillWidth: true
-                    decimalPlaces: 1
+                    unitPlaces: 1
                     commitOnRelease: true
                     from: 1
                     to: Math.max(1, Math.floor(page.maximum / 100))
