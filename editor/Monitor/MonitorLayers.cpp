@@ -153,8 +153,8 @@ void MonitorLayerCache::placeInTime(
     MonitorLayer& layer, const Row& row, const Clip& clip, qint64 clipTime, const Project& shown)
 {
     const qint64 mediaTime = clip.reversed ? clip.outMs - 1 - clipTime : clip.inMs + clipTime;
-    layer.sourceRate = layer.liveSpeed ? speedRateAt(clip.timing, mediaTime) : 1.0;
-    layer.position = layer.liveSpeed ? qint64(speedMediaTime(clip.timing, mediaTime)) : mediaTime;
+    layer.sourceRate = layer.liveSpeed ? row.speed.rateAt(mediaTime) : 1.0;
+    layer.position = layer.liveSpeed ? qint64(row.speed.mediaTime(mediaTime)) : mediaTime;
     layer.cutoutFrameTime = mediaTime;
     if (!row.timed)
         return;
@@ -238,6 +238,8 @@ void MonitorLayerCache::prepare(const Project& shown)
         const QJsonObject& visual = clip.transform.visual;
         row.timed = timedSettings(visual);
         row.layer = baseLayer(shown, clip, *asset);
+        if (row.layer.liveSpeed)
+            row.speed = ClipSpeed(clip.timing);
         if (row.timed) {
             if (std::optional<QList<PlacementTrack>> tracks = placementTracks(visual)) {
                 // Placement keys leave the evaluated document as it is at any time: each tick

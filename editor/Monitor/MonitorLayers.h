@@ -2,6 +2,7 @@
 
 #include "media/monitor/MonitorLayer.h"
 #include "model/Project.h"
+#include "model/settings/Speed.h"
 
 #include <QList>
 #include <QVariantList>
@@ -59,6 +60,8 @@ private:
         std::array<bool, 4> ownCorners{};
         int clip = 0;
         qint64 start = 0;
+        // The clip's speed settings, read once for the media time of every tick.
+        ClipSpeed speed;
         // Everything but the time-dependent fields.
         MonitorLayer layer;
     };

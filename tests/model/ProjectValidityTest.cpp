@@ -333,6 +333,61 @@ TEST(ProjectValidity, SettingsDocumentsGoThroughTheirValidators)
     });
 }
 
+// A mask track of `count` samples a frame apart, each at `value` on both axes.
+QJsonObject maskTrack(int count, double value)
+{
+    QJsonArray samples;
+    for (int i = 0; i < count; ++i) {
+        samples.append(QJsonObject{{"time", double(i * 40)}, {"value", value}});
+    }
+    return {{"shape", QJsonObject{{"x", samples}, {"y", samples}}}};
+}
+
+// A clip edited in a checked project gets the whole check's answer for every value it holds,
+// whether the value is the one it held then, another clip's, or new.
+TEST(ProjectValidity, AnEditedClipsSettingsGetTheWholeChecksAnswer)
+{
+    Project checked = baseProject();
+    checked.clips[0].transform.visual.insert(QStringLiteral("maskTracking"), maskTrack(2000, 3));
+    ASSERT_TRUE(checked.valid());
+    const auto visual = [](Project& p, int clip) -> QJsonObject& { return p.clips[clip].transform.visual; };
+    const Mutation rows[] = {
+        {"an opacity edit beside the kept track",
+            [&](Project& p) { visual(p, 0).insert(QStringLiteral("opacity"), 40); }, true},
+        {"the track rebuilt equal", [&](Project& p) { visual(p, 0).insert("maskTracking", maskTrack(2000, 3)); }, true},
+        {"the track with a sample out of range",
+            [&](Project& p) { visual(p, 0).insert("maskTracking", maskTrack(2000, 401)); }, false},
+        {"the track turned into a number", [&](Project& p) { visual(p, 0).insert("maskTracking", 3); }, false},
+        {"the other clip given the kept track",
+            [&](Project& p) { visual(p, 1).insert("maskTracking", visual(p, 0).value("maskTracking")); }, true},
+        {"the other clip given a track out of range",
+            [&](Project& p) { visual(p, 1).insert("maskTracking", maskTrack(10, -401)); }, false},
+        {"the kept track under another key",
+            [&](Project& p) { visual(p, 0).insert("gradeMaskTracking", visual(p, 0).value("maskTracking")); }, true},
+        {"the kept track as a cut-out track",
+            [&](Project& p) { visual(p, 0).insert("cutoutTracking", visual(p, 0).value("maskTracking")); }, false},
+        {"the clips' ids exchanged",
+            [](Project& p) {
+                std::swap(p.clips[0].id, p.clips[1].id);
+                p.clips[1].transform.visual.insert(QStringLiteral("maskTracking"), maskTrack(5, 500));
+            },
+            false},
+        {"the clips in the other order, the tracked one's opacity edited",
+            [&](Project& p) {
+                std::swap(p.clips[0], p.clips[1]);
+                visual(p, 1).insert(QStringLiteral("opacity"), 40);
+            },
+            true},
+    };
+    for (const Mutation& row : rows) {
+        SCOPED_TRACE(row.name);
+        Project candidate = checked;
+        row.change(candidate);
+        EXPECT_EQ(candidate.valid(), row.valid);
+        EXPECT_EQ(validAfter(candidate, checked), row.valid);
+    }
+}
+
 TEST(ProjectValidity, TextLanesAndTextClips)
 {
     expectMutations({
