@@ -46,6 +46,15 @@ qint64 blendColour(qint64 from, qint64 to, double p)
     return result;
 }
 
+// The value between the two keys of a blending span.
+double blended(const KeyframeTrack& track, const KeySpan& span)
+{
+    if (track.blend == KeyframeTrack::Blend::Colour)
+        return double(blendColour(track.colours.at(span.from), track.colours.at(span.to), span.progress));
+    const double a = track.numbers.at(span.from);
+    return a + (track.numbers.at(span.to) - a) * span.progress;
+}
+
 std::optional<PlacementKeyframes::Field> placementField(const QString& property)
 {
     using Field = PlacementKeyframes::Field;
@@ -69,10 +78,10 @@ QJsonValue KeyframeTrack::valueAt(qint64 timeMs) const
     const KeySpan span = spanAt(*this, timeMs);
     if (!span.blends)
         return values.at(span.from);
+    // A blended colour is a whole number, stored as one.
     if (blend == Blend::Colour)
-        return QJsonValue(blendColour(colours.at(span.from), colours.at(span.to), span.progress));
-    const double a = numbers.at(span.from);
-    return QJsonValue(a + (numbers.at(span.to) - a) * span.progress);
+        return QJsonValue(qint64(blended(*this, span)));
+    return QJsonValue(blended(*this, span));
 }
 
 double KeyframeTrack::numberAt(qint64 timeMs) const
@@ -80,12 +89,7 @@ double KeyframeTrack::numberAt(qint64 timeMs) const
     if (times.isEmpty())
         return 0.0;
     const KeySpan span = spanAt(*this, timeMs);
-    if (!span.blends)
-        return numbers.at(span.from);
-    if (blend == Blend::Colour)
-        return double(blendColour(colours.at(span.from), colours.at(span.to), span.progress));
-    const double a = numbers.at(span.from);
-    return a + (numbers.at(span.to) - a) * span.progress;
+    return span.blends ? blended(*this, span) : numbers.at(span.from);
 }
 
 KeyframeTrack keyframeTrack(const QString& property, const QJsonArray& keys)
