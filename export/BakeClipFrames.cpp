@@ -18,8 +18,14 @@ ClipFrames::ClipFrames(const Clip& clip, QSize canvas, RenderCaches& caches)
     m_effects = !effects.isEmpty();
     if (m_effects)
         m_effectsOnly.visual.insert(QStringLiteral("clipEffects"), effects);
-    if (!m_perFrame)
-        m_look = layerLook(evaluatedTransform(clip.transform, clip.inMs, canvas.width(), canvas.height()));
+    if (m_perFrame) {
+        m_placement = placementKeyframes(clip.transform.visual);
+        m_perFrame = !m_placement;
+    }
+    if (!m_perFrame) {
+        m_placed = evaluatedTransform(clip.transform, clip.inMs, canvas.width(), canvas.height());
+        m_look = layerLook(m_placed);
+    }
 }
 
 QImage ClipFrames::paint(const QImage& picture, qint64 t)
@@ -28,6 +34,8 @@ QImage ClipFrames::paint(const QImage& picture, qint64 t)
         return transparentCanvas(m_canvas);
     if (m_perFrame)
         m_look = layerLook(evaluatedTransform(m_clip.transform, m_clip.inMs + t, m_canvas.width(), m_canvas.height()));
+    else if (m_placement)
+        m_placement->apply(m_look.placement, m_placed, m_clip.inMs + t);
     const qint64 mediaTime = m_clip.reversed ? m_clip.outMs - t - 1 : m_clip.inMs + t;
     const double opacity
         = m_effects ? visualLook(evaluatedTransform(m_effectsOnly, m_clip.inMs + t, 1920, 1080)).opacity / 100.0 : 1.0;

@@ -4,6 +4,7 @@
 
 #include "model/LayerLook.h"
 #include "model/Project.h"
+#include "model/settings/KeyframeTracks.h"
 #include "render/VisualEffects.h"
 
 #include <QImage>
@@ -17,7 +18,8 @@ struct RenderCaches;
 namespace bake {
 
 // The clip's look through its bake: built once when nothing in its settings changes over time,
-// else evaluated at each frame's time; its clip effects fade it by their own keyframes, which the
+// moved by its keyframes when they key only its placement and opacity, else evaluated at each
+// frame's time; its clip effects fade it by their own keyframes, which the
 // layer's written picture holds (the clip's own opacity and blending are the composite's).
 class ClipFrames {
 public:
@@ -34,6 +36,9 @@ private:
     LayerPaintCache m_cache;
     bool m_perFrame = false;
     LayerLook m_look;
+    // Keyframes that move only the placement and opacity: they move the look built once.
+    std::optional<PlacementKeyframes> m_placement;
+    ClipTransform m_placed;
     // The clip's effects alone, evaluated at each frame for their fade.
     ClipTransform m_effectsOnly;
     bool m_effects = false;

@@ -3,6 +3,7 @@
 #include "export/BakeFrameReader.h"
 #include "export/ExportJob.h"
 #include "export/StraightPixels.h"
+#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/MediaRange.h"
 #include "model/settings/Schema.h"
@@ -61,6 +62,8 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
     // A clip whose settings nothing changes over time keeps one look for the whole run.
     struct Row {
         bool perFrame = false;
+        // Keyframes that move only the placement and opacity move the look built once.
+        std::optional<PlacementKeyframes> placement;
         ClipTransform evaluated;
         LayerLook look;
     };
@@ -69,6 +72,10 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
         const Clip& clip = m_project.clips.at(k);
         Row& row = rows[size_t(k)];
         row.perFrame = evaluatedPerFrame(clip.transform.visual);
+        if (row.perFrame) {
+            row.placement = placementKeyframes(clip.transform.visual);
+            row.perFrame = !row.placement;
+        }
         if (!row.perFrame) {
             row.evaluated = evaluatedTransform(clip.transform, clip.inMs, width, height);
             row.look = layerLook(row.evaluated);
@@ -93,6 +100,8 @@ Outcome BakeRun::bakeComposite(const QHash<QString, QString>& layers, const QStr
             if (row.perFrame) {
                 row.evaluated = evaluatedTransform(clip.transform, t - s + clip.inMs, width, height);
                 row.look = layerLook(row.evaluated);
+            } else if (row.placement) {
+                row.placement->apply(row.look.placement, row.evaluated, t - s + clip.inMs);
             }
             PreparedLayer layer;
             layer.look = &row.look;

@@ -170,26 +170,44 @@ bool validSpeedRanges(const Project& p)
     return true;
 }
 
+// The clip of `id` in the checked project, looked up at the same index first, where an edit
+// keeps it; nothing without a checked project.
+const Clip* checkedClip(const Project* checked, qsizetype index, const QString& id)
+{
+    if (checked == nullptr) {
+        return nullptr;
+    }
+    if (index < checked->clips.size() && checked->clips.at(index).id == id) {
+        return &checked->clips.at(index);
+    }
+    const auto found = std::find_if(
+        checked->clips.cbegin(), checked->clips.cend(), [&id](const Clip& clip) { return clip.id == id; });
+    return found == checked->clips.cend() ? nullptr : &*found;
+}
+
 // A retimed clip's picture settings keep a copy of its speed settings for its vision data; a copy
-// equal to the clip's own timing, which is checked beside it, is not checked a second time.
-bool validClipVisual(const Clip& clip)
+// equal to the clip's own timing, which is checked beside it by the same rules, is not checked a
+// second time. Values the same clip held when it was checked are not checked again.
+bool validClipVisual(const Clip& clip, const Clip* accepted)
 {
     const QJsonObject& visual = clip.transform.visual;
+    const QJsonObject before = accepted != nullptr ? accepted->transform.visual : QJsonObject();
     const QLatin1String timeMap("sourceTimeMap");
     const auto copy = visual.constFind(timeMap);
     if (copy == visual.constEnd() || !copy->isObject() || copy->toObject() != clip.timing) {
-        return validVisual(visual);
+        return validVisual(visual, before);
     }
     QJsonObject rest = visual;
     rest.remove(timeMap);
-    return validVisual(rest);
+    return validVisual(rest, before);
 }
 
-bool validClipDocuments(const Project& p)
+bool validClipDocuments(const Project& p, const Project* checked)
 {
-    for (const Clip& clip : p.clips) {
-        if (!validCodeAnimation(clip.codeAnimation) || !validClipVisual(clip) || !validAudioSettings(clip.audioSettings)
-            || !validSpeedSettings(clip.timing)) {
+    for (qsizetype i = 0; i < p.clips.size(); ++i) {
+        const Clip& clip = p.clips.at(i);
+        if (!validCodeAnimation(clip.codeAnimation) || !validClipVisual(clip, checkedClip(checked, i, clip.id))
+            || !validAudioSettings(clip.audioSettings) || !validSpeedSettings(clip.timing)) {
             return false;
         }
     }
@@ -582,9 +600,9 @@ namespace {
 
 bool validProject(const Project& p, const Project* checked, bool textsAppended = false)
 {
-    return validTimelineAndMarkers(p) && validOtherTimelines(p, checked) && validSpeedRanges(p) && validClipDocuments(p)
-        && validTexts(p, checked, textsAppended) && validTrackOrder(p) && validLaneKinds(p)
-        && validCountsCanvasAndLanes(p) && validAssets(p) && validMainClips(p) && validMusic(p);
+    return validTimelineAndMarkers(p) && validOtherTimelines(p, checked) && validSpeedRanges(p)
+        && validClipDocuments(p, checked) && validTexts(p, checked, textsAppended) && validTrackOrder(p)
+        && validLaneKinds(p) && validCountsCanvasAndLanes(p) && validAssets(p) && validMainClips(p) && validMusic(p);
 }
 
 } // namespace

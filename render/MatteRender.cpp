@@ -97,8 +97,8 @@ QImage renderMattedImage(const QImage& picture, const LayerLook& look, const QSi
     MatteRenderCache* cache, MatteFrameTime frameTime)
 {
     const MatteLook& matte = look.matte;
-    if (!matte.timeMap.isEmpty())
-        frameTime = qint64(speedMediaTime(matte.timeMap, frameTime.value_or(0)));
+    if (!matte.timeMap.empty())
+        frameTime = qint64(matte.timeMap.mediaTime(frameTime.value_or(0)));
     if (picture.isNull() || !matte.active)
         return picture;
 

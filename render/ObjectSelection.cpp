@@ -70,17 +70,16 @@ private:
     bool m_stopped = false;
 };
 
-QImage seedMask(QSize size, const QJsonArray& seeds, double brushSize)
+QImage seedMask(QSize size, const QList<QPointF>& seeds, double brushSize)
 {
     QImage mask(size, QImage::Format_Alpha8);
     mask.fill(0);
     const double w = size.width() - 1;
     const double h = size.height() - 1;
     QList<QPointF> points;
-    for (const QJsonValue& value : seeds) {
-        const QJsonArray pair = value.toArray();
-        points.append(QPointF(pair.at(0).toDouble() * w, pair.at(1).toDouble() * h));
-    }
+    points.reserve(seeds.size());
+    for (const QPointF& seed : seeds)
+        points.append(QPointF(seed.x() * w, seed.y() * h));
     const double width = std::max(2.0, std::min(size.width(), size.height()) * brushSize / 250.0);
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -115,7 +114,7 @@ template <typename Visit> void neighbours(int i, int width, int count, Visit vis
 } // namespace
 
 QImage identifyObject(
-    const QImage& picture, const QJsonArray& seeds, double brushSize, const std::function<bool()>& cancelled)
+    const QImage& picture, const QList<QPointF>& seeds, double brushSize, const std::function<bool()>& cancelled)
 {
     if (picture.isNull() || seeds.isEmpty())
         return {};

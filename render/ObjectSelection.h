@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QImage>
-#include <QJsonArray>
+#include <QList>
+#include <QPointF>
 
 #include <functional>
 
@@ -14,10 +15,10 @@ namespace tesk {
 // side; the selection keeps what is connected to the stroke and is held to a disc around it
 // when it would cover nearly the whole picture.
 //
-// `seeds` are [x, y] pairs in picture fractions, one polyline; `brushSize` is the stroke's size.
+// `seeds` are points in picture fractions, one polyline; `brushSize` is the stroke's size.
 // `cancelled` is polled throughout on the calling thread. Answers a null image for a null
 // picture, no seeds, or a cancellation. Pure and re-entrant: several calls may run at once.
 QImage identifyObject(
-    const QImage& picture, const QJsonArray& seeds, double brushSize, const std::function<bool()>& cancelled);
+    const QImage& picture, const QList<QPointF>& seeds, double brushSize, const std::function<bool()>& cancelled);
 
 } // namespace tesk

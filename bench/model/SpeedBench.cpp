@@ -17,35 +17,28 @@ QJsonObject curve64()
     return {{"preset", "custom"}, {"rate", 1.0}, {"nodes", nodes}};
 }
 
-// Every call misses the per-thread cache: the duration changes each time.
-void speedSegmentsCold(benchmark::State& state)
+// A 64-node curve's map built from its settings, as a lookup without a prepared map does.
+void speedSegmentsBuilt(benchmark::State& state)
 {
     const QJsonObject timing = curve64();
     int64_t duration = 10000;
     for (auto _ : state)
         benchmark::DoNotOptimize(tesk::speedSegments(++duration, timing));
 }
-BENCHMARK(speedSegmentsCold);
+BENCHMARK(speedSegmentsBuilt);
 
-// The per-frame case: the same clip asks again and hits the cache.
-void speedSegmentsCached(benchmark::State& state)
-{
-    const QJsonObject timing = curve64();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::speedSegments(60000, timing));
-}
-BENCHMARK(speedSegmentsCached);
-
-// A lookup on top of the cached map, as the timeline and renderers do per frame.
-void speedMediaTimeCached(benchmark::State& state)
+// The per-frame case: a lookup on the map prepared once for the clip, as the monitor and the
+// timeline strips do.
+void speedMediaTimePrepared(benchmark::State& state)
 {
     QJsonObject timing = curve64();
     timing["sourceIn"] = 0;
     timing["sourceOut"] = 60000;
+    const tesk::ClipSpeed speed(timing);
     int64_t t = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(tesk::speedMediaTime(timing, (t += 17) % 40000));
+        benchmark::DoNotOptimize(speed.mediaTime((t += 17) % 40000));
 }
-BENCHMARK(speedMediaTimeCached);
+BENCHMARK(speedMediaTimePrepared);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/FfmpegArgs.h"
 #include "platform/FfmpegLocator.h"
+#include "render/CutoutStrokes.h"
 #include "render/CutoutTracker.h"
 #include "render/ObjectSelection.h"
 #include "render/RegionMotion.h"
@@ -169,7 +170,7 @@ void BM_IdentifyObject(benchmark::State& state)
     const QImage picture = objectsPicture();
     const QJsonArray stroke{QJsonArray{0.22, 0.5}, QJsonArray{0.3, 0.5}};
     for (auto _ : state) {
-        const QImage mask = identifyObject(picture, stroke, 8, [] { return false; });
+        const QImage mask = identifyObject(picture, readStrokePoints(stroke), 8, [] { return false; });
         benchmark::DoNotOptimize(mask.constBits());
     }
 }

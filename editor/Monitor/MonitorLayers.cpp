@@ -100,98 +100,21 @@ bool needsComposition(const Clip& clip, qint64 clipTime, const Project& shown)
 
 } // namespace
 
-double MonitorLayerCache::PlacementTrack::at(qint64 timeMs) const
-{
-    // As a keyframe value is read from the document: the last key at or before the time, blended
-    // towards the next one while both are numbers.
-    const qsizetype n = times.size();
-    const qsizetype lo = std::upper_bound(times.cbegin(), times.cend(), timeMs) - times.cbegin();
-    const qsizetype prev = std::max<qsizetype>(0, lo - 1);
-    const double from = values.at(prev);
-    if (lo == 0 || lo == n || !numbers.at(prev) || held)
-        return from;
-    const double p = (double(timeMs) - double(times.at(prev))) / (double(times.at(lo)) - double(times.at(prev)));
-    return from + (values.at(lo) - from) * p;
-}
-
-std::optional<QList<MonitorLayerCache::PlacementTrack>> MonitorLayerCache::placementTracks(const QJsonObject& visual)
-{
-    for (const char* key :
-        {"gradeBeatEnabled", "maskTracking", "gradeMaskTracking", "clipEffects", "textAnimations", "textTrackData"}) {
-        if (visual.contains(QLatin1String(key)))
-            return std::nullopt;
-    }
-    static const QHash<QString, PlacementTrack::Field> fields{{QStringLiteral("x"), PlacementTrack::X},
-        {QStringLiteral("y"), PlacementTrack::Y}, {QStringLiteral("scaleX"), PlacementTrack::ScaleX},
-        {QStringLiteral("scaleY"), PlacementTrack::ScaleY}, {QStringLiteral("rotation"), PlacementTrack::Rotation},
-        {QStringLiteral("radius"), PlacementTrack::Radius}};
-    const QJsonObject keyMap = visual.value(QStringLiteral("keys")).toObject();
-    QList<PlacementTrack> tracks;
-    for (auto it = keyMap.constBegin(); it != keyMap.constEnd(); ++it) {
-        const QJsonArray keys = it.value().toArray();
-        if (keys.isEmpty())
-            continue;
-        const auto field = fields.constFind(it.key());
-        if (field == fields.cend())
-            return std::nullopt;
-        PlacementTrack track;
-        track.field = *field;
-        track.held = keyframeHeldProperty(it.key());
-        for (const QJsonValue& key : keys) {
-            const QJsonObject entry = key.toObject();
-            const QJsonValue value = entry.value(QLatin1String("value"));
-            track.times.append(entry.value(QLatin1String("time")).toInteger(0));
-            track.values.append(value.toDouble(0.0));
-            track.numbers.append(value.isDouble());
-        }
-        tracks.append(std::move(track));
-    }
-    return tracks;
-}
-
 void MonitorLayerCache::placeInTime(
     MonitorLayer& layer, const Row& row, const Clip& clip, qint64 clipTime, const Project& shown)
 {
     const qint64 mediaTime = clip.reversed ? clip.outMs - 1 - clipTime : clip.inMs + clipTime;
-    layer.sourceRate = layer.liveSpeed ? speedRateAt(clip.timing, mediaTime) : 1.0;
-    layer.position = layer.liveSpeed ? qint64(speedMediaTime(clip.timing, mediaTime)) : mediaTime;
+    layer.sourceRate = layer.liveSpeed ? row.speed.rateAt(mediaTime) : 1.0;
+    layer.position = layer.liveSpeed ? qint64(row.speed.mediaTime(mediaTime)) : mediaTime;
     layer.cutoutFrameTime = mediaTime;
     if (!row.timed)
         return;
     const qint64 keyTime = clip.inMs + clipTime;
-    if (!row.placementOnly) {
+    if (!row.placement) {
         setLook(layer, evaluatedTransform(clip.transform, keyTime, shown.canvasWidth, shown.canvasHeight));
         return;
     }
-    ClipTransform& transform = layer.transform;
-    VisualLook& look = layer.look.placement;
-    for (const PlacementTrack& track : row.tracks) {
-        const double value = track.at(keyTime);
-        switch (track.field) {
-        case PlacementTrack::X:
-            transform.x = look.x = value;
-            break;
-        case PlacementTrack::Y:
-            transform.y = look.y = value;
-            break;
-        case PlacementTrack::ScaleX:
-            transform.scaleX = look.scaleX = value;
-            break;
-        case PlacementTrack::ScaleY:
-            transform.scaleY = look.scaleY = value;
-            break;
-        case PlacementTrack::Rotation:
-            transform.rotation = look.rotation = value;
-            break;
-        case PlacementTrack::Radius:
-            transform.radius = look.radius = value;
-            for (int i = 0; i < 4; ++i) {
-                if (!row.ownCorners[size_t(i)])
-                    look.corners[size_t(i)] = value;
-            }
-            break;
-        }
-    }
+    row.placement->apply(layer.look.placement, layer.transform, keyTime);
 }
 
 bool MonitorLayerCache::sameSource(const Project& shown) const
@@ -238,19 +161,13 @@ void MonitorLayerCache::prepare(const Project& shown)
         const QJsonObject& visual = clip.transform.visual;
         row.timed = timedSettings(visual);
         row.layer = baseLayer(shown, clip, *asset);
-        if (row.timed) {
-            if (std::optional<QList<PlacementTrack>> tracks = placementTracks(visual)) {
-                // Placement keys leave the evaluated document as it is at any time: each tick
-                // only moves the fields they key.
-                row.placementOnly = true;
-                row.tracks = std::move(*tracks);
-                const QLatin1String corners[] = {QLatin1String("radiusTL"), QLatin1String("radiusTR"),
-                    QLatin1String("radiusBR"), QLatin1String("radiusBL")};
-                for (size_t c = 0; c < 4; ++c)
-                    row.ownCorners[c] = visual.value(corners[c]).isDouble();
-            }
-        }
-        if (!row.timed || row.placementOnly)
+        if (row.layer.liveSpeed)
+            row.speed = ClipSpeed(clip.timing);
+        // Placement and opacity keys leave the rest of the evaluated document as it is at any
+        // time: each tick only moves the fields they key.
+        if (row.timed)
+            row.placement = placementKeyframes(visual);
+        if (!row.timed || row.placement)
             setLook(row.layer, evaluatedTransform(clip.transform, clip.inMs, shown.canvasWidth, shown.canvasHeight));
         m_rows.append(std::move(row));
     }

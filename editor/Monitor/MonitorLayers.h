@@ -2,6 +2,8 @@
 
 #include "media/monitor/MonitorLayer.h"
 #include "model/Project.h"
+#include "model/settings/KeyframeTracks.h"
+#include "model/settings/Speed.h"
 
 #include <QList>
 #include <QVariantList>
@@ -33,38 +35,20 @@ private:
         // The clip can be the main clip (no code animation, no filter layer).
         bool candidate = false;
     };
-    // One keyframed placement field of a clip (x, y, scale, rotation or corner radius): its keys
-    // as typed arrays, read once per change.
-    struct PlacementTrack {
-        enum Field { X, Y, ScaleX, ScaleY, Rotation, Radius };
-        Field field = X;
-        // The field's keys hold their value until the next key instead of blending.
-        bool held = false;
-        QList<qint64> times;
-        QList<double> values;
-        // The key's value is a number, so it blends towards the next one.
-        QList<bool> numbers;
-
-        // The field's value at `timeMs` on the clip's keyframe clock.
-        double at(qint64 timeMs) const;
-    };
     struct Row {
         // Evaluated again at every time: keyframes, tracking, beat pulses, clip effects, motion.
         bool timed = false;
-        // Timed only by keyframes of placement fields: the prepared look is moved by `tracks`
-        // instead of evaluating the settings document again.
-        bool placementOnly = false;
-        QList<PlacementTrack> tracks;
-        // The corners with a radius of their own, which a keyframed shared radius leaves alone.
-        std::array<bool, 4> ownCorners{};
+        // Timed only by keyframes of placement fields and opacity: the prepared look is moved by
+        // them instead of evaluating the settings document again.
+        std::optional<PlacementKeyframes> placement;
         int clip = 0;
         qint64 start = 0;
+        // The clip's speed settings, read once for the media time of every tick.
+        ClipSpeed speed;
         // Everything but the time-dependent fields.
         MonitorLayer layer;
     };
 
-    // The placement tracks of settings timed only by keyframes of placement fields, else nothing.
-    static std::optional<QList<PlacementTrack>> placementTracks(const QJsonObject& visual);
     // Fills the time-dependent fields of a prepared layer for `clipTime` into its clip.
     static void placeInTime(
         MonitorLayer& layer, const Row& row, const Clip& clip, qint64 clipTime, const Project& shown);

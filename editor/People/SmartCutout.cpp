@@ -6,6 +6,7 @@
 #include "platform/LocalFiles.h"
 #include "platform/ProcessPriority.h"
 #include "render/BeautyEffects.h"
+#include "render/CutoutStrokes.h"
 #include "render/ObjectSelection.h"
 
 #include <QBuffer>
@@ -169,7 +170,8 @@ QImage strokeMask(const QImage& frame, const QJsonObject& stroke, const SmartSta
     if (!portrait.isNull())
         mask = portraitRegion(portrait, record, frame.size(), seeds.first().toArray(), cancelled);
     if (mask.isNull() && !cancelled())
-        mask = identifyObject(frame, seeds, stroke.value(QLatin1String("size")).toDouble(), cancelled);
+        mask
+            = identifyObject(frame, readStrokePoints(seeds), stroke.value(QLatin1String("size")).toDouble(), cancelled);
     return mask;
 }
 

@@ -128,10 +128,8 @@ bool EditorController::editSpeedNode(int index, double time, double left, double
         return false;
     m_speedNodes.edited(before, *nodes, index);
     // The moved node stays inside its neighbours and the rest comes from valid settings, so a
-    // pointer move checks one node, not the whole curve; the new curve's speed map is built once
-    // here for everything that reads it during this move.
+    // pointer move checks one node, not the whole curve.
     const QJsonArray curve = *nodes;
-    prepareSpeedSegments(view->sourceLength, speed::withSpeedCurve(view->settings, curve));
     return configureSpeedSettings(
         QJsonObject{{QStringLiteral("preset"), QStringLiteral("custom")}, {QStringLiteral("nodes"), curve}},
         [&curve](const QJsonObject& settings) { return std::optional(speed::withSpeedCurve(settings, curve)); }, view);

@@ -8,6 +8,8 @@ QJsonObject monitorLayerSettings(const MonitorLayer& layer)
 {
     QJsonObject settings = transformJson(layer.transform);
     settings.remove(QStringLiteral("keys"));
+    // Keyed opacity moves the look alone; the transform's document keeps a prepared moment's.
+    settings.insert(QStringLiteral("opacity"), layer.look.placement.opacity);
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "media/monitor/VisualMixer.h"
 
 #include "media/monitor/MonitorHost.h"
+#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Matte.h"
 
@@ -256,7 +257,9 @@ void VisualMixer::sync()
             }
             layer.rawVisual = input;
             ++layer.visualVersion;
-            layer.perFrame = evaluatedPerFrame(input);
+            // Keys of placement and opacity alone change no effect look: the layer's own look
+            // holds its effects at every time.
+            layer.perFrame = evaluatedPerFrame(input) && !placementKeyframes(input);
             layer.clipEffects = !input.value(QStringLiteral("clipEffects")).toArray().isEmpty();
             layer.effectsKnown = true;
             layer.matte = !description.look.placement.adjustment && hasMatteEffects(input);

@@ -60,10 +60,11 @@ TimelineClipPlan planMediaStrip(const TimelineClipInputs& inputs, const Timeline
     const qreal p = inputs.pixelsPerSecond;
     const QJsonObject& timing = inputs.timing;
     const bool live = liveSpeed(timing);
+    const ClipSpeed speed = live ? ClipSpeed(timing) : ClipSpeed();
     const bool mirrored = inputs.reversed != (live && timing.value(QStringLiteral("sourceReversed")).toBool());
     // A source time back to a position in the clip (ms).
     const auto clipTime = [&](qint64 t) {
-        const qint64 output = live ? speedCacheTime(timing, t) : t;
+        const qint64 output = live ? speed.cacheTime(t) : t;
         return inputs.reversed ? inputs.inPoint + inputs.clipLength - output : output - inputs.inPoint;
     };
     for (int i = scale.first; i < scale.end; ++i) {
@@ -76,12 +77,12 @@ TimelineClipPlan planMediaStrip(const TimelineClipInputs& inputs, const Timeline
         const qint64 e = std::min(a + d, inputs.clipLength);
         const qint64 lo = inputs.reversed ? inputs.inPoint + inputs.clipLength - e : inputs.inPoint + a;
         const qint64 hi = inputs.reversed ? inputs.inPoint + inputs.clipLength - a : inputs.inPoint + e;
-        const qint64 s0 = live ? speedMediaTime(timing, lo) : lo;
-        const qint64 s1 = live ? speedMediaTime(timing, hi - 1) : hi - 1;
+        const qint64 s0 = live ? speed.mediaTime(lo) : lo;
+        const qint64 s1 = live ? speed.mediaTime(hi - 1) : hi - 1;
         const qint64 srcMin = std::min(s0, s1);
         const qint64 srcMax = std::max(s0, s1);
         const qint64 srcEnd = srcMax + 1;
-        qint64 middle = live ? speedMediaTime(timing, (lo + hi) / 2) : srcMin + (srcMax - srcMin + 1) / 2;
+        qint64 middle = live ? speed.mediaTime((lo + hi) / 2) : srcMin + (srcMax - srcMin + 1) / 2;
         middle = snapped(middle, scale.frameStep);
         // The last 40 ms of a source are never asked for.
         const qint64 frameTime = middle < 0 ? 0 : std::min(middle, std::max<qint64>(0, inputs.sourceDuration - 40));

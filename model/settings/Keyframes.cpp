@@ -8,6 +8,7 @@
 #include "model/settings/AudioSettings.h"
 #include "model/settings/ClipEffects.h"
 #include "model/settings/ColorGrade.h"
+#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Matte.h"
 #include "model/settings/TextMotion.h"
 #include "model/settings/TextStyle.h"
@@ -49,17 +50,6 @@ double progress(qint64 timeMs, qint64 from, qint64 to)
 QJsonValue entryValue(const QJsonArray& keys, qsizetype i)
 {
     return keys.at(i).toObject().value(QLatin1String("value"));
-}
-
-qint64 blendColor(qint64 from, qint64 to, double p)
-{
-    qint64 result = 0;
-    for (int shift = 0; shift <= 16; shift += 8) {
-        const double a = double((from >> shift) & 0xFF);
-        const double b = double((to >> shift) & 0xFF);
-        result |= qint64(std::round(a * (1.0 - p) + b * p)) << shift;
-    }
-    return result;
 }
 
 // Tracking samples: held outside their range, linear between, no name rules.
@@ -173,17 +163,14 @@ QJsonValue keyframeValue(const QString& property, const QJsonArray& keys, qint64
     const qsizetype n = keys.size();
     if (n == 0)
         return QJsonValue(QJsonValue::Undefined);
+    // Only the key at or before the time and the one after it decide the value.
     const qsizetype lo = upperBound(keys, timeMs);
-    const qsizetype prev = std::max<qsizetype>(0, lo - 1);
-    const QJsonValue from = entryValue(keys, prev);
-    if (lo == 0 || lo == n || !from.isDouble() || keyframeHeldProperty(property))
-        return from;
-    const QJsonValue to = entryValue(keys, lo);
-    const double p = progress(timeMs, entryTime(keys, prev), entryTime(keys, lo));
-    if (property.endsWith(QLatin1String("Color")))
-        return QJsonValue(blendColor(from.toInteger(0), to.toInteger(0), p));
-    const double a = from.toDouble();
-    return QJsonValue(a + (to.toDouble(0.0) - a) * p);
+    QJsonArray span;
+    if (lo > 0)
+        span.append(keys.at(lo - 1));
+    if (lo < n)
+        span.append(keys.at(lo));
+    return keyframeTrack(property, span).valueAt(timeMs);
 }
 
 bool evaluatedPerFrame(const QJsonObject& visual)

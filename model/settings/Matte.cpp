@@ -4,7 +4,6 @@
 #include "model/settings/Schema.h"
 
 #include <QJsonArray>
-#include <QList>
 #include <QSet>
 
 #include <cmath>
@@ -14,7 +13,6 @@ namespace tesk {
 namespace {
 
 constexpr int maxTrackingSamples = 100000;
-constexpr int trackedCacheSize = 8;
 
 // Shape types in the order the inspector offers them.
 const QStringList& shapes()
@@ -34,34 +32,6 @@ const QJsonObject& defaults()
     static const QJsonObject d = settings::schemaDefaults(settings::matteSchema());
     return d;
 }
-
-// Tracked objects accepted on this thread, newest last; equal objects skip the full walk.
-struct TrackedCache {
-    QList<QJsonObject> entries;
-
-    bool contains(const QJsonObject& object) const
-    {
-        for (const QJsonObject& entry : entries) {
-            if (entry == object) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    void add(const QJsonObject& object)
-    {
-        entries.append(object);
-        while (entries.size() > trackedCacheSize) {
-            entries.removeFirst();
-        }
-    }
-};
-
-thread_local TrackedCache maskTrackingCache;
-thread_local TrackedCache cutoutTrackingCache;
-thread_local quint64 cacheHits = 0;
-thread_local quint64 cacheWalks = 0;
 
 bool number(const QJsonValue& value, double minimum, double maximum, bool integral = false)
 {
@@ -197,19 +167,7 @@ bool validMaskTracking(const QJsonValue& value)
         return false;
     }
     const QJsonObject tracking = value.toObject();
-    if (tracking.size() > 16) {
-        return false;
-    }
-    if (maskTrackingCache.contains(tracking)) {
-        ++cacheHits;
-        return true;
-    }
-    ++cacheWalks;
-    if (!walkMaskTracking(tracking)) {
-        return false;
-    }
-    maskTrackingCache.add(tracking);
-    return true;
+    return tracking.size() <= 16 && walkMaskTracking(tracking);
 }
 
 bool walkCutoutTracking(const QJsonObject& tracking)
@@ -249,17 +207,7 @@ bool validCutoutTracking(const QJsonValue& value)
     if (!value.isObject()) {
         return false;
     }
-    const QJsonObject tracking = value.toObject();
-    if (cutoutTrackingCache.contains(tracking)) {
-        ++cacheHits;
-        return true;
-    }
-    ++cacheWalks;
-    if (!walkCutoutTracking(tracking)) {
-        return false;
-    }
-    cutoutTrackingCache.add(tracking);
-    return true;
+    return walkCutoutTracking(value.toObject());
 }
 
 bool validMaskShapes(const QJsonValue& value)
@@ -495,16 +443,6 @@ bool matteChoiceKey(const QString& key)
         return row->type == settings::SettingType::Choice;
     }
     return key == QLatin1String("portraitOutlineType") || key == QLatin1String("portraitMode");
-}
-
-TrackedMotionCacheStats trackedMotionCacheStats()
-{
-    TrackedMotionCacheStats stats;
-    stats.maskEntries = int(maskTrackingCache.entries.size());
-    stats.cutoutEntries = int(cutoutTrackingCache.entries.size());
-    stats.hits = cacheHits;
-    stats.walks = cacheWalks;
-    return stats;
 }
 
 } // namespace tesk

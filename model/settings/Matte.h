@@ -4,7 +4,6 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
-#include <QtGlobal>
 
 namespace tesk {
 
@@ -31,14 +30,5 @@ bool hasMatteEffects(const QJsonObject& visual);
 
 // True for matte keys that hold whole-number choices (style codes), which keyframes switch instead of blending.
 bool matteChoiceKey(const QString& key);
-
-// Counters of this thread's tracked-motion validation caches (tests and benchmarks read them).
-struct TrackedMotionCacheStats {
-    int maskEntries = 0;
-    int cutoutEntries = 0;
-    quint64 hits = 0; // objects accepted by one equality test against a cached object
-    quint64 walks = 0; // objects checked member by member
-};
-TrackedMotionCacheStats trackedMotionCacheStats();
 
 } // namespace tesk

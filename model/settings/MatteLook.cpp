@@ -69,7 +69,7 @@ MatteLook matteLook(const QJsonObject& visual)
     const Reader read(visual);
     s.framesMatter = !visual.value(QLatin1String("cutoutTracking")).toObject().isEmpty()
         || nonEmptyText(visual, QLatin1String("visionData")) || nonEmptyText(visual, QLatin1String("portraitData"));
-    s.timeMap = visual.value(QLatin1String("sourceTimeMap")).toObject();
+    s.timeMap = ClipSpeed(visual.value(QLatin1String("sourceTimeMap")).toObject());
 
     s.portraitEnabled = read.flag("portraitEnabled");
     const QJsonValue portraitData = visual.value(QLatin1String("portraitData"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings/Speed.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRgb>
@@ -29,7 +31,7 @@ struct MatteLook {
     // Tracked strokes or vision data are read at the frame's time, so the time shapes the result.
     bool framesMatter = false;
     // The clip's speed map ("sourceTimeMap"), which turns the frame time into media time.
-    QJsonObject timeMap;
+    ClipSpeed timeMap;
 
     bool portraitEnabled = false;
     QString portraitFolder; // "portraitData" when it is text, else "visionData"

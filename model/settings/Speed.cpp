@@ -24,7 +24,6 @@ constexpr double maxRate = 10.0;
 constexpr int maxNodes = 512;
 constexpr int maxBeats = 160;
 constexpr int maxText = 128;
-constexpr int cachedMaps = 8;
 
 QJsonArray curve(std::initializer_list<std::pair<double, double>> points)
 {
@@ -124,15 +123,6 @@ bool validSpeedKey(const QString& key, const QJsonValue& value)
     return false;
 }
 
-// The key covers every input the map depends on, so entries never go stale.
-struct Entry {
-    int64_t durationMs = 0;
-    double rate = 1;
-    QString preset;
-    QJsonArray keyNodes;
-    QList<SpeedSegment> map;
-};
-
 struct NodeRates {
     double time;
     double left;
@@ -152,6 +142,18 @@ std::vector<NodeRates> readNodes(const QJsonArray& nodes)
             node.value(QLatin1String("right")).toDouble(1)});
     }
     return read;
+}
+
+// The map of the flat curve: one segment at the clip's rate, with the arithmetic of the general
+// case, so a clip without a curve reads no nodes.
+QList<SpeedSegment> flatMap(int64_t durationMs, double rate)
+{
+    SpeedSegment segment;
+    segment.rateStart = segment.rateEnd = clampRate(rate);
+    segment.sourceStart = 0;
+    segment.sourceEnd = static_cast<double>(durationMs);
+    segment.outputEnd = segment.sourceEnd / segment.rateStart;
+    return {segment};
 }
 
 QList<SpeedSegment> buildMap(int64_t durationMs, double rate, const QJsonArray& nodes)
@@ -262,64 +264,53 @@ bool liveSpeed(const QJsonObject& timing)
         && timing.value("sourceOut").toDouble(0) > timing.value("sourceIn").toDouble(0);
 }
 
+QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing)
+{
+    const double rate = timing.value(QLatin1String("rate")).toDouble(1);
+    if (timing.value(QLatin1String("preset")).toString(QStringLiteral("none")) == QLatin1String("none"))
+        return flatMap(durationMs, rate);
+    const QJsonArray nodes = timing.value(QLatin1String("nodes")).toArray();
+    if (nodes.size() <= 1)
+        return flatMap(durationMs, rate);
+    return buildMap(durationMs, rate, nodes);
+}
+
 namespace {
 
-QList<Entry>& cachedSegments()
+double outputOnMap(const QList<SpeedSegment>& map, int64_t durationMs, double sourceMs)
 {
-    thread_local QList<Entry> cache;
-    return cache;
+    double s = sourceMs < 0 ? 0 : sourceMs;
+    s = std::min(static_cast<double>(durationMs), s);
+    const auto found = segmentAtSource(map, s);
+    if (found == map.cend())
+        return map.isEmpty() ? s : map.last().outputEnd;
+    const double local = s - found->sourceStart;
+    const double r = rateInside(*found, s);
+    const double d = r - found->rateStart;
+    if (std::fabs(d) < 1e-8)
+        return found->outputStart + local / found->rateStart;
+    return found->outputStart + local * std::log(r / found->rateStart) / d;
 }
 
-struct MapKey {
-    double rate = 1;
-    QString preset;
-    QJsonArray keyNodes;
-};
-
-MapKey mapKeyOf(const QJsonObject& timing)
+double sourceOnMap(const QList<SpeedSegment>& map, int64_t durationMs, double outputMs)
 {
-    MapKey key;
-    key.rate = timing.value("rate").toDouble(1);
-    key.preset = timing.value("preset").toString("none");
-    if (key.preset != "none")
-        key.keyNodes = timing.value("nodes").toArray();
-    return key;
-}
-
-// Builds the map of `key` and keeps it as the newest, dropping the oldest beyond the limit.
-QList<SpeedSegment> keptMap(int64_t durationMs, MapKey key)
-{
-    const QJsonArray nodes = key.keyNodes.size() > 1 ? key.keyNodes : speedPreset("none");
-    QList<SpeedSegment> map = buildMap(durationMs, key.rate, nodes);
-    QList<Entry>& cache = cachedSegments();
-    if (cache.size() >= cachedMaps)
-        cache.removeFirst();
-    cache.append(Entry{durationMs, key.rate, std::move(key.preset), std::move(key.keyNodes), map});
-    return map;
+    const auto found = std::lower_bound(map.cbegin(), map.cend(), outputMs,
+        [](const SpeedSegment& segment, double value) { return segment.outputEnd < value; });
+    if (found == map.cend())
+        return static_cast<double>(durationMs);
+    double local = outputMs - found->outputStart;
+    if (!(local > 0))
+        local = 0;
+    const double span = found->sourceEnd - found->sourceStart;
+    const double k = span == 0 ? 0 : (found->rateEnd - found->rateStart) / span;
+    const double advance
+        = std::fabs(k) < 1e-10 ? found->rateStart * local : found->rateStart * std::expm1(local * k) / k;
+    double source = std::max(found->sourceStart + advance, found->sourceStart);
+    source = std::min(source, found->sourceEnd);
+    return source;
 }
 
 } // namespace
-
-QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing)
-{
-    MapKey key = mapKeyOf(timing);
-    QList<Entry>& cache = cachedSegments();
-    for (auto it = cache.rbegin(); it != cache.rend(); ++it) {
-        if (it->durationMs == durationMs && it->rate == key.rate && it->preset == key.preset
-            && it->keyNodes == key.keyNodes) {
-            // Keep the caller's (equal) array: later lookups with the same document
-            // then compare shared data instead of every node.
-            it->keyNodes = key.keyNodes;
-            return it->map;
-        }
-    }
-    return keptMap(durationMs, std::move(key));
-}
-
-void prepareSpeedSegments(int64_t durationMs, const QJsonObject& timing)
-{
-    keptMap(durationMs, mapKeyOf(timing));
-}
 
 int64_t speedDuration(int64_t durationMs, const QJsonObject& timing)
 {
@@ -339,80 +330,72 @@ int64_t speedLimit(const QJsonObject& timing, int64_t durationMs)
 
 double speedOutputTime(int64_t durationMs, const QJsonObject& timing, double sourceMs)
 {
-    const QList<SpeedSegment> map = speedSegments(durationMs, timing);
-    double s = sourceMs < 0 ? 0 : sourceMs;
-    s = std::min(static_cast<double>(durationMs), s);
-    const auto found = segmentAtSource(map, s);
-    if (found == map.cend())
-        return map.isEmpty() ? s : map.last().outputEnd;
-    const double local = s - found->sourceStart;
-    const double r = rateInside(*found, s);
-    const double d = r - found->rateStart;
-    if (std::fabs(d) < 1e-8)
-        return found->outputStart + local / found->rateStart;
-    return found->outputStart + local * std::log(r / found->rateStart) / d;
+    return outputOnMap(speedSegments(durationMs, timing), durationMs, sourceMs);
 }
 
 double speedSourceTime(int64_t durationMs, const QJsonObject& timing, double outputMs)
 {
-    const QList<SpeedSegment> map = speedSegments(durationMs, timing);
-    const auto found = std::lower_bound(map.cbegin(), map.cend(), outputMs,
-        [](const SpeedSegment& segment, double value) { return segment.outputEnd < value; });
-    if (found == map.cend())
-        return static_cast<double>(durationMs);
-    double local = outputMs - found->outputStart;
-    if (!(local > 0))
-        local = 0;
-    const double span = found->sourceEnd - found->sourceStart;
-    const double k = span == 0 ? 0 : (found->rateEnd - found->rateStart) / span;
-    const double advance
-        = std::fabs(k) < 1e-10 ? found->rateStart * local : found->rateStart * std::expm1(local * k) / k;
-    double source = std::max(found->sourceStart + advance, found->sourceStart);
-    source = std::min(source, found->sourceEnd);
-    return source;
+    return sourceOnMap(speedSegments(durationMs, timing), durationMs, outputMs);
+}
+
+ClipSpeed::ClipSpeed(const QJsonObject& timing)
+{
+    if (timing.isEmpty())
+        return;
+    m_settings = true;
+    m_live = liveSpeed(timing);
+    m_reversed = timing.value(QLatin1String("sourceReversed")).toBool(false);
+    m_in = wholeMs(timing.value(QLatin1String("sourceIn")));
+    m_out = wholeMs(timing.value(QLatin1String("sourceOut")));
+    m_map = speedSegments(m_out - m_in, timing);
+}
+
+int64_t ClipSpeed::cacheTime(int64_t mediaMs) const
+{
+    if (!m_settings || m_in >= m_out)
+        return mediaMs;
+    const double source = m_reversed ? static_cast<double>(m_out) - static_cast<double>(mediaMs) - 1
+                                     : static_cast<double>(mediaMs) - static_cast<double>(m_in);
+    return roundSpeedTime(outputOnMap(m_map, m_out - m_in, source));
+}
+
+int64_t ClipSpeed::mediaTime(int64_t outputMs) const
+{
+    // Without a remapped range there is nothing to map; the time passes through as it does for
+    // media times in cacheTime.
+    if (!m_settings || m_in >= m_out)
+        return outputMs;
+    const int64_t r = roundSpeedTime(sourceOnMap(m_map, m_out - m_in, static_cast<double>(outputMs)));
+    if (m_reversed)
+        return std::max(m_out - 1 - r, m_in);
+    return m_in + r;
+}
+
+double ClipSpeed::rateAt(int64_t outputMs) const
+{
+    if (!m_live)
+        return 1.0;
+    const int64_t duration = m_out - m_in;
+    const double s = sourceOnMap(m_map, duration, static_cast<double>(outputMs));
+    const auto found = segmentAtSource(m_map, s);
+    if (found == m_map.cend())
+        return 1.0;
+    return rateInside(*found, s);
 }
 
 int64_t speedCacheTime(const QJsonObject& timing, int64_t mediaMs)
 {
-    if (timing.isEmpty())
-        return mediaMs;
-    const int64_t in = wholeMs(timing.value("sourceIn"));
-    const int64_t out = wholeMs(timing.value("sourceOut"));
-    if (in >= out)
-        return mediaMs;
-    const double source = timing.value("sourceReversed").toBool(false)
-        ? static_cast<double>(out) - static_cast<double>(mediaMs) - 1
-        : static_cast<double>(mediaMs) - static_cast<double>(in);
-    return roundSpeedTime(speedOutputTime(out - in, timing, source));
+    return ClipSpeed(timing).cacheTime(mediaMs);
 }
 
 int64_t speedMediaTime(const QJsonObject& timing, int64_t outputMs)
 {
-    if (timing.isEmpty())
-        return outputMs;
-    const int64_t in = wholeMs(timing.value("sourceIn"));
-    const int64_t out = wholeMs(timing.value("sourceOut"));
-    // Without a remapped range there is nothing to map; the time passes through
-    // as it does for media times in speedCacheTime.
-    if (in >= out)
-        return outputMs;
-    const int64_t r = roundSpeedTime(speedSourceTime(out - in, timing, static_cast<double>(outputMs)));
-    if (timing.value("sourceReversed").toBool(false))
-        return std::max(out - 1 - r, in);
-    return in + r;
+    return ClipSpeed(timing).mediaTime(outputMs);
 }
 
 double speedRateAt(const QJsonObject& timing, int64_t outputMs)
 {
-    if (!liveSpeed(timing))
-        return 1.0;
-    const int64_t duration = wholeMs(timing.value("sourceOut")) - wholeMs(timing.value("sourceIn"));
-    const double s = speedSourceTime(duration, timing, static_cast<double>(outputMs));
-    const QList<SpeedSegment> map = speedSegments(duration, timing);
-    const auto found = segmentAtSource(map, s);
-    if (found == map.cend())
-        return 1.0;
-    return rateInside(*found, s);
+    return ClipSpeed(timing).rateAt(outputMs);
 }
 
 } // namespace tesk

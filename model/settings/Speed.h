@@ -19,6 +19,8 @@ struct SpeedSegment {
     double rateEnd = 1;
     double outputStart = 0;
     double outputEnd = 0;
+
+    bool operator==(const SpeedSegment&) const = default;
 };
 
 // A stored sourceIn / sourceOut as whole milliseconds; anything else reads as 0. The bound keeps
@@ -42,14 +44,10 @@ bool validSpeedSettings(const QJsonObject& timing);
 // True when the document's speed map is applied to the clip's media.
 bool liveSpeed(const QJsonObject& timing);
 
-// The speed map of a source range of `durationMs`. The last 8 maps are cached
-// per thread, so this is cheap to call per frame.
+// The speed map of a source range of `durationMs`, built on each call: a clip without a curve
+// reads two keys, a curve reads its nodes. Callers that map many times between two changes hold
+// a ClipSpeed instead.
 QList<SpeedSegment> speedSegments(int64_t durationMs, const QJsonObject& timing);
-
-// Builds the speed map of a document just made (a curve edit) and keeps it as the newest,
-// without comparing it node by node with the maps kept before: the calls that follow with the
-// same document find it at once.
-void prepareSpeedSegments(int64_t durationMs, const QJsonObject& timing);
 
 // Output length of a source range of `durationMs`, at least 1.
 int64_t speedDuration(int64_t durationMs, const QJsonObject& timing);
@@ -60,6 +58,32 @@ int64_t speedLimit(const QJsonObject& timing, int64_t durationMs);
 
 double speedOutputTime(int64_t durationMs, const QJsonObject& timing, double sourceMs);
 double speedSourceTime(int64_t durationMs, const QJsonObject& timing, double outputMs);
+
+// A clip's speed settings read once: its remapped source range and its speed map, held by those
+// that map times per frame or per strip tile and rebuilt when the settings change. One made from
+// no settings maps nothing: every time passes through, at rate 1.
+class ClipSpeed {
+public:
+    ClipSpeed() = default;
+    explicit ClipSpeed(const QJsonObject& timing);
+
+    // True when it was made from no settings at all.
+    bool empty() const { return !m_settings; }
+    // The answers of speedCacheTime, speedMediaTime and speedRateAt for the settings it was made of.
+    int64_t cacheTime(int64_t mediaMs) const;
+    int64_t mediaTime(int64_t outputMs) const;
+    double rateAt(int64_t outputMs) const;
+
+    bool operator==(const ClipSpeed&) const = default;
+
+private:
+    bool m_settings = false;
+    bool m_live = false;
+    bool m_reversed = false;
+    int64_t m_in = 0;
+    int64_t m_out = 0;
+    QList<SpeedSegment> m_map;
+};
 
 // Media-file time -> output time on the remapped timeline (rounded).
 int64_t speedCacheTime(const QJsonObject& timing, int64_t mediaMs);

@@ -243,9 +243,14 @@ QJsonObject transformJson(const ClipTransform& transform)
     return json;
 }
 
-bool validVisual(const QJsonObject& visual)
+bool validVisual(const QJsonObject& visual, const QJsonObject& accepted)
 {
     for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
+        if (!accepted.isEmpty()) {
+            const auto before = accepted.constFind(it.key());
+            if (before != accepted.constEnd() && before.value() == it.value())
+                continue;
+        }
         if (!validVisualKey(it.key(), it.value()))
             return false;
     }

@@ -8,6 +8,7 @@
 #include "model/LayerLook.h"
 #include "model/settings/Keyframes.h"
 #include "model/settings/Speed.h"
+#include "model/settings/VisualSettings.h"
 
 #include <QJsonArray>
 #include <QPainter>
@@ -151,9 +152,10 @@ TEST(MonitorLayers, ReversedTransformIsEvaluatedAtTheInPointWhileTheCutoutFollow
     EXPECT_FALSE(transform.contains("keys"));
 }
 
-// A clip keyed only in its placement is moved by keys read once per change; every other
-// keyframed clip is evaluated again each time. Either way each layer holds what evaluating its
-// settings at that moment gives, through a run of ticks over one prepared project.
+// A clip keyed only in its placement and opacity is moved by keys read once per change; every
+// other keyframed clip is evaluated again each time. Either way each layer holds what evaluating
+// its settings at that moment gives, through a run of ticks over one prepared project: its look,
+// its transform's placement and the settings it shows.
 TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime)
 {
     const auto keys = [](std::initializer_list<std::pair<qint64, QJsonValue>> entries) {
@@ -179,11 +181,16 @@ TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime
             {{"keys", QJsonObject{{"x", keys({{2000, QJsonValue("left")}, {4000, 100}, {5000, 300}})}}}}},
         {"an empty key list beside a moving one",
             {{"keys", QJsonObject{{"y", QJsonArray()}, {"rotation", keys({{2000, -10}, {6000, 10}})}}}}},
-        {"opacity keyed: evaluated in full",
+        {"opacity keyed beside x",
             {{"keys", QJsonObject{{"opacity", keys({{2000, 0}, {6000, 100}})}, {"x", keys({{2000, 0}, {6000, 50}})}}}}},
         {"a beat pulse beside placement keys",
             {{"gradeBeatEnabled", true}, {"gradeBeatHits", QJsonArray{3000}}, {"gradeBeatStyle", 3},
                 {"keys", QJsonObject{{"x", keys({{2000, 0}, {6000, 50}})}}}}},
+        {"a stroke key beside opacity keys: evaluated in full",
+            {{"strokeEnabled", true}, {"strokeType", 1},
+                {"keys",
+                    QJsonObject{
+                        {"opacity", keys({{2000, 100}, {6000, 20}})}, {"strokeSize", keys({{2000, 2}, {6000, 20}})}}}}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -195,7 +202,12 @@ TEST(MonitorLayers, PreparedKeyframesGiveTheEvaluatedTransformAndLookAtEveryTime
             ASSERT_EQ(layers.size(), 1);
             const ClipTransform expected = evaluatedTransform(
                 project.clips[0].transform, 2000 + time - 1000, project.canvasWidth, project.canvasHeight);
-            EXPECT_EQ(layers.at(0).transform, expected) << time;
+            ClipTransform placement = layers.at(0).transform;
+            placement.visual = expected.visual;
+            EXPECT_EQ(placement, expected) << time;
+            QJsonObject shownSettings = transformJson(expected);
+            shownSettings.remove("keys");
+            EXPECT_EQ(monitorLayerSettings(layers.at(0)), shownSettings) << time;
             EXPECT_EQ(layers.at(0).look, layerLook(expected)) << time;
         }
     }

@@ -1,5 +1,7 @@
 #include "ExportJobSpy.h"
 #include "VideoTestSupport.h"
+#include "export/BakeClipFrames.h"
+#include "export/BakeSteps.h"
 #include "export/BakedLayers.h"
 #include "export/ExportJob.h"
 #include "export/VisualBakeJob.h"
@@ -23,6 +25,52 @@ QJsonObject stroke()
     return QJsonObject{{QStringLiteral("strokeEnabled"), true}, {QStringLiteral("strokeType"), 1},
         {QStringLiteral("strokeColor"), 0x00ff00}, {QStringLiteral("strokeOpacity"), 100},
         {QStringLiteral("strokeSize"), 10}};
+}
+
+QJsonArray keysOf(std::initializer_list<std::pair<qint64, double>> entries)
+{
+    QJsonArray keys;
+    for (const auto& [time, value] : entries)
+        keys.append(QJsonObject{{QStringLiteral("time"), time}, {QStringLiteral("value"), value}});
+    return keys;
+}
+
+// A clip keyed only in its placement and opacity is moved by its keys read once: each frame the
+// bake paints is the frame its settings evaluated at that time paint, before, inside and after
+// its keys.
+TEST(BakeClipFrames, KeyedPlacementAndOpacityPaintAsTheEvaluatedLookDoes)
+{
+    const QSize size(192, 108);
+    // Two colours, so a turn shows in the pixels.
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(20, 40, 160));
+    QPainter(&picture).fillRect(0, 0, size.width() / 3, size.height(), QColor(240, 200, 40));
+
+    Clip clip = makeClip(QStringLiteral("a"), 500, 2500);
+    clip.transform.scaleX = clip.transform.scaleY = 0.5;
+    QJsonObject visual = stroke();
+    visual.insert(QStringLiteral("keys"),
+        QJsonObject{{QStringLiteral("x"), keysOf({{500, -40}, {2500, 40}})},
+            {QStringLiteral("rotation"), keysOf({{1000, 0}, {2000, 30}})},
+            {QStringLiteral("opacity"), keysOf({{1000, 100}, {2000, 30}})}});
+    clip.transform.visual = visual;
+
+    RenderCaches caches;
+    bake::ClipFrames frames(clip, size, caches);
+    QList<QImage> painted;
+    for (const qint64 t : {0, 400, 1000, 1499, 2000}) {
+        painted.append(frames.paint(picture, t));
+        RenderCaches ownCaches;
+        LayerPaintCache cache;
+        QImage expected = bake::transparentCanvas(size);
+        QPainter painter(&expected);
+        const LayerLook look
+            = layerLook(evaluatedTransform(clip.transform, clip.inMs + t, size.width(), size.height()));
+        paintVisualLayer(&painter, picture, look, size, QSize(), &cache, ownCaches, false, clip.inMs + t);
+        painter.end();
+        EXPECT_EQ(painted.last(), expected) << t;
+    }
+    EXPECT_NE(painted.first(), painted.last()) << "the keys move the layer";
 }
 
 class VisualBakeTest : public ::testing::Test {

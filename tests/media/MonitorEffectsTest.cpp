@@ -104,7 +104,7 @@ TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
     const LayerLook steady = layerEffectLook(reversed, visual, false, 1200);
     EXPECT_NEAR(steady.grade.lutAmount, 0.25, 1e-6);
     EXPECT_EQ(steady.matte, reversed.look.matte);
-    EXPECT_FALSE(steady.matte.timeMap.isEmpty());
+    EXPECT_FALSE(steady.matte.timeMap.empty());
     // Without a frame the layer's own look holds as well.
     EXPECT_NEAR(layerEffectLook(reversed, visual, true, -1).grade.lutAmount, 0.25, 1e-6);
     // The painter places the picture: the effect look's placement is neutral.
@@ -136,8 +136,8 @@ TEST(LayerEffectLook, EvaluatesAtTheFramesTimeOnlyWhenTheSettingsMoveWithTime)
     MonitorLayer live = reversed;
     live.reversed = false;
     live.liveSpeed = true;
-    EXPECT_TRUE(layerEffectLook(live, visual, false, 1200).matte.timeMap.isEmpty());
-    EXPECT_TRUE(layerEffectLook(live, visual, true, 1200).matte.timeMap.isEmpty());
+    EXPECT_TRUE(layerEffectLook(live, visual, false, 1200).matte.timeMap.empty());
+    EXPECT_TRUE(layerEffectLook(live, visual, true, 1200).matte.timeMap.empty());
 
     MonitorLayer wide;
     wide.width = 1920;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
+#include "model/VisualLook.h"
+#include "model/settings/KeyframeTracks.h"
 #include "model/settings/Keyframes.h"
 
 namespace tesk {
@@ -34,20 +38,25 @@ class KeyframeLookup : public ::testing::TestWithParam<LookupCase> { };
 TEST_P(KeyframeLookup, GivesValueAtTime)
 {
     const LookupCase& c = GetParam();
-    const QJsonValue value = keyframeValue(c.property, c.keys, c.time);
-    ASSERT_EQ(value.type(), c.expected.type()) << c.name;
-    if (c.expected.isDouble()) {
-        EXPECT_NEAR(value.toDouble(), c.expected.toDouble(), 1e-9) << c.name;
-    } else {
-        EXPECT_EQ(value, c.expected) << c.name;
+    const KeyframeTrack track = keyframeTrack(c.property, c.keys);
+    for (const QJsonValue& value : {keyframeValue(c.property, c.keys, c.time), track.valueAt(c.time)}) {
+        ASSERT_EQ(value.type(), c.expected.type()) << c.name;
+        if (c.expected.isDouble()) {
+            EXPECT_NEAR(value.toDouble(), c.expected.toDouble(), 1e-9) << c.name;
+        } else {
+            EXPECT_EQ(value, c.expected) << c.name;
+        }
     }
+    EXPECT_NEAR(track.numberAt(c.time), c.expected.toDouble(0.0), 1e-9) << c.name;
 }
 
 const QJsonArray kRamp = twoKeys(1000, 0, 2000, 10);
 const QJsonArray kThree = QJsonArray{keyAt(0, 1), keyAt(100, 5), keyAt(200, 9)};
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeyframeLookup,
-    ::testing::Values(LookupCase{"single key before it", "opacity", QJsonArray{keyAt(500, 40)}, 0, 40},
+const std::vector<LookupCase>& lookupCases()
+{
+    static const std::vector<LookupCase> cases{
+        LookupCase{"single key before it", "opacity", QJsonArray{keyAt(500, 40)}, 0, 40},
         LookupCase{"single key after it", "opacity", QJsonArray{keyAt(500, 40)}, 99999, 40},
         LookupCase{"before first key holds first", "opacity", kRamp, -5, 0},
         LookupCase{"exactly at first key", "opacity", kRamp, 1000, 0},
@@ -75,8 +84,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeyframeLookup,
         LookupCase{"colour halfway grey", "strokeColor", twoKeys(0, 0, 1000, 0xFFFFFF), 500, 0x808080},
         LookupCase{"colour red to blue quarter", "shadowColor", twoKeys(0, 16711680, 1000, 255), 250, (191 << 16) | 64},
         LookupCase{"colour above 24 bits dropped", "textColor", twoKeys(0, 0x1000000, 1000, 0x1000000), 500, 0},
-        LookupCase{"missing time reads 0", "opacity", QJsonArray{QJsonObject{{"value", 2}}, keyAt(1000, 12)}, 500, 7}),
+        LookupCase{"missing time reads 0", "opacity", QJsonArray{QJsonObject{{"value", 2}}, keyAt(1000, 12)}, 500, 7}};
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeyframeLookup, ::testing::ValuesIn(lookupCases()),
     [](const auto& info) { return std::to_string(info.index); });
+
+// The typed track gives the value read from the document at every millisecond around and between
+// the keys of each case: before the first, on each key, inside each span, past the last.
+TEST(KeyframeLookup, TypedTrackGivesTheDocumentsValueAtEveryTime)
+{
+    for (const LookupCase& c : lookupCases()) {
+        const KeyframeTrack track = keyframeTrack(c.property, c.keys);
+        const qint64 first = track.times.first();
+        const qint64 last = track.times.last();
+        for (qint64 t = first - 3; t <= last + 3; t += std::max<qint64>(1, (last - first) / 400)) {
+            ASSERT_EQ(track.valueAt(t), keyframeValue(c.property, c.keys, t)) << c.name << " at " << t;
+        }
+        for (const qint64 t : track.times) {
+            for (const qint64 near : {t - 1, t, t + 1})
+                ASSERT_EQ(track.valueAt(near), keyframeValue(c.property, c.keys, near)) << c.name << " at " << near;
+        }
+    }
+}
 
 TEST(KeyframeLookup, ColourBlendsEachChannelSeparately)
 {
@@ -292,6 +323,71 @@ TEST(EvaluatedTransform, TextMotionOnlyWhenItsKeysExist)
     const ClipTransform tracked
         = evaluatedTransform(plainTransform(QJsonObject{{"textTrackData", QJsonObject{}}}), 0, 1920, 1080);
     EXPECT_EQ(tracked.visual.value("textAnimationOpacity").toDouble(), 1.0);
+}
+
+// A clip keyed only in its placement and opacity: a look prepared once and moved by the typed
+// tracks is the look of the settings evaluated at each time, across keys, holds and both ends.
+TEST(PlacementKeyframes, MoveAPreparedLookAsEvaluatingTheSettingsDoes)
+{
+    struct Case {
+        const char* name;
+        QJsonObject visual;
+    };
+    const Case cases[] = {
+        {"x and y on their own spans",
+            {{"keys", QJsonObject{{"x", twoKeys(2000, 0, 6000, 200)}, {"y", twoKeys(3000, -50, 4000, 80)}}}}},
+        {"opacity fading in over a blend mode",
+            {{"blendMode", "screen"}, {"keys", QJsonObject{{"opacity", twoKeys(2500, 0, 4500, 100)}}}}},
+        {"scale and rotation, one key each",
+            {{"keys",
+                QJsonObject{{"scaleX", QJsonArray{keyAt(3000, 2)}}, {"scaleY", twoKeys(2000, 0.5, 2600, 1.5)},
+                    {"rotation", QJsonArray{keyAt(4500, 90)}}}}}},
+        {"the shared radius, one corner its own",
+            {{"radiusTR", 30}, {"keys", QJsonObject{{"radius", twoKeys(2000, 0, 6000, 40)}}}}},
+        {"a key without a number holds and reads zero",
+            {{"keys", QJsonObject{{"x", QJsonArray{keyAt(2000, "left"), keyAt(4000, 100), keyAt(5000, 300)}}}}}},
+        {"an empty key list beside a moving one",
+            {{"keys", QJsonObject{{"y", QJsonArray()}, {"opacity", twoKeys(2000, 90, 6000, 10)}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PlacementKeyframes> keyframes = placementKeyframes(c.visual);
+        ASSERT_TRUE(keyframes.has_value());
+        ClipTransform stored;
+        stored.visual = c.visual;
+        ClipTransform transform = evaluatedTransform(stored, 0, 1920, 1080);
+        VisualLook look = visualLook(transform);
+        for (qint64 t = 1000; t <= 7000; t += 125) {
+            keyframes->apply(look, transform, t);
+            const ClipTransform expected = evaluatedTransform(stored, t, 1920, 1080);
+            EXPECT_EQ(look, visualLook(expected)) << t;
+            EXPECT_EQ(transform.x, expected.x) << t;
+            EXPECT_EQ(transform.y, expected.y) << t;
+            EXPECT_EQ(transform.scaleX, expected.scaleX) << t;
+            EXPECT_EQ(transform.scaleY, expected.scaleY) << t;
+            EXPECT_EQ(transform.rotation, expected.rotation) << t;
+            EXPECT_EQ(transform.radius, expected.radius) << t;
+        }
+    }
+}
+
+TEST(PlacementKeyframes, AnythingElseThatMovesLeavesThemToTheWholeEvaluation)
+{
+    const QJsonObject x{{"x", twoKeys(0, 0, 1000, 10)}};
+    const QJsonObject cases[] = {
+        {{"keys", QJsonObject{{"x", twoKeys(0, 0, 1000, 10)}, {"gradeBrightness", twoKeys(0, 0, 1000, 50)}}}},
+        {{"keys", x}, {"gradeBeatEnabled", true}},
+        {{"keys", x}, {"maskTracking", QJsonObject()}},
+        {{"keys", x}, {"gradeMaskTracking", QJsonObject()}},
+        {{"keys", x}, {"clipEffects", QJsonArray()}},
+        {{"keys", x}, {"textAnimations", QJsonObject()}},
+        {{"keys", x}, {"textTrackData", QJsonObject()}},
+    };
+    for (const QJsonObject& visual : cases)
+        EXPECT_FALSE(placementKeyframes(visual).has_value()) << QJsonDocument(visual).toJson().constData();
+    EXPECT_TRUE(placementKeyframes({{"keys", x}}).has_value());
+    EXPECT_TRUE(placementKeyframes({}).has_value()) << "nothing moves: an empty set of tracks";
+    EXPECT_TRUE(placementKeyframes({}).value().tracks.isEmpty());
 }
 
 } // namespace

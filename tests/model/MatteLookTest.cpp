@@ -31,7 +31,7 @@ TEST(MatteLook, ReadsOverTheMatteDefaultsAndKeepsOnlyUsedLists)
     EXPECT_FALSE(look.maskUsed) << "shapes without the mask switch draw nothing";
     EXPECT_TRUE(look.maskParameters.isEmpty());
     EXPECT_DOUBLE_EQ(look.cutoutScaleX, 1);
-    EXPECT_FALSE(look.timeMap.isEmpty());
+    EXPECT_FALSE(look.timeMap.empty());
 
     const MatteLook masked = matteLook(QJsonObject{{"maskEnabled", true}, {"maskShapes", kRectangle},
         {"mask:r:feather", 3}, {"gradeMask:r:feather", 9}, {"maskShadowOpacity", "dark"}});

@@ -4,8 +4,6 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
-#include <thread>
-
 using namespace tesk;
 
 namespace {
@@ -110,8 +108,6 @@ TEST(MatteTracking, MaskTrackingValidation)
     for (const TrackingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(validMatteValue("maskTracking", c.value), c.valid);
-        // A second look gives the same answer, from the cache or not.
-        EXPECT_EQ(validMatteValue("maskTracking", c.value), c.valid);
     }
 }
 
@@ -163,110 +159,7 @@ TEST(MatteTracking, CutoutTrackingValidation)
     for (const TrackingCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(validMatteValue("cutoutTracking", c.value), c.valid);
-        EXPECT_EQ(validMatteValue("cutoutTracking", c.value), c.valid);
     }
-}
-
-QJsonObject distinctMaskTracking(int n)
-{
-    return QJsonObject{{"shape", motion(samples(3, n * 1000), samples(2, n * 1000))}};
-}
-
-TEST(MatteTracking, RepeatedMaskObjectComesFromTheCache)
-{
-    const QJsonObject tracking = distinctMaskTracking(1);
-    const TrackedMotionCacheStats before = trackedMotionCacheStats();
-    ASSERT_TRUE(validMatteValue("maskTracking", tracking));
-    const TrackedMotionCacheStats first = trackedMotionCacheStats();
-    EXPECT_EQ(first.walks, before.walks + 1);
-    EXPECT_EQ(first.hits, before.hits);
-
-    // An equal object built separately is recognised by deep equality.
-    ASSERT_TRUE(validMatteValue("maskTracking", distinctMaskTracking(1)));
-    const TrackedMotionCacheStats second = trackedMotionCacheStats();
-    EXPECT_EQ(second.walks, first.walks);
-    EXPECT_EQ(second.hits, first.hits + 1);
-
-    // A different object is checked in full.
-    ASSERT_TRUE(validMatteValue("maskTracking", distinctMaskTracking(2)));
-    EXPECT_EQ(trackedMotionCacheStats().walks, second.walks + 1);
-}
-
-TEST(MatteTracking, RejectedObjectNeverEntersTheCache)
-{
-    const QJsonObject bad{{"shape", motion(samples(2, 0, 500), QJsonArray())}};
-    const int entries = trackedMotionCacheStats().maskEntries;
-    const quint64 walks = trackedMotionCacheStats().walks;
-    EXPECT_FALSE(validMatteValue("maskTracking", bad));
-    EXPECT_FALSE(validMatteValue("maskTracking", bad));
-    EXPECT_EQ(trackedMotionCacheStats().maskEntries, entries);
-    EXPECT_EQ(trackedMotionCacheStats().walks, walks + 2);
-}
-
-TEST(MatteTracking, MemberLimitIsTestedBeforeTheMaskCache)
-{
-    QJsonObject seventeen;
-    for (int i = 0; i < 17; ++i) {
-        seventeen.insert(QStringLiteral("s%1").arg(i), motion(QJsonArray(), QJsonArray()));
-    }
-    const quint64 walks = trackedMotionCacheStats().walks;
-    const quint64 hits = trackedMotionCacheStats().hits;
-    EXPECT_FALSE(validMatteValue("maskTracking", seventeen));
-    EXPECT_EQ(trackedMotionCacheStats().walks, walks);
-    EXPECT_EQ(trackedMotionCacheStats().hits, hits);
-}
-
-TEST(MatteTracking, NinthDistinctObjectEvictsTheOldest)
-{
-    for (int n = 100; n < 109; ++n) {
-        ASSERT_TRUE(validMatteValue("maskTracking", distinctMaskTracking(n)));
-    }
-    EXPECT_EQ(trackedMotionCacheStats().maskEntries, 8);
-
-    // The newest eight are cached; the first one was dropped and is walked again.
-    quint64 walks = trackedMotionCacheStats().walks;
-    for (int n = 101; n < 109; ++n) {
-        ASSERT_TRUE(validMatteValue("maskTracking", distinctMaskTracking(n)));
-    }
-    EXPECT_EQ(trackedMotionCacheStats().walks, walks);
-    ASSERT_TRUE(validMatteValue("maskTracking", distinctMaskTracking(100)));
-    EXPECT_EQ(trackedMotionCacheStats().walks, walks + 1);
-    EXPECT_EQ(trackedMotionCacheStats().maskEntries, 8);
-}
-
-TEST(MatteTracking, CutoutObjectsHaveTheirOwnCache)
-{
-    const QJsonObject tracking{{"sel", cutoutMotion(frames(4))}};
-    const TrackedMotionCacheStats before = trackedMotionCacheStats();
-    ASSERT_TRUE(validMatteValue("cutoutTracking", tracking));
-    ASSERT_TRUE(validMatteValue("cutoutTracking", tracking));
-    const TrackedMotionCacheStats after = trackedMotionCacheStats();
-    EXPECT_EQ(after.walks, before.walks + 1);
-    EXPECT_EQ(after.hits, before.hits + 1);
-    EXPECT_EQ(after.maskEntries, before.maskEntries);
-    EXPECT_EQ(after.cutoutEntries, std::min(before.cutoutEntries + 1, 8));
-
-    // A different object is walked, and a wrong one refused.
-    EXPECT_TRUE(validMatteValue("cutoutTracking", QJsonObject{{"sel", cutoutMotion(frames(5))}}));
-    EXPECT_FALSE(validMatteValue("cutoutTracking", QJsonObject{{"sel", cutoutMotion(QJsonArray{1})}}));
-    EXPECT_EQ(trackedMotionCacheStats().walks, after.walks + 2);
-}
-
-TEST(MatteTracking, CachesArePerThread)
-{
-    const QJsonObject tracking = distinctMaskTracking(7);
-    ASSERT_TRUE(validMatteValue("maskTracking", tracking));
-    TrackedMotionCacheStats other;
-    bool accepted = false;
-    std::thread worker([&] {
-        accepted = validMatteValue("maskTracking", tracking);
-        other = trackedMotionCacheStats();
-    });
-    worker.join();
-    EXPECT_TRUE(accepted);
-    EXPECT_EQ(other.walks, 1u);
-    EXPECT_EQ(other.hits, 0u);
-    EXPECT_EQ(other.maskEntries, 1);
 }
 
 } // namespace

@@ -102,18 +102,23 @@ struct Mutation {
     bool valid;
 };
 
-// Each mutation gets the same answer from the whole check and from the check of a candidate
-// made from the checked base project.
-void expectMutations(const std::vector<Mutation>& mutations)
+// Each mutation of `checked` gets the same answer from the whole check and from the check of a
+// candidate made from the checked project.
+void expectCandidates(const Project& checked, const std::vector<Mutation>& mutations)
 {
-    const Project checked = baseProject();
     ASSERT_TRUE(checked.valid());
     for (const Mutation& m : mutations) {
-        Project project = baseProject();
+        Project project = checked;
         m.change(project);
         EXPECT_EQ(project.valid(), m.valid) << m.name;
         EXPECT_EQ(validAfter(project, checked), m.valid) << m.name;
     }
+}
+
+// The same for mutations of the base project.
+void expectMutations(const std::vector<Mutation>& mutations)
+{
+    expectCandidates(baseProject(), mutations);
 }
 
 TEST(ProjectValidity, DefaultProjectIsValid)
@@ -187,7 +192,6 @@ Project withSecondTimeline()
 TEST(ProjectValidity, ACandidateOfACheckedProjectGetsTheWholeCheck)
 {
     const Project checked = withSecondTimeline();
-    ASSERT_TRUE(checked.valid());
     const auto editSnapshot = [](Project& p, const std::function<void(Project&)>& edit) {
         Project second = p;
         QString error;
@@ -195,42 +199,36 @@ TEST(ProjectValidity, ACandidateOfACheckedProjectGetsTheWholeCheck)
         edit(second);
         p.otherTimelines[0] = second.captureTimeline();
     };
-    const Mutation rows[] = {
-        {"an edit of the active timeline", [](Project& p) { p.clips[0].volume = 0.5; }, true},
-        {"an active clip past its media", [](Project& p) { p.clips[0].outMs = 20000; }, false},
-        {"a renamed project", [](Project& p) { p.name = QStringLiteral("改名"); }, true},
-        {"the asset only the snapshot uses removed",
-            [](Project& p) { p.assets.removeIf([](const Asset& a) { return a.id == QLatin1String("other"); }); },
-            false},
-        {"the asset only the snapshot uses made shorter than its clip",
-            [](Project& p) { p.assets.last().durationMs = 1000; }, false},
-        {"a library entry added",
-            [](Project& p) {
-                p.library.insert("video", QJsonObject{{"name", "海"}});
-            },
-            true},
-        {"the snapshot's clip past its media",
-            [&](Project& p) { editSnapshot(p, [](Project& s) { s.clips[0].outMs = 9000; }); }, false},
-        {"the snapshot's clip trimmed",
-            [&](Project& p) { editSnapshot(p, [](Project& s) { s.clips[0].outMs = 5000; }); }, true},
-        {"the active timeline takes the snapshot's id", [](Project& p) { p.timelineId = QStringLiteral("second"); },
-            false},
-        {"the timelines switched",
-            [](Project& p) {
-                const QJsonObject leaving = p.captureTimeline();
-                QString error;
-                ASSERT_TRUE(p.restoreTimeline(p.otherTimelines.takeAt(0), &error)) << qPrintable(error);
-                p.otherTimelines = {leaving};
-            },
-            true},
-    };
-    for (const Mutation& row : rows) {
-        SCOPED_TRACE(row.name);
-        Project candidate = checked;
-        row.change(candidate);
-        EXPECT_EQ(candidate.valid(), row.valid);
-        EXPECT_EQ(validAfter(candidate, checked), row.valid);
-    }
+    expectCandidates(checked,
+        {
+            {"an edit of the active timeline", [](Project& p) { p.clips[0].volume = 0.5; }, true},
+            {"an active clip past its media", [](Project& p) { p.clips[0].outMs = 20000; }, false},
+            {"a renamed project", [](Project& p) { p.name = QStringLiteral("改名"); }, true},
+            {"the asset only the snapshot uses removed",
+                [](Project& p) { p.assets.removeIf([](const Asset& a) { return a.id == QLatin1String("other"); }); },
+                false},
+            {"the asset only the snapshot uses made shorter than its clip",
+                [](Project& p) { p.assets.last().durationMs = 1000; }, false},
+            {"a library entry added",
+                [](Project& p) {
+                    p.library.insert("video", QJsonObject{{"name", "海"}});
+                },
+                true},
+            {"the snapshot's clip past its media",
+                [&](Project& p) { editSnapshot(p, [](Project& s) { s.clips[0].outMs = 9000; }); }, false},
+            {"the snapshot's clip trimmed",
+                [&](Project& p) { editSnapshot(p, [](Project& s) { s.clips[0].outMs = 5000; }); }, true},
+            {"the active timeline takes the snapshot's id", [](Project& p) { p.timelineId = QStringLiteral("second"); },
+                false},
+            {"the timelines switched",
+                [](Project& p) {
+                    const QJsonObject leaving = p.captureTimeline();
+                    QString error;
+                    ASSERT_TRUE(p.restoreTimeline(p.otherTimelines.takeAt(0), &error)) << qPrintable(error);
+                    p.otherTimelines = {leaving};
+                },
+                true},
+        });
 }
 
 // Text clips added at the end of a checked project's list are each checked against every other
@@ -331,6 +329,56 @@ TEST(ProjectValidity, SettingsDocumentsGoThroughTheirValidators)
             },
             false},
     });
+}
+
+// A mask track of `count` samples a frame apart, each at `value` on both axes.
+QJsonObject maskTrack(int count, double value)
+{
+    QJsonArray samples;
+    for (int i = 0; i < count; ++i) {
+        samples.append(QJsonObject{{"time", double(i * 40)}, {"value", value}});
+    }
+    return {{"shape", QJsonObject{{"x", samples}, {"y", samples}}}};
+}
+
+// A clip edited in a checked project gets the whole check's answer for every value it holds,
+// whether the value is the one it held then, another clip's, or new.
+TEST(ProjectValidity, AnEditedClipsSettingsGetTheWholeChecksAnswer)
+{
+    Project checked = baseProject();
+    checked.clips[0].transform.visual.insert(QStringLiteral("maskTracking"), maskTrack(2000, 3));
+    const auto visual = [](Project& p, int clip) -> QJsonObject& { return p.clips[clip].transform.visual; };
+    expectCandidates(checked,
+        {
+            {"an opacity edit beside the kept track",
+                [&](Project& p) { visual(p, 0).insert(QStringLiteral("opacity"), 40); }, true},
+            {"the track rebuilt equal", [&](Project& p) { visual(p, 0).insert("maskTracking", maskTrack(2000, 3)); },
+                true},
+            {"the track with a sample out of range",
+                [&](Project& p) { visual(p, 0).insert("maskTracking", maskTrack(2000, 401)); }, false},
+            {"the track turned into a number", [&](Project& p) { visual(p, 0).insert("maskTracking", 3); }, false},
+            {"the other clip given the kept track",
+                [&](Project& p) { visual(p, 1).insert("maskTracking", visual(p, 0).value("maskTracking")); }, true},
+            {"the other clip given a track out of range",
+                [&](Project& p) { visual(p, 1).insert("maskTracking", maskTrack(10, -401)); }, false},
+            {"the kept track under another key",
+                [&](Project& p) { visual(p, 0).insert("gradeMaskTracking", visual(p, 0).value("maskTracking")); },
+                true},
+            {"the kept track as a cut-out track",
+                [&](Project& p) { visual(p, 0).insert("cutoutTracking", visual(p, 0).value("maskTracking")); }, false},
+            {"the clips' ids exchanged",
+                [](Project& p) {
+                    std::swap(p.clips[0].id, p.clips[1].id);
+                    p.clips[1].transform.visual.insert(QStringLiteral("maskTracking"), maskTrack(5, 500));
+                },
+                false},
+            {"the clips in the other order, the tracked one's opacity edited",
+                [&](Project& p) {
+                    std::swap(p.clips[0], p.clips[1]);
+                    visual(p, 1).insert(QStringLiteral("opacity"), 40);
+                },
+                true},
+        });
 }
 
 TEST(ProjectValidity, TextLanesAndTextClips)

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <ostream>
-#include <vector>
 
 using namespace tesk;
 
@@ -133,28 +132,17 @@ INSTANTIATE_TEST_SUITE_P(Curves, SpeedRoundTrip,
         CurveCase{"flashIn", curveTiming("flashIn"), 1000}, CurveCase{"flashOut", curveTiming("flashOut"), 987654},
         CurveCase{"stepped", steppedCurve(), 20000}));
 
-bool sameSegments(const QList<SpeedSegment>& a, const QList<SpeedSegment>& b)
+TEST(SpeedMap, AFlatCurveWithoutNodesIsTheFlatCurveWithThem)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const SpeedSegment& x, const SpeedSegment& y) {
-        return x.sourceStart == y.sourceStart && x.sourceEnd == y.sourceEnd && x.rateStart == y.rateStart
-            && x.rateEnd == y.rateEnd && x.outputStart == y.outputStart && x.outputEnd == y.outputEnd;
-    });
-}
-
-TEST(SpeedMap, APreparedMapIsTheOneALookupBuilds)
-{
-    QJsonArray nodes;
-    for (int i = 0; i < 100; ++i)
-        nodes.append(QJsonObject{{"time", i / 99.0}, {"left", 1 + i % 3}, {"right", 1 + i % 3}});
-    const QJsonObject timing{{"rate", 1.5}, {"preset", "custom"}, {"nodes", nodes}};
-    // A copy of its own, so nothing prepared below is found for it.
-    const QJsonObject apart{
-        {"rate", 1.5}, {"preset", "custom"}, {"nodes", QJsonArray::fromVariantList(nodes.toVariantList())}};
-    const QList<SpeedSegment> built = speedSegments(9000, apart);
-    prepareSpeedSegments(9000, timing);
-    EXPECT_TRUE(sameSegments(speedSegments(9000, timing), built));
-    EXPECT_EQ(speedDuration(9000, timing), speedDuration(9000, apart));
-    EXPECT_EQ(speedDuration(4500, timing) * 2, speedDuration(9000, timing)) << "another length, its own map";
+    const QList<SpeedSegment> bare = speedSegments(1000, {{"rate", 2}});
+    const QList<SpeedSegment> drawn
+        = speedSegments(1000, {{"rate", 2}, {"preset", "custom"}, {"nodes", speedPreset("none")}});
+    ASSERT_EQ(bare.size(), 1);
+    EXPECT_EQ(bare, drawn);
+    EXPECT_EQ(bare[0].sourceEnd, 1000);
+    EXPECT_EQ(bare[0].outputEnd, 500);
+    EXPECT_EQ(bare[0].rateStart, 2);
+    EXPECT_EQ(bare[0].rateEnd, 2);
 }
 
 TEST(SpeedMap, LookupsClampOutsideTheRange)
@@ -242,42 +230,59 @@ TEST(SpeedMap, RateAtFollowsTheCurve)
     EXPECT_NEAR(speedRateAt(timing, speedDuration(1000, timing)), 6, 1e-9);
 }
 
-TEST(SpeedMapCache, KeepsTheLastEightMapsPerThread)
+TEST(ClipSpeed, AnswersForTheSettingsItWasMadeOf)
 {
-    // A duration no other test uses, so earlier entries cannot interfere.
-    constexpr int64_t d = 777001;
-    auto timing = [](int i) { return QJsonObject{{"rate", 1 + i * 0.25}}; };
-    std::vector<QList<SpeedSegment>> first;
-    for (int i = 0; i < 8; ++i)
-        first.push_back(speedSegments(d, timing(i)));
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(speedSegments(d, timing(i)).constData(), first[i].constData()) << i;
+    QJsonObject timing = liveTiming({{"rate", 2}}, 2000, 6000);
+    const ClipSpeed speed(timing);
+    // The settings change after it was made: it keeps the map it read.
+    timing["rate"] = 4;
+    EXPECT_FALSE(speed.empty());
+    EXPECT_EQ(speed.mediaTime(500), 3000);
+    EXPECT_EQ(speed.cacheTime(3000), 500);
+    EXPECT_EQ(speed.rateAt(500), 2.0);
+    EXPECT_EQ(ClipSpeed(timing).mediaTime(500), 4000);
 
-    // Using the oldest again does not protect it: the ninth map evicts it.
-    EXPECT_EQ(speedSegments(d, timing(0)).constData(), first[0].constData());
-    EXPECT_EQ(speedSegments(d, timing(8)).size(), 1);
-    EXPECT_EQ(speedSegments(d, timing(7)).constData(), first[7].constData());
-    EXPECT_EQ(speedSegments(d, timing(1)).constData(), first[1].constData());
-    EXPECT_NE(speedSegments(d, timing(0)).constData(), first[0].constData());
+    const ClipSpeed reversed(liveTiming({{"rate", 2}}, 2000, 6000, true));
+    EXPECT_EQ(reversed.mediaTime(0), 5999);
+    EXPECT_EQ(reversed.mediaTime(1999), 2001);
+    EXPECT_EQ(reversed.mediaTime(5000), 2000) << "clamped to the range's start";
+
+    QJsonObject resting = liveTiming({{"rate", 2}}, 2000, 6000);
+    resting["live"] = false;
+    EXPECT_EQ(ClipSpeed(resting).mediaTime(500), 3000) << "a range maps media times live or not";
+    EXPECT_EQ(ClipSpeed(resting).rateAt(500), 1.0) << "only live settings change the playback rate";
 }
 
-TEST(SpeedMapCache, KeyCoversDurationRatePresetAndNodes)
+TEST(ClipSpeed, WithoutSettingsTimesPassThrough)
 {
-    const QJsonObject hero = curveTiming("hero");
-    const QList<SpeedSegment> map = speedSegments(1000, hero);
-    EXPECT_NE(speedSegments(1001, hero).constData(), map.constData());
-    QJsonObject relabelled = hero;
-    relabelled["preset"] = "custom";
-    EXPECT_NE(speedSegments(1000, relabelled).constData(), map.constData());
+    const ClipSpeed none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(none, ClipSpeed(QJsonObject()));
+    EXPECT_EQ(none.mediaTime(1234), 1234);
+    EXPECT_EQ(none.cacheTime(1234), 1234);
+    EXPECT_EQ(none.rateAt(1234), 1.0);
+    const ClipSpeed noRange(QJsonObject{{"rate", 2}});
+    EXPECT_FALSE(noRange.empty());
+    EXPECT_EQ(noRange.mediaTime(1234), 1234);
+}
+
+// Looks holding one compare by the map it gives: a changed rate or range is a change, keys the map
+// does not read are not.
+TEST(ClipSpeed, ComparesByTheMapItGives)
+{
+    const QJsonObject hero = liveTiming(curveTiming("hero"), 0, 9000);
+    QJsonObject unread = hero;
+    unread["beatStrength"] = 10;
+    EXPECT_EQ(ClipSpeed(hero), ClipSpeed(unread));
+    QJsonObject faster = hero;
+    faster["rate"] = 2;
+    EXPECT_NE(ClipSpeed(hero), ClipSpeed(faster));
+    QJsonObject longer = hero;
+    longer["sourceOut"] = 9001;
+    EXPECT_NE(ClipSpeed(hero), ClipSpeed(longer));
     QJsonObject otherNodes = hero;
     otherNodes["nodes"] = speedPreset("jump");
-    EXPECT_EQ(speedSegments(1000, otherNodes).size(), 5);
-    EXPECT_NE(speedDuration(1000, otherNodes), speedDuration(1000, hero));
-    // Keys outside the map do not matter.
-    QJsonObject live = hero;
-    live["live"] = true;
-    live["beatStrength"] = 10;
-    EXPECT_EQ(speedSegments(1000, live).constData(), speedSegments(1000, hero).constData());
+    EXPECT_NE(ClipSpeed(hero), ClipSpeed(otherNodes));
 }
 
 } // namespace

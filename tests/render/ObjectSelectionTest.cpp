@@ -1,7 +1,9 @@
 #include "render/ObjectSelection.h"
 
+#include "render/CutoutStrokes.h"
 #include "render/PixelGraph.h"
 
+#include <QJsonArray>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -81,6 +83,13 @@ Overlap overlap(const QImage& mask, const QRectF& region, bool disc)
     return result;
 }
 
+// The object under a stroke recorded as a clip stores it.
+QImage identifyStroke(
+    const QImage& picture, const QJsonArray& stroke, double brushSize, const std::function<bool()>& cancelled)
+{
+    return identifyObject(picture, readStrokePoints(stroke), brushSize, cancelled);
+}
+
 QJsonArray strokeAcross(const QRectF& region, int width, int height)
 {
     const double y = region.center().y() / (height - 1);
@@ -111,7 +120,7 @@ TEST(IdentifyObject, SelectsTheObjectUnderTheStrokeAndNotTheOther)
     for (const auto& row : rows) {
         const QImage picture = twoObjects(row.width, row.height);
         const QImage mask
-            = identifyObject(picture, strokeAcross(discRect(row.width, row.height), row.width, row.height), 8, never);
+            = identifyStroke(picture, strokeAcross(discRect(row.width, row.height), row.width, row.height), 8, never);
         ASSERT_EQ(mask.size(), picture.size()) << row.why;
         ASSERT_EQ(mask.format(), QImage::Format_Alpha8) << row.why;
         const Overlap disc = overlap(mask, discRect(row.width, row.height), true);
@@ -136,9 +145,9 @@ TEST(IdentifyObject, OnlyAScaledMaskHasSoftEdges)
         return soft;
     };
     const QImage small = twoObjects(200, 150);
-    EXPECT_EQ(softPixels(identifyObject(small, strokeAcross(discRect(200, 150), 200, 150), 8, never)), 0);
+    EXPECT_EQ(softPixels(identifyStroke(small, strokeAcross(discRect(200, 150), 200, 150), 8, never)), 0);
     const QImage large = twoObjects(480, 360);
-    EXPECT_GT(softPixels(identifyObject(large, strokeAcross(discRect(480, 360), 480, 360), 8, never)), 0);
+    EXPECT_GT(softPixels(identifyStroke(large, strokeAcross(discRect(480, 360), 480, 360), 8, never)), 0);
 }
 
 TEST(IdentifyObject, AStrokeOverAUniformPictureIsHeldNearTheStroke)
@@ -146,7 +155,7 @@ TEST(IdentifyObject, AStrokeOverAUniformPictureIsHeldNearTheStroke)
     QImage flat(200, 150, QImage::Format_RGB32);
     flat.fill(qRgb(90, 120, 200));
     const QJsonArray stroke{QJsonArray{0.45, 0.5}, QJsonArray{0.55, 0.5}};
-    const QImage mask = identifyObject(flat, stroke, 20, never);
+    const QImage mask = identifyStroke(flat, stroke, 20, never);
     ASSERT_EQ(mask.size(), flat.size());
     // r = 150 × 0.1 = 15 steps from the stroke; the pen adds 150 × 20 / 250 = 12 pixels.
     const int selected = selectedCount(mask);
@@ -166,11 +175,11 @@ TEST(IdentifyObject, EqualInputsGiveEqualMasksAlsoAtOnce)
 {
     const QImage picture = twoObjects(240, 180);
     const QJsonArray stroke = strokeAcross(boxRect(240, 180), 240, 180);
-    const QImage first = identifyObject(picture, stroke, 8, never);
+    const QImage first = identifyStroke(picture, stroke, 8, never);
     QImage a;
     QImage b;
-    std::thread one([&] { a = identifyObject(picture, stroke, 8, never); });
-    std::thread two([&] { b = identifyObject(picture, stroke, 8, never); });
+    std::thread one([&] { a = identifyStroke(picture, stroke, 8, never); });
+    std::thread two([&] { b = identifyStroke(picture, stroke, 8, never); });
     one.join();
     two.join();
     EXPECT_EQ(a, first);
@@ -182,19 +191,19 @@ TEST(IdentifyObject, RefusalsAndCancellationGiveANullMask)
 {
     const QImage picture = twoObjects(160, 120);
     const QJsonArray stroke = strokeAcross(discRect(160, 120), 160, 120);
-    EXPECT_TRUE(identifyObject(QImage(), stroke, 8, never).isNull());
-    EXPECT_TRUE(identifyObject(picture, QJsonArray(), 8, never).isNull());
+    EXPECT_TRUE(identifyStroke(QImage(), stroke, 8, never).isNull());
+    EXPECT_TRUE(identifyStroke(picture, QJsonArray(), 8, never).isNull());
 
     int polls = 0;
-    EXPECT_FALSE(identifyObject(picture, stroke, 8, [&] { return ++polls < 0; }).isNull());
+    EXPECT_FALSE(identifyStroke(picture, stroke, 8, [&] { return ++polls < 0; }).isNull());
     ASSERT_GT(polls, 120); // at least one poll per row of the soft-edge pass
     for (const int from : {1, 2, polls / 3, polls - 1, polls}) {
         int seen = 0;
-        EXPECT_TRUE(identifyObject(picture, stroke, 8, [&] { return ++seen >= from; }).isNull()) << from;
+        EXPECT_TRUE(identifyStroke(picture, stroke, 8, [&] { return ++seen >= from; }).isNull()) << from;
     }
     // A callback that says stop once and then changes its mind still stops the work.
     int asked = 0;
-    EXPECT_TRUE(identifyObject(picture, stroke, 8, [&] { return ++asked == 5; }).isNull());
+    EXPECT_TRUE(identifyStroke(picture, stroke, 8, [&] { return ++asked == 5; }).isNull());
 }
 
 TEST(IdentifyObject, SeedsThatMissThePictureSelectNothing)
@@ -206,7 +215,7 @@ TEST(IdentifyObject, SeedsThatMissThePictureSelectNothing)
         QJsonArray{QJsonArray{-1e12, 3.0}},
     };
     for (const QJsonArray& stroke : strokes) {
-        const QImage mask = identifyObject(picture, stroke, 8, never);
+        const QImage mask = identifyStroke(picture, stroke, 8, never);
         ASSERT_FALSE(mask.isNull());
         EXPECT_EQ(mask.size(), picture.size());
         EXPECT_EQ(selectedCount(mask), 0);
@@ -218,7 +227,7 @@ TEST(IdentifyObject, ASingleSeedPointSelectsAroundADot)
     const QImage picture = twoObjects(200, 150);
     const QRectF disc = discRect(200, 150);
     const QJsonArray dot{QJsonArray{disc.center().x() / 199, disc.center().y() / 149}};
-    EXPECT_GT(overlap(identifyObject(picture, dot, 8, never), disc, true).covered, 0.95);
+    EXPECT_GT(overlap(identifyStroke(picture, dot, 8, never), disc, true).covered, 0.95);
 }
 
 TEST(PixelGraph, TheMaximumFlowCutsAtTheCheapestEdges)
