@@ -96,6 +96,13 @@ bool covers(const tesk::ScrubPreview& preview, const QString& path, qint64 timeM
         && timeMs < preview.framePosition() + 34;
 }
 
+// The preview opens the file and shows its first frame.
+void showFirstFrame(tesk::ScrubPreview& preview, const QString& path)
+{
+    preview.request(path, 0, 30.0, false, 1.0);
+    waitUntil([&] { return covers(preview, path, 0); });
+}
+
 void seeksAgainstTheBarePlayer(benchmark::State& state)
 {
     tesk::bench::application();
@@ -106,8 +113,7 @@ void seeksAgainstTheBarePlayer(benchmark::State& state)
     for (auto _ : state) {
         BarePlayer baseline(path);
         tesk::ScrubPreview preview;
-        preview.request(path, 0, 30.0, false, 1.0);
-        waitUntil([&] { return covers(preview, path, 0); });
+        showFirstFrame(preview, path);
         std::mt19937 random(7);
         std::uniform_int_distribution<qint64> times(0, kClipMs - 300);
         for (int seek = 0; seek < kSeeks; ++seek) {
@@ -173,8 +179,7 @@ void playbackAgainstTheBarePlayer(benchmark::State& state)
             baseline.player.pause();
         }
         tesk::ScrubPreview preview;
-        preview.request(path, 0, 30.0, false, 1.0);
-        waitUntil([&] { return covers(preview, path, 0); });
+        showFirstFrame(preview, path);
         preview.setPlaybackActive(true);
         int shown = 0;
         qint64 last = preview.framePosition();
@@ -213,8 +218,7 @@ void firstScrubAfterRest(benchmark::State& state)
     for (auto _ : state) {
         BarePlayer baseline(path);
         tesk::ScrubPreview preview;
-        preview.request(path, 0, 30.0, false, 1.0);
-        waitUntil([&] { return covers(preview, path, 0); });
+        showFirstFrame(preview, path);
         std::mt19937 random(11);
         std::uniform_int_distribution<qint64> times(0, kClipMs - 300);
         for (int round = 0; round < kSeeks / 2; ++round) {
