@@ -477,16 +477,38 @@ void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY,
     warps.append(warp);
 }
 
+namespace {
+
+// Gives `picture` the pixel ratio, resolution and colour space of `image`.
+void takeDescription(QImage& picture, const QImage& image)
+{
+    picture.setDevicePixelRatio(image.devicePixelRatio());
+    picture.setDotsPerMeterX(image.dotsPerMeterX());
+    picture.setDotsPerMeterY(image.dotsPerMeterY());
+    picture.setColorSpace(image.colorSpace());
+}
+
+} // namespace
+
 QImage blankLike(const QImage& image)
 {
     QImage blank(image.size(), image.format());
-    if (blank.isNull())
-        return blank;
-    blank.setDevicePixelRatio(image.devicePixelRatio());
-    blank.setDotsPerMeterX(image.dotsPerMeterX());
-    blank.setDotsPerMeterY(image.dotsPerMeterY());
-    blank.setColorSpace(image.colorSpace());
+    if (!blank.isNull())
+        takeDescription(blank, image);
     return blank;
+}
+
+QImage reusedPicture(VisionCaches& cache, const QImage& image)
+{
+    QImage kept;
+    {
+        const QMutexLocker lock(&cache.mutex);
+        kept = std::exchange(cache.workPicture, QImage());
+    }
+    if (kept.isNull() || kept.size() != image.size() || kept.format() != image.format())
+        return blankLike(image);
+    takeDescription(kept, image);
+    return kept;
 }
 
 QImage warpImage(const QImage& image, const QList<Warp>& warps)

@@ -39,6 +39,10 @@ struct VisionCaches {
     // could change went into them (a final manifest, no missing neighbour), so a renderer that
     // asks for the same frame again is answered without building a single path.
     QCache<std::pair<QString, qint64>, QJsonObject> answers{64};
+    // The picture the last render retouched before its warp, kept for the next one: a frame's
+    // worth of fresh memory is paged in anew on every frame, which costs the renderer more than
+    // its copy and does not spread over threads.
+    QImage workPicture;
 };
 
 // Readers of the vision service's result folders. `folder` is the absolute path of a result

@@ -54,6 +54,8 @@ void addWarp(QList<Warp>& warps, QPointF center, double radiusX, double radiusY,
 // An unwritten picture of the image's size, format, pixel ratio and colour space, for passes
 // that write every row of it (null when it cannot be had).
 QImage blankLike(const QImage& image);
+// The same, in the picture `cache` kept from the last render when it fits.
+QImage reusedPicture(VisionCaches& cache, const QImage& image);
 
 // All warps applied in one backward-mapping pass over the union of their boxes, sampling the
 // untouched input bilinearly byte by byte. An empty list gives the input itself.

@@ -357,7 +357,7 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
     if (work.constBits() == frame.constBits()) {
         // The frame is shared: the retouch would copy it at its first write on this thread
         // alone, so the bands of the pool copy it instead.
-        QImage own = beauty::blankLike(work);
+        QImage own = beauty::reusedPicture(vision, work);
         if (!own.isNull()) {
             uchar* bits = own.bits();
             const qsizetype stride = own.bytesPerLine();
@@ -397,7 +397,13 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
                 beauty::brightenAndMakeUp(work, entry, settings.value(QLatin1String("values")).toObject());
         }
     }
-    return beauty::warpImage(work, warps);
+    QImage result = beauty::warpImage(work, warps);
+    // Without warps the result is the work itself.
+    if (result.constBits() != work.constBits()) {
+        const QMutexLocker lock(&vision.mutex);
+        vision.workPicture = std::move(work);
+    }
+    return result;
 }
 
 } // namespace tesk

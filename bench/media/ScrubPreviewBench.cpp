@@ -1,7 +1,8 @@
 // Random seeks, cache hits and sequential playback of a 1080p 30 fps H.264 clip through
 // ScrubPreview, against a bare QMediaPlayer + QVideoSink seek-and-wait on the same file
 // in the same run. Goals: median seek ≤ 1.2× the bare seek, cache hits ≥ 20× faster
-// than a bare seek, playback ≥ 0.9× the bare player's frame rate.
+// than a bare seek, playback ≥ 0.9× the bare player's frame rate. The first scrub after the
+// decoder rested is measured against both seeks.
 #include "BenchMedia.h"
 #include "media/LocalMediaSource.h"
 #include "media/scrub/ScrubPreview.h"
@@ -95,6 +96,13 @@ bool covers(const tesk::ScrubPreview& preview, const QString& path, qint64 timeM
         && timeMs < preview.framePosition() + 34;
 }
 
+// The preview opens the file and shows its first frame.
+void showFirstFrame(tesk::ScrubPreview& preview, const QString& path)
+{
+    preview.request(path, 0, 30.0, false, 1.0);
+    waitUntil([&] { return covers(preview, path, 0); });
+}
+
 void seeksAgainstTheBarePlayer(benchmark::State& state)
 {
     tesk::bench::application();
@@ -105,8 +113,7 @@ void seeksAgainstTheBarePlayer(benchmark::State& state)
     for (auto _ : state) {
         BarePlayer baseline(path);
         tesk::ScrubPreview preview;
-        preview.request(path, 0, 30.0, false, 1.0);
-        waitUntil([&] { return covers(preview, path, 0); });
+        showFirstFrame(preview, path);
         std::mt19937 random(7);
         std::uniform_int_distribution<qint64> times(0, kClipMs - 300);
         for (int seek = 0; seek < kSeeks; ++seek) {
@@ -172,8 +179,7 @@ void playbackAgainstTheBarePlayer(benchmark::State& state)
             baseline.player.pause();
         }
         tesk::ScrubPreview preview;
-        preview.request(path, 0, 30.0, false, 1.0);
-        waitUntil([&] { return covers(preview, path, 0); });
+        showFirstFrame(preview, path);
         preview.setPlaybackActive(true);
         int shown = 0;
         qint64 last = preview.framePosition();
@@ -198,5 +204,56 @@ void playbackAgainstTheBarePlayer(benchmark::State& state)
     state.counters["rate_ratio"] = bareRate > 0.0 ? scrubRate / bareRate : 0.0;
 }
 BENCHMARK(playbackAgainstTheBarePlayer)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+// The first scrub after the decoder rested (its player closed, its cached frames dropped)
+// against a scrub seek on a warm decoder and the bare seek, in the same run: the player opens
+// again before the frame is decoded, and the frame on show stays until the new one arrives.
+void firstScrubAfterRest(benchmark::State& state)
+{
+    tesk::bench::application();
+    const QString path = tesk::bench::fullHdClip();
+    std::vector<double> bare;
+    std::vector<double> warm;
+    std::vector<double> rested;
+    for (auto _ : state) {
+        BarePlayer baseline(path);
+        tesk::ScrubPreview preview;
+        showFirstFrame(preview, path);
+        std::mt19937 random(11);
+        std::uniform_int_distribution<qint64> times(0, kClipMs - 300);
+        for (int round = 0; round < kSeeks / 2; ++round) {
+            const double bareMs = baseline.seekMs(times(random));
+            if (bareMs >= 0.0)
+                bare.push_back(bareMs);
+            for (const bool rest : {false, true}) {
+                if (rest) {
+                    preview.rest();
+                    if (!waitUntil([&] { return preview.openDecoders() == 0; })) {
+                        state.SkipWithError("the decoder did not rest");
+                        return;
+                    }
+                }
+                const qint64 timeMs = times(random);
+                QElapsedTimer clock;
+                clock.start();
+                preview.request(path, timeMs, 30.0, false, 1.0);
+                if (!waitUntil([&] { return covers(preview, path, timeMs); })) {
+                    state.SkipWithError("a scrub did not land");
+                    return;
+                }
+                (rest ? rested : warm).push_back(static_cast<double>(clock.nsecsElapsed()) / 1.0e6);
+                // The play-ahead runs out before the next round.
+                waitUntil([] { return false; }, 300);
+            }
+        }
+    }
+    const double bareMedian = percentile(bare, 0.5);
+    state.counters["bare_median_ms"] = bareMedian;
+    state.counters["warm_median_ms"] = percentile(warm, 0.5);
+    state.counters["rested_median_ms"] = percentile(rested, 0.5);
+    state.counters["rested_p95_ms"] = percentile(rested, 0.95);
+    state.counters["rested_vs_bare"] = bareMedian > 0.0 ? percentile(rested, 0.5) / bareMedian : 0.0;
+}
+BENCHMARK(firstScrubAfterRest)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -79,6 +79,8 @@ struct Mailbox {
     bool drainPosted = false;
     std::atomic<bool> wakePosted{false};
     std::atomic<int> decoderLoads{0};
+    // Media players the worker holds open now.
+    std::atomic<int> openDecoders{0};
     std::atomic<int> seeks{0};
     std::atomic<int> staleDrops{0};
     std::atomic<int> coalescedFrames{0};

@@ -3,6 +3,7 @@
 #include "media/VideoFrameImage.h"
 #include "media/scrub/ScrubMailbox.h"
 #include "media/scrub/ScrubWorker.h"
+#include "platform/HeapRelease.h"
 
 #include <QCache>
 #include <QDeadlineTimer>
@@ -65,6 +66,7 @@ struct ScrubPreview::State {
     QThread thread;
     ScrubWorker* worker = nullptr;
     std::unique_ptr<QVideoSink> sink;
+    QTimer restTimer;
     QCache<QString, CachedFrame> cache{scrub::kFrameCacheStartKiB};
     QHash<QString, QMap<qint64, QString>> timeIndex;
     Target target;
@@ -96,6 +98,9 @@ ScrubPreview::ScrubPreview(QObject* parent)
     m_state->thread.setObjectName(QStringLiteral("timelineScrubDecoder"));
     connect(&m_state->thread, &QThread::finished, m_state->worker, &QObject::deleteLater);
     m_state->thread.start(QThread::NormalPriority);
+    m_state->restTimer.setSingleShot(true);
+    m_state->restTimer.setInterval(kRestAfterMs);
+    connect(&m_state->restTimer, &QTimer::timeout, this, &ScrubPreview::rest);
 }
 
 ScrubPreview::~ScrubPreview()
@@ -109,6 +114,7 @@ void ScrubPreview::request(const QString& path, qint64 timeMs, double frameRate,
 {
     if (m_state->retired)
         return;
+    keepAwake();
     ++m_state->requests;
     const qint64 wanted = stillImage ? 0 : timeMs;
     if (path.isEmpty()) {
@@ -177,6 +183,44 @@ void ScrubPreview::postWake()
         worker, [worker] { worker->wake(); }, Qt::QueuedConnection);
 }
 
+void ScrubPreview::keepAwake()
+{
+    m_state->restTimer.start();
+}
+
+void ScrubPreview::rest()
+{
+    if (m_state->retired)
+        return;
+    if (m_state->target.active && !m_state->satisfied) {
+        m_state->restTimer.start();
+        return;
+    }
+    {
+        const QMutexLocker lock(&m_state->mailbox->mutex);
+        m_state->mailbox->liveFrame = QVideoFrame();
+    }
+    ScrubWorker* worker = m_state->worker;
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->rest(); }, Qt::QueuedConnection);
+}
+
+void ScrubPreview::dropRestedFrames()
+{
+    // Frames the closed players published before they closed are in the cache by now: the
+    // worker posts this after them.
+    m_state->cache.clear();
+    m_state->timeIndex.clear();
+    // The players' frame pools and the cached frames are the bulk of a resting editor's memory:
+    // their pages go back now rather than at the next periodic release.
+    platform::releaseFreeHeap();
+}
+
+void ScrubPreview::setRestAfterMs(int delayMs)
+{
+    m_state->restTimer.setInterval(std::max(1, delayMs));
+}
+
 void ScrubPreview::cancel()
 {
     m_state->target.active = false;
@@ -241,6 +285,7 @@ void ScrubPreview::presentFrame(const QString& path, const QVideoFrame& frame)
 {
     if (m_state->retired || path.isEmpty() || !frame.isValid())
         return;
+    keepAwake();
     const qint64 startUs = frame.startTime();
     const qint64 timeMs = startUs < 1000 ? 0 : startUs / 1000;
     Target& current = m_state->target;
@@ -524,6 +569,11 @@ int ScrubPreview::seekRequests() const
 int ScrubPreview::decoderLoads() const
 {
     return m_state->mailbox->decoderLoads.load();
+}
+
+int ScrubPreview::openDecoders() const
+{
+    return m_state->mailbox->openDecoders.load();
 }
 
 int ScrubPreview::cacheKiB() const

@@ -44,6 +44,13 @@ public:
     void retire();
     // Drops every cached frame and every result in flight; decoders of the old epoch close.
     void clearCache();
+    // Closes the worker's media players and drops the cached frames, keeping the frame on show;
+    // the next request opens a player again. Does nothing while a request waits for its frame.
+    // Runs by itself once no request came for `restAfterMs`.
+    void rest();
+    static constexpr int kRestAfterMs = 15000;
+    // At least 1 ms.
+    void setRestAfterMs(int delayMs);
 
     QString frameSource() const;
     qint64 framePosition() const;
@@ -56,11 +63,14 @@ public:
     int cacheHits() const;
     int seekRequests() const;
     int decoderLoads() const;
+    // Media players open in the worker; none after a rest.
+    int openDecoders() const;
     int cacheKiB() const;
 
     // Reached only through queued calls from the worker.
     void drainFrames();
     void reportFailure(const QString& path, const QString& message, quint64 generation);
+    void dropRestedFrames();
 
 signals:
     void frameChanged();
@@ -75,6 +85,7 @@ private:
     void clearShown();
     void recordLatency();
     void postWake();
+    void keepAwake();
     void reapRetired();
 
     std::unique_ptr<State> m_state;

@@ -136,6 +136,7 @@ ScrubWorker::~ScrubWorker()
         disconnect(decoder->sink.get(), nullptr, this, nullptr);
     }
     scrub::waitGateDrained(*gate);
+    m_mailbox->openDecoders -= static_cast<int>(m_decoders.size());
     m_decoders.clear();
 }
 
@@ -149,6 +150,17 @@ void ScrubWorker::wake()
     }
     m_pollTimer->start();
     poll();
+}
+
+void ScrubWorker::rest()
+{
+    if (m_decoders.empty() || m_mailbox->currentTarget().active)
+        return;
+    for (std::size_t index = m_decoders.size(); index-- > 0;)
+        removeDecoder(index);
+    ScrubPreview* preview = m_owner;
+    QMetaObject::invokeMethod(
+        preview, [preview] { preview->dropRestedFrames(); }, Qt::QueuedConnection);
 }
 
 void ScrubWorker::serveLiveFrame()
@@ -277,6 +289,7 @@ ScrubWorker::Decoder* ScrubWorker::createDecoder(const Target& target)
         [this, guarded](QMediaPlayer::Error, const QString& text) { onError(guarded, text); });
     m_decoders.push_back(std::move(owned));
     ++m_mailbox->decoderLoads;
+    ++m_mailbox->openDecoders;
     decoder->rotation = videoDisplayRotation(target.path);
     const LocalMediaOpen opened = openLocalMedia(*decoder->player, target.path);
     if (!opened.opened && !decoder->failed)
@@ -290,6 +303,7 @@ void ScrubWorker::removeDecoder(std::size_t index)
     disconnect(decoder->player.get(), nullptr, this, nullptr);
     disconnect(decoder->sink.get(), nullptr, this, nullptr);
     m_decoders.erase(m_decoders.begin() + static_cast<std::ptrdiff_t>(index));
+    --m_mailbox->openDecoders;
 }
 
 void ScrubWorker::pauseDecoder(Decoder& decoder)

@@ -38,6 +38,8 @@ public:
 
     // Called through a queued call posted by the preview.
     void wake();
+    // Closes every decoder unless a request waits; called like wake.
+    void rest();
 
 private:
     struct Decoder;

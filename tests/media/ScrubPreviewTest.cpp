@@ -293,6 +293,68 @@ TEST(ScrubPreview, ClearCacheClosesTheDecodersOfTheOldEpoch)
     EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 9);
 }
 
+// A resting preview holds no player and no cached frame, still shows its frame, and the next
+// scrub opens a player again for the right frame.
+TEST(ScrubPreview, RestClosesThePlayersAndTheNextScrubShowsTheRightFrame)
+{
+    const QString path = MediaFixtures::greyRamp();
+    ASSERT_FALSE(path.isEmpty());
+    ScrubPreview preview;
+    preview.request(path, 300, 30.0, false, 1.0);
+    ASSERT_TRUE(showsFrameCovering(preview, path, 300));
+    settle(preview);
+    EXPECT_EQ(preview.openDecoders(), 1);
+    EXPECT_GT(preview.cacheKiB(), 0);
+    QSignalSpy changed(&preview, &ScrubPreview::frameChanged);
+    preview.rest();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.openDecoders() == 0 && preview.cacheKiB() == 0; }, kPatienceMs));
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(preview.frameSource(), path);
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 9);
+    // Frame 10 was in the play-ahead before the rest: now it is decoded again.
+    const int hits = preview.cacheHits();
+    preview.request(path, 340, 30.0, false, 1.0);
+    EXPECT_EQ(preview.cacheHits(), hits);
+    ASSERT_TRUE(showsFrameCovering(preview, path, 340));
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 10);
+    preview.request(path, 1500, 30.0, false, 1.0);
+    ASSERT_TRUE(showsFrameCovering(preview, path, 1500));
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 45);
+    EXPECT_EQ(preview.decoderLoads(), 2);
+    EXPECT_EQ(preview.openDecoders(), 1);
+}
+
+// The rest comes by itself once requests stop, never under a request still waiting for its
+// frame: with a delay shorter than any decode, the first frame still arrives.
+TEST(ScrubPreview, RestsByItselfOnceRequestsStop)
+{
+    const QString path = MediaFixtures::greyRamp();
+    ASSERT_FALSE(path.isEmpty());
+    ScrubPreview preview;
+    preview.setRestAfterMs(1);
+    preview.request(path, 700, 30.0, false, 1.0);
+    ASSERT_TRUE(showsFrameCovering(preview, path, 700));
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 21);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.openDecoders() == 0 && preview.cacheKiB() == 0; }, kPatienceMs));
+    EXPECT_EQ(preview.frameSource(), path);
+    preview.request(path, 100, 30.0, false, 1.0);
+    ASSERT_TRUE(showsFrameCovering(preview, path, 100));
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 3);
+}
+
+// A rest asked for while a request waits changes nothing: the frame still comes.
+TEST(ScrubPreview, ARestUnderAWaitingRequestKeepsItsPlayer)
+{
+    const QString path = MediaFixtures::greyRamp();
+    ASSERT_FALSE(path.isEmpty());
+    ScrubPreview preview;
+    preview.request(path, 1200, 30.0, false, 1.0);
+    preview.rest();
+    ASSERT_TRUE(showsFrameCovering(preview, path, 1200));
+    EXPECT_EQ(MediaFixtures::greyFrameNumber(preview.frameImage()), 36);
+    EXPECT_EQ(preview.decoderLoads(), 1);
+}
+
 TEST(ScrubPreview, ASeekOvertakenByANewerRequestIsAbandonedAndCounted)
 {
     const QString path = MediaFixtures::longGroupClip();

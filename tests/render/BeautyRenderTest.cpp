@@ -468,6 +468,45 @@ TEST(BeautyRender, FourThreadsRenderTheSameBytes)
     EXPECT_NE(expected, frame.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
+// One painter's renders in a row, through the picture its caches keep between frames: each
+// result is what a fresh painter renders, and a later render changes no earlier result, also
+// where a render without warps hands its retouched picture back as the result.
+TEST(BeautyRender, RendersInARowLeaveEveryResultAsAFreshPainterRendersIt)
+{
+    const Vision vision(QJsonObject{{"faces", QJsonArray{faceIn(faceBox, frameSize)}}});
+    const QJsonObject retouchOnly = visualFor(vision, {{"f", valuesOnly({{"smooth", 70}, {"white", 40}})}});
+    const QJsonObject warped
+        = visualFor(vision, {{"f", valuesOnly({{"smooth", 70}, {"white", 40}, {"smallFace", 40}})}});
+    const QImage first = bumpy();
+    const QImage second = filled(qRgb(200, 150, 120));
+    const auto fresh = [](const QImage& frame, const QJsonObject& visual) {
+        VisionCaches caches;
+        return renderBeauty(frame, beautyLook(visual), 0, caches);
+    };
+    struct Step {
+        const char* name;
+        const QImage* frame;
+        const QJsonObject* visual;
+    } steps[] = {
+        {"first frame, warped", &first, &warped},
+        {"second frame, warped", &second, &warped},
+        {"first frame, retouched only", &first, &retouchOnly},
+        {"second frame, retouched only", &second, &retouchOnly},
+        {"first frame, warped again", &first, &warped},
+    };
+    VisionCaches caches;
+    QList<QImage> results;
+    QList<QImage> expected;
+    for (const Step& step : steps) {
+        results << renderBeauty(*step.frame, beautyLook(*step.visual), 0, caches);
+        expected << fresh(*step.frame, *step.visual);
+        EXPECT_NE(results.last(), step.frame->convertToFormat(QImage::Format_ARGB32_Premultiplied)) << step.name;
+    }
+    for (qsizetype k = 0; k < results.size(); ++k)
+        EXPECT_EQ(results.at(k), expected.at(k)) << steps[k].name;
+    EXPECT_EQ(first, bumpy()) << "the frames themselves are never written";
+}
+
 TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
 {
     // Large enough for the warp, the skin retouch and the eye and teeth brightening to be cut
