@@ -46,9 +46,10 @@ public:
     void clearCache();
     // Closes the worker's media players and drops the cached frames, keeping the frame on show;
     // the next request opens a player again. Does nothing while a request waits for its frame.
-    // Runs by itself once no request came for `restAfterMs`.
+    // Runs by itself once no request came for `restAfterMs`: long enough that a pause to read
+    // the inspector does not make the next scrub open a player again.
     void rest();
-    static constexpr int kRestAfterMs = 15000;
+    static constexpr int kRestAfterMs = 30000;
     // At least 1 ms.
     void setRestAfterMs(int delayMs);
 
