@@ -55,13 +55,14 @@ Item {
     readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
                                        : ghostMoving ? editor.liftedMainPreview() : []
     readonly property var displacedById: Rows.displacedMap(dragPositions)
-    // Video clip items are made for the clips within one view's width of the visible part, and
-    // for the ones a drag or a trim shows there.
+    // Clip items (and the seams' and markers' items) are made for what lies within one view's
+    // width of the visible part, and for the clips a drag or a trim shows there.
     readonly property real clipRangeFromMs: Geometry.xToTime(view.contentX - view.width, window.timelineExtent,
                                                              view.contentWidth)
     readonly property real clipRangeToMs: Geometry.xToTime(view.contentX + 2 * view.width, window.timelineExtent,
                                                            view.contentWidth)
-    readonly property var shownPlaces: Rows.shownPlaces(dragPositions, window.clipTrimPreview)
+    readonly property var shownPlaces: Rows.shownPlaces(dragPositions, window.clipTrimPreview, false)
+    readonly property var shownMusicPlaces: Rows.shownPlaces(dragPositions, window.clipTrimPreview, true)
 
     property bool autoCenterFirstTrack: false
     property bool hadOccupiedRows: false
@@ -610,7 +611,12 @@ Item {
             Repeater {
                 id: musicClips
 
-                model: editor.musicRows
+                model: TimelineRowWindow {
+                    rows: editor.musicRows
+                    fromMs: canvas.clipRangeFromMs
+                    toMs: canvas.clipRangeToMs
+                    shownPlaces: canvas.shownMusicPlaces
+                }
 
                 TimelineClipItem {
                     required property var model

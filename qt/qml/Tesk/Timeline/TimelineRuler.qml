@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import Tesk.Media
 import "TimelineTime.js" as Time
 
 // The time ruler over the tracks: ticks and labels for the visible stretch, a click seeks, and
@@ -70,17 +71,21 @@ Item {
     }
 
     Repeater {
-        model: editor.markers
+        model: TimelineRowWindow {
+            rows: editor.markerRows
+            fromMs: ruler.canvas.clipRangeFromMs
+            toMs: ruler.canvas.clipRangeToMs
+        }
 
         Item {
             id: marker
 
-            required property var modelData
-            required property int index
-            property real temporaryTime: modelData
+            required property real time
+            required property int number
+            property real temporaryTime: time
 
             objectName: "timelineMarker"
-            x: (markerDrag.pressed ? temporaryTime : modelData) / 1000 * ruler.window.pixelsPerSecond - ruler.view.contentX - 7
+            x: (markerDrag.pressed ? temporaryTime : time) / 1000 * ruler.window.pixelsPerSecond - ruler.view.contentX - 7
             y: 11
             z: 4
             width: 14
@@ -114,11 +119,11 @@ Item {
                 preventStealing: true
                 cursorShape: Qt.SizeHorCursor
                 onPressed: mouse => {
-                    initialTime = marker.modelData
+                    initialTime = marker.time
                     marker.temporaryTime = initialTime
                     pressX = mapToItem(ruler, mouse.x, mouse.y).x
                     if (mouse.button === Qt.RightButton) {
-                        markerMenu.markerTime = marker.modelData
+                        markerMenu.markerTime = marker.time
                         markerMenu.popup()
                     }
                 }
@@ -141,8 +146,8 @@ Item {
                 visible: markerDrag.containsMouse && !markerDrag.pressed
                 delay: 350
                 text: {
-                    var description = editor.markerDescription(marker.modelData)
-                    return qsTr("标记 ") + (marker.index + 1) + " · " + ruler.window.time(marker.modelData)
+                    var description = editor.markerDescription(marker.time)
+                    return qsTr("标记 ") + marker.number + " · " + ruler.window.time(marker.time)
                             + (description !== "" ? "\n" + description : "")
                 }
                 contentItem: Text {
