@@ -9,9 +9,8 @@ Item {
     id: overlay
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
-    readonly property var inspector: window.inspector
 
     objectName: "seamOverlay"
     x: canvas.trackOffset
@@ -37,9 +36,9 @@ Item {
             required property real maximum
             required property string name
             property real dragLength: 0
-            readonly property real scale: overlay.window.pixelsPerSecond
-            readonly property real shownLength: Time.seamShownLength(dragLength, overlay.inspector.transitionDragDurationMs,
-                                                                      overlay.inspector.seamSelection.id === seamId,
+            readonly property real scale: overlay.timelineView.pixelsPerSecond
+            readonly property real shownLength: Time.seamShownLength(dragLength, overlay.timelineView.transitionDragDurationMs,
+                                                                      overlay.timelineView.seamSelectionId === seamId,
                                                                       duration)
             readonly property bool selected: editor.selectedTransition.id === seamId
             readonly property bool locked: overlay.canvas.trackState(false, lane).locked === true
