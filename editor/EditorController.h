@@ -36,6 +36,7 @@
 #include "editor/Lists/AssetListPublisher.h"
 #include "editor/Lists/ClipListPublisher.h"
 #include "editor/Lists/MusicListPublisher.h"
+#include "editor/Lists/TimelineMarkRows.h"
 #include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
@@ -222,6 +223,9 @@ class EditorController : public QObject,
     Q_PROPERTY(QVariantMap playbackStates READ playbackStates NOTIFY playbackStateChanged)
     Q_PROPERTY(QVariantMap clipFades READ clipFades NOTIFY clipFadesChanged)
     Q_PROPERTY(QVariantList markers READ markers NOTIFY changed)
+    // The rows of `markers` as a model ("time", "number", "start", "length"), for a ruler that
+    // makes items only for the markers near its view.
+    Q_PROPERTY(QAbstractListModel* markerRows READ markerRows CONSTANT)
     Q_PROPERTY(bool taskActive READ taskActive NOTIFY taskChanged)
     Q_PROPERTY(double taskProgress READ taskProgress NOTIFY taskChanged)
     Q_PROPERTY(QVariantMap toolCapabilities READ toolCapabilities NOTIFY selectionChanged)
@@ -396,8 +400,11 @@ public:
     // The transitions on the seams of the timeline, in clip order, and the selected one; a
     // selected transition and selected clips exclude each other.
     Q_PROPERTY(QVariantList seamTransitions READ seamTransitions NOTIFY seamTransitionsChanged)
+    // The rows of `seamTransitions` as a model (see `seamRowRoles`), known by seam id.
+    Q_PROPERTY(QAbstractListModel* seamRows READ seamRows CONSTANT)
     Q_PROPERTY(QVariantMap selectedTransition READ selectedTransition NOTIFY transitionSelectionChanged)
     QVariantList seamTransitions() const;
+    QAbstractListModel* seamRows();
     QVariantMap selectedTransition() const;
     // The seam on `lane` nearest to `time`, at most `tolerance` away; empty when there is none.
     Q_INVOKABLE QVariantMap transitionAt(int lane, qlonglong time, qlonglong tolerance) const;
@@ -815,6 +822,7 @@ public:
     void applyPlaybackStateChange(bool audio, bool visual);
     // Timeline markers and the task bar.
     QVariantList markers() const;
+    QAbstractListModel* markerRows();
     Q_INVOKABLE bool removeMarker(qlonglong time);
     Q_INVOKABLE bool removeAllMarkers();
     Q_INVOKABLE bool moveMarker(qlonglong from, qlonglong to);
@@ -1643,6 +1651,8 @@ private:
     QVariantList m_recentProjects;
     ClipListPublisher m_lastClips;
     MusicListPublisher m_lastMusic;
+    KeyedRowModel m_seamRows{seamRowRoles()};
+    KeyedRowModel m_markerRows{markerRowRoles()};
     AssetListPublisher m_lastAssets;
     TurnDiskFacts m_assetDisk;
     // Kept from one refresh of the lists to the next while the assets, library and disk agree.

@@ -1,50 +1,8 @@
 #include "editor/Lists/ClipListPublisher.h"
 
-#include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace tesk {
-
-namespace {
-
-// Which entries of `sequence` (distinct values) form one longest increasing run, by index.
-QList<bool> longestIncreasing(const QList<qsizetype>& sequence)
-{
-    // tails[k]: index of the smallest last value of an increasing run of length k + 1.
-    QList<qsizetype> tails;
-    QList<qsizetype> before(sequence.size(), -1);
-    for (qsizetype i = 0; i < sequence.size(); ++i) {
-        const auto at = std::lower_bound(tails.begin(), tails.end(), sequence.at(i),
-            [&sequence](qsizetype index, qsizetype value) { return sequence.at(index) < value; });
-        const qsizetype length = at - tails.begin();
-        if (length > 0)
-            before[i] = tails.at(length - 1);
-        if (at == tails.end())
-            tails.append(i);
-        else
-            *at = i;
-    }
-    QList<bool> kept(sequence.size(), false);
-    for (qsizetype i = tails.isEmpty() ? -1 : tails.last(); i >= 0; i = before.at(i))
-        kept[i] = true;
-    return kept;
-}
-
-// Clip ids by place, from rows or from clips; false when an id repeats.
-template <typename Rows> bool indexIds(const Rows& rows, QHash<QString, qsizetype>* index)
-{
-    index->reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        if constexpr (std::is_same_v<typename Rows::value_type, Clip>)
-            index->insert(rows.at(i).id, i);
-        else
-            index->insert(rows.at(i).clip.id, i);
-    }
-    return index->size() == rows.size();
-}
-
-} // namespace
 
 bool ClipListPublisher::refresh(
     const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed, const ClipRowMarks& marks)
@@ -80,7 +38,20 @@ bool ClipListPublisher::refreshRows(
     if (!sameIds) {
         // Clip ids differ, so the list does too: every row holds its clip's id.
         changed = true;
-        if (!placeRows(project, build)) {
+        QStringList ids;
+        ids.reserve(project.clips.size());
+        for (const Clip& clip : project.clips)
+            ids.append(clip.id);
+        if (!placeRows(
+                m_rows, ids, [](const Row& row) { return row.clip.id; }, build)) {
+            // Clip ids are unique in a valid project; rows of repeated ids are published whole.
+            beginResetModel();
+            m_rows.clear();
+            for (qsizetype i = 0; i < project.clips.size(); ++i) {
+                m_rows.append(build(i));
+                m_rows.last().built = false;
+            }
+            endResetModel();
             m_assets = facts.known();
             rebuildList();
             return true;
@@ -153,82 +124,6 @@ void ClipListPublisher::rebuildList()
     m_list.reserve(m_rows.size());
     for (const Row& row : std::as_const(m_rows))
         m_list.append(row.map);
-}
-
-// Removes the rows whose clips went, moves the ones that changed places and inserts new ones
-// built by `build`, so the rows follow the project's clips in order; false when it published
-// them whole instead.
-template <typename Build> bool ClipListPublisher::placeRows(const Project& project, Build build)
-{
-    QHash<QString, qsizetype> target;
-    QHash<QString, qsizetype> current;
-    if (!indexIds(project.clips, &target) || !indexIds(m_rows, &current)) {
-        // Clip ids are unique in a valid project; rows of repeated ids are published whole.
-        beginResetModel();
-        m_rows.clear();
-        for (qsizetype i = 0; i < project.clips.size(); ++i) {
-            m_rows.append(build(i));
-            m_rows.last().built = false;
-        }
-        endResetModel();
-        return false;
-    }
-
-    for (qsizetype last = m_rows.size() - 1; last >= 0; --last) {
-        if (target.contains(m_rows.at(last).clip.id))
-            continue;
-        qsizetype first = last;
-        while (first > 0 && !target.contains(m_rows.at(first - 1).clip.id))
-            --first;
-        beginRemoveRows(QModelIndex(), int(first), int(last));
-        m_rows.remove(first, last - first + 1);
-        endRemoveRows();
-        last = first;
-    }
-
-    // The longest run of rows already in order stays; every other row moves to just after the
-    // row before it in the new order, taken in that order, which leaves all of them in order.
-    QList<qsizetype> order;
-    order.reserve(m_rows.size());
-    for (const Row& row : std::as_const(m_rows))
-        order.append(target.value(row.clip.id));
-    const QList<bool> kept = longestIncreasing(order);
-    if (kept.count(false) > 0) {
-        QList<bool> stays(project.clips.size(), false);
-        for (qsizetype i = 0; i < order.size(); ++i)
-            stays[order.at(i)] = kept.at(i);
-        QList<qsizetype> wanted = order;
-        std::sort(wanted.begin(), wanted.end());
-        qsizetype previous = -1;
-        for (qsizetype place : std::as_const(wanted)) {
-            if (!stays.at(place)) {
-                const qsizetype from = order.indexOf(place);
-                const qsizetype to = previous < 0 ? 0 : order.indexOf(previous) + 1;
-                if (to != from && to != from + 1) {
-                    beginMoveRows(QModelIndex(), int(from), int(from), QModelIndex(), int(to));
-                    const qsizetype landing = from < to ? to - 1 : to;
-                    m_rows.move(from, landing);
-                    order.move(from, landing);
-                    endMoveRows();
-                }
-            }
-            previous = place;
-        }
-    }
-
-    for (qsizetype first = 0; first < project.clips.size(); ++first) {
-        if (current.contains(project.clips.at(first).id))
-            continue;
-        qsizetype last = first;
-        while (last + 1 < project.clips.size() && !current.contains(project.clips.at(last + 1).id))
-            ++last;
-        beginInsertRows(QModelIndex(), int(first), int(last));
-        for (qsizetype i = first; i <= last; ++i)
-            m_rows.insert(i, build(i));
-        endInsertRows();
-        first = last;
-    }
-    return true;
 }
 
 void ClipListPublisher::setFades(const Project& project)

@@ -72,7 +72,6 @@ private:
 
     bool refreshRows(const Project& project, const ClipKeyframeTimes& keyframes, const ListedAssets& listed,
         const ClipRowMarks& marks);
-    template <typename Build> bool placeRows(const Project& project, Build build);
     // Takes the row's marks and compound parts; the roles that changed.
     static QList<int> takeRowMarks(Row* row, bool selected, const ClipRowMarks& marks);
     void rebuildList();

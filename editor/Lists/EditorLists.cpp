@@ -27,6 +27,7 @@ void EditorController::refreshLists()
             m_project, [this](int index) { return clipKeyframes(index); }, listed, marks))
         emit clipsChanged();
     m_lastMusic.refresh(m_project, listed, {m_selected.lists.audio, marks.operations, {}, marks.labelColors});
+    m_markerRows.setRows(markerRowsOf(m_project.markers));
     if (m_lastAssets.refresh(m_project, m_importBatch.assetThumbnails, listed))
         emit assetsChanged();
 }

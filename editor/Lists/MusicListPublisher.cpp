@@ -10,26 +10,39 @@ bool MusicListPublisher::refresh(const Project& project, const ListedAssets& lis
     m_listedFrom = listed.inputs();
     const QList<bool> selected = rowFlags(project.music.size(), marks.selected);
     const qsizetype before = m_rows.size();
+    const auto build = [&](qsizetype i) {
+        Row row;
+        row.clip = project.music.at(i);
+        row.facts = facts.of(row.clip.assetId);
+        row.map = musicClipMap(row.clip, row.facts);
+        row.index = i;
+        row.built = true;
+        takeMarks(&row.marks, row.clip.id, selected.at(i), marks);
+        return row;
+    };
     const bool sameIds = m_rows.size() == project.music.size()
         && std::equal(m_rows.cbegin(), m_rows.cend(), project.music.cbegin(),
             [](const Row& row, const MusicClip& clip) { return row.clip.id == clip.id; });
-    bool changed = true;
-    if (sameIds) {
-        changed = updateRows(project, facts, selected, marks);
-    } else {
-        beginResetModel();
-        m_rows.clear();
-        m_rows.reserve(project.music.size());
-        for (qsizetype i = 0; i < project.music.size(); ++i) {
-            Row row;
-            row.clip = project.music.at(i);
-            row.facts = facts.of(row.clip.assetId);
-            row.map = musicClipMap(row.clip, row.facts);
-            takeMarks(&row.marks, row.clip.id, selected.at(i), marks);
-            m_rows.append(std::move(row));
+    if (!sameIds) {
+        QStringList ids;
+        ids.reserve(project.music.size());
+        for (const MusicClip& clip : project.music)
+            ids.append(clip.id);
+        if (!placeRows(
+                m_rows, ids, [](const Row& row) { return row.clip.id; }, build)) {
+            // Clip ids are unique in a valid project; rows of repeated ids are published whole.
+            beginResetModel();
+            m_rows.clear();
+            m_rows.reserve(project.music.size());
+            for (qsizetype i = 0; i < project.music.size(); ++i) {
+                m_rows.append(build(i));
+                m_rows.last().built = false;
+            }
+            endResetModel();
         }
-        endResetModel();
     }
+    // Clip ids differ, so the list does too.
+    const bool changed = updateRows(project, facts, selected, marks) || !sameIds;
     m_assets = facts.known();
     if (changed) {
         m_list.clear();
@@ -49,11 +62,17 @@ bool MusicListPublisher::updateRows(
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
         const MusicClip& clip = project.music.at(i);
+        if (row.built) {
+            // Just inserted, with its marks: announced by its insertion.
+            row.built = false;
+            row.index = i;
+            continue;
+        }
         const ClipAssetFacts& asset = facts.of(clip.assetId);
         if (!(row.clip == clip) || !(row.facts == asset)) {
             QVariant map = musicClipMap(clip, asset);
             if (map != row.map) {
-                roles[i] << ClipRole;
+                roles[i] << ClipRole << StartRole << LengthRole;
                 row.map = std::move(map);
                 changed = true;
             }
@@ -62,18 +81,12 @@ bool MusicListPublisher::updateRows(
             row.clip = clip;
             row.facts = asset;
         }
+        if (row.index != i)
+            roles[i] << RowRole;
+        row.index = i;
         roles[i] << takeMarks(&row.marks, clip.id, selected.at(i), marks);
     }
-    // Neighbours announce together while they changed the same roles.
-    qsizetype from = -1;
-    for (qsizetype i = 0; i <= roles.size(); ++i) {
-        if (from >= 0 && (i == roles.size() || roles.at(i) != roles.at(from))) {
-            emit dataChanged(index(int(from)), index(int(i - 1)), roles.at(from));
-            from = -1;
-        }
-        if (i < roles.size() && from < 0 && !roles.at(i).isEmpty())
-            from = i;
-    }
+    announceRoles(roles);
     return changed;
 }
 
@@ -96,7 +109,22 @@ QVariant MusicListPublisher::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    return sharedData(index.row(), role);
+    const MusicClip& clip = m_rows.at(index.row()).clip;
+    switch (role) {
+    case StartRole:
+        return clip.startMs;
+    case LengthRole:
+        return clip.length();
+    default:
+        return sharedData(index.row(), role);
+    }
+}
+
+QHash<int, QByteArray> MusicListPublisher::roleNames() const
+{
+    QHash<int, QByteArray> names = TimelineRowModel::roleNames();
+    names.insert({{StartRole, "start"}, {LengthRole, "length"}});
+    return names;
 }
 
 } // namespace tesk

@@ -8,13 +8,19 @@
 
 namespace tesk {
 
-// The published music list and the timeline's model of the same rows. While the clip ids stay
-// in order only the rows whose clip, asset facts or marks differ announce their changed roles;
-// any other change publishes the rows whole (music lanes hold few clips).
+// The published music list and the timeline's model of the same rows. The rows follow the music
+// clips by id: the ones that came, went or moved are announced as such, and of the others only
+// the rows whose clip, place, asset facts or marks differ announce their changed roles.
 class MusicListPublisher : public TimelineRowModel {
     Q_OBJECT
 
 public:
+    enum OwnRole {
+        // Where the clip starts and how long it is, in ms, for views that keep only some rows.
+        StartRole = FirstOwnRole,
+        LengthRole,
+    };
+
     using TimelineRowModel::TimelineRowModel;
 
     // Brings the list up to date with the project's music; true when the list now differs by
@@ -27,6 +33,7 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
 
 protected:
     QString idOf(qsizetype row) const override { return m_rows.at(row).clip.id; }
@@ -40,9 +47,13 @@ private:
         ClipAssetFacts facts;
         QVariant map;
         RowMarks marks;
+        // Where the row was last announced.
+        qsizetype index = -1;
+        // Built for a row just inserted, and announced by its insertion.
+        bool built = false;
     };
 
-    // Changes the rows in place while the ids stay in order; true when a map changed.
+    // Brings the rows that stayed up to date, the ids being in order; true when a map changed.
     bool updateRows(
         const Project& project, ClipAssetFactsCache& facts, const QList<bool>& selected, const ClipRowMarks& marks);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "editor/Lists/IdRowModel.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -38,7 +39,7 @@ struct RowMarks {
 // What the timeline's row models (video and music clips) share: the roles both serve, the marks
 // each row keeps, their count, and a revision that grows each time the list changes by value,
 // which views read to follow what they answer.
-class TimelineRowModel : public QAbstractListModel {
+class TimelineRowModel : public IdRowModel {
     Q_OBJECT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(int revision READ revision NOTIFY revisionChanged)
@@ -59,7 +60,7 @@ public:
         FirstOwnRole,
     };
 
-    using QAbstractListModel::QAbstractListModel;
+    using IdRowModel::IdRowModel;
 
     int count() const { return rowCount(); }
     int revision() const { return m_revision; }

@@ -16,6 +16,8 @@ namespace tesk {
 void EditorController::setupResources()
 {
     connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
+    connect(this, &EditorController::seamTransitionsChanged, this,
+        [this] { m_seamRows.setRows(seamRowsOf(seamTransitions())); });
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &EditorController::seamTransitionsChanged);
         connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);

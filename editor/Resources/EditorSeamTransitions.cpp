@@ -9,6 +9,11 @@ QVariantList EditorController::seamTransitions() const
     return seamTransitionList(m_project, [this](const QString& id) { return m_resources.transitionLabel(id); });
 }
 
+QAbstractListModel* EditorController::seamRows()
+{
+    return &m_seamRows;
+}
+
 QVariantMap EditorController::selectedTransition() const
 {
     if (m_resourceState.selectedTransition.isEmpty())

@@ -13,6 +13,11 @@ QVariantList EditorController::markers() const
     return times;
 }
 
+QAbstractListModel* EditorController::markerRows()
+{
+    return &m_markerRows;
+}
+
 bool EditorController::removeMarker(qlonglong time)
 {
     if (m_busy || !m_editing || !m_project.markers.contains(time))

@@ -1,6 +1,7 @@
 #include "TimelineBuilder.h"
 #include "editor/Lists/ClipListPublisher.h"
 #include "editor/Lists/MusicListPublisher.h"
+#include "editor/Lists/TimelineMarkRows.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -255,14 +256,15 @@ struct MusicStep {
     QStringList announced;
 };
 
-// The music rows: an edit or a mark announces only its row and roles; a clip that comes or goes
-// publishes the rows whole. The rows hold what a fresh build of the list gives.
+// The music rows: an edit or a mark announces only its row and roles; a clip that comes, goes or
+// moves is announced as such, never by a reset. The rows hold what a fresh build of the list gives.
 TEST(MusicRows, AnnounceOnlyTheRowsThatChanged)
 {
     const MusicStep steps[] = {
         {"nothing changed", [](MusicRig&) {}, {}},
-        {"one clip's volume", [](MusicRig& r) { r.project.music[1].volume = 0.5; }, {"changed 1-1 clip"}},
-        {"one clip's fade", [](MusicRig& r) { r.project.music[2].fadeOutMs = 300; }, {"changed 2-2 clip,fades"}},
+        {"one clip's volume", [](MusicRig& r) { r.project.music[1].volume = 0.5; }, {"changed 1-1 clip,start,length"}},
+        {"one clip's fade", [](MusicRig& r) { r.project.music[2].fadeOutMs = 300; },
+            {"changed 2-2 clip,start,length,fades"}},
         {"two neighbours selected",
             [](MusicRig& r) {
                 r.marks.selected = {0, 1};
@@ -276,7 +278,27 @@ TEST(MusicRows, AnnounceOnlyTheRowsThatChanged)
                 r.marks.labelColors.insert(QStringLiteral("c"), QStringLiteral("#00ff00"));
             },
             {"changed 0-0 operationPrefix", "changed 2-2 labelColor"}},
-        {"a clip removed", [](MusicRig& r) { r.project.music.removeAt(0); }, {"reset"}},
+        {"a clip removed moves the rows after it up",
+            [](MusicRig& r) {
+                r.project.music.removeAt(0);
+                r.marks.selected = {0};
+            },
+            {"removed 0-0", "changed 0-1 row"}},
+        {"a clip inserted between two",
+            [](MusicRig& r) {
+                MusicClip clip = r.project.music.at(0);
+                clip.id = QStringLiteral("d");
+                clip.startMs = 3000;
+                r.project.music.insert(1, clip);
+            },
+            {"inserted 1-1", "changed 2-2 row"}},
+        {"the last clip moved to the front and moved in time",
+            [](MusicRig& r) {
+                r.project.music.move(2, 0);
+                r.project.music[0].startMs = 0;
+                r.marks.selected = {1};
+            },
+            {"moved 2-2 to 0", "changed 0-0 clip,start,length,row", "changed 1-2 row"}},
     };
     MusicRig rig;
     QAbstractItemModelTester tester(&rig.model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -300,18 +322,96 @@ TEST(MusicRows, AnnounceOnlyTheRowsThatChanged)
             EXPECT_EQ(fades.value(QStringLiteral("fadeOut")).toLongLong(), rig.project.music.at(i).fadeOutMs) << i;
         }
     }
-    EXPECT_EQ(rig.model.index(1).data(MusicListPublisher::LabelColorRole).toString(), QStringLiteral("#00ff00"));
-    EXPECT_EQ(rig.model.index(0).data(MusicListPublisher::OperationPrefixRole).toString(), QString())
-        << "the operation went with clip a";
+    EXPECT_EQ(rig.model.index(0).data(MusicListPublisher::LabelColorRole).toString(), QStringLiteral("#00ff00"));
+    EXPECT_EQ(rig.model.index(0).data(MusicListPublisher::StartRole).toLongLong(), 0) << "clip c, moved to 0";
+    EXPECT_EQ(rig.model.index(0).data(MusicListPublisher::LengthRole).toLongLong(), 1000);
+    EXPECT_EQ(rig.model.index(2).data(MusicListPublisher::StartRole).toLongLong(), 3000) << "clip d";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rig.model.index(i).data(MusicListPublisher::OperationPrefixRole).toString(), QString())
+            << "the operation went with clip a";
+    }
 
     SignalLog log(&rig.model);
-    rig.model.select({1});
+    rig.model.select({0});
     rig.model.setOperations({{QStringLiteral("c"),
         QVariantMap{{QStringLiteral("operation"), QStringLiteral("分离")},
             {QStringLiteral("stage"), QStringLiteral("排队")}}}});
     rig.project.music[0].fadeInMs = 120;
     rig.model.setFades(rig.project);
-    EXPECT_EQ(log.text(), text({"changed 0-0 selected", "changed 1-1 operationPrefix", "changed 0-0 fades"}));
+    EXPECT_EQ(log.text(), text({"changed 0-1 selected", "changed 0-0 operationPrefix", "changed 0-0 fades"}));
+}
+
+QVariantMap seam(const char* id, qint64 time, qint64 duration, const char* name = "叠化")
+{
+    return {{QStringLiteral("id"), QString::fromLatin1(id)}, {QStringLiteral("time"), time},
+        {QStringLiteral("lane"), 0}, {QStringLiteral("duration"), duration}, {QStringLiteral("maximum"), 4000},
+        {QStringLiteral("name"), QString::fromUtf8(name)}};
+}
+
+// The seams' and markers' rows follow each new list by id: a row that stayed announces only the
+// roles whose values changed, the others come, go or move, and the model never resets.
+TEST(MarkRows, FollowEachListById)
+{
+    struct SeamStep {
+        const char* name;
+        QVariantList seams;
+        QStringList announced;
+    };
+    const SeamStep seamSteps[] = {
+        {"two seams", {seam("s1", 2000, 1000), seam("s2", 6000, 500)}, {"inserted 0-1"}},
+        {"the same again", {seam("s1", 2000, 1000), seam("s2", 6000, 500)}, {}},
+        {"one longer", {seam("s1", 2000, 1000), seam("s2", 6000, 800)}, {"changed 1-1 duration,start,length"}},
+        {"a new name for the first", {seam("s1", 2000, 1000, "Dissolve"), seam("s2", 6000, 800)}, {"changed 0-0 name"}},
+        {"one before them", {seam("s0", 500, 200), seam("s1", 2000, 1000, "Dissolve"), seam("s2", 6000, 800)},
+            {"inserted 0-0"}},
+        {"the middle one gone", {seam("s0", 500, 200), seam("s2", 6000, 800)}, {"removed 1-1"}},
+        {"none left", {}, {"removed 0-1"}},
+    };
+    KeyedRowModel seams(seamRowRoles());
+    QAbstractItemModelTester seamTester(&seams, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const SeamStep& step : seamSteps) {
+        SCOPED_TRACE(step.name);
+        SignalLog log(&seams);
+        const QList<KeyedRow> rows = seamRowsOf(step.seams);
+        seams.setRows(rows);
+        EXPECT_EQ(log.text(), text(step.announced));
+        EXPECT_EQ(seams.rows(), rows);
+    }
+    seams.setRows(seamRowsOf({seam("s1", 2000, 1000)}));
+    const QModelIndex first = seams.index(0);
+    const QHash<int, QByteArray> names = seams.roleNames();
+    const auto role = [&](const QByteArray& name) { return first.data(names.key(name)); };
+    EXPECT_EQ(role("seamId").toString(), QStringLiteral("s1"));
+    EXPECT_EQ(role("start").toLongLong(), 1500) << "the transition spans its cut";
+    EXPECT_EQ(role("length").toLongLong(), 1000);
+    EXPECT_EQ(role("maximum").toLongLong(), 4000);
+
+    struct MarkerStep {
+        const char* name;
+        QList<qint64> markers;
+        QStringList announced;
+    };
+    const MarkerStep markerSteps[] = {
+        {"three markers", {1000, 3000, 5000}, {"inserted 0-2"}},
+        {"the middle one moved past the last", {1000, 5000, 6000},
+            {"removed 1-1", "inserted 2-2", "changed 1-1 number"}},
+        {"one more at the front", {0, 1000, 5000, 6000}, {"inserted 0-0", "changed 1-3 number"}},
+        {"a second marker at one time", {0, 1000, 1000, 5000, 6000}, {"inserted 2-2", "changed 3-4 number"}},
+        {"the copy removed", {0, 1000, 5000, 6000}, {"removed 2-2", "changed 2-3 number"}},
+    };
+    KeyedRowModel markers(markerRowRoles());
+    QAbstractItemModelTester markerTester(&markers, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    for (const MarkerStep& step : markerSteps) {
+        SCOPED_TRACE(step.name);
+        SignalLog log(&markers);
+        markers.setRows(markerRowsOf(step.markers));
+        EXPECT_EQ(log.text(), text(step.announced));
+        ASSERT_EQ(markers.rowCount(), step.markers.size());
+        for (int i = 0; i < markers.rowCount(); ++i) {
+            EXPECT_EQ(markers.index(i).data(Qt::UserRole + 1).toLongLong(), step.markers.at(i)) << i;
+            EXPECT_EQ(markers.index(i).data(Qt::UserRole + 2).toInt(), i + 1) << i;
+        }
+    }
 }
 
 } // namespace

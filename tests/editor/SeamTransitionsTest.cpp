@@ -295,6 +295,11 @@ TEST(SeamTransitionEditing, ChangingKeepsTheSelectionAndRemovingClearsIt)
     EXPECT_EQ(editor.selectedTransition().value(QStringLiteral("id")).toString(), id);
     EXPECT_EQ(editor.selectedTransition().value(QStringLiteral("duration")).toLongLong(), 2500);
     EXPECT_EQ(seams.undoDepth(), 2);
+    // The timeline's model of the seams follows the change.
+    QAbstractListModel* rows = editor.seamRows();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0).data(rows->roleNames().key("seamId")).toString(), id);
+    EXPECT_EQ(rows->index(0).data(rows->roleNames().key("duration")).toLongLong(), 2500);
     editor.selectTransition(id);
 
     EXPECT_FALSE(editor.changeTransition(QStringLiteral("b"), 800)) << "clip ids are not transition ids";
@@ -305,9 +310,11 @@ TEST(SeamTransitionEditing, ChangingKeepsTheSelectionAndRemovingClearsIt)
     EXPECT_TRUE(editor.selectedTransition().isEmpty());
     EXPECT_GE(selection.count(), 1);
     EXPECT_TRUE(editor.seamTransitions().isEmpty());
+    EXPECT_EQ(rows->rowCount(), 0);
 
     editor.undo();
     EXPECT_EQ(editor.seamTransitions().size(), 1);
+    EXPECT_EQ(rows->rowCount(), 1);
     EXPECT_FALSE(editor.removeTransition(QStringLiteral("gone")));
 }
 

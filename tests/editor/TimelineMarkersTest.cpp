@@ -201,6 +201,10 @@ TEST(TimelineMarkerCommands, RemoveMoveAndClear)
     ASSERT_TRUE(editor->moveMarker(1000, limit));
     EXPECT_EQ(editor.markers(), QList<qint64>{limit});
     EXPECT_EQ(editor.undoDepth(), 2);
+    // The ruler's model follows the markers.
+    QAbstractListModel* rows = editor->markerRows();
+    ASSERT_EQ(rows->rowCount(), 1);
+    EXPECT_EQ(rows->index(0).data(rows->roleNames().key("time")).toLongLong(), limit);
 
     ASSERT_TRUE(editor->removeAllMarkers());
     EXPECT_TRUE(editor.markers().isEmpty());

@@ -76,6 +76,20 @@ QtObject {
     property real frameRate: 30
     property bool recording: false
     property var seamTransitions: []
+    // The rows of `seamTransitions` and of `markers`, as the controller's models hold them.
+    property QtObject seamRows: FakeClipRows {
+        roles: ["seamId", "time", "lane", "duration", "maximum", "name", "start", "length"]
+        rows: fake.seamTransitions.map(function(seam) {
+            return {
+                seamId: seam.id, time: seam.time, lane: seam.lane, duration: seam.duration, maximum: seam.maximum,
+                name: seam.name || "", start: seam.time - Math.floor(seam.duration / 2), length: seam.duration
+            }
+        })
+    }
+    property QtObject markerRows: FakeClipRows {
+        roles: ["time", "number", "start", "length"]
+        rows: fake.markers.map(function(time, i) { return { time: time, number: i + 1, start: time, length: 0 } })
+    }
     property var compoundPreviews: ({})
     property var recentProjects: []
     // The audio page's map: with nothing selected, the defaults shown as unavailable.
@@ -154,10 +168,11 @@ QtObject {
     }
     // The rows of `musicClips` with their marks, as the controller's music model holds them.
     property QtObject musicRows: FakeClipRows {
-        roles: ["clip", "row", "clipId", "selected", "fades", "labelColor", "operationPrefix"]
+        roles: ["clip", "row", "start", "length", "clipId", "selected", "fades", "labelColor", "operationPrefix"]
         rows: fake.musicClips.map(function(clip, i) {
             return {
-                clip: clip, row: i, clipId: clip.id, selected: fake.selectedAudioIndices.indexOf(i) >= 0,
+                clip: clip, row: i, start: clip.start, length: clip.length, clipId: clip.id,
+                selected: fake.selectedAudioIndices.indexOf(i) >= 0,
                 fades: (fake.clipFades || {})["a:" + clip.id] || { fadeIn: 0, fadeOut: 0 },
                 labelColor: (fake.clipLabelColors || {})[clip.id] || "",
                 operationPrefix: EditorText.operationPrefix((fake.clipOperations || {})[clip.id])

@@ -29,7 +29,7 @@ Item {
         property string clipTheme: "dark"
         property color captionSelectionEdge: "#87edc4"
         property color captionNormalEdge: "#8d7750"
-        property var windowRoot: root
+        property TimelineView timelineView: TimelineView {}
         property bool effectPageActive: false
         property var states: ({})
 

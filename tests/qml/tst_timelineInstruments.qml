@@ -225,6 +225,35 @@ Item {
             compare(editor.callsOf("moveMarker")[0].args, [1000, 1400])
         }
 
+        // Music clips, seams and markers get items only near the visible stretch, as video clips
+        // do, and scrolling there makes them.
+        function test_farRowsWaitForTheView() {
+            editor.timelineLimit = 1200000
+            editor.markers = [1000, 900000]
+            editor.seamTransitions = [{ id: "s1", name: "叠化", time: 5000, lane: 0, duration: 1000, maximum: 4000 },
+                                      { id: "s2", name: "叠化", time: 900000, lane: 0, duration: 1000, maximum: 4000 }]
+            openWindow()
+            editor.musicClips = [{ id: "m1", lane: 0, start: 0, length: 4000, name: "s.mp3" },
+                                 { id: "m2", lane: 0, start: 900000, length: 4000, name: "t.mp3" }]
+            function markerTimes() {
+                return Find.children(window.contentItem.parent, function(object) {
+                    return object.objectName === "timelineMarker"
+                }).map(function(marker) { return marker.time })
+            }
+            tryVerify(function() { return named("musicClip-0") !== null })
+            compare(named("musicClip-1"), null)
+            verify(named("timelineTransition-s1") !== null)
+            compare(named("timelineTransition-s2"), null)
+            compare(markerTimes(), [1000])
+
+            canvas().view.contentX = 900000 / 1000 * 100 - 200
+            tryVerify(function() { return named("musicClip-1") !== null })
+            compare(named("musicClip-0"), null)
+            verify(named("timelineTransition-s2") !== null)
+            compare(named("timelineTransition-s1"), null)
+            compare(markerTimes(), [900000])
+        }
+
         function test_playheadScrubsAndEnds() {
             openWindow()
             var area = canvas().playhead.dragArea

@@ -4,13 +4,13 @@ import "ClipEffect.js" as Effects
 
 // The time range of the clip effect selected on the inspector's effects page, as a bar across
 // the clip with a grip at each end. A grip drag edits the range live as one undo step; the
-// visible strip is the window's `activeEffectStrip`.
+// visible strip is the timeline view's `activeEffectStrip`.
 Item {
     id: strip
 
     required property var clipData
     required property real timeScale
-    required property var windowRoot
+    required property TimelineView timelineView
     property bool locked: false
     property bool pageActive: false
     property bool adjusting: false
@@ -25,12 +25,12 @@ Item {
     visible: shown
 
     function register() {
-        if (!windowRoot)
+        if (!timelineView)
             return
         if (shown)
-            windowRoot.activeEffectStrip = strip
-        else if (windowRoot.activeEffectStrip === strip)
-            windowRoot.activeEffectStrip = null
+            timelineView.activeEffectStrip = strip
+        else if (timelineView.activeEffectStrip === strip)
+            timelineView.activeEffectStrip = null
     }
 
     // The point of `item` lies on the bar or within 3 px beside it.
@@ -50,8 +50,8 @@ Item {
     onShownChanged: register()
     Component.onCompleted: register()
     Component.onDestruction: {
-        if (windowRoot && windowRoot.activeEffectStrip === strip)
-            windowRoot.activeEffectStrip = null
+        if (timelineView && timelineView.activeEffectStrip === strip)
+            timelineView.activeEffectStrip = null
     }
 
     Loader {

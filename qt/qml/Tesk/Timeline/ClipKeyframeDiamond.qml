@@ -9,16 +9,16 @@ Item {
 
     required property var modelData
     required property Item clipItem
-    readonly property var window: clipItem.window
+    readonly property TimelineView timelineView: clipItem.timelineView
     readonly property real sourceTime: modelData.sourceTime
-    readonly property bool selected: window.keySelectionClip === clipItem.modelData.id
-                                     && window.keySelectionTime === sourceTime
+    readonly property bool selected: timelineView.keySelectionClip === clipItem.modelData.id
+                                     && timelineView.keySelectionTime === sourceTime
     property real liveOffset: 0
     property real pressX: 0
 
     objectName: "clipKeyframe-" + clipItem.index + "-" + sourceTime
-    x: Clips.keyframeX(modelData.offset, window.pixelsPerSecond, liveOffset)
-    y: Clips.keyframeY(clipItem.height, clipItem.modelData.hasAudio === true, window.waveformRatio)
+    x: Clips.keyframeX(modelData.offset, timelineView.pixelsPerSecond, liveOffset)
+    y: Clips.keyframeY(clipItem.height, clipItem.modelData.hasAudio === true, timelineView.waveformRatio)
     z: 45
     width: Clips.keyframeSize
     height: Clips.keyframeSize
@@ -47,12 +47,9 @@ Item {
 
         onPressed: mouse => {
             editor.selectClip(diamond.clipItem.index)
-            diamond.window.selectKey(diamond.clipItem.modelData.id, diamond.sourceTime)
+            diamond.timelineView.selectKey(diamond.clipItem.modelData.id, diamond.sourceTime)
             if (mouse.button === Qt.RightButton) {
-                var menu = diamond.window.keyframeMenu
-                menu.clipIndex = diamond.clipItem.index
-                menu.at = diamond.sourceTime
-                menu.popup()
+                diamond.timelineView.openKeyframeMenu(diamond.clipItem.index, diamond.sourceTime)
                 return
             }
             diamond.pressX = mapToItem(diamond.clipItem.parent, mouse.x, mouse.y).x
@@ -65,15 +62,15 @@ Item {
             if (mouse.button !== Qt.LeftButton)
                 return
             var clip = diamond.clipItem.modelData
-            var target = Clips.keyframeTarget(diamond.sourceTime, diamond.liveOffset, diamond.window.pixelsPerSecond,
+            var target = Clips.keyframeTarget(diamond.sourceTime, diamond.liveOffset, diamond.timelineView.pixelsPerSecond,
                                               clip.inPoint, clip.length)
             var from = diamond.sourceTime
             var clipId = clip.id
-            var window = diamond.window
+            var view = diamond.timelineView
             diamond.liveOffset = 0
             // The move rebuilds the clip list and with it this item.
             if (target !== from && editor.moveClipKeyframe(diamond.clipItem.index, from, target))
-                window.selectKey(clipId, target)
+                view.selectKey(clipId, target)
         }
         onCanceled: diamond.liveOffset = 0
     }

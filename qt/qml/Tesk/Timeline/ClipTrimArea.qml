@@ -10,7 +10,7 @@ Item {
 
     required property var clipData
     required property int clipIndex
-    required property var windowRoot
+    required property TimelineView timelineView
     required property Item view
     required property Item ghost
     property bool audioClip: false
@@ -28,26 +28,26 @@ Item {
     // The pointer in the window's content, mapped again into the view on every sample, so that
     // scrolling since the press counts as travel.
     function sample(edge) {
-        var window = windowRoot.contentItem
-        var content = view.contentItem.mapFromItem(window, edge.pointer.x, edge.pointer.y)
+        var scene = timelineView.sceneItem
+        var content = view.contentItem.mapFromItem(scene, edge.pointer.x, edge.pointer.y)
         var time = Trim.edgeTime(edge.originalEdge, content.x, edge.pressContentX, pixelsPerSecond)
-        windowRoot.clipTrimPreview = editor.previewClipTrim(clipData.id, audioClip, edge.leftEdge, time)
+        timelineView.clipTrimPreview = editor.previewClipTrim(clipData.id, audioClip, edge.leftEdge, time)
         if (!frameTimer.running)
             frameTimer.start()
     }
 
     function press(edge, mouse) {
-        var window = windowRoot.contentItem
-        edge.pointer = edge.mapToItem(window, mouse.x, mouse.y)
-        edge.pressContentX = view.contentItem.mapFromItem(window, edge.pointer.x, edge.pointer.y).x
+        var scene = timelineView.sceneItem
+        edge.pointer = edge.mapToItem(scene, mouse.x, mouse.y)
+        edge.pressContentX = view.contentItem.mapFromItem(scene, edge.pointer.x, edge.pointer.y).x
         edge.originalEdge = edge.leftEdge ? clipData.start : clipData.start + clipData.length
         heldEdge = edge
-        windowRoot.clipTrimming = true
+        timelineView.clipTrimming = true
         sample(edge)
     }
 
     function move(edge, mouse) {
-        edge.pointer = edge.mapToItem(windowRoot.contentItem, mouse.x, mouse.y)
+        edge.pointer = edge.mapToItem(timelineView.sceneItem, mouse.x, mouse.y)
         sample(edge)
     }
 
@@ -55,32 +55,32 @@ Item {
     function release() {
         frameTimer.stop()
         heldEdge = null
-        var plan = windowRoot.clipTrimPreview
-        windowRoot.clipTrimming = false
-        Qt.callLater(finish, windowRoot, plan)
+        var plan = timelineView.clipTrimPreview
+        timelineView.clipTrimming = false
+        Qt.callLater(finish, timelineView, plan)
     }
 
-    function finish(window, plan) {
+    function finish(shown, plan) {
         var commit = Trim.commitOf(plan)
         if (commit)
             editor.trimClip(commit.id, commit.audio, commit.left, commit.edge)
         editor.endClipTrimFrame()
-        window.clipTrimPreview = {}
+        shown.clipTrimPreview = {}
     }
 
     function cancel() {
         frameTimer.stop()
         heldEdge = null
         editor.endClipTrimFrame()
-        windowRoot.clipTrimming = false
-        windowRoot.clipTrimPreview = {}
+        timelineView.clipTrimming = false
+        timelineView.clipTrimPreview = {}
     }
 
     function scrollTick() {
         var edge = heldEdge
         if (!edge)
             return
-        var x = view.mapFromItem(windowRoot.contentItem, edge.pointer.x, edge.pointer.y).x
+        var x = view.mapFromItem(timelineView.sceneItem, edge.pointer.x, edge.pointer.y).x
         var dx = Trim.scrollStep(x, view.width)
         if (dx === 0)
             return
@@ -93,8 +93,8 @@ Item {
         id: frameTimer
         interval: 32
         onTriggered: {
-            if (area.windowRoot.clipTrimming)
-                editor.previewClipTrimFrame(area.windowRoot.clipTrimPreview)
+            if (area.timelineView.clipTrimming)
+                editor.previewClipTrimFrame(area.timelineView.clipTrimPreview)
         }
     }
 

@@ -10,7 +10,7 @@ Rectangle {
     // False draws the ghost without height at the top (an effect plan without a placed row).
     property bool placed: true
     readonly property var view: canvas.view
-    readonly property real scale: canvas.window.pixelsPerSecond
+    readonly property real scale: canvas.timelineView.pixelsPerSecond
 
     x: (segment.start || 0) / 1000 * scale - view.contentX
     y: placed ? canvas.previewY(segment) - view.contentY : 0

@@ -123,7 +123,7 @@ Rectangle {
         sourceComponent: ClipEffectStrip {
             clipData: clipItem.clipData
             timeScale: clipItem.timeScale
-            windowRoot: clipItem.canvas.windowRoot
+            timelineView: clipItem.canvas.timelineView
             pageActive: clipItem.canvas.effectPageActive
             locked: clipItem.laneLocked || clipItem.operationBusy
         }

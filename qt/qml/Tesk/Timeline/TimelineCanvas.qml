@@ -12,12 +12,11 @@ import "TimelineTime.js" as Time
 Item {
     id: canvas
 
-    required property var window
-    readonly property var windowRoot: window
-    readonly property bool empty: window.emptyTimeline
+    required property TimelineView timelineView
+    readonly property bool empty: timelineView.emptyTimeline
     readonly property real trackOffset: empty ? 0 : 153
-    readonly property bool effectPageActive: window.inspector.effectPageActive
-    readonly property real minimumScale: Geometry.minimumScale(view.width, window.timelineExtent)
+    readonly property bool effectPageActive: timelineView.effectPageActive
+    readonly property real minimumScale: Geometry.minimumScale(view.width, timelineView.timelineExtent)
     readonly property alias view: view
     readonly property alias wheelArea: wheel
     readonly property alias trackHeaders: headerColumn
@@ -35,7 +34,7 @@ Item {
     readonly property string clipTheme: editor.preferences.theme
     readonly property color captionSelectionEdge: Tone.accent
     readonly property color captionNormalEdge: Tone.color("#8d7750")
-    readonly property real videoHeight: Rows.videoHeight(window.trackHeightScale)
+    readonly property real videoHeight: Rows.videoHeight(timelineView.trackHeightScale)
     readonly property real trackGap: Rows.trackGap
     readonly property int reservedTrackCount: 1
     readonly property real verticalPadding: reservedTrackCount * (videoHeight + trackGap)
@@ -51,17 +50,18 @@ Item {
     // The drop area's plan while a drag hovers it.
     readonly property var dropPreview: timelineDrop.preview
     readonly property bool dropHovered: timelineDrop.containsDrag
-    readonly property bool ghostMoving: window.clipGhost.dragging && window.clipGhost.moving
+    readonly property bool ghostMoving: timelineView.clipGhost.dragging && timelineView.clipGhost.moving
     readonly property var dragPositions: dropPreview.valid === true ? (dropPreview.displaced || [])
                                        : ghostMoving ? editor.liftedMainPreview() : []
     readonly property var displacedById: Rows.displacedMap(dragPositions)
-    // Video clip items are made for the clips within one view's width of the visible part, and
-    // for the ones a drag or a trim shows there.
-    readonly property real clipRangeFromMs: Geometry.xToTime(view.contentX - view.width, window.timelineExtent,
+    // Clip items (and the seams' and markers' items) are made for what lies within one view's
+    // width of the visible part, and for the clips a drag or a trim shows there.
+    readonly property real clipRangeFromMs: Geometry.xToTime(view.contentX - view.width, timelineView.timelineExtent,
                                                              view.contentWidth)
-    readonly property real clipRangeToMs: Geometry.xToTime(view.contentX + 2 * view.width, window.timelineExtent,
+    readonly property real clipRangeToMs: Geometry.xToTime(view.contentX + 2 * view.width, timelineView.timelineExtent,
                                                            view.contentWidth)
-    readonly property var shownPlaces: Rows.shownPlaces(dragPositions, window.clipTrimPreview)
+    readonly property var shownPlaces: Rows.shownPlaces(dragPositions, timelineView.clipTrimPreview, false)
+    readonly property var shownMusicPlaces: Rows.shownPlaces(dragPositions, timelineView.clipTrimPreview, true)
 
     property bool autoCenterFirstTrack: false
     property bool hadOccupiedRows: false
@@ -77,7 +77,7 @@ Item {
     }
 
     function rowHeight(audio, lane) {
-        return Rows.rowHeight(audio, lane, mainRow, compactLanes, window.trackHeightScale)
+        return Rows.rowHeight(audio, lane, mainRow, compactLanes, timelineView.trackHeightScale)
     }
 
     function rowPrefix(index) {
@@ -134,11 +134,11 @@ Item {
         var local = localY(y)
         if (local < top - 12 || local > top + rowHeights[index])
             return fallback
-        var time = (x - trackOffset + view.contentX) / window.pixelsPerSecond * 1000
+        var time = (x - trackOffset + view.contentX) / timelineView.pixelsPerSecond * 1000
         if (source.moving)
             time -= source.timeAnchor || 0
         var skip = source.moving ? editor.selectedClipIndices : []
-        return editor.clipRows.nearEdge(time, Rows.magnetThreshold(window.pixelsPerSecond), main, skip) ? main : fallback
+        return editor.clipRows.nearEdge(time, Rows.magnetThreshold(timelineView.pixelsPerSecond), main, skip) ? main : fallback
     }
 
     function previewHeight(segment) {
@@ -171,14 +171,14 @@ Item {
     }
 
     function displayClip(c, audio) {
-        return Rows.displayClip(c, audio, displacedById, window.clipTrimPreview)
+        return Rows.displayClip(c, audio, displacedById, timelineView.clipTrimPreview)
     }
 
     // Seeks to the time under a canvas x, snapped.
     function seekAtX(x) {
         var local = Geometry.clamp(x - trackOffset, 0, view.width)
-        var time = Math.round((local + view.contentX) / view.contentWidth * window.timelineExtent)
-        editor.seekTimeline(editor.snapPointerPosition(time, window.pixelsPerSecond))
+        var time = Math.round((local + view.contentX) / view.contentWidth * timelineView.timelineExtent)
+        editor.seekTimeline(editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
     }
 
     function trackLocked(audio, lane) {
@@ -200,7 +200,7 @@ Item {
             return false
         var x = p.x - trackOffset + view.contentX
         var y = p.y - 32 + view.contentY
-        var pixelsPerMs = view.contentWidth / window.timelineExtent
+        var pixelsPerMs = view.contentWidth / timelineView.timelineExtent
         var state = { playing: editor.playing, recording: editor.recording }
         // Only the clips with items can be under the pointer: those near the view.
         var repeaters = [videoClips, musicClips]
@@ -210,12 +210,12 @@ Item {
                 if (!item)
                     continue
                 var audio = item.audioClip
-                var c = Rows.displayClip(item.modelData, audio, {}, window.clipTrimPreview)
+                var c = Rows.displayClip(item.modelData, audio, {}, timelineView.clipTrimPreview)
                 var compoundAudio = !audio && c.virtualCompound === true && item.audioCompound
                 var hit = Time.onClipHandle(x, y, {
                     start: c.start * pixelsPerMs, end: (c.start + c.length) * pixelsPerMs,
                     top: rowY(audio, c.lane), height: rowHeight(audio, c.lane), audio: audio,
-                    hasAudio: c.hasAudio === true, waveformRatio: audio || compoundAudio ? 1 : window.waveformRatio,
+                    hasAudio: c.hasAudio === true, waveformRatio: audio || compoundAudio ? 1 : timelineView.waveformRatio,
                     fadeIn: item.fades.fadeIn * pixelsPerMs, fadeOut: item.fades.fadeOut * pixelsPerMs,
                     locked: trackLocked(audio, c.lane)
                 }, state)
@@ -229,7 +229,7 @@ Item {
     // Whether the pointer is over a marker on the ruler or a clip below it.
     function pointerOverClip() {
         var p = wheel.pointer
-        var scale = window.pixelsPerSecond
+        var scale = timelineView.pixelsPerSecond
         if (p.y < 32) {
             var xs = editor.markers.map(function(time) { return trackOffset + time / 1000 * scale - view.contentX })
             return Time.overMarker(p.x, p.y, xs)
@@ -245,8 +245,20 @@ Item {
         return false
     }
 
+    function applyInitialFit() {
+        if (!timelineView.initialFitPending || !timelineView.windowShown || editor.busy || view.width <= 0)
+            return
+        timelineView.initialFitPending = false
+        fitAll()
+        Qt.callLater(scrollToFirstRow)
+    }
+
+    function scrollToFirstRow() {
+        view.contentY = Math.max(0, Math.min(view.contentHeight - view.height, firstOccupiedTop))
+    }
+
     function centerFirstTrack() {
-        if (!autoCenterFirstTrack || window.initialFitPending || view.height <= 0)
+        if (!autoCenterFirstTrack || timelineView.initialFitPending || view.height <= 0)
             return
         view.contentY = Rows.centredScrollY(firstOccupiedTop, firstOccupiedHeight, view.height, view.contentHeight)
     }
@@ -256,7 +268,7 @@ Item {
     function zoomTo(scale, localX) {
         var fraction = Geometry.anchorFraction(view.contentX, localX, view.contentWidth)
         var next = Geometry.clampScale(scale, minimumScale)
-        window.pixelsPerSecond = next
+        timelineView.pixelsPerSecond = next
         pendingZoom = { scale: next, fraction: fraction, localX: localX }
         Qt.callLater(finishZoom)
     }
@@ -264,7 +276,7 @@ Item {
     function finishZoom() {
         var zoom = pendingZoom
         pendingZoom = null
-        if (!zoom || window.pixelsPerSecond !== zoom.scale)
+        if (!zoom || timelineView.pixelsPerSecond !== zoom.scale)
             return
         view.contentX = Geometry.anchoredScrollX(zoom.fraction, view.contentWidth, zoom.localX, view.width)
     }
@@ -275,8 +287,8 @@ Item {
     }
 
     function constrainView() {
-        if (window.pixelsPerSecond < minimumScale)
-            window.pixelsPerSecond = minimumScale
+        if (timelineView.pixelsPerSecond < minimumScale)
+            timelineView.pixelsPerSecond = minimumScale
         view.contentX = Geometry.clamp(view.contentX, 0, Math.max(0, view.contentWidth - view.width))
     }
 
@@ -286,9 +298,9 @@ Item {
 
     // Tells the text-clip model which time range and text lanes are near the visible band.
     function reportVisibleRange() {
-        if (window.initialFitPending) {
-            window.applyInitialFit()
-            if (window.initialFitPending && window.visible)
+        if (timelineView.initialFitPending) {
+            applyInitialFit()
+            if (timelineView.initialFitPending && timelineView.windowShown)
                 textViewportUpdate.start()
         }
         var first = 256
@@ -302,7 +314,7 @@ Item {
                 last = Math.max(last, rows[i].textLane)
             }
         }
-        var scale = window.pixelsPerSecond
+        var scale = timelineView.pixelsPerSecond
         editor.setTextViewport(Math.floor(view.contentX / scale * 1000), Math.ceil((view.contentX + view.width) / scale * 1000),
                                scale, first, last)
     }
@@ -313,12 +325,12 @@ Item {
     }
 
     function trackPointer(x, y) {
-        wheel.trackedPointer = wheel.mapFromItem(window.contentItem, x, y)
+        wheel.trackedPointer = wheel.mapFromItem(timelineView.sceneItem, x, y)
         wheel.hasTrackedPointer = true
     }
 
     onRowsChanged: {
-        if (rows.length > 0 && !hadOccupiedRows && !window.initialFitPending) {
+        if (rows.length > 0 && !hadOccupiedRows && !timelineView.initialFitPending) {
             autoCenterFirstTrack = true
             Qt.callLater(centerFirstTrack)
         }
@@ -352,7 +364,7 @@ Item {
     }
 
     Connections {
-        target: canvas.window
+        target: canvas.timelineView
         function onPixelsPerSecondChanged() {
             canvas.requestVisibleRange()
         }
@@ -420,23 +432,23 @@ Item {
         height: Math.max(0, canvas.height - 32)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        contentWidth: Geometry.contentWidth(width, canvas.window.timelineExtent, canvas.window.pixelsPerSecond)
+        contentWidth: Geometry.contentWidth(width, canvas.timelineView.timelineExtent, canvas.timelineView.pixelsPerSecond)
         contentHeight: canvas.empty ? height
                                     : Rows.contentHeight(height, canvas.rowsBase, canvas.stackedHeight, canvas.rows.length,
                                                          canvas.verticalPadding)
 
         onContentXChanged: {
             canvas.requestVisibleRange()
-            canvas.window.holdTimelineWork()
+            canvas.timelineView.holdTimelineWork()
         }
         onContentYChanged: {
             canvas.requestVisibleRange()
-            canvas.window.holdTimelineWork()
+            canvas.timelineView.holdTimelineWork()
         }
         onWidthChanged: {
             canvas.requestVisibleRange()
-            if (canvas.window.initialFitPending)
-                Qt.callLater(canvas.window.applyInitialFit)
+            if (canvas.timelineView.initialFitPending)
+                Qt.callLater(canvas.applyInitialFit)
         }
         onContentHeightChanged: {
             canvas.requestVisibleRange()
@@ -590,8 +602,8 @@ Item {
                 TextClipItem {
                     canvas: textTrack.owner
                     timeline: view
-                    ghost: textTrack.owner.window.clipGhost
-                    timeScale: textTrack.owner.window.pixelsPerSecond
+                    ghost: textTrack.owner.timelineView.clipGhost
+                    timeScale: textTrack.owner.timelineView.pixelsPerSecond
                 }
             }
         }
@@ -610,7 +622,12 @@ Item {
             Repeater {
                 id: musicClips
 
-                model: editor.musicRows
+                model: TimelineRowWindow {
+                    rows: editor.musicRows
+                    fromMs: canvas.clipRangeFromMs
+                    toMs: canvas.clipRangeToMs
+                    shownPlaces: canvas.shownMusicPlaces
+                }
 
                 TimelineClipItem {
                     required property var model

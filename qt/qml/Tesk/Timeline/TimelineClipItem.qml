@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Tesk
 import Tesk.Media
 import "TimelineClips.js" as Clips
+import "../Editor/EditorText.js" as EditorText
 
 // One clip of a video or audio lane: placed by the canvas's shown position, coloured by its
 // kind and label, with its title over the visible part only.
@@ -22,7 +23,7 @@ Rectangle {
     required property var canvas
     required property bool audioClip
     required property real trackY
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     // For the loaded parts, where `item` would name the loader's own item.
     readonly property Item clipItem: item
     readonly property var view: canvas.view
@@ -34,7 +35,7 @@ Rectangle {
     readonly property real visibleWidth: Clips.visibleWidth(nearViewport, x, width, visibleStart, view.contentX, view.width)
     readonly property bool audioCompound: Clips.audioCompound(compositionParts)
     readonly property color edge: audioClip ? (selected ? Tone.color("#ddbcff") : Tone.color("#79618b"))
-                                            : (selected ? window.accent : Tone.color("#577268"))
+                                            : (selected ? Tone.accent : Tone.color("#577268"))
     // While the drag ghost carries the selection it shows the moved clips instead.
     readonly property bool movingDrag: canvas.ghostMoving
     readonly property bool hasAudio: audioClip || modelData.hasAudio === true
@@ -42,14 +43,14 @@ Rectangle {
     readonly property bool operationBusy: prefix !== "" && Clips.operationBusy(editor.clipOperations, modelData.id)
     readonly property bool handlesLocked: rowState.locked === true || operationBusy
     // The sound band: the whole body of a music clip, the waveform's share of a video clip.
-    readonly property real bandHeight: Math.max(0, height - 20) * (audioClip || audioCompound ? 1 : window.waveformRatio)
+    readonly property real bandHeight: Math.max(0, height - 20) * (audioClip || audioCompound ? 1 : timelineView.waveformRatio)
     readonly property real bandY: audioClip ? 18 : height - 2 - bandHeight
     readonly property real storedVolume: modelData.volume !== undefined ? modelData.volume : 1
 
     objectName: (audioClip ? "musicClip-" : "videoClip-") + index
-    x: displayData.start / window.timelineExtent * view.contentWidth
+    x: displayData.start / timelineView.timelineExtent * view.contentWidth
     y: canvas.rowY(audioClip, modelData.lane) - trackY
-    width: displayData.length / window.timelineExtent * view.contentWidth
+    width: displayData.length / timelineView.timelineExtent * view.contentWidth
     height: canvas.rowHeight(audioClip, modelData.lane)
     radius: 5
     clip: true
@@ -89,7 +90,7 @@ Rectangle {
             }
 
             // The detail is read only while hovered: the error of a failed operation, else its notice.
-            readonly property string detail: nameHover.hovered ? item.window.operationDetail(item.modelData.id) : ""
+            readonly property string detail: nameHover.hovered ? EditorText.operationDetail(editor.clipOperations[item.modelData.id]) : ""
 
             ToolTip.visible: detail !== ""
             ToolTip.text: detail
@@ -106,7 +107,7 @@ Rectangle {
             font.family: "Consolas"
             font.pixelSize: Tone.px(10)
             color: Tone.color("#b9dbc9")
-            text: item.window.time(item.displayData.length)
+            text: EditorText.time(item.displayData.length)
         }
     }
 
@@ -132,8 +133,8 @@ Rectangle {
         hasAudio: item.hasAudio
         audioOnly: item.audioClip
         offsetPixels: x
-        pixelsPerSecond: item.window.pixelsPerSecond
-        waveformRatio: item.audioClip ? 1 : item.window.waveformRatio
+        pixelsPerSecond: item.timelineView.pixelsPerSecond
+        waveformRatio: item.audioClip ? 1 : item.timelineView.waveformRatio
         waveformOpacity: item.rowState.audible !== false ? 1 : 0.22
         // The waveform follows a gain or fade drag before anything is committed.
         gain: handles.gain
@@ -144,13 +145,13 @@ Rectangle {
     ClipDragArea {
         id: dragArea
         objectName: (item.audioClip ? "musicClipDrag-" : "videoClipDrag-") + item.index
-        ghost: item.window.clipGhost
+        ghost: item.timelineView.clipGhost
         clipIndex: item.index
         audioClip: item.audioClip
         rowGeometry: function(audio, lane) {
             return { y: item.canvas.rowY(audio, lane), height: item.canvas.rowHeight(audio, lane) }
         }
-        onContextRequested: (x, y) => item.window.openClipMenu(dragArea, x, y)
+        onContextRequested: (x, y) => item.timelineView.openClipMenu(dragArea, x, y)
     }
 
     // The trim edges, gain line and fade grips: made only while the clip shows in the view, or
@@ -212,12 +213,12 @@ Rectangle {
                 id: trimArea
                 clipData: clipItem.modelData
                 clipIndex: clipItem.index
-                windowRoot: clipItem.window
+                timelineView: clipItem.timelineView
                 view: clipItem.view
-                ghost: clipItem.window.clipGhost
+                ghost: clipItem.timelineView.clipGhost
                 audioClip: clipItem.audioClip
                 locked: clipItem.handlesLocked
-                pixelsPerSecond: clipItem.window.pixelsPerSecond
+                pixelsPerSecond: clipItem.timelineView.pixelsPerSecond
             }
 
             ClipFadeControl {
@@ -237,7 +238,7 @@ Rectangle {
                 clipLength: clipItem.displayData.length || 0
                 totalWidth: clipItem.width
                 offsetPixels: x
-                pixelsPerSecond: clipItem.window.pixelsPerSecond
+                pixelsPerSecond: clipItem.timelineView.pixelsPerSecond
             }
         }
     }
@@ -249,7 +250,7 @@ Rectangle {
 
         sourceComponent: ClipMarkerStrip {
             clipData: clipItem.modelData
-            timeScale: clipItem.window.pixelsPerSecond
+            timeScale: clipItem.timelineView.pixelsPerSecond
             locked: clipItem.rowState.locked === true || editor.busy
         }
     }
@@ -262,8 +263,8 @@ Rectangle {
 
         sourceComponent: ClipEffectStrip {
             clipData: clipItem.modelData
-            timeScale: clipItem.window.pixelsPerSecond
-            windowRoot: clipItem.window
+            timeScale: clipItem.timelineView.pixelsPerSecond
+            timelineView: clipItem.timelineView
             pageActive: clipItem.canvas.effectPageActive
             locked: clipItem.rowState.locked === true || editor.busy || clipItem.operationBusy
         }

@@ -11,7 +11,7 @@ DropArea {
     id: drop
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
     readonly property real rulerHeight: 32
 
@@ -48,7 +48,7 @@ DropArea {
                                        - canvas.trackGap / 2 - view.contentY
     readonly property bool guideShown: Drop.guideShown(containsDrag, snapResult.snapped === true, sourceItem !== null,
                                                        planValid, preview.start, targetTime)
-    readonly property real guideX: canvas.trackOffset + snapResult.guide / 1000 * window.pixelsPerSecond - view.contentX
+    readonly property real guideX: canvas.trackOffset + snapResult.guide / 1000 * timelineView.pixelsPerSecond - view.contentX
 
     objectName: "timelineDropArea"
 
@@ -98,10 +98,10 @@ DropArea {
         sourceItem = source
         var moving = source !== null && source.moving === true
         var indices = source && source.assetIndices ? source.assetIndices : []
-        var raw = Drop.timeByExtent(x, canvas.trackOffset, view.contentX, view.contentWidth, window.timelineExtent)
+        var raw = Drop.timeByExtent(x, canvas.trackOffset, view.contentX, view.contentWidth, timelineView.timelineExtent)
         if (moving)
             raw -= source.timeAnchor || 0
-        snapResult = editor.snapPlacement(indices, moving, Math.max(0, Math.round(raw)), window.pixelsPerSecond)
+        snapResult = editor.snapPlacement(indices, moving, Math.max(0, Math.round(raw)), timelineView.pixelsPerSecond)
         targetTime = snapResult.start
         targetLane = canvas.magneticLane(x, y, source, canvas.laneAt(y, source, externalAudio))
         placementLane = targetLane
@@ -126,7 +126,7 @@ DropArea {
         pointerX = x
         pointerY = y
         sourceItem = source
-        var scale = window.pixelsPerSecond
+        var scale = timelineView.pixelsPerSecond
         var raw = Drop.libraryMediaTime(x, canvas.trackOffset, view.contentX, scale)
         targetLane = canvas.magneticLane(x, y, source, canvas.laneAt(y, source, source.audioSource === true))
         placementLane = targetLane
@@ -144,7 +144,7 @@ DropArea {
         pointerY = y
         sourceItem = source
         selectionTarget = canvas.dropRowAt(y)
-        var scale = window.pixelsPerSecond
+        var scale = timelineView.pixelsPerSecond
         var times = Drop.catalogTimes(x, canvas.trackOffset, view.contentX, scale)
         var rounded = Math.round(times.raw)
         targetTime = autoSnap() ? editor.snapPointerPosition(rounded, scale) : rounded
@@ -176,7 +176,7 @@ DropArea {
     function updateEffect(x, y, source) {
         noteEffectPointer(x, y)
         sourceItem = source
-        var scale = window.pixelsPerSecond
+        var scale = timelineView.pixelsPerSecond
         var time = Drop.timeByScale(x, canvas.trackOffset, view.contentX, scale)
         var hit = canvas.dropRowAt(y)
         var row = x >= canvas.trackOffset && !hit.insertion ? canvas.rows[hit.row] : undefined
@@ -288,7 +288,7 @@ DropArea {
     onDropped: event => {
         var source = event.source || null
         var kind = kindOf(source)
-        var scale = window.pixelsPerSecond
+        var scale = timelineView.pixelsPerSecond
         var accept = false
         if (kind === "library") {
             updateCatalog(event.x, event.y, source)
@@ -321,7 +321,7 @@ DropArea {
                     // Outside files reach the program only through the controller's checks.
                     accept = editor.dropFiles(event.urls, true, targetTime, placementLane)
                     if (accept)
-                        window.assetBrowser.categoryIndex = 0
+                        timelineView.filesPlaced()
                 } else if (source && planValid) {
                     var indices = (source.assetIndices || []).slice()
                     var time = targetTime
@@ -391,7 +391,7 @@ DropArea {
             height: 3
             y: drop.insertionY - height / 2
             radius: 1.5
-            color: drop.window.accent
+            color: Tone.accent
 
             Repeater {
                 model: 2
@@ -403,7 +403,7 @@ DropArea {
                     radius: 3.5
                     x: index === 0 ? 0 : parent.width - width
                     anchors.verticalCenter: parent.verticalCenter
-                    color: drop.window.accent
+                    color: Tone.accent
                 }
             }
         }
@@ -415,6 +415,6 @@ DropArea {
         visible: drop.containsDrag
         radius: 6
         color: "transparent"
-        border.color: drop.planValid || drop.sourceItem === null ? drop.window.accent : Tone.color("#d68a85")
+        border.color: drop.planValid || drop.sourceItem === null ? Tone.accent : Tone.color("#d68a85")
     }
 }

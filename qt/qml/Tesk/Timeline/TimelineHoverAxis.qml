@@ -8,7 +8,7 @@ Rectangle {
     id: axis
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
     readonly property var wheel: canvas.wheelArea
     readonly property var settings: editor.timelineSettings || ({})
@@ -18,20 +18,20 @@ Rectangle {
     readonly property real time: {
         void snapState
         var raw = Time.pointerTime(wheel.pointer.x, canvas.trackOffset, view.contentX, view.contentWidth,
-                                   window.timelineExtent)
-        return settings.autoSnap === true ? editor.snapPointerPosition(raw, window.pixelsPerSecond) : raw
+                                   timelineView.timelineExtent)
+        return settings.autoSnap === true ? editor.snapPointerPosition(raw, timelineView.pixelsPerSecond) : raw
     }
-    readonly property bool shown: !window.exportDialog.visible && !window.playerFullscreen && !window.keyboardSeeking
+    readonly property bool shown: !timelineView.exportShown && !timelineView.playerFullscreen && !timelineView.keyboardSeeking
                                   && settings.previewAxis === true && wheel.containsMouse && !editor.playing
-                                  && !editor.busy && !window.editingMusicText && !editor.assetPreviewActive
-                                  && wheel.pointer.x >= canvas.trackOffset && !window.clipGhost.dragging
-                                  && window.inspector.effectDragging !== true && !window.clipTrimming
+                                  && !editor.busy && !timelineView.editingMusicText && !editor.assetPreviewActive
+                                  && wheel.pointer.x >= canvas.trackOffset && !timelineView.clipGhost.dragging
+                                  && !timelineView.effectDragging && !timelineView.clipTrimming
                                   && !canvas.drop.containsDrag && !canvas.marqueeArea.pressed
                                   && !canvas.playhead.dragArea.pressed
     readonly property alias hoverSeek: hoverSeek
 
     objectName: "timelinePreviewAxis"
-    x: canvas.trackOffset + time / 1000 * window.pixelsPerSecond - view.contentX
+    x: canvas.trackOffset + time / 1000 * timelineView.pixelsPerSecond - view.contentX
     width: 1
     height: canvas.height
     visible: shown
@@ -62,7 +62,7 @@ Rectangle {
         objectName: "hoverSeek"
         interval: 8
         onTriggered: {
-            if (!axis.window.exportDialog.visible && axis.shown)
+            if (!axis.timelineView.exportShown && axis.shown)
                 editor.previewAtAxis(axis.time)
         }
     }

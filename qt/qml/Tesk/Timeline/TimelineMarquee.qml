@@ -9,13 +9,13 @@ MouseArea {
     id: marquee
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
     property point startPoint: Qt.point(0, 0)
     property point endPoint: Qt.point(0, 0)
     property bool selecting: false
     property var selectionGeometry: []
-    readonly property var bounds: Time.marqueeBounds(startPoint, endPoint, window.pixelsPerSecond)
+    readonly property var bounds: Time.marqueeBounds(startPoint, endPoint, timelineView.pixelsPerSecond)
     readonly property alias blankMenu: blankMenu
 
     objectName: "timelineBlankSeekArea"
@@ -72,13 +72,13 @@ MouseArea {
             editor.endTimelineMarquee(true)
         } else {
             editor.endTimelineMarquee(false)
-            var time = Math.round(mouse.x / view.contentWidth * window.timelineExtent)
+            var time = Math.round(mouse.x / view.contentWidth * timelineView.timelineExtent)
             if (editor.toolMode !== "select") {
                 editor.useTimelineTool(-1, false, time)
             } else {
                 editor.selectTransition("")
                 editor.clearClipSelection()
-                editor.seekTimeline(editor.snapPointerPosition(time, window.pixelsPerSecond))
+                editor.seekTimeline(editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
             }
         }
         selecting = false

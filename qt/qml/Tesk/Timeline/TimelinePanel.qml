@@ -7,7 +7,7 @@ import Tesk
 Item {
     id: panel
 
-    required property var window
+    required property TimelineView timelineView
     readonly property alias canvas: canvas
     readonly property alias trackOptions: trackOptions
     readonly property alias tabRow: tabRow
@@ -109,7 +109,7 @@ Item {
 
         TimelineCanvas {
             id: canvas
-            window: panel.window
+            timelineView: panel.timelineView
             width: parent.width
             height: Math.max(0, parent.height - 28 - 40)
         }
@@ -117,7 +117,7 @@ Item {
 
     TrackOptionsPopup {
         id: trackOptions
-        window: panel.window
+        timelineView: panel.timelineView
         canvas: canvas
     }
 }

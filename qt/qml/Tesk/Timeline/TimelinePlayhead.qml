@@ -9,9 +9,9 @@ Item {
     id: playhead
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
-    readonly property real lineX: Time.playheadX(canvas.trackOffset, editor.timelinePosition, window.timelineExtent,
+    readonly property real lineX: Time.playheadX(canvas.trackOffset, editor.timelinePosition, timelineView.timelineExtent,
                                                  view.contentWidth, view.contentX)
     readonly property alias dragArea: dragArea
 
@@ -23,8 +23,8 @@ Item {
 
     function seekAt(canvasX) {
         dragArea.pointerX = canvasX
-        var time = Time.pointerTime(canvasX, canvas.trackOffset, view.contentX, view.contentWidth, window.timelineExtent)
-        editor.scrubPlayhead(editor.snapPointerPosition(time, window.pixelsPerSecond))
+        var time = Time.pointerTime(canvasX, canvas.trackOffset, view.contentX, view.contentWidth, timelineView.timelineExtent)
+        editor.scrubPlayhead(editor.snapPointerPosition(time, timelineView.pixelsPerSecond))
     }
 
     function edgeScroll() {
@@ -42,11 +42,11 @@ Item {
     function follow() {
         if (!editor.playing || editor.assetPreviewActive)
             return
-        var x = editor.timelinePosition / window.timelineExtent * view.contentWidth
-        var endX = editor.timelineDuration / window.timelineExtent * view.contentWidth
+        var x = editor.timelinePosition / timelineView.timelineExtent * view.contentWidth
+        var endX = editor.timelineDuration / timelineView.timelineExtent * view.contentWidth
         var bar = view.ScrollBar.horizontal
         var next = Time.followScroll(x, view.lastPlayheadX, view.contentX, view.width, view.contentWidth, endX)
-        if (next !== null && !view.moving && !(bar && bar.pressed) && !window.timelineWorkSettling)
+        if (next !== null && !view.moving && !(bar && bar.pressed) && !timelineView.timelineWorkSettling)
             view.contentX = next
         view.lastPlayheadX = x
     }
@@ -90,7 +90,7 @@ Item {
         cursorShape: Qt.SizeHorCursor
         preventStealing: true
         enabled: editor.editing && !editor.busy
-                 && (pressed || (!playhead.window.clipTrimming && !playhead.canvas.pointerOnTrimEdge()
+                 && (pressed || (!playhead.timelineView.clipTrimming && !playhead.canvas.pointerOnTrimEdge()
                                  && !playhead.canvas.pointerOverClip()))
         onPressed: mouse => {
             playhead.view.cancelFlick()

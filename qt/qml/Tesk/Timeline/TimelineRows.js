@@ -227,14 +227,14 @@ function displacedMap(list) {
 }
 
 // Clip id → {start[, length]} of the video clips a drag or a trim shows away from their place.
-function shownPlaces(displaced, trimPreview) {
+function shownPlaces(displaced, trimPreview, audio) {
     var places = {}
     var entries = displaced || []
     for (var i = 0; i < entries.length; ++i) {
-        if (entries[i].audio !== true)
+        if ((entries[i].audio === true) === audio)
             places[entries[i].id] = { start: entries[i].start }
     }
-    if (trimPreview && trimPreview.valid === true)
+    if (trimPreview && trimPreview.valid === true && (trimPreview.audio === true) === audio)
         places[trimPreview.id] = { start: trimPreview.start, length: trimPreview.length }
     return places
 }

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import Tesk.Media
 import "TimelineTime.js" as Time
+import "../Editor/EditorText.js" as EditorText
 
 // The time ruler over the tracks: ticks and labels for the visible stretch, a click seeks, and
 // the timeline markers as amber diamonds that drag to whole frames.
@@ -9,9 +11,9 @@ Item {
     id: ruler
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
-    readonly property real timeScale: view.contentWidth * 1000 / window.timelineExtent
+    readonly property real timeScale: view.contentWidth * 1000 / timelineView.timelineExtent
     readonly property var tickSet: Time.ticks(timeScale, view.contentX, width)
     readonly property real majorStep: Time.majorStep(timeScale)
     readonly property alias markerMenu: markerMenu
@@ -42,7 +44,7 @@ Item {
                 x: 3
                 y: 1
                 visible: parent.major
-                text: parent.major ? ruler.window.time(parent.tick / 5 * ruler.majorStep * 1000) : ""
+                text: parent.major ? EditorText.time(parent.tick / 5 * ruler.majorStep * 1000) : ""
                 color: Tone.muted
                 font.pixelSize: Tone.px(10)
             }
@@ -70,17 +72,21 @@ Item {
     }
 
     Repeater {
-        model: editor.markers
+        model: TimelineRowWindow {
+            rows: editor.markerRows
+            fromMs: ruler.canvas.clipRangeFromMs
+            toMs: ruler.canvas.clipRangeToMs
+        }
 
         Item {
             id: marker
 
-            required property var modelData
-            required property int index
-            property real temporaryTime: modelData
+            required property real time
+            required property int number
+            property real temporaryTime: time
 
             objectName: "timelineMarker"
-            x: (markerDrag.pressed ? temporaryTime : modelData) / 1000 * ruler.window.pixelsPerSecond - ruler.view.contentX - 7
+            x: (markerDrag.pressed ? temporaryTime : time) / 1000 * ruler.timelineView.pixelsPerSecond - ruler.view.contentX - 7
             y: 11
             z: 4
             width: 14
@@ -114,11 +120,11 @@ Item {
                 preventStealing: true
                 cursorShape: Qt.SizeHorCursor
                 onPressed: mouse => {
-                    initialTime = marker.modelData
+                    initialTime = marker.time
                     marker.temporaryTime = initialTime
                     pressX = mapToItem(ruler, mouse.x, mouse.y).x
                     if (mouse.button === Qt.RightButton) {
-                        markerMenu.markerTime = marker.modelData
+                        markerMenu.markerTime = marker.time
                         markerMenu.popup()
                     }
                 }
@@ -126,7 +132,7 @@ Item {
                     if (!(mouse.buttons & Qt.LeftButton))
                         return
                     marker.temporaryTime = Time.markerTime(initialTime, mapToItem(ruler, mouse.x, mouse.y).x - pressX,
-                                                           ruler.window.pixelsPerSecond, editor.frameRate,
+                                                           ruler.timelineView.pixelsPerSecond, editor.frameRate,
                                                            editor.timelineLimit)
                 }
                 onReleased: mouse => {
@@ -141,8 +147,8 @@ Item {
                 visible: markerDrag.containsMouse && !markerDrag.pressed
                 delay: 350
                 text: {
-                    var description = editor.markerDescription(marker.modelData)
-                    return qsTr("标记 ") + (marker.index + 1) + " · " + ruler.window.time(marker.modelData)
+                    var description = editor.markerDescription(marker.time)
+                    return qsTr("标记 ") + marker.number + " · " + EditorText.time(marker.time)
                             + (description !== "" ? "\n" + description : "")
                 }
                 contentItem: Text {

@@ -1,5 +1,6 @@
 import QtQuick
 import Tesk
+import Tesk.Media
 import "TimelineTime.js" as Time
 
 // The transitions at the seams of main-track clips: labelled blocks centred on each cut that
@@ -8,9 +9,8 @@ Item {
     id: overlay
 
     required property var canvas
-    readonly property var window: canvas.window
+    readonly property TimelineView timelineView: canvas.timelineView
     readonly property var view: canvas.view
-    readonly property var inspector: window.inspector
 
     objectName: "seamOverlay"
     x: canvas.trackOffset
@@ -20,25 +20,34 @@ Item {
     clip: true
 
     Repeater {
-        model: editor.seamTransitions
+        model: TimelineRowWindow {
+            rows: editor.seamRows
+            fromMs: overlay.canvas.clipRangeFromMs
+            toMs: overlay.canvas.clipRangeToMs
+        }
 
         Rectangle {
             id: seam
 
-            required property var modelData
+            required property string seamId
+            required property real time
+            required property int lane
+            required property real duration
+            required property real maximum
+            required property string name
             property real dragLength: 0
-            readonly property real scale: overlay.window.pixelsPerSecond
-            readonly property real shownLength: Time.seamShownLength(dragLength, overlay.inspector.transitionDragDurationMs,
-                                                                      overlay.inspector.seamSelection.id === modelData.id,
-                                                                      modelData.duration)
-            readonly property bool selected: editor.selectedTransition.id === modelData.id
-            readonly property bool locked: overlay.canvas.trackState(false, modelData.lane).locked === true
+            readonly property real scale: overlay.timelineView.pixelsPerSecond
+            readonly property real shownLength: Time.seamShownLength(dragLength, overlay.timelineView.transitionDragDurationMs,
+                                                                      overlay.timelineView.seamSelectionId === seamId,
+                                                                      duration)
+            readonly property bool selected: editor.selectedTransition.id === seamId
+            readonly property bool locked: overlay.canvas.trackState(false, lane).locked === true
 
-            objectName: "timelineTransition-" + modelData.id
+            objectName: "timelineTransition-" + seamId
             width: Time.seamWidth(shownLength, scale)
-            x: modelData.time / 1000 * scale - overlay.view.contentX - width / 2
-            y: overlay.canvas.rowY(false, modelData.lane) - overlay.view.contentY + 5
-            height: Math.max(16, overlay.canvas.rowHeight(false, modelData.lane) - 10)
+            x: time / 1000 * scale - overlay.view.contentX - width / 2
+            y: overlay.canvas.rowY(false, lane) - overlay.view.contentY + 5
+            height: Math.max(16, overlay.canvas.rowHeight(false, lane) - 10)
             radius: 5
             color: "#b341796f"
             border.color: selected ? "#eafff8" : "#81cdc4"
@@ -52,7 +61,7 @@ Item {
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: Tone.px(10)
-                text: seam.modelData.name || ""
+                text: seam.name
             }
 
             MouseArea {
@@ -60,7 +69,7 @@ Item {
                 acceptedButtons: Qt.LeftButton | Qt.RightButton
                 onPressed: mouse => {
                     seam.forceActiveFocus()
-                    editor.selectTransition(seam.modelData.id)
+                    editor.selectTransition(seam.seamId)
                     if (mouse.button === Qt.RightButton)
                         seamMenu.popup()
                 }
@@ -86,16 +95,16 @@ Item {
                         seam.forceActiveFocus()
                         pressX = mapToItem(overlay, mouse.x, mouse.y).x
                         initial = seam.shownLength
-                        editor.selectTransition(seam.modelData.id)
+                        editor.selectTransition(seam.seamId)
                     }
                     onPositionChanged: mouse => {
                         if (pressed)
                             seam.dragLength = Time.seamDragLength(initial, mapToItem(overlay, mouse.x, mouse.y).x - pressX,
-                                                                  side, seam.scale, seam.modelData.maximum)
+                                                                  side, seam.scale, seam.maximum)
                     }
                     onReleased: {
                         var length = seam.shownLength
-                        var id = seam.modelData.id
+                        var id = seam.seamId
                         seam.dragLength = 0
                         if (length !== 0)
                             editor.changeTransition(id, Math.round(length))
@@ -109,7 +118,7 @@ Item {
 
                 DarkMenuItem {
                     text: qsTr("删除转场")
-                    onTriggered: editor.removeTransition(seam.modelData.id)
+                    onTriggered: editor.removeTransition(seam.seamId)
                 }
             }
         }

@@ -33,10 +33,10 @@ Item {
 
     // `event` is a wheel event; `anchorX` (canvas x) and `forceHorizontal` come from the scroll bar.
     function handleWheel(event, anchorX, forceHorizontal) {
-        var window = canvas.window
+        var shown = canvas.timelineView
         var view = canvas.view
         event.accepted = true
-        if (window.clipTrimming)
+        if (shown.clipTrimming)
             return
         canvas.autoCenterFirstTrack = false
         var device = event.device
@@ -53,7 +53,7 @@ Item {
             var steps = Geometry.zoomSteps(wheel)
             if (steps !== 0) {
                 var at = anchorX !== undefined ? anchorX : event.x
-                canvas.zoomTo(Geometry.zoomedScale(window.pixelsPerSecond, steps),
+                canvas.zoomTo(Geometry.zoomedScale(shown.pixelsPerSecond, steps),
                               Geometry.clamp(at - canvas.trackOffset, 0, view.width))
             }
             return
@@ -68,13 +68,13 @@ Item {
         var horizontal = forceHorizontal === true || overBar || (event.modifiers & (Qt.AltModifier | Qt.ShiftModifier)) !== 0
         var next = Geometry.wheelScroll({ x: view.contentX, y: view.contentY, contentWidth: view.contentWidth,
                                           contentHeight: view.contentHeight, width: view.width, height: view.height },
-                                        Geometry.wheelDeltas(wheel), horizontal, window.horizontalScrollSpeed,
-                                        window.verticalScrollSpeed)
+                                        Geometry.wheelDeltas(wheel), horizontal, shown.horizontalScrollSpeed,
+                                        shown.verticalScrollSpeed)
         view.contentX = next.x
         view.contentY = next.y
     }
 
-    onPointerChanged: canvas.window.keyboardSeeking = false
+    onPointerChanged: canvas.timelineView.keyboardSeeking = false
 
     WheelHandler {
         acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad

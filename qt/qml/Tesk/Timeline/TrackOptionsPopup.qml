@@ -8,13 +8,14 @@ import "TimelineGeometry.js" as Geometry
 Popup {
     id: popup
 
-    required property var window
+    required property TimelineView timelineView
     required property var canvas
     property Item button: null
 
     objectName: "trackOptionsPopup"
-    width: Math.min(280, window.width - 24)
-    height: Math.min(implicitHeight, window.height - 24)
+    // The window's overlay spans the whole window.
+    width: Math.min(280, Overlay.overlay ? Overlay.overlay.width - 24 : 280)
+    height: Math.min(implicitHeight, Overlay.overlay ? Overlay.overlay.height - 24 : implicitHeight)
     padding: 12
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -82,32 +83,32 @@ Popup {
             }
 
             TrackOptionLabel {
-                text: qsTr("轨道宽度") + "  " + Geometry.trackWidthPercent(popup.window.pixelsPerSecond) + "%"
+                text: qsTr("轨道宽度") + "  " + Geometry.trackWidthPercent(popup.timelineView.pixelsPerSecond) + "%"
             }
             TrackOptionSlider {
                 objectName: "trackWidthSlider"
                 width: column.width
                 from: 0
                 to: 100
-                value: Geometry.trackWidthValue(popup.window.pixelsPerSecond, popup.canvas.minimumScale)
+                value: Geometry.trackWidthValue(popup.timelineView.pixelsPerSecond, popup.canvas.minimumScale)
                 onMoved: popup.canvas.zoomTo(Geometry.trackWidthScale(value, popup.canvas.minimumScale), popup.middleOfView())
             }
 
             TrackOptionLabel {
-                text: qsTr("轨道高度") + "  " + Math.round(popup.window.trackHeightScale * 100) + "%"
+                text: qsTr("轨道高度") + "  " + Math.round(popup.timelineView.trackHeightScale * 100) + "%"
             }
             TrackOptionSlider {
                 objectName: "trackHeightSlider"
                 width: column.width
                 from: 0.75
                 to: 1.8
-                value: popup.window.trackHeightScale
-                onMoved: popup.window.trackHeightScale = value
+                value: popup.timelineView.trackHeightScale
+                onMoved: popup.timelineView.trackHeightScale = value
             }
 
             TrackOptionLabel {
                 objectName: "horizontalScrollSpeedValue"
-                text: qsTr("横向移动速度") + "  " + popup.window.horizontalScrollSpeed.toFixed(1) + "×"
+                text: qsTr("横向移动速度") + "  " + popup.timelineView.horizontalScrollSpeed.toFixed(1) + "×"
             }
             TrackOptionSlider {
                 objectName: "horizontalScrollSpeedSlider"
@@ -116,12 +117,12 @@ Popup {
                 to: 24
                 stepSize: 0.5
                 snapMode: Slider.SnapAlways
-                value: popup.window.horizontalScrollSpeed
-                onMoved: popup.window.horizontalScrollSpeed = value
+                value: popup.timelineView.horizontalScrollSpeed
+                onMoved: popup.timelineView.horizontalScrollSpeed = value
             }
 
             TrackOptionLabel {
-                text: qsTr("纵向移动速度") + "  " + popup.window.verticalScrollSpeed.toFixed(2) + "×"
+                text: qsTr("纵向移动速度") + "  " + popup.timelineView.verticalScrollSpeed.toFixed(2) + "×"
             }
             TrackOptionSlider {
                 objectName: "verticalScrollSpeedSlider"
@@ -129,8 +130,8 @@ Popup {
                 from: 0.25
                 to: 8
                 stepSize: 0.25
-                value: popup.window.verticalScrollSpeed
-                onMoved: popup.window.verticalScrollSpeed = value
+                value: popup.timelineView.verticalScrollSpeed
+                onMoved: popup.timelineView.verticalScrollSpeed = value
             }
 
             TrackOptionLabel {
@@ -146,15 +147,15 @@ Popup {
                     from: 0
                     to: 1
                     stepSize: 0.01
-                    value: popup.window.waveformRatio
-                    onMoved: popup.window.waveformRatio = value
+                    value: popup.timelineView.waveformRatio
+                    onMoved: popup.timelineView.waveformRatio = value
                 }
                 TrackOptionLabel {
                     objectName: "waveformRatioValue"
                     width: 34
                     height: 24
                     verticalAlignment: Text.AlignVCenter
-                    text: Math.round(popup.window.waveformRatio * 100) + "%"
+                    text: Math.round(popup.timelineView.waveformRatio * 100) + "%"
                 }
             }
 
@@ -175,10 +176,10 @@ Popup {
                     border.color: Tone.color("#4b5561")
                 }
                 onClicked: {
-                    popup.window.trackHeightScale = 1
-                    popup.window.waveformRatio = 0.4
-                    popup.window.horizontalScrollSpeed = 10
-                    popup.window.verticalScrollSpeed = 1
+                    popup.timelineView.trackHeightScale = 1
+                    popup.timelineView.waveformRatio = 0.4
+                    popup.timelineView.horizontalScrollSpeed = 10
+                    popup.timelineView.verticalScrollSpeed = 1
                     popup.canvas.zoomTo(80, popup.middleOfView())
                 }
             }

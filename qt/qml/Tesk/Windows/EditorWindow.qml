@@ -51,12 +51,12 @@ ApplicationWindow {
     property real agentPreferredWidth: 360
     readonly property real agentMaximumWidth: EditorLayout.agentMaximumWidth(width)
     readonly property var backend: editor
-    readonly property bool emptyTimeline: editor.clipRows.count === 0 && editor.musicRows.count === 0
-                                          && editor.textTrackRows.length === 0
+    // The timeline's view state lives in `viewState`; the window answers for it.
+    readonly property alias emptyTimeline: viewState.emptyTimeline
     readonly property bool selectedTrackLocked: editor.selectionInfo.locked === true
     readonly property bool transitionSelected: Boolean(editor.selectedTransition.id)
-    property string keySelectionClip: ""
-    property real keySelectionTime: -1
+    property alias keySelectionClip: viewState.keySelectionClip
+    property alias keySelectionTime: viewState.keySelectionTime
     // Read from the one row of the clip, again whenever the clip list changes.
     readonly property int keySelectionIndex: {
         if (!keySelectionClip)
@@ -65,15 +65,14 @@ ApplicationWindow {
         var row = editor.clipRows.rowOf(keySelectionClip)
         return row >= 0 && EditorText.hasKeyframeAt(editor.clipRows.clipAt(row), keySelectionTime) ? row : -1
     }
-    property bool clipTrimming: false
-    property var clipTrimPreview: ({})
-    readonly property real timelineExtent: Math.max(editor.timelineLimit, clipTrimPreview.valid === true
-                                                    ? clipTrimPreview.start + clipTrimPreview.length + 600000 : 0)
-    property bool keyboardSeeking: false
+    property alias clipTrimming: viewState.clipTrimming
+    property alias clipTrimPreview: viewState.clipTrimPreview
+    readonly property alias timelineExtent: viewState.timelineExtent
+    property alias keyboardSeeking: viewState.keyboardSeeking
     readonly property bool frameStepEnabled: shortcuts.live.frameForward === true
     readonly property bool libraryFocused: libraryPanel.activeFocus
     property bool exportPreviewCapturing: false
-    property Item activeEffectStrip: null
+    property alias activeEffectStrip: viewState.activeEffectStrip
     // The text-editing guard of the window-wide shortcuts.
     readonly property bool editingMusicText: activeFocusItem instanceof TextInput || activeFocusItem instanceof TextEdit
                                              || assetBrowser.contextDialogOpen || clipTrimming || trackOptions.visible
@@ -95,13 +94,13 @@ ApplicationWindow {
     readonly property string playerRatioLabel: editor.projectInfo.ratioLabel ? qsTr(editor.projectInfo.ratioLabel)
                                                                              : qsTr("适应")
     // Timeline view settings; the menu bar copies changed preferences in.
-    property real pixelsPerSecond: 80
-    property real trackHeightScale: 1
-    property real waveformRatio: 0.4
-    property real horizontalScrollSpeed: 10
-    property real verticalScrollSpeed: 1
+    property alias pixelsPerSecond: viewState.pixelsPerSecond
+    property alias trackHeightScale: viewState.trackHeightScale
+    property alias waveformRatio: viewState.waveformRatio
+    property alias horizontalScrollSpeed: viewState.horizontalScrollSpeed
+    property alias verticalScrollSpeed: viewState.verticalScrollSpeed
     // A fit of the whole content is owed once the timeline view can be measured.
-    property bool initialFitPending: false
+    property alias initialFitPending: viewState.initialFitPending
 
     readonly property alias exportDialog: timelineExportDialog
 
@@ -120,7 +119,6 @@ ApplicationWindow {
     readonly property alias shortcuts: shortcuts
     readonly property alias importDialog: shortcuts.importDialog
     readonly property alias openDialog: shortcuts.openDialog
-    readonly property bool timelineWorkSettling: settleTimelineWork.running
 
     function fontFamily(language) {
         return WindowFonts.family(language, Qt.platform.os)
@@ -186,16 +184,7 @@ ApplicationWindow {
     }
 
     function applyInitialFit() {
-        if (!initialFitPending || !visible || editor.busy || timelineCanvas.view.width <= 0)
-            return
-        initialFitPending = false
-        timelineCanvas.fitAll()
-        Qt.callLater(scrollToFirstRow)
-    }
-
-    function scrollToFirstRow() {
-        var view = timelineCanvas.view
-        view.contentY = Math.max(0, Math.min(view.contentHeight - view.height, timelineCanvas.firstOccupiedTop))
+        timelineCanvas.applyInitialFit()
     }
 
     // A project of text clips only gets its fit too.
@@ -248,8 +237,7 @@ ApplicationWindow {
     }
 
     function selectKey(clip, at) {
-        keySelectionClip = clip
-        keySelectionTime = at
+        viewState.selectKey(clip, at)
     }
 
     function keyShortcut(action) {
@@ -275,11 +263,6 @@ ApplicationWindow {
 
     function operationPrefix(clipId) {
         return EditorText.operationPrefix(editor.clipOperations[clipId])
-    }
-
-    // A failed operation's own message, else its notice.
-    function operationDetail(clipId) {
-        return EditorText.operationDetail(editor.clipOperations[clipId])
     }
 
     // Opens the clip menu at a point of `item` (a clip's drag area) for the clip it stands on.
@@ -739,7 +722,7 @@ ApplicationWindow {
 
         TimelinePanel {
             id: timelineContent
-            window: window
+            timelineView: viewState
             anchors.fill: parent
         }
     }
@@ -816,6 +799,29 @@ ApplicationWindow {
         y: titleBar.height + 8
         width: Math.max(160, Math.min(window.width - 32, 620))
         x: (window.width - width) / 2
+    }
+
+    TimelineView {
+        id: viewState
+        sceneItem: window.contentItem
+        clipGhost: window.clipGhost
+        windowShown: window.visible
+        exportShown: timelineExportDialog.visible
+        playerFullscreen: window.playerFullscreen
+        editingMusicText: window.editingMusicText
+        timelineWorkSettling: settleTimelineWork.running
+        effectPageActive: window.inspector.effectPageActive
+        effectDragging: window.inspector.effectDragging === true
+        transitionDragDurationMs: window.inspector.transitionDragDurationMs
+        seamSelectionId: window.inspector.seamSelection.id
+        onClipMenuRequested: (area, x, y) => window.openClipMenu(area, x, y)
+        onKeyframeMenuRequested: (clipIndex, at) => {
+            keyframeMenu.clipIndex = clipIndex
+            keyframeMenu.at = at
+            keyframeMenu.popup()
+        }
+        onWorkHeld: window.holdTimelineWork()
+        onFilesPlaced: window.assetBrowser.categoryIndex = 0
     }
 
     // The drag ghost of moved clips; its drop lands on the timeline's drop area.
