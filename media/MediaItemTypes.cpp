@@ -1,6 +1,7 @@
 #include "media/MediaItemTypes.h"
 
 #include "media/curve/SpeedCurvePlot.h"
+#include "media/library/CardTitle.h"
 #include "media/monitor/MatteStrokeGuide.h"
 #include "media/monitor/PreviewCornerMask.h"
 #include "media/monitor/VisualMixer.h"
@@ -27,6 +28,8 @@ void registerMediaItemTypes()
     qmlRegisterType<MatteStrokeGuide>(module, 1, 0, "MatteStrokeGuide");
     qmlRegisterType<TimelineRowWindow>(module, 1, 0, "TimelineRowWindow");
     qmlRegisterType<SpeedCurvePlot>(module, 1, 0, "SpeedCurvePlot");
+    qmlRegisterType<CardTitle>(module, 1, 0, "CardTitle");
+    qmlRegisterType<CardTitleImages>(module, 1, 0, "CardTitleImages");
 }
 
 } // namespace tesk

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import Tesk.Media
 import "../Controls/FoldLayout.js" as FoldLayout
 
 // One list of catalogue resources, or of the user's imported media, as a grid of small cards
@@ -250,6 +251,11 @@ Item {
 
     ListModel {
         id: lineRows
+    }
+
+    // The cards' title pictures, shared by every card of the gallery.
+    CardTitleImages {
+        id: titleImages
     }
 
     // Rows whose metadata matches every active filter, exactly or as a member of a list.
@@ -768,6 +774,9 @@ Item {
 
                     onPlayingMotionChanged: motionFrame = playingMotion ? 0 : 14
 
+                    // Where the hovered card's buttons go.
+                    readonly property Item face: card
+
                     Rectangle {
                         id: card
                         objectName: "resourceCard-" + cell.resourceId
@@ -874,16 +883,17 @@ Item {
                             font.pixelSize: 24
                         }
 
-                        Text {
+                        // Drawn from the gallery's title pictures: a card taking another row
+                        // while the grid scrolls looks its title up instead of laying it out.
+                        CardTitle {
+                            objectName: "resourceTitle-" + cell.resourceId
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.leftMargin: 3
                             anchors.rightMargin: 3
                             anchors.bottomMargin: 7
-                            horizontalAlignment: Text.AlignHCenter
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
+                            images: titleImages
                             text: String(cell.row.title || "")
                             color: Tone.color("#d8e1eb")
                             font.pixelSize: Tone.px(10)
@@ -966,54 +976,21 @@ Item {
                             }
                         }
 
-                        // The card's buttons are made while they show, so cards scrolled past make none.
+                        // A favourite card not under the pointer keeps its star; the hovered card
+                        // shows the gallery's one set of buttons instead.
                         Loader {
-                            active: cell.hovered || (!cell.importCard && cell.favourite)
+                            active: !cell.hovered && !cell.importCard && cell.favourite
                             anchors.fill: parent
                             sourceComponent: Item {
                                 InspectorActionButton {
                                     objectName: "resourceFavorite-" + cell.resourceId
-                                    visible: !cell.importCard
                                     anchors.right: parent.right
                                     anchors.top: parent.top
                                     width: 22
                                     height: 22
                                     padding: 0
-                                    text: cell.favourite ? "★" : "☆"
+                                    text: "★"
                                     onClicked: gallery.client.favorite(cell.resourceId)
-                                }
-
-                                Loader {
-                                    active: cell.hovered && gallery.addButton
-                                    anchors.right: parent.right
-                                    anchors.bottom: parent.bottom
-                                    anchors.rightMargin: 3
-                                    anchors.bottomMargin: 23
-                                    width: 22
-                                    height: 22
-                                    // While its resource downloads, the button shows the progress
-                                    // and a press stops the download.
-                                    sourceComponent: InspectorActionButton {
-                                        id: addButton
-                                        objectName: "resourceAdd-" + cell.resourceId
-                                        padding: 0
-                                        text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
-                                              : addButton.hovered ? "×"
-                                              : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                        onClicked: {
-                                            if (cell.busy) {
-                                                editor.cancelResourceDownload(cell.resourceId)
-                                                return
-                                            }
-                                            if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                                                gallery.client.download(cell.resourceId)
-                                                return
-                                            }
-                                            gallery.addRequested(cell.resourceId)
-                                            if (!gallery.separateAddAction)
-                                                gallery.activated(cell.resourceId)
-                                        }
-                                    }
                                 }
                             }
                         }
@@ -1032,6 +1009,68 @@ Item {
             motionTimer.restart()
         if (auditionTimer.running)
             auditionTimer.restart()
+    }
+
+    // The hovered card's favourite and add buttons: one set for the gallery, laid on the card
+    // under the pointer, so that a card taking the pointer while the grid scrolls makes none.
+    Item {
+        id: cardButtons
+
+        readonly property Item card: gallery.tipCard
+
+        parent: card ? card.face : gallery
+        visible: card !== null
+        anchors.fill: parent
+
+        InspectorActionButton {
+            objectName: cardButtons.card ? "resourceFavorite-" + cardButtons.card.resourceId : ""
+            visible: cardButtons.card !== null && !cardButtons.card.importCard
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: 22
+            height: 22
+            padding: 0
+            text: cardButtons.card && cardButtons.card.favourite ? "★" : "☆"
+            onClicked: gallery.client.favorite(cardButtons.card.resourceId)
+        }
+
+        Loader {
+            active: gallery.addButton
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 3
+            anchors.bottomMargin: 23
+            width: 22
+            height: 22
+            // While its resource downloads, the button shows the progress and a press stops
+            // the download.
+            sourceComponent: InspectorActionButton {
+                id: addButton
+
+                readonly property Item card: cardButtons.card
+
+                objectName: card ? "resourceAdd-" + card.resourceId : ""
+                padding: 0
+                text: !card ? ""
+                      : !card.busy ? (card.importCard || card.ready ? "+" : "↓")
+                      : addButton.hovered ? "×"
+                      : Math.round(Number(card.resourceState.progress || 0) * 100) + "%"
+                onClicked: {
+                    var id = card.resourceId
+                    if (card.busy) {
+                        editor.cancelResourceDownload(id)
+                        return
+                    }
+                    if (gallery.mediaLibrary && !card.importCard && !card.ready) {
+                        gallery.client.download(id)
+                        return
+                    }
+                    gallery.addRequested(id)
+                    if (!gallery.separateAddAction)
+                        gallery.activated(id)
+                }
+            }
+        }
     }
 
     // The hovered card's motion loop.
