@@ -1002,9 +1002,14 @@ Item {
 
     // The hovered card, which the one tool tip describes and the hover's two timers serve.
     property Item tipCard: null
+    // The card hovered last, whose texts the tool tip and the buttons keep while the pointer
+    // passes between cards, so that they are laid out again only for another card.
+    property Item lastTipCard: null
 
     // A timer kept running from card to card starts over for the next card.
     onTipCardChanged: {
+        if (tipCard)
+            lastTipCard = tipCard
         if (motionTimer.running)
             motionTimer.restart()
         if (auditionTimer.running)
@@ -1030,7 +1035,7 @@ Item {
             width: 22
             height: 22
             padding: 0
-            text: cardButtons.card && cardButtons.card.favourite ? "★" : "☆"
+            text: gallery.lastTipCard && gallery.lastTipCard.favourite ? "★" : "☆"
             onClicked: gallery.client.favorite(cardButtons.card.resourceId)
         }
 
@@ -1048,13 +1053,14 @@ Item {
                 id: addButton
 
                 readonly property Item card: cardButtons.card
+                readonly property Item shown: gallery.lastTipCard
 
                 objectName: card ? "resourceAdd-" + card.resourceId : ""
                 padding: 0
-                text: !card ? ""
-                      : !card.busy ? (card.importCard || card.ready ? "+" : "↓")
+                text: !shown ? ""
+                      : !shown.busy ? (shown.importCard || shown.ready ? "+" : "↓")
                       : addButton.hovered ? "×"
-                      : Math.round(Number(card.resourceState.progress || 0) * 100) + "%"
+                      : Math.round(Number(shown.resourceState.progress || 0) * 100) + "%"
                 onClicked: {
                     var id = card.resourceId
                     if (card.busy) {
@@ -1106,10 +1112,10 @@ Item {
         parent: gallery.tipCard ? gallery.tipCard : gallery
         visible: gallery.tipCard !== null
         delay: 650
-        text: !gallery.tipCard ? ""
-              : String(gallery.tipCard.row.title || "") + " · "
-                + (gallery.tipCard.ready ? qsTr("已缓存") : qsTr("按需下载"))
-                + (gallery.tipCard.resourceState.error ? "\n" + gallery.tipCard.resourceState.error : "")
+        text: !gallery.lastTipCard ? ""
+              : String(gallery.lastTipCard.row.title || "") + " · "
+                + (gallery.lastTipCard.ready ? qsTr("已缓存") : qsTr("按需下载"))
+                + (gallery.lastTipCard.resourceState.error ? "\n" + gallery.lastTipCard.resourceState.error : "")
         contentItem: Text {
             text: cardTip.text
             textFormat: Text.PlainText
