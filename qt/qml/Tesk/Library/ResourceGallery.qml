@@ -565,80 +565,87 @@ Item {
             }
             ListView.onReused: pooled = false
 
-            // The section's frame: the sides of its body, closed by the last row's rounded bottom.
-            Rectangle {
-                visible: gallery.sectioned && line.last && !line.header
-                y: -8
-                width: line.width
-                height: line.height + 8
-                radius: 7
-                color: Tone.panelRaised
-                border.color: Tone.controlHover
-            }
+            // A section's parts: made only in a page of sections, so that the lines of a single
+            // list carry no hidden header, frame or empty line.
+            Loader {
+                active: gallery.sectioned
+                sourceComponent: Item {
+                    // The section's frame: the sides of its body, closed by the last row's rounded bottom.
+                    Rectangle {
+                        visible: gallery.sectioned && line.last && !line.header
+                        y: -8
+                        width: line.width
+                        height: line.height + 8
+                        radius: 7
+                        color: Tone.panelRaised
+                        border.color: Tone.controlHover
+                    }
 
-            Rectangle {
-                visible: gallery.sectioned && !line.last
-                y: line.header ? line.height - 10 : 0
-                width: line.width
-                height: line.header ? 10 : line.height
-                color: Tone.controlHover
+                    Rectangle {
+                        visible: gallery.sectioned && !line.last
+                        y: line.header ? line.height - 10 : 0
+                        width: line.width
+                        height: line.header ? 10 : line.height
+                        color: Tone.controlHover
 
-                Rectangle {
-                    x: 1
-                    width: parent.width - 2
-                    height: parent.height
-                    color: Tone.panelRaised
+                        Rectangle {
+                            x: 1
+                            width: parent.width - 2
+                            height: parent.height
+                            color: Tone.panelRaised
+                        }
+                    }
+
+                    FoldHeader {
+                        objectName: line.objectName === "" ? "" : line.objectName + "Header"
+                        visible: line.header
+                        y: line.gap ? 8 : 0
+                        width: line.width
+                        height: FoldLayout.headerHeight
+                        expanded: line.open
+                        color: Tone.fieldHover
+
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: line.header
+                            onClicked: gallery.sectionClicked(line.sectionId)
+                        }
+
+                        Text {
+                            id: sectionTitle
+                            x: 6
+                            width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
+                                                 : parent.width - 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
+                            textFormat: Text.PlainText
+                            color: Tone.textSoft
+                            elide: Text.ElideRight
+                        }
+
+                        // The marker follows the title.
+                        Text {
+                            visible: line.modified
+                            x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: line.modified ? qsTr("已更改") : ""
+                            color: Tone.color("#e3b878")
+                            font.pixelSize: Tone.px(10)
+                        }
+                    }
+
+                    Text {
+                        visible: line.part === "empty"
+                        y: (100 - height) / 2
+                        width: line.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
+                        color: Tone.color("#8c9cab")
+                        font.pixelSize: Tone.px(11)
+                    }
                 }
-            }
-
-            FoldHeader {
-                objectName: line.objectName === "" ? "" : line.objectName + "Header"
-                visible: line.header
-                y: line.gap ? 8 : 0
-                width: line.width
-                height: FoldLayout.headerHeight
-                expanded: line.open
-                color: Tone.fieldHover
-
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: line.header
-                    onClicked: gallery.sectionClicked(line.sectionId)
-                }
-
-                Text {
-                    id: sectionTitle
-                    x: 6
-                    width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
-                                         : parent.width - 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
-                    textFormat: Text.PlainText
-                    color: Tone.textSoft
-                    elide: Text.ElideRight
-                }
-
-                // The marker follows the title.
-                Text {
-                    visible: line.modified
-                    x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: line.modified ? qsTr("已更改") : ""
-                    color: Tone.color("#e3b878")
-                    font.pixelSize: Tone.px(10)
-                }
-            }
-
-            Text {
-                visible: line.part === "empty"
-                y: (100 - height) / 2
-                width: line.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
-                color: Tone.color("#8c9cab")
-                font.pixelSize: Tone.px(11)
             }
 
             Repeater {
