@@ -1,11 +1,12 @@
 #include "media/library/CardTitle.h"
 
+#include "media/ImageNode.h"
+
 #include <QFontMetricsF>
 #include <QHashFunctions>
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGTexture>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -173,31 +174,9 @@ void CardTitle::itemChange(ItemChange change, const ItemChangeData& value)
 
 QSGNode* CardTitle::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<QSGImageNode*>(old);
-    QQuickWindow* view = window();
-    if (m_picture.isNull() || view == nullptr) {
-        delete node;
-        m_textureKey = 0;
+    QSGImageNode* node = pictureNode(window(), old, m_picture, m_textureKey, QQuickWindow::TextureCanUseAtlas);
+    if (node == nullptr)
         return nullptr;
-    }
-    if (node == nullptr || m_textureKey != m_picture.cacheKey()) {
-        QSGTexture* texture = view->createTextureFromImage(m_picture, QQuickWindow::TextureCanUseAtlas);
-        if (texture == nullptr) {
-            delete node;
-            m_textureKey = 0;
-            return nullptr;
-        }
-        if (node == nullptr)
-            node = view->createImageNode();
-        QSGTexture* previous = node->texture();
-        node->setOwnsTexture(false);
-        node->setTexture(texture);
-        delete previous;
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        node->setSourceRect(QRectF(QPointF(0, 0), m_picture.size()));
-        m_textureKey = m_picture.cacheKey();
-    }
     const qreal ratio = m_picture.devicePixelRatio();
     node->setRect(QRectF(0, 0, m_picture.width() / ratio, m_picture.height() / ratio));
     return node;
