@@ -1,6 +1,7 @@
 #include "media/MediaItemTypes.h"
 
 #include "media/curve/SpeedCurvePlot.h"
+#include "media/library/CardTitle.h"
 #include "media/monitor/MatteStrokeGuide.h"
 #include "media/monitor/PreviewCornerMask.h"
 #include "media/monitor/VisualMixer.h"
@@ -21,7 +22,7 @@ void registerMediaItemTypes()
     registered = true;
     // The names are the classes' own QML_ELEMENT declarations, which the QML linter reads too.
     qmlRegisterTypesAndRevisions<TimelineClipVisual, ScrubPreviewVisual, VisualMixer, PreviewCornerMask,
-        MatteStrokeGuide, TimelineRowWindow, SpeedCurvePlot>("Tesk.Media", 1);
+        MatteStrokeGuide, TimelineRowWindow, SpeedCurvePlot, CardTitle, CardTitleImages>("Tesk.Media", 1);
 }
 
 } // namespace tesk

@@ -1,7 +1,9 @@
 // A resource gallery of 2,000 sticker cards over the QML tests' fake editor, scrolled in 100
 // steps with a frame after each, against a grid view of bare rectangles in the same cells taking
 // the same steps, in one run. The bare cells carry the texts every card must show (its glyph and
-// its title), so the ratio measures what the cards add beyond drawing what a user reads.
+// its title), so the ratio measures what the cards add beyond drawing what a user reads. The
+// cards draw their titles from the gallery's kept pictures: the first round's figure is the one
+// with none kept yet.
 #include "TimelineScene.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -151,6 +153,8 @@ void galleryScroll(benchmark::State& state)
     state.counters["ratio"] = tesk::bench::median(galleryMs) / tesk::bench::median(bareMs);
     state.counters["frames_step_ms"] = tesk::bench::median(framesMs);
     state.counters["frames_ratio"] = tesk::bench::median(galleryMs) / tesk::bench::median(framesMs);
+    // The first round draws every title it meets; the rounds after find them kept.
+    state.counters["first_frames_ratio"] = galleryMs.front() / framesMs.front();
 }
 BENCHMARK(galleryScroll)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,10 @@
 #include "media/scrub/ScrubPreviewVisual.h"
 
+#include "media/ImageNode.h"
 #include "media/scrub/ScrubPreview.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QSGTexture>
 
 namespace tesk {
 
@@ -52,36 +52,9 @@ QRectF ScrubPreviewVisual::fittedRect(const QSizeF& imageSize, const QSizeF& ite
 
 QSGNode* ScrubPreviewVisual::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    auto* node = static_cast<QSGImageNode*>(old);
-    QQuickWindow* view = window();
-    if (m_image.isNull() || view == nullptr) {
-        delete node;
-        m_textureKey = 0;
+    QSGImageNode* node = pictureNode(window(), old, m_image, m_textureKey);
+    if (node == nullptr)
         return nullptr;
-    }
-    if (node == nullptr || m_textureKey != m_image.cacheKey()) {
-        QSGTexture* texture = view->createTextureFromImage(m_image);
-        if (texture == nullptr) {
-            delete node;
-            m_textureKey = 0;
-            return nullptr;
-        }
-        if (node == nullptr) {
-            node = view->createImageNode();
-            if (node == nullptr) {
-                delete texture;
-                return nullptr;
-            }
-        }
-        QSGTexture* previous = node->texture();
-        node->setOwnsTexture(false);
-        node->setTexture(texture);
-        delete previous;
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
-        node->setSourceRect(QRectF(QPointF(0, 0), m_image.size()));
-        m_textureKey = m_image.cacheKey();
-    }
     node->setRect(fittedRect(m_image.size(), size()));
     return node;
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtTest
 import Tesk
+import Tesk.Media
 import "Find.js" as Find
 
 // The library's cards, tool row, adjustment page and resource gallery over the fake editor:
@@ -25,6 +26,45 @@ Item {
 
         ResourceGallery {
             width: 300
+        }
+    }
+
+    // A card's title as the gallery draws it beside the Text it stands for, white on black.
+    Component {
+        id: titlePairComponent
+
+        Rectangle {
+            property string title: ""
+            readonly property alias reference: reference
+            readonly property alias drawn: drawn
+
+            width: 200
+            height: 40
+            color: "black"
+
+            Text {
+                id: reference
+                x: 10
+                y: 10
+                width: 78
+                horizontalAlignment: Text.AlignHCenter
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: parent.title
+                color: "white"
+                font.pixelSize: 10
+            }
+
+            CardTitle {
+                id: drawn
+                x: 110
+                y: 10
+                width: 78
+                images: CardTitleImages {}
+                text: parent.title
+                color: "white"
+                font.pixelSize: 10
+            }
         }
     }
 
@@ -232,6 +272,99 @@ Item {
 
         function card(gallery, id) {
             return item(gallery, "resourceCard-" + id)
+        }
+
+        // The columns and rows holding ink in a grabbed area, relative to its corner.
+        function inkBox(image, left, top, width, height) {
+            var box = { left: -1, right: -1, top: -1, bottom: -1 }
+            for (var y = top; y < top + height; ++y) {
+                for (var x = left; x < left + width; ++x) {
+                    if (image.pixel(x, y).r < 0.25)
+                        continue
+                    if (box.left < 0 || x - left < box.left)
+                        box.left = x - left
+                    if (x - left > box.right)
+                        box.right = x - left
+                    if (box.top < 0)
+                        box.top = y - top
+                    box.bottom = y - top
+                }
+            }
+            return box
+        }
+
+        function test_aCardTitleLooksLikeTheTextItStandsFor_data() {
+            return [
+                { tag: "a short Latin title", title: "Sun", truncated: false },
+                { tag: "a short Chinese title", title: "贴纸 12", truncated: false },
+                { tag: "a short Arabic title", title: "شمس", truncated: false },
+                { tag: "a long Latin title", title: "A catalogue title far too long for one card", truncated: true },
+                { tag: "a long Arabic title", title: "عنوان طويل جدا لا يتسع في بطاقة واحدة", truncated: true },
+                { tag: "markup shown as written", title: "<b>bold</b><img src='x.png'>", truncated: true }
+            ]
+        }
+
+        function test_aCardTitleLooksLikeTheTextItStandsFor(data) {
+            var pair = createTemporaryObject(titlePairComponent, root, { title: data.title })
+            tryVerify(function() { return pair.drawn.implicitHeight > 0 })
+            waitForRendering(pair)
+            compare(pair.drawn.implicitHeight, pair.reference.implicitHeight, "the line's height")
+            compare(pair.drawn.truncated, data.truncated)
+            compare(pair.reference.truncated, data.truncated)
+            var image = grabImage(pair)
+            var reference = inkBox(image, 10, 0, 90, 40)
+            var drawn = inkBox(image, 110, 0, 90, 40)
+            verify(reference.left >= 0 && drawn.left >= 0, "both are drawn")
+            var parts = ["left", "right", "top", "bottom"]
+            for (var i = 0; i < parts.length; ++i) {
+                var part = parts[i]
+                verify(Math.abs(drawn[part] - reference[part]) <= 1,
+                       part + ": drawn " + drawn[part] + ", the Text's " + reference[part])
+            }
+        }
+
+        function test_theHoveredCardShowsTheGallerysOneSetOfButtons() {
+            editor.resourceCatalogue = rows("sticker", 3)
+            editor.resourceStates = { "sticker-2": { favorite: true, ready: true } }
+            var gallery = makeGallery({ kind: "sticker" })
+            var added = []
+            gallery.addRequested.connect(function(id) { added.push(id) })
+            compare(Find.byPrefix(gallery, "resourceAdd-").length, 0, "no card is hovered")
+            var star = item(gallery, "resourceFavorite-sticker-2")
+            compare(star.text, "★", "a favourite keeps its star away from the pointer")
+
+            mouseMove(card(gallery, "sticker-0"), 30, 30)
+            tryVerify(function() { return Find.child(gallery, "resourceAdd-sticker-0") !== null })
+            var add = item(gallery, "resourceAdd-sticker-0")
+            var favourite = item(gallery, "resourceFavorite-sticker-0")
+            compare(favourite.text, "☆")
+            verify(add.parent.parent.parent === card(gallery, "sticker-0"), "laid on the hovered card")
+
+            mouseMove(card(gallery, "sticker-2"), 30, 30)
+            tryVerify(function() { return Find.child(gallery, "resourceAdd-sticker-2") !== null })
+            compare(Find.child(gallery, "resourceAdd-sticker-0"), null, "the last card's buttons went with the pointer")
+            compare(Find.byPrefix(gallery, "resourceAdd-").length, 1)
+            compare(Find.byPrefix(gallery, "resourceFavorite-sticker-2").length, 1, "one star on the hovered favourite")
+            compare(item(gallery, "resourceFavorite-sticker-2").text, "★")
+            compare(item(gallery, "resourceAdd-sticker-2").text, "+")
+            mouseClick(item(gallery, "resourceAdd-sticker-2"))
+            compare(added, ["sticker-2"], "the button adds the card it is on")
+            mouseClick(item(gallery, "resourceFavorite-sticker-2"))
+            compare(editor.callsOf("resources.favorite").map(function(call) { return call.args[0] }), ["sticker-2"])
+        }
+
+        function test_theButtonsOutliveTheHoveredCard() {
+            editor.resourceCatalogue = rows("sticker", 3)
+            var gallery = makeGallery({ kind: "sticker" })
+            mouseMove(card(gallery, "sticker-1"), 30, 30)
+            tryVerify(function() { return Find.child(gallery, "resourceAdd-sticker-1") !== null })
+            editor.resourceCatalogue = rows("sticker", 1)
+            editor.resources.catalogChanged()
+            tryVerify(function() { return gallery.rows.length === 1 })
+            tryVerify(function() { return Find.byPrefix(gallery, "resourceAdd-").length === 0 })
+            mouseMove(card(gallery, "sticker-0"), 30, 30)
+            tryVerify(function() { return Find.child(gallery, "resourceAdd-sticker-0") !== null },
+                      60000, "the same buttons serve the next card")
         }
 
         function test_columnsAndHeights() {

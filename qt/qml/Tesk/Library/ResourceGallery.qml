@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Tesk
+import Tesk.Media
 import "../Controls/FoldLayout.js" as FoldLayout
 
 // One list of catalogue resources, or of the user's imported media, as a grid of small cards
@@ -250,6 +251,11 @@ Item {
 
     ListModel {
         id: lineRows
+    }
+
+    // The cards' title pictures, shared by every card of the gallery.
+    CardTitleImages {
+        id: titleImages
     }
 
     // Rows whose metadata matches every active filter, exactly or as a member of a list.
@@ -559,80 +565,87 @@ Item {
             }
             ListView.onReused: pooled = false
 
-            // The section's frame: the sides of its body, closed by the last row's rounded bottom.
-            Rectangle {
-                visible: gallery.sectioned && line.last && !line.header
-                y: -8
-                width: line.width
-                height: line.height + 8
-                radius: 7
-                color: Tone.panelRaised
-                border.color: Tone.controlHover
-            }
+            // A section's parts: made only in a page of sections, so that the lines of a single
+            // list carry no hidden header, frame or empty line.
+            Loader {
+                active: gallery.sectioned
+                sourceComponent: Item {
+                    // The section's frame: the sides of its body, closed by the last row's rounded bottom.
+                    Rectangle {
+                        visible: gallery.sectioned && line.last && !line.header
+                        y: -8
+                        width: line.width
+                        height: line.height + 8
+                        radius: 7
+                        color: Tone.panelRaised
+                        border.color: Tone.controlHover
+                    }
 
-            Rectangle {
-                visible: gallery.sectioned && !line.last
-                y: line.header ? line.height - 10 : 0
-                width: line.width
-                height: line.header ? 10 : line.height
-                color: Tone.controlHover
+                    Rectangle {
+                        visible: gallery.sectioned && !line.last
+                        y: line.header ? line.height - 10 : 0
+                        width: line.width
+                        height: line.header ? 10 : line.height
+                        color: Tone.controlHover
 
-                Rectangle {
-                    x: 1
-                    width: parent.width - 2
-                    height: parent.height
-                    color: Tone.panelRaised
+                        Rectangle {
+                            x: 1
+                            width: parent.width - 2
+                            height: parent.height
+                            color: Tone.panelRaised
+                        }
+                    }
+
+                    FoldHeader {
+                        objectName: line.objectName === "" ? "" : line.objectName + "Header"
+                        visible: line.header
+                        y: line.gap ? 8 : 0
+                        width: line.width
+                        height: FoldLayout.headerHeight
+                        expanded: line.open
+                        color: Tone.fieldHover
+
+                        MouseArea {
+                            anchors.fill: parent
+                            enabled: line.header
+                            onClicked: gallery.sectionClicked(line.sectionId)
+                        }
+
+                        Text {
+                            id: sectionTitle
+                            x: 6
+                            width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
+                                                 : parent.width - 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
+                            textFormat: Text.PlainText
+                            color: Tone.textSoft
+                            elide: Text.ElideRight
+                        }
+
+                        // The marker follows the title.
+                        Text {
+                            visible: line.modified
+                            x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: line.modified ? qsTr("已更改") : ""
+                            color: Tone.color("#e3b878")
+                            font.pixelSize: Tone.px(10)
+                        }
+                    }
+
+                    Text {
+                        visible: line.part === "empty"
+                        y: (100 - height) / 2
+                        width: line.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
+                        color: Tone.color("#8c9cab")
+                        font.pixelSize: Tone.px(11)
+                    }
                 }
-            }
-
-            FoldHeader {
-                objectName: line.objectName === "" ? "" : line.objectName + "Header"
-                visible: line.header
-                y: line.gap ? 8 : 0
-                width: line.width
-                height: FoldLayout.headerHeight
-                expanded: line.open
-                color: Tone.fieldHover
-
-                MouseArea {
-                    anchors.fill: parent
-                    enabled: line.header
-                    onClicked: gallery.sectionClicked(line.sectionId)
-                }
-
-                Text {
-                    id: sectionTitle
-                    x: 6
-                    width: line.modified ? Math.min(parent.width - 12, FoldLayout.titleMaximumWidth(line.width))
-                                         : parent.width - 12
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
-                    textFormat: Text.PlainText
-                    color: Tone.textSoft
-                    elide: Text.ElideRight
-                }
-
-                // The marker follows the title.
-                Text {
-                    visible: line.modified
-                    x: sectionTitle.x + Math.min(sectionTitle.implicitWidth, sectionTitle.width) + 4
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: line.modified ? qsTr("已更改") : ""
-                    color: Tone.color("#e3b878")
-                    font.pixelSize: Tone.px(10)
-                }
-            }
-
-            Text {
-                visible: line.part === "empty"
-                y: (100 - height) / 2
-                width: line.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                text: line.part === "empty" ? gallery.emptyText(line.favoritesRow) : ""
-                color: Tone.color("#8c9cab")
-                font.pixelSize: Tone.px(11)
             }
 
             Repeater {
@@ -768,6 +781,9 @@ Item {
 
                     onPlayingMotionChanged: motionFrame = playingMotion ? 0 : 14
 
+                    // Where the hovered card's buttons go.
+                    readonly property Item face: card
+
                     Rectangle {
                         id: card
                         objectName: "resourceCard-" + cell.resourceId
@@ -874,16 +890,17 @@ Item {
                             font.pixelSize: 24
                         }
 
-                        Text {
+                        // Drawn from the gallery's title pictures: a card taking another row
+                        // while the grid scrolls looks its title up instead of laying it out.
+                        CardTitle {
+                            objectName: "resourceTitle-" + cell.resourceId
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.leftMargin: 3
                             anchors.rightMargin: 3
                             anchors.bottomMargin: 7
-                            horizontalAlignment: Text.AlignHCenter
-                            elide: Text.ElideRight
-                            textFormat: Text.PlainText
+                            images: titleImages
                             text: String(cell.row.title || "")
                             color: Tone.color("#d8e1eb")
                             font.pixelSize: Tone.px(10)
@@ -966,54 +983,21 @@ Item {
                             }
                         }
 
-                        // The card's buttons are made while they show, so cards scrolled past make none.
+                        // A favourite card not under the pointer keeps its star; the hovered card
+                        // shows the gallery's one set of buttons instead.
                         Loader {
-                            active: cell.hovered || (!cell.importCard && cell.favourite)
+                            active: !cell.hovered && !cell.importCard && cell.favourite
                             anchors.fill: parent
                             sourceComponent: Item {
                                 InspectorActionButton {
                                     objectName: "resourceFavorite-" + cell.resourceId
-                                    visible: !cell.importCard
                                     anchors.right: parent.right
                                     anchors.top: parent.top
                                     width: 22
                                     height: 22
                                     padding: 0
-                                    text: cell.favourite ? "★" : "☆"
+                                    text: "★"
                                     onClicked: gallery.client.favorite(cell.resourceId)
-                                }
-
-                                Loader {
-                                    active: cell.hovered && gallery.addButton
-                                    anchors.right: parent.right
-                                    anchors.bottom: parent.bottom
-                                    anchors.rightMargin: 3
-                                    anchors.bottomMargin: 23
-                                    width: 22
-                                    height: 22
-                                    // While its resource downloads, the button shows the progress
-                                    // and a press stops the download.
-                                    sourceComponent: InspectorActionButton {
-                                        id: addButton
-                                        objectName: "resourceAdd-" + cell.resourceId
-                                        padding: 0
-                                        text: !cell.busy ? (cell.importCard || cell.ready ? "+" : "↓")
-                                              : addButton.hovered ? "×"
-                                              : Math.round(Number(cell.resourceState.progress || 0) * 100) + "%"
-                                        onClicked: {
-                                            if (cell.busy) {
-                                                editor.cancelResourceDownload(cell.resourceId)
-                                                return
-                                            }
-                                            if (gallery.mediaLibrary && !cell.importCard && !cell.ready) {
-                                                gallery.client.download(cell.resourceId)
-                                                return
-                                            }
-                                            gallery.addRequested(cell.resourceId)
-                                            if (!gallery.separateAddAction)
-                                                gallery.activated(cell.resourceId)
-                                        }
-                                    }
                                 }
                             }
                         }
@@ -1025,13 +1009,81 @@ Item {
 
     // The hovered card, which the one tool tip describes and the hover's two timers serve.
     property Item tipCard: null
+    // The card hovered last, whose texts the tool tip and the buttons keep while the pointer
+    // passes between cards, so that they are laid out again only for another card.
+    property Item lastTipCard: null
 
     // A timer kept running from card to card starts over for the next card.
     onTipCardChanged: {
+        if (tipCard)
+            lastTipCard = tipCard
         if (motionTimer.running)
             motionTimer.restart()
         if (auditionTimer.running)
             auditionTimer.restart()
+    }
+
+    // The hovered card's favourite and add buttons: one set for the gallery, laid on the card
+    // under the pointer, so that a card taking the pointer while the grid scrolls makes none.
+    Item {
+        id: cardButtons
+
+        readonly property Item card: gallery.tipCard
+
+        parent: card ? card.face : gallery
+        visible: card !== null
+        anchors.fill: parent
+
+        InspectorActionButton {
+            objectName: cardButtons.card ? "resourceFavorite-" + cardButtons.card.resourceId : ""
+            visible: cardButtons.card !== null && !cardButtons.card.importCard
+            anchors.right: parent.right
+            anchors.top: parent.top
+            width: 22
+            height: 22
+            padding: 0
+            text: gallery.lastTipCard && gallery.lastTipCard.favourite ? "★" : "☆"
+            onClicked: gallery.client.favorite(cardButtons.card.resourceId)
+        }
+
+        Loader {
+            active: gallery.addButton
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 3
+            anchors.bottomMargin: 23
+            width: 22
+            height: 22
+            // While its resource downloads, the button shows the progress and a press stops
+            // the download.
+            sourceComponent: InspectorActionButton {
+                id: addButton
+
+                readonly property Item card: cardButtons.card
+                readonly property Item shown: gallery.lastTipCard
+
+                objectName: card ? "resourceAdd-" + card.resourceId : ""
+                padding: 0
+                text: !shown ? ""
+                      : !shown.busy ? (shown.importCard || shown.ready ? "+" : "↓")
+                      : addButton.hovered ? "×"
+                      : Math.round(Number(shown.resourceState.progress || 0) * 100) + "%"
+                onClicked: {
+                    var id = card.resourceId
+                    if (card.busy) {
+                        editor.cancelResourceDownload(id)
+                        return
+                    }
+                    if (gallery.mediaLibrary && !card.importCard && !card.ready) {
+                        gallery.client.download(id)
+                        return
+                    }
+                    gallery.addRequested(id)
+                    if (!gallery.separateAddAction)
+                        gallery.activated(id)
+                }
+            }
+        }
     }
 
     // The hovered card's motion loop.
@@ -1067,10 +1119,10 @@ Item {
         parent: gallery.tipCard ? gallery.tipCard : gallery
         visible: gallery.tipCard !== null
         delay: 650
-        text: !gallery.tipCard ? ""
-              : String(gallery.tipCard.row.title || "") + " · "
-                + (gallery.tipCard.ready ? qsTr("已缓存") : qsTr("按需下载"))
-                + (gallery.tipCard.resourceState.error ? "\n" + gallery.tipCard.resourceState.error : "")
+        text: !gallery.lastTipCard ? ""
+              : String(gallery.lastTipCard.row.title || "") + " · "
+                + (gallery.lastTipCard.ready ? qsTr("已缓存") : qsTr("按需下载"))
+                + (gallery.lastTipCard.resourceState.error ? "\n" + gallery.lastTipCard.resourceState.error : "")
         contentItem: Text {
             text: cardTip.text
             textFormat: Text.PlainText
