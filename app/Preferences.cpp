@@ -62,7 +62,7 @@ Preferences::Preferences(QObject* parent)
 
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &Preferences::devicesChanged);
-        connect(language, &UiLanguage::languageChanged, this, &Preferences::changed);
+        connect(language, &UiLanguage::languageChanged, this, &Preferences::themesChanged);
     }
     m_mediaDevices = new QMediaDevices(this);
     connect(m_mediaDevices, &QMediaDevices::audioOutputsChanged, this, [this] {

@@ -29,7 +29,8 @@ class Preferences : public QObject {
     Q_PROPERTY(QVariantMap values READ values NOTIFY changed)
     Q_PROPERTY(QVariantList outputs READ outputs NOTIFY devicesChanged)
     Q_PROPERTY(QVariantList inputs READ inputs NOTIFY devicesChanged)
-    Q_PROPERTY(QVariantList availableThemes READ themes NOTIFY changed)
+    // The themes' names are in the interface language, which changes nothing else here.
+    Q_PROPERTY(QVariantList availableThemes READ themes NOTIFY themesChanged)
     // Every colour of the window is bound to the theme and the timeline colours: they announce
     // only their own changes, so a change of language or of another preference repaints nothing.
     Q_PROPERTY(QString theme READ theme NOTIFY appearanceChanged)
@@ -106,6 +107,7 @@ signals:
     // The theme or a timeline colour changed; `changed` follows.
     void appearanceChanged();
     void changed();
+    void themesChanged();
     void devicesChanged();
     void audioDeviceChanged();
     void cacheDirectoryChanged();

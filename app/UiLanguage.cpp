@@ -106,6 +106,40 @@ QLocale qtTableLocale(const QString& code)
     return QLocale(code);
 }
 
+// The entries of the English table and a language's with placeholders, the language's winning.
+// An empty value is an untranslated entry here too: it must neither hide the English template
+// nor turn the text into nothing. Only keys with a placeholder can match a built text.
+QMap<QString, QString> templatesOf(const QJsonObject& english, const QJsonObject& catalog)
+{
+    const QString placeholder = QStringLiteral("%1");
+    QMap<QString, QString> templates;
+    for (auto it = english.constBegin(); it != english.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        if (!value.isEmpty() && it.key().contains(placeholder))
+            templates.insert(it.key(), value);
+    }
+    for (auto it = catalog.constBegin(); it != catalog.constEnd(); ++it) {
+        const QString value = it.value().toString();
+        if (!value.isEmpty() && value != it.key() && it.key().contains(placeholder))
+            templates.insert(it.key(), value);
+    }
+    return templates;
+}
+
+// Qt's own tables ("qt_*.qm", "qtdeclarative_*.qm") for a language, those Qt has.
+std::vector<std::unique_ptr<QTranslator>> qtTablesFor(const QString& code)
+{
+    std::vector<std::unique_ptr<QTranslator>> tables;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    const QLocale locale = qtTableLocale(code);
+    for (const char* name : {"qt", "qtdeclarative"}) {
+        auto table = std::make_unique<QTranslator>();
+        if (table->load(locale, QString::fromLatin1(name), QStringLiteral("_"), folder))
+            tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
 QPointer<UiLanguage>& sharedInstance()
 {
     static QPointer<UiLanguage> object;
@@ -157,8 +191,10 @@ UiLanguage::UiLanguage(const QString& catalogFolder, QObject* parent)
         QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/NotoSansDevanagari.ttf"));
     m_english = loadCatalog(QStringLiteral("en"), m_catalogFolder);
     setLanguage(QSettings().value(QLatin1String(languageKey), QStringLiteral("zh")).toString());
-    if (QCoreApplication* application = QCoreApplication::instance())
+    if (QCoreApplication* application = QCoreApplication::instance()) {
         application->installTranslator(this);
+        m_installed = true;
+    }
 }
 
 UiLanguage::~UiLanguage()
@@ -191,32 +227,26 @@ void UiLanguage::setLanguage(const QString& code)
     const QString chosen = languageCodes().contains(code) ? code : QStringLiteral("zh");
     if (chosen == m_language)
         return;
-    // Out of the application's translators while the tables change, as other threads translate
-    // through them; re-installing then makes Qt send every window a language-change event.
-    QCoreApplication* application = QCoreApplication::instance();
-    const bool installed = application && application->removeTranslator(this);
+    // The new tables are read first; the look-ups on other threads wait only for the swap.
+    QJsonObject catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
+    QMap<QString, QString> templates = templatesOf(m_english, catalog);
+    std::vector<std::unique_ptr<QTranslator>> qtTables = qtTablesFor(chosen);
     const QString previous = m_language;
-    m_language = chosen;
-    m_catalog = chosen == QLatin1String("zh") ? QJsonObject() : loadCatalog(chosen, m_catalogFolder);
-    gatherTemplates();
-    QSettings().setValue(QLatin1String(languageKey), chosen);
-    loadQtTables();
-    applyFont(previous);
-    if (installed)
-        application->installTranslator(this);
-    emit languageChanged();
-}
-
-void UiLanguage::loadQtTables()
-{
-    m_qtTables.clear();
-    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-    const QLocale locale = qtTableLocale(m_language);
-    for (const char* name : {"qt", "qtdeclarative"}) {
-        auto table = std::make_unique<QTranslator>();
-        if (table->load(locale, QString::fromLatin1(name), QStringLiteral("_"), folder))
-            m_qtTables.push_back(std::move(table));
+    {
+        QWriteLocker swapping(&m_tablesLock);
+        m_language = chosen;
+        m_catalog.swap(catalog);
+        m_templates.swap(templates);
+        m_qtTables.swap(qtTables);
     }
+    QSettings().setValue(QLatin1String(languageKey), chosen);
+    applyFont(previous);
+    // What installing a translator does, once: Qt passes it on to every window.
+    if (QCoreApplication* application = QCoreApplication::instance(); application && m_installed) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(application, &change);
+    }
+    emit languageChanged();
 }
 
 void UiLanguage::applyFont(const QString& previous)
@@ -235,6 +265,12 @@ void UiLanguage::applyFont(const QString& previous)
 }
 
 QString UiLanguage::text(const QString& source) const
+{
+    QReadLocker reading(&m_tablesLock);
+    return lookUp(source);
+}
+
+QString UiLanguage::lookUp(const QString& source) const
 {
     if (m_language == QLatin1String("zh") || source.isEmpty())
         return source;
@@ -255,25 +291,6 @@ QString UiLanguage::text(const QString& source) const
     return translateByTemplate(m_templates, source).value_or(source);
 }
 
-void UiLanguage::gatherTemplates()
-{
-    // An empty value is an untranslated entry here too: it must neither hide the
-    // English template nor turn the text into nothing. Only keys with a placeholder can
-    // match a built text.
-    const QString placeholder = QStringLiteral("%1");
-    m_templates.clear();
-    for (auto it = m_english.constBegin(); it != m_english.constEnd(); ++it) {
-        const QString value = it.value().toString();
-        if (!value.isEmpty() && it.key().contains(placeholder))
-            m_templates.insert(it.key(), value);
-    }
-    for (auto it = m_catalog.constBegin(); it != m_catalog.constEnd(); ++it) {
-        const QString value = it.value().toString();
-        if (!value.isEmpty() && value != it.key() && it.key().contains(placeholder))
-            m_templates.insert(it.key(), value);
-    }
-}
-
 QString UiLanguage::timelineName(const QString& name, bool defaultName) const
 {
     if (!defaultName)
@@ -291,11 +308,12 @@ QString UiLanguage::timelineName(const QString& name, bool defaultName) const
 
 QString UiLanguage::translate(const char* context, const char* sourceText, const char* disambiguation, int n) const
 {
+    QReadLocker reading(&m_tablesLock);
     const QString source = sourceText ? QString::fromUtf8(sourceText) : QString();
     if (context && context[0] == 'Q') {
         const auto label = qtButtonLabels().constFind(QString(source).remove(QLatin1Char('&')));
         if (label != qtButtonLabels().constEnd())
-            return text(*label);
+            return lookUp(*label);
     }
     // Our own texts are Chinese; an English one comes from Qt, whose tables know it best.
     if (!source.isEmpty() && !hasIdeograph(source)) {
@@ -307,10 +325,10 @@ QString UiLanguage::translate(const char* context, const char* sourceText, const
         if (context) {
             const auto label = qtDialogLabels().constFind(QString::fromUtf8(context) + QLatin1Char('/') + source);
             if (label != qtDialogLabels().constEnd())
-                return text(*label);
+                return lookUp(*label);
         }
     }
-    return text(source);
+    return lookUp(source);
 }
 
 QString translated(const QString& source)

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QReadWriteLock>
 #include <QString>
 #include <QTranslator>
 #include <QVariantList>
@@ -57,8 +58,8 @@ signals:
 
 private:
     void applyFont(const QString& previous);
-    void loadQtTables();
-    void gatherTemplates();
+    // `text` for a caller that holds the tables' lock.
+    QString lookUp(const QString& source) const;
 
     QString m_catalogFolder;
     QString m_language; // empty until the first setLanguage, so the first start writes it back
@@ -71,6 +72,12 @@ private:
     QMap<QString, QString> m_templates;
     // Qt's own tables ("qt_*.qm", "qtdeclarative_*.qm") for the language, when Qt has them.
     std::vector<std::unique_ptr<QTranslator>> m_qtTables;
+    // Held for reading by every look-up and for writing while a change swaps the language and
+    // its tables: network replies and workers translate on their own threads. Changing under
+    // this lock, rather than out of the application's translators, keeps one switch to one
+    // language-change event for every window.
+    mutable QReadWriteLock m_tablesLock;
+    bool m_installed = false; // among the application's translators
 };
 
 // The codes of the language table, in table order.

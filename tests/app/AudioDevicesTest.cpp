@@ -95,11 +95,14 @@ TEST_F(AudioDevices, LanguageChangeReannouncesTheLists)
     Preferences preferences;
     QSignalSpy devices(&preferences, &Preferences::devicesChanged);
     QSignalSpy changed(&preferences, &Preferences::changed);
+    QSignalSpy themes(&preferences, &Preferences::themesChanged);
     UiLanguage* language = UiLanguage::instance();
     const QString before = language->language();
     language->setLanguage(before == QLatin1String("en") ? QStringLiteral("de") : QStringLiteral("en"));
     EXPECT_EQ(devices.count(), 1);
-    EXPECT_EQ(changed.count(), 1);
+    // The theme names follow the language too; the stored values do not.
+    EXPECT_EQ(themes.count(), 1);
+    EXPECT_EQ(changed.count(), 0);
     expectListMatches(preferences.outputs(), QMediaDevices::audioOutputs());
     language->setLanguage(before);
 }

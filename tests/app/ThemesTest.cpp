@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace tesk;
 
@@ -271,10 +272,19 @@ TEST(AppearanceSignal, AnnouncesOnlyTheThemeAndTheTimelineColours)
         SCOPED_TRACE(c.name);
         QSignalSpy appearance(&preferences, &Preferences::appearanceChanged);
         QSignalSpy changed(&preferences, &Preferences::changed);
+        QSignalSpy themes(&preferences, &Preferences::themesChanged);
         ASSERT_TRUE(c.change());
         EXPECT_EQ(appearance.count(), c.appearance);
         if (c.appearance > 0) {
             EXPECT_GE(changed.count(), 1) << "what the values show follows";
+        }
+        if (std::string(c.name) == "the interface language") {
+            // Only the themes' names follow the language: the values, read by every setting's
+            // binding, are not announced again.
+            EXPECT_EQ(themes.count(), 2);
+            EXPECT_EQ(changed.count(), 0);
+        } else {
+            EXPECT_EQ(themes.count(), 0);
         }
     }
     EXPECT_EQ(preferences.theme(), other);

@@ -10,6 +10,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -148,6 +150,76 @@ TEST_F(UiLanguageTest, ChangesAreWrittenAndSignalledOnce)
     language.setLanguage(QString());
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(storedLanguage(), QStringLiteral("marker"));
+}
+
+namespace {
+
+// Counts the language-change events the application receives: Qt passes each on to every
+// window, which walks all of its items.
+class LanguageChangeCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+} // namespace
+
+TEST_F(UiLanguageTest, OneSwitchIsOneLanguageChangeForTheWindows)
+{
+    LanguageChangeCounter counter;
+    QCoreApplication::instance()->installEventFilter(&counter);
+    {
+        UiLanguage language(fixtures);
+        EXPECT_EQ(counter.count, 1) << "joining the application's translators";
+        language.setLanguage(QStringLiteral("fr"));
+        EXPECT_EQ(counter.count, 2);
+        language.setLanguage(QStringLiteral("fr"));
+        EXPECT_EQ(counter.count, 2) << "the same language again";
+        language.setLanguage(QStringLiteral("de"));
+        EXPECT_EQ(counter.count, 3);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&OK"), QStringLiteral("Okay"));
+    }
+    QCoreApplication::instance()->removeEventFilter(&counter);
+}
+
+// Replies and workers translate on their own threads while the user switches: every text they
+// get belongs to one of the languages, never to a table half swapped.
+TEST_F(UiLanguageTest, OtherThreadsTranslateWhileTheLanguageChanges)
+{
+    UiLanguage language(fixtures);
+    language.setLanguage(QStringLiteral("fr"));
+    const QString source = QStringLiteral("导出");
+    const QString french = language.text(source);
+    language.setLanguage(QStringLiteral("de"));
+    const QString german = language.text(source);
+    ASSERT_NE(french, german);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::atomic<int> lookups{0};
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        while (!done.load()) {
+            const QString viaText = language.text(source);
+            const QString viaQt = QCoreApplication::translate("Main", "导出");
+            if ((viaText != french && viaText != german) || (viaQt != french && viaQt != german))
+                ++strange;
+            ++lookups;
+        }
+    }));
+    reader->start();
+    for (int i = 0; i < 200; ++i)
+        language.setLanguage(i % 2 == 0 ? QStringLiteral("fr") : QStringLiteral("de"));
+    // At least one look-up ran alongside, however loaded the machine.
+    while (lookups.load() == 0)
+        QThread::yieldCurrentThread();
+    done = true;
+    reader->wait();
+    EXPECT_EQ(strange.load(), 0);
 }
 
 TEST_F(UiLanguageTest, OnlyArabicIsRightToLeft)

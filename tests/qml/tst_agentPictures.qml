@@ -7,6 +7,9 @@ import Tesk
 // to look at.
 Rectangle {
     id: root
+    // Mirrored under a right-to-left language, as the windows are.
+    LayoutMirroring.enabled: i18n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     width: 460
     height: 860
     color: Tone.color("#1d2228")

@@ -10,6 +10,9 @@ import "Find.js" as Find
 // look at.
 Rectangle {
     id: root
+    // Mirrored under a right-to-left language, as the windows are.
+    LayoutMirroring.enabled: i18n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     width: 480
     height: 900
     color: Tone.color("#1d2228")

@@ -10,6 +10,9 @@ import "Find.js" as Find
 // (scripts/screenshot) each picture is saved there for a person to look at.
 Rectangle {
     id: root
+    // Mirrored under a right-to-left language, as the windows are.
+    LayoutMirroring.enabled: i18n.rightToLeft
+    LayoutMirroring.childrenInherit: true
     width: 360
     height: 760
     color: Tone.color("#1d2228")

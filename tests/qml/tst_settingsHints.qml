@@ -218,6 +218,10 @@ Item {
         function test_theHintSpeaksItsKey() {
             var hint = createTemporaryObject(hintComponent, root, { helpKey: "opacity", label: "不透明度" })
             verify(hint !== null)
+            // Looked up once the pointer rests on the hint, not before.
+            compare(hint.description, "")
+            mouseMove(hint, hint.width / 2, hint.height / 2)
+            tryVerify(function() { return hint.hovered })
             compare(hint.description, editor.preferences.help("opacity", "不透明度"))
             verify(hint.description !== "")
             compare(hint.Accessible.name, "不透明度说明")

@@ -176,13 +176,15 @@ DarkDialog {
                 }
             }
 
+            // By index, so a change of language retitles the sections instead of making them anew.
             Repeater {
-                model: dialog.bindingKinds
+                model: dialog.bindingKinds.length
 
                 FoldPanel {
                     id: section
 
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: dialog.bindingKinds[index]
 
                     objectName: "bindingSection-" + modelData.key
                     title: modelData.title

@@ -167,14 +167,17 @@ Row {
         id: compactMenu
         objectName: "compactEditorMenuList"
 
+        readonly property var labels: [qsTr("系统"), qsTr("编辑"), qsTr("外观"), qsTr("帮助")]
+
+        // By index, so a change of language rewrites the entries' texts instead of making them
+        // anew; likewise the menus below.
         Instantiator {
-            model: [qsTr("系统"), qsTr("编辑"), qsTr("外观"), qsTr("帮助")]
+            model: compactMenu.labels.length
 
             delegate: DarkMenuItem {
                 required property int index
-                required property string modelData
                 objectName: "compactMenuEntry-" + index
-                text: modelData + " ›"
+                text: compactMenu.labels[index] + " ›"
                 // After the compact menu has closed.
                 onTriggered: Qt.callLater(bar.openMenu, index, bar)
             }
@@ -264,18 +267,19 @@ Row {
             objectName: "editorLayoutMenu"
             title: qsTr("布局模式")
 
+            readonly property var labels: [qsTr("默认布局"), qsTr("音频创作"), qsTr("竖屏创作（右）"),
+                qsTr("竖屏创作（左）"), qsTr("属性调节优先"), qsTr("媒体调节优先")]
+
             Instantiator {
-                model: [qsTr("默认布局"), qsTr("音频创作"), qsTr("竖屏创作（右）"), qsTr("竖屏创作（左）"),
-                        qsTr("属性调节优先"), qsTr("媒体调节优先")]
+                model: layoutMenu.labels.length
 
                 delegate: DarkMenuItem {
                     id: layoutEntry
 
                     required property int index
-                    required property string modelData
 
                     objectName: "layoutPreset-" + index
-                    text: modelData
+                    text: layoutMenu.labels[index]
                     checkable: true
                     checked: bar.host.layoutMode === index
                     onTriggered: {
@@ -309,20 +313,21 @@ Row {
             title: qsTr("主题")
 
             Instantiator {
-                model: editor.preferences.availableThemes
+                model: editor.preferences.availableThemes.length
 
                 delegate: DarkMenuItem {
                     id: themeEntry
 
-                    required property var modelData
+                    required property int index
+                    readonly property var theme: editor.preferences.availableThemes[index] || ({})
 
-                    objectName: "theme-" + modelData.id
-                    text: modelData.name
+                    objectName: "theme-" + theme.id
+                    text: theme.name
                     checkable: true
-                    checked: editor.preferences.theme === modelData.id
+                    checked: editor.preferences.theme === theme.id
                     onTriggered: {
-                        editor.preferences.setValue("theme", modelData.id)
-                        checked = Qt.binding(function() { return editor.preferences.theme === themeEntry.modelData.id })
+                        editor.preferences.setValue("theme", theme.id)
+                        checked = Qt.binding(function() { return editor.preferences.theme === themeEntry.theme.id })
                     }
                 }
 

@@ -5,35 +5,34 @@ import Tesk
 // A menu of one choice among labelled entries, the ones `checks` marks shown ticked. Entries
 // are named after the menu's object name, "-" and their index.
 DarkMenu {
-    id: menu
+    id: choiceMenu
 
     property var labels: []
     property var checks: []
-    readonly property var entries: labels.map(function(label, index) {
-        return { name: objectName + "-" + index, text: String(label), checked: checks[index] === true, index: index }
-    })
 
     signal chosen(int index)
 
+    // One entry per label, kept while the count holds: a change of language or of the ticked
+    // entry rewrites the entries' texts and ticks instead of making every entry anew.
     Instantiator {
-        model: menu.entries
+        model: choiceMenu.labels.length
 
         delegate: DarkMenuItem {
-            required property var modelData
+            required property int index
 
-            objectName: modelData.name
-            text: modelData.text
+            objectName: choiceMenu.objectName + "-" + index
+            text: String(choiceMenu.labels[index])
             checkable: true
-            checked: modelData.checked
+            checked: choiceMenu.checks[index] === true
             // The ticks follow the model, not the press.
             onTriggered: {
-                var index = modelData.index
-                checked = Qt.binding(function() { return modelData.checked })
-                menu.chosen(index)
+                var chosenIndex = index
+                checked = Qt.binding(function() { return choiceMenu.checks[index] === true })
+                choiceMenu.chosen(chosenIndex)
             }
         }
 
-        onObjectAdded: (index, object) => menu.insertItem(index, object)
-        onObjectRemoved: (index, object) => menu.removeItem(object)
+        onObjectAdded: (index, object) => choiceMenu.insertItem(index, object)
+        onObjectRemoved: (index, object) => choiceMenu.removeItem(object)
     }
 }

@@ -114,12 +114,16 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
 
+            // By index, so a change of language rewrites the entries' texts instead of making them anew.
             Repeater {
-                model: [["⊢", "left", qsTr("左对齐")], ["↔", "centerX", qsTr("水平居中对齐")], ["⊣", "right", qsTr("右对齐")],
+                id: alignEntries
+                readonly property var entries: [["⊢", "left", qsTr("左对齐")], ["↔", "centerX", qsTr("水平居中对齐")], ["⊣", "right", qsTr("右对齐")],
                         ["⊤", "top", qsTr("顶对齐")], ["↕", "centerY", qsTr("垂直居中对齐")], ["⊥", "bottom", qsTr("底对齐")]]
+                model: entries.length
 
                 delegate: InspectorButton {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: alignEntries.entries[index]
 
                     objectName: "graphicAlign-" + modelData[1]
                     Layout.fillWidth: true

@@ -9,7 +9,10 @@ ToolButton {
 
     property string helpKey: ""
     property string label: ""
-    readonly property string description: i18n.language !== "" ? editor.preferences.help(helpKey, label) : ""
+    // Worked out while the pointer rests on the hint only: a window holds hundreds of hints, and
+    // each sentence is looked up again on every change of language.
+    readonly property string description: hint.hovered && i18n.language !== ""
+                                          ? editor.preferences.help(helpKey, label) : ""
 
     objectName: "help-" + helpKey
     implicitWidth: 16

@@ -361,12 +361,15 @@ Item {
                 x: 8
                 spacing: 4
 
+                // By index, so a change of language rewrites the entries' texts instead of making them anew.
                 Repeater {
-                    model: [qsTr("工程参数"), qsTr("全局设置")]
+                    id: projectHeaderEntries
+                    readonly property var entries: [qsTr("工程参数"), qsTr("全局设置")]
+                    model: entries.length
 
                     delegate: ToolButton {
                         required property int index
-                        required property string modelData
+                        readonly property var modelData: projectHeaderEntries.entries[index]
                         readonly property bool current: (index === 1) === panel.globalSettings
 
                         objectName: index === 0 ? "projectSettingsButton" : "globalSettingsButton"

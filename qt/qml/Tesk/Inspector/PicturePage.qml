@@ -249,12 +249,16 @@ ColumnLayout {
             columnSpacing: 4
             rowSpacing: 4
 
+            // By index, so a change of language rewrites the entries' texts instead of making them anew.
             Repeater {
-                model: [["radiusTL", qsTr("左上")], ["radiusTR", qsTr("右上")], ["radiusBL", qsTr("左下")],
+                id: cornerEntries
+                readonly property var entries: [["radiusTL", qsTr("左上")], ["radiusTR", qsTr("右上")], ["radiusBL", qsTr("左下")],
                         ["radiusBR", qsTr("右下")]]
+                model: entries.length
 
                 delegate: Item {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: cornerEntries.entries[index]
 
                     Layout.columnSpan: 2
                     Layout.fillWidth: true
@@ -288,12 +292,15 @@ ColumnLayout {
             spacing: 2
 
             Repeater {
-                model: [["⊢", "left", qsTr("左对齐")], ["↔", "centerX", qsTr("水平居中对齐")], ["⊣", "right", qsTr("右对齐")],
+                id: alignEntries
+                readonly property var entries: [["⊢", "left", qsTr("左对齐")], ["↔", "centerX", qsTr("水平居中对齐")], ["⊣", "right", qsTr("右对齐")],
                         ["⊤", "top", qsTr("顶对齐")], ["↕", "centerY", qsTr("垂直居中对齐")], ["⊥", "bottom", qsTr("底对齐")],
                         ["⋮", "distributeX", qsTr("水平分布")], ["⋯", "distributeY", qsTr("垂直分布")]]
+                model: entries.length
 
                 delegate: InspectorButton {
-                    required property var modelData
+                    required property int index
+                    readonly property var modelData: alignEntries.entries[index]
 
                     objectName: "align-" + modelData[1]
                     Layout.fillWidth: true
@@ -383,13 +390,16 @@ ColumnLayout {
         onToggled: value => page.host.setValue("deformEnabled", value)
 
         Repeater {
-            model: [["deformTLX", qsTr("左上") + " X"], ["deformTLY", qsTr("左上") + " Y"],
+            id: deformEntries
+            readonly property var entries: [["deformTLX", qsTr("左上") + " X"], ["deformTLY", qsTr("左上") + " Y"],
                     ["deformTRX", qsTr("右上") + " X"], ["deformTRY", qsTr("右上") + " Y"],
                     ["deformBLX", qsTr("左下") + " X"], ["deformBLY", qsTr("左下") + " Y"],
                     ["deformBRX", qsTr("右下") + " X"], ["deformBRY", qsTr("右下") + " Y"]]
+            model: entries.length
 
             delegate: NumberControl {
-                required property var modelData
+                required property int index
+                readonly property var modelData: deformEntries.entries[index]
 
                 source: "clip"
                 host: page.host
@@ -429,11 +439,13 @@ ColumnLayout {
             spacing: 2
 
             Repeater {
-                model: [qsTr("无"), qsTr("单层描边"), qsTr("发光描边"), qsTr("虚线描边"), qsTr("手绘描边")]
+                id: strokeEntries
+                readonly property var entries: [qsTr("无"), qsTr("单层描边"), qsTr("发光描边"), qsTr("虚线描边"), qsTr("手绘描边")]
+                model: entries.length
 
                 delegate: ChoiceToggle {
                     required property int index
-                    required property string modelData
+                    readonly property var modelData: strokeEntries.entries[index]
 
                     objectName: "strokeType-" + index
                     Layout.fillWidth: true

@@ -181,12 +181,15 @@ ColumnLayout {
                 objectName: "fontSourceTabs"
                 Layout.fillWidth: true
 
+                // By index, so a change of language rewrites the entries' texts instead of making them anew.
                 Repeater {
-                    model: [qsTr("全部"), qsTr("系统"), qsTr("收藏")]
+                    id: fontSourceEntries
+                    readonly property var entries: [qsTr("全部"), qsTr("系统"), qsTr("收藏")]
+                    model: entries.length
 
                     delegate: InspectorTab {
                         required property int index
-                        required property string modelData
+                        readonly property var modelData: fontSourceEntries.entries[index]
 
                         objectName: "fontSourceTab-" + index
                         width: parent.width / 3
@@ -296,10 +299,13 @@ ColumnLayout {
         }
 
         Repeater {
-            model: [["textBold", "B", qsTr("加粗")], ["textUnderline", "U", qsTr("下划线")], ["textItalic", "I", qsTr("斜体")]]
+            id: styleEntries
+            readonly property var entries: [["textBold", "B", qsTr("加粗")], ["textUnderline", "U", qsTr("下划线")], ["textItalic", "I", qsTr("斜体")]]
+            model: entries.length
 
             delegate: ChoiceToggle {
-                required property var modelData
+                required property int index
+                readonly property var modelData: styleEntries.entries[index]
 
                 objectName: "textStyle-" + modelData[0]
                 Layout.fillWidth: true
@@ -348,10 +354,12 @@ ColumnLayout {
         }
 
         Repeater {
-            model: [["≡", qsTr("左对齐")], ["☰", qsTr("居中")], ["≡", qsTr("右对齐")], ["☷", qsTr("两端对齐")]]
+            id: paragraphEntries
+            readonly property var entries: [["≡", qsTr("左对齐")], ["☰", qsTr("居中")], ["≡", qsTr("右对齐")], ["☷", qsTr("两端对齐")]]
+            model: entries.length
 
             delegate: ChoiceToggle {
-                required property var modelData
+                readonly property var modelData: paragraphEntries.entries[index]
                 required property int index
 
                 objectName: "textAlign-" + index

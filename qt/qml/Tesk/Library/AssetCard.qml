@@ -79,8 +79,11 @@ Item {
             }
         }
 
+        // Anchored, not placed, so that under a right-to-left language it trades sides with the
+        // "added" badge instead of sitting under it.
         Loader {
-            x: 5
+            anchors.left: parent.left
+            anchors.leftMargin: 5
             y: 4
             active: !cell.folder
             sourceComponent: Rectangle {

@@ -492,17 +492,17 @@ Rectangle {
         hoverAnchor: playerQualityButton
         onClosed: pane.window.showFullscreenControls()
 
+        // By index, so a change of language renames the entries instead of making them anew.
         Instantiator {
-            model: pane.qualityNames
+            model: pane.qualityNames.length
 
             delegate: DarkMenuItem {
                 id: qualityEntry
 
                 required property int index
-                required property string modelData
 
                 objectName: "playerQuality-" + index
-                text: modelData
+                text: pane.qualityNames[index]
                 checkable: true
                 checked: pane.window.playerQuality === index
                 onTriggered: {

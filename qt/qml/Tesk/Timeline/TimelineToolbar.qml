@@ -271,18 +271,22 @@ Item {
         id: toolMenu
         objectName: "toolChoiceMenu"
 
+        // By index, so a change of language renames the entries instead of making them anew.
         Instantiator {
-            model: [
+            id: toolEntries
+            readonly property var entries: [
                 { name: "selectToolMenu", text: qsTr("选择    A"), mode: "select" },
                 { name: "splitToolMenu", text: qsTr("分割    B"), mode: "split" },
                 { name: "", text: qsTr("向左全选    ["), mode: "left" },
                 { name: "", text: qsTr("向右全选    ]"), mode: "right" }
             ]
+            model: entries.length
 
             delegate: DarkMenuItem {
                 id: toolEntry
 
-                required property var modelData
+                required property int index
+                readonly property var modelData: toolEntries.entries[index]
 
                 objectName: modelData.name
                 text: modelData.text

@@ -241,20 +241,24 @@ DarkMenu {
             objectName: "clipStemMenu"
             title: qsTr("提取声部")
 
-            // The stem options carry translated labels: they are asked again when the language changes.
+            // The stem options carry translated labels: they are asked again when the language
+            // changes, and the entries, by index, keep while their number holds.
+            readonly property var options: {
+                void i18n.language
+                return editor.musicStemOptions()
+            }
+
             Instantiator {
-                model: {
-                    void i18n.language
-                    return editor.musicStemOptions()
-                }
+                model: stemMenu.options.length
 
                 DarkMenuItem {
-                    required property var modelData
+                    required property int index
+                    readonly property var option: stemMenu.options[index] || []
 
-                    objectName: "extractStem-" + modelData[0]
-                    text: modelData[1]
+                    objectName: "extractStem-" + option[0]
+                    text: option[1] || ""
                     enabled: editor.canSeparateSelection
-                    onTriggered: editor.extractSelectedStem(modelData[0])
+                    onTriggered: editor.extractSelectedStem(option[0])
                 }
 
                 onObjectAdded: (index, object) => stemMenu.insertItem(index, object)
