@@ -709,7 +709,9 @@ Item {
 
                     // The last line's cells past the end of the rows stay empty.
                     visible: position < line.source.length
-                    x: gallery.cardsInset + index * grid.cellWidth
+                    // Under a right-to-left language the line fills from the right, as the window mirrors.
+                    x: LayoutMirroring.enabled ? line.width - gallery.cardsInset - (index + 1) * grid.cellWidth
+                                               : gallery.cardsInset + index * grid.cellWidth
                     width: grid.cellWidth
                     height: gallery.rowHeight
 
