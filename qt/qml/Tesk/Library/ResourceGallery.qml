@@ -618,6 +618,9 @@ Item {
                                                  : parent.width - 12
                             anchors.verticalCenter: parent.verticalCenter
                             text: line.header ? (line.open ? "▾  " : "▸  ") + line.title : ""
+                            // Set, not left to each title's own direction, so the window's mirroring
+                            // puts every header at the same side, whatever script its name is in.
+                            horizontalAlignment: Text.AlignLeft
                             textFormat: Text.PlainText
                             color: Tone.textSoft
                             elide: Text.ElideRight
