@@ -118,9 +118,6 @@ CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
     m_draftTimer.setSingleShot(true);
     m_draftTimer.setInterval(kDraftDelayMs);
     connect(&m_draftTimer, &QTimer::timeout, this, &CodeAnimations::flushDraft);
-    m_retireTimer.setSingleShot(true);
-    m_retireTimer.setInterval(0);
-    connect(&m_retireTimer, &QTimer::timeout, this, &CodeAnimations::retireLetGo);
     CodeAnimationSignals& editor = host.animationSignals();
     connect(&editor, &CodeAnimationSignals::changed, this, [this] {
         sync();
@@ -138,7 +135,7 @@ CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
 CodeAnimations::~CodeAnimations()
 {
     m_draftTimer.stop();
-    m_retireTimer.stop();
+    m_launcher.forget(m_retireAtTurnEnd);
     disconnect(&m_host.animationSignals(), nullptr, this, nullptr);
     // Retired renderers still waiting for their host, those let go of and those made ahead are
     // children too; each waits for its host.
@@ -511,8 +508,7 @@ void CodeAnimations::retire(const QString& clipId)
             clip.sentTo = nullptr;
     }
     m_letGo.append({clipId, renderer});
-    if (!m_retireTimer.isActive())
-        m_retireTimer.start();
+    m_launcher.atTurnEnd(m_retireAtTurnEnd);
 }
 
 void CodeAnimations::retireLetGo()

@@ -144,10 +144,10 @@ private:
     // shown clips that have none in the pool: the step that first asks a clip for a frame finds
     // its renderer made and connected.
     QHash<QString, CodeAnimationRenderer*> m_prepared;
-    // Renderers let go of during this turn of the event loop, with their clips; m_retireTimer
-    // retires them at its end.
+    // Renderers let go of during this turn of the event loop, with their clips; retired at its
+    // end, with the renderers' lines of the turn.
     QList<std::pair<QString, CodeAnimationRenderer*>> m_letGo;
-    QTimer m_retireTimer;
+    TurnEndWork m_retireAtTurnEnd{[this] { retireLetGo(); }};
     QString m_syncProjectPath;
     QString m_syncTimelineId;
     QString m_lastCommitClip;
