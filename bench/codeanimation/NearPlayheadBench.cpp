@@ -304,6 +304,6 @@ void SyncAgainstBareWalk(benchmark::State& state)
     state.counters["turnsPerStep"] = turns > 0 ? turnsNs / double(turns * kStepsPerFlush) : 0.0;
     state.counters["renderers"] = double(animations.rendererCount());
 }
-BENCHMARK(SyncAgainstBareWalk)->Name("SyncAgainstBareWalk/FiftyClips")->Iterations(31)->UseManualTime();
+BENCHMARK(SyncAgainstBareWalk)->Name("SyncAgainstBareWalk/FiftyClips")->Iterations(101)->UseManualTime();
 
 } // namespace
