@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <vector>
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -115,20 +116,37 @@ void playOneLap(tesk::test::ScriptedCodeEditor& editor, tesk::CodeAnimations& an
     }
 }
 
+// An editor playing a project over the stand-in host, with one lap played.
+struct PlayedTimeline {
+    QTemporaryDir runtime;
+    tesk::test::ScriptedCodeEditor editor;
+    std::unique_ptr<tesk::CodeAnimations> animations;
+
+    // False, the run ended with the reason, without a stand-in host.
+    bool start(benchmark::State& state, const tesk::Project& project)
+    {
+        tesk::bench::application();
+        if (!standInRuntime(runtime)) {
+            state.SkipWithError("no stand-in host");
+            return false;
+        }
+        editor.project = project;
+        animations = std::make_unique<tesk::CodeAnimations>(editor);
+        playOneLap(editor, *animations);
+        return true;
+    }
+};
+
 void SyncOnEveryStep(benchmark::State& state, Walk walk)
 {
-    const bool oneClip = walk == Walk::OneLongClip;
-    tesk::bench::application();
-    QTemporaryDir runtime;
-    if (!standInRuntime(runtime)) {
-        state.SkipWithError("no stand-in host");
+    PlayedTimeline played;
+    if (!played.start(state,
+            walk == Walk::OneLongClip
+                ? tesk::test::animationProject({tesk::test::animationClip("long", 0, kLengthMs, 0)})
+                : fiftyClips()))
         return;
-    }
-    tesk::test::ScriptedCodeEditor editor;
-    editor.project
-        = oneClip ? tesk::test::animationProject({tesk::test::animationClip("long", 0, kLengthMs, 0)}) : fiftyClips();
-    tesk::CodeAnimations animations(editor);
-    playOneLap(editor, animations);
+    tesk::test::ScriptedCodeEditor& editor = played.editor;
+    tesk::CodeAnimations& animations = *played.animations;
     // Inside frame 15 of clip 25 (at 30 frames a second, 483..516 ms of it).
     const qint64 still = 25 * kClipMs + 500;
     qint64 t = walk == Walk::FiftyClipsNothingChanges ? still : 0;
@@ -237,17 +255,12 @@ template <typename Step, typename Between> void timeRound(Side& side, Step&& ste
 // per step (ns, wall clock) outside the timed steps.
 void SyncAgainstBareWalk(benchmark::State& state)
 {
-    tesk::bench::application();
-    QTemporaryDir runtime;
-    if (!standInRuntime(runtime)) {
-        state.SkipWithError("no stand-in host");
+    PlayedTimeline played;
+    if (!played.start(state, fiftyClips()))
         return;
-    }
-    tesk::test::ScriptedCodeEditor editor;
-    editor.project = fiftyClips();
+    tesk::test::ScriptedCodeEditor& editor = played.editor;
+    tesk::CodeAnimations& animations = *played.animations;
     const tesk::Project bare = fiftyClips();
-    tesk::CodeAnimations animations(editor);
-    playOneLap(editor, animations);
     qint64 syncT = 0;
     qint64 bareT = 0;
     double turnsNs = 0;
