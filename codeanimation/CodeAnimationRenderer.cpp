@@ -63,16 +63,13 @@ CodeAnimationRenderer::CodeAnimationRenderer(QObject* parent, CodeHostLauncher& 
     m_nextMapping = newFrameBlockName();
     // Room for the lines of a turn of the event loop in which many steps ask for frames.
     m_pending.reserve(kPendingRoom);
-    m_writeTimer.setParent(this);
-    m_writeTimer.setSingleShot(true);
-    m_writeTimer.setInterval(0);
-    connect(&m_writeTimer, &QTimer::timeout, this, &CodeAnimationRenderer::writePending);
 }
 
 CodeAnimationRenderer::~CodeAnimationRenderer()
 {
     m_pollTimer.stop();
-    m_writeTimer.stop();
+    if (m_launcher)
+        m_launcher->forget(m_writeAtTurnEnd);
     // A host still starting is waited for and then ends as a running one does; one not yet begun
     // never starts.
     if (m_launch != 0) {
@@ -387,8 +384,8 @@ void CodeAnimationRenderer::writeSoon()
     // A host still starting reads them once it runs (hostRuns).
     if (!m_launcher)
         writePending();
-    else if (m_launch == 0 && !m_writeTimer.isActive())
-        m_writeTimer.start();
+    else if (m_launch == 0)
+        m_launcher->atTurnEnd(m_writeAtTurnEnd);
 }
 
 void CodeAnimationRenderer::writePending()

@@ -155,8 +155,9 @@ private:
     // Lines written while the launcher starts the host, or during this turn of the event loop.
     // A plain string: appending a playhead step's line is a copy into room it keeps.
     std::string m_pending;
-    // Writes m_pending at the end of the turn of the event loop in which lines were kept.
-    QTimer m_writeTimer;
+    // Writes m_pending at the end of the turn of the event loop in which lines were kept; the
+    // launcher ends the turn for all its renderers at once.
+    TurnEndWork m_writeAtTurnEnd{[this] { writePending(); }};
     // The first command handed to the launcher, until the host runs.
     QJsonObject m_first;
     FirstFrame m_firstFrame;

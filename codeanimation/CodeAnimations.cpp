@@ -118,9 +118,6 @@ CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
     m_draftTimer.setSingleShot(true);
     m_draftTimer.setInterval(kDraftDelayMs);
     connect(&m_draftTimer, &QTimer::timeout, this, &CodeAnimations::flushDraft);
-    m_retireTimer.setSingleShot(true);
-    m_retireTimer.setInterval(0);
-    connect(&m_retireTimer, &QTimer::timeout, this, &CodeAnimations::retireLetGo);
     CodeAnimationSignals& editor = host.animationSignals();
     connect(&editor, &CodeAnimationSignals::changed, this, [this] {
         sync();
@@ -138,7 +135,7 @@ CodeAnimations::CodeAnimations(CodeAnimationHost& host, QObject* parent)
 CodeAnimations::~CodeAnimations()
 {
     m_draftTimer.stop();
-    m_retireTimer.stop();
+    m_launcher.forget(m_retireAtTurnEnd);
     disconnect(&m_host.animationSignals(), nullptr, this, nullptr);
     // Retired renderers still waiting for their host, those let go of and those made ahead are
     // children too; each waits for its host.
@@ -432,14 +429,23 @@ bool CodeAnimations::commit(const QJsonObject& document, const QString& clipId)
 
 CodeAnimationRenderer* CodeAnimations::ensure(const QString& clipId)
 {
+    const qsizetype before = m_renderers.size();
+    CodeAnimationRenderer* renderer = ensureLaidOut(clipId);
+    // A clip asked for from outside the pass may be one the laid-out clips no longer hold: the
+    // next pass looks again for renderers of clips the project lost.
+    if (m_renderers.size() != before)
+        m_syncSweep = true;
+    return renderer;
+}
+
+CodeAnimationRenderer* CodeAnimations::ensureLaidOut(const QString& clipId)
+{
     if (CodeAnimationRenderer* existing = m_renderers.value(clipId))
         return existing;
     CodeAnimationRenderer* renderer = m_prepared.take(clipId);
     if (!renderer)
         renderer = makeRenderer(clipId);
     m_renderers.insert(clipId, renderer);
-    // The next pass looks again for renderers of clips the project no longer holds.
-    m_syncSweep = true;
     return renderer;
 }
 
@@ -474,7 +480,7 @@ void CodeAnimations::prepareRenderers()
     if (!m_syncPrepared || !m_host.animationEditing())
         return;
     for (auto it = m_prepared.begin(); it != m_prepared.end();) {
-        if (m_syncIds.contains(it.key())) {
+        if (m_syncIndex.contains(it.key())) {
             ++it;
             continue;
         }
@@ -505,14 +511,12 @@ void CodeAnimations::retire(const QString& clipId)
     CodeAnimationRenderer* renderer = m_renderers.take(clipId);
     if (!renderer)
         return;
-    // A renderer made later may take its address: what it was asked is forgotten with it.
-    for (SyncClip& clip : m_syncClips) {
-        if (clip.sentTo == renderer)
-            clip.sentTo = nullptr;
-    }
+    // A renderer made later may take its address: what it was asked is forgotten with it. Only
+    // its own clip's layout can hold it.
+    if (const qsizetype index = m_syncIndex.value(clipId, -1); index >= 0 && m_syncClips.at(index).sentTo == renderer)
+        m_syncClips[index].sentTo = nullptr;
     m_letGo.append({clipId, renderer});
-    if (!m_retireTimer.isActive())
-        m_retireTimer.start();
+    m_launcher.atTurnEnd(m_retireAtTurnEnd);
 }
 
 void CodeAnimations::retireLetGo()
@@ -573,14 +577,14 @@ void CodeAnimations::prepareSyncClips(const Project& shown)
     m_syncPrepared = true;
     m_syncSweep = true;
     m_syncClips.clear();
-    m_syncIds.clear();
+    m_syncIndex.clear();
     m_syncBoundaries.clear();
     m_activeClips.clear();
     m_activeFrom = m_activeTo = 0;
     for (const Clip& clip : shown.clips) {
         if (clip.codeAnimation.isEmpty())
             continue;
-        m_syncIds.insert(clip.id);
+        m_syncIndex.insert(clip.id, m_syncClips.size());
         SyncClip prepared{clip.id, clip.startMs, clip.length(), clip.inMs, clip.outMs, clip.reversed,
             clip.enabled && shown.track(false, clip.lane).visible, clip.codeAnimation};
         prepared.fps = pageFrameRate(clip.codeAnimation);
@@ -646,12 +650,12 @@ void CodeAnimations::syncPass()
     const qsizetype active = m_activeClips.size();
     for (const qsizetype index : std::as_const(m_activeClips)) {
         SyncClip& clip = m_syncClips[index];
-        CodeAnimationRenderer* renderer = clip.sentTo ? clip.sentTo : ensure(clip.id);
+        CodeAnimationRenderer* renderer = clip.sentTo ? clip.sentTo : ensureLaidOut(clip.id);
         // A host draws at one canvas size for its whole life.
         const QSize hosted = renderer->canvas();
         if (hosted.width() >= 0 && hosted.height() >= 0 && hosted != canvas) {
             retire(clip.id);
-            renderer = ensure(clip.id);
+            renderer = ensureLaidOut(clip.id);
         }
         const qint64 span = std::max<qint64>(0, clip.length - 1);
         const qint64 offset = std::clamp<qint64>(t - clip.start, 0, span);
@@ -668,12 +672,12 @@ void CodeAnimations::syncPass()
         clip.sentFrame = frame;
     }
     // A draft of a clip deleted or undone away has nowhere to go.
-    if (!m_draft.isEmpty() && !m_syncIds.contains(m_draft.value(kClipId).toString()))
+    if (!m_draft.isEmpty() && !m_syncIndex.contains(m_draft.value(kClipId).toString()))
         dropDraft();
     if (std::exchange(m_syncSweep, false)) {
         const QList<QString> ids = m_renderers.keys();
         for (const QString& id : ids) {
-            if (!m_syncIds.contains(id)) {
+            if (!m_syncIndex.contains(id)) {
                 m_lastUse.remove(id);
                 retire(id);
             }
@@ -682,17 +686,18 @@ void CodeAnimations::syncPass()
     const qsizetype bound = std::max(active, kIdleRenderers);
     if (m_renderers.size() <= bound)
         return;
-    // The active clips are few: looked through rather than gathered into a set.
-    const auto busy = [this](const QString& id) {
+    // The active clips are few, and each was just asked through its renderer in the pool:
+    // looked through by renderer rather than gathered into a set of ids.
+    const auto busy = [this](const CodeAnimationRenderer* renderer) {
         return std::any_of(m_activeClips.cbegin(), m_activeClips.cend(),
-            [&](qsizetype index) { return m_syncClips.at(index).id == id; });
+            [&](qsizetype index) { return m_syncClips.at(index).sentTo == renderer; });
     };
     while (m_renderers.size() > bound) {
         QString oldest;
         quint64 oldestUse = 0;
         bool found = false;
         for (auto it = m_renderers.cbegin(); it != m_renderers.cend(); ++it) {
-            if (busy(it.key()))
+            if (busy(it.value()))
                 continue;
             const quint64 use = m_lastUse.value(it.key(), 0);
             if (!found || use < oldestUse) {

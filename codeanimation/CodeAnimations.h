@@ -84,6 +84,9 @@ signals:
 
 private:
     CodeAnimationRenderer* ensure(const QString& clipId);
+    // ensure for one of the laid-out clips, whose renderer never makes the pool hold one of a clip
+    // the project lost.
+    CodeAnimationRenderer* ensureLaidOut(const QString& clipId);
     // A renderer for the clip, without a host, its signals connected.
     CodeAnimationRenderer* makeRenderer(const QString& clipId);
     // Takes the clip's renderer out of the pool; it is retired at the end of this turn of the
@@ -144,10 +147,10 @@ private:
     // shown clips that have none in the pool: the step that first asks a clip for a frame finds
     // its renderer made and connected.
     QHash<QString, CodeAnimationRenderer*> m_prepared;
-    // Renderers let go of during this turn of the event loop, with their clips; m_retireTimer
-    // retires them at its end.
+    // Renderers let go of during this turn of the event loop, with their clips; retired at its
+    // end, with the renderers' lines of the turn.
     QList<std::pair<QString, CodeAnimationRenderer*>> m_letGo;
-    QTimer m_retireTimer;
+    TurnEndWork m_retireAtTurnEnd{[this] { retireLetGo(); }};
     QString m_syncProjectPath;
     QString m_syncTimelineId;
     QString m_lastCommitClip;
@@ -158,7 +161,8 @@ private:
     bool m_syncMainShown = true;
     bool m_syncPrepared = false;
     QList<SyncClip> m_syncClips;
-    QSet<QString> m_syncIds;
+    // The laid-out clips' ids, each with its place in m_syncClips.
+    QHash<QString, qsizetype> m_syncIndex;
     // Every time at which a shown clip becomes or stops being active, sorted, each once: between
     // two of them the active clips stay the same, so a step within [m_activeFrom, m_activeTo)
     // under the same selection looks at no other clip.

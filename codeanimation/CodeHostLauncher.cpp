@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaObject>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -79,10 +80,16 @@ CodeHostLauncher::CodeHostLauncher()
 {
     m_thread.setObjectName(QStringLiteral("Code host launcher"));
     m_worker->moveToThread(&m_thread);
+    m_turnEnd.setSingleShot(true);
+    m_turnEnd.setInterval(0);
+    QObject::connect(&m_turnEnd, &QTimer::timeout, m_inbox.get(), [this] { endTurn(); });
 }
 
 CodeHostLauncher::~CodeHostLauncher()
 {
+    m_turnEnd.stop();
+    // Launches the launcher's thread never saw never start.
+    m_asked.clear();
     {
         const std::lock_guard lock(m_mutex);
         for (auto& [ticket, job] : m_jobs) {
@@ -103,20 +110,79 @@ CodeHostLauncher::~CodeHostLauncher()
     }
 }
 
-quint64 CodeHostLauncher::launch(const HostLaunch& launch, Started started)
+quint64 CodeHostLauncher::launch(HostLaunch launch, Started started)
 {
+    const quint64 ticket = ++m_tickets;
+    m_asked.push_back(Asked{ticket, std::move(launch), std::move(started)});
+    if (!std::exchange(m_turnEndArmed, true))
+        m_turnEnd.start();
+    return ticket;
+}
+
+void CodeHostLauncher::handOver()
+{
+    if (m_asked.empty())
+        return;
     // An editor that never shows a code animation runs no launcher thread.
     if (!m_thread.isRunning())
         m_thread.start();
-    const quint64 ticket = ++m_tickets;
-    m_waiting.insert(ticket, std::move(started));
+    std::vector<quint64> tickets;
+    tickets.reserve(m_asked.size());
     {
         const std::lock_guard lock(m_mutex);
-        m_jobs[ticket].launch = launch;
+        for (Asked& asked : m_asked) {
+            m_jobs[asked.ticket].launch = std::move(asked.launch);
+            m_waiting.insert(asked.ticket, std::move(asked.started));
+            tickets.push_back(asked.ticket);
+        }
     }
+    m_asked.clear();
     QMetaObject::invokeMethod(
-        m_worker.get(), [this, ticket] { start(ticket); }, Qt::QueuedConnection);
-    return ticket;
+        m_worker.get(),
+        [this, tickets = std::move(tickets)] {
+            for (const quint64 ticket : tickets)
+                start(ticket);
+        },
+        Qt::QueuedConnection);
+}
+
+void CodeHostLauncher::queueTurnEnd(TurnEndWork& work)
+{
+    work.m_queued = true;
+    m_turnEndWork.push_back(&work);
+    if (!std::exchange(m_turnEndArmed, true))
+        m_turnEnd.start();
+}
+
+void CodeHostLauncher::forget(TurnEndWork& work)
+{
+    if (!std::exchange(work.m_queued, false))
+        return;
+    m_turnEndWork.erase(std::remove(m_turnEndWork.begin(), m_turnEndWork.end(), &work), m_turnEndWork.end());
+    if (m_turnEndRunning)
+        std::replace(m_turnEndRunning->begin(), m_turnEndRunning->end(), &work, static_cast<TurnEndWork*>(nullptr));
+}
+
+void CodeHostLauncher::endTurn()
+{
+    // Work queued from here on waits for the next turn.
+    m_turnEndArmed = false;
+    // The queue left empty keeps the room of the last turn's, so the first work queued in a turn
+    // allocates nothing.
+    std::vector<TurnEndWork*> running = std::exchange(m_turnEndWork, std::move(m_turnEndSpare));
+    std::vector<TurnEndWork*>* const outer = std::exchange(m_turnEndRunning, &running);
+    for (TurnEndWork*& work : running) {
+        if (!work)
+            continue;
+        TurnEndWork* now = std::exchange(work, nullptr);
+        now->m_queued = false;
+        now->m_run();
+    }
+    m_turnEndRunning = outer;
+    running.clear();
+    m_turnEndSpare = std::move(running);
+    // Launches asked for by the work above leave with the others.
+    handOver();
 }
 
 void CodeHostLauncher::start(quint64 ticket)
@@ -165,6 +231,12 @@ void CodeHostLauncher::start(quint64 ticket)
     m_settled.notify_all();
 }
 
+std::vector<CodeHostLauncher::Asked>::iterator CodeHostLauncher::askedLaunch(quint64 ticket)
+{
+    return std::find_if(
+        m_asked.begin(), m_asked.end(), [ticket](const Asked& asked) { return asked.ticket == ticket; });
+}
+
 void CodeHostLauncher::deliver()
 {
     std::vector<std::pair<Started, Job>> ready;
@@ -187,6 +259,10 @@ void CodeHostLauncher::deliver()
 
 bool CodeHostLauncher::drop(quint64 ticket)
 {
+    if (const auto asked = askedLaunch(ticket); asked != m_asked.end()) {
+        m_asked.erase(asked);
+        return true;
+    }
     const std::lock_guard lock(m_mutex);
     const auto job = m_jobs.find(ticket);
     if (job == m_jobs.end() || job->second.stage != Stage::Queued)
@@ -198,6 +274,11 @@ bool CodeHostLauncher::drop(quint64 ticket)
 
 std::unique_ptr<QProcess> CodeHostLauncher::claim(quint64 ticket, QString* error)
 {
+    // Not handed over yet: it never begins.
+    if (const auto asked = askedLaunch(ticket); asked != m_asked.end()) {
+        m_asked.erase(asked);
+        return nullptr;
+    }
     m_waiting.remove(ticket);
     std::unique_lock lock(m_mutex);
     const auto job = m_jobs.find(ticket);

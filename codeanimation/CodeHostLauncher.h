@@ -8,11 +8,13 @@
 #include <QSize>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tesk {
@@ -57,6 +59,21 @@ QString codeHostRuntime(const QString& applicationDir);
 // reports the rest of its start itself; false, with `error` saying why, without a runtime.
 bool startCodeHost(QProcess& process, const HostLaunch& launch, const QString& applicationDir, QString& error);
 
+// Work done once at the end of the current turn of the event loop of a launcher's owning thread
+// (CodeHostLauncher::atTurnEnd): queued any number of times during a turn, it runs once.
+class TurnEndWork {
+public:
+    explicit TurnEndWork(std::function<void()> run)
+        : m_run(std::move(run))
+    {
+    }
+
+private:
+    friend class CodeHostLauncher;
+    std::function<void()> m_run;
+    bool m_queued = false;
+};
+
 class CodeHostLauncher {
 public:
     // Called on the launcher's owning thread: the running host, or null and why it did not start.
@@ -68,14 +85,27 @@ public:
     CodeHostLauncher& operator=(const CodeHostLauncher&) = delete;
 
     // Queues the start of a host; `started` runs later on the owning thread, unless claim came
-    // first. Answers the launch's ticket.
-    quint64 launch(const HostLaunch& launch, Started started);
+    // first. Answers the launch's ticket. The launches asked for during one turn of the owning
+    // thread's event loop reach the launcher's thread together at its end, so the playhead's
+    // step that asks for a host neither locks nor posts across threads.
+    quint64 launch(HostLaunch launch, Started started);
     // The host of a launch its asker needs now, without `started` being called: a start not yet
     // begun is dropped (null), one under way is waited for. Owning thread only.
     std::unique_ptr<QProcess> claim(quint64 ticket, QString* error = nullptr);
     // Forgets a launch not yet begun, which then never starts, and answers true; false, with
     // nothing changed, for one under way or done. Never waits. Owning thread only.
     bool drop(quint64 ticket);
+
+    // Runs `work` once at the end of this turn of the owning thread's event loop, however often
+    // it is queued meanwhile: after the first, queuing it again in the same turn is a flag test.
+    // Owning thread only.
+    void atTurnEnd(TurnEndWork& work)
+    {
+        if (!work.m_queued)
+            queueTurnEnd(work);
+    }
+    // Takes queued work back, before whatever it runs on goes. Owning thread only.
+    void forget(TurnEndWork& work);
 
 private:
     enum class Stage { Queued, Starting, Done, Dropped };
@@ -85,11 +115,30 @@ private:
         std::unique_ptr<QProcess> process;
         QString error;
     };
+    // A launch asked for during this turn, not yet handed to the launcher's thread.
+    struct Asked {
+        quint64 ticket = 0;
+        HostLaunch launch;
+        Started started;
+    };
     void start(quint64 ticket);
     void deliver();
+    void queueTurnEnd(TurnEndWork& work);
+    void endTurn();
+    // Hands the launches asked for so far to the launcher's thread, in their order.
+    void handOver();
+    std::vector<Asked>::iterator askedLaunch(quint64 ticket);
 
-    // The owning thread's side: the callers waiting for their hosts.
+    // The owning thread's side: the launches asked for during this turn, the callers waiting for
+    // their hosts, the work queued for the end of the turn (and, while it runs, the work taken
+    // from that queue) and the one timer that ends the turn.
+    std::vector<Asked> m_asked;
     QHash<quint64, Started> m_waiting;
+    std::vector<TurnEndWork*> m_turnEndWork;
+    std::vector<TurnEndWork*> m_turnEndSpare;
+    std::vector<TurnEndWork*>* m_turnEndRunning = nullptr;
+    bool m_turnEndArmed = false;
+    QTimer m_turnEnd;
     quint64 m_tickets = 0;
     QThread* m_owner = nullptr;
     // Where the lookups of the runtime start from, read once on the owning thread.

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStringList>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -44,6 +45,13 @@ qint64 hostPid(const FakeRuntime& runtime, int waitMs)
         QThread::msleep(5);
     } while (clock.elapsed() < waitMs);
     return 0;
+}
+
+// One turn of this thread's event loop: the launches asked for during it leave for the launcher's
+// thread at its end. The hosts they start are handed back only on a later turn.
+void endTurn()
+{
+    QCoreApplication::processEvents();
 }
 
 TEST(LaunchedHost, LinesAskedWhileItStartsArriveInTheirOrder)
@@ -185,7 +193,8 @@ TEST(LaunchedHost, RetiredBeforeItsHostIsHandedOverItReadsTheQuitAndGoes)
     CodeHostLauncher launcher;
     QPointer<CodeAnimationRenderer> renderer = new CodeAnimationRenderer(nullptr, launcher);
     renderer->request(defaultCodeAnimation(), kCanvas, 0, 1000);
-    // Started, and not handed over while the event loop has not run.
+    endTurn();
+    // Started, and not handed over while the event loop has not run since.
     ASSERT_GT(hostPid(runtime, 10000), 0);
     renderer->retire();
     renderer->request(defaultCodeAnimation(), kCanvas, 700, 1000);
@@ -238,6 +247,7 @@ TEST(CodeHostLauncher, AHostNeverHandedOverEndsWithTheLauncher)
     bool called = false;
     launcher->launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
         [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
+    endTurn();
     const qint64 pid = hostPid(runtime, 10000);
     ASSERT_GT(pid, 0) << "the host started on the launcher's thread";
     EXPECT_TRUE(platform::processRunning(pid));
@@ -253,6 +263,7 @@ TEST(CodeHostLauncher, AClaimedHostIsTheCallersAndItsCallbackNeverRuns)
     bool called = false;
     const quint64 ticket = launcher.launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
         [&](std::unique_ptr<QProcess>, const QString&) { called = true; });
+    endTurn();
     ASSERT_GT(hostPid(runtime, 10000), 0) << "begun, so the claim waits for it";
     QString error;
     std::unique_ptr<QProcess> host = launcher.claim(ticket, &error);
@@ -264,6 +275,59 @@ TEST(CodeHostLauncher, AClaimedHostIsTheCallersAndItsCallbackNeverRuns)
     EXPECT_TRUE(host->waitForFinished());
     QCoreApplication::processEvents();
     EXPECT_FALSE(called);
+}
+
+// Work queued for the end of a turn runs once there, in the order first queued, however often it
+// was queued; work taken back, before the turn ends or while its end runs, never runs.
+TEST(CodeHostLauncher, WorkQueuedDuringATurnRunsOnceAtItsEnd)
+{
+    CodeHostLauncher launcher;
+    QStringList ran;
+    TurnEndWork later([&] { ran << QStringLiteral("later"); });
+    TurnEndWork first([&] {
+        ran << QStringLiteral("first");
+        launcher.forget(later);
+    });
+    TurnEndWork second([&] { ran << QStringLiteral("second"); });
+    TurnEndWork forgotten([&] { ran << QStringLiteral("forgotten"); });
+    launcher.atTurnEnd(first);
+    launcher.atTurnEnd(second);
+    launcher.atTurnEnd(forgotten);
+    launcher.atTurnEnd(first);
+    launcher.atTurnEnd(later);
+    launcher.atTurnEnd(second);
+    launcher.forget(forgotten);
+    EXPECT_TRUE(ran.isEmpty()) << "nothing runs before the turn ends";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ran.isEmpty(); }, 60000));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    // Queued again on a later turn, it runs again.
+    launcher.atTurnEnd(later);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ran.size() == 3; }, 60000));
+    EXPECT_EQ(ran.last(), QStringLiteral("later"));
+}
+
+// A launch taken back in the turn it was asked in never reached the launcher's thread: dropping
+// it always succeeds, a claim finds no host, and neither is ever started or called back.
+TEST(CodeHostLauncher, ALaunchTakenBackInItsTurnNeverBegins)
+{
+    FakeRuntime runtime;
+    CodeHostLauncher launcher;
+    int called = 0;
+    const auto count = [&](std::unique_ptr<QProcess>, const QString&) { ++called; };
+    const quint64 dropped = launcher.launch(HostLaunch{newFrameBlockName(), kCanvas, {}}, count);
+    const quint64 claimed = launcher.launch(HostLaunch{newFrameBlockName(), kCanvas, {}}, count);
+    EXPECT_TRUE(launcher.drop(dropped));
+    QString error;
+    EXPECT_EQ(launcher.claim(claimed, &error), nullptr);
+    EXPECT_TRUE(error.isEmpty());
+    // Started in the order asked, the two before it would have been done and called back first.
+    std::unique_ptr<QProcess> host;
+    launcher.launch(HostLaunch{newFrameBlockName(), kCanvas, {}},
+        [&](std::unique_ptr<QProcess> process, const QString&) { host = std::move(process); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host != nullptr; }, 60000));
+    EXPECT_EQ(called, 0);
+    host->kill();
+    EXPECT_TRUE(host->waitForFinished());
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 // request with a frame of that request whose pixels are all the request's number (mod 256), and
 // writes the "lines" of an action of type "emit" to its standard output, one event per line.
 // Captures asked for in order ("inOrder" true) go into the block one at a time, each once the
-// one before has been taken ({"taken":N}), and are announced with a "frame" event.
+// one before has been taken ({"taken":N}), and are announced with a "frame" event. A live frame
+// the editor's copy of the one before kept out of the block is painted again shortly after, as a
+// page paints again.
 #include "codehost/SharedFrameWriter.h"
 
 #include <QByteArray>
@@ -19,11 +21,20 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// How often a live frame kept out of the block is painted again, 2 ms apart.
+constexpr int kRepaints = 500;
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -92,8 +103,15 @@ int main(int argc, char** argv)
         if (silent || request == 0)
             continue;
         const std::vector<uchar> pixels(size_t(width) * size_t(height) * 4, uchar(request % 256));
-        writer.writeFrame(pixels.data(), width, height, command.value(QStringLiteral("capture")).toBool(), request,
-            command.value(QStringLiteral("time")).toInteger());
+        const bool capture = command.value(QStringLiteral("capture")).toBool();
+        const qint64 time = command.value(QStringLiteral("time")).toInteger();
+        // A live frame kept out while the editor copies the one before is painted again, as the
+        // page's next paint brings it; the stand-in paints nothing on its own.
+        bool lockBusy = false;
+        for (int tries = 0; !writer.writeFrame(pixels.data(), width, height, capture, request, time, &lockBusy)
+             && lockBusy && !writer.awaitingTake() && tries < kRepaints;
+             ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     writer.close();
     return 0;
