@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tesk::beauty {
@@ -168,30 +169,80 @@ std::array<int, 4> bytesOf(quint32 pixel)
 
 } // namespace
 
-QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
+namespace {
+
+// The side of the quarter picture for a side of `extent` pixels.
+int quarterOf(int extent)
 {
-    const int w = image.width() < 12 ? 2 : image.width() / 4;
-    const int h = image.height() < 12 ? 2 : image.height() / 4;
-    rect = image.rect();
-    // Scaled by exactly four, each quarter pixel averages four by four pixels on a grid from the
-    // corner, and each pixel on the way back blends the two quarter pixels on either side: a
-    // cut on that grid with two quarter pixels to spare around the need changes none of the
-    // needed pixels. Other sizes scale by an uneven step and are made whole.
-    const QRect wanted = needed & image.rect();
-    if (w * 4 == image.width() && h * 4 == image.height() && !wanted.isEmpty()) {
-        constexpr int margin = 8;
-        const int left = std::max(0, wanted.left() - margin) / 4 * 4;
-        const int top = std::max(0, wanted.top() - margin) / 4 * 4;
-        const int right = std::min(image.width(), (wanted.right() + 1 + margin + 3) / 4 * 4);
-        const int bottom = std::min(image.height(), (wanted.bottom() + 1 + margin + 3) / 4 * 4);
-        rect = QRect(left, top, right - left, bottom - top);
-    }
-    const QImage source = rect == image.rect() ? image : image.copy(rect);
+    return extent < 12 ? 2 : extent / 4;
+}
+
+// Whether `image` scales by exactly four: each quarter pixel averages four by four pixels on a
+// grid from the corner, and each pixel on the way back blends the two quarter pixels on either
+// side. A cut on that grid with two quarter pixels to spare around a need then changes none of
+// the needed pixels. Other sizes scale by an uneven step and are made whole.
+bool onQuarterGrid(const QImage& image)
+{
+    return quarterOf(image.width()) * 4 == image.width() && quarterOf(image.height()) * 4 == image.height();
+}
+
+// The cut of a picture on the quarter grid whose round trip holds the whole picture's pixels
+// over `wanted` (within the picture, not empty).
+QRect quarterCut(const QImage& image, const QRect& wanted)
+{
+    constexpr int margin = 8;
+    const int left = std::max(0, wanted.left() - margin) / 4 * 4;
+    const int top = std::max(0, wanted.top() - margin) / 4 * 4;
+    const int right = std::min(image.width(), (wanted.right() + 1 + margin + 3) / 4 * 4);
+    const int bottom = std::min(image.height(), (wanted.bottom() + 1 + margin + 3) / 4 * 4);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// The round trip of the cut `rect` of `image` (see quarterCut).
+QImage roundTrip(const QImage& image, const QRect& rect)
+{
+    const bool whole = rect == image.rect();
+    const QImage source = whole ? image : image.copy(rect);
     return source
-        .scaled(rect == image.rect() ? w : rect.width() / 4, rect == image.rect() ? h : rect.height() / 4,
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(whole ? quarterOf(image.width()) : rect.width() / 4,
+            whole ? quarterOf(image.height()) : rect.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Rows a band of the round trip spans at least: each band also scales the margin its cut adds.
+constexpr int kBlurBandRows = 64;
+
+} // namespace
+
+QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
+{
+    const QRect wanted = needed & image.rect();
+    const bool cut = onQuarterGrid(image) && !wanted.isEmpty();
+    rect = cut ? quarterCut(image, wanted) : image.rect();
+    // Qt scales up from the small quarter picture on the calling thread alone. The round trip of a band of the cut's
+    // rows is, by the cut's reasoning, the cut's own there: the bands are scaled on the pool at once, each over its own
+    // cut, and put together.
+    const int bands = cut ? std::min(pixelPool().maxThreadCount(), rect.height() / kBlurBandRows) : 1;
+    QImage blurred = bands < 2 ? QImage() : QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (blurred.isNull())
+        return roundTrip(image, rect);
+    uchar* bits = blurred.bits();
+    const qsizetype stride = blurred.bytesPerLine();
+    const QRect cover = rect;
+    parallelRows(0, bands, cover.width() * (cover.height() / bands), [&](int firstBand, int endBand) {
+        for (int band = firstBand; band < endBand; ++band) {
+            const int top = cover.top() + int(qint64(band) * cover.height() / bands);
+            const int end = cover.top() + int(qint64(band + 1) * cover.height() / bands);
+            // The band's columns are the need's, so its cut spans the cover's columns.
+            const QRect bandCut = quarterCut(image, QRect(wanted.left(), top, wanted.width(), end - top));
+            const QImage part = roundTrip(image, bandCut);
+            for (int y = top; y < end; ++y)
+                std::memcpy(bits + stride * (y - cover.top()), part.constScanLine(y - bandCut.top()),
+                    size_t(cover.width()) * 4);
+        }
+    });
+    return blurred;
 }
 
 QRect retouchArea(const VisionPerson& person, bool body, QSize size)

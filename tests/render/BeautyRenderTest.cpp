@@ -375,6 +375,7 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
         {"at the bottom-right corner", {400, 300}, QRect(350, 262, 50, 38), true},
         {"a side that is no multiple of four", {402, 300}, QRect(101, 57, 90, 133), false},
         {"wider than the frame", {400, 300}, QRect(-20, -20, 500, 400), false},
+        {"a frame tall enough for many bands", {640, 720}, QRect(100, 37, 300, 610), true},
     };
     for (const Case& c : cases) {
         QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
@@ -387,11 +388,20 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
                 row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
             }
         }
+        // On one thread the whole frame's blur is one plain round trip; on eight, the frame and
+        // the area are scaled in bands, which must change none of the pixels.
+        QThreadPool& pool = pixelPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
         QRect whole;
         const QImage full = beauty::blurredRegion(image, image.rect(), whole);
         ASSERT_EQ(whole, image.rect()) << c.name;
+        pool.setMaxThreadCount(8);
+        QRect banded;
+        EXPECT_EQ(beauty::blurredRegion(image, image.rect(), banded), full) << c.name;
         QRect rect;
         const QImage part = beauty::blurredRegion(image, c.needed, rect);
+        pool.setMaxThreadCount(threads);
         EXPECT_EQ(rect != image.rect(), c.cut) << c.name;
         ASSERT_EQ(part.size(), rect.size()) << c.name;
         const QRect needed = c.needed & image.rect();
