@@ -7,7 +7,6 @@
 
 #include <QColorSpace>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QPainter>
@@ -35,6 +34,7 @@ qint64 roundAway(double value)
 }
 
 using CachedManifest = VisionCaches::Manifest;
+using Analysis = VisionCaches::Analysis;
 
 int imageCost(const QImage& image)
 {
@@ -46,13 +46,31 @@ qint64 modifiedMs(const QString& path)
     return QFileInfo(path).lastModified().toMSecsSinceEpoch();
 }
 
-std::optional<QJsonObject> visionManifest(const QString& folder, VisionCaches& cache)
+Analysis analysisOf(const QJsonObject& manifest)
+{
+    Analysis analysis;
+    analysis.count = manifest.value(QLatin1String("count")).toInt(0);
+    analysis.start = manifest.value(QLatin1String("start")).toDouble(0);
+    analysis.wholeStart = manifest.value(QLatin1String("start")).toInt(0);
+    analysis.fps = manifest.value(QLatin1String("fps")).toDouble(0);
+    analysis.still = manifest.value(QLatin1String("still")).toBool(false);
+    analysis.clock = ClipSpeed(manifest.value(QLatin1String("clockMap")).toObject());
+    const QJsonObject tracking = manifest.value(QLatin1String("tracking")).toObject();
+    analysis.tracked = !tracking.isEmpty();
+    analysis.trackFps = tracking.value(QLatin1String("fps")).toDouble(0);
+    analysis.trackStart = tracking.value(QLatin1String("start")).toDouble(0);
+    analysis.trackEnd = tracking.value(QLatin1String("end")).toDouble(0);
+    analysis.focusIndex = tracking.value(QLatin1String("focusIndex")).toInt(0);
+    return analysis;
+}
+
+std::optional<Analysis> visionManifest(const QString& folder, VisionCaches& cache)
 {
     if (folder.isEmpty())
         return std::nullopt;
     const CachedManifest* hit = cache.manifests.object(folder);
     if (hit && !hit->live)
-        return hit->manifest;
+        return hit->analysis;
     const QString finalPath = folder + QStringLiteral("/manifest.json");
     const QString livePath = folder + QStringLiteral("/manifest.live.json");
     const bool final = !platform::regularLocalFile(finalPath).isEmpty();
@@ -60,18 +78,18 @@ std::optional<QJsonObject> visionManifest(const QString& folder, VisionCaches& c
         // A provisional manifest grows while the service works: read it again once it changed,
         // or once the final one is there.
         if (!final && modifiedMs(livePath) == hit->liveModified)
-            return hit->manifest;
+            return hit->analysis;
         cache.manifests.remove(folder);
     }
     const QString path = final ? finalPath : livePath;
     const platform::FileRead read = platform::readRegularFile(path, maxManifestBytes);
     if (!read.ok())
         return std::nullopt;
-    const QJsonObject manifest = QJsonDocument::fromJson(read.bytes).object();
-    if (manifest.value(QLatin1String("count")).toInt(0) <= 0)
+    const Analysis analysis = analysisOf(QJsonDocument::fromJson(read.bytes).object());
+    if (analysis.count <= 0)
         return std::nullopt;
-    cache.manifests.insert(folder, new CachedManifest{manifest, !final, final ? 0 : modifiedMs(livePath)}, 1);
-    return manifest;
+    cache.manifests.insert(folder, new CachedManifest{analysis, !final, final ? 0 : modifiedMs(livePath)}, 1);
+    return analysis;
 }
 
 QString indexedBase(const QString& directory, qint64 index)
@@ -90,23 +108,21 @@ QString trackBase(const QString& folder, qint64 index)
 }
 
 // The record base for the time under the folder's manifest.
-QString recordBase(
-    const QString& folder, const std::optional<QJsonObject>& manifest, qint64 mediaMs, VisionCaches& cache)
+QString recordBase(const QString& folder, const std::optional<Analysis>& manifest, qint64 mediaMs, VisionCaches& cache)
 {
     if (!manifest)
         return {};
-    const double t = double(speedCacheTime(manifest->value(QLatin1String("clockMap")).toObject(), mediaMs));
-    const QJsonObject tracking = manifest->value(QLatin1String("tracking")).toObject();
-    if (!tracking.isEmpty()) {
-        const double f = tracking.value(QLatin1String("fps")).toDouble(0);
+    const double t = double(manifest->clock.cacheTime(mediaMs));
+    if (manifest->tracked) {
+        const double f = manifest->trackFps;
         if (!(f > 0))
             return {};
-        const double s = tracking.value(QLatin1String("start")).toDouble(0);
-        const double e = tracking.value(QLatin1String("end")).toDouble(0);
+        const double s = manifest->trackStart;
+        const double e = manifest->trackEnd;
         if (t < s - 1 || t >= e)
             return {};
         const qint64 p = roundAway((t - s) * f / 1000);
-        if (p == tracking.value(QLatin1String("focusIndex")).toInt(0))
+        if (p == manifest->focusIndex)
             return frameBase(folder, 0);
         const qint64 last = std::max<qint64>(0, qint64(std::ceil((e - s) * f / 1000)) - 1);
         const qint64 index = std::max<qint64>(0, std::min(p, last));
@@ -114,14 +130,14 @@ QString recordBase(
         // A record these caches have read is known to exist without asking the disk again.
         if (cache.records.contains(base) || !platform::regularLocalFile(base + QStringLiteral(".dat")).isEmpty())
             return base;
-        const double start = double(manifest->value(QLatin1String("start")).toInt(0));
+        const double start = double(manifest->wholeStart);
         return std::fabs(t - start) <= 1.2 * 1000 / f ? frameBase(folder, 0) : QString();
     }
-    if (manifest->value(QLatin1String("still")).toBool(false))
+    if (manifest->still)
         return frameBase(folder, 0);
-    const double s = manifest->value(QLatin1String("start")).toDouble(0);
-    const double f = manifest->value(QLatin1String("fps")).toDouble(0);
-    const qint64 n = manifest->value(QLatin1String("count")).toInt(0);
+    const double s = manifest->start;
+    const double f = manifest->fps;
+    const qint64 n = manifest->count;
     // Without a frame rate no time falls into the analysed range.
     if (!(f > 0) || t < s - 1 || t >= s + double(n) * 1000 / f)
         return {};
@@ -148,21 +164,16 @@ QByteArray inflateRecord(const QByteArray& file)
     return content;
 }
 
-QJsonObject readVisionRecord(const QString& base, VisionCaches& cache)
+VisionFrame readVisionRecord(const QString& base, VisionCaches& cache)
 {
-    if (const QJsonObject* hit = cache.records.object(base))
+    if (const VisionFrame* hit = cache.records.object(base))
         return *hit;
     const platform::FileRead read = platform::readRegularFile(base + QStringLiteral(".dat"), maxRecordBytes);
     if (!read.ok() || read.bytes.size() < 4 || qFromBigEndian<quint32>(read.bytes.constData()) > maxRecordContent)
         return {};
-    const QJsonObject record = QJsonDocument::fromJson(inflateRecord(read.bytes)).object();
-    cache.records.insert(base, new QJsonObject(record), 1);
+    const VisionFrame record = visionFrame(QJsonDocument::fromJson(inflateRecord(read.bytes)).object());
+    cache.records.insert(base, new VisionFrame(record), 1);
     return record;
-}
-
-bool fourNumbers(const QJsonArray& box)
-{
-    return box.size() == 4 && std::all_of(box.begin(), box.end(), [](const QJsonValue& v) { return v.isDouble(); });
 }
 
 double clamp01(double value)
@@ -170,62 +181,53 @@ double clamp01(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
+bool samePerson(const VisionPerson& a, const VisionPerson& b)
+{
+    return a.textId == b.textId && a.id == b.id;
+}
+
 // Entries of `current` moved `w` of the way toward their partner in `next`, where the two
 // frames show the same entry without a jump of the box.
-QJsonArray blendEntries(const QJsonArray& current, const QJsonArray& next, double w, bool body)
+QList<VisionPerson> blendEntries(
+    const QList<VisionPerson>& current, const QList<VisionPerson>& next, double w, bool body)
 {
     const auto lerp = [w](double a, double b) { return a + (b - a) * w; };
-    QJsonArray blended;
-    for (const QJsonValue& value : current) {
-        QJsonObject a = value.toObject();
-        const QJsonValue id = a.value(QLatin1String("id"));
-        const auto partner = std::find_if(next.begin(), next.end(),
-            [&id](const QJsonValue& candidate) { return candidate.toObject().value(QLatin1String("id")) == id; });
+    QList<VisionPerson> blended;
+    blended.reserve(current.size());
+    for (const VisionPerson& a : current) {
+        const auto partner = std::find_if(
+            next.begin(), next.end(), [&a](const VisionPerson& candidate) { return samePerson(a, candidate); });
         if (partner == next.end()) {
             blended.append(a);
             continue;
         }
-        const QJsonObject b = partner->toObject();
-        const QJsonArray aPoints = a.value(QLatin1String("points")).toArray();
-        const QJsonArray bPoints = b.value(QLatin1String("points")).toArray();
-        const QJsonArray aBox = a.value(QLatin1String("bbox")).toArray();
-        const QJsonArray bBox = b.value(QLatin1String("bbox")).toArray();
-        if (aPoints.isEmpty() || aPoints.size() != bPoints.size() || !fourNumbers(aBox) || !fourNumbers(bBox)) {
+        const VisionPerson& b = *partner;
+        if (a.points.isEmpty() || a.points.size() != b.points.size() || !a.numericBox || !b.numericBox) {
             blended.append(a);
             continue;
         }
-        const double dx = bBox.at(0).toDouble() - aBox.at(0).toDouble();
-        const double dy = bBox.at(1).toDouble() - aBox.at(1).toDouble();
+        const double dx = b.box.x() - a.box.x();
+        const double dy = b.box.y() - a.box.y();
         if (std::hypot(dx, dy) > 0.12) {
             blended.append(a);
             continue;
         }
-        QJsonArray points;
-        for (qsizetype k = 0; k < aPoints.size(); ++k) {
-            const QJsonArray p = aPoints.at(k).toArray();
-            const QJsonArray q = bPoints.at(k).toArray();
-            points.append(QJsonArray{
-                lerp(p.at(0).toDouble(0), q.at(0).toDouble(0)), lerp(p.at(1).toDouble(0), q.at(1).toDouble(0))});
+        VisionPerson moved = a;
+        for (qsizetype k = 0; k < a.points.size(); ++k) {
+            const QPointF p = a.points.at(k);
+            const QPointF q = b.points.at(k);
+            moved.points[k] = QPointF(lerp(p.x(), q.x()), lerp(p.y(), q.y()));
         }
-        QJsonArray box;
-        for (int k = 0; k < 4; ++k)
-            box.append(lerp(aBox.at(k).toDouble(), bBox.at(k).toDouble()));
-        a.insert(QStringLiteral("points"), points);
-        a.insert(QStringLiteral("bbox"), box);
-        if (body && a.contains(QLatin1String("outlines"))) {
-            QJsonArray rings;
-            for (const QJsonValue& ring : a.value(QLatin1String("outlines")).toArray()) {
-                QJsonArray moved;
-                for (const QJsonValue& pointValue : ring.toArray()) {
-                    const QJsonArray p = pointValue.toArray();
-                    moved.append(
-                        QJsonArray{clamp01(p.at(0).toDouble(0) + dx * w), clamp01(p.at(1).toDouble(0) + dy * w)});
-                }
-                rings.append(moved);
+        moved.wholePoints.fill(true);
+        moved.box = QRectF(lerp(a.box.x(), b.box.x()), lerp(a.box.y(), b.box.y()), lerp(a.box.width(), b.box.width()),
+            lerp(a.box.height(), b.box.height()));
+        if (body) {
+            for (QPolygonF& ring : moved.outlines) {
+                for (QPointF& p : ring)
+                    p = QPointF(clamp01(p.x() + dx * w), clamp01(p.y() + dy * w));
             }
-            a.insert(QStringLiteral("outlines"), rings);
         }
-        blended.append(a);
+        blended.append(moved);
     }
     return blended;
 }
@@ -238,35 +240,33 @@ QImage loadPicture(const QString& path)
 
 } // namespace
 
-QJsonObject visionRecord(const QString& folder, qint64 mediaMs, VisionCaches& cache)
+VisionFrame visionRecord(const QString& folder, qint64 mediaMs, VisionCaches& cache)
 {
     const QMutexLocker lock(&cache.mutex);
     const std::pair<QString, qint64> answerKey(folder, mediaMs);
-    if (const QJsonObject* hit = cache.answers.object(answerKey))
+    if (const VisionFrame* hit = cache.answers.object(answerKey))
         return *hit;
-    const auto settled = [&](const QJsonObject& answer) {
+    const auto settled = [&](const VisionFrame& answer) {
         const CachedManifest* entry = cache.manifests.object(folder);
         if (!answer.isEmpty() && entry && !entry->live)
-            cache.answers.insert(answerKey, new QJsonObject(answer), 1);
+            cache.answers.insert(answerKey, new VisionFrame(answer), 1);
         return answer;
     };
-    const std::optional<QJsonObject> manifest = visionManifest(folder, cache);
+    const std::optional<Analysis> manifest = visionManifest(folder, cache);
     const QString base = recordBase(folder, manifest, mediaMs, cache);
     if (base.isEmpty())
         return {};
-    const QJsonObject current = readVisionRecord(base, cache);
+    const VisionFrame current = readVisionRecord(base, cache);
     if (current.isEmpty())
         return current;
-    const QJsonObject tracking = manifest->value(QLatin1String("tracking")).toObject();
-    if (tracking.isEmpty())
+    if (!manifest->tracked)
         return settled(current);
 
-    const double p = (double(mediaMs) - tracking.value(QLatin1String("start")).toDouble(0))
-        * tracking.value(QLatin1String("fps")).toDouble(0) / 1000;
+    const double p = (double(mediaMs) - manifest->trackStart) * manifest->trackFps / 1000;
     const qint64 q = roundAway(p);
     const qint64 s = p >= double(q) ? q + 1 : q - 1;
     const double w = std::fabs(p - double(q));
-    const int focus = tracking.value(QLatin1String("focusIndex")).toInt(0);
+    const int focus = manifest->focusIndex;
     const auto baseOf = [&](qint64 k) { return k == focus ? frameBase(folder, 0) : trackBase(folder, k); };
     // A record that stands in for a missing tracking frame may be replaced once that frame's file
     // is written, so it is not kept as the answer.
@@ -274,25 +274,17 @@ QJsonObject visionRecord(const QString& folder, qint64 mediaMs, VisionCaches& ca
         return current;
     if (s < 0 || w < 0.001)
         return settled(current);
-    const QJsonObject next = readVisionRecord(baseOf(s), cache);
+    const VisionFrame next = readVisionRecord(baseOf(s), cache);
     if (next.isEmpty())
         return current;
 
     const QString key = base + QLatin1Char(':') + QString::number(mediaMs);
-    if (const QJsonObject* hit = cache.blended.object(key))
+    if (const VisionFrame* hit = cache.blended.object(key))
         return settled(*hit);
-    QJsonObject blended = current;
-    blended.insert(QStringLiteral("faces"),
-        blendEntries(
-            current.value(QLatin1String("faces")).toArray(), next.value(QLatin1String("faces")).toArray(), w, false));
-    blended.insert(QStringLiteral("bodies"),
-        blendEntries(
-            current.value(QLatin1String("bodies")).toArray(), next.value(QLatin1String("bodies")).toArray(), w, true));
-    if (!current.contains(QLatin1String("faces")))
-        blended.remove(QLatin1String("faces"));
-    if (!current.contains(QLatin1String("bodies")))
-        blended.remove(QLatin1String("bodies"));
-    cache.blended.insert(key, new QJsonObject(blended), 1);
+    VisionFrame blended = current;
+    blended.faces = blendEntries(current.faces, next.faces, w, false);
+    blended.bodies = blendEntries(current.bodies, next.bodies, w, true);
+    cache.blended.insert(key, new VisionFrame(blended), 1);
     return settled(blended);
 }
 
@@ -348,89 +340,89 @@ QImage skinAtRenderSize(const QString& folder, qint64 mediaMs, QSize size, Visio
     return resampled;
 }
 
-QJsonObject beautyRegions(const QJsonObject& entry, bool body)
+BeautyRegions beautyRegions(const VisionPerson& person, bool body)
 {
     using beauty::ringFor;
-    const QJsonArray points = entry.value(QLatin1String("points")).toArray();
+    BeautyRegions regions;
     if (body) {
-        const QJsonArray outlines = entry.value(QLatin1String("outlines")).toArray();
-        if (!outlines.isEmpty())
-            return {{QStringLiteral("outline"), outlines}};
-        if (points.size() >= 33) {
-            const QJsonArray torso = ringFor(points, {11, 12, 24, 23});
-            if (!torso.isEmpty())
-                return {{QStringLiteral("outline"), QJsonArray{torso}}};
+        if (!person.outlines.isEmpty()) {
+            regions.outline = person.outlines;
+            return regions;
         }
-    } else if (points.size() > 467) {
-        return {
-            {QStringLiteral("outline"),
-                QJsonArray{ringFor(points,
-                    {10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377, 152, 148,
-                        176, 149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109})}},
-            {QStringLiteral("eyes"),
-                QJsonArray{
-                    ringFor(points, {33, 160, 158, 133, 153, 144}), ringFor(points, {362, 385, 387, 263, 373, 380})}},
-            {QStringLiteral("brows"),
-                QJsonArray{ringFor(points, {46, 53, 52, 65, 55, 70, 63, 105, 66, 107}),
-                    ringFor(points, {276, 283, 282, 295, 285, 300, 293, 334, 296, 336})}},
-            {QStringLiteral("nose"),
-                QJsonArray{ringFor(points,
-                    {168, 193, 122, 196, 3, 51, 45, 220, 115, 48, 64, 98, 2, 327, 294, 278, 344, 440, 275, 281, 248,
-                        419, 351, 417})}},
-            {QStringLiteral("mouth"),
-                QJsonArray{ringFor(points, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91})}},
-        };
+        if (person.points.size() >= 33) {
+            const QPolygonF torso = ringFor(person, {11, 12, 24, 23});
+            if (!torso.isEmpty()) {
+                regions.outline = {torso};
+                return regions;
+            }
+        }
+    } else if (person.points.size() > 467) {
+        regions.outline = {ringFor(person,
+            {10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377, 152, 148, 176,
+                149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109})};
+        regions.features = true;
+        regions.eyes
+            = {ringFor(person, {33, 160, 158, 133, 153, 144}), ringFor(person, {362, 385, 387, 263, 373, 380})};
+        regions.brows = {ringFor(person, {46, 53, 52, 65, 55, 70, 63, 105, 66, 107}),
+            ringFor(person, {276, 283, 282, 295, 285, 300, 293, 334, 296, 336})};
+        regions.nose = {ringFor(person,
+            {168, 193, 122, 196, 3, 51, 45, 220, 115, 48, 64, 98, 2, 327, 294, 278, 344, 440, 275, 281, 248, 419, 351,
+                417})};
+        regions.mouth = {ringFor(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91})};
+        return regions;
     }
-    const QRectF box = beauty::bounds(entry, QSize(1, 1));
+    const QRectF box = beauty::bounds(person, QSize(1, 1));
     if (!(box.width() > 0) || !(box.height() > 0))
-        return {};
-    QJsonArray ellipse;
+        return regions;
+    QPolygonF ellipse;
+    ellipse.reserve(24);
     for (int k = 0; k < 24; ++k) {
         const double angle = k * std::numbers::pi / 12;
-        ellipse.append(QJsonArray{box.x() + box.width() / 2 + std::cos(angle) * box.width() / 2,
-            box.y() + box.height() / 2 + std::sin(angle) * box.height() / 2});
+        ellipse.append(QPointF(box.x() + box.width() / 2 + std::cos(angle) * box.width() / 2,
+            box.y() + box.height() / 2 + std::sin(angle) * box.height() / 2));
     }
-    return {{QStringLiteral("outline"), QJsonArray{ellipse}}};
+    regions.outline = {ellipse};
+    return regions;
 }
 
 namespace beauty {
 
-QJsonArray ringFor(const QJsonArray& points, std::initializer_list<int> landmarks)
+QPolygonF ringFor(const VisionPerson& person, std::initializer_list<int> landmarks)
 {
-    QJsonArray ring;
+    QPolygonF ring;
+    ring.reserve(qsizetype(landmarks.size()));
     for (const int landmark : landmarks) {
-        const QJsonArray p = landmark >= 0 && landmark < points.size() ? points.at(landmark).toArray() : QJsonArray();
-        if (p.size() < 2)
+        if (landmark < 0 || landmark >= person.points.size() || !person.wholePoints.value(landmark))
             return {};
-        ring.append(QJsonArray{clamp01(p.at(0).toDouble(0)), clamp01(p.at(1).toDouble(0))});
+        const QPointF p = person.points.at(landmark);
+        ring.append(QPointF(clamp01(p.x()), clamp01(p.y())));
     }
     return ring;
 }
 
-QRectF bounds(const QJsonObject& entry, QSize size)
+QRectF bounds(const VisionPerson& person, QSize size)
 {
-    const QJsonArray box = entry.value(QLatin1String("bbox")).toArray();
-    if (box.size() != 4)
+    if (!person.hasBox)
         return {};
-    return QRectF(box.at(0).toDouble(0) * size.width(), box.at(1).toDouble(0) * size.height(),
-        box.at(2).toDouble(0) * size.width(), box.at(3).toDouble(0) * size.height());
+    const QRectF& box = person.box;
+    return QRectF(
+        box.x() * size.width(), box.y() * size.height(), box.width() * size.width(), box.height() * size.height());
 }
 
-QPointF point(const QJsonObject& entry, int landmark, QSize size)
+QPointF point(const VisionPerson& person, int landmark, QSize size)
 {
-    const QJsonArray points = entry.value(QLatin1String("points")).toArray();
-    if (landmark < 0 || landmark >= points.size())
+    if (landmark < 0 || landmark >= person.points.size())
         return {};
-    const QJsonArray p = points.at(landmark).toArray();
-    return QPointF(p.at(0).toDouble(0) * size.width(), p.at(1).toDouble(0) * size.height());
+    const QPointF p = person.points.at(landmark);
+    return QPointF(p.x() * size.width(), p.y() * size.height());
 }
 
-QPainterPath polygon(const QJsonObject& entry, std::initializer_list<int> landmarks, QSize size)
+QPainterPath polygon(const VisionPerson& person, std::initializer_list<int> landmarks, QSize size)
 {
     QPainterPath path;
     bool first = true;
     for (const int landmark : landmarks) {
-        const QPointF at = point(entry, landmark, size);
+        const QPointF at = point(person, landmark, size);
         if (std::exchange(first, false))
             path.moveTo(at);
         else
@@ -441,17 +433,15 @@ QPainterPath polygon(const QJsonObject& entry, std::initializer_list<int> landma
     return path;
 }
 
-void fillRegion(QPainter& painter, const QJsonArray& rings, QSize size)
+void fillRegion(QPainter& painter, const QList<QPolygonF>& rings, QSize size)
 {
-    for (const QJsonValue& ringValue : rings) {
-        const QJsonArray ring = ringValue.toArray();
+    for (const QPolygonF& ring : rings) {
         if (ring.size() <= 2)
             continue;
         QPolygonF shape;
-        for (const QJsonValue& pointValue : ring) {
-            const QJsonArray p = pointValue.toArray();
-            shape.append(QPointF(p.at(0).toDouble(0) * size.width(), p.at(1).toDouble(0) * size.height()));
-        }
+        shape.reserve(ring.size());
+        for (const QPointF& p : ring)
+            shape.append(QPointF(p.x() * size.width(), p.y() * size.height()));
         QPainterPath path;
         path.addPolygon(shape);
         path.closeSubpath();

@@ -1,16 +1,16 @@
 #pragma once
 
 // The beauty renderer's geometry helpers, shared by render/BeautyEffects.cpp and its tests
-// only: landmark rings and pixel geometry of a vision entry, and the image warps.
+// only: landmark rings and pixel geometry of a face or body the vision service found, and the
+// image warps.
 
 #include "render/BeautyEffects.h"
 
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QPainterPath>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -21,15 +21,16 @@ class QPainter;
 namespace tesk::beauty {
 
 // The ring through the listed landmarks, each clamped to 0…1; empty when any is unusable.
-QJsonArray ringFor(const QJsonArray& points, std::initializer_list<int> landmarks);
-// The entry's box in pixels of `size`; empty without a four-number box.
-QRectF bounds(const QJsonObject& entry, QSize size);
+QPolygonF ringFor(const VisionPerson& person, std::initializer_list<int> landmarks);
+// The person's box in pixels of `size`; empty without a four-value box.
+QRectF bounds(const VisionPerson& person, QSize size);
 // A landmark in pixels of `size`, not clamped; (0, 0) when there is none.
-QPointF point(const QJsonObject& entry, int landmark, QSize size);
+QPointF point(const VisionPerson& person, int landmark, QSize size);
 // The closed path through the landmarks in pixels of `size`.
-QPainterPath polygon(const QJsonObject& entry, std::initializer_list<int> landmarks, QSize size);
-// Fills each ring of more than two points in solid white with the painter's settings.
-void fillRegion(QPainter& painter, const QJsonArray& rings, QSize size);
+QPainterPath polygon(const VisionPerson& person, std::initializer_list<int> landmarks, QSize size);
+// Fills each ring (frame fractions) of more than two points in solid white with the painter's
+// settings.
+void fillRegion(QPainter& painter, const QList<QPolygonF>& rings, QSize size);
 
 // One soft elliptical displacement of an image, in pixels of the image being warped.
 struct Warp {
@@ -61,12 +62,9 @@ QImage reusedPicture(VisionCaches& cache, const QImage& image);
 // untouched input bilinearly byte by byte. An empty list gives the input itself.
 QImage warpImage(const QImage& image, const QList<Warp>& warps);
 
-// A beauty value of a target's "values" as a fraction: the stored number / 100, 0 when missing.
-double beautyValue(const QJsonObject& values, const QString& key);
-
-// The warps of one target of a frame of `size`: its reshaping from `settings` "values" (faces
-// turned to the line of the eyes) and its brush warps from "strokes". Empty without a box.
-QList<Warp> targetWarps(const QJsonObject& entry, bool body, const QJsonObject& settings, QSize size);
+// The warps of one target of a frame of `size`: its reshaping from the person's values (faces
+// turned to the line of the eyes) and its brush warps from the strokes. Empty without a box.
+QList<Warp> targetWarps(const VisionPerson& person, bool body, const BeautyPersonLook& look, QSize size);
 
 // The pictures every target of one render shares, each made at its first need.
 struct SharedPictures {
@@ -80,7 +78,7 @@ struct SharedPictures {
 
 // The part of a frame of `size` the skin retouch of one target may change: its box within the
 // frame, for a body widened to its outline.
-QRect retouchArea(const QJsonObject& entry, bool body, QSize size);
+QRect retouchArea(const VisionPerson& person, bool body, QSize size);
 
 // The quarter-size round trip of `image` (a smooth scale down to a quarter and back), made
 // only over `needed` and the margin its filters read, in a picture whose top-left corner lies
@@ -89,10 +87,10 @@ QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect);
 
 // The skin retouch of one target on `image` (premultiplied ARGB32), in place. `folder` and
 // `mediaMs` locate the skin mask, read through `vision`. True when the face steps that follow may run.
-bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
-    qint64 mediaMs, SharedPictures& shared, VisionCaches& vision);
+bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const BeautyPersonLook& look,
+    const QString& folder, qint64 mediaMs, SharedPictures& shared, VisionCaches& vision);
 
 // Eye and teeth brightening, then make-up, of one face on `image`, in place.
-void brightenAndMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values);
+void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look);
 
 } // namespace tesk::beauty

@@ -3,7 +3,6 @@
 #include "render/BeautyGeometry.h"
 #include "render/TransitionFields.h"
 
-#include <QJsonArray>
 #include <QLineF>
 #include <QStringList>
 #include <QVariantMap>
@@ -47,12 +46,12 @@ QPointF midpoint(QPointF a, QPointF b)
 
 // One target's box and landmarks in pixels of the frame.
 struct Target {
-    const QJsonObject& entry;
+    const VisionPerson& person;
     QSize size;
     QRectF box;
     double w;
     double h;
-    QPointF at(int landmark) const { return point(entry, landmark, size); }
+    QPointF at(int landmark) const { return point(person, landmark, size); }
 };
 
 void addPlain(QList<Warp>& warps, QPointF center, double radiusX, double radiusY, double scaleX = 1, double scaleY = 1,
@@ -174,14 +173,14 @@ void faceShapeWarp(QList<Warp>& warps, const Target& t, const QString& key, doub
         addPlain(warps, below(0.77), rx, 0.38 * h, 1 - 0.17 * v);
 }
 
-void faceWarps(QList<Warp>& warps, const Target& t, const QJsonObject& values)
+void faceWarps(QList<Warp>& warps, const Target& t, const BeautyPersonLook& look)
 {
     const qsizetype first = warps.size();
     for (const CatalogSection& section : catalogSections()) {
         if (section.id == QLatin1String("body") || section.id == QLatin1String("skin"))
             continue;
         for (const QString& key : section.fields) {
-            const double v = beautyValue(values, key);
+            const double v = look.fraction(key);
             if (v == 0 || key == QLatin1String("eyeBright") || key == QLatin1String("teeth"))
                 continue;
             if (section.id == QLatin1String("eyes") || section.id == QLatin1String("brows"))
@@ -194,7 +193,7 @@ void faceWarps(QList<Warp>& warps, const Target& t, const QJsonObject& values)
                 faceShapeWarp(warps, t, key, v);
         }
     }
-    const double plump = beautyValue(values, QStringLiteral("plump"));
+    const double plump = look.fraction(QStringLiteral("plump"));
     if (plump != 0) {
         for (const int cheek : {50, 280})
             addPlain(warps, t.at(cheek), 0.27 * t.w, 0.23 * t.h, 1 + 0.08 * plump, 1 + 0.06 * plump);
@@ -211,8 +210,8 @@ void faceWarps(QList<Warp>& warps, const Target& t, const QJsonObject& values)
 // A warp along the limb from landmark a to b, unless either end is hidden or the limb is short.
 void limbWarp(QList<Warp>& warps, const Target& t, double bodyScale, int a, int b, double v, bool lengthen)
 {
-    const QJsonArray visibility = t.entry.value(QLatin1String("visibility")).toArray();
-    if (!visibility.isEmpty() && (visibility.at(a).toDouble(0) < 0.5 || visibility.at(b).toDouble(0) < 0.5))
+    const QList<double>& visibility = t.person.visibility;
+    if (!visibility.isEmpty() && (visibility.value(a, 0.0) < 0.5 || visibility.value(b, 0.0) < 0.5))
         return;
     const QPointF pa = t.at(a);
     const QPointF pb = t.at(b);
@@ -224,7 +223,7 @@ void limbWarp(QList<Warp>& warps, const Target& t, double bodyScale, int a, int 
         lengthen ? 1 + 0.18 * v : 1, 0, 0, 0, axis);
 }
 
-void bodyWarps(QList<Warp>& warps, const Target& t, const QJsonObject& values)
+void bodyWarps(QList<Warp>& warps, const Target& t, const BeautyPersonLook& look)
 {
     const QPointF shoulders = midpoint(t.at(11), t.at(12));
     const QPointF hips = midpoint(t.at(23), t.at(24));
@@ -235,7 +234,7 @@ void bodyWarps(QList<Warp>& warps, const Target& t, const QJsonObject& values)
         if (section.id != QLatin1String("body"))
             continue;
         for (const QString& key : section.fields) {
-            const double v = beautyValue(values, key);
+            const double v = look.fraction(key);
             if (v == 0 || key == QLatin1String("bodySmooth") || key == QLatin1String("bodyWhite"))
                 continue;
             if (key == QLatin1String("head")) {
@@ -275,20 +274,18 @@ double strokeScale(double push, double extent)
     return std::clamp(extent <= 1 ? 1 + push : 1 + push / extent, 0.6, 1.5);
 }
 
-void brushWarps(QList<Warp>& warps, const Target& t, bool body, const QJsonArray& strokes)
+void brushWarps(QList<Warp>& warps, const Target& t, bool body, const QList<BeautyStroke>& strokes)
 {
     static constexpr int guarded[] = {33, 263, 1, 13};
     static constexpr int protectedLandmarks[] = {33, 133, 362, 263, 1, 13, 70, 300};
-    for (const QJsonValue& element : strokes) {
-        const QJsonObject stroke = element.toObject();
-        const QString tool = stroke.value(QLatin1String("tool")).toString();
+    for (const BeautyStroke& stroke : strokes) {
+        const QString& tool = stroke.tool;
         if (beautyBodyTool(tool) != body || tool == QLatin1String("smooth") || tool == QLatin1String("blemish"))
             continue;
-        const auto number = [&stroke](const char* name) { return stroke.value(QLatin1String(name)).toDouble(0); };
-        const QPointF center(t.box.left() + number("x") * t.w, t.box.top() + number("y") * t.h);
-        const double strength = number("strength");
-        const double px = number("dx") * t.w * strength;
-        const double py = number("dy") * t.h * strength;
+        const QPointF center(t.box.left() + stroke.x * t.w, t.box.top() + stroke.y * t.h);
+        const double strength = stroke.strength;
+        const double px = stroke.dx * t.w * strength;
+        const double py = stroke.dy * t.h * strength;
         double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
         if (tool == QLatin1String("stretch")) {
             scaleY = strokeScale(py, t.h);
@@ -300,12 +297,12 @@ void brushWarps(QList<Warp>& warps, const Target& t, bool body, const QJsonArray
             offsetX = px;
             offsetY = py;
         }
-        const bool protect = !body && stroke.value(QLatin1String("protect")).toBool(false);
+        const bool protect = !body && stroke.protect;
         if (protect && std::any_of(std::begin(guarded), std::end(guarded), [&](int landmark) {
                 return QLineF(center, t.at(landmark)).length() < 0.12 * t.w;
             }))
             continue;
-        const double size = number("size");
+        const double size = stroke.size;
         addPlain(warps, center, size * t.w, size * t.h, scaleX, scaleY, offsetX, offsetY);
         if (protect) {
             Warp& warp = warps.last();
@@ -318,24 +315,18 @@ void brushWarps(QList<Warp>& warps, const Target& t, bool body, const QJsonArray
 
 } // namespace
 
-double beautyValue(const QJsonObject& values, const QString& key)
+QList<Warp> targetWarps(const VisionPerson& person, bool body, const BeautyPersonLook& look, QSize size)
 {
-    return values.value(key).toDouble(0) / 100;
-}
-
-QList<Warp> targetWarps(const QJsonObject& entry, bool body, const QJsonObject& settings, QSize size)
-{
-    const QRectF box = bounds(entry, size);
+    const QRectF box = bounds(person, size);
     QList<Warp> warps;
     if (!(box.width() > 0) || !(box.height() > 0))
         return warps;
-    const Target target{entry, size, box, box.width(), box.height()};
-    const QJsonObject values = settings.value(QLatin1String("values")).toObject();
+    const Target target{person, size, box, box.width(), box.height()};
     if (body)
-        bodyWarps(warps, target, values);
+        bodyWarps(warps, target, look);
     else
-        faceWarps(warps, target, values);
-    brushWarps(warps, target, body, settings.value(QLatin1String("strokes")).toArray());
+        faceWarps(warps, target, look);
+    brushWarps(warps, target, body, look.strokes);
     return warps;
 }
 
@@ -347,9 +338,8 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
         return frame;
     const bool faces = look.faces;
     const bool bodies = look.bodies;
-    const QJsonObject& objects = look.objects;
     const QString& folder = look.visionFolder;
-    const QJsonObject record = visionRecord(folder, mediaMs, vision);
+    const VisionFrame record = visionRecord(folder, mediaMs, vision);
     if (record.isEmpty())
         return frame;
 
@@ -375,26 +365,23 @@ QImage renderBeauty(const QImage& frame, const BeautyLook& look, qint64 mediaMs,
     for (const bool body : {false, true}) {
         if (!(body ? bodies : faces))
             continue;
-        for (const QJsonValue& element :
-            record.value(body ? QLatin1String("bodies") : QLatin1String("faces")).toArray())
-            shared.retouched |= beauty::retouchArea(element.toObject(), body, work.size());
+        for (const VisionPerson& person : body ? record.bodies : record.faces)
+            shared.retouched |= beauty::retouchArea(person, body, work.size());
     }
     for (const bool body : {false, true}) {
         if (!(body ? bodies : faces))
             continue;
-        for (const QJsonValue& element :
-            record.value(body ? QLatin1String("bodies") : QLatin1String("faces")).toArray()) {
-            const QJsonObject entry = element.toObject();
-            const QJsonValue id = entry.value(QLatin1String("id"));
-            const QJsonObject settings = objects.value(id.isString() ? id.toString() : QString()).toObject();
-            if (settings.isEmpty())
+        for (const VisionPerson& person : body ? record.bodies : record.faces) {
+            // Only an id written as text names a person's settings.
+            const auto settings = look.people.constFind(person.textId ? person.id : QString());
+            if (settings == look.people.cend() || settings->isEmpty())
                 continue;
-            const QRectF box = beauty::bounds(entry, work.size());
+            const QRectF box = beauty::bounds(person, work.size());
             if (!(box.width() > 0) || !(box.height() > 0))
                 continue;
-            warps.append(beauty::targetWarps(entry, body, settings, work.size()));
-            if (beauty::retouchSkin(work, entry, body, settings, folder, mediaMs, shared, vision) && !body)
-                beauty::brightenAndMakeUp(work, entry, settings.value(QLatin1String("values")).toObject());
+            warps.append(beauty::targetWarps(person, body, *settings, work.size()));
+            if (beauty::retouchSkin(work, person, body, *settings, folder, mediaMs, shared, vision) && !body)
+                beauty::brightenAndMakeUp(work, person, *settings);
         }
     }
     QImage result = beauty::warpImage(work, warps);

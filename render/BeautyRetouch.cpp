@@ -4,12 +4,12 @@
 #include "render/TransitionFields.h"
 
 #include <QColor>
-#include <QJsonArray>
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tesk::beauty {
@@ -66,10 +66,9 @@ struct SkinAmounts {
     std::vector<SkinStroke> strokes;
 };
 
-SkinAmounts skinAmounts(bool body, const QJsonObject& settings, const QRectF& box)
+SkinAmounts skinAmounts(bool body, const BeautyPersonLook& look, const QRectF& box)
 {
-    const QJsonObject values = settings.value(QLatin1String("values")).toObject();
-    const auto v = [&values](const char* key) { return beautyValue(values, QLatin1String(key)); };
+    const auto v = [&look](const char* key) { return look.fraction(QLatin1String(key)); };
     SkinAmounts amounts;
     if (body) {
         amounts.smoothing = v("bodySmooth");
@@ -82,20 +81,18 @@ SkinAmounts skinAmounts(bool body, const QJsonObject& settings, const QRectF& bo
     amounts.clarity = v("clear");
     amounts.dark = v("dark");
     amounts.fold = v("fold");
-    for (const QJsonValue& element : settings.value(QLatin1String("strokes")).toArray()) {
-        const QJsonObject stroke = element.toObject();
-        const QString tool = stroke.value(QLatin1String("tool")).toString();
-        if (tool != QLatin1String("smooth") && tool != QLatin1String("blemish"))
+    for (const BeautyStroke& stroke : look.strokes) {
+        if (stroke.tool != QLatin1String("smooth") && stroke.tool != QLatin1String("blemish"))
             continue;
-        const double radius = std::max(stroke.value(QLatin1String("size")).toDouble(0) * box.width(), 1.0);
-        amounts.strokes.push_back({box.left() + stroke.value(QLatin1String("x")).toDouble(0) * box.width(),
-            box.top() + stroke.value(QLatin1String("y")).toDouble(0) * box.height(), radius * radius,
-            stroke.value(QLatin1String("strength")).toDouble(0)});
+        const double radius = std::max(stroke.size * box.width(), 1.0);
+        amounts.strokes.push_back({box.left() + stroke.x * box.width(), box.top() + stroke.y * box.height(),
+            radius * radius, stroke.strength});
     }
     return amounts;
 }
 
-std::vector<LocalLight> localLights(const QJsonObject& entry, const SkinAmounts& amounts, const QRectF& box, QSize size)
+std::vector<LocalLight> localLights(
+    const VisionPerson& person, const SkinAmounts& amounts, const QRectF& box, QSize size)
 {
     std::vector<LocalLight> lights;
     const double w = box.width();
@@ -105,7 +102,7 @@ std::vector<LocalLight> localLights(const QJsonObject& entry, const SkinAmounts&
         const double a = underEye ? amounts.dark : amounts.fold;
         if (a == 0)
             continue;
-        const QPointF p = point(entry, landmark, size);
+        const QPointF p = point(person, landmark, size);
         if (underEye)
             lights.push_back({p.x(), p.y() + 0.03 * h, std::max(0.18 * w, 1.0), std::max(0.08 * h, 1.0), 0.16 * a});
         else
@@ -114,23 +111,27 @@ std::vector<LocalLight> localLights(const QJsonObject& entry, const SkinAmounts&
     return lights;
 }
 
-QPainterPath firstEye(const QJsonObject& entry, QSize size)
+// The landmarks of the face's oval, in order around it.
+constexpr std::initializer_list<int> kFaceOval = {10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365,
+    379, 378, 400, 377, 152, 148, 176, 149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109};
+
+QPainterPath firstEye(const VisionPerson& person, QSize size)
 {
-    return polygon(entry, {33, 160, 158, 133, 153, 144}, size);
+    return polygon(person, {33, 160, 158, 133, 153, 144}, size);
 }
 
-QPainterPath secondEye(const QJsonObject& entry, QSize size)
+QPainterPath secondEye(const VisionPerson& person, QSize size)
 {
-    return polygon(entry, {362, 385, 387, 263, 373, 380}, size);
+    return polygon(person, {362, 385, 387, 263, 373, 380}, size);
 }
 
-QPainterPath innerMouth(const QJsonObject& entry, QSize size)
+QPainterPath innerMouth(const VisionPerson& person, QSize size)
 {
-    return polygon(entry, {78, 81, 13, 311, 308, 402, 14, 178}, size);
+    return polygon(person, {78, 81, 13, 311, 308, 402, 14, 178}, size);
 }
 
 // The target's outline as coverage over `area`, without the eyes and the mouth of a face.
-QImage regionMask(const QJsonObject& entry, bool body, const QJsonArray& outline, const QRect& area, QSize size)
+QImage regionMask(const VisionPerson& person, bool body, const QList<QPolygonF>& outline, const QRect& area, QSize size)
 {
     QImage mask(area.size(), QImage::Format_Alpha8);
     mask.fill(0);
@@ -141,9 +142,9 @@ QImage regionMask(const QJsonObject& entry, bool body, const QJsonArray& outline
     if (!body) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         const QBrush solid(Qt::black, Qt::SolidPattern);
-        painter.fillPath(firstEye(entry, size), solid);
-        painter.fillPath(secondEye(entry, size), solid);
-        painter.fillPath(polygon(entry, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
+        painter.fillPath(firstEye(person, size), solid);
+        painter.fillPath(secondEye(person, size), solid);
+        painter.fillPath(polygon(person, {61, 40, 0, 270, 291, 321, 17, 91}, size), solid);
     }
     return mask;
 }
@@ -168,59 +169,106 @@ std::array<int, 4> bytesOf(quint32 pixel)
 
 } // namespace
 
-QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
+namespace {
+
+// The side of the quarter picture for a side of `extent` pixels.
+int quarterOf(int extent)
 {
-    const int w = image.width() < 12 ? 2 : image.width() / 4;
-    const int h = image.height() < 12 ? 2 : image.height() / 4;
-    rect = image.rect();
-    // Scaled by exactly four, each quarter pixel averages four by four pixels on a grid from the
-    // corner, and each pixel on the way back blends the two quarter pixels on either side: a
-    // cut on that grid with two quarter pixels to spare around the need changes none of the
-    // needed pixels. Other sizes scale by an uneven step and are made whole.
-    const QRect wanted = needed & image.rect();
-    if (w * 4 == image.width() && h * 4 == image.height() && !wanted.isEmpty()) {
-        constexpr int margin = 8;
-        const int left = std::max(0, wanted.left() - margin) / 4 * 4;
-        const int top = std::max(0, wanted.top() - margin) / 4 * 4;
-        const int right = std::min(image.width(), (wanted.right() + 1 + margin + 3) / 4 * 4);
-        const int bottom = std::min(image.height(), (wanted.bottom() + 1 + margin + 3) / 4 * 4);
-        rect = QRect(left, top, right - left, bottom - top);
-    }
-    const QImage source = rect == image.rect() ? image : image.copy(rect);
+    return extent < 12 ? 2 : extent / 4;
+}
+
+// Whether `image` scales by exactly four: each quarter pixel averages four by four pixels on a
+// grid from the corner, and each pixel on the way back blends the two quarter pixels on either
+// side. A cut on that grid with two quarter pixels to spare around a need then changes none of
+// the needed pixels. Other sizes scale by an uneven step and are made whole.
+bool onQuarterGrid(const QImage& image)
+{
+    return quarterOf(image.width()) * 4 == image.width() && quarterOf(image.height()) * 4 == image.height();
+}
+
+// The cut of a picture on the quarter grid whose round trip holds the whole picture's pixels
+// over `wanted` (within the picture, not empty).
+QRect quarterCut(const QImage& image, const QRect& wanted)
+{
+    constexpr int margin = 8;
+    const int left = std::max(0, wanted.left() - margin) / 4 * 4;
+    const int top = std::max(0, wanted.top() - margin) / 4 * 4;
+    const int right = std::min(image.width(), (wanted.right() + 1 + margin + 3) / 4 * 4);
+    const int bottom = std::min(image.height(), (wanted.bottom() + 1 + margin + 3) / 4 * 4);
+    return QRect(left, top, right - left, bottom - top);
+}
+
+// The round trip of the cut `rect` of `image` (see quarterCut).
+QImage roundTrip(const QImage& image, const QRect& rect)
+{
+    const bool whole = rect == image.rect();
+    const QImage source = whole ? image : image.copy(rect);
     return source
-        .scaled(rect == image.rect() ? w : rect.width() / 4, rect == image.rect() ? h : rect.height() / 4,
-            Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .scaled(whole ? quarterOf(image.width()) : rect.width() / 4,
+            whole ? quarterOf(image.height()) : rect.height() / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QRect retouchArea(const QJsonObject& entry, bool body, QSize size)
+// Rows a band of the round trip spans at least: each band also scales the margin its cut adds.
+constexpr int kBlurBandRows = 64;
+
+} // namespace
+
+QImage blurredRegion(const QImage& image, const QRect& needed, QRect& rect)
+{
+    const QRect wanted = needed & image.rect();
+    const bool cut = onQuarterGrid(image) && !wanted.isEmpty();
+    rect = cut ? quarterCut(image, wanted) : image.rect();
+    // Qt scales up from the small quarter picture on the calling thread alone. The round trip of a band of the cut's
+    // rows is, by the cut's reasoning, the cut's own there: the bands are scaled on the pool at once, each over its own
+    // cut, and put together.
+    const int bands = cut ? std::min(pixelPool().maxThreadCount(), rect.height() / kBlurBandRows) : 1;
+    QImage blurred = bands < 2 ? QImage() : QImage(rect.size(), QImage::Format_ARGB32_Premultiplied);
+    if (blurred.isNull())
+        return roundTrip(image, rect);
+    uchar* bits = blurred.bits();
+    const qsizetype stride = blurred.bytesPerLine();
+    const QRect cover = rect;
+    parallelRows(0, bands, cover.width() * (cover.height() / bands), [&](int firstBand, int endBand) {
+        for (int band = firstBand; band < endBand; ++band) {
+            const int top = cover.top() + int(qint64(band) * cover.height() / bands);
+            const int end = cover.top() + int(qint64(band + 1) * cover.height() / bands);
+            // The band's columns are the need's, so its cut spans the cover's columns.
+            const QRect bandCut = quarterCut(image, QRect(wanted.left(), top, wanted.width(), end - top));
+            const QImage part = roundTrip(image, bandCut);
+            for (int y = top; y < end; ++y)
+                std::memcpy(bits + stride * (y - cover.top()), part.constScanLine(y - bandCut.top()),
+                    size_t(cover.width()) * 4);
+        }
+    });
+    return blurred;
+}
+
+QRect retouchArea(const VisionPerson& person, bool body, QSize size)
 {
     const QRect frame(QPoint(0, 0), size);
     // Everything beyond the frame is cut away, so the area is built from its in-frame part: a
     // record with coordinates far outside stays within whole numbers.
-    QRect area = (bounds(entry, size) & QRectF(frame)).toAlignedRect();
+    QRect area = (bounds(person, size) & QRectF(frame)).toAlignedRect();
     if (body) {
         const auto pixelOf = [](double fraction, int extent) {
             return int(std::clamp(std::floor(extent * fraction), -1.0, double(extent)));
         };
-        for (const QJsonValue& ring : beautyRegions(entry, body).value(QLatin1String("outline")).toArray()) {
-            for (const QJsonValue& pointValue : ring.toArray()) {
-                const QJsonArray p = pointValue.toArray();
-                area |= QRect(
-                    pixelOf(p.at(0).toDouble(0), size.width()), pixelOf(p.at(1).toDouble(0), size.height()), 1, 1);
-            }
+        for (const QPolygonF& ring : beautyRegions(person, body).outline) {
+            for (const QPointF& p : ring)
+                area |= QRect(pixelOf(p.x(), size.width()), pixelOf(p.y(), size.height()), 1, 1);
         }
     }
     return area & frame;
 }
 
-bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJsonObject& settings, const QString& folder,
-    qint64 mediaMs, SharedPictures& shared, VisionCaches& vision)
+bool retouchSkin(QImage& image, const VisionPerson& person, bool body, const BeautyPersonLook& look,
+    const QString& folder, qint64 mediaMs, SharedPictures& shared, VisionCaches& vision)
 {
     const QSize size = image.size();
-    const QRectF box = bounds(entry, size);
-    const SkinAmounts amounts = skinAmounts(body, settings, box);
+    const QRectF box = bounds(person, size);
+    const SkinAmounts amounts = skinAmounts(body, look, box);
     if (body ? amounts.smoothing == 0 && amounts.white == 0
              : amounts.smoothing == 0 && amounts.white == 0 && amounts.tone == 0 && amounts.clarity == 0
                 && amounts.strokes.empty() && amounts.dark == 0 && amounts.fold == 0)
@@ -229,18 +277,18 @@ bool retouchSkin(QImage& image, const QJsonObject& entry, bool body, const QJson
         shared.skin = skinAtRenderSize(folder, mediaMs, size, vision);
         shared.skinFetched = true;
     }
-    const QJsonArray outline = beautyRegions(entry, body).value(QLatin1String("outline")).toArray();
-    const QRect area = retouchArea(entry, body, size);
+    const QList<QPolygonF> outline = beautyRegions(person, body).outline;
+    const QRect area = retouchArea(person, body, size);
     if (area.isEmpty())
         return false;
-    const QImage mask = regionMask(entry, body, outline, area, size);
+    const QImage mask = regionMask(person, body, outline, area, size);
     // The blur is made once for every target of the render, from the picture as it is before the
     // first retouch that needs it; without the targets' areas it covers the frame.
     if (shared.blurred.isNull() && (amounts.smoothing > 0 || !amounts.strokes.empty() || amounts.clarity != 0))
         shared.blurred = blurredRegion(
             image, shared.retouched.isEmpty() ? image.rect() : shared.retouched | area, shared.blurredRect);
     const double gain = std::pow(2.0, 0.55 * amounts.white);
-    const std::vector<LocalLight> lights = body ? std::vector<LocalLight>() : localLights(entry, amounts, box, size);
+    const std::vector<LocalLight> lights = body ? std::vector<LocalLight>() : localLights(person, amounts, box, size);
     const GammaTables& tables = gammaTables();
     const double offsets[3] = {8 * amounts.tone, 2 * amounts.tone, -6 * amounts.tone};
     const bool withSkin = !shared.skin.isNull();
@@ -326,15 +374,15 @@ QColor withAlpha(QColor color, double alpha)
     return color;
 }
 
-void brighten(QImage& image, const QJsonObject& entry, const QJsonObject& values, const QRect& area)
+void brighten(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, const QRect& area)
 {
-    const double eyeBright = beautyValue(values, QStringLiteral("eyeBright"));
-    const double teeth = beautyValue(values, QStringLiteral("teeth"));
+    const double eyeBright = look.fraction(QStringLiteral("eyeBright"));
+    const double teeth = look.fraction(QStringLiteral("teeth"));
     if (!(eyeBright > 0) && !(teeth > 0))
         return;
     const QSize size = image.size();
-    const QPainterPath eyes = firstEye(entry, size).united(secondEye(entry, size));
-    const QPainterPath mouth = innerMouth(entry, size);
+    const QPainterPath eyes = firstEye(person, size).united(secondEye(person, size));
+    const QPainterPath mouth = innerMouth(person, size);
     const QRectF eyeBox = eyes.boundingRect();
     const QRectF mouthBox = mouth.boundingRect();
     // contains() computes its paths' control boxes at its first call: computed here, the bands
@@ -378,7 +426,7 @@ bool among(Category category, std::initializer_list<Category> list)
     return std::find(list.begin(), list.end(), category) != list.end();
 }
 
-void paintMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values, const QRectF& box)
+void paintMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look, const QRectF& box)
 {
     static const QString names[]
         = {QStringLiteral("kit"), QStringLiteral("lipstick"), QStringLiteral("blush"), QStringLiteral("contour"),
@@ -391,29 +439,26 @@ void paintMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& val
     const QSize size = image.size();
     const double w = box.width();
     const double h = box.height();
-    const auto at = [&](int landmark) { return point(entry, landmark, size); };
+    const auto at = [&](int landmark) { return point(person, landmark, size); };
     QPainter painter;
     for (int index = 0; index < int(std::size(names)); ++index) {
         const auto category = Category(index);
-        const int style = pixel::toInt(values.value(QLatin1String("makeup:") + names[index]).toDouble(0));
+        const int style = pixel::toInt(look.number(QLatin1String("makeup:") + names[index], 0));
         if (style <= 0)
             continue;
         if (!painter.isActive()) {
             painter.begin(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setClipPath(polygon(entry,
-                {10, 338, 297, 332, 284, 251, 389, 356, 454, 323, 361, 288, 397, 365, 379, 378, 400, 377, 152, 148, 176,
-                    149, 150, 136, 172, 58, 132, 93, 234, 127, 162, 21, 54, 103, 67, 109},
-                size));
+            painter.setClipPath(polygon(person, kFaceOval, size));
         }
         const QColor color = palette()[size_t(std::min(style, 8) - 1)];
-        const double s = values.value(QLatin1String("makeupAmount:") + names[index]).toDouble(60) / 100;
-        const QPainterPath eyes[2] = {firstEye(entry, size), secondEye(entry, size)};
+        const double s = look.number(QLatin1String("makeupAmount:") + names[index], 60) / 100;
+        const QPainterPath eyes[2] = {firstEye(person, size), secondEye(person, size)};
         if (among(category, {Lipstick, Kit})) {
             painter.save();
             painter.setCompositionMode(QPainter::CompositionMode_SoftLight);
-            const QPainterPath lips = polygon(entry, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
-                                          .subtracted(innerMouth(entry, size));
+            const QPainterPath lips = polygon(person, {61, 40, 37, 0, 267, 270, 291, 321, 314, 17, 84, 91}, size)
+                                          .subtracted(innerMouth(person, size));
             painter.fillPath(lips, withAlpha(color, 0.65 * s));
             painter.restore();
         }
@@ -444,7 +489,7 @@ void paintMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& val
         if (among(category, {Liner, Lash, Shadow, Brow, Kit})) {
             const QColor ink = withAlpha(category == Shadow ? color : lineColor, 0.55 * s);
             for (int pass = 0; pass < 2; ++pass) {
-                const QPainterPath path = category == Brow ? polygon(entry,
+                const QPainterPath path = category == Brow ? polygon(person,
                                               pass == 0 ? std::initializer_list<int>{46, 53, 52, 65, 55, 70}
                                                         : std::initializer_list<int>{276, 283, 282, 295, 285, 300},
                                               size)
@@ -480,11 +525,11 @@ void paintMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& val
 
 } // namespace
 
-void brightenAndMakeUp(QImage& image, const QJsonObject& entry, const QJsonObject& values)
+void brightenAndMakeUp(QImage& image, const VisionPerson& person, const BeautyPersonLook& look)
 {
-    const QRectF box = bounds(entry, image.size());
-    brighten(image, entry, values, (box & QRectF(image.rect())).toAlignedRect());
-    paintMakeUp(image, entry, values, box);
+    const QRectF box = bounds(person, image.size());
+    brighten(image, person, look, (box & QRectF(image.rect())).toAlignedRect());
+    paintMakeUp(image, person, look, box);
 }
 
 } // namespace tesk::beauty

@@ -94,8 +94,7 @@ void BM_BeautyTargetsAgainstBareLookups(benchmark::State& state)
         const QVariantList entries = cache.entries(clip().project, 0, k * kStepMs, 0, selection());
         if (entries.size() != 3 || !entries.at(0).toMap().value(QStringLiteral("selected")).toBool()
             || entries.at(2).toMap().value(QStringLiteral("regions")).toMap().isEmpty()
-            || visionRecord(clip().folder, k * kStepMs, visionCache).value(QStringLiteral("faces")).toArray().size()
-                != 2) {
+            || visionRecord(clip().folder, k * kStepMs, visionCache).faces.size() != 2) {
             state.SkipWithError("every position should list two faces, the first selected, and a body");
             return;
         }

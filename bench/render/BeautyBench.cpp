@@ -104,8 +104,8 @@ BENCHMARK(RenderBeautyOneFace)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->U
 
 void WarpImageTwentyWarps(benchmark::State& state)
 {
-    const QList<tesk::beauty::Warp> warps
-        = tesk::beauty::targetWarps(face(), false, QJsonObject{{"values", values()}}, frameSize);
+    const QList<tesk::beauty::Warp> warps = tesk::beauty::targetWarps(
+        tesk::visionPerson(face()), false, tesk::beautyPersonLook(QJsonObject{{"values", values()}}), frameSize);
     if (warps.size() != 20) {
         state.SkipWithError("the settings no longer make 20 warps");
         return;

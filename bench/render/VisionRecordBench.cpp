@@ -49,12 +49,12 @@ const QString& trackedFolder()
 
 void BareCacheLookup(benchmark::State& state)
 {
-    QCache<QString, QJsonObject> cache(128);
+    QCache<QString, tesk::VisionFrame> cache(128);
     const QString key = trackedFolder() + QStringLiteral("/track/0000004");
-    cache.insert(key, new QJsonObject(fullFace(0)), 1);
+    cache.insert(key, new tesk::VisionFrame(tesk::visionFrame(QJsonObject{{"faces", QJsonArray{fullFace(0)}}})), 1);
     for (auto _ : state) {
-        const QJsonObject* hit = cache.object(key);
-        benchmark::DoNotOptimize(hit ? QJsonObject(*hit) : QJsonObject());
+        const tesk::VisionFrame* hit = cache.object(key);
+        benchmark::DoNotOptimize(hit ? tesk::VisionFrame(*hit) : tesk::VisionFrame());
     }
 }
 BENCHMARK(BareCacheLookup);

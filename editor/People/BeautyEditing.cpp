@@ -31,11 +31,6 @@ const QSet<QString>& bodyKeys()
     return keys;
 }
 
-QString idOf(const QJsonValue& value)
-{
-    return value.isString() ? value.toString() : value.toVariant().toString();
-}
-
 struct MakeupStyle {
     int id;
     const char* name;
@@ -181,15 +176,14 @@ bool selectionHolds(const QStringList& selection, const Target& target)
 template <typename Add> void readTargets(const QString& folder, qint64 time, bool faces, bool bodies, Add&& add)
 {
     VisionCaches vision;
-    const QJsonObject record = visionRecord(folder, time, vision);
+    const VisionFrame record = visionRecord(folder, time, vision);
     if (record.isEmpty())
         return;
     for (const bool body : {false, true}) {
         if (!(body ? bodies : faces))
             continue;
-        const QJsonArray records = record.value(body ? QLatin1String("bodies") : QLatin1String("faces")).toArray();
-        for (const QJsonValue& value : records)
-            add(Target(value.toObject(), body));
+        for (const VisionPerson& person : body ? record.bodies : record.faces)
+            add(Target(person, body));
     }
 }
 
@@ -200,8 +194,8 @@ std::optional<qint64> targetTime(const Clip& clip, qint64 start, qint64 playhead
     return mediaTime(clip, timeMapOf(clip), start, playhead);
 }
 
-Target::Target(const QJsonObject& record, bool body)
-    : m_record(record)
+Target::Target(const VisionPerson& person, bool body)
+    : m_person(person)
     , m_body(body)
 {
     // C++ code that reads an entry of the interface's list as a map converts it.
@@ -211,7 +205,7 @@ Target::Target(const QJsonObject& record, bool body)
 
 QString Target::id() const
 {
-    return idOf(m_record.value(QStringLiteral("id")));
+    return m_person.id;
 }
 
 QString Target::kind() const
@@ -221,12 +215,37 @@ QString Target::kind() const
 
 QJsonArray Target::bbox() const
 {
-    return m_record.value(QStringLiteral("bbox")).toArray();
+    if (!m_person.hasBox)
+        return {};
+    const QRectF& box = m_person.box;
+    return {box.x(), box.y(), box.width(), box.height()};
 }
 
 QVariantMap Target::regions() const
 {
-    return beautyRegions(m_record, m_body).toVariantMap();
+    const BeautyRegions found = beautyRegions(m_person, m_body);
+    if (found.isEmpty())
+        return {};
+    const auto rings = [](const QList<QPolygonF>& list) {
+        QVariantList listed;
+        listed.reserve(list.size());
+        for (const QPolygonF& ring : list) {
+            QVariantList points;
+            points.reserve(ring.size());
+            for (const QPointF& p : ring)
+                points.append(QVariant(QVariantList{p.x(), p.y()}));
+            listed.append(QVariant(points));
+        }
+        return listed;
+    };
+    QVariantMap map{{QStringLiteral("outline"), rings(found.outline)}};
+    if (found.features) {
+        map.insert(QStringLiteral("eyes"), rings(found.eyes));
+        map.insert(QStringLiteral("brows"), rings(found.brows));
+        map.insert(QStringLiteral("nose"), rings(found.nose));
+        map.insert(QStringLiteral("mouth"), rings(found.mouth));
+    }
+    return map;
 }
 
 Target Target::selectedAs(bool selected) const

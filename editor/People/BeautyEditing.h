@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "render/VisionRecord.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -26,9 +27,9 @@ QJsonObject presetSubset(const QJsonObject& member, bool body);
 
 // One face or body the people analysis found at a time, which is also the interface's entry of
 // `beautyTargets`: QML reads its `id`, `kind`, `bbox`, `regions` and `selected` as the entry's
-// members, and C++ converts it to that map with `toMap()`. It holds only the record, shared with
-// the vision reader, and reads each member from it when asked: the inspector reads the targets on
-// every playhead move for their selection alone, while the overlay that draws the regions
+// members, and C++ converts it to that map with `toMap()`. It holds only the person as the vision
+// reader found it (its lists shared with the reader's), and reads each member from it when asked: the inspector reads
+// the targets on every playhead move for their selection alone, while the overlay that draws the regions
 // (`beautyRegions` of the record: rings of [x, y] frame fractions under `outline`, and for faces
 // `eyes`, `brows`, `nose` and `mouth`) reads them once per picture it paints.
 class Target {
@@ -41,14 +42,14 @@ class Target {
 
 public:
     Target() = default;
-    // The target of an element of the record's `faces` or, with `body`, of its `bodies`.
-    Target(const QJsonObject& record, bool body);
+    // The target of one of the record's faces or, with `body`, of its bodies.
+    Target(const VisionPerson& person, bool body);
 
     QString id() const;
     // "faces" or "bodies".
     QString kind() const;
     bool body() const { return m_body; }
-    // The record's `bbox` as the vision record gives it.
+    // The person's box {x, y, width, height} as the vision record gives it; empty without one.
     QJsonArray bbox() const;
     QVariantMap regions() const;
     // The selection holds the target; set only in the interface's list (`TargetCache::entries`).
@@ -58,7 +59,7 @@ public:
     QVariantMap toMap() const;
 
 private:
-    QJsonObject m_record;
+    VisionPerson m_person;
     bool m_body = false;
     bool m_selected = false;
 };

@@ -148,7 +148,7 @@ QImage strokeMask(const QImage& frame, const QJsonObject& stroke, const SmartSta
     const QJsonObject& visual = start.clip.transform.visual;
     const qint64 visionTime = speedMediaTime(visual.value(QLatin1String("sourceTimeMap")).toObject(), start.time);
     const QString visionData = visual.value(QLatin1String("visionData")).toString();
-    QJsonObject record;
+    VisionFrame record;
     QImage portrait;
     VisionCaches vision;
     if (!visionData.isEmpty()) {
@@ -264,12 +264,11 @@ bool almostAllForeground(const QImage& portrait)
 }
 
 QImage portraitRegion(
-    const QImage& portrait, const QJsonObject& record, QSize frame, const QJsonArray& seed, const Cancelled& cancelled)
+    const QImage& portrait, const VisionFrame& record, QSize frame, const QJsonArray& seed, const Cancelled& cancelled)
 {
     if (portrait.isNull() || frame.isEmpty() || seed.size() < 2)
         return {};
-    const QJsonArray bodies = record.value(QLatin1String("bodies")).toArray();
-    if (record.value(QLatin1String("faces")).toArray().isEmpty() && bodies.isEmpty())
+    if (record.faces.isEmpty() && record.bodies.isEmpty())
         return {};
     QImage matte = alphaLevels(portrait);
     if (matte.size() != frame)
@@ -283,14 +282,12 @@ QImage portraitRegion(
 
     QRectF bound(0, 0, width, height);
     double bestScore = qInf();
-    for (const QJsonValue& value : bodies) {
-        const QJsonArray box = value.toObject().value(QLatin1String("bbox")).toArray();
-        if (box.size() != 4)
+    for (const VisionPerson& body : record.bodies) {
+        if (!body.hasBox)
             continue;
-        const double w = box.at(2).toDouble() * width;
-        const double h = box.at(3).toDouble() * height;
-        const QRectF widened(
-            box.at(0).toDouble() * width - 0.1 * w, box.at(1).toDouble() * height - 0.18 * h, 1.2 * w, 1.25 * h);
+        const double w = body.box.width() * width;
+        const double h = body.box.height() * height;
+        const QRectF widened(body.box.x() * width - 0.1 * w, body.box.y() * height - 0.18 * h, 1.2 * w, 1.25 * h);
         if (!widened.contains(QPointF(p)))
             continue;
         const double distance = std::abs(p.x() - widened.center().x());

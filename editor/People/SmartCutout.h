@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Project.h"
+#include "render/VisionRecord.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -62,7 +63,7 @@ bool almostAllForeground(const QImage& portrait);
 // widened box of the body in `record` that holds the seed. Null when the seed is not on a person,
 // there is nobody in the record, the matte covers nearly everything, or when cancelled.
 QImage portraitRegion(
-    const QImage& portrait, const QJsonObject& record, QSize frame, const QJsonArray& seed, const Cancelled& cancelled);
+    const QImage& portrait, const VisionFrame& record, QSize frame, const QJsonArray& seed, const Cancelled& cancelled);
 
 // The folder of a one-shot analysis of the frame at vision time `visionMs` of the asset `path`,
 // under `visionRoot`.

@@ -130,10 +130,10 @@ TEST(SmartCutout, APersonIsTakenFromThePeopleAnalysis)
     EXPECT_EQ(qAlpha(mask.pixel(80, 40)), 0);
 
     // Beside the person the object selection takes over.
-    const QImage region = portraitRegion(alpha, record, frame.size(), QJsonArray{0.6, 0.5}, never);
+    const QImage region = portraitRegion(alpha, visionFrame(record), frame.size(), QJsonArray{0.6, 0.5}, never);
     EXPECT_TRUE(region.isNull());
-    EXPECT_FALSE(portraitRegion(alpha, record, frame.size(), QJsonArray{0.3, 0.5}, never).isNull());
-    EXPECT_TRUE(portraitRegion(alpha, QJsonObject(), frame.size(), QJsonArray{0.3, 0.5}, never).isNull());
+    EXPECT_FALSE(portraitRegion(alpha, visionFrame(record), frame.size(), QJsonArray{0.3, 0.5}, never).isNull());
+    EXPECT_TRUE(portraitRegion(alpha, VisionFrame(), frame.size(), QJsonArray{0.3, 0.5}, never).isNull());
     QImage everything(100, 80, QImage::Format_Grayscale8);
     everything.fill(250);
     EXPECT_TRUE(almostAllForeground(everything));

@@ -16,32 +16,33 @@ QJsonObject entryWith(int pointCount, QJsonArray box = QJsonArray{0.2, 0.1, 0.4,
     return {{"bbox", box}, {"points", points}};
 }
 
-QPointF at(const QJsonArray& ring, int k)
-{
-    const QJsonArray p = ring.at(k).toArray();
-    return QPointF(p.at(0).toDouble(), p.at(1).toDouble());
-}
-
 TEST(BeautyRegions, AFullFaceGetsEveryRegionAndTooFewPointsAnEllipse)
 {
-    const QJsonObject regions = beautyRegions(entryWith(468), false);
-    EXPECT_EQ(regions.keys(), (QStringList{"brows", "eyes", "mouth", "nose", "outline"}));
-    EXPECT_EQ(regions.value("outline").toArray().at(0).toArray().size(), 36);
-    EXPECT_EQ(regions.value("eyes").toArray().size(), 2);
-    EXPECT_EQ(regions.value("nose").toArray().at(0).toArray().size(), 24);
-    EXPECT_EQ(at(regions.value("mouth").toArray().at(0).toArray(), 1), QPointF(0.040, 0.5)) << "landmark 40";
+    const BeautyRegions regions = beautyRegions(visionPerson(entryWith(468)), false);
+    EXPECT_TRUE(regions.features);
+    ASSERT_EQ(regions.outline.size(), 1);
+    EXPECT_EQ(regions.outline.at(0).size(), 36);
+    EXPECT_EQ(regions.eyes.size(), 2);
+    EXPECT_EQ(regions.brows.size(), 2);
+    ASSERT_EQ(regions.nose.size(), 1);
+    EXPECT_EQ(regions.nose.at(0).size(), 24);
+    ASSERT_EQ(regions.mouth.size(), 1);
+    EXPECT_EQ(regions.mouth.at(0).at(1), QPointF(0.040, 0.5)) << "landmark 40";
 
-    const QJsonObject fallback = beautyRegions(entryWith(467), false);
-    ASSERT_EQ(fallback.keys(), QStringList{"outline"});
-    const QJsonArray ellipse = fallback.value("outline").toArray().at(0).toArray();
+    const BeautyRegions fallback = beautyRegions(visionPerson(entryWith(467)), false);
+    EXPECT_FALSE(fallback.features);
+    EXPECT_TRUE(fallback.eyes.isEmpty());
+    ASSERT_EQ(fallback.outline.size(), 1);
+    const QPolygonF ellipse = fallback.outline.at(0);
     ASSERT_EQ(ellipse.size(), 24);
-    EXPECT_NEAR(at(ellipse, 0).x(), 0.6, 1e-12);
-    EXPECT_NEAR(at(ellipse, 0).y(), 0.4, 1e-12);
-    EXPECT_NEAR(at(ellipse, 6).x(), 0.4, 1e-12);
-    EXPECT_NEAR(at(ellipse, 6).y(), 0.7, 1e-12);
+    EXPECT_NEAR(ellipse.at(0).x(), 0.6, 1e-12);
+    EXPECT_NEAR(ellipse.at(0).y(), 0.4, 1e-12);
+    EXPECT_NEAR(ellipse.at(6).x(), 0.4, 1e-12);
+    EXPECT_NEAR(ellipse.at(6).y(), 0.7, 1e-12);
 
-    EXPECT_TRUE(beautyRegions(entryWith(10, QJsonArray{}), false).isEmpty()) << "no box";
-    EXPECT_TRUE(beautyRegions(entryWith(10, QJsonArray{0.2, 0.1, 0.0, 0.6}), false).isEmpty()) << "no width";
+    EXPECT_TRUE(beautyRegions(visionPerson(entryWith(10, QJsonArray{})), false).isEmpty()) << "no box";
+    EXPECT_TRUE(beautyRegions(visionPerson(entryWith(10, QJsonArray{0.2, 0.1, 0.0, 0.6})), false).isEmpty())
+        << "no width";
 }
 
 TEST(BeautyRegions, ABrokenLandmarkEmptiesOnlyItsRingAndPointsAreClampedToTheFrame)
@@ -51,12 +52,15 @@ TEST(BeautyRegions, ABrokenLandmarkEmptiesOnlyItsRingAndPointsAreClampedToTheFra
     points[454] = QJsonArray{0.5};
     points[33] = QJsonArray{-0.2, 1.4};
     entry.insert("points", points);
-    const QJsonObject regions = beautyRegions(entry, false);
-    EXPECT_EQ(regions.value("outline").toArray(), QJsonArray{QJsonArray{}});
-    const QJsonArray eye = regions.value("eyes").toArray().at(0).toArray();
-    EXPECT_EQ(at(eye, 0), QPointF(0, 1)) << "clamped in the regions";
-    EXPECT_EQ(beauty::point(entry, 33, QSize(100, 100)), QPointF(-20, 140)) << "but not as a point";
-    EXPECT_EQ(beauty::point(entry, 999, QSize(100, 100)), QPointF(0, 0));
+    const VisionPerson person = visionPerson(entry);
+    const BeautyRegions regions = beautyRegions(person, false);
+    EXPECT_EQ(regions.outline, QList<QPolygonF>{QPolygonF()});
+    ASSERT_EQ(regions.eyes.size(), 2);
+    EXPECT_EQ(regions.eyes.at(0).at(0), QPointF(0, 1)) << "clamped in the regions";
+    EXPECT_EQ(regions.eyes.at(1).size(), 6) << "the other rings stay";
+    EXPECT_EQ(beauty::point(person, 33, QSize(100, 100)), QPointF(-20, 140)) << "but not as a point";
+    EXPECT_EQ(beauty::point(person, 454, QSize(100, 100)), QPointF(50, 0)) << "a missing coordinate reads as 0";
+    EXPECT_EQ(beauty::point(person, 999, QSize(100, 100)), QPointF(0, 0));
 }
 
 TEST(BeautyRegions, BodiesUseTheirOutlinesTheTorsoOrTheBox)
@@ -64,35 +68,40 @@ TEST(BeautyRegions, BodiesUseTheirOutlinesTheTorsoOrTheBox)
     const QJsonArray outlines{QJsonArray{QJsonArray{-1.0, 2.0}, QJsonArray{0.5, 0.5}}};
     QJsonObject withOutlines = entryWith(33);
     withOutlines.insert("outlines", outlines);
-    EXPECT_EQ(beautyRegions(withOutlines, true).value("outline").toArray(), outlines) << "unchanged, not clamped";
+    EXPECT_EQ(beautyRegions(visionPerson(withOutlines), true).outline,
+        QList<QPolygonF>{QPolygonF({QPointF(-1, 2), QPointF(0.5, 0.5)})})
+        << "unchanged, not clamped";
 
-    const QJsonArray torso = beautyRegions(entryWith(33), true).value("outline").toArray().at(0).toArray();
+    const BeautyRegions torsoRegions = beautyRegions(visionPerson(entryWith(33)), true);
+    EXPECT_FALSE(torsoRegions.features);
+    ASSERT_EQ(torsoRegions.outline.size(), 1);
+    const QPolygonF torso = torsoRegions.outline.at(0);
     ASSERT_EQ(torso.size(), 4);
-    EXPECT_EQ(at(torso, 0).x(), 0.011) << "shoulders first";
-    EXPECT_EQ(at(torso, 2).x(), 0.024) << "then the right hip";
-    EXPECT_EQ(beautyRegions(entryWith(32), true).value("outline").toArray().at(0).toArray().size(), 24);
+    EXPECT_EQ(torso.at(0).x(), 0.011) << "shoulders first";
+    EXPECT_EQ(torso.at(2).x(), 0.024) << "then the right hip";
+    EXPECT_EQ(beautyRegions(visionPerson(entryWith(32)), true).outline.at(0).size(), 24);
     QJsonObject broken = entryWith(33);
     QJsonArray points = broken.value("points").toArray();
     points[23] = QJsonArray{0.3};
     broken.insert("points", points);
-    EXPECT_EQ(beautyRegions(broken, true).value("outline").toArray().at(0).toArray().size(), 24);
+    EXPECT_EQ(beautyRegions(visionPerson(broken), true).outline.at(0).size(), 24);
 }
 
 TEST(BeautyRegions, PixelGeometryAndFills)
 {
-    const QJsonObject entry = entryWith(40);
-    EXPECT_EQ(beauty::bounds(entry, QSize(200, 100)), QRectF(40, 10, 80, 60));
-    EXPECT_EQ(beauty::bounds(entryWith(1, QJsonArray{0.1, 0.2, 0.3}), QSize(200, 100)), QRectF());
-    const QPainterPath path = beauty::polygon(entry, {10, 20, 30}, QSize(1000, 10));
+    const VisionPerson person = visionPerson(entryWith(40));
+    EXPECT_EQ(beauty::bounds(person, QSize(200, 100)), QRectF(40, 10, 80, 60));
+    EXPECT_EQ(beauty::bounds(visionPerson(entryWith(1, QJsonArray{0.1, 0.2, 0.3})), QSize(200, 100)), QRectF());
+    const QPainterPath path = beauty::polygon(person, {10, 20, 30}, QSize(1000, 10));
     EXPECT_EQ(path.elementCount(), 4) << "three corners and the close";
     EXPECT_EQ(path.elementAt(1), QPointF(20, 5));
 
     QImage picture(10, 10, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::black);
     QPainter painter(&picture);
-    const QJsonArray line{QJsonArray{0.0, 0.0}, QJsonArray{1.0, 1.0}};
-    const QJsonArray triangle{QJsonArray{0.0, 0.0}, QJsonArray{1.0, 0.0}, QJsonArray{0.0, 1.0}};
-    beauty::fillRegion(painter, QJsonArray{line, triangle}, QSize(10, 10));
+    const QPolygonF line({QPointF(0, 0), QPointF(1, 1)});
+    const QPolygonF triangle({QPointF(0, 0), QPointF(1, 0), QPointF(0, 1)});
+    beauty::fillRegion(painter, {line, triangle}, QSize(10, 10));
     painter.end();
     EXPECT_EQ(picture.pixel(1, 1), qRgb(255, 255, 255)) << "inside the triangle";
     EXPECT_EQ(picture.pixel(8, 8), qRgb(0, 0, 0)) << "the two-point ring draws nothing";

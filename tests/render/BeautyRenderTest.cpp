@@ -115,7 +115,8 @@ TEST(BeautyWarps, FaceKeysMakeTheirWarpsTurnedToTheEyeLine)
     points[263] = QJsonArray{0.22, 0.3};
     face.insert("points", points);
 
-    const QList<Warp> small = beauty::targetWarps(face, false, valuesOnly({{"smallFace", 50}}), frame);
+    const QList<Warp> small
+        = beauty::targetWarps(visionPerson(face), false, beautyPersonLook(valuesOnly({{"smallFace", 50}})), frame);
     ASSERT_EQ(small.size(), 1);
     EXPECT_EQ(small[0].center, QPointF(200, 220));
     EXPECT_DOUBLE_EQ(small[0].radiusX, 140);
@@ -125,18 +126,22 @@ TEST(BeautyWarps, FaceKeysMakeTheirWarpsTurnedToTheEyeLine)
     EXPECT_NEAR(small[0].axisCos, std::sqrt(0.5), 1e-9) << "the eyes run at 45 degrees";
     EXPECT_NEAR(small[0].axisSin, std::sqrt(0.5), 1e-9);
 
-    const QList<Warp> distance = beauty::targetWarps(face, false, valuesOnly({{"eyeDistance", 100}}), frame);
+    const QList<Warp> distance
+        = beauty::targetWarps(visionPerson(face), false, beautyPersonLook(valuesOnly({{"eyeDistance", 100}})), frame);
     ASSERT_EQ(distance.size(), 2);
     EXPECT_DOUBLE_EQ(distance[0].offsetX, -14);
     EXPECT_DOUBLE_EQ(distance[1].offsetX, 14);
-    EXPECT_EQ(distance[0].center, (beauty::point(face, 133, frame) + beauty::point(face, 33, frame)) / 2);
-    EXPECT_EQ(distance[1].center, (beauty::point(face, 263, frame) + beauty::point(face, 362, frame)) / 2);
+    EXPECT_EQ(distance[0].center,
+        (beauty::point(visionPerson(face), 133, frame) + beauty::point(visionPerson(face), 33, frame)) / 2);
+    EXPECT_EQ(distance[1].center,
+        (beauty::point(visionPerson(face), 263, frame) + beauty::point(visionPerson(face), 362, frame)) / 2);
 
-    EXPECT_TRUE(
-        beauty::targetWarps(face, false, valuesOnly({{"smallFace", 0}, {"eyeBright", 80}, {"teeth", 50}}), frame)
-            .isEmpty())
+    EXPECT_TRUE(beauty::targetWarps(visionPerson(face), false,
+        beautyPersonLook(valuesOnly({{"smallFace", 0}, {"eyeBright", 80}, {"teeth", 50}})), frame)
+                    .isEmpty())
         << "zero and colour keys reshape nothing";
-    const QList<Warp> smile = beauty::targetWarps(face, false, valuesOnly({{"smileLip", 100}, {"plump", 100}}), frame);
+    const QList<Warp> smile = beauty::targetWarps(
+        visionPerson(face), false, beautyPersonLook(valuesOnly({{"smileLip", 100}, {"plump", 100}})), frame);
     ASSERT_EQ(smile.size(), 5) << "two corners, the lip and two cheeks";
     EXPECT_DOUBLE_EQ(smile[0].offsetY, -0.025 * 240);
     EXPECT_DOUBLE_EQ(smile[2].scaleY, 1.16);
@@ -153,7 +158,8 @@ TEST(BeautyWarps, HiddenAnklesDropTheLowerLegs)
         {{11, {400, 250}}, {12, {600, 250}}, {23, {430, 500}}, {24, {570, 500}}, {25, {430, 700}}, {26, {570, 700}},
             {27, {430, 880}}, {28, {570, 880}}},
         visibility);
-    const QList<Warp> legs = beauty::targetWarps(body, true, valuesOnly({{"legLength", 100}}), frame);
+    const QList<Warp> legs
+        = beauty::targetWarps(visionPerson(body), true, beautyPersonLook(valuesOnly({{"legLength", 100}})), frame);
     ASSERT_EQ(legs.size(), 2);
     EXPECT_EQ(legs[0].center, QPointF(430, 600));
     EXPECT_EQ(legs[1].center, QPointF(570, 600));
@@ -165,7 +171,9 @@ TEST(BeautyWarps, HiddenAnklesDropTheLowerLegs)
 
     QJsonObject seen = body;
     seen.remove("visibility");
-    EXPECT_EQ(beauty::targetWarps(seen, true, valuesOnly({{"legSlim", 50}}), frame).size(), 4);
+    EXPECT_EQ(
+        beauty::targetWarps(visionPerson(seen), true, beautyPersonLook(valuesOnly({{"legSlim", 50}})), frame).size(),
+        4);
 }
 
 TEST(BeautyWarps, StrokesFollowTheirKindClampsAndProtection)
@@ -174,7 +182,8 @@ TEST(BeautyWarps, StrokesFollowTheirKindClampsAndProtection)
     const QJsonObject body = bodyIn(QRectF(300, 100, 400, 300), frame, {});
     const QJsonObject stretch{{"tool", "stretch"}, {"x", 0.5}, {"y", 0.5}, {"dy", 0.8}, {"strength", 1}, {"size", 0.1}};
     const QJsonObject slim{{"tool", "slim"}, {"x", 0.5}, {"y", 0.15}, {"dx", 0.1}, {"strength", 1}, {"size", 0.1}};
-    const QList<Warp> bodyWarps = beauty::targetWarps(body, true, {{"strokes", QJsonArray{stretch, slim}}}, frame);
+    const QList<Warp> bodyWarps = beauty::targetWarps(
+        visionPerson(body), true, beautyPersonLook({{"strokes", QJsonArray{stretch, slim}}}), frame);
     ASSERT_EQ(bodyWarps.size(), 1) << "a face stroke on a body is ignored";
     EXPECT_DOUBLE_EQ(bodyWarps[0].scaleY, 1.5);
     EXPECT_EQ(bodyWarps[0].center, QPointF(500, 250));
@@ -188,13 +197,13 @@ TEST(BeautyWarps, StrokesFollowTheirKindClampsAndProtection)
     nearNose.insert("protect", true);
     QJsonObject guarded = slim;
     guarded.insert("protect", true);
-    const QList<Warp> faceWarps
-        = beauty::targetWarps(face, false, {{"strokes", QJsonArray{stretch, nearNose, guarded, slim}}}, frame);
+    const QList<Warp> faceWarps = beauty::targetWarps(visionPerson(face), false,
+        beautyPersonLook({{"strokes", QJsonArray{stretch, nearNose, guarded, slim}}}), frame);
     ASSERT_EQ(faceWarps.size(), 2) << "the body stroke and the stroke beside the nose make none";
     EXPECT_DOUBLE_EQ(faceWarps[0].offsetX, 20);
     EXPECT_DOUBLE_EQ(faceWarps[0].protectRadius, 26);
     ASSERT_EQ(faceWarps[0].protectPoints.size(), 8);
-    EXPECT_EQ(faceWarps[0].protectPoints[4], beauty::point(face, 1, frame));
+    EXPECT_EQ(faceWarps[0].protectPoints[4], beauty::point(visionPerson(face), 1, frame));
     EXPECT_TRUE(faceWarps[1].protectPoints.isEmpty());
     EXPECT_DOUBLE_EQ(faceWarps[1].axisCos, 1) << "brush warps keep their axis";
 }
@@ -333,19 +342,21 @@ TEST(BeautySkin, TwoFacesShareOneBlurredCopyAndOneMask)
     const QJsonObject settings = valuesOnly({{"smooth", 60}});
     VisionCaches visionCache;
     beauty::SharedPictures shared;
-    EXPECT_TRUE(beauty::retouchSkin(image, first, false, settings, QString(), 0, shared, visionCache));
+    EXPECT_TRUE(beauty::retouchSkin(
+        image, visionPerson(first), false, beautyPersonLook(settings), QString(), 0, shared, visionCache));
     ASSERT_FALSE(shared.blurred.isNull());
     EXPECT_TRUE(shared.skinFetched);
     const qint64 blurred = shared.blurred.cacheKey();
-    EXPECT_TRUE(beauty::retouchSkin(image, second, false, settings, QString(), 0, shared, visionCache));
+    EXPECT_TRUE(beauty::retouchSkin(
+        image, visionPerson(second), false, beautyPersonLook(settings), QString(), 0, shared, visionCache));
     EXPECT_EQ(shared.blurred.cacheKey(), blurred);
 
     beauty::SharedPictures untouched;
-    EXPECT_TRUE(
-        beauty::retouchSkin(image, first, false, valuesOnly({{"white", 40}}), QString(), 0, untouched, visionCache));
+    EXPECT_TRUE(beauty::retouchSkin(image, visionPerson(first), false, beautyPersonLook(valuesOnly({{"white", 40}})),
+        QString(), 0, untouched, visionCache));
     EXPECT_TRUE(untouched.blurred.isNull()) << "whitening needs no blur";
-    EXPECT_FALSE(
-        beauty::retouchSkin(image, first, true, valuesOnly({{"white", 40}}), QString(), 0, untouched, visionCache))
+    EXPECT_FALSE(beauty::retouchSkin(image, visionPerson(first), true, beautyPersonLook(valuesOnly({{"white", 40}})),
+        QString(), 0, untouched, visionCache))
         << "bodies never go on to make-up";
 }
 
@@ -364,6 +375,7 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
         {"at the bottom-right corner", {400, 300}, QRect(350, 262, 50, 38), true},
         {"a side that is no multiple of four", {402, 300}, QRect(101, 57, 90, 133), false},
         {"wider than the frame", {400, 300}, QRect(-20, -20, 500, 400), false},
+        {"a frame tall enough for many bands", {640, 720}, QRect(100, 37, 300, 610), true},
     };
     for (const Case& c : cases) {
         QImage image(c.size, QImage::Format_ARGB32_Premultiplied);
@@ -376,11 +388,20 @@ TEST(BeautySkin, TheBlurOfAnAreaIsTheWholeFramesBlurThere)
                 row[x] = qPremultiply(qRgba(int(seed >> 8) & 0xFF, int(seed >> 16) & 0xFF, (x * 3 + y) & 0xFF, a));
             }
         }
+        // On one thread the whole frame's blur is one plain round trip; on eight, the frame and
+        // the area are scaled in bands, which must change none of the pixels.
+        QThreadPool& pool = pixelPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
         QRect whole;
         const QImage full = beauty::blurredRegion(image, image.rect(), whole);
         ASSERT_EQ(whole, image.rect()) << c.name;
+        pool.setMaxThreadCount(8);
+        QRect banded;
+        EXPECT_EQ(beauty::blurredRegion(image, image.rect(), banded), full) << c.name;
         QRect rect;
         const QImage part = beauty::blurredRegion(image, c.needed, rect);
+        pool.setMaxThreadCount(threads);
         EXPECT_EQ(rect != image.rect(), c.cut) << c.name;
         ASSERT_EQ(part.size(), rect.size()) << c.name;
         const QRect needed = c.needed & image.rect();
@@ -542,8 +563,9 @@ TEST(BeautyRender, BandsOnThePoolRenderWhatOneThreadRenders)
     const QImage untouched = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     EXPECT_NE(single, untouched);
 
-    const QList<Warp> warps = beauty::targetWarps(faceIn(QRectF(170, 60, 300, 360), size), false,
-        QJsonObject{{"values", QJsonObject{{"smallFace", 60}, {"eyeSize", 50}, {"mouthSize", 40}}}}, size);
+    const QList<Warp> warps = beauty::targetWarps(visionPerson(faceIn(QRectF(170, 60, 300, 360), size)), false,
+        beautyPersonLook(QJsonObject{{"values", QJsonObject{{"smallFace", 60}, {"eyeSize", 50}, {"mouthSize", 40}}}}),
+        size);
     ASSERT_FALSE(warps.isEmpty());
     pool.setMaxThreadCount(1);
     const QImage warpedAlone = beauty::warpImage(frame, warps);

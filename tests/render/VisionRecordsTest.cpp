@@ -59,14 +59,16 @@ private:
     QString m_path;
 };
 
+// A record told apart by the id of its one face.
 QJsonObject tagged(const QString& tag)
 {
-    return {{QStringLiteral("tag"), tag}};
+    return {{QStringLiteral("faces"), QJsonArray{QJsonObject{{QStringLiteral("id"), tag}}}}};
 }
 
 QString tagAt(VisionCaches& vision, const QString& folder, qint64 ms)
 {
-    return visionRecord(folder, ms, vision).value(QLatin1String("tag")).toString();
+    const VisionFrame record = visionRecord(folder, ms, vision);
+    return record.faces.isEmpty() ? QString() : record.faces.at(0).id;
 }
 
 TEST(VisionRecords, AFrameSequenceServesTheFrameOfEachTime)
@@ -139,35 +141,63 @@ TEST(VisionRecords, TrackingFramesBlendTowardTheirNeighbourUnlessTheBoxJumps)
         {"tracking", QJsonObject{{"fps", 10}, {"start", 0}, {"end", 1000}, {"focusIndex", 0}}}});
     folder.frame(0, tagged(QStringLiteral("focus")));
     folder.trackFrame(4,
-        {{"tag", "T4"}, {"faces", QJsonArray{face("a", 0.10, 0.10), face("b", 0.50, 0.50)}},
+        {{"faces", QJsonArray{face("a", 0.10, 0.10), face("b", 0.50, 0.50)}},
             {"bodies", QJsonArray{body(0.20, 0.20)}}});
     folder.trackFrame(5,
-        {{"tag", "T5"}, {"faces", QJsonArray{face("a", 0.15, 0.10), face("b", 0.70, 0.50), face("c", 0, 0)}},
+        {{"faces", QJsonArray{face("a", 0.15, 0.10), face("b", 0.70, 0.50), face("c", 0, 0)}},
             {"bodies", QJsonArray{body(0.30, 0.20)}}});
     folder.trackFrame(9, tagged(QStringLiteral("T9")));
 
-    const QJsonObject exact = visionRecord(folder.path(), 400, vision);
-    EXPECT_EQ(exact.value("faces").toArray().at(0).toObject().value("bbox").toArray().at(0).toDouble(), 0.10);
+    const VisionFrame exact = visionRecord(folder.path(), 400, vision);
+    ASSERT_EQ(exact.faces.size(), 2);
+    EXPECT_EQ(exact.faces.at(0).box.x(), 0.10);
 
-    const QJsonObject blended = visionRecord(folder.path(), 440, vision);
-    EXPECT_EQ(blended.value("tag").toString(), QStringLiteral("T4")) << "other keys stay";
-    const QJsonArray faces = blended.value("faces").toArray();
-    ASSERT_EQ(faces.size(), 2) << "an entry only the neighbour has is not added";
-    const QJsonObject a = faces.at(0).toObject();
-    EXPECT_NEAR(a.value("bbox").toArray().at(0).toDouble(), 0.12, 1e-9) << "40 % of the way";
-    EXPECT_NEAR(a.value("points").toArray().at(1).toArray().at(0).toDouble(), 0.22, 1e-9);
-    EXPECT_EQ(faces.at(1).toObject().value("bbox").toArray().at(0).toDouble(), 0.50) << "a jump of 0.2 keeps frame 4";
-    const QJsonArray ring
-        = blended.value("bodies").toArray().at(0).toObject().value("outlines").toArray().at(0).toArray();
-    EXPECT_NEAR(ring.at(0).toArray().at(0).toDouble(), 0.24, 1e-9) << "outlines move with the box";
-    EXPECT_EQ(ring.at(1).toArray().at(0).toDouble(), 1.0) << "and never leave the frame";
+    const VisionFrame blended = visionRecord(folder.path(), 440, vision);
+    const QList<VisionPerson>& faces = blended.faces;
+    ASSERT_EQ(faces.size(), 2) << "frame 4's entries; one only the neighbour has is not added";
+    const VisionPerson& a = faces.at(0);
+    EXPECT_EQ(a.id, QStringLiteral("a"));
+    EXPECT_NEAR(a.box.x(), 0.12, 1e-9) << "40 % of the way";
+    EXPECT_NEAR(a.box.width(), 0.2, 1e-12);
+    EXPECT_NEAR(a.points.at(1).x(), 0.22, 1e-9);
+    EXPECT_EQ(faces.at(1).box.x(), 0.50) << "a jump of 0.2 keeps frame 4";
+    ASSERT_EQ(blended.bodies.size(), 1);
+    ASSERT_EQ(blended.bodies.at(0).outlines.size(), 1);
+    const QPolygonF ring = blended.bodies.at(0).outlines.at(0);
+    EXPECT_NEAR(ring.at(0).x(), 0.24, 1e-9) << "outlines move with the box";
+    EXPECT_EQ(ring.at(1).x(), 1.0) << "and never leave the frame";
 
-    const QJsonObject half = visionRecord(folder.path(), 450, vision);
-    EXPECT_EQ(half.value("tag").toString(), QStringLiteral("T5")) << "4.5 rounds to frame 5";
-    EXPECT_NEAR(half.value("faces").toArray().at(0).toObject().value("bbox").toArray().at(0).toDouble(), 0.125, 1e-9)
-        << "blended half way back toward frame 4";
-    EXPECT_EQ(visionRecord(folder.path(), 995, vision).value("tag").toString(), QStringLiteral("T9"))
-        << "beyond the last frame, unblended";
+    const VisionFrame half = visionRecord(folder.path(), 450, vision);
+    ASSERT_EQ(half.faces.size(), 3) << "4.5 rounds to frame 5, with its three faces";
+    EXPECT_NEAR(half.faces.at(0).box.x(), 0.125, 1e-9) << "blended half way back toward frame 4";
+    EXPECT_EQ(half.faces.at(2).box.x(), 0.0) << "the face frame 4 lacks stays as it is";
+    EXPECT_EQ(tagAt(vision, folder.path(), 995), QStringLiteral("T9")) << "beyond the last frame, unblended";
+}
+
+TEST(VisionRecords, AnEntryIsReadAsTheRetouchReadsIt)
+{
+    const VisionPerson person = visionPerson({{"id", 7}, {"bbox", QJsonArray{0.1, "x", 0.3, 0.4}},
+        {"points", QJsonArray{QJsonArray{0.1, 0.2}, QJsonArray{0.5}, "bad"}}, {"visibility", QJsonArray{1, "no"}},
+        {"outlines", QJsonArray{QJsonArray{QJsonArray{0.1, 0.2}, QJsonArray{0.3}}, 5}}});
+    EXPECT_EQ(person.id, QStringLiteral("7"));
+    EXPECT_FALSE(person.textId) << "a number names no settings";
+    EXPECT_TRUE(person.hasBox);
+    EXPECT_FALSE(person.numericBox);
+    EXPECT_EQ(person.box, QRectF(0.1, 0, 0.3, 0.4)) << "what is no number reads as 0";
+    EXPECT_EQ(person.points, (QList<QPointF>{{0.1, 0.2}, {0.5, 0}, {0, 0}}));
+    EXPECT_EQ(person.wholePoints, (QList<bool>{true, false, false}));
+    EXPECT_EQ(person.visibility, (QList<double>{1, 0}));
+    EXPECT_EQ(person.outlines, (QList<QPolygonF>{QPolygonF({QPointF(0.1, 0.2), QPointF(0.3, 0)}), QPolygonF()}));
+
+    const VisionPerson named = visionPerson({{"id", "f"}, {"bbox", QJsonArray{0.1, 0.2, 0.3}}});
+    EXPECT_EQ(named.id, QStringLiteral("f"));
+    EXPECT_TRUE(named.textId);
+    EXPECT_FALSE(named.hasBox) << "three values are no box";
+
+    EXPECT_TRUE(visionFrame(QJsonObject()).isEmpty());
+    const VisionFrame nobody = visionFrame({{"faces", QJsonArray()}});
+    EXPECT_FALSE(nobody.isEmpty()) << "a record that found nobody is still a record";
+    EXPECT_TRUE(nobody.faces.isEmpty());
 }
 
 TEST(VisionRecords, TheFinalManifestWinsAndAProvisionalOneIsReadAgainWhenItChanges)
