@@ -36,7 +36,7 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
 {
     const QJsonObject settings{{"gradeGrain", 30}, {"gradeVignette", 40}, {"gradeSharpen", 50}, {"gradeClarity", 10},
         {"gradeMaskShapes", QJsonArray{QJsonObject{{"id", "a"}, {"type", "circle"}}}}, {"gradeMask:a:size", 20},
-        {"maskEnabled", true}, {"gradeTemperature", 10}};
+        {"maskEnabled", true}, {"mask:a:size", 70}, {"gradeTemperature", 10}};
     QJsonObject on = settings;
     on.insert("gradeAdjustEnabled", true);
     on.insert("gradeMaskEnabled", true);
@@ -46,8 +46,10 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
     // Sharpening and clarity make one unsharp mask: (50 + 10) / 200.
     EXPECT_FLOAT_EQ(graded.sharpen, 0.3f);
     ASSERT_TRUE(graded.mask);
-    // The mask keeps the grade's own mask keys only, never the clip mask's.
-    EXPECT_EQ(graded.maskSettings.keys(), (QStringList{"gradeMask:a:size", "gradeMaskEnabled", "gradeMaskShapes"}));
+    // The mask reads the grade's own mask keys only, never the clip mask's.
+    EXPECT_EQ(graded.maskShapes, settings.value("gradeMaskShapes").toArray());
+    ASSERT_EQ(graded.maskValues.keys(), QList<QString>{"a"});
+    EXPECT_DOUBLE_EQ(graded.maskValues.value("a").size, 20);
 
     QJsonObject adjustOnly = settings;
     adjustOnly.insert("gradeRgbEnabled", true);
@@ -56,7 +58,8 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
     EXPECT_EQ(plain.vignette, 0.0f);
     EXPECT_EQ(plain.sharpen, 0.0f);
     EXPECT_FALSE(plain.mask);
-    EXPECT_TRUE(plain.maskSettings.isEmpty());
+    EXPECT_TRUE(plain.maskShapes.isEmpty());
+    EXPECT_TRUE(plain.maskValues.isEmpty());
 
     // Without any switch the look is the neutral one, whatever amounts the document holds.
     EXPECT_EQ(gradeLook(settings), GradeLook());

@@ -462,6 +462,49 @@ TEST(GradeMask, GradesInsideItsOwnShapesOnly)
     }
 }
 
+TEST(GradeMask, AnUnchangedShapeListDecodesNoStrokeAgain)
+{
+    RenderCaches caches;
+    QImage grey(40, 20, QImage::Format_ARGB32);
+    grey.fill(qRgb(100, 100, 100));
+    // A smart stroke's identified selection covers the left half of the frame.
+    QImage half(40, 20, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    QPainter(&half).fillRect(0, 0, 20, 20, Qt::white);
+    const QJsonObject stroke{
+        {"points", QJsonArray{QJsonArray{0.25, 0.5}}}, {"size", 10}, {"smart", true}, {"mask", testing::pngText(half)}};
+    const auto settings = [&](const QJsonArray& strokes, double x) {
+        QJsonObject document = graded(
+            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}});
+        document.insert("gradeMaskEnabled", true);
+        document.insert(
+            "gradeMaskShapes", QJsonArray{QJsonObject{{"id", "c"}, {"type", "cutout"}, {"strokes", strokes}}});
+        document.insert("gradeMask:c:x", x);
+        return document;
+    };
+    const QJsonArray strokes{stroke};
+    const QImage first = gradeDocument(grey, settings(strokes, 0), caches);
+    EXPECT_EQ(first.pixel(5, 10), qRgb(164, 164, 164));
+    EXPECT_EQ(first.pixel(30, 10), qRgb(100, 100, 100));
+    const CutoutStrokeCacheStats read = caches.strokes.stats();
+    EXPECT_EQ(read.decodes, 1u);
+
+    // The same list again, and then the same list moved: its strokes are not read again.
+    EXPECT_EQ(gradeDocument(grey, settings(strokes, 0), caches), first);
+    const QImage moved = gradeDocument(grey, settings(strokes, 25), caches);
+    EXPECT_EQ(moved.pixel(5, 10), qRgb(100, 100, 100)) << "a quarter of 40 pixels moves the half by 10";
+    EXPECT_EQ(moved.pixel(25, 10), qRgb(164, 164, 164));
+    EXPECT_EQ(caches.strokes.stats().decodes, read.decodes);
+    EXPECT_EQ(caches.strokes.stats().decodeHits, read.decodeHits);
+
+    // Another list is read afresh (its mask then comes from the decoded masks).
+    const QJsonArray erased{
+        stroke, QJsonObject{{"points", QJsonArray{QJsonArray{0.1, 0.5}}}, {"size", 5}, {"erase", true}}};
+    const QImage other = gradeDocument(grey, settings(erased, 0), caches);
+    EXPECT_EQ(other.pixel(30, 10), qRgb(100, 100, 100));
+    EXPECT_GT(caches.strokes.stats().decodeHits, read.decodeHits);
+}
+
 class GradeLut : public ::testing::Test {
 protected:
     QString writeLut(const QString& name, bool inverted)
