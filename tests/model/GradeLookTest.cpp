@@ -65,6 +65,25 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
     EXPECT_EQ(gradeLook(settings), GradeLook());
 }
 
+TEST(GradeLook, AReferenceMatchReadsBackAsTheCloneReference)
+{
+    const double mean[3] = {0.25, 0.5, 1};
+    const double deviation[3] = {0.125, 0, 0.375};
+    QJsonObject settings = referenceMatchSettings(mean, deviation);
+    EXPECT_EQ(settings.value("gradeCloneMean"), (QJsonArray{0.25, 0.5, 1}));
+    EXPECT_EQ(settings.value("gradeCloneStd"), (QJsonArray{0.125, 0, 0.375}));
+    EXPECT_EQ(settings.value("gradeCloneReady"), true);
+    EXPECT_EQ(settings.size(), 3);
+
+    settings.insert("gradeCloneEnabled", true);
+    const GradeLook look = gradeLook(settings);
+    EXPECT_TRUE(look.matchesReference());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(look.cloneMean[k], float(mean[k])) << k;
+        EXPECT_FLOAT_EQ(look.cloneDeviation[k], float(deviation[k])) << k;
+    }
+}
+
 TEST(LayerLook, ReadsEachFamilyFromTheTransform)
 {
     ClipTransform transform;

@@ -565,28 +565,22 @@ TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
 
 TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
 {
-    const auto channels = [](const QJsonObject& statistics, const char* key) {
-        QList<double> values;
-        for (const QJsonValue& v : statistics.value(QLatin1String(key)).toArray())
-            values << v.toDouble(-1);
-        return values;
-    };
+    const auto channels = [](const double(&values)[3]) { return QList<double>{values[0], values[1], values[2]}; };
     QImage clear(30, 30, QImage::Format_ARGB32);
     clear.fill(qRgba(255, 255, 255, 15));
-    const QJsonObject none = colorStatistics(clear);
-    EXPECT_EQ(channels(none, "gradeCloneMean"), QList<double>({0, 0, 0}));
-    EXPECT_EQ(channels(none, "gradeCloneStd"), QList<double>({0, 0, 0}));
-    EXPECT_EQ(none.value("gradeCloneReady"), true);
-    EXPECT_EQ(colorStatistics(QImage()).value("gradeCloneReady"), true);
+    const ColorStatistics none = pictureStatistics(clear);
+    EXPECT_EQ(channels(none.mean), QList<double>({0, 0, 0}));
+    EXPECT_EQ(channels(none.deviation), QList<double>({0, 0, 0}));
+    EXPECT_EQ(channels(pictureStatistics(QImage()).mean), QList<double>({0, 0, 0}));
 
     // 64 × 64 is sampled at every pixel: half black, half white columns.
     QImage stripes(64, 64, QImage::Format_RGB32);
     for (int x = 0; x < 64; ++x)
         for (int y = 0; y < 64; ++y)
             stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    const QJsonObject striped = colorStatistics(stripes);
-    EXPECT_EQ(channels(striped, "gradeCloneMean"), QList<double>({0.5, 0.5, 0.5}));
-    EXPECT_EQ(channels(striped, "gradeCloneStd"), QList<double>({0.5, 0.5, 0.5}));
+    const ColorStatistics striped = pictureStatistics(stripes);
+    EXPECT_EQ(channels(striped.mean), QList<double>({0.5, 0.5, 0.5}));
+    EXPECT_EQ(channels(striped.deviation), QList<double>({0.5, 0.5, 0.5}));
 
     // 1920 × 1080 is sampled every 22 pixels each way: only those pixels are white.
     QImage frame(1920, 1080, QImage::Format_RGB32);
@@ -594,20 +588,16 @@ TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
     for (int y = 0; y < 1080; y += 22)
         for (int x = 0; x < 1920; x += 22)
             frame.setPixel(x, y, qRgb(255, 0, 51));
-    const QJsonObject sparse = colorStatistics(frame);
-    const QList<double> mean = channels(sparse, "gradeCloneMean");
-    const QList<double> deviation = channels(sparse, "gradeCloneStd");
-    ASSERT_EQ(mean.size(), 3);
-    ASSERT_EQ(deviation.size(), 3);
+    const ColorStatistics sparse = pictureStatistics(frame);
     const double expected[3] = {1, 0, 0.2};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(mean[k], expected[k], 1e-12) << k;
-        EXPECT_NEAR(deviation[k], 0, 1e-6) << k;
+        EXPECT_NEAR(sparse.mean[k], expected[k], 1e-12) << k;
+        EXPECT_NEAR(sparse.deviation[k], 0, 1e-6) << k;
     }
 
     QImage uniform(100, 70, QImage::Format_ARGB32);
     uniform.fill(qRgba(77, 153, 229, 200));
-    for (double deviation : channels(colorStatistics(uniform), "gradeCloneStd")) {
+    for (double deviation : channels(pictureStatistics(uniform).deviation)) {
         EXPECT_FALSE(std::isnan(deviation));
         EXPECT_GE(deviation, 0);
         EXPECT_LT(deviation, 1e-6);
