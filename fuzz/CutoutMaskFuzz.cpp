@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QImage frame(48, 32, QImage::Format_ARGB32_Premultiplied);
     frame.fill(Qt::red);
     tesk::CutoutStrokeCaches strokeCaches;
-    const QImage alpha = tesk::cutoutCoverage(frame, QJsonArray{stroke}, QJsonObject(), -1, strokeCaches);
+    const QImage alpha = tesk::cutoutCoverage(
+        frame, tesk::readCutoutStrokes(QJsonArray{stroke}, strokeCaches), tesk::CutoutTracking(), -1, strokeCaches);
     if (alpha.size() != frame.size() || alpha.format() != QImage::Format_Alpha8)
         std::abort();
     return 0;

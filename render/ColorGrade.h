@@ -29,10 +29,6 @@ struct ColorStatistics {
 };
 ColorStatistics pictureStatistics(const QImage& picture);
 
-// The same as the settings a reference match stores: {"gradeCloneMean": [r, g, b],
-// "gradeCloneStd": [r, g, b], "gradeCloneReady": true}.
-QJsonObject colorStatistics(const QImage& picture);
-
 // Checks that the file at `path` is a valid 2–65 point 3D .cube LUT. On success `preview`, when
 // given, holds one 0xFFRRGGBB value per lattice row in file order (channels clamped to 0…1,
 // the domain not applied); on failure `error`, when given, says why and `preview` is untouched.

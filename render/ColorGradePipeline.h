@@ -5,6 +5,7 @@
 
 #include "render/ColorGrade.h"
 #include "render/ColorGradeCube.h"
+#include "render/MaskShapes.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -61,6 +62,10 @@ std::shared_ptr<const Cube> buildCube(
 // only; the alpha is the ungraded picture's. `graded` and `ungraded` are ARGB32 and `mask`
 // Alpha8, all of one size (else nothing changes); `graded` is changed in place.
 void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded);
+
+// The shapes of the look's own mask, read through the caches' grade mask entry: while the
+// records are those read last, no stroke is decoded again.
+QList<MaskShape> gradeMaskShapes(const GradeLook& look, RenderCaches& caches);
 
 // Keeps the grade of `working` (ARGB32, graded from `picture`) inside the ready shapes of the
 // look's own mask only; without a ready shape the whole picture stays graded.

@@ -350,12 +350,6 @@ QImage cutoutCoverage(const QImage& image, const QList<CutoutStroke>& strokes, c
     return strokeAlpha(cache, image, strokes, tracking, timeMs);
 }
 
-QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs,
-    CutoutStrokeCaches& cache)
-{
-    return cutoutCoverage(image, readCutoutStrokes(strokes, cache), readCutoutTracking(tracking), timeMs, cache);
-}
-
 CutoutStrokeCacheStats CutoutStrokeCaches::stats() const
 {
     const CutoutStrokeCaches& cache = *this;

@@ -5,7 +5,6 @@
 #include <QCache>
 #include <QImage>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QPainterPath>
@@ -99,9 +98,6 @@ QList<CutoutStroke> readCutoutStrokes(const QJsonArray& strokes, CutoutStrokeCac
 // tracked strokes are kept in `cache`. Safe on any thread.
 QImage cutoutCoverage(const QImage& image, const QList<CutoutStroke>& strokes, const CutoutTracking& tracking,
     qint64 timeMs, CutoutStrokeCaches& cache);
-// The same for the records as stored.
-QImage cutoutCoverage(const QImage& image, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs,
-    CutoutStrokeCaches& cache);
 
 // The points of a stroke or pen record: [x, y] pairs in frame fractions.
 QList<QPointF> readStrokePoints(const QJsonArray& points);

@@ -267,7 +267,8 @@ QJsonObject trackCutout(const QString& program, const Asset& asset, const Clip& 
     for (const auto& [r, group] : groups) {
         if (cancelled())
             break;
-        const QImage coverage = cutoutCoverage(blank, group, QJsonObject(), -1, strokeCaches);
+        const QImage coverage
+            = cutoutCoverage(blank, readCutoutStrokes(group, strokeCaches), CutoutTracking(), -1, strokeCaches);
         const QRect box = coverageBox(coverage);
         if (box.isEmpty())
             continue;

@@ -105,11 +105,6 @@ CutoutTracking readCutoutTracking(const QJsonObject& tracking)
     return result;
 }
 
-QImage warpCutoutMask(const QImage& mask, const QJsonObject& motion, qint64 timeMs)
-{
-    return warpCutoutMask(mask, readCutoutMotion(motion), timeMs);
-}
-
 QImage warpCutoutMask(const QImage& mask, const CutoutMotion& motion, qint64 timeMs)
 {
     QImage copy = mask;

@@ -54,7 +54,5 @@ std::array<QPointF, 9> cutoutControlPoints(const QRect& box);
 // half cell; what falls outside the moved grid is cleared. An unchanged copy when the motion is
 // unusable (no frames, grids of other than nine points) or did not move. Safe on any thread.
 QImage warpCutoutMask(const QImage& mask, const CutoutMotion& motion, qint64 timeMs);
-// The same for a motion record as stored.
-QImage warpCutoutMask(const QImage& mask, const QJsonObject& motion, qint64 timeMs);
 
 } // namespace tesk

@@ -4,7 +4,7 @@
 #include "render/MatteFilters.h"
 #include "render/RenderCaches.h"
 
-#include <QJsonArray>
+#include <QMutexLocker>
 #include <algorithm>
 #include <cstdint>
 
@@ -28,10 +28,26 @@ void blendMask(QImage& graded, const QImage& mask, const QImage& ungraded)
     }
 }
 
+QList<MaskShape> gradeMaskShapes(const GradeLook& look, RenderCaches& caches)
+{
+    RenderCaches::GradeMaskShapes& memo = caches.gradeMask;
+    QMutexLocker lock(&memo.mutex);
+    const bool sameRecords = memo.read && memo.records == look.maskShapes;
+    if (sameRecords && memo.values == look.maskValues)
+        return memo.shapes;
+    // Unchanged records keep their decoded strokes; only the parameters are taken afresh.
+    QList<MaskShape> shapes
+        = readMaskShapes(look.maskShapes, look.maskValues, caches.strokes, sameRecords ? &memo.shapes : nullptr);
+    memo.records = look.maskShapes;
+    memo.values = look.maskValues;
+    memo.shapes = shapes;
+    memo.read = true;
+    return shapes;
+}
+
 void applyGradeMask(QImage& working, const QImage& picture, const GradeLook& look, RenderCaches& caches)
 {
-    const QList<MaskShape> shapes = readMaskShapes(look.maskSettings.value(QLatin1String("gradeMaskShapes")).toArray(),
-        look.maskSettings, caches.strokes, nullptr, MaskFamily::Grade);
+    const QList<MaskShape> shapes = gradeMaskShapes(look, caches);
     const auto ready = [](const MaskShape& shape) { return shape.ready; };
     if (std::any_of(shapes.cbegin(), shapes.cend(), ready)) {
         // A cut-out shape samples the colours of the graded picture, seen as opaque.

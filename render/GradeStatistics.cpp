@@ -1,6 +1,5 @@
 #include "render/ColorGrade.h"
 
-#include <QJsonArray>
 #include <algorithm>
 #include <cmath>
 
@@ -39,19 +38,6 @@ ColorStatistics pictureStatistics(const QImage& image)
         statistics.deviation[k] = variance > 0 ? std::sqrt(variance) : 0.0;
     }
     return statistics;
-}
-
-QJsonObject colorStatistics(const QImage& image)
-{
-    const ColorStatistics statistics = pictureStatistics(image);
-    QJsonArray means;
-    QJsonArray deviations;
-    for (int k = 0; k < 3; ++k) {
-        means.append(statistics.mean[k]);
-        deviations.append(statistics.deviation[k]);
-    }
-    return QJsonObject{{QStringLiteral("gradeCloneMean"), means}, {QStringLiteral("gradeCloneStd"), deviations},
-        {QStringLiteral("gradeCloneReady"), true}};
 }
 
 } // namespace tesk

@@ -166,15 +166,8 @@ QPainterPath geometry(const QString& name)
     return square;
 }
 
-// One parameter of the shape: its "<family>:<id>:<name>" value, or the matte key's default when absent.
-QJsonValue parameter(const QString& prefix, const QJsonObject& values, const QString& name, const QString& id)
-{
-    const QJsonValue value = values.value(prefix + name);
-    return value.isUndefined() ? maskParameterDefault(QStringLiteral("mask:") + id + QLatin1Char(':') + name) : value;
-}
-
-MaskShape readShape(
-    const QJsonObject& record, const QJsonObject& values, CutoutStrokeCaches* strokes, MaskFamily family)
+MaskShape readShape(const QJsonObject& record, const MaskShapeParameters* parameters, const MaskShapeValues* values,
+    CutoutStrokeCaches* strokes)
 {
     MaskShape shape;
     shape.id = record.value(QStringLiteral("id")).toString();
@@ -187,24 +180,13 @@ MaskShape readShape(
         shape.pending = std::any_of(
             shape.strokes.cbegin(), shape.strokes.cend(), [](const CutoutStroke& s) { return s.unidentified(); });
     }
-    const QString prefix = (family == MaskFamily::Grade ? QStringLiteral("gradeMask:") : QStringLiteral("mask:"))
-        + shape.id + QLatin1Char(':');
-    const auto real
-        = [&](const char* name) { return parameter(prefix, values, QLatin1String(name), shape.id).toDouble(); };
-    shape.size = real("size");
-    shape.x = real("x");
-    shape.y = real("y");
-    shape.angle = real("angle");
-    shape.radius = real("radius");
-    shape.feather = real("feather");
-    shape.expand = real("expand");
-    shape.fontSize = real("fontSize");
-    shape.letterSpacing = real("letterSpacing");
-    shape.lineSpacing = real("lineSpacing");
-    shape.style = pixel::toInt(real("style"));
-    shape.align = pixel::toInt(real("align"));
-    shape.text = parameter(prefix, values, QStringLiteral("text"), shape.id).toString();
-    shape.font = parameter(prefix, values, QStringLiteral("font"), shape.id).toString();
+    if (values) {
+        shape.values = *values;
+    } else {
+        const auto found = parameters->constFind(shape.id);
+        shape.values = found != parameters->constEnd() ? found.value()
+                                                       : maskShapeValues(QJsonObject(), shape.id, MaskFamily::Matte);
+    }
     return shape;
 }
 
@@ -216,17 +198,17 @@ QPainterPath textOutline(const MaskShape& shape, QSize size)
     const double h = size.height();
     const double g = std::min(w, h);
     QFont font;
-    if (!shape.font.isEmpty())
-        font.setFamily(shape.font);
-    const int style = shape.style;
-    font.setPixelSize(std::max(1, pixel::roundAway(shape.fontSize * g / 300)));
+    if (!shape.values.font.isEmpty())
+        font.setFamily(shape.values.font);
+    const int style = shape.values.style;
+    font.setPixelSize(std::max(1, pixel::roundAway(shape.values.fontSize * g / 300)));
     font.setWeight((style & 1) != 0 ? QFont::Bold : QFont::Normal);
     font.setItalic((style & 2) != 0);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, shape.letterSpacing * g / 1000);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, shape.values.letterSpacing * g / 1000);
     const QFontMetricsF metrics(font);
-    const QStringList lines = shape.text.split(QLatin1Char('\n'));
-    const int align = shape.align;
-    const double step = std::max(1.0, g * shape.lineSpacing / 500 + metrics.height());
+    const QStringList lines = shape.values.text.split(QLatin1Char('\n'));
+    const int align = shape.values.align;
+    const double step = std::max(1.0, g * shape.values.lineSpacing / 500 + metrics.height());
     const double middle = (metrics.ascent() - metrics.descent()) / 2;
     QPainterPath path;
     for (int i = 0; i < lines.size(); ++i) {
@@ -240,14 +222,14 @@ QPainterPath textOutline(const MaskShape& shape, QSize size)
 
 } // namespace
 
-QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, CutoutStrokeCaches& strokes,
-    const QList<MaskShape>* readBefore, MaskFamily family)
+QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const MaskShapeParameters& values,
+    CutoutStrokeCaches& strokes, const QList<MaskShape>* readBefore)
 {
     const bool reuse = readBefore && readBefore->size() == shapes.size();
     QList<MaskShape> result;
     result.reserve(shapes.size());
     for (qsizetype i = 0; i < shapes.size(); ++i) {
-        MaskShape shape = readShape(shapes.at(i).toObject(), values, reuse ? nullptr : &strokes, family);
+        MaskShape shape = readShape(shapes.at(i).toObject(), &values, nullptr, reuse ? nullptr : &strokes);
         if (reuse) {
             shape.strokes = readBefore->at(i).strokes;
             shape.pending = readBefore->at(i).pending;
@@ -257,11 +239,9 @@ QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& val
     return result;
 }
 
-QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const QJsonObject& values, QSize size)
+MaskShape readMaskShapeOutline(const QJsonObject& record, const MaskShapeValues& values)
 {
-    MaskShape read = readShape(shape, values, nullptr, MaskFamily::Matte);
-    read.type = type;
-    return maskShapePath(read, size);
+    return readShape(record, nullptr, &values, nullptr);
 }
 
 QImage maskShapesAlpha(
@@ -280,12 +260,12 @@ QImage maskShapesAlpha(
             painter.fillPath(maskShapePath(shape, size), Qt::white);
         } else {
             alpha = cutoutCoverage(picture, shape.strokes, CutoutTracking(), -1, strokes);
-            const double dx = size.width() * shape.x / 100;
-            const double dy = size.height() * shape.y / 100;
+            const double dx = size.width() * shape.values.x / 100;
+            const double dy = size.height() * shape.values.y / 100;
             if (dx != 0 || dy != 0)
                 alpha = redrawn(alpha, QTransform::fromTranslate(dx, dy));
         }
-        lengths.shape(alpha, shape.expand, shape.feather, shape.inverted);
+        lengths.shape(alpha, shape.values.expand, shape.values.feather, shape.inverted);
         unite(united, alpha);
     }
     return united;
@@ -296,7 +276,7 @@ QPainterPath maskShapePath(const MaskShape& shape, QSize size)
     const QString& type = shape.type;
     const double w = size.width();
     const double h = size.height();
-    const QPointF shift(w * shape.x / 100, h * shape.y / 100);
+    const QPointF shift(w * shape.values.x / 100, h * shape.values.y / 100);
     if (type == QLatin1String("pen")) {
         if (shape.points.size() <= 2)
             return QPainterPath();
@@ -307,7 +287,7 @@ QPainterPath maskShapePath(const MaskShape& shape, QSize size)
     if (type == QLatin1String("text"))
         return textOutline(shape, size).translated(shift);
 
-    const double m = std::min(w, h) * shape.size / 200;
+    const double m = std::min(w, h) * shape.values.size / 200;
     const double reach = 4 * std::sqrt(w * w + h * h);
     QPainterPath local;
     if (type == QLatin1String("linear")) {
@@ -315,14 +295,14 @@ QPainterPath maskShapePath(const MaskShape& shape, QSize size)
     } else if (type == QLatin1String("mirror")) {
         local.addRect(QRectF(-reach, -m, 2 * reach, 2 * m));
     } else if (type == QLatin1String("rect")) {
-        const double rx = shape.radius * m / 100;
+        const double rx = shape.values.radius * m / 100;
         local.addRoundedRect(QRectF(-m, -0.72 * m, 2 * m, 1.44 * m), rx, std::min(0.72 * m, rx));
     } else {
         local = QTransform::fromScale(m, m).map(geometry(type));
     }
     QTransform place;
     place.translate(w / 2 + shift.x(), h / 2 + shift.y());
-    place.rotate(shape.angle);
+    place.rotate(shape.values.angle);
     return place.map(local);
 }
 

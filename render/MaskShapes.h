@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/settings/MaskValues.h"
 #include "render/CutoutStrokes.h"
 
 #include <QImage>
@@ -15,9 +16,7 @@ namespace tesk {
 
 // A clip's mask is the list `maskShapes` of its visual settings: records with an `id`, a `type`,
 // an optional `inverted`, the vertices `points` of a "pen" shape and the `strokes` of a "cutout"
-// shape. Each shape's placement and look live beside the list under "mask:" + id + ":" + name
-// (size, x, y, angle, radius, feather, expand, and text, font, fontSize, style, letterSpacing,
-// lineSpacing, align for text); a missing key takes its default.
+// shape. Each shape's placement and look live beside the list (see `MaskShapeValues`).
 
 // One shape read once with its parameters at the frame, for outlining and filling it every frame.
 struct MaskShape {
@@ -28,37 +27,23 @@ struct MaskShape {
     bool pending = false; // a smart stroke still waits for its identified selection
     QList<QPointF> points; // "pen" vertices, frame fractions
     QList<CutoutStroke> strokes; // "cutout" strokes
-    double size = 0;
-    double x = 0;
-    double y = 0;
-    double angle = 0;
-    double radius = 0;
-    double feather = 0;
-    double expand = 0;
-    double fontSize = 0;
-    double letterSpacing = 0;
-    double lineSpacing = 0;
-    int style = 0;
-    int align = 0;
-    QString text;
-    QString font;
+    MaskShapeValues values;
 
     bool operator==(const MaskShape&) const = default;
 };
 
 class MatteLengths;
 
-// Whose shapes a list holds: the clip's matte keeps each shape's parameters under
-// "mask:<id>:<name>", the colour grade's own mask under "gradeMask:<id>:<name>"; both take the
-// matte's defaults.
-enum class MaskFamily { Matte, Grade };
-
 // Every entry of a `maskShapes` (or `gradeMaskShapes`) list, in order, with its parameters taken
-// from `values` (missing ones at their defaults). `readBefore`, when given, holds the shapes read
-// earlier from the same list: their strokes are taken over instead of being read again.
-// Stroke masks are decoded through `strokes`.
-QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const QJsonObject& values, CutoutStrokeCaches& strokes,
-    const QList<MaskShape>* readBefore = nullptr, MaskFamily family = MaskFamily::Matte);
+// from `values` by the shape's id (a shape missing there takes the defaults). `readBefore`, when
+// given, holds the shapes read earlier from the same list: their strokes are taken over instead
+// of being read again. Stroke masks are decoded through `strokes`.
+QList<MaskShape> readMaskShapes(const QJsonArray& shapes, const MaskShapeParameters& values,
+    CutoutStrokeCaches& strokes, const QList<MaskShape>* readBefore = nullptr);
+
+// One shape record with its parameters, for its outline alone: a cut-out shape's strokes are
+// not read.
+MaskShape readMaskShapeOutline(const QJsonObject& record, const MaskShapeValues& values);
 
 // The united alpha of the ready shapes over `picture`, Alpha8 of its size (all 0 when none is
 // ready): each outline filled, or for a cut-out shape its strokes moved by its offset, then
@@ -72,9 +57,5 @@ QImage maskShapesAlpha(
 // from its strokes and has no outline of its own: like any name outside the catalogue it comes
 // out as the plain square. Safe on any thread.
 QPainterPath maskShapePath(const MaskShape& shape, QSize size);
-
-// The same for a record as stored: `type` is the record's type, `shape` the record and `values`
-// the settings holding its parameters.
-QPainterPath maskShapePath(const QString& type, const QJsonObject& shape, const QJsonObject& values, QSize size);
 
 } // namespace tesk

@@ -26,7 +26,7 @@ MatteSettings readMatteSettings(const MatteLook& look, const MatteSettings* prev
     if (look.maskUsed) {
         const bool same = before && before->maskUsed && before->maskShapes == look.maskShapes;
         s.maskShapes
-            = readMaskShapes(look.maskShapes, look.maskParameters, strokes, same ? &previous->maskShapes : nullptr);
+            = readMaskShapes(look.maskShapes, look.maskValues, strokes, same ? &previous->maskShapes : nullptr);
         s.maskPending = std::any_of(
             s.maskShapes.cbegin(), s.maskShapes.cend(), [](const MaskShape& shape) { return shape.pending; });
     }

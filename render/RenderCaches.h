@@ -3,7 +3,12 @@
 #include "render/BeautyEffects.h"
 #include "render/ColorGradePipeline.h"
 #include "render/CutoutStrokes.h"
+#include "render/MaskShapes.h"
 #include "render/TransitionFields.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QMutex>
 
 #include <atomic>
 
@@ -26,6 +31,16 @@ struct RenderCaches {
     std::atomic<int> cubeBuilds{0};
     // Decoded stroke masks and untracked alphas of tracked strokes.
     CutoutStrokeCaches strokes;
+    // The colour grade's own mask shapes as last read, so a grade whose shape list is unchanged
+    // reads and decodes none of its records again; one entry, under its lock.
+    struct GradeMaskShapes {
+        QMutex mutex;
+        QJsonArray records;
+        MaskShapeParameters values;
+        QList<MaskShape> shapes;
+        bool read = false;
+    };
+    GradeMaskShapes gradeMask;
     // Transition fields of the clip-effect passes.
     TransitionFieldCache transitions;
     // The vision analyses read for beauty and portrait mattes.

@@ -95,7 +95,8 @@ void MatteStrokeCoverageBaseline(benchmark::State& state)
     canvas.fill(Qt::white);
     CutoutStrokeCaches strokeCaches;
     for (auto _ : state)
-        benchmark::DoNotOptimize(cutoutCoverage(canvas, strokes, QJsonObject(), -1, strokeCaches));
+        benchmark::DoNotOptimize(
+            cutoutCoverage(canvas, readCutoutStrokes(strokes, strokeCaches), CutoutTracking(), -1, strokeCaches));
 }
 BENCHMARK(MatteStrokeCoverageBaseline)->Unit(benchmark::kMillisecond)->Iterations(300);
 

@@ -138,7 +138,8 @@ void BM_CutoutCoverage100Brushes(benchmark::State& state)
     }
     CutoutStrokeCaches strokeCaches;
     for (auto _ : state) {
-        const QImage alpha = cutoutCoverage(frame, strokes, QJsonObject(), -1, strokeCaches);
+        const QImage alpha
+            = cutoutCoverage(frame, readCutoutStrokes(strokes, strokeCaches), CutoutTracking(), -1, strokeCaches);
         benchmark::DoNotOptimize(alpha.constBits());
     }
 }
@@ -190,7 +191,8 @@ void BM_BareShapesFill(benchmark::State& state)
     const QImage frame = monitorFrame();
     const QJsonObject settings = matteSettings();
     CutoutStrokeCaches strokeCaches;
-    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings, strokeCaches);
+    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(),
+        maskShapeParameters(settings, settings.value("maskShapes").toArray(), MaskFamily::Matte), strokeCaches);
     for (auto _ : state) {
         QImage alpha(frame.size(), QImage::Format_Alpha8);
         alpha.fill(0);

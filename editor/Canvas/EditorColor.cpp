@@ -3,6 +3,7 @@
 
 #include "editor/Canvas/ColorLibrary.h"
 #include "editor/Selection/SelectionSummary.h"
+#include "model/settings/ColorGrade.h"
 #include "platform/LocalFiles.h"
 #include "render/ColorGrade.h"
 
@@ -24,7 +25,8 @@ bool EditorController::setColorReference(const QUrl& reference)
             emit error(translated(QStringLiteral("无法读取参考图")));
             return false;
         }
-        return setClipTransform(colorStatistics(picture).toVariantMap());
+        const ColorStatistics statistics = pictureStatistics(picture);
+        return setClipTransform(referenceMatchSettings(statistics.mean, statistics.deviation).toVariantMap());
     }
     if (m_selected.lists.clips.size() != 1)
         return false;
@@ -80,7 +82,8 @@ void EditorController::finishColorReference(
         finishClipOperation(op, QStringLiteral("参考画面分析失败"), false);
         return;
     }
-    const QJsonObject statistics = colorStatistics(frame);
+    const ColorStatistics measured = pictureStatistics(frame);
+    const QJsonObject statistics = referenceMatchSettings(measured.mean, measured.deviation);
     finishClipOperation(op, QString(), false);
     if (m_project.timelineId != op->timelineId)
         return;

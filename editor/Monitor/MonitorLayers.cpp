@@ -83,19 +83,13 @@ bool needsComposition(const Clip& clip, qint64 clipTime, const Project& shown)
     if (visual.value(QStringLiteral("deformEnabled")).toBool() || visual.value(QStringLiteral("shadowEnabled")).toBool()
         || drawnStroke(visual))
         return true;
-    const ClipTransform evaluated
-        = evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight);
-    if (visual.value(QStringLiteral("blendEnabled")).toBool(true)) {
-        const double opacity = evaluated.visual.value(QStringLiteral("opacity")).toDouble(100.0);
-        if (opacity != 100.0
-            || visual.value(QStringLiteral("blendMode")).toString(QStringLiteral("normal")) != u"normal")
-            return true;
-    }
-    for (const char* corner : {"radiusTL", "radiusTR", "radiusBL", "radiusBR"}) {
-        if (evaluated.visual.value(QLatin1String(corner)).toDouble(evaluated.radius) != evaluated.radius)
-            return true;
-    }
-    return false;
+    // The look reads opacity, blending and corners at the time, over their defaults.
+    const VisualLook look
+        = visualLook(evaluatedTransform(clip.transform, clip.inMs + clipTime, shown.canvasWidth, shown.canvasHeight));
+    if (look.blendEnabled && (look.opacity != settings::kOpacityDefault || look.blendMode != u"normal"))
+        return true;
+    return std::any_of(
+        look.corners.cbegin(), look.corners.cend(), [&look](double corner) { return corner != look.radius; });
 }
 
 } // namespace

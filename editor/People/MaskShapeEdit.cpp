@@ -148,8 +148,9 @@ QVariantList maskGuidePolygons(const QJsonObject& shape, const QJsonObject& valu
 {
     if (width <= 0 || height <= 0)
         return {};
-    const QPainterPath path
-        = maskShapePath(shape.value(QLatin1String("type")).toString(), shape, values, QSize(width, height));
+    const QString id = shape.value(QLatin1String("id")).toString();
+    const QPainterPath path = maskShapePath(
+        readMaskShapeOutline(shape, maskShapeValues(values, id, MaskFamily::Matte)), QSize(width, height));
     QVariantList polygons;
     const QList<QPolygonF> parts = path.toSubpathPolygons();
     polygons.reserve(parts.size());

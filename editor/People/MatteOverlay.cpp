@@ -102,7 +102,8 @@ void MatteOverlay::refresh(const MatteOverlayInputs& inputs)
         m_canvas = QImage(inputs.size, QImage::Format_RGB32);
         m_canvas.fill(Qt::white);
     }
-    m_coverage = cutoutCoverage(m_canvas, inputs.strokes, inputs.tracking, inputs.time, m_strokeCaches);
+    m_coverage = cutoutCoverage(m_canvas, readCutoutStrokes(inputs.strokes, m_strokeCaches),
+        readCutoutTracking(inputs.tracking), inputs.time, m_strokeCaches);
     ++m_computations;
     m_preview.clear();
     m_bounds = coverageBounds(m_coverage);

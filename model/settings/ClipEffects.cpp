@@ -1,5 +1,6 @@
 #include "model/settings/ClipEffects.h"
 #include "model/settings/JsonChecks.h"
+#include "model/settings/Schema.h"
 
 #include <QJsonObject>
 #include <QSet>
@@ -31,9 +32,9 @@ struct EffectState {
     void opacity(double factor)
     {
         factor = std::clamp(factor, 0.0, 1.0);
-        double base = 100.0;
+        double base = settings::kOpacityDefault;
         if (t.visual.value(QLatin1String("blendEnabled")).toBool(true)) {
-            base = t.visual.value(QLatin1String("opacity")).toDouble(100.0);
+            base = t.visual.value(QLatin1String("opacity")).toDouble(settings::kOpacityDefault);
         } else {
             t.visual.insert(QLatin1String("blendMode"), QStringLiteral("normal"));
         }

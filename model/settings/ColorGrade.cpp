@@ -158,6 +158,18 @@ QJsonObject colorMaskSettings(const QJsonObject& visual)
     return mask;
 }
 
+QJsonObject referenceMatchSettings(const double (&mean)[3], const double (&deviation)[3])
+{
+    QJsonArray means;
+    QJsonArray deviations;
+    for (int k = 0; k < 3; ++k) {
+        means.append(mean[k]);
+        deviations.append(deviation[k]);
+    }
+    return QJsonObject{{QStringLiteral("gradeCloneMean"), means}, {QStringLiteral("gradeCloneStd"), deviations},
+        {QStringLiteral("gradeCloneReady"), true}};
+}
+
 bool colorChoiceKey(const QString& key)
 {
     if (key.startsWith(QLatin1String("gradeMask"))) {

@@ -25,6 +25,11 @@ QStringList colorGroup(const QString& group);
 // The "gradeMask" keys of a visual document renamed to their matte form ("maskShapes", "mask:<id>:<p>", ...).
 QJsonObject colorMaskSettings(const QJsonObject& visual);
 
+// The settings a reference match stores from the reference picture's channel means and
+// deviations (0…1), which `gradeLook` reads back as the Clone section's reference:
+// {"gradeCloneMean": [r, g, b], "gradeCloneStd": [r, g, b], "gradeCloneReady": true}.
+QJsonObject referenceMatchSettings(const double (&mean)[3], const double (&deviation)[3]);
+
 // True for grade keys that hold whole-number choices, which keyframes switch instead of blending.
 bool colorChoiceKey(const QString& key);
 

@@ -161,10 +161,8 @@ GradeLook gradeLook(const QJsonObject& settings)
 
     g.mask = flag(settings, QLatin1String("gradeMaskEnabled"));
     if (g.mask) {
-        for (auto it = settings.begin(); it != settings.end(); ++it) {
-            if (it.key().startsWith(QLatin1String("gradeMask")))
-                g.maskSettings.insert(it.key(), it.value());
-        }
+        g.maskShapes = settings.value(QLatin1String("gradeMaskShapes")).toArray();
+        g.maskValues = maskShapeParameters(settings, g.maskShapes, MaskFamily::Grade);
     }
     return g;
 }

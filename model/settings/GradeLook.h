@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/settings/MaskValues.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -85,10 +87,12 @@ struct GradeLook {
     float wheelPower = 2;
     float lift[3] = {}, gamma[3] = {}, gain[3] = {}, offset[3] = {};
 
-    // The grade's own mask: its switch, and the document's "gradeMask…" keys (the shape list and
-    // each shape's parameters) that the mask painter reads.
+    // The grade's own mask: its switch, its shape records ("gradeMaskShapes", kept as stored for
+    // the painter decodes their strokes once while the list is unchanged) and each shape's
+    // parameters ("gradeMask:<id>:<name>").
     bool mask = false;
-    QJsonObject maskSettings;
+    QJsonArray maskShapes;
+    MaskShapeParameters maskValues;
 
     // The Clone section matches the picture to a reference and needs the picture's statistics.
     bool matchesReference() const { return clone && clonePreset == 0 && cloneReady; }

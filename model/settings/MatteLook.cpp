@@ -105,10 +105,7 @@ MatteLook matteLook(const QJsonObject& visual)
     s.maskUsed = read.flag("maskEnabled") && !shapes.isEmpty();
     if (s.maskUsed) {
         s.maskShapes = shapes;
-        for (auto it = visual.constBegin(); it != visual.constEnd(); ++it) {
-            if (it.key().startsWith(QLatin1String("mask:")))
-                s.maskParameters.insert(it.key(), it.value());
-        }
+        s.maskValues = maskShapeParameters(visual, shapes, MaskFamily::Matte);
     }
     s.maskShadowEnabled = read.flag("maskShadowEnabled");
     s.maskShadowBlur = read.number("maskShadowBlur");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/settings/MaskValues.h"
 #include "model/settings/Speed.h"
 
 #include <QJsonArray>
@@ -61,8 +62,8 @@ struct MatteLook {
 
     bool maskUsed = false; // switched on with a non-empty shape list
     QJsonArray maskShapes; // only while used
-    // Every "mask:<id>:<name>" parameter of the document, only while used.
-    QJsonObject maskParameters;
+    // The parameters of each shape of the list, only while used.
+    MaskShapeParameters maskValues;
     bool maskShadowEnabled = false;
     double maskShadowBlur = 0;
     double maskShadowDistance = 0;

@@ -158,8 +158,9 @@ TEST_F(MatteJobs, ACutoutIsFollowedOnceAndThenOnlyApplied)
     QImage frame(320, 240, QImage::Format_RGB32);
     frame.fill(Qt::white);
     CutoutStrokeCaches strokeCaches;
-    const QImage coverage = cutoutCoverage(frame, followed.value(QLatin1String("cutoutStrokes")).toArray(),
-        followed.value(QLatin1String("cutoutTracking")).toObject(), 1500, strokeCaches);
+    const QImage coverage = cutoutCoverage(frame,
+        readCutoutStrokes(followed.value(QLatin1String("cutoutStrokes")).toArray(), strokeCaches),
+        readCutoutTracking(followed.value(QLatin1String("cutoutTracking")).toObject()), 1500, strokeCaches);
     double sum = 0;
     double weighted = 0;
     for (int y = 0; y < coverage.height(); ++y) {

@@ -36,7 +36,7 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
 {
     const QJsonObject settings{{"gradeGrain", 30}, {"gradeVignette", 40}, {"gradeSharpen", 50}, {"gradeClarity", 10},
         {"gradeMaskShapes", QJsonArray{QJsonObject{{"id", "a"}, {"type", "circle"}}}}, {"gradeMask:a:size", 20},
-        {"maskEnabled", true}, {"gradeTemperature", 10}};
+        {"maskEnabled", true}, {"mask:a:size", 70}, {"gradeTemperature", 10}};
     QJsonObject on = settings;
     on.insert("gradeAdjustEnabled", true);
     on.insert("gradeMaskEnabled", true);
@@ -46,8 +46,10 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
     // Sharpening and clarity make one unsharp mask: (50 + 10) / 200.
     EXPECT_FLOAT_EQ(graded.sharpen, 0.3f);
     ASSERT_TRUE(graded.mask);
-    // The mask keeps the grade's own mask keys only, never the clip mask's.
-    EXPECT_EQ(graded.maskSettings.keys(), (QStringList{"gradeMask:a:size", "gradeMaskEnabled", "gradeMaskShapes"}));
+    // The mask reads the grade's own mask keys only, never the clip mask's.
+    EXPECT_EQ(graded.maskShapes, settings.value("gradeMaskShapes").toArray());
+    ASSERT_EQ(graded.maskValues.keys(), QList<QString>{"a"});
+    EXPECT_DOUBLE_EQ(graded.maskValues.value("a").size, 20);
 
     QJsonObject adjustOnly = settings;
     adjustOnly.insert("gradeRgbEnabled", true);
@@ -56,10 +58,30 @@ TEST(GradeLook, ThePixelPassAndTheMaskReadOnlyWhatTheirSwitchesAllow)
     EXPECT_EQ(plain.vignette, 0.0f);
     EXPECT_EQ(plain.sharpen, 0.0f);
     EXPECT_FALSE(plain.mask);
-    EXPECT_TRUE(plain.maskSettings.isEmpty());
+    EXPECT_TRUE(plain.maskShapes.isEmpty());
+    EXPECT_TRUE(plain.maskValues.isEmpty());
 
     // Without any switch the look is the neutral one, whatever amounts the document holds.
     EXPECT_EQ(gradeLook(settings), GradeLook());
+}
+
+TEST(GradeLook, AReferenceMatchReadsBackAsTheCloneReference)
+{
+    const double mean[3] = {0.25, 0.5, 1};
+    const double deviation[3] = {0.125, 0, 0.375};
+    QJsonObject settings = referenceMatchSettings(mean, deviation);
+    EXPECT_EQ(settings.value("gradeCloneMean"), (QJsonArray{0.25, 0.5, 1}));
+    EXPECT_EQ(settings.value("gradeCloneStd"), (QJsonArray{0.125, 0, 0.375}));
+    EXPECT_EQ(settings.value("gradeCloneReady"), true);
+    EXPECT_EQ(settings.size(), 3);
+
+    settings.insert("gradeCloneEnabled", true);
+    const GradeLook look = gradeLook(settings);
+    EXPECT_TRUE(look.matchesReference());
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(look.cloneMean[k], float(mean[k])) << k;
+        EXPECT_FLOAT_EQ(look.cloneDeviation[k], float(deviation[k])) << k;
+    }
 }
 
 TEST(LayerLook, ReadsEachFamilyFromTheTransform)

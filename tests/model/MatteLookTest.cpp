@@ -29,7 +29,7 @@ TEST(MatteLook, ReadsOverTheMatteDefaultsAndKeepsOnlyUsedLists)
     EXPECT_TRUE(look.cutoutStrokes.isEmpty()) << "an unused cut-out keeps no records";
     EXPECT_TRUE(look.framesMatter) << "a tracked cut-out is read at the frame's time";
     EXPECT_FALSE(look.maskUsed) << "shapes without the mask switch draw nothing";
-    EXPECT_TRUE(look.maskParameters.isEmpty());
+    EXPECT_TRUE(look.maskValues.isEmpty());
     EXPECT_DOUBLE_EQ(look.cutoutScaleX, 1);
     EXPECT_FALSE(look.timeMap.empty());
 
@@ -37,9 +37,42 @@ TEST(MatteLook, ReadsOverTheMatteDefaultsAndKeepsOnlyUsedLists)
         {"mask:r:feather", 3}, {"gradeMask:r:feather", 9}, {"maskShadowOpacity", "dark"}});
     EXPECT_TRUE(masked.maskUsed);
     EXPECT_EQ(masked.maskShapes, kRectangle);
-    EXPECT_EQ(masked.maskParameters, (QJsonObject{{"mask:r:feather", 3}})) << "the grade's own mask is not the matte's";
+    ASSERT_EQ(masked.maskValues.keys(), QList<QString>{"r"});
+    EXPECT_DOUBLE_EQ(masked.maskValues.value("r").feather, 3) << "the grade's own mask is not the matte's";
     EXPECT_DOUBLE_EQ(masked.maskShadowOpacity, 0) << "a number of another type reads as 0";
     EXPECT_FALSE(masked.framesMatter);
+}
+
+TEST(MaskShapeValues, MissingKeysTakeTheMatteDefaultsAndOtherTypesReadAsZero)
+{
+    const QJsonObject settings{{"mask:r:x", 12.5}, {"mask:r:size", "wide"}, {"mask:r:style", 2.9},
+        {"mask:r:align", -1.5}, {"mask:r:font", "Serif"}, {"gradeMask:r:x", -40}, {"gradeMask:r:text", "Hi"},
+        {"mask:other:x", 99}};
+    const MaskShapeValues matte = maskShapeValues(settings, QStringLiteral("r"), MaskFamily::Matte);
+    EXPECT_DOUBLE_EQ(matte.x, 12.5);
+    EXPECT_DOUBLE_EQ(matte.size, 0) << "a size of another type reads as 0";
+    EXPECT_EQ(matte.style, 2) << "a choice rounds toward zero";
+    EXPECT_EQ(matte.align, -1);
+    EXPECT_EQ(matte.font, "Serif");
+    EXPECT_DOUBLE_EQ(matte.fontSize, 50) << "a missing font size takes its default";
+    EXPECT_EQ(matte.text, QString::fromUtf8("文字")) << "missing text takes its default";
+    EXPECT_DOUBLE_EQ(matte.y, 0);
+
+    // The grade's own mask reads its own keys over the same defaults.
+    const MaskShapeValues grade = maskShapeValues(settings, QStringLiteral("r"), MaskFamily::Grade);
+    EXPECT_DOUBLE_EQ(grade.x, -40);
+    EXPECT_EQ(grade.text, "Hi");
+    EXPECT_DOUBLE_EQ(grade.size, 50);
+    EXPECT_TRUE(grade.font.isEmpty());
+
+    // A list reads each id once; a shape without parameters takes every default.
+    const QJsonArray shapes{QJsonObject{{"id", "r"}}, QJsonObject{{"id", "fresh"}}, QJsonObject{{"id", "r"}}};
+    const MaskShapeParameters all = maskShapeParameters(settings, shapes, MaskFamily::Matte);
+    EXPECT_EQ(all.size(), 2);
+    EXPECT_EQ(all.value("r"), matte);
+    EXPECT_EQ(all.value("fresh"), maskShapeValues(QJsonObject(), QStringLiteral("fresh"), MaskFamily::Matte));
+    EXPECT_DOUBLE_EQ(all.value("fresh").size, 50);
+    EXPECT_FALSE(all.contains("other")) << "parameters of shapes outside the list are not read";
 }
 
 TEST(MatteLook, OutlinesTakeTheirOwnFallbacks)

@@ -47,9 +47,16 @@ QString flatMask(QSize size, QColor colour)
     return pngText(picture);
 }
 
+// The coverage of strokes and tracking as stored, read as the painters read them.
+QImage storedCoverage(const QImage& frame, const QJsonArray& strokes, const QJsonObject& tracking, qint64 timeMs,
+    CutoutStrokeCaches& cache)
+{
+    return cutoutCoverage(frame, readCutoutStrokes(strokes, cache), readCutoutTracking(tracking), timeMs, cache);
+}
+
 QImage coverage(const QImage& frame, const QJsonArray& strokes, CutoutStrokeCaches& cache)
 {
-    return cutoutCoverage(frame, strokes, QJsonObject(), -1, cache);
+    return storedCoverage(frame, strokes, QJsonObject(), -1, cache);
 }
 
 QImage coverage(const QImage& frame, const QJsonArray& strokes)
@@ -66,7 +73,7 @@ TEST(CutoutCoverage, NoStrokesCoverNothing)
     EXPECT_EQ(alphaSum(alpha), 0);
     CutoutStrokeCaches cache;
     EXPECT_TRUE(
-        cutoutCoverage(QImage(), {stroke(QJsonArray{QJsonArray{0.5, 0.5}}, 10)}, QJsonObject(), -1, cache).isNull());
+        storedCoverage(QImage(), {stroke(QJsonArray{QJsonArray{0.5, 0.5}}, 10)}, QJsonObject(), -1, cache).isNull());
 }
 
 TEST(CutoutCoverage, OnePointPaintsADiscOfTheBrushDiameter)
@@ -224,12 +231,13 @@ TEST(CutoutCoverage, TrackedStrokesAreWarpedFromTheirReferenceFrame)
 
     CutoutStrokeCaches cache;
     const QImage untracked = coverage(frame, {plain});
-    const QImage warped = cutoutCoverage(frame, {tracked}, tracking, 500, cache);
-    EXPECT_EQ(warped, warpCutoutMask(untracked, tracking.value(QStringLiteral("250")).toObject(), 500));
+    const QImage warped = storedCoverage(frame, {tracked}, tracking, 500, cache);
+    EXPECT_EQ(
+        warped, warpCutoutMask(untracked, readCutoutMotion(tracking.value(QStringLiteral("250")).toObject()), 500));
     EXPECT_EQ(alphaBounds(warped), alphaBounds(untracked).translated(6, 3));
     EXPECT_EQ(cache.stats().staticStrokes, 1);
     // The second frame reuses the untracked alpha and gives the same pixels.
-    EXPECT_EQ(cutoutCoverage(frame, {tracked}, tracking, 500, cache), warped);
+    EXPECT_EQ(storedCoverage(frame, {tracked}, tracking, 500, cache), warped);
     EXPECT_EQ(cache.stats().staticStrokes, 1);
 
     const struct {
@@ -245,11 +253,11 @@ TEST(CutoutCoverage, TrackedStrokesAreWarpedFromTheirReferenceFrame)
             flatAlpha(64, 64, 0)},
     };
     for (const auto& row : rows)
-        EXPECT_EQ(cutoutCoverage(frame, row.strokes, row.tracking, row.time, cache), row.expected) << row.why;
+        EXPECT_EQ(storedCoverage(frame, row.strokes, row.tracking, row.time, cache), row.expected) << row.why;
 
     // Among other strokes the warped alpha is drawn onto the coverage.
     const QJsonObject other = stroke(QJsonArray{QJsonArray{0.1, 0.9}}, 10);
-    const QImage mixed = cutoutCoverage(frame, {other, tracked}, tracking, 500, cache);
+    const QImage mixed = storedCoverage(frame, {other, tracked}, tracking, 500, cache);
     EXPECT_EQ(alphaAt(mixed, 6, 58), 255);
     EXPECT_EQ(alphaBounds(mixed).united(alphaBounds(warped)), alphaBounds(mixed));
 }

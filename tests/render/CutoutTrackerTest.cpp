@@ -187,10 +187,11 @@ TEST_F(CutoutTracker, FollowsTheSquareOverTheClipsRange)
     QImage blank(kWidth, kHeight, QImage::Format_RGB32);
     blank.fill(Qt::white);
     CutoutStrokeCaches strokeCaches;
-    const QImage coverage = cutoutCoverage(blank, QJsonArray{strokeOverSquare(1000)}, QJsonObject(), -1, strokeCaches);
+    const QImage coverage = cutoutCoverage(
+        blank, readCutoutStrokes(QJsonArray{strokeOverSquare(1000)}, strokeCaches), CutoutTracking(), -1, strokeCaches);
     const QPoint shift = (squareAt(400) - squareAt(1000)).toPoint();
     const QRect want = coveredBox(coverage).translated(shift);
-    const QRect got = coveredBox(warpCutoutMask(coverage, motion, 400));
+    const QRect got = coveredBox(warpCutoutMask(coverage, readCutoutMotion(motion), 400));
     EXPECT_LE(std::abs(got.left() - want.left()), 2) << got.left() << " " << want.left();
     EXPECT_LE(std::abs(got.right() - want.right()), 2) << got.right() << " " << want.right();
     EXPECT_LE(std::abs(got.top() - want.top()), 2) << got.top() << " " << want.top();

@@ -41,9 +41,10 @@ QJsonObject frame(qint64 time, const QJsonArray& points)
     return QJsonObject{{"time", time}, {"points", points}};
 }
 
-QJsonObject motion(const QJsonArray& frames, const QJsonArray& base = grid())
+// A motion as stored, read as the painters read it.
+CutoutMotion motion(const QJsonArray& frames, const QJsonArray& base = grid())
 {
-    return QJsonObject{{"base", base}, {"frames", frames}};
+    return readCutoutMotion(QJsonObject{{"base", base}, {"frames", frames}});
 }
 
 QImage shifted(const QImage& mask, int dx, int dy)
@@ -70,7 +71,7 @@ TEST(CutoutControlPoints, NineGridPointsOverTheBoxInRowOrder)
 TEST(WarpCutoutMask, AMotionThatStaysLeavesTheMaskAsItWas)
 {
     const QImage mask = boxMask(true);
-    const QJsonObject still = motion({frame(0, grid()), frame(40, grid())});
+    const CutoutMotion still = motion({frame(0, grid()), frame(40, grid())});
     EXPECT_EQ(warpCutoutMask(mask, still, 20), mask);
 }
 
@@ -85,7 +86,7 @@ TEST(WarpCutoutMask, ATranslationMovesTheMaskByWholePixels)
 
 TEST(WarpCutoutMask, TheTimePicksOrBlendsTheTrackedFrames)
 {
-    const QJsonObject moving = motion({frame(1000, grid(4, 0)), frame(2000, grid(12, 8))});
+    const CutoutMotion moving = motion({frame(1000, grid(4, 0)), frame(2000, grid(12, 8))});
     const struct {
         const char* why;
         qint64 time;
@@ -116,12 +117,12 @@ TEST(WarpCutoutMask, AnUnusableMotionGivesTheMaskBack)
     const QImage mask = boxMask(true);
     const struct {
         const char* why;
-        QJsonObject motion;
+        CutoutMotion motion;
     } rows[] = {
         {"no frames", motion({})},
         {"a base of eight points", motion({frame(0, grid(8, 4))}, grid(0, 0, 8))},
         {"a frame of eight points", motion({frame(0, grid(8, 4, 8))})},
-        {"nothing at all", QJsonObject()},
+        {"nothing at all", readCutoutMotion(QJsonObject())},
     };
     for (const auto& row : rows)
         EXPECT_EQ(warpCutoutMask(mask, row.motion, 0), mask) << row.why;

@@ -462,6 +462,49 @@ TEST(GradeMask, GradesInsideItsOwnShapesOnly)
     }
 }
 
+TEST(GradeMask, AnUnchangedShapeListDecodesNoStrokeAgain)
+{
+    RenderCaches caches;
+    QImage grey(40, 20, QImage::Format_ARGB32);
+    grey.fill(qRgb(100, 100, 100));
+    // A smart stroke's identified selection covers the left half of the frame.
+    QImage half(40, 20, QImage::Format_ARGB32);
+    half.fill(Qt::transparent);
+    QPainter(&half).fillRect(0, 0, 20, 20, Qt::white);
+    const QJsonObject stroke{
+        {"points", QJsonArray{QJsonArray{0.25, 0.5}}}, {"size", 10}, {"smart", true}, {"mask", testing::pngText(half)}};
+    const auto settings = [&](const QJsonArray& strokes, double x) {
+        QJsonObject document = graded(
+            {{"gradeBeatEnabled", true}, {"gradeBeatStyle", 1}, {"gradeBeatPulse", 100}, {"gradeBeatStrength", 100}});
+        document.insert("gradeMaskEnabled", true);
+        document.insert(
+            "gradeMaskShapes", QJsonArray{QJsonObject{{"id", "c"}, {"type", "cutout"}, {"strokes", strokes}}});
+        document.insert("gradeMask:c:x", x);
+        return document;
+    };
+    const QJsonArray strokes{stroke};
+    const QImage first = gradeDocument(grey, settings(strokes, 0), caches);
+    EXPECT_EQ(first.pixel(5, 10), qRgb(164, 164, 164));
+    EXPECT_EQ(first.pixel(30, 10), qRgb(100, 100, 100));
+    const CutoutStrokeCacheStats read = caches.strokes.stats();
+    EXPECT_EQ(read.decodes, 1u);
+
+    // The same list again, and then the same list moved: its strokes are not read again.
+    EXPECT_EQ(gradeDocument(grey, settings(strokes, 0), caches), first);
+    const QImage moved = gradeDocument(grey, settings(strokes, 25), caches);
+    EXPECT_EQ(moved.pixel(5, 10), qRgb(100, 100, 100)) << "a quarter of 40 pixels moves the half by 10";
+    EXPECT_EQ(moved.pixel(25, 10), qRgb(164, 164, 164));
+    EXPECT_EQ(caches.strokes.stats().decodes, read.decodes);
+    EXPECT_EQ(caches.strokes.stats().decodeHits, read.decodeHits);
+
+    // Another list is read afresh (its mask then comes from the decoded masks).
+    const QJsonArray erased{
+        stroke, QJsonObject{{"points", QJsonArray{QJsonArray{0.1, 0.5}}}, {"size", 5}, {"erase", true}}};
+    const QImage other = gradeDocument(grey, settings(erased, 0), caches);
+    EXPECT_EQ(other.pixel(30, 10), qRgb(100, 100, 100));
+    EXPECT_GT(caches.strokes.stats().decodeHits, read.decodeHits);
+}
+
 class GradeLut : public ::testing::Test {
 protected:
     QString writeLut(const QString& name, bool inverted)
@@ -522,28 +565,22 @@ TEST_F(GradeLut, AMissingOrRefusedLutGradesWithoutItAndAnEditedOneIsReadAgain)
 
 TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
 {
-    const auto channels = [](const QJsonObject& statistics, const char* key) {
-        QList<double> values;
-        for (const QJsonValue& v : statistics.value(QLatin1String(key)).toArray())
-            values << v.toDouble(-1);
-        return values;
-    };
+    const auto channels = [](const double(&values)[3]) { return QList<double>{values[0], values[1], values[2]}; };
     QImage clear(30, 30, QImage::Format_ARGB32);
     clear.fill(qRgba(255, 255, 255, 15));
-    const QJsonObject none = colorStatistics(clear);
-    EXPECT_EQ(channels(none, "gradeCloneMean"), QList<double>({0, 0, 0}));
-    EXPECT_EQ(channels(none, "gradeCloneStd"), QList<double>({0, 0, 0}));
-    EXPECT_EQ(none.value("gradeCloneReady"), true);
-    EXPECT_EQ(colorStatistics(QImage()).value("gradeCloneReady"), true);
+    const ColorStatistics none = pictureStatistics(clear);
+    EXPECT_EQ(channels(none.mean), QList<double>({0, 0, 0}));
+    EXPECT_EQ(channels(none.deviation), QList<double>({0, 0, 0}));
+    EXPECT_EQ(channels(pictureStatistics(QImage()).mean), QList<double>({0, 0, 0}));
 
     // 64 × 64 is sampled at every pixel: half black, half white columns.
     QImage stripes(64, 64, QImage::Format_RGB32);
     for (int x = 0; x < 64; ++x)
         for (int y = 0; y < 64; ++y)
             stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    const QJsonObject striped = colorStatistics(stripes);
-    EXPECT_EQ(channels(striped, "gradeCloneMean"), QList<double>({0.5, 0.5, 0.5}));
-    EXPECT_EQ(channels(striped, "gradeCloneStd"), QList<double>({0.5, 0.5, 0.5}));
+    const ColorStatistics striped = pictureStatistics(stripes);
+    EXPECT_EQ(channels(striped.mean), QList<double>({0.5, 0.5, 0.5}));
+    EXPECT_EQ(channels(striped.deviation), QList<double>({0.5, 0.5, 0.5}));
 
     // 1920 × 1080 is sampled every 22 pixels each way: only those pixels are white.
     QImage frame(1920, 1080, QImage::Format_RGB32);
@@ -551,20 +588,16 @@ TEST(ColorStatistics, SamplesAbout4096OpaquePixels)
     for (int y = 0; y < 1080; y += 22)
         for (int x = 0; x < 1920; x += 22)
             frame.setPixel(x, y, qRgb(255, 0, 51));
-    const QJsonObject sparse = colorStatistics(frame);
-    const QList<double> mean = channels(sparse, "gradeCloneMean");
-    const QList<double> deviation = channels(sparse, "gradeCloneStd");
-    ASSERT_EQ(mean.size(), 3);
-    ASSERT_EQ(deviation.size(), 3);
+    const ColorStatistics sparse = pictureStatistics(frame);
     const double expected[3] = {1, 0, 0.2};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(mean[k], expected[k], 1e-12) << k;
-        EXPECT_NEAR(deviation[k], 0, 1e-6) << k;
+        EXPECT_NEAR(sparse.mean[k], expected[k], 1e-12) << k;
+        EXPECT_NEAR(sparse.deviation[k], 0, 1e-6) << k;
     }
 
     QImage uniform(100, 70, QImage::Format_ARGB32);
     uniform.fill(qRgba(77, 153, 229, 200));
-    for (double deviation : channels(colorStatistics(uniform), "gradeCloneStd")) {
+    for (double deviation : channels(pictureStatistics(uniform).deviation)) {
         EXPECT_FALSE(std::isnan(deviation));
         EXPECT_GE(deviation, 0);
         EXPECT_LT(deviation, 1e-6);

@@ -40,7 +40,9 @@ QJsonObject params(std::initializer_list<std::pair<const char*, QJsonValue>> val
 
 QPainterPath path(const QString& type, const QJsonObject& values, QSize size, const QJsonArray& points = {})
 {
-    return maskShapePath(type, shapeRecord(type, points), values, size);
+    return maskShapePath(readMaskShapeOutline(shapeRecord(type, points),
+                             maskShapeValues(values, QStringLiteral("s"), MaskFamily::Matte)),
+        size);
 }
 
 const QJsonArray kPenPoints{QJsonArray{0.2, 0.2}, QJsonArray{0.8, 0.3}, QJsonArray{0.6, 0.9}, QJsonArray{0.25, 0.7}};

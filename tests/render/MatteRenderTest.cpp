@@ -184,7 +184,8 @@ TEST(MatteRender, ShapesUniteEachWithItsOwnInversion)
         {shape("a", "circle"), shape("b", "rect", true)}, {{"mask:a:x", -20}, {"mask:b:x", 20}, {"mask:b:size", 60}});
     const QImage result = renderMattedImage(frame(), settingsLook(settings), QSizeF(kWidth, kHeight), caches, nullptr);
 
-    const QList<MaskShape> shapes = readMaskShapes(settings.value("maskShapes").toArray(), settings, caches.strokes);
+    const MatteLook look = settingsLook(settings).matte;
+    const QList<MaskShape> shapes = readMaskShapes(look.maskShapes, look.maskValues, caches.strokes);
     const QImage circle = filledAlpha(maskShapePath(shapes.at(0), QSize(kWidth, kHeight)), QSize(kWidth, kHeight));
     const QImage box = filledAlpha(maskShapePath(shapes.at(1), QSize(kWidth, kHeight)), QSize(kWidth, kHeight));
     const QImage alpha = alphaChannel(result);
