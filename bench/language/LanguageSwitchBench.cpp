@@ -6,6 +6,7 @@
 #include "../ThreeHundredClips.h"
 #include "EditorWindowRun.h"
 
+#include <QSettings>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -67,6 +68,9 @@ OpenWindow& openWindow()
     if (!open) {
         tesk::bench::application();
         open = std::make_unique<OpenWindow>();
+        // The switches write the chosen language to settings of the run's own, not the user's.
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, open->work.filePath(QStringLiteral("settings")));
         tesk::bench::beforeEndingApplication().push_back([] { windowSlot().reset(); });
         open->run = std::make_unique<tesk::test::EditorWindowRun>();
         const QString path = open->work.filePath(QStringLiteral("bench/bench.tesk"));

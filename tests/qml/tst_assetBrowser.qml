@@ -401,6 +401,26 @@ Item {
             compare(editor.callsOf("moveLibraryItems").length, 0)
         }
 
+        function shows(row, name) {
+            return Find.children(row, function(object) { return object.text === name }).length === 1
+        }
+
+        // Renamed folders (as a change of language renames the root) keep their rows; the rows
+        // show the new names.
+        function test_renamedFoldersKeepTheirRows() {
+            var alpha = item("folderTreeRow-f1")
+            var clips = item("folderTreeRow-f2")
+            editor.libraryFolders = [{ id: "f1", name: "Alpha 2", parent: "" }, { id: "f2", name: "Clips 2", parent: "" },
+                                     { id: "f3", name: "Child", parent: "f1" }]
+            compare(item("folderTreeRow-f1"), alpha)
+            compare(item("folderTreeRow-f2"), clips)
+            verify(shows(alpha, "Alpha 2"))
+            verify(shows(clips, "Clips 2"))
+            editor.libraryFolders = [{ id: "f2", name: "Clips 2", parent: "" }, { id: "f3", name: "Child", parent: "f1" }]
+            verify(shows(item("folderTreeRow-f2"), "Clips 2"))
+            verify(Find.child(browser, "folderTreeRow-f1") === null)
+        }
+
         function test_treeRowsAndFolders() {
             compare(browser.treeRows.map(function(row) { return row.id + ":" + row.depth }),
                     [":0", "f1:1", "f2:1"])

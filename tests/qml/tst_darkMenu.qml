@@ -87,6 +87,7 @@ Item {
             tryCompare(menu, "visible", false)
             shortItem.layoutVisible = true
             longItem.layoutVisible = true
+            longItem.text = "一个相当长的菜单项文字"
             checkItem.layoutVisible = true
             subMenu.layoutVisible = true
             pointAt(root, 1100, 700)
@@ -179,6 +180,26 @@ Item {
             var clearSwatch = plainItem.createObject(root, { text: "短", swatch: "#00ff0000" })
             compare(clearSwatch.implicitWidth, shortItem.implicitWidth)
             compare(menu.itemAt(3).implicitWidth - plainItem.createObject(root, { text: "更多" }).implicitWidth, 16)
+        }
+
+        // A closed menu lays out no row text, yet measures as wide as it shows when open.
+        function test_closedRowsDrawTheirTextOnlyWhileOpen() {
+            var label = Find.children(longItem.contentItem, function(object) {
+                return object.elide === Text.ElideRight
+            })[0]
+            compare(label.text, "")
+            var closedWidth = menu.implicitWidth
+            verify(longItem.implicitWidth > checkItem.implicitWidth)
+            menu.toggleFrom(firstButton)
+            tryCompare(menu, "opened", true)
+            compare(label.text, "一个相当长的菜单项文字")
+            compare(menu.implicitWidth, closedWidth)
+            longItem.text = "更长的一个相当长的菜单项文字"
+            compare(label.text, "更长的一个相当长的菜单项文字")
+            menu.close()
+            tryCompare(menu, "visible", false)
+            compare(label.text, "")
+            verify(menu.implicitWidth > closedWidth)
         }
 
         function test_swatchSquareBeforeTheText() {

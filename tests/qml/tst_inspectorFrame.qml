@@ -101,6 +101,36 @@ Item {
             verify(panel.textTrackingPageActive)
         }
 
+        // The text and graphic pages are made when a title or a graphic is first inspected and
+        // are kept, hidden, while something else is.
+        function test_textAndGraphicPagesAreMadeWhenFirstShown() {
+            var panel = makePanel()
+            select(video, Pages.video)
+            var text = item(panel, "textInspector")
+            var graphic = item(panel, "graphicInspector")
+            compare(text.item, null)
+            compare(graphic.item, null)
+
+            select(title, Pages.title)
+            verify(text.visible)
+            var textPage = text.item
+            verify(textPage !== null)
+            compare(textPage.objectName, "textEditorPage")
+            compare(textPage.width, text.width)
+            compare(graphic.item, null)
+
+            select({ count: 1, videoCount: 0, audioCount: 0, textCount: 1, graphicOnly: true }, Pages.graphic)
+            verify(graphic.visible)
+            verify(!text.visible)
+            verify(graphic.item !== null)
+            compare(graphic.item.objectName, "graphicEditorPage")
+
+            select(video, Pages.video)
+            verify(!text.visible && !graphic.visible)
+            select(title, Pages.title)
+            compare(text.item, textPage)
+        }
+
         function test_pictureSubTabs_data() {
             var two = { count: 2, videoCount: 2, audioCount: 0, textCount: 0, transformSupported: true, videoOnly: true }
             return [

@@ -555,6 +555,30 @@ Item {
             })
         }
 
+        // A change of language renames every timeline: the tabs stay and take the new names; one
+        // more timeline adds a tab beside them.
+        function test_renamedTimelinesKeepTheirTabs() {
+            editor.timelines = makeTimelines(2)
+            var window = openWindow()
+            var first = Find.child(window.contentItem, "timelineTab-t0")
+            var second = Find.child(window.contentItem, "timelineTab-t1")
+            verify(first !== null && second !== null)
+            var renamed = makeTimelines(2)
+            renamed[0].displayName = "Timeline 1"
+            renamed[1].displayName = "Timeline 2"
+            editor.timelines = renamed
+            compare(Find.child(window.contentItem, "timelineTab-t0"), first)
+            compare(Find.child(window.contentItem, "timelineTab-t1"), second)
+            verify(first.title.indexOf("Timeline 1") >= 0)
+            verify(second.title.indexOf("Timeline 2") >= 0)
+            var longer = renamed.concat([{ id: "t2", displayName: "Timeline 3", pinned: false }])
+            editor.timelines = longer
+            var third = Find.child(window.contentItem, "timelineTab-t2")
+            verify(third !== null)
+            verify(third.title.indexOf("Timeline 3") >= 0)
+            verify(Find.child(window.contentItem, "timelineTab-t0").title.indexOf("Timeline 1") >= 0)
+        }
+
         function test_windowPlacesHeadersToolbarAndTabs() {
             editor.timelineTracks = [
                 { audio: false, lane: 0, occupied: true, type: "video", state: {} },

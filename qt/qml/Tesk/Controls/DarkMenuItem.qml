@@ -12,6 +12,10 @@ MenuItem {
     property bool layoutVisible: true
     property color swatch: "transparent"
     readonly property bool hasSwatch: swatch.a > 0
+    // A closed menu's rows lay out no text to draw, only measure it for the menu's width: they
+    // do when the menu opens, so a change of language does not lay out the rows of every closed
+    // menu of the window again.
+    readonly property string shownText: menu === null || menu.visible ? text : ""
 
     visible: layoutVisible
     implicitHeight: layoutVisible ? 30 : 0
@@ -62,7 +66,7 @@ MenuItem {
             leftPadding: item.mirrored ? 0 : MenuLayout.textIndent(item.checkable, item.hasSwatch)
             rightPadding: item.mirrored ? MenuLayout.textIndent(item.checkable, item.hasSwatch) : 0
             verticalAlignment: Text.AlignVCenter
-            text: item.text
+            text: item.shownText
             font: item.font
             elide: Text.ElideRight
             color: item.enabled ? Tone.color("#e5edf6") : Tone.color("#75808c")

@@ -503,17 +503,15 @@ Item {
                         }
                     }
 
-                    PageSlot {
+                    KeptLoader {
                         objectName: "textInspector"
-                        visible: panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
-                                 && (panel.multiMode || panel.textTabIndex === 0)
-                        implicitHeight: textEditorPage.implicitHeight
-
-                        TextEditorPage {
-                            id: textEditorPage
-                            objectName: "textEditorPage"
-                            width: parent.width
-                            host: panel
+                        shown: panel.textOnlyMode && !panel.graphicMode && panel.pageId === "text"
+                               && (panel.multiMode || panel.textTabIndex === 0)
+                        sourceComponent: Component {
+                            TextEditorPage {
+                                objectName: "textEditorPage"
+                                host: panel
+                            }
                         }
                     }
 
@@ -570,16 +568,14 @@ Item {
                         }
                     }
 
-                    PageSlot {
+                    KeptLoader {
                         objectName: "graphicInspector"
-                        visible: panel.graphicMode && panel.pageId === "graphic"
-                        implicitHeight: graphicEditorPage.implicitHeight
-
-                        GraphicEditorPage {
-                            id: graphicEditorPage
-                            objectName: "graphicEditorPage"
-                            width: parent.width
-                            host: panel
+                        shown: panel.graphicMode && panel.pageId === "graphic"
+                        sourceComponent: Component {
+                            GraphicEditorPage {
+                                objectName: "graphicEditorPage"
+                                host: panel
+                            }
                         }
                     }
 

@@ -612,13 +612,16 @@ FocusScope {
                             anchors.margins: 4
                             clip: true
                             boundsBehavior: Flickable.StopAtBounds
-                            model: browser.treeRows
+                            // By index, so a change of language renames the root row instead of
+                            // making every row anew.
+                            model: browser.treeRows.length
                             ScrollBar.vertical: ScrollBar {}
 
                             delegate: SidebarEntry {
                                 id: treeRow
 
-                                required property var modelData
+                                required property int index
+                                readonly property var modelData: browser.treeRows[index] || ({})
                                 readonly property string folder: String(modelData.id)
                                 readonly property real indent: modelData.depth * 10
 

@@ -36,10 +36,15 @@ Item {
                 height: parent.height
                 spacing: 4
 
+                // By index, so a rename or a change of language rewrites the tabs' titles
+                // instead of making every tab anew.
                 Repeater {
-                    model: editor.timelines
+                    model: editor.timelines.length
 
-                    TimelineTab {}
+                    TimelineTab {
+                        required property int index
+                        modelData: editor.timelines[index] || ({})
+                    }
                 }
             }
         }

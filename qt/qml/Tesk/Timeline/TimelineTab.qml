@@ -9,10 +9,11 @@ import "TimelineToolbarLook.js" as Look
 Rectangle {
     id: tab
 
-    required property var modelData
+    // The timeline's entry of editor.timelines.
+    property var modelData: ({})
     property bool renaming: false
     readonly property bool editable: !editor.busy && !editor.recording
-    readonly property string timelineId: modelData.id
+    readonly property string timelineId: modelData.id || ""
     readonly property bool active: editor.activeTimelineId === timelineId
     readonly property string title: Look.tabTitle(modelData.pinned === true, modelData.displayName || "")
     readonly property int timelineCount: editor.timelines.length
