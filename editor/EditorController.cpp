@@ -94,8 +94,8 @@ EditorController::EditorController(
     connect(this, &EditorController::selectionChanged, this, &EditorController::playerSelectionChanged);
     connect(this, &EditorController::visualPropertiesChanged, this, &EditorController::playerSelectionChanged);
     // Canvas clicks test small still pictures, read on worker threads as the stills enter the project.
-    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_project); });
-    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_project); });
+    connect(this, &EditorController::changed, this, [this] { m_playerPicker.prepareStills(m_doc.project); });
+    connect(this, &EditorController::projectEntered, this, [this] { m_playerPicker.prepareStills(m_doc.project); });
     connect(this, &EditorController::playheadChanged, this, &EditorController::refreshMovingClip);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::refreshMovingText);
     connect(this, &EditorController::previewChanged, this, &EditorController::refreshMovingText);
@@ -117,36 +117,36 @@ EditorController::EditorController(
     connect(&m_audioPreview, &AudioPreview::prepared, this, &EditorController::taskChanged);
     connect(&m_audioPreview, &AudioPreview::failed, this, &EditorController::taskChanged);
     connect(this, &EditorController::changed, this,
-        [this] { m_timelineMedia.setAnimations(m_editing ? &m_project : nullptr); });
+        [this] { m_timelineMedia.setAnimations(m_doc.editing ? &m_doc.project : nullptr); });
     connect(&m_timelineMedia, &TimelineMedia::workChanged, this, &EditorController::taskChanged);
     connect(&m_windowAppearance, &WindowAppearance::interactiveMoveChanged, this, &EditorController::onInteractiveMove);
     connect(this, &EditorController::previewPositionChanged, this, &EditorController::updateMediaActivity);
     connect(this, &EditorController::transportChanged, this, &EditorController::updateMediaActivity);
 
-    connect(&m_recorder, &WavRecorder::stopped, this, &EditorController::onRecorderStopped);
-    connect(&m_recorder, &WavRecorder::failed, this, &EditorController::onRecorderError);
+    connect(&m_recording.recorder, &WavRecorder::stopped, this, &EditorController::onRecorderStopped);
+    connect(&m_recording.recorder, &WavRecorder::failed, this, &EditorController::onRecorderError);
 
     registerQmlTypes();
     connect(this, &EditorController::changed, this, &EditorController::refreshLists);
     // Marks that change without the clips reach the clip rows alone.
     connect(this, &EditorController::timelineSelectionChanged, this, [this] {
-        m_lastClips.select(m_selected.lists.clips);
-        m_lastMusic.select(m_selected.lists.audio);
+        m_lists.clips.select(m_selected.lists.clips);
+        m_lists.music.select(m_selected.lists.audio);
     });
     connect(this, &EditorController::clipOperationsChanged, this, [this] {
         const QVariantMap operations = clipOperations();
-        m_lastClips.setOperations(operations);
-        m_lastMusic.setOperations(operations);
+        m_lists.clips.setOperations(operations);
+        m_lists.music.setOperations(operations);
     });
     connect(this, &EditorController::clipFadesChanged, this, [this] {
-        m_lastClips.setFades(m_project);
-        m_lastMusic.setFades(m_project);
+        m_lists.clips.setFades(m_doc.project);
+        m_lists.music.setFades(m_doc.project);
     });
 
     connect(&m_levelMeter, &AudioLevelMeter::levelChanged, this, &EditorController::audioLevelChanged);
 
-    m_autosaveTimer.setParent(this);
-    m_autosaveTimer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
+    m_autosave.timer.setParent(this);
+    m_autosave.timer.setObjectName(QStringLiteral("projectAutoSaveTimer"));
     updateAutosaveInterval();
 
     connect(&m_preferences, &Preferences::changed, this, &EditorController::updateAutosaveInterval);
@@ -157,12 +157,12 @@ EditorController::EditorController(
     setupProxy();
 
     // A precise timer: a coarse one may fire early and save before the interval.
-    m_autosaveTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_autosaveTimer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
-    connect(this, &EditorController::projectEntered, &m_autosaveTimer, qOverload<>(&QTimer::start));
+    m_autosave.timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_autosave.timer, &QTimer::timeout, this, &EditorController::autoSaveIfChanged);
+    connect(this, &EditorController::projectEntered, &m_autosave.timer, qOverload<>(&QTimer::start));
 
     // The start page lists the recent projects before any project opens.
-    m_recentProjects = m_projectLibrary.entries();
+    m_lists.recentProjects = m_projectLibrary.entries();
 
     // Scrub frames of the previous project are no use in the next.
     connect(this, &EditorController::projectEntered, &m_scrubPreview, &ScrubPreview::clearCache);
@@ -241,19 +241,19 @@ EditorController::~EditorController()
     m_peopleWorkers.stop();
     cancelClipOperations();
 
-    disconnect(&m_recorder, nullptr, this, nullptr);
-    m_recorder.stop();
+    disconnect(&m_recording.recorder, nullptr, this, nullptr);
+    m_recording.recorder.stop();
 
     if (m_mediaProcess) {
         stopWorkerProcess(m_mediaProcess);
     }
 
-    m_autosaveTimer.stop();
+    m_autosave.timer.stop();
 
     disconnect(&m_audioPreview, nullptr, this, nullptr);
     disconnect(&m_scrubPreview, nullptr, this, nullptr);
     // The proxies end after the project: the cache list they ask for as they stop reads it.
-    disconnect(&m_proxies, nullptr, this, nullptr);
+    disconnect(&m_proxy.media, nullptr, this, nullptr);
     m_transport.detach();
 
     m_transport.sourcePlayer().stop();
@@ -329,16 +329,16 @@ void EditorController::onExportCancelled()
 
 void EditorController::onRecorderStopped()
 {
-    if (!m_recording)
+    if (!m_recording.active)
         return;
-    m_recording = false;
-    const QString path = m_recorder.path();
+    m_recording.active = false;
+    const QString path = m_recording.recorder.path();
     if (QFileInfo(path).size() > kWavHeaderBytes) {
         m_importState.pendingMediaKind = QStringLiteral("record");
         m_importState.pendingMediaPath = path;
         dropFiles({QUrl::fromLocalFile(path)}, false, -1, -1);
-    } else if (m_closeAfterRecording) {
-        m_closeAfterRecording = false;
+    } else if (m_recording.closeAfter) {
+        m_recording.closeAfter = false;
         closeEditor();
     }
     emit changed();
@@ -346,14 +346,14 @@ void EditorController::onRecorderStopped()
 
 void EditorController::onRecorderError(const QString& message)
 {
-    m_closeAfterRecording = false;
+    m_recording.closeAfter = false;
     emit error(QStringLiteral("录音失败：") + message);
     // What a broken-off take got onto the disk is imported as after a stop.
-    if (m_recording && QFileInfo(m_recorder.path()).size() > kWavHeaderBytes) {
+    if (m_recording.active && QFileInfo(m_recording.recorder.path()).size() > kWavHeaderBytes) {
         onRecorderStopped();
         return;
     }
-    m_recording = false;
+    m_recording.active = false;
     emit changed();
 }
 
@@ -381,8 +381,8 @@ void EditorController::updateMediaActivity()
 
 void EditorController::refreshTextModels()
 {
-    m_timelineTextModel.setClips(m_project.texts);
-    m_subtitleListModel.setClips(m_project.texts, m_project.textTracks);
+    m_lists.texts.setClips(m_doc.project.texts);
+    m_lists.subtitles.setClips(m_doc.project.texts, m_doc.project.textTracks);
 }
 
 void EditorController::syncTextSelection()
@@ -390,7 +390,7 @@ void EditorController::syncTextSelection()
     emit textTrackingChanged();
     m_text.selectedTextSet = QSet<QString>(m_selected.lists.texts.begin(), m_selected.lists.texts.end());
     // While a marquee runs the text lanes show the set it would select.
-    m_timelineTextModel.setSelection(m_selection.marqueeActive ? m_selection.marqueeTextSet : m_text.selectedTextSet);
+    m_lists.texts.setSelection(m_selection.marqueeActive ? m_selection.marqueeTextSet : m_text.selectedTextSet);
 }
 
 void EditorController::clearSeamTransitionSelection()
@@ -412,9 +412,9 @@ void EditorController::checkSelectedEffect()
             }
             return false;
         };
-        bool found = m_selected.focus.inspectedClip >= 0 && m_selected.focus.inspectedClip < m_project.clips.size()
-            && holdsEffect(m_project.clips.at(m_selected.focus.inspectedClip).transform.visual);
-        for (const TextClip& clip : m_project.texts) {
+        bool found = m_selected.focus.inspectedClip >= 0 && m_selected.focus.inspectedClip < m_doc.project.clips.size()
+            && holdsEffect(m_doc.project.clips.at(m_selected.focus.inspectedClip).transform.visual);
+        for (const TextClip& clip : m_doc.project.texts) {
             if (found)
                 break;
             if (m_selected.lists.texts.contains(clip.id) && holdsEffect(clip.transform.visual))
@@ -469,9 +469,9 @@ void EditorController::refreshMovingClip()
             return;
     }
     for (int index : m_selected.lists.clips) {
-        if (index < 0 || index >= m_project.clips.size())
+        if (index < 0 || index >= m_doc.project.clips.size())
             continue;
-        if (visualLook(m_project.clips.at(index).transform).animated) {
+        if (visualLook(m_doc.project.clips.at(index).transform).animated) {
             emit clipTransformChanged();
             return;
         }
@@ -482,10 +482,10 @@ void EditorController::updateAutosaveInterval()
 {
     // A value from outside the setter's range must never make the timer spin.
     const int minutes = qBound(1, m_preferences.values().value(QStringLiteral("autosaveMinutes")).toInt(), 30);
-    if (minutes == m_appliedAutosaveMinutes)
+    if (minutes == m_autosave.appliedMinutes)
         return;
-    m_appliedAutosaveMinutes = minutes;
-    m_autosaveTimer.setInterval(minutes * 60000);
+    m_autosave.appliedMinutes = minutes;
+    m_autosave.timer.setInterval(minutes * 60000);
 }
 
 } // namespace tesk

@@ -33,10 +33,10 @@
 #include "editor/Export/ExportState.h"
 #include "editor/History/UndoHistory.h"
 #include "editor/Import/ImportState.h"
-#include "editor/Lists/AssetListPublisher.h"
-#include "editor/Lists/ClipListPublisher.h"
-#include "editor/Lists/MusicListPublisher.h"
-#include "editor/Lists/TimelineMarkRows.h"
+#include "editor/Import/RecordingState.h"
+#include "editor/Lifecycle/AutosaveState.h"
+#include "editor/Lists/ListState.h"
+#include "editor/Media/ProxyState.h"
 #include "editor/Monitor/MonitorLayers.h"
 #include "editor/Operations/ClipJobTimeline.h"
 #include "editor/Operations/ClipOperationRegistry.h"
@@ -45,6 +45,7 @@
 #include "editor/People/PeopleWorkers.h"
 #include "editor/People/VisionWorkers.h"
 #include "editor/Preview/PreviewProject.h"
+#include "editor/Project/ProjectState.h"
 #include "editor/Resources/ResourceState.h"
 #include "editor/Selection/PlacementPlan.h"
 #include "editor/Selection/SelectionModel.h"
@@ -1425,8 +1426,6 @@ private:
     void installNewProject(const QString& path);
     // Tidies, copies (copy mode), saves and cleans the project folder.
     bool finalizeProject();
-    // Set only while closeWithoutSaving runs: the close writes nothing.
-    bool m_closingWithoutSaving = false;
 
     // ---- Import, drop and context actions ----
     // Places the files of the last drop into `target`; false with the reason.
@@ -1635,46 +1634,25 @@ private:
     QString m_selectedEffect;
     AppliedEffectsModel m_clipEffectRows;
     QJsonObject m_keyframeClipboard;
-    QProcess m_proxyProcess;
-    ProxyMedia m_proxies{m_proxyProcess};
-    ProxyPreferences m_proxyPreferences;
-    QTimer m_autosaveTimer;
+    ProxyState m_proxy;
+    AutosaveState m_autosave;
     // Restarted by every change; the look scan runs when it fires.
     QTimer m_effectsTimer;
-    QDateTime m_lastAutoSave;
     TimelineMedia m_timelineMedia;
     WindowAppearance m_windowAppearance;
     bool m_playerFullscreen = false;
     WindowPointerWatch m_editorWindowWatch{[this](double x, double y) { emit editorPointerMoved(x, y); },
         [this](double x, double y) { emit editorPointerPressed(x, y); }, [this] { resumeMediaAfterMove(); }};
     ProjectLibrary m_projectLibrary;
-    QVariantList m_recentProjects;
-    ClipListPublisher m_lastClips;
-    MusicListPublisher m_lastMusic;
-    KeyedRowModel m_seamRows{seamRowRoles()};
-    KeyedRowModel m_markerRows{markerRowRoles()};
-    AssetListPublisher m_lastAssets;
-    TurnDiskFacts m_assetDisk;
-    // Kept from one refresh of the lists to the next while the assets, library and disk agree.
-    std::optional<ListedAssets> m_listedAssets;
+    ListState m_lists;
     // What is selected on the active timeline and the single indices that follow it.
     Selection m_selected;
-    SubtitleListModel m_subtitleListModel;
-    TimelineTextModel m_timelineTextModel;
     // Subtitle recognition tasks of every project opened since start.
     SubtitleTaskList m_subtitles;
-    bool m_editing = false;
     mutable PreviewCache m_preview;
-    QString m_projectPath;
     std::unique_ptr<EditorAgent> m_agent;
-    Project m_project;
-    Project m_savedProject;
-    Project m_batchProject;
-    Project m_clipboardProject;
-    UndoHistory m_history;
-    WavRecorder m_recorder;
-    bool m_recording = false;
-    bool m_closeAfterRecording = false;
+    ProjectState m_doc;
+    RecordingState m_recording;
     QProcess* m_mediaProcess = nullptr;
     QString m_toolMode = QStringLiteral("select");
     AudioPreview m_audioPreview;
@@ -1687,12 +1665,10 @@ private:
     QString m_statusSource = QStringLiteral("选择工程继续编辑，或新建工程开始创作。");
 
     // ---- Core fields ----
-    bool m_busy = false;
     // Every announced change counts, never reset: the agent's edits quote it.
     quint64 m_automationRevision = 0;
     // The answers of the agent's successful batches, by request id.
     automation::RequestCache m_automationRequests;
-    bool m_hasSavedState = false;
     CodeAnimations* m_codeAnimations = nullptr;
 
     // ---- Drag grouping and small queries ----
@@ -1704,12 +1680,6 @@ private:
     // ---- Clip operation registry ----
     ClipOperationRegistry m_operations;
     OperationScheduler m_operationScheduler;
-
-    // ---- Project lifecycle ----
-    bool m_copyingMedia = false;
-    double m_copyProgress = 0.0;
-    // The autosave interval last applied, in minutes; 0 before the first.
-    int m_appliedAutosaveMinutes = 0;
 
     // ---- Feature state ----
     ImportBatchState m_importBatch;

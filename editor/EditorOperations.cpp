@@ -13,7 +13,7 @@ std::shared_ptr<EditorController::ClipOperation> EditorController::beginClipOper
     if (clipBusy(clipId))
         return nullptr;
     std::shared_ptr<ClipOperation> op
-        = ClipOperationRegistry::prepare(m_project, m_projectPath, clipId, music, kind, name);
+        = ClipOperationRegistry::prepare(m_doc.project, m_doc.path, clipId, music, kind, name);
     if (!op)
         return nullptr;
     m_operations.add(op);
@@ -70,7 +70,7 @@ void EditorController::completeClipOperation(const std::shared_ptr<ClipOperation
 
 bool EditorController::clipBusy(const QString& id) const
 {
-    return m_text.tracking.busy(id) || m_operations.busy(m_project.timelineId, id);
+    return m_text.tracking.busy(id) || m_operations.busy(m_doc.project.timelineId, id);
 }
 
 bool EditorController::selectionBusy() const
@@ -79,19 +79,19 @@ bool EditorController::selectionBusy() const
         if (clipBusy(id))
             return true;
     }
-    const QSet<QString> ids = selectedClipIds(m_project, m_selected.lists.clips, m_selected.lists.audio);
+    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
     return std::any_of(ids.cbegin(), ids.cend(), [this](const QString& id) { return clipBusy(id); });
 }
 
 bool EditorController::preservesBusyClips(const Project& candidate, const QString& exemptKey) const
 {
-    return m_text.tracking.preserves(m_project, candidate) && m_operations.preserves(candidate, exemptKey);
+    return m_text.tracking.preserves(m_doc.project, candidate) && m_operations.preserves(candidate, exemptKey);
 }
 
 QVariantMap EditorController::clipOperations() const
 {
     QVariantMap view = m_text.tracking.view();
-    m_operations.addView(&view, m_project.timelineId);
+    m_operations.addView(&view, m_doc.project.timelineId);
     return view;
 }
 
@@ -100,7 +100,7 @@ QVariantMap EditorController::clipOperations() const
 void EditorController::pumpSeparationQueue()
 {
     OperationScheduler::Context context;
-    context.timelineId = m_project.timelineId;
+    context.timelineId = m_doc.project.timelineId;
     context.peopleJob = m_peopleWorkers.job(false);
     context.portraitJob = m_peopleWorkers.job(true);
     context.startSeparation
@@ -131,15 +131,15 @@ void EditorController::cancelSelectedOperations()
     if (m_text.tracking.selectedIn(m_selected.lists.texts))
         cancelTextTracking();
 
-    const QSet<QString> ids = selectedClipIds(m_project, m_selected.lists.clips, m_selected.lists.audio);
-    for (const std::shared_ptr<ClipOperation>& op : m_operations.ofClips(m_project.timelineId, ids)) {
+    const QSet<QString> ids = selectedClipIds(m_doc.project, m_selected.lists.clips, m_selected.lists.audio);
+    for (const std::shared_ptr<ClipOperation>& op : m_operations.ofClips(m_doc.project.timelineId, ids)) {
         // A running export ends its own operations through its cancel handling.
         if (op->kind == QLatin1String("export") && m_exportJob.running())
             m_exportJob.cancel();
         else
             finishClipOperation(op, {}, false);
     }
-    m_operations.clearFailures(m_project.timelineId, ids);
+    m_operations.clearFailures(m_doc.project.timelineId, ids);
     emit clipOperationsChanged();
 }
 

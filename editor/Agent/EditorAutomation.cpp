@@ -44,9 +44,9 @@ void EditorController::setupAutomation()
 
 QJsonObject EditorController::automationSnapshot() const
 {
-    if (!m_editing)
+    if (!m_doc.editing)
         return automation::failure(QStringLiteral("no_open_project"));
-    return automation::snapshot(m_project, m_selected.lists, m_automationRevision, m_transport.playhead());
+    return automation::snapshot(m_doc.project, m_selected.lists, m_automationRevision, m_transport.playhead());
 }
 
 QJsonObject EditorController::automationApply(const QJsonObject& request)
@@ -61,16 +61,16 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
             return cached->value(QStringLiteral("result")).toObject();
         return automation::failure(QStringLiteral("requestId_reused_with_different_arguments"));
     }
-    if (!m_editing || m_busy || m_recording || m_transformDragActive || m_text.liveTextEdit)
+    if (!m_doc.editing || m_doc.busy || m_recording.active || m_transformDragActive || m_text.liveTextEdit)
         return automation::failure(QStringLiteral("editor_busy"));
-    if (request.value(QStringLiteral("timelineId")).toString() != m_project.timelineId
+    if (request.value(QStringLiteral("timelineId")).toString() != m_doc.project.timelineId
         || request.value(QStringLiteral("revision")).toDouble(-1) != static_cast<double>(m_automationRevision))
         return automation::failure(QStringLiteral("stale_revision_get_project_again"));
     const QJsonArray operations = request.value(QStringLiteral("operations")).toArray();
     if (operations.isEmpty() || operations.size() > operationLimit)
         return automation::failure(QStringLiteral("invalid_operation_count"));
 
-    const automation::BatchResult batch = automation::runBatch(m_project, operations);
+    const automation::BatchResult batch = automation::runBatch(m_doc.project, operations);
     if (!batch.code.isEmpty())
         return automation::failure(batch.code);
     const Project& working = batch.working;
@@ -78,7 +78,7 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
         return automation::failure(QStringLiteral("clip_operation_in_progress"));
 
     // One undo point for the whole batch; a batch that changes nothing leaves none.
-    if (!(working == m_project)) {
+    if (!(working == m_doc.project)) {
         endAssetPreview();
         endClipTransform();
         remember();
@@ -89,9 +89,9 @@ QJsonObject EditorController::automationApply(const QJsonObject& request)
     const QJsonObject result{
         {QStringLiteral("ok"), true},
         {QStringLiteral("revision"), static_cast<double>(m_automationRevision)},
-        {QStringLiteral("timelineId"), m_project.timelineId},
+        {QStringLiteral("timelineId"), m_doc.project.timelineId},
         {QStringLiteral("operations"), operations.size()},
-        {QStringLiteral("duration"), m_project.length()},
+        {QStringLiteral("duration"), m_doc.project.length()},
     };
     m_automationRequests.store(requestId, fingerprint, result);
     return result;
@@ -109,7 +109,7 @@ QJsonObject EditorController::automationCommands() const
 QJsonObject EditorController::automationCommand(const QJsonObject& request)
 {
     automation::CommandContext context;
-    context.editing = m_editing;
+    context.editing = m_doc.editing;
     if (m_agent) {
         context.sessionFolder = m_agent->sessionDirectory();
         // The session's folder is made on its first use, and a command is such a use.
@@ -139,7 +139,7 @@ QVariantList EditorController::agentMusicClips() const
 
 const QList<TextClip>& EditorController::agentTextClips() const
 {
-    return m_project.texts;
+    return m_doc.project.texts;
 }
 
 QVariantList EditorController::agentAssets() const
@@ -174,12 +174,12 @@ ResourceClient& EditorController::agentResources()
 
 const Project& EditorController::agentProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 bool EditorController::agentBusy() const
 {
-    return m_busy || !m_operations.isEmpty();
+    return m_doc.busy || !m_operations.isEmpty();
 }
 
 } // namespace tesk

@@ -10,13 +10,13 @@ namespace tesk {
 
 QVariantMap EditorController::audioSettings() const
 {
-    return audioInspectorMap(m_project, m_selected.lists, playhead(), selectedItemsLocked());
+    return audioInspectorMap(m_doc.project, m_selected.lists, playhead(), selectedItemsLocked());
 }
 
 bool EditorController::selectedAudioTarget(bool& music, int& index) const
 {
     AudioTarget target;
-    const bool found = tesk::selectedAudioTarget(m_project, m_selected.lists, &target);
+    const bool found = tesk::selectedAudioTarget(m_doc.project, m_selected.lists, &target);
     music = target.music;
     index = target.index;
     return found;
@@ -24,9 +24,9 @@ bool EditorController::selectedAudioTarget(bool& music, int& index) const
 
 bool EditorController::setAudioSettings(const QVariantMap& values)
 {
-    if (!m_editing || m_busy || selectedItemsLocked())
+    if (!m_doc.editing || m_doc.busy || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     bool different = false;
     if (!editAudioSettings(candidate, m_selected.lists, playhead(), AudioSettingsPatch::fromMap(values), &different))
         return false;
@@ -77,14 +77,14 @@ bool EditorController::resetAudioSettings(const QString& group)
     const QJsonObject patch = audioResetPatch(group);
     if (patch.isEmpty())
         return false;
-    const Project before = m_project;
+    const Project before = m_doc.project;
     if (!setAudioSettings(patch.toVariantMap()))
         return false;
-    Project cleared = m_project;
+    Project cleared = m_doc.project;
     if (dropAudioKeyframes(cleared, m_selected.lists, patch.keys())) {
         // The keyframes join the undo point the values just recorded; when the values were
         // already the defaults, their removal records one of its own so it can be undone.
-        if (m_project == before) {
+        if (m_doc.project == before) {
             if (!commit(std::move(cleared), {},
                     EditCommit()
                         .inGesture()
@@ -92,7 +92,7 @@ bool EditorController::resetAudioSettings(const QString& group)
                         .announcing(EditCommit::Announce::Caller)))
                 return false;
         } else {
-            m_project = std::move(cleared);
+            m_doc.project = std::move(cleared);
         }
     }
     emit changed();
@@ -101,22 +101,22 @@ bool EditorController::resetAudioSettings(const QString& group)
 
 bool EditorController::restoreClipAudio()
 {
-    if (!m_editing || m_busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
+    if (!m_doc.editing || m_doc.busy || m_selected.lists.clips.size() != 1 || !m_selected.lists.audio.isEmpty()
         || !m_selected.lists.texts.isEmpty() || selectedItemsLocked())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     return restoreDetachedSound(candidate, m_selected.lists.clips.constFirst()) && commit(std::move(candidate));
 }
 
 bool EditorController::toggleAudioKeyframes(const QString& group)
 {
-    if (!m_editing || m_busy || selectedItemsLocked() || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
+    if (!m_doc.editing || m_doc.busy || selectedItemsLocked() || !audioSettings().value(QStringLiteral("canKeyframe")).toBool())
         return false;
     const QStringList keys = audioGroupKeys(group);
     if (keys.isEmpty())
         return false;
     const bool on = !audioKeyframeAt(group);
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     toggleAudioKeyframesIn(candidate, m_selected.lists, playhead(), keys, on);
     return commit(std::move(candidate), {}, EditCommit().refreshing(EditCommit::Refresh::Nothing));
 }
@@ -124,7 +124,7 @@ bool EditorController::toggleAudioKeyframes(const QString& group)
 bool EditorController::audioKeyframeAt(const QString& group) const
 {
     return audioSettings().value(QStringLiteral("canKeyframe")).toBool()
-        && audioKeyframesAt(m_project, m_selected.lists, playhead(), audioGroupKeys(group));
+        && audioKeyframesAt(m_doc.project, m_selected.lists, playhead(), audioGroupKeys(group));
 }
 
 QVariantList EditorController::audioPresetCatalog(const QString& kind) const

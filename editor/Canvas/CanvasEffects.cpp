@@ -31,10 +31,10 @@ void EditorController::setupVisualProcessing()
 
 bool EditorController::processVisualEffects()
 {
-    if (!m_editing || m_busy || m_recording || m_project.clips.isEmpty())
+    if (!m_doc.editing || m_doc.busy || m_recording.active || m_doc.project.clips.isEmpty())
         return false;
     if (m_visualLooks.steppedTo) {
-        const bool stepped = *m_visualLooks.steppedTo == m_project;
+        const bool stepped = *m_visualLooks.steppedTo == m_doc.project;
         m_visualLooks.steppedTo.reset();
         if (stepped)
             return false;
@@ -42,26 +42,26 @@ bool EditorController::processVisualEffects()
     bool queued = false;
     QString media;
     // A restore commits a new project: the walk goes on with the next index of that one.
-    for (int index = 0; index < m_project.clips.size(); ++index) {
-        const Clip clip = m_project.clips.at(index);
+    for (int index = 0; index < m_doc.project.clips.size(); ++index) {
+        const Clip clip = m_doc.project.clips.at(index);
         if (clipBusy(clip.id))
             continue;
-        const LookScan scan = scanClipLook(m_project, clip);
+        const LookScan scan = scanClipLook(m_doc.project, clip);
         if (scan.action == LookAction::Restore) {
-            Project candidate = m_project;
+            Project candidate = m_doc.project;
             restoreLookSource(candidate, index, scan);
             commit(std::move(candidate), {}, EditCommit().selecting([this] { m_transport.invalidateFrame(); }));
             continue;
         }
         if (scan.action != LookAction::Queue)
             continue;
-        const Asset source = *m_project.asset(scan.sourceId);
+        const Asset source = *m_doc.project.asset(scan.sourceId);
         // A path from the project reaches ffmpeg only as an existing regular file.
         const QString input = platform::regularLocalFile(source.path);
         if (input.isEmpty())
             continue;
         if (media.isEmpty())
-            media = clipJobMediaFolder(m_projectPath);
+            media = clipJobMediaFolder(m_doc.path);
         // Without its folder no job can write: the rest waits for the next scan.
         if (media.isEmpty())
             break;

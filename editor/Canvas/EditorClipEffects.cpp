@@ -135,8 +135,8 @@ QVariantList EditorController::clipEffectCatalog() const
 QVariantMap EditorController::clipEffectPlacement(
     const QString& clipId, qlonglong position, double snapDistance, int type) const
 {
-    const Target owner = target(m_project, clipId);
-    if (m_busy || !editable(owner, clipBusy(owner.id)) || owner.mediaLength <= 0)
+    const Target owner = target(m_doc.project, clipId);
+    if (m_doc.busy || !editable(owner, clipBusy(owner.id)) || owner.mediaLength <= 0)
         return {};
     const clipfx::Spot spot
         = clipfx::placeEffect({owner.timelineStart, owner.mediaLength}, playhead(), position, snapDistance, type);
@@ -149,21 +149,21 @@ QVariantMap EditorController::clipEffectPlacement(
 
 bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong position)
 {
-    if (!m_editing || m_busy || !clipfx::effectTypeKnown(type))
+    if (!m_doc.editing || m_doc.busy || !clipfx::effectTypeKnown(type))
         return false;
     QStringList owners;
     if (!clipId.isEmpty()) {
         owners.append(clipId);
     } else {
         for (const int index : selectedClipIndexList()) {
-            if (index >= 0 && index < m_project.clips.size())
-                owners.append(m_project.clips.at(index).id);
+            if (index >= 0 && index < m_doc.project.clips.size())
+                owners.append(m_doc.project.clips.at(index).id);
         }
         owners.append(selectedTextIdList());
     }
     if (owners.isEmpty())
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     QString newest;
     bool namedText = false;
     for (const QString& id : owners) {
@@ -190,8 +190,8 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
             selectTextClip(clipId, false);
             return;
         }
-        for (int i = 0; i < m_project.clips.size(); ++i) {
-            if (m_project.clips.at(i).id == clipId) {
+        for (int i = 0; i < m_doc.project.clips.size(); ++i) {
+            if (m_doc.project.clips.at(i).id == clipId) {
                 selectClip(i, false);
                 return;
             }
@@ -211,10 +211,10 @@ bool EditorController::addClipEffect(int type, const QString& clipId, qlonglong 
 bool EditorController::editClipEffect(
     const QString& clipId, const QString& effectId, qlonglong start, qlonglong end, bool remove)
 {
-    std::optional<EditedEffect> edited = editedEffect(*this, m_project, clipId, effectId);
+    std::optional<EditedEffect> edited = editedEffect(*this, m_doc.project, clipId, effectId);
     if (!edited)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     Target& owner = edited->owner;
     QJsonArray& effects = edited->effects;
     const int index = edited->index;
@@ -253,7 +253,7 @@ bool EditorController::editClipEffect(
 
 bool EditorController::setClipEffectEnabled(const QString& clipId, const QString& effectId, bool enabled)
 {
-    std::optional<EditedEffect> edited = editedEffect(*this, m_project, clipId, effectId);
+    std::optional<EditedEffect> edited = editedEffect(*this, m_doc.project, clipId, effectId);
     if (!edited)
         return false;
     Target& owner = edited->owner;
@@ -265,7 +265,7 @@ bool EditorController::setClipEffectEnabled(const QString& clipId, const QString
     entry.insert(QStringLiteral("enabled"), enabled);
     effects.replace(index, entry);
     owner.setEffects(effects);
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     store(candidate, owner);
     if (!commit(std::move(candidate), {},
             EditCommit().refreshing(EditCommit::Refresh::Nothing).announcing(EditCommit::Announce::Caller)))
@@ -308,7 +308,7 @@ std::optional<InspectedEffects> inspectedEffects(const Project& project, const Q
 QVariantList EditorController::appliedClipEffects() const
 {
     const std::optional<InspectedEffects> shown
-        = inspectedEffects(m_project, selectedTextIdList(), m_selected.focus.inspectedClip);
+        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
     return shown ? clipfx::appliedEffects(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
                  : QVariantList();
 }
@@ -321,7 +321,7 @@ QAbstractListModel* EditorController::clipEffectRows()
 void EditorController::refreshClipEffectRows()
 {
     const std::optional<InspectedEffects> shown
-        = inspectedEffects(m_project, selectedTextIdList(), m_selected.focus.inspectedClip);
+        = inspectedEffects(m_doc.project, selectedTextIdList(), m_selected.focus.inspectedClip);
     m_clipEffectRows.setEffects(shown
             ? clipfx::appliedEffectRows(shown->effects, shown->ownerId, shown->mediaIn, shown->length)
             : QList<clipfx::AppliedEffect>());

@@ -31,7 +31,7 @@ QSize stickerSize(const QString& file)
 
 bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlonglong start)
 {
-    if (!m_editing || m_busy)
+    if (!m_doc.editing || m_doc.busy)
         return false;
     if (kind == QLatin1String("custom")) {
         m_graphicPen.drawing = true;
@@ -57,7 +57,7 @@ bool EditorController::addGraphicClip(const QString& kind, const QUrl& path, qlo
     const qint64 at = start < 0 ? playhead() : start;
     if (at < 0 || at > kMaxProjectTimeMs)
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     candidate.makeExplicit();
     const int lane = laneForGraphic(candidate, at);
     if (lane < 0)
@@ -85,7 +85,7 @@ bool EditorController::addGraphicDraftPoint(double x, double y, bool close)
     if (!draftClosable(draft) || !addGraphicClip(QStringLiteral("rectangle"), QUrl(), m_graphicPen.start))
         return false;
     // The rectangle just added becomes the polygon within the same undo step.
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     for (TextClip& clip : candidate.texts) {
         if (m_selected.lists.texts.contains(clip.id))
             makeDraftPolygon(clip, draft, QSize(candidate.canvasWidth, candidate.canvasHeight),
@@ -114,16 +114,16 @@ bool EditorController::setGraphicPoint(int index, double x, double y, bool finis
             endLiveTextEdit();
         return false;
     };
-    if (m_busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
+    if (m_doc.busy || m_selected.lists.texts.size() != 1 || !std::isfinite(x) || !std::isfinite(y))
         return refuse();
     const QString id = m_selected.lists.texts.constFirst();
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     const auto found = std::find_if(
         candidate.texts.begin(), candidate.texts.end(), [&id](const TextClip& clip) { return clip.id == id; });
     if (found == candidate.texts.end() || candidate.textLaneLocked(found->lane) || clipBusy(id)
-        || !moveGraphicVertex(*found, index, x, y) || !validAfter(candidate, m_project))
+        || !moveGraphicVertex(*found, index, x, y) || !validAfter(candidate, m_doc.project))
         return refuse();
-    if (candidate == m_project) {
+    if (candidate == m_doc.project) {
         if (finish)
             endLiveTextEdit();
         return true;

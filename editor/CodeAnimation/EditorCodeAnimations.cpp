@@ -32,12 +32,12 @@ bool EditorController::animationBusy() const
 
 const Project& EditorController::animationProject() const
 {
-    return m_project;
+    return m_doc.project;
 }
 
 QString EditorController::animationProjectPath() const
 {
-    return m_projectPath;
+    return m_doc.path;
 }
 
 QString EditorController::animationSoleSelectedClip() const
@@ -46,7 +46,7 @@ QString EditorController::animationSoleSelectedClip() const
     if (lists.clips.size() != 1 || !lists.audio.isEmpty() || !lists.texts.isEmpty())
         return {};
     const int index = lists.clips.constFirst();
-    return index >= 0 && index < m_project.clips.size() ? m_project.clips.at(index).id : QString();
+    return index >= 0 && index < m_doc.project.clips.size() ? m_doc.project.clips.at(index).id : QString();
 }
 
 bool EditorController::animationPlaying() const

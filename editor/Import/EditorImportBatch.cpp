@@ -42,15 +42,15 @@ void EditorController::importVideo(const QUrl& url)
 
 void EditorController::importVideos(const QList<QUrl>& urls)
 {
-    if (m_busy || urls.isEmpty())
+    if (m_doc.busy || urls.isEmpty())
         return;
-    if (!m_editing) {
+    if (!m_doc.editing) {
         newProject();
-        if (!m_editing)
+        if (!m_doc.editing)
             return;
     }
     QSet<QString> keys;
-    for (const Asset& asset : m_project.assets)
+    for (const Asset& asset : m_doc.project.assets)
         keys.insert(platform::fileKey(asset.path));
     QList<Asset> queue;
     for (const QUrl& url : urls) {
@@ -73,16 +73,16 @@ void EditorController::importVideos(const QList<QUrl>& urls)
         setStatus(QStringLiteral("所选素材已在素材库中。"));
         return;
     }
-    if (queue.size() + m_project.assets.size() > kAssetLimit) {
+    if (queue.size() + m_doc.project.assets.size() > kAssetLimit) {
         emit error(QStringLiteral("最多支持 128 份素材。"));
         return;
     }
     connectBatchProbe();
     stopPlayback();
-    m_busy = true;
+    m_doc.busy = true;
     m_importBatch.openingProject = false;
-    m_importBatch.firstImport = m_project.assets.isEmpty();
-    m_batchProject = m_project;
+    m_importBatch.firstImport = m_doc.project.assets.isEmpty();
+    m_doc.batch = m_doc.project;
     m_importBatch.batchAssets = queue;
     m_importBatch.batchIndex = 0;
     m_importBatch.batchFailures.clear();
@@ -97,7 +97,7 @@ void EditorController::scheduleNextProbe()
 
 void EditorController::nextProbe()
 {
-    if (!m_busy)
+    if (!m_doc.busy)
         return;
     if (m_importBatch.batchIndex >= m_importBatch.batchAssets.size()) {
         finishBatch();
@@ -105,7 +105,7 @@ void EditorController::nextProbe()
     }
     const Asset entry = m_importBatch.batchAssets.at(m_importBatch.batchIndex);
     if (m_importBatch.openingProject) {
-        const QJsonObject library = m_batchProject.library.value(entry.id).toObject();
+        const QJsonObject library = m_doc.batch.library.value(entry.id).toObject();
         const bool exists = regularFile(entry.path);
         if (!exists) {
             const QString resourceId = library.value(QStringLiteral("resourceId")).toString();
@@ -132,7 +132,7 @@ void EditorController::nextProbe()
                 return;
             }
         }
-        if (!exists || m_batchProject.virtualAsset(entry.id)) {
+        if (!exists || m_doc.batch.virtualAsset(entry.id)) {
             ++m_importBatch.batchIndex;
             scheduleNextProbe();
             return;
@@ -147,10 +147,10 @@ void EditorController::nextProbe()
 
 void EditorController::onBatchProbeCompleted(const Asset& probed, const QString& thumbnail)
 {
-    if (!m_busy)
+    if (!m_doc.busy)
         return;
     bool found = false;
-    for (Asset& asset : m_batchProject.assets) {
+    for (Asset& asset : m_doc.batch.assets) {
         if (asset.id != probed.id)
             continue;
         const bool generated = asset.internalGenerated;
@@ -164,7 +164,7 @@ void EditorController::onBatchProbeCompleted(const Asset& probed, const QString&
         break;
     }
     if (!found)
-        m_batchProject.assets.append(probed);
+        m_doc.batch.assets.append(probed);
     m_importBatch.batchThumbnails.insert(probed.id, thumbnail);
     ++m_importBatch.batchIndex;
     // Never re-enter the prober from inside its own signal.
@@ -173,7 +173,7 @@ void EditorController::onBatchProbeCompleted(const Asset& probed, const QString&
 
 void EditorController::onBatchProbeFailed(const QString& message)
 {
-    if (!m_busy)
+    if (!m_doc.busy)
         return;
     m_importBatch.batchFailures.append(message);
     ++m_importBatch.batchIndex;
@@ -182,7 +182,7 @@ void EditorController::onBatchProbeFailed(const QString& message)
 
 void EditorController::placeImportedMedia()
 {
-    Project& target = m_batchProject;
+    Project& target = m_doc.batch;
     const bool first = m_importBatch.firstImport;
     if (first && !target.videoTrack.locked) {
         qint64 end = 0;
@@ -255,30 +255,30 @@ void EditorController::finishBatch()
     // files stay in the library and the reason follows the batch.
     QString dropFailure;
     if (dropped && m_importState.dropToTimeline && !opening) {
-        Project placed = m_batchProject;
+        Project placed = m_doc.batch;
         if (appendDropped(&placed, &dropFailure))
-            m_batchProject = placed;
+            m_doc.batch = placed;
     } else if (!dropped && !opening) {
         placeImportedMedia();
     }
     m_importState.dropPending = false;
     if (!opening) {
         const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch());
-        for (const Asset& asset : m_batchProject.assets) {
-            if (m_project.asset(asset.id) != nullptr)
+        for (const Asset& asset : m_doc.batch.assets) {
+            if (m_doc.project.asset(asset.id) != nullptr)
                 continue;
-            QJsonObject entry = m_batchProject.library.value(asset.id).toObject();
+            QJsonObject entry = m_doc.batch.library.value(asset.id).toObject();
             entry.insert(QStringLiteral("imported"), now);
-            m_batchProject.library.insert(asset.id, entry);
+            m_doc.batch.library.insert(asset.id, entry);
         }
-        finishGeneratedMedia(&m_batchProject);
+        finishGeneratedMedia(&m_doc.batch);
     } else {
-        m_batchProject.clearEmptyTracks();
+        m_doc.batch.clearEmptyTracks();
     }
     const qint64 keptPlayhead = m_transport.playhead();
 
-    m_busy = false;
-    if (!m_batchProject.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
+    m_doc.busy = false;
+    if (!m_doc.batch.valid() || (opening && !m_importBatch.batchFailures.isEmpty())) {
         failBatch();
         return;
     }
@@ -289,21 +289,21 @@ void EditorController::finishBatch()
             emit changed();
             return;
         }
-        m_recentProjects = m_projectLibrary.entries();
-        m_editing = true;
+        m_lists.recentProjects = m_projectLibrary.entries();
+        m_doc.editing = true;
         m_importBatch.assetThumbnails.clear();
         m_audioPreview.invalidate();
         m_selected.focus.selectedMusic = -1;
         m_selected.focus.inspectedClip = -1;
         m_selected.lists.clips.clear();
         m_selected.lists.audio.clear();
-        m_history.clear();
-        m_projectPath = m_importBatch.openingPath;
-        m_hasSavedState = true;
-        m_lastAutoSave = QDateTime();
-        m_project = m_batchProject;
-        m_savedProject = m_project;
-        m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+        m_doc.history.clear();
+        m_doc.path = m_importBatch.openingPath;
+        m_doc.hasSavedState = true;
+        m_autosave.last = QDateTime();
+        m_doc.project = m_doc.batch;
+        m_doc.saved = m_doc.project;
+        m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
         // The previous project's playhead means nothing here.
         m_transport.setPlayhead(0);
     } else {
@@ -312,9 +312,9 @@ void EditorController::finishBatch()
             return;
         }
         remember();
-        m_project = m_batchProject;
+        m_doc.project = m_doc.batch;
         if (m_importBatch.firstImport)
-            m_selected.focus.selectedClip = m_project.clips.isEmpty() ? -1 : 0;
+            m_selected.focus.selectedClip = m_doc.project.clips.isEmpty() ? -1 : 0;
     }
     for (auto it = m_importBatch.batchThumbnails.cbegin(); it != m_importBatch.batchThumbnails.cend(); ++it)
         m_importBatch.assetThumbnails.insert(it.key(), it.value());
@@ -327,7 +327,7 @@ void EditorController::finishBatch()
         restoreSelection();
         // A sequential project's playhead moved to the current clip: the monitor shows its frame,
         // as the refresh of a positioned project does.
-        if (!m_project.positioned && !m_project.clips.isEmpty())
+        if (!m_doc.project.positioned && !m_doc.project.clips.isEmpty())
             refreshPlayhead();
     }
     if (opening) {
@@ -342,8 +342,8 @@ void EditorController::finishBatch()
                 }
             }
         }
-        for (int i = m_project.music.size() - 1; i >= 0; --i) {
-            if (m_importBatch.batchThumbnails.contains(m_project.music.at(i).assetId)) {
+        for (int i = m_doc.project.music.size() - 1; i >= 0; --i) {
+            if (m_importBatch.batchThumbnails.contains(m_doc.project.music.at(i).assetId)) {
                 m_selected.focus.selectedMusic = i;
                 break;
             }
@@ -354,8 +354,8 @@ void EditorController::finishBatch()
     if (!m_importBatch.pendingSelectClipId.isEmpty()) {
         const QString id = m_importBatch.pendingSelectClipId;
         m_importBatch.pendingSelectClipId.clear();
-        for (int i = 0; i < m_project.clips.size(); ++i) {
-            if (m_project.clips.at(i).id == id) {
+        for (int i = 0; i < m_doc.project.clips.size(); ++i) {
+            if (m_doc.project.clips.at(i).id == id) {
                 m_selected.focus.selectedClip = i;
                 m_selected.lists.clips = {i};
                 emit selectionChanged();
@@ -366,7 +366,7 @@ void EditorController::finishBatch()
     if (opening)
         emit projectEntered();
     // Said at once rather than at the first failed save: edits here cannot be kept in place.
-    if (const QString unsavable = unsavableFolderText(QFileInfo(m_projectPath).absolutePath());
+    if (const QString unsavable = unsavableFolderText(QFileInfo(m_doc.path).absolutePath());
         opening && !unsavable.isEmpty())
         emit error(unsavable);
     if (!dropFailure.isEmpty())
@@ -377,8 +377,8 @@ void EditorController::finishBatch()
         emit error(QStringLiteral("部分素材导入失败，其余素材已保留：\n")
             + m_importBatch.batchFailures.join(QStringLiteral("\n\n")));
     }
-    if (m_closeAfterRecording) {
-        m_closeAfterRecording = false;
+    if (m_recording.closeAfter) {
+        m_recording.closeAfter = false;
         closeEditor();
     }
 }

@@ -17,7 +17,7 @@ void EditorController::setupResources()
 {
     connect(this, &EditorController::changed, this, &EditorController::seamTransitionsChanged);
     connect(this, &EditorController::seamTransitionsChanged, this,
-        [this] { m_seamRows.setRows(seamRowsOf(seamTransitions())); });
+        [this] { m_lists.seams.setRows(seamRowsOf(seamTransitions())); });
     if (UiLanguage* language = UiLanguage::instance()) {
         connect(language, &UiLanguage::languageChanged, this, &EditorController::seamTransitionsChanged);
         connect(language, &UiLanguage::languageChanged, this, &EditorController::transitionSelectionChanged);

@@ -41,19 +41,19 @@ bool EditorController::detectSpeedBeats()
     const std::optional<speed::SpeedView> view = currentSpeedView();
     if (!view || !view->editable)
         return false;
-    const speed::SpeedClip clip = *speed::speedClip(m_project, m_selected.lists);
+    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selected.lists);
     const qint64 clipLength
-        = clip.music ? m_project.music.at(clip.index).length() : m_project.clips.at(clip.index).length();
+        = clip.music ? m_doc.project.music.at(clip.index).length() : m_doc.project.clips.at(clip.index).length();
     if (const std::shared_ptr<ClipOperation> running = speedOperation(clip.id))
         finishClipOperation(running, QString(), false);
     const std::optional<int> musicIndex = speed::beatMusicIndex(
-        m_project, view->settings.value(QStringLiteral("beatSource")).toString(), clip.startMs, clipLength);
+        m_doc.project, view->settings.value(QStringLiteral("beatSource")).toString(), clip.startMs, clipLength);
     if (!musicIndex) {
         emit error(QStringLiteral("请先在时间线上添加可用音乐"));
         return false;
     }
-    const MusicClip music = m_project.music.at(*musicIndex);
-    const Asset* asset = m_project.asset(music.assetId);
+    const MusicClip music = m_doc.project.music.at(*musicIndex);
+    const Asset* asset = m_doc.project.asset(music.assetId);
     const QString path = asset ? platform::regularLocalFile(asset->path) : QString();
     if (path.isEmpty())
         return false;

@@ -34,16 +34,16 @@ bool asksForBeats(const QJsonObject& values, const QJsonObject& next)
 
 std::shared_ptr<ClipOperation> EditorController::speedOperation(const QString& clipId) const
 {
-    return m_operations.value(ClipOperationRegistry::keyOf(m_project.timelineId, clipId));
+    return m_operations.value(ClipOperationRegistry::keyOf(m_doc.project.timelineId, clipId));
 }
 
 std::optional<speed::SpeedView> EditorController::currentSpeedView() const
 {
-    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_project, m_selected.lists);
+    const std::optional<speed::SpeedClip> clip = speed::speedClip(m_doc.project, m_selected.lists);
     if (!clip)
         return std::nullopt;
     speed::SpeedContext context;
-    context.busy = m_busy;
+    context.busy = m_doc.busy;
     context.playhead = m_transport.playhead();
     if (const std::shared_ptr<ClipOperation> op = speedOperation(clip->id)) {
         context.operation = true;
@@ -51,13 +51,13 @@ std::optional<speed::SpeedView> EditorController::currentSpeedView() const
         context.progress = op->progress;
         context.stage = op->stage;
     }
-    return speed::speedView(m_project, *clip, speed::storedSpeedSettings(m_project, *clip, m_pendingSpeed), context);
+    return speed::speedView(m_doc.project, *clip, speed::storedSpeedSettings(m_doc.project, *clip, m_pendingSpeed), context);
 }
 
 QVariantMap EditorController::speedSettings() const
 {
     const std::optional<speed::SpeedView> view = currentSpeedView();
-    return view ? speed::speedSettingsMap(m_project, *view, m_speedNodes) : speed::unavailableSpeedSettings();
+    return view ? speed::speedSettingsMap(m_doc.project, *view, m_speedNodes) : speed::unavailableSpeedSettings();
 }
 
 std::optional<QString> EditorController::pendingSpeedTimeline() const
@@ -86,9 +86,9 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values,
         view = currentSpeedView();
     if (!view || !view->editable)
         return false;
-    const speed::SpeedClip clip = *speed::speedClip(m_project, m_selected.lists);
+    const speed::SpeedClip clip = *speed::speedClip(m_doc.project, m_selected.lists);
     if (m_pendingSpeed.waiting()
-        && (m_pendingSpeed.clipId != clip.id || m_pendingSpeed.timelineId != m_project.timelineId)) {
+        && (m_pendingSpeed.clipId != clip.id || m_pendingSpeed.timelineId != m_doc.project.timelineId)) {
         // Another clip's settings become their own undo step, even inside a drag.
         const bool gesture = m_transformDragActive;
         m_transformDragActive = false;
@@ -101,7 +101,7 @@ bool EditorController::configureSpeedSettings(const QJsonObject& values,
     const std::optional<QJsonObject> next = merge(view->settings);
     if (!next)
         return false;
-    m_pendingSpeed = {*next, clip.id, m_project.timelineId};
+    m_pendingSpeed = {*next, clip.id, m_doc.project.timelineId};
     if (isPlaying())
         stopPlayback();
     emit speedSettingsChanged();
@@ -163,13 +163,13 @@ bool EditorController::applySpeedSettings()
         const std::optional<speed::SpeedView> view = currentSpeedView();
         return view && view->available;
     }
-    if (m_pendingSpeed.timelineId != m_project.timelineId || m_busy || speedOperation(m_pendingSpeed.clipId))
+    if (m_pendingSpeed.timelineId != m_doc.project.timelineId || m_doc.busy || speedOperation(m_pendingSpeed.clipId))
         return false;
-    Project candidate = m_project;
+    Project candidate = m_doc.project;
     if (!speed::retimeClip(candidate, m_pendingSpeed.clipId, m_pendingSpeed.settings))
         return false;
     // An unchanged project is valid as it stands; a changed one passes the commit's checks.
-    if (!(candidate == m_project)) {
+    if (!(candidate == m_doc.project)) {
         EditCommit how = EditCommit().inGesture().announcing(EditCommit::Announce::Caller);
         if (m_transformDragActive)
             how.refreshing(EditCommit::Refresh::Nothing);

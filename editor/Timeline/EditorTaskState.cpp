@@ -7,10 +7,10 @@ namespace tesk {
 TaskState EditorController::currentTaskState() const
 {
     TaskState state;
-    state.busy = m_busy;
-    state.recording = m_recording;
-    state.copyingMedia = m_copyingMedia;
-    state.copyProgress = m_copyProgress;
+    state.busy = m_doc.busy;
+    state.recording = m_recording.active;
+    state.copyingMedia = m_doc.copyingMedia;
+    state.copyProgress = m_doc.copyProgress;
     state.exportRunning = m_exportJob.running();
     state.exportProgress = m_exportJob.outputProgress();
     state.exportBatch = m_exportJob.batchActive();
